@@ -1,0 +1,39 @@
+// The drive map: DOS names ("c:pilots\pilots.lst") onto host folders.
+//
+// Each drive letter maps to a folder: GAME_DRIVE_C, GAME_DRIVE_D ... or, for a
+// letter with no variable, the data root (GAME_DATA_ROOT, else the current folder). Backslashes become slashes and each name component is
+// matched without regard to case against what exists; components that do not
+// exist yet are created in lower case. A name that would leave its drive's
+// folder (".." past the root, an absolute host path) cannot be opened.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Host path for a DOS name; false when the name is not reachable.
+bool dos_host_path(const char* dos_name, std::string& host_path);
+
+// fopen through the drive map ("rb", "wb", "r", "w", "ab" ...); null when the
+// name is unreachable or the file cannot be opened. Text and byte modes are the same.
+std::FILE* dos_fopen(const char* dos_name, const char* mode);
+
+// Removes / renames files through the drive map; 0 on success as the C library does.
+int dos_remove(const char* dos_name);
+int dos_rename(const char* from_dos_name, const char* to_dos_name);
+
+// Makes the folder (and its parents) of a DOS name; true when it exists afterwards.
+bool dos_make_dir(const char* dos_name);
+
+// Lists the files of a DOS folder whose names match a DOS wildcard ("*.sav").
+// Calls back with each matching name as it stands on disc; returns the count.
+int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx),
+                 void* ctx);
+
+// Folder behind a drive letter (upper or lower case).
+std::string dos_drive_folder(char drive_letter);
+
+// Sets the data root used for letters with no variable of their own.
+void dos_set_data_root(const std::string& folder);
+// The drive of names without a drive letter.
+void dos_set_current_drive(char drive_letter);
+char dos_current_drive();

@@ -1,0 +1,3 @@
+#include "shell/gamestate.h"
+
+game_state_block game_state{};

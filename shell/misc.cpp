@@ -1,0 +1,176 @@
+#include "shell/misc.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/memstack.h"
+
+char hd_drive[3] = "c:";
+char cd_drive[3] = "c:";
+int32_t loaded_size = 0;
+
+namespace {
+char g_resolved[resolve_path_size];
+char g_token[token_size];
+
+bool has_root(const char* name, const char* root) {
+    return std::tolower(static_cast<unsigned char>(name[0])) == root[0] &&
+           std::tolower(static_cast<unsigned char>(name[1])) == root[1] && name[2] == ':';
+}
+
+long file_length(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long n = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return n;
+}
+
+const char* skip_past(const char* text, char c) {
+    // Stops at the terminator when the character is missing.
+    while (*text && *text != c) ++text;
+    return *text ? text + 1 : text;
+}
+}  // namespace
+
+const char* resolve_path(const char* name) {
+    if (name == nullptr) name = "";
+    const char* drive = nullptr;
+    const char* rest = name;
+    if (has_root(name, "hd")) {
+        drive = hd_drive;
+        rest = name + 3;
+    } else if (has_root(name, "cd")) {
+        drive = cd_drive;
+        rest = name + 3;
+    }
+    int n = std::snprintf(g_resolved, sizeof g_resolved, "%s%s", drive ? drive : "", rest);
+    if (n < 0 || n >= static_cast<int>(sizeof g_resolved)) g_resolved[0] = '\0';
+    return g_resolved;
+}
+
+char* load_file(const char* name) {
+    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+    if (f == nullptr) return nullptr;
+    long length = file_length(f);
+    if (length < 0 || length > 0x7FFFFFF0L) {
+        std::fclose(f);
+        return nullptr;
+    }
+    auto* block = static_cast<char*>(mmalloc(static_cast<size_t>(length) + 4));
+    size_t got = std::fread(block, 1, static_cast<size_t>(length), f);
+    std::fclose(f);
+    block[got] = '\0';
+    loaded_size = static_cast<int32_t>(got);
+    return block;
+}
+
+int save_file(const char* name, const void* data, int32_t length) {
+    std::FILE* f = dos_fopen(resolve_path(name), "wb");
+    if (f == nullptr) return 0;
+    if (length > 0) std::fwrite(data, 1, static_cast<size_t>(length), f);
+    std::fclose(f);
+    return 1;
+}
+
+int copy_file(const char* source, const char* destination) {
+    std::FILE* in = dos_fopen(resolve_path(source), "rb");
+    if (in == nullptr) return -1;
+    std::FILE* out = dos_fopen(resolve_path(destination), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return -2;
+    }
+    long length = file_length(in);
+    if (length < 0) length = 0;
+    // An empty source makes an empty copy (no buffer is needed for nothing).
+    if (length > 0) {
+        long chunk = length < 4096 ? length : 4096;
+        auto* buffer = static_cast<char*>(mmalloc(static_cast<size_t>(chunk)));
+        long copied = 0;
+        while (copied < length) {
+            size_t got = std::fread(buffer, 1, static_cast<size_t>(chunk), in);
+            if (std::ferror(in)) fatal_error_vex("misc.c -Failed to read file properly(copy file)", "src", 4);
+            if (got == 0) break;  // the file shrank under us: copy what there was
+            if (std::fwrite(buffer, 1, got, out) < got)
+                fatal_error_vex("misc.c -Error during write!(copy file)", "dest", 5);
+            copied += static_cast<long>(got);
+        }
+        mfree(buffer);
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0) fatal_error_vex("misc.c -Error during write!(copy file)", "dest", 5);
+    return 0;
+}
+
+bool backup_name(const char* name, char* out) {
+    if (std::strlen(name) >= static_cast<size_t>(backup_name_size)) return false;
+    char buf[backup_name_size];
+    std::snprintf(buf, sizeof buf, "%s", name);
+    if (char* dot = std::strchr(buf, '.')) *dot = '\0';
+    int n = std::snprintf(out, backup_name_size, "%s.bak", buf);
+    return n > 0 && n < backup_name_size;
+}
+
+void backup_file(const char* name) {
+    char bak[backup_name_size];
+    if (backup_name(name, bak)) copy_file(name, bak);
+}
+
+void restore_backup(const char* name) {
+    char bak[backup_name_size];
+    if (backup_name(name, bak)) copy_file(bak, name);
+}
+
+int is_token_char(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
+           c == '\\' || c == '_';
+}
+
+char* next_token(const char* text) {
+    while (*text && *text != '\r' && !is_token_char(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '\0' || *text == '\r') return nullptr;
+    int n = 0;
+    while (n < token_size - 1 && is_token_char(static_cast<unsigned char>(text[n]))) {
+        g_token[n] = text[n];
+        ++n;
+    }
+    g_token[n] = '\0';
+    return g_token;
+}
+
+const char* scan_to_either(const char* text, char a, char b) {
+    while (*text && *text != a && *text != b) ++text;
+    return text;
+}
+
+const char* next_line(const char* text) {
+    while (*text && *text != '\r') ++text;
+    if (*text == '\r') {
+        ++text;
+        if (*text == '\n') ++text;
+    }
+    return text;
+}
+
+const char* skip_past_comma(const char* text) { return skip_past(text, ','); }
+const char* skip_past_colon(const char* text) { return skip_past(text, ':'); }
+const char* skip_past_equals(const char* text) { return skip_past(text, '='); }
+
+const char* skip_spaces(const char* text) {
+    while (*text == ' ') ++text;
+    return text;
+}
+
+const char* next_data_line(const char* text) {
+    while (*text) {
+        const char* p = skip_spaces(text);
+        if (*p != '#' && *p != '\r' && *p != '\n' && *p != '\0') return text;
+        const char* n = next_line(text);
+        if (n == text) break;
+        text = n;
+    }
+    return nullptr;
+}

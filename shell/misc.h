@@ -1,0 +1,36 @@
+// File names with the two logical roots ("hd:" hard disc, "cd:" CD), whole-file
+// input and output, file copies with ".bak" backups, and the small scanners that
+// walk NUL-terminated texts read whole by load_file.
+#pragma once
+#include <cstdint>
+
+extern char hd_drive[3];
+extern char cd_drive[3];
+extern int32_t loaded_size;
+
+constexpr int resolve_path_size = 128;
+constexpr int token_size = 81;
+constexpr int backup_name_size = 80;
+
+// Static result, overwritten by every call. A name whose resolved form does not
+// fit the 127 characters resolves to "" (which no file open accepts).
+const char* resolve_path(const char* name);
+
+// Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
+char* load_file(const char* name);
+int save_file(const char* name, const void* data, int32_t length);
+int copy_file(const char* source, const char* destination);
+void backup_file(const char* name);
+void restore_backup(const char* name);
+// The ".bak" name of a file into `out` (80 bytes); false when it does not fit.
+bool backup_name(const char* name, char* out);
+
+int is_token_char(int c);
+char* next_token(const char* text);
+const char* scan_to_either(const char* text, char a, char b);
+const char* next_line(const char* text);
+const char* skip_past_comma(const char* text);
+const char* skip_past_colon(const char* text);
+const char* skip_past_equals(const char* text);
+const char* skip_spaces(const char* text);
+const char* next_data_line(const char* text);

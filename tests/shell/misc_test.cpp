@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/entry.h"
+#include "shell/error.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "tests/support/trap.h"
+
+namespace {
+
+struct misc_fixture : ::testing::Test {
+    trap_exit trap;
+    temp_drive drive;
+    void SetUp() override {
+        entry_reset_settings();
+        mem_reset_for_tests();
+    }
+    void TearDown() override { entry_reset_settings(); }
+};
+
+TEST_F(misc_fixture, resolve_path_roots) {
+    EXPECT_STREQ(resolve_path("hd:pilots\\pilots.lst"), "c:pilots\\pilots.lst");
+    EXPECT_STREQ(resolve_path("CD:fmv\\intro.bmp"), "c:fmv\\intro.bmp");
+    EXPECT_STREQ(resolve_path("pilots\\x"), "pilots\\x");
+    hd_drive[0] = 'd';
+    EXPECT_STREQ(resolve_path("hd:a"), "d:a");
+    hd_drive[0] = '\0';
+    EXPECT_STREQ(resolve_path("hd:a"), "a");
+    const char* first = resolve_path("cd:one");
+    resolve_path("cd:two");
+    EXPECT_STREQ(first, "c:two");  // one static buffer
+    std::string too_long = "hd:" + std::string(200, 'a');
+    EXPECT_STREQ(resolve_path(too_long.c_str()), "");
+}
+
+TEST_F(misc_fixture, load_and_save_whole_files) {
+    ASSERT_EQ(save_file("hd:f.bin", "abc", 3), 1);
+    EXPECT_EQ(drive.read("f.bin"), "abc");
+    char* b = load_file("HD:F.BIN");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(loaded_size, 3);
+    EXPECT_STREQ(b, "abc");
+    mfree(b);
+
+    drive.write("empty.txt", "");
+    b = load_file("hd:empty.txt");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(loaded_size, 0);
+    EXPECT_EQ(b[0], '\0');
+    mfree(b);
+
+    EXPECT_EQ(load_file("hd:missing.txt"), nullptr);
+    EXPECT_EQ(save_file("hd:..\\..\\escape.txt", "x", 1), 0);
+}
+
+TEST_F(misc_fixture, copy_and_backups) {
+    drive.write("pilots/qorp0001.plt", std::string(10000, 'p'));
+    backup_file("hd:pilots\\qorp0001.plt");
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), std::string(10000, 'p'));
+    drive.write("pilots/qorp0001.plt", "changed");
+    restore_backup("hd:pilots\\qorp0001.plt");
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), std::string(10000, 'p'));
+
+    EXPECT_EQ(copy_file("hd:nothing", "hd:x"), -1);
+    EXPECT_EQ(copy_file("hd:pilots\\qorp0001.plt", "hd:..\\..\\x"), -2);
+
+    drive.write("empty", "");
+    EXPECT_EQ(copy_file("hd:empty", "hd:empty2"), 0);  // an empty copy, not a 0-byte request
+    EXPECT_TRUE(drive.exists("empty2"));
+    EXPECT_EQ(drive.read("empty2"), "");
+    EXPECT_EQ(mem_block_count, 0);
+
+    char bak[backup_name_size];
+    EXPECT_TRUE(backup_name("hd:pilots\\qorp0001.plt", bak));
+    EXPECT_STREQ(bak, "hd:pilots\\qorp0001.bak");
+    std::string too_long(90, 'a');
+    EXPECT_FALSE(backup_name(too_long.c_str(), bak));
+}
+
+TEST_F(misc_fixture, token_scanner) {
+    EXPECT_STREQ(next_token("  ,,abc-1:\\x_y rest"), "abc-1:\\x_y");
+    EXPECT_EQ(next_token("  ,,\r\nabc"), nullptr);
+    EXPECT_EQ(next_token(" ;; "), nullptr);
+    std::string longer(100, 'k');
+    EXPECT_EQ(std::string(next_token(longer.c_str())), std::string(80, 'k'));
+    for (int c : {'A', 'z', '0', '-', ':', '\\', '_'}) EXPECT_EQ(is_token_char(c), 1) << char(c);
+    for (int c : {int('.'), int(' '), int('#'), int('/'), int('\r'), 0}) EXPECT_EQ(is_token_char(c), 0) << c;
+}
+
+TEST_F(misc_fixture, line_scanners) {
+    const char* text = "# comment\r\n   \r\n  # more\r\nDATA 1\r\nnext";
+    const char* d = next_data_line(text);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(std::strncmp(d, "DATA 1", 6), 0);
+    EXPECT_STREQ(next_line(d), "next");
+    EXPECT_EQ(next_data_line("# only\r\n\r\n"), nullptr);
+    const char* lf_only = "a\nb\nc";
+    EXPECT_EQ(*next_line(lf_only), '\0');  // line feeds alone do not end a line
+    EXPECT_EQ(next_data_line("#a\nb\n"), nullptr);
+
+    const char* kv = "key=val, x:y";
+    EXPECT_STREQ(skip_past_equals(kv), "val, x:y");
+    EXPECT_STREQ(skip_past_comma(kv), " x:y");
+    EXPECT_STREQ(skip_past_colon(kv), "y");
+    EXPECT_STREQ(skip_past_colon("no colon"), "");  // stops at the end
+    EXPECT_STREQ(skip_spaces("  \tx"), "\tx");
+    EXPECT_STREQ(scan_to_either("abc,def", ';', ','), ",def");
+    EXPECT_STREQ(scan_to_either("abc", ';', ','), "");
+}
+
+}  // namespace
