@@ -43,3 +43,8 @@ std::tm host_local_time() {
 }
 
 void host_video_mode_changed(int) {}
+
+// Stand-in until the backends are built: no timer runs.
+void host_timer_start(void (*)(), int) {}
+void host_timer_stop() {}
+uint64_t host_tick_count() { return 0; }
