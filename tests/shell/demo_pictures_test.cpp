@@ -17,7 +17,8 @@
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -28,7 +29,8 @@ struct demo_pictures : ::testing::Test {
         mem_reset_for_tests();
         image_init();
         back_buffer = nullptr;
-        screen_standin_init();
+        init_vesa();
+        std::memset(back_buffer, 0, back_buffer_size);
         dos_set_data_root(GAME_DATA_ROOT);
         dos_set_current_drive('C');
     }

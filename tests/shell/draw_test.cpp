@@ -7,7 +7,8 @@
 
 #include "cockpit/mfd.h"
 #include "shell/draw.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 #include "tests/shell/picture_fixture.h"
 
 namespace {

@@ -7,7 +7,8 @@
 
 #include "platform/speaker.h"
 #include "shell/font.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 #include "tests/shell/picture_files.h"
 #include "tests/shell/picture_fixture.h"
 
