@@ -147,8 +147,8 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         {"pixels cut short", pic::bmp(4, 4, std::string(10, '\x01')), "x.bmp", 15},
         {"width 0", pic::bmp(0, 2, std::string(4, '\x01')), "x.bmp", 15},
         {"negative height", pic::bmp(2, -2, std::string(4, '\x01')), "x.bmp", 15},
-        {"wider than the screen", pic::bmp(641, 1, std::string(641, '\x01')), "x.bmp", 15},
-        {"taller than the screen", pic::bmp(1, 481, std::string(481, '\x01')), "x.bmp", 15},
+        {"more pixels than the back buffer", pic::bmp(1000, 400, std::string(400000, '\x01')), "x.bmp", 15},
+        {"more pixels, negative way round", pic::bmp(65536, 65536, std::string(4, '\x01')), "x.bmp", 15},
         {"data offset not after the palette",
          [] {
              std::string s = pic::bmp(2, 2, std::string(4, '\x01'));
@@ -179,8 +179,8 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
          pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 1)) + good_cmap + pic::chunk("BODY", "\x01\x01")), "x.lbm", 16},
         {"ByteRun1 rows missing",
          pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
-        {"IFF taller than the screen",
-         pic::iff(pic::chunk("BMHD", pic::bmhd(2, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
+        {"IFF larger than the back buffer",
+         pic::iff(pic::chunk("BMHD", pic::bmhd(1000, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
