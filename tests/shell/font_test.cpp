@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "platform/speaker.h"
 #include "shell/font.h"
 #include "platform/vga.h"
@@ -187,7 +188,9 @@ TEST_F(box_test, loading_text_is_capitalised_in_a_copy_and_centred) {
 TEST_F(box_test, error_box_shows_once_plays_its_tune_and_closes_on_ok) {
     speaker_log_clear();
     std::memset(back_buffer, 9, back_buffer_size);
+    const uint64_t start = host_tick_count();
     error_box("NO PILOT!");
+    EXPECT_GE(host_tick_count(), start + 75);  // the tune takes 750 ms
     EXPECT_EQ(pixel(224, 328), 6);
     EXPECT_EQ(pixel(305, 341), 15);  // "E" of "error" (glyph 14)
     EXPECT_EQ(pixel(223, 328), 9);

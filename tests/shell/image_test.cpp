@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,20 @@ TEST_F(image_test, iff_rows_of_odd_width_lie_width_apart) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(b)), 10), want);
     EXPECT_EQ(image_palette(b)[3 * 7 + 1], pic::green(7));
     EXPECT_EQ(image_slots[b].header[10], 0);  // the BMHD copy
+}
+
+// The smallest packed files of each kind, kept as fixtures.
+TEST_F(image_test, fixture_pictures_decode) {
+    for (const char* name : {"rle8_4x3.bmp", "byterun1_5x2.lbm"}) {
+        std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/pictures/" + name, std::ios::binary);
+        drive.write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    int32_t bmp = load_image_pixels("rle8_4x3.bmp");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(bmp)), 12),
+              std::string("\x00\x00\x05\x05\x07\x07\x07\x07\x09\x0A\x0B\x0C", 12));
+    int32_t iff = load_image_pixels("byterun1_5x2.lbm");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(iff)), 10),
+              std::string("\x01\x02\x03\x04\x05\x07\x07\x07\x07\x07", 10));
 }
 
 TEST_F(image_test, unload_flags_release_parts) {
