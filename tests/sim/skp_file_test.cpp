@@ -94,7 +94,7 @@ TEST_F(skp_file, five_corruption_checks) {
     };
     for (const auto& r : rows) {
         drive.write(plt, r.bytes);
-        std::string msg = fatal_message([] { skp_handle_message(4, nullptr); });
+        std::string msg = fatal_message([this] { score(4); });
         EXPECT_EQ(msg, "FILE IO ERROR [SKP." + std::to_string(r.check) + "]. " + corrupt_prefix);
         EXPECT_EQ(drive.read(plt), r.bytes) << "check " << r.check;
     }
@@ -115,12 +115,12 @@ TEST_F(skp_file, file_errors_of_the_final_scoring) {
     for (const auto& r : rows) {
         std::strcpy(game_state.pilot_file, r.pilot_file);
         std::strcpy(game_state.theater_name, r.theater);
-        EXPECT_EQ(fatal_message([] { skp_handle_message(4, nullptr); }), r.expected);
+        EXPECT_EQ(fatal_message([this] { score(4); }), r.expected);
     }
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
     std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
     drive.write("theater/qor.thr", "Qor\r\n#\r\nhd:theater\\gone.msn\r\n#\r\n");
-    EXPECT_EQ(fatal_message([] { skp_handle_message(4, nullptr); }),
+    EXPECT_EQ(fatal_message([this] { score(4); }),
               "FILE IO ERROR [SKP]. Could not open mission file, c:theater\\gone.msn");
     EXPECT_FALSE(drive.exists(plt));
 }
@@ -131,16 +131,16 @@ TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
     std::strcpy(game_state.pilot_name, "O'Neil-Smith");
     std::memset(game_state.callsign, 'C', sizeof game_state.callsign);  // no terminator
     std::memset(game_state.mission_file, 'M', sizeof game_state.mission_file);
-    skp_ownship_standin.min_flight_time = 1e30f;  // a huge number in the texts
-    skp_ownship_standin.priority_count = 10;
-    for (int i = 0; i < 10; ++i) skp_ownship_standin.priority_targets[i] = 20 + i;
+    os.min_flight_time = 1e30f;  // a huge number in the texts
+    os.priority_count = 10;
+    for (int i = 0; i < 10; ++i) os.priority_targets[i] = 20 + i;
     for (int i = 0; i < 10; ++i) entity_table.entity_state[20 + i] = 1;
     score_block.result.friendly_units = 7;
-    skp_handle_message(9, nullptr);
+    score(9);
     EXPECT_LT(std::strlen(te_block.goal_text), sizeof te_block.goal_text);
     EXPECT_LT(std::strlen(score_block.failure_text), sizeof score_block.failure_text);
     entity_table.entity_state[0] = 2;
-    skp_ownship_standin.fuel = 0;
+    os.fuel = 0;
     for (int i = 0; i < 100; ++i) {
         uint8_t open[12];
         int32_t v[3] = {50, 0, 60 + i};
@@ -148,7 +148,7 @@ TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
         skp_handle_message(1, open);
         score_block.events[i].result_code = skp_result_shot_down;
     }
-    skp_handle_message(4, nullptr);
+    score(4);
     pilot_file p = read_pilot();
     EXPECT_EQ(std::string(p.header.name), printed("O", 20));
     EXPECT_EQ(std::string(p.header.callsign), std::string(20, 'C'));
@@ -191,7 +191,7 @@ TEST_F(skp_file, save_carries_the_score_block_and_the_pilot_file) {
     EXPECT_EQ(save.substr(key.size() + sizeof(score_block_rec)), at_save);
 
     // Fly on: the career changes; restoring puts both back as they were.
-    skp_handle_message(4, nullptr);
+    score(4);
     EXPECT_NE(drive.read(plt), at_save);
     skp_load();
     skp_restore();

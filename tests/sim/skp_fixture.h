@@ -86,7 +86,6 @@ struct skp_fixture : sim_fixture {
         std::strcpy(game_state.callsign, "Viper");
         std::strcpy(game_state.mission_file, "hd:theater\\m2.msn");
         game_state.mission_kind = kind_active_duty;
-        dos_make_dir(resolve_path("hd:pilots\\x"));
         // Two Lieutenant missions and a General one; the mission after the
         // second "#" line is not part of the list (its file does not exist).
         drive.write("theater/qor.thr",
@@ -107,10 +106,18 @@ struct skp_fixture : sim_fixture {
         // A friendly air base under the ownship.
         airbase_table.airbase_count = 1;
         airbase_table.bases[0].side = 1;
-        skp_ownship_standin = skp_ownship_view{};
-        skp_ownship_standin.health = 1.0f;
-        skp_ownship_standin.min_flight_time = -1.0f;
-        skp_ownship_standin.fuel = 5000.0f;
+        os = skp_ownship_view{};
+        os.health = 1.0f;
+        os.min_flight_time = -1.0f;
+        os.fuel = 5000.0f;
         skp_load();
+    }
+
+    // What the ownship shows the scorekeeper; put in place by score().
+    skp_ownship_view os{};
+    void set_ownship() { skp_ownship_standin = os; }
+    void score(uint32_t code) {
+        set_ownship();
+        skp_handle_message(code, nullptr);
     }
 };

@@ -201,7 +201,6 @@ TEST_F(skp_score, goal_status_texts) {
         skp_load();
         te_block = te_block_rec{};
         entity_table.mission_time = r.time;
-        skp_ownship_view& os = skp_ownship_standin;
         os.min_flight_time = r.min_time;
         os.priority_count = r.targets;
         for (int i = 0; i < r.targets; ++i) {
@@ -217,7 +216,7 @@ TEST_F(skp_score, goal_status_texts) {
         }
         score_block.result.friendly_units = r.friendlies;
         os.eject_state = r.eject;
-        skp_handle_message(9, nullptr);
+        score(9);
         EXPECT_EQ(te_block.goals_met, r.met);
         EXPECT_EQ(score_block.priority_destroyed, r.destroyed);
         EXPECT_EQ(score_block.protected_surviving, r.surviving);
@@ -351,7 +350,6 @@ TEST_F(skp_score, careers) {
         game_state.option_block[5] = r.option5;
         game_state.option_block[15] = r.option15;
         entity_table.mission_time = 600.0f;
-        skp_ownship_view& os = skp_ownship_standin;
         os.priority_count = 2;
         os.priority_targets[0] = 20;
         os.priority_targets[1] = 21;
@@ -376,8 +374,8 @@ TEST_F(skp_score, careers) {
         surface_entity_list.slots[0] = 60;
         entity_table.entity_position[60] = {50000.0 + (r.near_surface ? 14999.0 : 15001.0), 50000.0, 0.0f};
 
-        skp_handle_message(9, nullptr);
-        skp_handle_message(4, nullptr);
+        score(9);
+        score(4);
 
         pilot_file after = read_pilot();
         const pilot_rec& p = after.header.pilot;
@@ -415,13 +413,13 @@ TEST_F(skp_score, careers) {
 
 TEST_F(skp_score, captured_after_a_safe_ejection) {
     entity_table.entity_state[0] = 2;
-    skp_ownship_standin.eject_state = 1;
+    os.eject_state = 1;
     surface_entity_list.count = 2;
     surface_entity_list.slots[0] = 171;  // outside the table: skipped
     surface_entity_list.slots[1] = 60;
     entity_table.entity_position[60] = {100.0, 14000.0, 0.0f};
-    skp_handle_message(9, nullptr);
-    skp_handle_message(4, nullptr);
+    score(9);
+    score(4);
     pilot_file p = read_pilot();
     std::string text = p.entries[0].result.text;
     const std::string head =
@@ -448,8 +446,8 @@ TEST_F(skp_score, shot_down_names_the_shooter) {
     shot_result(0, 151, 5, 0.0f, 3.0f, 90.0f);
     shot_result(1, 152, 16, 1.0f, 3.0f, 0.0f);
     entity_table.entity_state[0] = 2;
-    skp_handle_message(9, nullptr);
-    skp_handle_message(4, nullptr);
+    score(9);
+    score(4);
     pilot_file p = read_pilot();
     EXPECT_EQ(std::string(p.entries[0].result.text),
               "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! YOU WERE SHOT DOWN BY A MiG-29 FULCRUM....... "
@@ -473,8 +471,8 @@ TEST_F(skp_score, one_entry_per_mission_and_the_average_realism) {
     entity_table.mission_time = 50.0f;
     score_block.result.shots_a = 2;
     open_shot(0, -1, 140);
-    skp_handle_message(9, nullptr);
-    skp_handle_message(4, nullptr);  // flies m2 again
+    score(9);
+    score(4);  // flies m2 again
 
     pilot_file after = read_pilot();
     ASSERT_EQ(after.entries.size(), 3u);
@@ -493,8 +491,8 @@ TEST_F(skp_score, one_entry_per_mission_and_the_average_realism) {
     // A new mission adds an entry in front.
     std::strcpy(game_state.mission_file, "hd:theater\\g2.msn");
     skp_load();
-    skp_handle_message(9, nullptr);
-    skp_handle_message(4, nullptr);
+    score(9);
+    score(4);
     after = read_pilot();
     ASSERT_EQ(after.entries.size(), 4u);
     EXPECT_EQ(std::string(after.entries[0].mission), printed("hd:theater\\g2.msn"));
@@ -508,8 +506,8 @@ TEST_F(skp_score, a_full_career_file_gives_up_its_oldest_entry) {
     for (int i = 0; i < skp_entry_max; ++i) names.push_back("hd:theater\\x" + std::to_string(i) + ".msn");
     for (int i = 0; i < skp_entry_max; ++i) before.entries.push_back(pilot_entry(names[i].c_str(), 0, i == 127 ? 100 : 0));
     write_pilot(before);
-    skp_handle_message(9, nullptr);
-    skp_handle_message(4, nullptr);
+    score(9);
+    score(4);
     pilot_file after = read_pilot();
     ASSERT_EQ(after.entries.size(), size_t(skp_entry_max));
     EXPECT_EQ(std::string(after.entries[0].mission), printed("hd:theater\\m2.msn"));
