@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ownship/os_fm.h"
-#include "ownship/os_module.h"
+#include "sim/modules.h"
 #include "ownship/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"

@@ -42,5 +42,5 @@ void os_fire_control() {}
 void os_contact_list() {}
 
 // The command handler (pilot commands and events) is its own task.
-#include "ownship/os_module.h"
+#include "sim/modules.h"
 void os_handle_message(uint32_t, const void*) {}

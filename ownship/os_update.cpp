@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ownship/os_fm.h"
-#include "ownship/os_module.h"
+#include "sim/modules.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"

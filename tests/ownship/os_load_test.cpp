@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ownship/os_module.h"
+#include "sim/modules.h"
 #include "ownship/os_state.h"
 #include "shell/error.h"
 #include "tests/ownship/os_test_support.h"
@@ -114,7 +114,7 @@ TEST_F(OwnshipLoad, AirStartFillsStateAndSlotZero) {
     EXPECT_EQ(+(os_public.stores.chaff_count), 30);
     EXPECT_EQ(+(os_public.panel.flare_count_panel), 20);
     // Roll moments: arms 15.6 (AIM-9), 13.2 (AIM-120), centre line 2.0 for the tank.
-    const float ref = 2 * 338.0f * (-15.6f - 13.2f) + 2 * 2052.0f * (-10.5f - 6.6f) + (383.0f + 1950.0f) * 2.0f;
+    const float ref = 2 * 338.0f * (15.6f + 13.2f) + 2 * 2052.0f * (10.5f + 6.6f) + (383.0f + 1950.0f) * 2.0f;
     EXPECT_NEAR(+(w.stores_roll_moment_ref), ref, 1.0f);
     const float moment = 2 * 195.0f * 15.6f + 2 * 338.0f * 13.2f + (383.0f + 1950.0f) * 2.0f;
     EXPECT_NEAR(+(w.stores_roll_moment), moment, 0.5f);
@@ -132,7 +132,6 @@ TEST_F(OwnshipLoad, AirStartFillsStateAndSlotZero) {
 }
 
 TEST_F(OwnshipLoad, GroundStartSitsOnTheGearWithTheEngineOff) {
-    world_set_terrain(0.0f);
     own_file_spec spec;
     spec.airborne = 0;
     spec.speed = 0.0f;

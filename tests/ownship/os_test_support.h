@@ -5,10 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ownship/os_world.h"
-#include "ownship/os_world_standin.h"
+#include "forces/forces.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/terrain.h"
 #include "shell/gamestate.h"
 #include "tests/support/trap.h"
 
@@ -79,66 +84,96 @@ struct own_file_spec {
 };
 
 // F-16-like geometry: arms of the wing stations and the centre line, wheels.
-inline os_model_geometry test_geometry() {
-    os_model_geometry g{};
-    g.height = 16.7f;
-    g.main_wheel_station = -2.0f;
-    g.main_wheel_half_track = 3.9f;
-    g.ground_offset = 5.5f;
-    g.nose_wheel_station = 13.0f;
-    const double arms[9] = {-15.6, -13.2, -10.5, -6.6, 0.0, 6.6, 10.5, 13.2, 15.6};
-    for (int i = 0; i < 9; ++i) g.station_arm[i] = arms[i];
-    g.centre_arm = 2.0f;
-    return g;
+inline vm_rec test_vm_record() {
+    vm_rec r{};
+    r.model = 1;
+    r.height = 16.7f;
+    r.main_wheel_station = -2.0f;
+    r.main_wheel_half_track = 3.9f;
+    r.ground_offset = 5.5f;
+    r.nose_wheel_station = 13.0f;
+    const double arms[9] = {15.6, 13.2, 10.5, 6.6, 0.0, -6.6, -10.5, -13.2, -15.6};
+    r.station_count = 9;
+    for (int i = 0; i < 9; ++i) r.stations[i].y = arms[i];
+    const float centre = 2.0f;
+    std::memcpy(&r.stations[4].value, &centre, 4);
+    return r;
 }
 
-// A clean world: flat terrain at 0, the test geometry, 1/20 s frames.
+inline std::vector<std::pair<uint8_t, uint32_t>>& world_deliveries() {
+    static std::vector<std::pair<uint8_t, uint32_t>> d;
+    return d;
+}
+inline void record_ao(uint32_t code, const void*) { world_deliveries().push_back({1, code}); }
+inline void record_pio(uint32_t code, const void*) { world_deliveries().push_back({8, code}); }
+inline void record_vo(uint32_t code, const void*) { world_deliveries().push_back({11, code}); }
+
+// A clean world: no terrain grid (flat at 0), the test model as record 0, 1/20 s
+// frames, the messages to audio, pilot input and visual output recorded.
 inline void world_reset() {
-    os_standin_world_reset();
-    os_standin_world.geometry = test_geometry();
-    os_standin_world.sim_dt = 0.05f;
+    std::memset(&entity_table, 0, sizeof entity_table);
+    entity_table.vm_database[0] = test_vm_record();
+    entity_table.time_compression = 1;
+    entity_table.sim_dt = 0.05f;
+    entity_table.random_seed = -7;
+    terrain_free_grid();
+    ac_count = 0;
+    std::memset(&airbase_table, 0, sizeof airbase_table);
+    std::memset(model_used_table, 0, sizeof model_used_table);
+    os_controls_standin = os_pilot_controls{};
     std::memset(&game_state, 0, sizeof game_state);
+    msg_init();
+    msg_set_handler(1, record_ao);
+    msg_set_handler(8, record_pio);
+    msg_set_handler(11, record_vo);
+    world_deliveries().clear();
 }
 
 inline void world_set_controls(float stick_x, float stick_y, float rudder, float throttle) {
-    os_standin_world.controls = os_pilot_controls{stick_x, stick_y, rudder, throttle};
+    os_controls_standin = os_pilot_controls{stick_x, stick_y, rudder, throttle};
 }
-inline void world_set_terrain(float h) { os_standin_world.terrain = h; }
-inline void world_set_mission_time(float t) { os_standin_world.mission_time = t; }
-inline void world_set_sim_dt(float dt) { os_standin_world.sim_dt = dt; }
-inline void world_set_random(float r) { os_standin_world.random_value = r; }
-inline uint8_t world_slot0_state() { return os_standin_world.state; }
-inline void world_set_slot0_state(uint8_t s) { os_standin_world.state = s; }
-inline double world_slot0_north() { return os_standin_world.north; }
-inline float world_slot0_down() { return os_standin_world.down; }
-inline int32_t world_slot0_model() { return os_standin_world.model; }
-inline float world_slot0_attitude(int i) { return os_standin_world.att[i]; }
-inline bool world_model_used(int32_t m) { return os_standin_world.model_used[m] != 0; }
+inline void world_set_mission_time(float t) { entity_table.mission_time = t; }
+inline void world_set_sim_dt(float dt) { entity_table.sim_dt = dt; }
+inline uint8_t world_slot0_state() { return entity_table.entity_state[0]; }
+inline void world_set_slot0_state(uint8_t s) { entity_table.entity_state[0] = s; }
+inline double world_slot0_north() { return entity_table.entity_position[0].north; }
+inline float world_slot0_down() { return entity_table.entity_position[0].down; }
+inline int32_t world_slot0_model() { return entity_table.entity_model[0]; }
+inline float world_slot0_attitude(int i) { return entity_table.entity_attitude[0][i]; }
+inline bool world_model_used(int32_t m) { return model_used_table[m] != 0; }
 inline void world_add_aircraft(int32_t slot, uint8_t side, bool route) {
-    auto& w = os_standin_world;
-    w.ac_slots[w.ac_count] = slot;
-    w.ac_route[w.ac_count] = route ? 1 : 0;
-    w.sides[slot] = side;
-    ++w.ac_count;
+    ac_slots[ac_count] = slot;
+    ac_route_flag[ac_count] = route ? 1 : 0;
+    entity_table.entity_side[slot] = side;
+    ++ac_count;
 }
 inline void world_add_runway(double north, double east, float heading_deg, float length, float width) {
-    auto& w = os_standin_world;
-    const int b = w.airbase_count++;
-    w.base_north[b] = north;
-    w.base_east[b] = east;
-    w.runway_count[b] = 1;
+    air_base_rec& b = airbase_table.bases[airbase_table.airbase_count++];
+    b.north = north;
+    b.east = east;
+    b.runway_count = 1;
+    runway_rec& r = b.runways[0];
+    r.north = north;
+    r.east = east;
+    r.heading = heading_deg;
     const double h = heading_deg * 0.017453292519943295;
-    w.runways[b][0] = os_runway_geometry{north, east, static_cast<float>(std::sin(h)), static_cast<float>(std::cos(h)),
-                                         length, width};
+    r.sin_heading = static_cast<float>(std::sin(h));
+    r.cos_heading = static_cast<float>(std::cos(h));
+    r.length = length;
+    r.width = width;
 }
-// Codes posted to a module since the last world_reset or clear.
+// Codes delivered to a module (1 audio, 8 pilot input, 11 visual output) so far.
 inline std::vector<uint32_t> world_posted(uint8_t destination) {
+    dispatch_messages(entity_table.mission_time);
     std::vector<uint32_t> out;
-    for (const auto& m : os_standin_world.posted)
-        if (m.destination == destination) out.push_back(m.code);
+    for (const auto& [d, code] : world_deliveries())
+        if (d == destination) out.push_back(code);
     return out;
 }
-inline void world_clear_posted() { os_standin_world.posted.clear(); }
+inline void world_clear_posted() {
+    dispatch_messages(entity_table.mission_time);
+    world_deliveries().clear();
+}
 
 // A mission on the temporary drive: main mission file and ownship file.
 inline void write_mission(const temp_drive& drive, const std::string& own_bytes_text) {
