@@ -27,7 +27,7 @@ constexpr char section_text[] = "\nOWNSHIP_SAVE\n";
 static_assert(sizeof(section_text) - 1 == 14);
 
 // The airborne flag the mission file gave, for the world preparation.
-bool g_loaded_airborne = true;
+bool g_loaded_airborne = false;
 
 [[noreturn]] void fail(const char* message, const char* name) {
     static char text[256];
@@ -213,6 +213,7 @@ void os_set_ground_altitude(float terrain_height, float altitude) {
     os_work.terrain_under = terrain_height;
     os_work.altitude = altitude;
     os_work.pos_down = -altitude;
+    os_public.head.height_above_terrain = altitude - terrain_height;
 }
 
 void os_load() {
