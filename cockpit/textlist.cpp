@@ -5,7 +5,8 @@
 #include <ctime>
 
 #include "cockpit/mfd.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 
 int glyph_index(int c) {
     if (c >= '0' && c <= '9') return c - '0';

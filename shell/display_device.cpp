@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/kit3d/device_standin.h"
+#include "platform/kit3d/kit3d.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
 
@@ -91,7 +91,7 @@ int choose_display_mode(int32_t width, int32_t height, int32_t depth, int32_t do
     if (rw_device_info(rw_info_mode_count, &count, sizeof count) == 0) return 0;
     for (int32_t i = 0; i < count; ++i) {
         rw_display_mode mode{};
-        if (rw_device_control(rw_control_mode_info, i, &mode, sizeof mode) == 0) continue;
+        if (rw_device_control(rw_ctl_mode_info, i, &mode, sizeof mode) == 0) continue;
         if (mode.width != width || mode.height != height || mode.depth != depth) continue;
         if (double_buffer && !(mode.flags & 1)) continue;
         index = i;
@@ -108,22 +108,22 @@ int start_device(const char* preferred_name, int32_t parameter, const char* sett
         std::printf("Cant start the library\n");
         return 5;
     }
-    int32_t device_count = 0;
-    const rw_device_entry* devices = rw_device_list(device_count);
+    const rw_device_desc* devices = nullptr;
+    rw_device_list(&devices);
     rw_device_requirement requirement{};
     requirement.depth = s.depth;
     requirement.double_buffer = s.doublebuffer;
     if (s.zbufferdepth != 0) requirement.zbuffer_depth = s.zbufferdepth;
     if (s.texturesize != 0) requirement.texture_size = s.texturesize;
-    int32_t chosen = rw_device_choose(requirement, preferred_name);
-    if (chosen < 0 || chosen >= device_count || devices == nullptr) {
+    const rw_device_desc* chosen = rw_device_choose(&requirement, preferred_name);
+    if (chosen == nullptr) {
         std::printf("Cant find a suitable device\n");
         rw_library_close();
         return 4;
     }
-    if (!rw_device_open(devices[chosen].name)) {
+    if (!rw_device_open(chosen->name)) {
         std::printf("Cant open the device\n");
-        rw_library_close();  // nothing else will close it
+        rw_library_close();  // nothing else would close it
         return 3;
     }
     int32_t mode = 0;
@@ -132,10 +132,10 @@ int start_device(const char* preferred_name, int32_t parameter, const char* sett
         rw_library_close();
         return 1;
     }
-    rw_device_control(rw_control_mode_use, mode, nullptr, 0);
-    rw_device_control(rw_control_double_buffer, s.doublebuffer ? 1 : 0, nullptr, 0);
-    rw_device_control(rw_control_gamma, s.gamma ? 1 : 0, nullptr, 0);
-    rw_device_control(rw_control_dac_width, s.dacsize, nullptr, 0);
+    rw_device_control(rw_ctl_mode, mode, nullptr, 0);
+    rw_device_control(rw_ctl_double_buffer, s.doublebuffer ? 1 : 0, nullptr, 0);
+    rw_device_control(rw_ctl_gamma, s.gamma ? 1 : 0, nullptr, 0);
+    rw_device_control(rw_ctl_dac_width, s.dacsize, nullptr, 0);
     if (!rw_device_start(parameter)) {
         std::printf("Cant start the device \n");
         rw_device_close();

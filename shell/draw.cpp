@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "cockpit/mfd.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 
 namespace {
 

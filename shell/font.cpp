@@ -6,7 +6,8 @@
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/misc.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 
 font_table_rec font_table;
 

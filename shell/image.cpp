@@ -8,7 +8,8 @@
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 
 image_slot image_slots[image_slot_count];
 uint8_t master_palette[768];

@@ -9,7 +9,8 @@
 #include "shell/draw.h"
 #include "shell/font.h"
 #include "shell/memstack.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ void error_box(const char* message) {
     blit_clipped(error_box_x, error_box_y, box.pixels, 0, 0, box.width, box.height, box.width, -1);
 
     // The texts stay inside the box, so that closing it restores everything it drew.
-    const clip_rect_rec outer = clip_rect;
+    const clip_rectangle outer = clip_rect;
     clip_rect = {error_box_x, error_box_x + box.width - 1, error_box_y, error_box_y + box.height - 1};
     text_item text{centred_x(message), 348, message, nullptr};
     text_item title{centred_x("error"), 338, "error", &text};

@@ -25,8 +25,12 @@ uint8_t* g_vesa_buffer;
 uint8_t g_vesa_fallback[vesa_buffer_size];
 
 // The back buffer's rows are the mode's; never more than the buffer holds.
-int32_t buffer_pitch() { return std::clamp<int32_t>(mode_info.x_resolution, 1, screen_width); }
-int32_t buffer_rows() { return std::clamp<int32_t>(mode_info.y_resolution, 1, screen_height); }
+int32_t buffer_pitch() {
+    return mode_info.x_resolution ? std::min<int32_t>(mode_info.x_resolution, screen_width) : screen_width;
+}
+int32_t buffer_rows() {
+    return mode_info.y_resolution ? std::min<int32_t>(mode_info.y_resolution, screen_height) : screen_height;
+}
 
 // The clip rectangle kept inside the back buffer, whatever a caller set it to.
 struct bounds {

@@ -105,7 +105,7 @@ bool parse_line(const std::string& raw, std::vector<script_event>& out, const ch
         why = "the tick is not a whole number";
         return false;
     }
-    const std::string& verb = words[1];
+    const std::string verb = words[1];
     script_event e{};
     e.tick = tick;
     if (verb == "key") {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "shell/image.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 #include "tests/shell/picture_files.h"
 #include "tests/shell/picture_fixture.h"
 

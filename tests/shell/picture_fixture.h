@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/error.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
-#include "shell/screen_standin.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
 #include "tests/support/trap.h"
 
 struct picture_fixture : ::testing::Test {
@@ -18,7 +20,8 @@ struct picture_fixture : ::testing::Test {
         mem_reset_for_tests();
         image_init();
         back_buffer = nullptr;
-        screen_standin_init();
+        init_vesa();
+        std::memset(back_buffer, 0, back_buffer_size);
     }
     void TearDown() override {
         for (auto& r : MEM_STACK)
