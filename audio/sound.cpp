@@ -1,18 +1,19 @@
 #include "audio/sound.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "audio/effects.h"
 #include "audio/sfx.h"
-#include "audio/standin.h"
 #include "platform/keyboard.h"
 #include "platform/sndkit/sndkit.h"
 #include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "sim/ao.h"
 
 int32_t sound_device_code = 0;
 
@@ -26,12 +27,16 @@ int32_t audio_ticks_seen = 0;
 
 void* sample_pool_block = nullptr;
 
+static_assert(offsetof(sound_cue_block_rec, lock_tone_1) == audio_steady_cue_offset);
+static_assert(offsetof(sound_cue_block_rec, reserved) - offsetof(sound_cue_block_rec, lock_tone_1) ==
+              audio_steady_cue_size);
+
 namespace {
 bool g_paused = false;
 uint8_t g_steady_copy[audio_steady_cue_size];
 bool g_exit_registered = false;
 
-uint8_t* cue_bytes() { return reinterpret_cast<uint8_t*>(&standin_cue_block); }
+uint8_t* cue_bytes() { return reinterpret_cast<uint8_t*>(&sound_cue_block); }
 
 struct bank_rec {
     const char* name;
@@ -150,10 +155,10 @@ void audio_resume() {
 }
 
 void audio_clear_cues() {
-    std::memset(standin_cue_block.one_frame, 0, sizeof standin_cue_block.one_frame);
-    standin_cue_block.cue_value = 0;
-    standin_cue_block.cue_byte = 0;
-    standin_cue_block.cue_value_byte = 0;
+    std::memset(sound_cue_block.one_frame, 0, sizeof sound_cue_block.one_frame);
+    sound_cue_block.cue_value = 0;
+    sound_cue_block.cue_byte = 0;
+    sound_cue_block.cue_value_byte = 0;
 }
 
 void audio_exit() {

@@ -9,9 +9,11 @@
 namespace {
 bool g_open = false;
 bool g_pulls = false;
+bool g_absent = false;
 }  // namespace
 
 bool host_sound_available() {
+    if (g_absent) return false;
 #ifdef GAME_HAVE_SDL
     if (host_current_backend() == host_backend::sdl) return host_detail::audio_sdl_available();
 #endif
@@ -20,7 +22,7 @@ bool host_sound_available() {
 
 bool host_sound_open(int rate, int frames, host_sound_mix_fn mix) {
     host_sound_close();
-    if (rate <= 0 || frames <= 0 || mix == nullptr) return false;
+    if (g_absent || rate <= 0 || frames <= 0 || mix == nullptr) return false;
 #ifdef GAME_HAVE_SDL
     if (host_current_backend() == host_backend::sdl) {
         if (!host_detail::audio_sdl_open(rate, frames, mix)) return false;
@@ -44,3 +46,5 @@ void host_sound_close() {
 }
 
 bool host_sound_pulls() { return g_open && g_pulls; }
+
+void host_sound_set_absent(bool absent) { g_absent = absent; }

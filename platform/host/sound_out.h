@@ -16,3 +16,5 @@ bool host_sound_open(int rate, int frames, host_sound_mix_fn mix);
 void host_sound_close();
 // True while an output is open that pulls from the mixer by itself (sdl).
 bool host_sound_pulls();
+// Tests: the host behaves as one without any sound output.
+void host_sound_set_absent(bool absent);
