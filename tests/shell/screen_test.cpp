@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,23 @@ TEST_F(screen_test, device_start_returns_its_codes_and_closes_what_it_opened) {
         if (rw_library_is_open()) rw_library_close();
     }
     g_library_refuses = false;
+}
+
+TEST_F(screen_test, the_shipped_settings_start_the_device_at_640_by_480) {
+    std::ifstream in(std::string(GAME_DATA_SOURCE) + "/dosrw.ini", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    drive.write("dosrw.ini", text);
+    device_settings s{};
+    ::testing::internal::CaptureStdout();
+    read_device_settings("dosrw.ini", s);
+    EXPECT_EQ(start_device("DOS", 0, "dosrw.ini"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(s.width, 640);
+    EXPECT_EQ(s.height, 480);
+    EXPECT_EQ(s.depth, 8);
+    rw_device_close();
+    rw_library_close();
 }
 
 TEST_F(screen_test, display_modes_are_matched_exactly) {
