@@ -37,8 +37,8 @@ namespace {
 // display records and may be wild).
 int32_t trunc_i(double v) {
     if (!(v == v)) return 0;
-    if (v > 1e9) return 1000000000;
-    if (v < -1e9) return -1000000000;
+    if (v > 1e8) return 100000000;
+    if (v < -1e8) return -100000000;
     return static_cast<int32_t>(v);
 }
 

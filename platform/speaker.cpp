@@ -1,5 +1,7 @@
 #include "platform/speaker.h"
 
+#include "platform/host/host.h"
+
 namespace {
 uint16_t g_divisor = 0;
 bool g_on = false;
@@ -15,10 +17,12 @@ void dos_sound(uint32_t hz) {
 
 void dos_nosound() { g_on = false; }
 
-// STAND-IN: the host offers no timed wait yet, so the tone is silent and the
-// wait only logged; the host's wait belongs here once it exists.
+// The host has no speaker voice: the tone is silent, but the wait is real
+// (virtual in headless runs).
 void dos_delay(uint32_t ms) {
     if (g_count < speaker_log_size) g_log[g_count++] = {g_divisor, g_on, ms};
+    const uint64_t end = host_tick_count() + (ms + 9) / 10;
+    while (host_tick_count() < end) host_idle();
 }
 
 int speaker_log(const speaker_event** events) {

@@ -1,6 +1,7 @@
 // The C library's PC-speaker calls. sound() programs timer channel 2 with
 // 1193180 / hz and switches the speaker bits of port 0x61 on; 18 Hz or less
-// leaves the speaker as it is. nosound() switches it off; delay() waits.
+// leaves the speaker as it is. nosound() switches it off; delay() waits (in
+// 10 ms host ticks).
 #pragma once
 #include <cstdint>
 

@@ -16,8 +16,8 @@ constexpr int32_t line_one = 131072;  // fixed-point unit of the line stepper
 // units can be anything a record holds.
 int32_t trunc_i(double v) {
     if (!(v == v)) return 0;
-    if (v > 1e9) return 1000000000;
-    if (v < -1e9) return -1000000000;
+    if (v > 1e8) return 100000000;
+    if (v < -1e8) return -100000000;
     return static_cast<int32_t>(v);
 }
 

@@ -22,9 +22,9 @@ namespace {
 constexpr int32_t bmp_data_start = 1078;  // 54 header bytes and a full 256-entry palette
 constexpr int32_t low_pool_limit = 310000;
 
-// A picture must fit the back buffer it is shown in.
-constexpr int32_t max_picture_width = 640;
-constexpr int32_t max_picture_height = 480;
+// A picture must fit the back buffer it may be decoded into (with the four
+// spare bytes a decode may touch).
+constexpr int64_t max_picture_pixels = back_buffer_size - 4;
 
 // The detail of a fatal error must outlive the call that raised it.
 char g_error_detail[resolve_path_size];
@@ -141,7 +141,7 @@ bool byterun1_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t wi
 
 void check_size(const image_slot& s, bool is_bmp) {
     if (s.width == 0 || s.height == 0) fail("Load corrupt", s.name, 15);
-    if (s.width < 0 || s.height < 0 || s.width > max_picture_width || s.height > max_picture_height) {
+    if (s.width < 0 || s.height < 0 || int64_t{s.width} * s.height > max_picture_pixels) {
         if (is_bmp) bmp_corrupt(s.name);
         iff_unsuitable(s.name);
     }

@@ -83,9 +83,11 @@ void vesa_call_failed(const char* message, uint16_t ax, int32_t number) {
 void init_vesa() {
     std::memset(screen_stacks, 0, sizeof screen_stacks);
 
-    uint32_t block = dos_mem_alloc(vesa_buffer_size, 2);
-    g_vesa_buffer = block ? static_cast<uint8_t*>(dpmi_segment_address(static_cast<uint16_t>(block >> 16))) : nullptr;
-    if (g_vesa_buffer == nullptr) g_vesa_buffer = g_vesa_fallback;
+    if (g_vesa_buffer == nullptr) {  // once: set-up may run again after a test
+        uint32_t block = dos_mem_alloc(vesa_buffer_size, 2);
+        if (block != 0) g_vesa_buffer = static_cast<uint8_t*>(dpmi_segment_address(static_cast<uint16_t>(block >> 16)));
+        if (g_vesa_buffer == nullptr) g_vesa_buffer = g_vesa_fallback;
+    }
 
     uint16_t ax = vesa_get_controller_info(g_vesa_buffer);
     if (ax != vesa_ok)
@@ -296,12 +298,3 @@ void copy_160(const uint8_t* source, uint8_t* destination) { copy_fixed<160>(sou
 void copy_doubled_208(const uint8_t* source, uint8_t* destination) { copy_doubled_fixed<208>(source, destination); }
 void copy_doubled_168(const uint8_t* source, uint8_t* destination) { copy_doubled_fixed<168>(source, destination); }
 void copy_doubled_160(const uint8_t* source, uint8_t* destination) { copy_doubled_fixed<160>(source, destination); }
-
-void screen_reset_for_tests() {
-    if (back_buffer) mfree(back_buffer);
-    back_buffer = nullptr;
-    std::memset(screen_stacks, 0, sizeof screen_stacks);
-    std::memset(&mode_info, 0, sizeof mode_info);
-    clip_rect = {};
-    vesa_bank_state = {1, -1};
-}

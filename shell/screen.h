@@ -114,6 +114,3 @@ void read_device_settings(const char* settings_name, device_settings& settings);
 int start_device(const char* preferred_name, int32_t parameter, const char* settings_name);
 // 1 and the mode's index when the device has such a mode, else 0.
 int choose_display_mode(int32_t width, int32_t height, int32_t depth, int32_t double_buffer, int32_t& index);
-
-// Frees the back buffer and forgets the screen state (tests).
-void screen_reset_for_tests();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,20 @@ TEST_F(image_test, iff_rows_of_odd_width_lie_width_apart) {
     EXPECT_EQ(image_slots[b].header[10], 0);  // the BMHD copy
 }
 
+// The smallest packed files of each kind, kept as fixtures.
+TEST_F(image_test, fixture_pictures_decode) {
+    for (const char* name : {"rle8_4x3.bmp", "byterun1_5x2.lbm"}) {
+        std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/pictures/" + name, std::ios::binary);
+        drive.write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    int32_t bmp = load_image_pixels("rle8_4x3.bmp");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(bmp)), 12),
+              std::string("\x00\x00\x05\x05\x07\x07\x07\x07\x09\x0A\x0B\x0C", 12));
+    int32_t iff = load_image_pixels("byterun1_5x2.lbm");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(iff)), 10),
+              std::string("\x01\x02\x03\x04\x05\x07\x07\x07\x07\x07", 10));
+}
+
 TEST_F(image_test, unload_flags_release_parts) {
     drive.write("r.bmp", pic::bmp(2, 1, std::string("\x02\x09\x00\x01", 4), 1));
     struct {
@@ -147,8 +163,8 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         {"pixels cut short", pic::bmp(4, 4, std::string(10, '\x01')), "x.bmp", 15},
         {"width 0", pic::bmp(0, 2, std::string(4, '\x01')), "x.bmp", 15},
         {"negative height", pic::bmp(2, -2, std::string(4, '\x01')), "x.bmp", 15},
-        {"wider than the screen", pic::bmp(641, 1, std::string(641, '\x01')), "x.bmp", 15},
-        {"taller than the screen", pic::bmp(1, 481, std::string(481, '\x01')), "x.bmp", 15},
+        {"more pixels than the back buffer", pic::bmp(1000, 400, std::string(400000, '\x01')), "x.bmp", 15},
+        {"more pixels, negative way round", pic::bmp(65536, 65536, std::string(4, '\x01')), "x.bmp", 15},
         {"data offset not after the palette",
          [] {
              std::string s = pic::bmp(2, 2, std::string(4, '\x01'));
@@ -179,8 +195,8 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
          pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 1)) + good_cmap + pic::chunk("BODY", "\x01\x01")), "x.lbm", 16},
         {"ByteRun1 rows missing",
          pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
-        {"IFF taller than the screen",
-         pic::iff(pic::chunk("BMHD", pic::bmhd(2, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
+        {"IFF larger than the back buffer",
+         pic::iff(pic::chunk("BMHD", pic::bmhd(1000, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
