@@ -12,7 +12,7 @@
 #include "sim/flight_standin.h"
 #include "sim/te.h"
 #include "shell/entry.h"
-#include "tests/sim/sim_fixture.h"
+#include "tests/sim/skp_fixture.h"
 
 namespace {
 
@@ -30,6 +30,10 @@ struct flight_fixture : sim_fixture {
         flight_view_byte() = 0;
         frame_ticks = 1;
         g_ops.clear();
+        pilot_file p;
+        p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+        write_pilot(p);
+        drive.write("theater/qor.thr", "Qor\r\n#\r\nhd:msn.txt\r\n#\r\n");
     }
     void TearDown() override {
         te_trace = nullptr;
@@ -153,13 +157,14 @@ TEST_F(flight_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) 
 }
 
 TEST_F(flight_fixture, end_backs_up_the_pilot_file_before_scoring_and_restores_the_repeat) {
-    drive.write("pilots/qorp0001.plt", "before the flight");
+    const std::string before = drive.read("pilots/qorp0001.plt");
     typematic_delay = 3;
     typematic_rate = 31;
     flight_start();
     EXPECT_EQ(kbc_repeat_delay_ms(), 1000);
     flight_end();
-    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), "before the flight");
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), before);
+    EXPECT_NE(drive.read("pilots/qorp0001.plt"), before);  // the flight was scored after the copy
     EXPECT_EQ(kbc_repeat_delay_ms(), 500);
     EXPECT_EQ(kbc_repeat_period_ms(), 92);  // 10.9 a second
 }
