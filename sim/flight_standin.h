@@ -8,5 +8,3 @@
 uint8_t& flight_restore_chosen();
 // The visual output's view byte (255: a view being re-selected for one frame).
 uint8_t& flight_view_byte();
-// The ownship's published time-compression factor (its HUD record's copy).
-int32_t flight_published_compression();

@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "platform/kbc.h"
+#include "ownship/os_state.h"
 #include "sim/bkp.h"
 #include "sim/flight.h"
 #include "sim/flight_standin.h"
@@ -132,7 +133,7 @@ TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
     flight_frame();
     EXPECT_EQ(flight_view_byte(), 4);
     // The frame publishes the compression factor that the tick adds.
-    entity_table.time_compression = 4;
+    os_public.hud.compression_factor = 4;
     flight_frame();
     EXPECT_EQ(compression_factor.load(), 4);
 }
