@@ -93,6 +93,7 @@ uint16_t vesa_set_mode(uint16_t mode) {
         std::memcpy(g_window.data(), g_memory.data(), vesa_window_size);
     }
     bios_set_video_mode(m);
+    host_screen_changed();
     return vesa_ok;
 }
 
@@ -108,6 +109,7 @@ uint16_t vesa_set_window(uint16_t window, uint16_t position) {
     if (faulted(0x4F05, ax)) return ax;
     if (window != 0) return 0x014F;
     write_window_back();
+    host_screen_changed();
     uint64_t offset = static_cast<uint64_t>(position) * granularity_kb * 1024;
     g_window_valid = offset + vesa_window_size <= vesa_video_memory_size;
     if (g_window_valid) {

@@ -20,6 +20,7 @@ void vga_out(uint16_t port, uint8_t value) {
             break;
         case vga_dac_data_port:
             g_dac[g_write_index] = value & 0x3F;
+            host_screen_changed();
             g_write_index = (g_write_index + 1) % static_cast<int>(g_dac.size());
             break;
         default:

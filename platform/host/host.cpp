@@ -97,8 +97,9 @@ std::tm host_local_time() {
 }
 
 void host_video_mode_changed(int) {
-    // The window shows video memory only in a VESA mode; vesa_visible_memory()
-    // says which, so nothing is kept here.
+    // The window shows video memory only in a VESA mode (vesa_visible_memory
+    // says which); in text mode it goes black.
+    host_screen_changed();
 }
 
 void host_timer_start(void (*tick)(), int hz) {
@@ -134,6 +135,12 @@ uint64_t host_tick_count() {
 void host_present() {
 #ifdef GAME_HAVE_SDL
     if (host_current_backend() == host_backend::sdl) host_detail::sdl_present();
+#endif
+}
+
+void host_screen_changed() {
+#ifdef GAME_HAVE_SDL
+    if (g_started && g_backend == host_backend::sdl) host_detail::sdl_screen_changed();
 #endif
 }
 
@@ -224,6 +231,12 @@ void repeat_keys(double now) {
         bios_key_event(key_bios_code(*g_repeat_key, shift_flags()));
         g_repeat_next_ms += kbc_repeat_period_ms();
     }
+}
+
+void release_all_keys() {
+    g_held_modifiers = 0;
+    g_repeat_key = nullptr;
+    bios_set_shift_flags(shift_flags());
 }
 
 void lock_state(bool num_lock, bool caps_lock) {

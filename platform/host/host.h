@@ -31,6 +31,8 @@ uint64_t host_tick_count();
 // The program has shown a frame (screen stacks flushed): the window shows the
 // video memory through the DAC.
 void host_present();
+// Video memory or the DAC changed: the window shows it at the next retrace.
+void host_screen_changed();
 // Input status 1, bit 3: true during a vertical retrace (72 a second). Each read
 // costs a moment: in headless it advances virtual time by one step.
 bool host_in_retrace();

@@ -13,6 +13,8 @@ void joy_button_event(int button, bool down);
 void quit_event();
 // Num Lock and Caps Lock as the host keyboard has them.
 void lock_state(bool num_lock, bool caps_lock);
+// The window lost the keyboard: nothing is held any more.
+void release_all_keys();
 // Repeats of the key held, at the typematic rate, up to `now_ms`.
 void repeat_keys(double now_ms);
 
@@ -31,6 +33,7 @@ void headless_timer(void (*tick)(), int hz);
 // sdl.cpp
 bool sdl_start();
 void sdl_present();
+void sdl_screen_changed();
 bool sdl_in_retrace();
 void sdl_poll();
 void sdl_wait(int milliseconds);

@@ -118,6 +118,8 @@ void pump() {
                     g_present_pending = true;
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     g_buttons = mouse_mask(SDL_GetMouseState(nullptr, nullptr));
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    host_detail::release_all_keys();  // their key-up events go elsewhere
                 break;
             // Joystick and game controller events become game-port readings
             // here (host_detail::joy_axis_event / joy_button_event).
@@ -207,6 +209,8 @@ void sdl_present() {
     }
 }
 
+void sdl_screen_changed() { g_present_pending = true; }
+
 bool sdl_in_retrace() {
     double now = elapsed_ms();
     double phase = now - retrace_period_ms * static_cast<double>(static_cast<uint64_t>(now / retrace_period_ms));
@@ -219,9 +223,9 @@ bool sdl_in_retrace() {
             sleep_ms(until - 1.0);
         }
     } else if (!g_was_in_retrace) {
-        // A retrace begins: what the program drew since the last one is shown.
+        // A retrace begins: what the program wrote since the last frame is shown.
         pump();
-        if (elapsed_ms() - g_last_present_ms >= present_min_interval_ms) draw_frame();
+        if (g_present_pending) draw_frame();
     }
     g_was_in_retrace = in;
     return in;

@@ -66,7 +66,7 @@ struct demo_pictures : ::testing::Test {
 
 TEST_F(demo_pictures, every_full_screen_picture_loads_and_fades_in) {
     for (const char* name : {"cd:fmv\\scene.bmp", "cd:fmv\\title_2.bmp", "cd:fmv\\title_3.bmp", "cd:fmv\\title_4.bmp",
-                             "cd:fmv\\intro.bmp", "cd:fmv\\kel_info.bmp"}) {
+                             "cd:fmv\\intro.bmp", "cd:fmv\\kel_info.bmp", "cd:fmv\\team2.bmp", "cd:fmv\\jorvel.lbm"}) {
         SCOPED_TRACE(name);
         int32_t slot = show_picture(name);
         EXPECT_EQ(image_width(slot), 640);
@@ -74,6 +74,7 @@ TEST_F(demo_pictures, every_full_screen_picture_loads_and_fades_in) {
         // Faded in: the DAC holds the picture's own palette.
         EXPECT_EQ(vga_dac_state()[3 * 254], 63);
         std::string file = std::string(std::strrchr(name, '\\') + 1);
+        file = file.substr(0, file.find('.')) + ".bmp";
         dump_frame(file);
         EXPECT_EQ(fade_out(slot, 0.6f), 44);
         EXPECT_EQ(vga_dac_state()[3 * 254], 0);

@@ -115,6 +115,33 @@ canvas info_picture() {
     return c;
 }
 
+// The farewell card shown when the player leaves.
+canvas farewell_picture() {
+    canvas c(640, 480);
+    landscape(c, 300, 320, 300, col::amber, false);
+    jet(c, 520, 230, 0.6, grey(8), col::blue_text);
+    c.text_shadowed("THANK YOU FOR FLYING", 320, 70, 3, col::white, col::black);
+    c.text_shadowed("SKARNVALE", 320, 110, 6, col::gold, col::black);
+    c.text_shadowed("PRESS ANY KEY", 320, 440, 2, col::white, col::black);
+    return c;
+}
+
+// The victory picture after the final mission: a medal on a ribbon.
+canvas victory_picture() {
+    canvas c(640, 480);
+    for (int y = 0; y < 480; ++y) c.fill(0, y, 640, 1, static_cast<uint8_t>(col::sky + 8 + y * 30 / 480));
+    c.polygon({{290, 120}, {350, 120}, {340, 250}, {300, 250}}, col::dark_red);
+    c.fill(314, 120, 12, 130, col::white);
+    c.disc(320, 300, 62, col::amber);
+    c.disc(320, 300, 52, col::gold);
+    c.polygon({{320, 258}, {332, 290}, {366, 290}, {338, 310}, {349, 343}, {320, 323}, {291, 343}, {302, 310}, {274, 290},
+               {308, 290}},
+              col::amber);
+    c.text_shadowed("CAMPAIGN COMPLETE", 320, 50, 3, col::white, col::black);
+    c.text_shadowed("THE SKIES OF SKARNVALE ARE FREE", 320, 400, 2, col::text, col::black);
+    return c;
+}
+
 // The loading box: a panel with room for two lines and the bar's trough.
 canvas load_box() {
     canvas c(192, 72);
@@ -230,6 +257,8 @@ MKDATA_GENERATOR(gen_pictures) {
     write_bmp(ctx, "fmv/scene.bmp", scene_picture(), demo_palette({2, 4, 20}, {30, 40, 90}, {10, 12, 10}, {50, 60, 45}), true);
     write_bmp(ctx, "fmv/intro.bmp", intro_picture(), title_palette(1), false);
     write_bmp(ctx, "fmv/kel_info.bmp", info_picture(), base, true);
+    write_bmp(ctx, "fmv/team2.bmp", farewell_picture(), title_palette(0), false);
+    write_iff(ctx, "fmv/jorvel.lbm", victory_picture(), title_palette(1), true);
 
     write_bmp(ctx, "bmps/loadbox.bmp", load_box(), base, false);
     write_bmp(ctx, "bmps/errorbox.bmp", error_box_picture(), base, true);
