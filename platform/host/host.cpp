@@ -1,11 +1,53 @@
 #include "platform/host/host.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/host/host_internal.h"
+#include "platform/host/keymap.h"
+#include "platform/kbc.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/process.h"
+#include "platform/vesa.h"
+#include "platform/vga.h"
 
 namespace {
 bool g_started = false;
 host_backend g_backend = host_backend::headless;
+void (*g_quit_handler)() = nullptr;
+host_joystick_state g_joystick{};
+
+// Keyboard state the BIOS keeps: modifiers held (left and right apart) and locks.
+uint8_t g_held_modifiers = 0;  // bit per modifier key: 0 LCtrl .. 3 RShift, 4 LAlt, 5 RAlt
+uint8_t g_locks = 0;
+// The key that repeats while held.
+const key_entry* g_repeat_key = nullptr;
+double g_repeat_next_ms = 0;
+
+uint8_t modifier_bit(uint16_t usage) {
+    switch (usage) {
+        case 224: return 0x01;
+        case 228: return 0x02;
+        case 225: return 0x04;
+        case 229: return 0x08;
+        case 226: return 0x10;
+        case 230: return 0x20;
+        default: return 0;
+    }
+}
+
+uint8_t shift_flags() {
+    uint8_t f = g_locks;
+    if (g_held_modifiers & 0x03) f |= shift_flag_ctrl;
+    if (g_held_modifiers & 0x04) f |= shift_flag_left_shift;
+    if (g_held_modifiers & 0x08) f |= shift_flag_right_shift;
+    if (g_held_modifiers & 0x30) f |= shift_flag_alt;
+    return f;
+}
+
+double now_ms();
 }  // namespace
 
 void host_init() {
@@ -21,6 +63,18 @@ void host_init() {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         g_backend = ((display && *display) || (wayland && *wayland)) ? host_backend::sdl : host_backend::headless;
     }
+#ifdef GAME_HAVE_SDL
+    if (g_backend == host_backend::sdl && !host_detail::sdl_start()) {
+        std::fprintf(stderr, "host: no window can be opened; running headless\n");
+        g_backend = host_backend::headless;
+    }
+#else
+    if (g_backend == host_backend::sdl) {
+        std::fprintf(stderr, "host: built without SDL; running headless\n");
+        g_backend = host_backend::headless;
+    }
+#endif
+    if (g_backend == host_backend::headless) host_detail::headless_start();
 }
 
 host_backend host_current_backend() {
@@ -42,9 +96,227 @@ std::tm host_local_time() {
     return tm;
 }
 
-void host_video_mode_changed(int) {}
+void host_video_mode_changed(int) {
+    // The window shows video memory only in a VESA mode (vesa_visible_memory
+    // says which); in text mode it goes black.
+    host_screen_changed();
+}
 
-// Stand-in until the backends are built: no timer runs.
-void host_timer_start(void (*)(), int) {}
-void host_timer_stop() {}
-uint64_t host_tick_count() { return 0; }
+void host_timer_start(void (*tick)(), int hz) {
+    if (hz <= 0) return;
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_timer(tick, hz);
+        return;
+    }
+#endif
+    host_init();
+    host_detail::headless_timer(tick, hz);
+}
+
+void host_timer_stop() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_timer(nullptr, 0);
+        return;
+    }
+#endif
+    host_detail::headless_timer(nullptr, 0);
+}
+
+uint64_t host_tick_count() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) return host_detail::sdl_tick_count();
+#endif
+    host_init();
+    return host_detail::headless_tick_count();
+}
+
+void host_present() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) host_detail::sdl_present();
+#endif
+}
+
+void host_screen_changed() {
+#ifdef GAME_HAVE_SDL
+    if (g_started && g_backend == host_backend::sdl) host_detail::sdl_screen_changed();
+#endif
+}
+
+bool host_in_retrace() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) return host_detail::sdl_in_retrace();
+#endif
+    host_init();
+    return host_detail::headless_in_retrace();
+}
+
+void host_poll() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_poll();
+        return;
+    }
+#endif
+    host_init();
+    host_detail::headless_poll();
+}
+
+void host_wait_input() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_wait(5);
+        return;
+    }
+#endif
+    host_init();
+    host_detail::headless_wait_tick();
+}
+
+void host_idle() {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_wait(1);
+        return;
+    }
+#endif
+    host_init();
+    host_detail::headless_wait_tick();
+}
+
+void host_warp_pointer(int x, int y) {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) host_detail::sdl_warp(x, y);
+#endif
+    (void)x;
+    (void)y;
+}
+
+void host_set_quit_handler(void (*handler)()) { g_quit_handler = handler; }
+
+host_joystick_state host_joystick() { return g_joystick; }
+
+bool host_write_frame_bmp(const char* host_path) { return host_detail::write_frame_bmp(host_path); }
+
+namespace host_detail {
+
+void key_event(uint16_t usage, bool down) {
+    const key_entry* key = key_by_usage(usage);
+    if (key == nullptr) return;
+    if (uint8_t bit = modifier_bit(usage)) {
+        if (down) g_held_modifiers |= bit;
+        else g_held_modifiers &= static_cast<uint8_t>(~bit);
+    } else if (down && key->lock && key->plain == 0) {
+        g_locks ^= key->lock;
+    }
+    if (down && key->lock && key->plain != 0 && !(shift_flags() & (shift_flag_alt | shift_flag_ctrl)))
+        g_locks ^= key->lock;  // Insert toggles and still gives its code
+    bios_set_shift_flags(shift_flags());
+    if (key->modifier || (key->lock && key->plain == 0)) return;
+
+    double now = now_ms();
+    if (down) {
+        bios_key_event(key_bios_code(*key, shift_flags()));
+        g_repeat_key = key;
+        g_repeat_next_ms = now + kbc_repeat_delay_ms();
+    } else if (g_repeat_key == key) {
+        g_repeat_key = nullptr;
+    }
+}
+
+void repeat_keys(double now) {
+    if (g_repeat_key == nullptr) return;
+    while (now >= g_repeat_next_ms) {
+        bios_key_event(key_bios_code(*g_repeat_key, shift_flags()));
+        g_repeat_next_ms += kbc_repeat_period_ms();
+    }
+}
+
+void release_all_keys() {
+    g_held_modifiers = 0;
+    g_repeat_key = nullptr;
+    bios_set_shift_flags(shift_flags());
+}
+
+void lock_state(bool num_lock, bool caps_lock) {
+    g_locks = static_cast<uint8_t>((g_locks & ~(shift_flag_num_lock | shift_flag_caps_lock)) |
+                                   (num_lock ? shift_flag_num_lock : 0) | (caps_lock ? shift_flag_caps_lock : 0));
+    bios_set_shift_flags(shift_flags());
+}
+
+void pointer_event(int x, int y) { mouse_host_pointer(x, y); }
+void buttons_event(uint32_t buttons) { mouse_host_buttons(static_cast<uint16_t>(buttons & 7)); }
+
+void joy_axis_event(int axis, float value) {
+    if (axis >= 0 && axis < 4) g_joystick.axis[axis] = value;
+}
+
+void joy_button_event(int button, bool down) {
+    if (button < 0 || button > 31) return;
+    uint32_t bit = 1u << button;
+    g_joystick.buttons = down ? (g_joystick.buttons | bit) : (g_joystick.buttons & ~bit);
+}
+
+void quit_event() {
+    if (g_quit_handler) g_quit_handler();
+    platform_exit(0);
+}
+
+bool write_frame_bmp(const char* host_path) {
+    std::FILE* f = std::fopen(host_path, "wb");
+    if (f == nullptr) return false;
+    constexpr uint32_t width = 640, height = 480, palette_bytes = 1024, header_bytes = 14 + 40;
+    constexpr uint32_t pixel_offset = header_bytes + palette_bytes;
+    constexpr uint32_t file_size = pixel_offset + width * height;
+    uint8_t header[header_bytes] = {};
+    auto put16 = [&](int at, uint32_t v) {
+        header[at] = static_cast<uint8_t>(v);
+        header[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](int at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, file_size);
+    put32(10, pixel_offset);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    put16(26, 1);
+    put16(28, 8);
+    put32(34, width * height);
+    put32(38, 2835);
+    put32(42, 2835);
+    put32(46, 256);
+    uint8_t palette[palette_bytes];
+    const uint8_t* dac = vga_dac_state();
+    for (int i = 0; i < 256; ++i) {
+        // 6-bit DAC values widened to 8 bits.
+        for (int c = 0; c < 3; ++c) {
+            uint8_t v = dac[i * 3 + c];
+            palette[i * 4 + (2 - c)] = static_cast<uint8_t>((v << 2) | (v >> 4));
+        }
+        palette[i * 4 + 3] = 0;
+    }
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    ok = ok && std::fwrite(palette, 1, sizeof palette, f) == sizeof palette;
+    const uint8_t* screen = vesa_visible_memory();
+    static const uint8_t black_row[width] = {};
+    for (uint32_t row = height; ok && row-- > 0;)
+        ok = std::fwrite(screen ? screen + row * width : black_row, 1, width, f) == width;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace host_detail
+
+namespace {
+double now_ms() {
+#ifdef GAME_HAVE_SDL
+    if (g_backend == host_backend::sdl) return host_detail::sdl_now_ms();
+#endif
+    return static_cast<double>(host_virtual_time()) * 1000.0 / host_units_per_second;
+}
+}  // namespace

@@ -26,3 +26,53 @@ void host_timer_start(void (*tick)(), int hz);
 void host_timer_stop();
 // Host ticks of 10 ms since start (virtual in headless).
 uint64_t host_tick_count();
+
+// --- Screen -----------------------------------------------------------------
+// The program has shown a frame (screen stacks flushed): the window shows the
+// video memory through the DAC.
+void host_present();
+// Video memory or the DAC changed: the window shows it at the next retrace.
+void host_screen_changed();
+// Input status 1, bit 3: true during a vertical retrace (72 a second). Each read
+// costs a moment: in headless it advances virtual time by one step.
+bool host_in_retrace();
+
+// --- Waiting and input --------------------------------------------------------
+// The program polled its input and found nothing new: events are taken in; in
+// headless a poll costs a moment of virtual time, so that a polling loop ends.
+void host_poll();
+// The program waits for a key: returns after time has passed and events were
+// taken in (headless: one virtual tick).
+void host_wait_input();
+// The program waits for time to pass (a tick counter to change).
+void host_idle();
+
+// The mouse driver moved its pointer (function 4): the host pointer follows
+// where it can.
+void host_warp_pointer(int x, int y);
+
+// What closing the window (or the script's quit) does; default: the process
+// ends with status 0 through the exit handlers.
+void host_set_quit_handler(void (*handler)());
+
+// The game port's source: axes x, y, throttle, rudder in -1..1 and a button
+// mask (bit n = button n). Read by the game-port emulation.
+struct host_joystick_state {
+    float axis[4];
+    uint32_t buttons;
+};
+enum { host_axis_x = 0, host_axis_y = 1, host_axis_throttle = 2, host_axis_rudder = 3 };
+host_joystick_state host_joystick();
+
+// --- Headless only ------------------------------------------------------------
+// Virtual time is counted in 1/7200 s, so that both the 100 Hz tick (72 units)
+// and the 72 Hz retrace (100 units) fall on whole units.
+constexpr int host_units_per_second = 7200;
+uint64_t host_virtual_time();
+// Replaces the input script by this text (tests); false and a message on
+// standard error when a line cannot be read. Resets virtual time to 0.
+bool host_headless_load_script(const char* text, const char* source_name);
+// Writes the frame now on screen as an 8-bit BMP with its palette.
+bool host_write_frame_bmp(const char* host_path);
+// The virtual tick limit (GAME_MAX_TICKS, default 360000).
+void host_set_max_ticks(uint64_t ticks);

@@ -1,0 +1,43 @@
+// Stand-in for the visual-output module until the real one lands: it reads its
+// two header values of the main mission file and carries the model-used table
+// at the start of its first saved block (the rest zero-filled, at the real
+// sizes). Delete this file when the module is added.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/modules.h"
+#include "sim/te.h"
+
+uint8_t model_used_table[model_number_count + 2];
+int32_t vo_cloud_altitude = 0;
+int32_t vo_header_value_7 = 0;
+
+namespace {
+constexpr int block_1_size = 12932;
+uint8_t g_block_1_rest[block_1_size - sizeof model_used_table];
+uint8_t g_block_2[276];
+}  // namespace
+
+void vo_load() {
+    std::memset(g_block_1_rest, 0, sizeof g_block_1_rest);
+    std::memset(g_block_2, 0, sizeof g_block_2);
+    std::FILE* f = open_main_mission("VO");
+    char line[save_line_limit] = "";
+    int32_t values[2] = {0, 0};
+    for (int n = 1; n <= 7 && read_save_line(f, line, save_line_limit, true) == 1; ++n)
+        if (n >= 6) std::sscanf(line, "%d", &values[n - 6]);
+    std::fclose(f);
+    vo_cloud_altitude = values[0];
+    vo_header_value_7 = values[1];
+}
+void vo_update() {}
+void vo_handle_message(uint32_t, const void*) {}
+void vo_save() {
+    save_section("VO", "VISUAL_OUTPUT_SAVE",
+                 {{model_used_table, sizeof model_used_table}, {g_block_1_rest, sizeof g_block_1_rest}, {g_block_2, sizeof g_block_2}});
+}
+void vo_restore() {
+    restore_section("VO", "VISUAL_OUTPUT_SAVE",
+                    {{model_used_table, sizeof model_used_table}, {g_block_1_rest, sizeof g_block_1_rest}, {g_block_2, sizeof g_block_2}});
+}

@@ -1,0 +1,267 @@
+// The sdl backend: a window showing video memory through the DAC, the keyboard
+// and mouse, and a timer thread under the program's tick.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/host/host.h"
+#include "platform/host/host_internal.h"
+#include "platform/vesa.h"
+#include "platform/vga.h"
+
+namespace {
+using clock_type = std::chrono::steady_clock;
+
+constexpr int screen_w = 640, screen_h = 480;
+constexpr double retrace_period_ms = 1000.0 / 72.0;
+constexpr double retrace_length_ms = 0.6;
+constexpr double pump_interval_ms = 2.0;
+constexpr double present_min_interval_ms = 4.0;
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+clock_type::time_point g_start;
+double g_last_pump_ms = -1e9;
+double g_last_present_ms = -1e9;
+bool g_present_pending = false;
+bool g_was_in_retrace = false;
+uint32_t g_buttons = 0;
+
+// The timer thread calls the tick; the main line only starts and stops it.
+std::thread g_timer_thread;
+std::atomic<bool> g_timer_run{false};
+
+double elapsed_ms() { return std::chrono::duration<double, std::milli>(clock_type::now() - g_start).count(); }
+
+void sleep_ms(double ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+}
+
+void draw_frame() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) != 0) return;
+    const uint8_t* screen = vesa_visible_memory();
+    const uint8_t* dac = vga_dac_state();
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        auto widen = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+        colours[i] = 0xFF000000u | (widen(dac[i * 3]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3 + 2]);
+    }
+    for (int y = 0; y < screen_h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        if (screen == nullptr) {
+            std::fill(row, row + screen_w, 0xFF000000u);  // text mode: nothing to show
+            continue;
+        }
+        const uint8_t* src = screen + y * screen_w;
+        for (int x = 0; x < screen_w; ++x) row[x] = colours[src[x]];
+    }
+    SDL_UnlockTexture(g_texture);
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+    g_last_present_ms = elapsed_ms();
+    g_present_pending = false;
+}
+
+uint32_t mouse_mask(uint32_t sdl_state) {
+    uint32_t m = 0;
+    if (sdl_state & SDL_BUTTON_LMASK) m |= 1;
+    if (sdl_state & SDL_BUTTON_RMASK) m |= 2;
+    if (sdl_state & SDL_BUTTON_MMASK) m |= 4;
+    return m;
+}
+
+void pump() {
+    g_last_pump_ms = elapsed_ms();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                host_detail::quit_event();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;  // the keyboard's own repeat is ours to make
+                SDL_Keymod mod = SDL_GetModState();
+                host_detail::lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+                host_detail::key_event(static_cast<uint16_t>(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                // The renderer's logical size turns window positions into screen pixels.
+                host_detail::pointer_event(std::clamp(e.motion.x, 0, screen_w - 1),
+                                           std::clamp(e.motion.y, 0, screen_h - 1));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1u
+                               : e.button.button == SDL_BUTTON_RIGHT ? 2u
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 4u
+                                                                     : 0u;
+                g_buttons = e.type == SDL_MOUSEBUTTONDOWN ? (g_buttons | bit) : (g_buttons & ~bit);
+                host_detail::buttons_event(g_buttons);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    g_present_pending = true;
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    g_buttons = mouse_mask(SDL_GetMouseState(nullptr, nullptr));
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    host_detail::release_all_keys();  // their key-up events go elsewhere
+                break;
+            // Joystick and game controller events become game-port readings
+            // here (host_detail::joy_axis_event / joy_button_event).
+            default:
+                break;
+        }
+    }
+    host_detail::repeat_keys(elapsed_ms());
+    if (g_present_pending && elapsed_ms() - g_last_present_ms >= present_min_interval_ms) draw_frame();
+}
+
+void timer_loop(void (*tick)(), int hz) {
+    auto period = std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(1.0 / hz));
+    auto next = clock_type::now() + period;
+    while (g_timer_run.load(std::memory_order_relaxed)) {
+        std::this_thread::sleep_until(next);
+        // A late wake-up still calls the tick once per period missed.
+        while (clock_type::now() >= next && g_timer_run.load(std::memory_order_relaxed)) {
+            tick();
+            next += period;
+        }
+    }
+}
+}  // namespace
+
+namespace host_detail {
+
+bool sdl_start() {
+    g_start = clock_type::now();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    bool fullscreen = false;
+    if (const char* f = std::getenv("GAME_FULLSCREEN")) fullscreen = std::strcmp(f, "1") == 0;
+    // The largest whole multiple of 640 x 480 that fits the desktop comfortably.
+    int scale = 1;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        while ((scale + 1) * screen_w <= desktop.w * 9 / 10 && (scale + 1) * screen_h <= desktop.h * 9 / 10) ++scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    g_window = SDL_CreateWindow("Skarnvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_w * scale,
+                                screen_h * scale, flags);
+    if (g_window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+    if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (g_renderer == nullptr) {
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_RenderSetLogicalSize(g_renderer, screen_w, screen_h);
+    SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_w, screen_h);
+    if (g_texture == nullptr) {
+        SDL_DestroyRenderer(g_renderer);
+        SDL_DestroyWindow(g_window);
+        g_renderer = nullptr;
+        g_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    SDL_Keymod mod = SDL_GetModState();
+    lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    std::atexit([] {
+        sdl_timer(nullptr, 0);
+        if (g_texture) SDL_DestroyTexture(g_texture);
+        if (g_renderer) SDL_DestroyRenderer(g_renderer);
+        if (g_window) SDL_DestroyWindow(g_window);
+        g_texture = nullptr;
+        g_renderer = nullptr;
+        g_window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    });
+    draw_frame();
+    return true;
+}
+
+void sdl_present() {
+    g_present_pending = true;
+    if (elapsed_ms() - g_last_present_ms >= present_min_interval_ms) {
+        pump();
+        if (g_present_pending) draw_frame();
+    }
+}
+
+void sdl_screen_changed() { g_present_pending = true; }
+
+bool sdl_in_retrace() {
+    double now = elapsed_ms();
+    double phase = now - retrace_period_ms * static_cast<double>(static_cast<uint64_t>(now / retrace_period_ms));
+    bool in = phase < retrace_length_ms;
+    if (!in) {
+        // Nothing changes until the next retrace: sleep most of the wait.
+        double until = retrace_period_ms - phase;
+        if (until > 1.5) {
+            if (now - g_last_pump_ms >= pump_interval_ms) pump();
+            sleep_ms(until - 1.0);
+        }
+    } else if (!g_was_in_retrace) {
+        // A retrace begins: what the program wrote since the last frame is shown.
+        pump();
+        if (g_present_pending) draw_frame();
+    }
+    g_was_in_retrace = in;
+    return in;
+}
+
+void sdl_poll() {
+    if (elapsed_ms() - g_last_pump_ms >= pump_interval_ms) pump();
+}
+
+void sdl_wait(int milliseconds) {
+    sleep_ms(milliseconds);
+    pump();
+}
+
+uint64_t sdl_tick_count() { return static_cast<uint64_t>(elapsed_ms() / 10.0); }
+double sdl_now_ms() { return elapsed_ms(); }
+
+void sdl_timer(void (*tick)(), int hz) {
+    if (g_timer_thread.joinable()) {
+        g_timer_run.store(false);
+        g_timer_thread.join();
+    }
+    if (tick == nullptr || hz <= 0) return;
+    g_timer_run.store(true);
+    g_timer_thread = std::thread(timer_loop, tick, hz);
+}
+
+void sdl_warp(int x, int y) {
+    if (g_window == nullptr || g_renderer == nullptr) return;
+    // Screen pixels to window pixels through the renderer's scale and bars.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(g_window, &ww, &wh);
+    int scale = std::max(1, std::min(ww / screen_w, wh / screen_h));
+    int ox = (ww - screen_w * scale) / 2, oy = (wh - screen_h * scale) / 2;
+    if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)
+        SDL_WarpMouseInWindow(g_window, ox + x * scale + scale / 2, oy + y * scale + scale / 2);
+}
+
+}  // namespace host_detail

@@ -1,0 +1,107 @@
+// The kit's own records, shared by its source files only.
+#pragma once
+#include <cstdio>
+#include <vector>
+
+#include "platform/kit3d/kit3d.h"
+
+struct rw_material {
+    float color[3];
+    float ambient, diffuse, specular, opacity;
+    rw_texture* texture;
+    int32_t texture_modes;
+    int32_t modes;
+    int32_t geometry_sampling;
+    int32_t light_sampling;
+    int32_t refs;      // holders: polygons, stack entries, creators
+    int32_t polygons;  // polygons using it (decides rw_current_material_unshare)
+};
+
+struct rw_polygon {
+    rw_clump* owner;
+    int32_t first;  // into the owner's index array
+    int32_t count;
+    rw_material* material;
+    int16_t tag;
+    rw_vector normal;  // plane, filled by rw_clump_build_plane_order
+    float d;
+};
+
+struct rw_clump {
+    std::vector<rw_vertex> vertices;
+    std::vector<rw_polygon*> polygons;
+    std::vector<int32_t> indices;  // 0-based vertex indices of every polygon
+    int32_t tag = 0;
+    int32_t hints = 0;
+    int32_t alignment = rw_align_none;
+    int32_t user_data = 0;
+    int32_t construction = 0;
+    int32_t planes_built = 0;
+    rw_matrix modelling;
+    rw_matrix joint;
+    rw_clump* parent = nullptr;
+    rw_clump* first_child = nullptr;
+    rw_clump* next_sibling = nullptr;
+    rw_scene* scene = nullptr;
+};
+
+struct rw_texture {
+    char name[32];
+    int32_t width, height, frames, frame;
+    std::vector<uint8_t> pixels;  // width x height x frames
+    std::vector<uint8_t> mask;    // same size, 1 drawn / 0 clear; empty = all drawn
+    rw_texture* next;
+};
+
+struct rw_light {
+    int32_t type;
+    rw_vector direction;  // unit, the way the light travels
+    float brightness;
+    rw_scene* scene;
+    rw_light* next;
+};
+
+struct rw_scene {
+    int32_t lighting_mode = rw_lighting_plain;
+    float cue_start = 1e30f;
+    rw_light* lights = nullptr;
+    std::vector<rw_clump*> clumps;
+    rw_scene* next = nullptr;
+};
+
+struct rw_camera {
+    rw_raster* raster;
+    bool own_raster;
+    std::vector<float> depth;  // 1 / distance per pixel, 0 = empty
+    rw_rect viewport;
+    float window_w, window_h, offset_x, offset_y;
+    float near_clip, far_clip;
+    float background[3];
+    rw_matrix matrix;  // camera to world
+    rw_camera* next;
+};
+
+// kit3d.cpp
+std::FILE* kit_open_file(const char* name);  // through the file finder; null when not found
+void kit_material_stack_init();
+void kit_material_stack_free();
+// matrix.cpp
+void kit_current_matrix_init();
+// device.cpp
+void kit_device_init();
+void kit_rebuild_tables();
+uint8_t kit_match_colour(float r, float g, float b);  // nearest allowed palette entry
+void kit_palette_rgb(int entry, float rgb[3]);
+// texture.cpp
+void kit_textures_free();
+// camera.cpp
+void kit_scenes_init();
+void kit_scenes_free();
+void kit_scene_remove_clump(rw_clump* c);
+rw_scene* kit_default_scene();
+// model.cpp
+void kit_material_release(rw_material* m);
+void kit_material_hold(rw_material* m);
+void kit_local_matrix(const rw_clump* c, rw_matrix* out);
+// render.cpp
+void kit_render_free();

@@ -1,0 +1,695 @@
+// The rasteriser: clumps drawn into the current camera's raster.
+//
+// Each polygon is culled and shaded in camera space, cut into a fan of
+// triangles, each triangle clipped against the six planes of the view (near,
+// far and the four sides of the view window), projected, and filled by rows.
+// Coverage is decided exactly in 1/16 pixel fixed point: a pixel is drawn when
+// its centre lies inside, or on a left or top edge (so triangles sharing an
+// edge never leave a gap or draw a pixel twice). Depth is 1 / distance, larger
+// nearer, kept per pixel in the camera's depth buffer; a pixel is drawn only
+// when nearer than what is there.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/kit3d/kit_internal.h"
+
+namespace {
+constexpr float coordinate_limit = 1e15f;  // camera-space values beyond this are not drawn
+constexpr int sub = 16;                    // fixed-point steps per pixel
+constexpr int persp_run = 16;              // pixels between exact perspective divisions
+
+struct cvert {  // camera space with attributes
+    float x, y, z;
+    float u, v, level, fog;
+};
+
+struct svert {  // screen space
+    int32_t fx, fy;
+    float iw, u, v, level, fog;
+};
+
+struct shade_params {
+    bool textured, perspective, gouraud, fog, lit, masked;
+    uint8_t flat;      // entry of a flat polygon without haze per pixel
+    int32_t cell;      // colour cell for gouraud
+    const rw_texture* tex;
+    const uint8_t* texels;  // the current frame
+    const uint8_t* mask;
+};
+
+struct target {
+    uint8_t* pixels;
+    int32_t stride;
+    float* depth;
+    int32_t dstride;
+    int32_t x0, y0, x1, y1;  // viewport, exclusive ends
+    float cx, cy, kx, ky, offx, offy, ww, wh;
+    float near_clip, far_clip;
+    const uint8_t* shade;
+    const uint8_t* colour;
+};
+
+// Scratch kept between frames so that drawing allocates nothing once warm.
+std::vector<rw_vector> g_cam;
+std::vector<float> g_vlevel;
+std::vector<float> g_vfog;
+
+inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
+    return n >= 0 ? (n + d - 1) / d : -((-n) / d);
+}
+inline int64_t floor_div(int64_t n, int64_t d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// The x of the first pixel whose centre is at or right of the edge on row py,
+// stepped a row at a time exactly.
+struct edge {
+    int64_t q, rem, d, sq, sr;
+    void start(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t py) {
+        int64_t dy = yb - ya, dx = xb - xa;
+        d = sub * dy;
+        int64_t n = static_cast<int64_t>(xa - sub / 2) * dy + (static_cast<int64_t>(py) * sub + sub / 2 - ya) * dx;
+        q = ceil_div(n, d);
+        rem = q * d - n;
+        int64_t s = sub * dx;
+        sq = floor_div(s, d);
+        sr = s - sq * d;
+    }
+    void step() {
+        q += sq;
+        rem -= sr;
+        if (rem < 0) {
+            q += 1;
+            rem += d;
+        }
+    }
+};
+
+inline int32_t row_of(int32_t fy) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(fy) - sub / 2, sub)); }
+
+// ---------------------------------------------------------------- spans
+void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 step = _mm_set1_ps(diw);
+    const __m128 base = _mm_set1_ps(iw);
+    __m128 idx = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 four = _mm_set1_ps(4);
+    const __m128i colour = _mm_set1_epi8(static_cast<char>(c));
+    for (; i + 4 <= n; i += 4) {
+        __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
+        idx = _mm_add_ps(idx, four);
+        __m128 old = _mm_loadu_ps(zb + i);
+        __m128 nearer = _mm_cmpgt_ps(z, old);
+        int bits = _mm_movemask_ps(nearer);
+        if (bits == 0) continue;
+        _mm_storeu_ps(zb + i, _mm_or_ps(_mm_and_ps(nearer, z), _mm_andnot_ps(nearer, old)));
+        if (bits == 15) {
+            std::memcpy(px + i, &colour, 4);
+        } else {
+            __m128i m16 = _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearer));
+            __m128i m8 = _mm_packs_epi16(m16, m16);
+            int32_t old_px;
+            std::memcpy(&old_px, px + i, 4);
+            __m128i o = _mm_cvtsi32_si128(old_px);
+            __m128i r = _mm_or_si128(_mm_and_si128(m8, colour), _mm_andnot_si128(m8, o));
+            int32_t out = _mm_cvtsi128_si32(r);
+            std::memcpy(px + i, &out, 4);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        float z = iw + diw * static_cast<float>(i);
+        if (z > zb[i]) {
+            zb[i] = z;
+            px[i] = c;
+        }
+    }
+}
+
+struct span_attrs {
+    float iw, u, v, level, fog;
+};
+
+void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb, int32_t n, span_attrs a,
+                  span_attrs d) {
+    const int32_t tw = s.textured ? s.tex->width : 0, th = s.textured ? s.tex->height : 0;
+    // Texture coordinates in 16.16 texels, stepped linearly over runs.
+    int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
+    auto tex_at = [&](int32_t i, float& u, float& v) {
+        float iw = a.iw + d.iw * static_cast<float>(i);
+        float uu = a.u + d.u * static_cast<float>(i), vv = a.v + d.v * static_cast<float>(i);
+        if (s.perspective && iw > 0) {
+            uu /= iw;
+            vv /= iw;
+        }
+        u = std::clamp(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
+        v = std::clamp(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
+    };
+    const int32_t umax = tw - 1, vmax = th - 1;
+    for (int32_t i = 0; i < n; ++i) {
+        if (s.textured && (i % persp_run) == 0) {
+            float u0, v0, u1, v1;
+            int32_t run = std::min(persp_run, n - i);
+            tex_at(i, u0, v0);
+            tex_at(i + run, u1, v1);
+            fu = static_cast<int32_t>(u0);
+            fv = static_cast<int32_t>(v0);
+            dfu = static_cast<int32_t>((u1 - u0) / static_cast<float>(run));
+            dfv = static_cast<int32_t>((v1 - v0) / static_cast<float>(run));
+        }
+        float z = a.iw + d.iw * static_cast<float>(i);
+        if (z > zb[i]) {
+            int c;
+            bool draw = true;
+            if (s.textured) {
+                int32_t tu = std::min(fu >> 16, umax), tv = std::min(fv >> 16, vmax);
+                int32_t k = tv * tw + tu;
+                if (s.masked && !s.mask[k]) draw = false;
+                c = s.texels[k];
+                if (s.lit) {
+                    int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
+                    c = t.shade[lv * 256 + c];
+                }
+            } else if (s.gouraud) {
+                int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
+                c = t.colour[lv * rw_colour_cells + s.cell];
+            } else {
+                c = s.flat;
+            }
+            if (s.fog) {
+                int f = std::clamp(static_cast<int>(a.fog + d.fog * static_cast<float>(i) + 0.5f), 0, 15);
+                if (f) c = t.shade[(16 + f) * 256 + c];
+            }
+            if (draw) {
+                zb[i] = z;
+                px[i] = static_cast<uint8_t>(c);
+            }
+        }
+        fu = std::max(fu + dfu, 0);
+        fv = std::max(fv + dfv, 0);
+    }
+}
+
+// ---------------------------------------------------------------- triangles
+void fill_triangle(const target& t, const shade_params& s, const svert* a, const svert* b, const svert* c) {
+    // Sort top to bottom.
+    if (b->fy < a->fy) std::swap(a, b);
+    if (c->fy < b->fy) std::swap(b, c);
+    if (b->fy < a->fy) std::swap(a, b);
+    int64_t cross = static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) -
+                    static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
+    if (cross == 0) return;  // no area
+    int32_t row0 = std::max(row_of(a->fy), t.y0), row2 = std::min(row_of(c->fy), t.y1);
+    if (row0 >= row2) return;
+
+    // Attribute planes over the screen.
+    float x0 = static_cast<float>(a->fx) / sub, y0 = static_cast<float>(a->fy) / sub;
+    float x1 = static_cast<float>(b->fx) / sub - x0, y1 = static_cast<float>(b->fy) / sub - y0;
+    float x2 = static_cast<float>(c->fx) / sub - x0, y2 = static_cast<float>(c->fy) / sub - y0;
+    float inv_area = 1.0f / (x1 * y2 - x2 * y1);
+    auto grad = [&](float va, float vb, float vc, float& ddx, float& ddy) {
+        float d1 = vb - va, d2 = vc - va;
+        ddx = (d1 * y2 - d2 * y1) * inv_area;
+        ddy = (d2 * x1 - d1 * x2) * inv_area;
+    };
+    span_attrs dx{}, dy{};
+    grad(a->iw, b->iw, c->iw, dx.iw, dy.iw);
+    bool general = s.textured || s.gouraud || s.fog;
+    if (s.textured) {
+        grad(a->u, b->u, c->u, dx.u, dy.u);
+        grad(a->v, b->v, c->v, dx.v, dy.v);
+    }
+    if (s.gouraud || (s.textured && s.lit)) grad(a->level, b->level, c->level, dx.level, dy.level);
+    if (s.fog) grad(a->fog, b->fog, c->fog, dx.fog, dy.fog);
+
+    edge longe, shorte;
+    longe.start(a->fx, a->fy, c->fx, c->fy, row0);
+    bool long_left = cross > 0;
+    int32_t row1 = std::clamp(row_of(b->fy), row0, row2);
+    for (int part = 0; part < 2; ++part) {
+        int32_t from = part == 0 ? row0 : row1, to = part == 0 ? row1 : row2;
+        if (from >= to) continue;
+        if (part == 0)
+            shorte.start(a->fx, a->fy, b->fx, b->fy, from);
+        else
+            shorte.start(b->fx, b->fy, c->fx, c->fy, from);
+        for (int32_t py = from; py < to; ++py) {
+            int64_t l = long_left ? longe.q : shorte.q, r = long_left ? shorte.q : longe.q;
+            longe.step();
+            shorte.step();
+            int32_t xs = static_cast<int32_t>(std::max<int64_t>(l, t.x0));
+            int32_t xe = static_cast<int32_t>(std::min<int64_t>(r, t.x1));
+            if (xs >= xe) continue;
+            float ox = static_cast<float>(xs) + 0.5f - x0, oy = static_cast<float>(py) + 0.5f - y0;
+            span_attrs at;
+            at.iw = a->iw + dx.iw * ox + dy.iw * oy;
+            uint8_t* px = t.pixels + static_cast<size_t>(py) * static_cast<size_t>(t.stride) + xs;
+            float* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
+            if (!general) {
+                span_flat(px, zb, xe - xs, at.iw, dx.iw, s.flat);
+                continue;
+            }
+            at.u = a->u + dx.u * ox + dy.u * oy;
+            at.v = a->v + dx.v * ox + dy.v * oy;
+            at.level = a->level + dx.level * ox + dy.level * oy;
+            at.fog = a->fog + dx.fog * ox + dy.fog * oy;
+            span_general(t, s, px, zb, xe - xs, at, dx);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- clipping
+// Signed distances to the six planes of the view (inside >= 0).
+inline float plane(const target& t, int k, const cvert& p) {
+    switch (k) {
+    case 0: return -p.z - t.near_clip;
+    case 1: return p.z + t.far_clip;
+    case 2: return p.x + (t.offx - t.ww) * p.z;
+    case 3: return -(t.offx + t.ww) * p.z - p.x;
+    case 4: return p.y + (t.offy - t.wh) * p.z;
+    default: return -(t.offy + t.wh) * p.z - p.y;
+    }
+}
+
+inline cvert lerp(const cvert& a, const cvert& b, float f) {
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.u + (b.u - a.u) * f,
+            a.v + (b.v - a.v) * f, a.level + (b.level - a.level) * f, a.fog + (b.fog - a.fog) * f};
+}
+
+void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1,
+                           const cvert& p2) {
+    cvert buf[2][12];
+    int n = 3;
+    buf[0][0] = p0;
+    buf[0][1] = p1;
+    buf[0][2] = p2;
+    int cur = 0;
+    for (int k = 0; k < 6 && n >= 3; ++k) {
+        float d[12];
+        bool all_in = true, all_out = true;
+        for (int i = 0; i < n; ++i) {
+            d[i] = plane(t, k, buf[cur][i]);
+            all_in &= d[i] >= 0;
+            all_out &= d[i] < 0;
+        }
+        if (all_out) return;
+        if (all_in) continue;
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            const cvert& a = buf[cur][i];
+            const cvert& b = buf[cur][j];
+            if (d[i] >= 0) buf[1 - cur][m++] = a;
+            if ((d[i] >= 0) != (d[j] >= 0)) buf[1 - cur][m++] = lerp(a, b, d[i] / (d[i] - d[j]));
+        }
+        cur = 1 - cur;
+        n = m;
+    }
+    if (n < 3) return;
+    svert sv[12];
+    for (int i = 0; i < n; ++i) {
+        const cvert& p = buf[cur][i];
+        float w = std::max(-p.z, t.near_clip);
+        float iw = 1.0f / w;
+        float sx = t.cx + (p.x * iw - t.offx) * t.kx;
+        float sy = t.cy - (p.y * iw - t.offy) * t.ky;
+        // On the view's edges up to rounding: held inside the viewport.
+        sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
+        sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
+        sv[i].fx = static_cast<int32_t>(std::lround(sx * sub));
+        sv[i].fy = static_cast<int32_t>(std::lround(sy * sub));
+        sv[i].iw = iw;
+        sv[i].u = s.perspective ? p.u * iw : p.u;
+        sv[i].v = s.perspective ? p.v * iw : p.v;
+        sv[i].level = p.level;
+        sv[i].fog = p.fog;
+    }
+    for (int i = 1; i + 1 < n; ++i) fill_triangle(t, s, &sv[0], &sv[i], &sv[i + 1]);
+}
+
+// ---------------------------------------------------------------- clumps
+struct light_cam {
+    rw_vector dir;  // toward the light, camera space
+    float brightness;
+};
+
+bool finite_small(const rw_vector& p) {
+    return std::fabs(p.x) < coordinate_limit && std::fabs(p.y) < coordinate_limit &&
+           std::fabs(p.z) < coordinate_limit;  // false for NaN
+}
+
+float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
+    float i = m->ambient * rw_ambient();
+    for (int k = 0; k < count; ++k) {
+        float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
+        if (c > 0) i += m->diffuse * lights[k].brightness * c;
+    }
+    return i;
+}
+
+float level_of(float i) { return std::clamp(i * 32.0f, 0.0f, 16.0f); }
+
+// Turns the world matrix so the clump faces the camera as its alignment asks.
+void align(rw_matrix& w, int32_t alignment, const rw_matrix& cam) {
+    if (alignment == rw_align_none) return;
+    auto row = [&](int r) { return rw_vector{w.m[r][0], w.m[r][1], w.m[r][2]}; };
+    auto len = [](const rw_vector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+    auto cross = [](const rw_vector& a, const rw_vector& b) {
+        return rw_vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    float sx = len(row(0)), sy = len(row(1)), sz = len(row(2));
+    rw_vector to_eye{cam.m[3][0] - w.m[3][0], cam.m[3][1] - w.m[3][1], cam.m[3][2] - w.m[3][2]};
+    rw_vector x, y, z;
+    if (alignment == rw_align_xyz) {
+        x = {cam.m[0][0], cam.m[0][1], cam.m[0][2]};
+        y = {cam.m[1][0], cam.m[1][1], cam.m[1][2]};
+        z = {cam.m[2][0], cam.m[2][1], cam.m[2][2]};
+    } else if (alignment == rw_align_zorient_y) {
+        y = row(1);
+        if (rw_vector_normalize(&y) <= 0) return;
+        float d = to_eye.x * y.x + to_eye.y * y.y + to_eye.z * y.z;
+        z = {to_eye.x - d * y.x, to_eye.y - d * y.y, to_eye.z - d * y.z};
+        if (rw_vector_normalize(&z) <= 0) return;
+        x = cross(y, z);
+    } else {
+        x = row(0);
+        if (rw_vector_normalize(&x) <= 0) return;
+        float d = to_eye.x * x.x + to_eye.y * x.y + to_eye.z * x.z;
+        z = {to_eye.x - d * x.x, to_eye.y - d * x.y, to_eye.z - d * x.z};
+        if (rw_vector_normalize(&z) <= 0) return;
+        y = cross(z, x);
+    }
+    rw_vector_normalize(&x);
+    rw_vector_normalize(&y);
+    rw_vector_normalize(&z);
+    w.m[0][0] = x.x * sx, w.m[0][1] = x.y * sx, w.m[0][2] = x.z * sx;
+    w.m[1][0] = y.x * sy, w.m[1][1] = y.y * sy, w.m[1][2] = y.z * sy;
+    w.m[2][0] = z.x * sz, w.m[2][1] = z.y * sz, w.m[2][2] = z.z * sz;
+    w.identity = 0;
+}
+
+// Inverse of a camera matrix (rotation, translation and any scale).
+bool invert(const rw_matrix& m, rw_matrix& out) {
+    const float(*a)[4] = m.m;
+    float c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    float c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    float c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    float det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+    if (!(std::fabs(det) > 1e-30f) || !std::isfinite(det)) return false;
+    float id = 1.0f / det;
+    float r[3][3];
+    r[0][0] = c00 * id;
+    r[1][0] = c01 * id;
+    r[2][0] = c02 * id;
+    r[0][1] = (a[2][1] * a[0][2] - a[2][2] * a[0][1]) * id;
+    r[1][1] = (a[2][2] * a[0][0] - a[2][0] * a[0][2]) * id;
+    r[2][1] = (a[2][0] * a[0][1] - a[2][1] * a[0][0]) * id;
+    r[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * id;
+    r[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * id;
+    r[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * id;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) out.m[i][j] = r[i][j];
+        out.m[i][3] = 0;
+    }
+    for (int j = 0; j < 3; ++j)
+        out.m[3][j] = -(a[3][0] * r[0][j] + a[3][1] * r[1][j] + a[3][2] * r[2][j]);
+    out.m[3][3] = 1;
+    out.identity = 0;
+    return true;
+}
+
+struct frame {
+    target t;
+    rw_matrix view;
+    const rw_camera* cam;
+    rw_vector light_dirs_world[8];
+    float light_brightness[8];
+    int light_count;
+    bool cue;
+    float cue_start;
+};
+
+void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
+    rw_matrix world = world_in;
+    align(world, c->alignment, f.cam->matrix);
+    rw_matrix mv;
+    rw_matrix_multiply(&mv, &world, &f.view);
+
+    size_t nv = c->vertices.size();
+    if (nv > 0 && !c->polygons.empty()) {
+        if (g_cam.size() < nv) {
+            g_cam.resize(nv);
+            g_vlevel.resize(nv);
+            g_vfog.resize(nv);
+        }
+        for (size_t i = 0; i < nv; ++i) {
+            g_cam[i] = c->vertices[i].position;
+            rw_point_transform(&g_cam[i], &mv);
+        }
+        // Lights into camera space (pointing toward the light).
+        light_cam lights[8];
+        for (int k = 0; k < f.light_count; ++k) {
+            rw_vector d = f.light_dirs_world[k];
+            rw_vector r{-(d.x * f.view.m[0][0] + d.y * f.view.m[1][0] + d.z * f.view.m[2][0]),
+                        -(d.x * f.view.m[0][1] + d.y * f.view.m[1][1] + d.z * f.view.m[2][1]),
+                        -(d.x * f.view.m[0][2] + d.y * f.view.m[1][2] + d.z * f.view.m[2][2])};
+            rw_vector_normalize(&r);
+            lights[k] = {r, f.light_brightness[k]};
+        }
+        float span = f.t.far_clip - f.cue_start;
+        bool vertex_levels_done = false;
+        for (size_t i = 0; i < nv && f.cue; ++i) {
+            float w = -g_cam[i].z;
+            g_vfog[i] = span > 0 ? std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f : 0.0f;
+        }
+        cvert poly[256];
+        for (const rw_polygon* p : c->polygons) {
+            const rw_material* m = p->material;
+            static const rw_material plain = [] {
+                rw_material d{};
+                d.color[0] = d.color[1] = d.color[2] = 1;
+                d.ambient = d.diffuse = 0.5f;
+                d.opacity = 1;
+                d.geometry_sampling = 4;
+                d.light_sampling = 1;
+                return d;
+            }();
+            if (m == nullptr) m = &plain;
+            if (!(m->opacity > 0)) continue;
+            const int32_t* idx = c->indices.data() + p->first;
+            bool ok = true;
+            for (int32_t i = 0; i < p->count && ok; ++i) ok = finite_small(g_cam[static_cast<size_t>(idx[i])]);
+            if (!ok) continue;
+            // Facing: Newell normal in camera space against the eye at the origin.
+            rw_vector n{0, 0, 0};
+            float px = 0, py = 0, pz = 0;
+            for (int32_t i = 0; i < p->count; ++i) {
+                const rw_vector& a = g_cam[static_cast<size_t>(idx[i])];
+                const rw_vector& b = g_cam[static_cast<size_t>(idx[(i + 1) % p->count])];
+                n.x += (a.y - b.y) * (a.z + b.z);
+                n.y += (a.z - b.z) * (a.x + b.x);
+                n.z += (a.x - b.x) * (a.y + b.y);
+                px += a.x;
+                py += a.y;
+                pz += a.z;
+            }
+            float inv = 1.0f / static_cast<float>(p->count);
+            float facing = n.x * px * inv + n.y * py * inv + n.z * pz * inv;
+            if (!(facing < 0)) {
+                if (!(m->modes & rw_mat_double) || !(facing > 0)) continue;
+                n = {-n.x, -n.y, -n.z};
+            }
+            rw_vector_normalize(&n);
+
+            shade_params s{};
+            const rw_texture* tex = m->texture;
+            s.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
+            s.lit = (m->texture_modes & rw_tex_lit) != 0;
+            s.gouraud = s.lit && m->light_sampling == 2;
+            s.fog = f.cue;
+            float facet_level = s.lit ? level_of(intensity(m, n, lights, f.light_count)) : 16.0f;
+            if (s.gouraud && !vertex_levels_done) {
+                rw_matrix nm = mv;
+                for (size_t i = 0; i < nv; ++i) {
+                    const rw_vertex& v = c->vertices[i];
+                    rw_vector vn;
+                    if (v.normal.x == 0 && v.normal.y == 0 && v.normal.z == 0) {
+                        g_vlevel[i] = -1;  // no normal yet: the facet's level
+                        continue;
+                    }
+                    rw_normal_transform(&vn, &v.normal, &nm);
+                    g_vlevel[i] = level_of(intensity(m, vn, lights, f.light_count));
+                }
+                vertex_levels_done = true;
+            }
+            if (s.textured) {
+                s.tex = tex;
+                s.perspective = (m->texture_modes & rw_tex_foreshorten) != 0;
+                size_t frame_size = static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height);
+                size_t fr = static_cast<size_t>(std::clamp(tex->frame, 0, tex->frames - 1));
+                s.texels = tex->pixels.data() + fr * frame_size;
+                s.masked = !tex->mask.empty();
+                s.mask = s.masked ? tex->mask.data() + fr * frame_size : nullptr;
+            } else {
+                s.cell = rw_colour_cell(m->color[0], m->color[1], m->color[2]);
+                int lv = static_cast<int>(facet_level + 0.5f);
+                s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
+            }
+            for (int32_t i = 0; i < p->count; ++i) {
+                size_t k = static_cast<size_t>(idx[i]);
+                const rw_vertex& v = c->vertices[k];
+                cvert& o = poly[i];
+                o.x = g_cam[k].x;
+                o.y = g_cam[k].y;
+                o.z = g_cam[k].z;
+                o.u = v.u;
+                o.v = v.v;
+                o.level = s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level;
+                o.fog = f.cue ? g_vfog[k] : 0;
+            }
+            for (int32_t i = 1; i + 1 < p->count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+        }
+    }
+    for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
+        rw_matrix w;
+        kit_local_matrix(k, &w);
+        rw_matrix_multiply(&w, &w, &world_in);
+        draw_clump(f, k, w);
+    }
+}
+
+bool make_target(const rw_camera* cam, target& t) {
+    if (rw_shade_table == nullptr || rw_colour_table == nullptr) return false;
+    t.pixels = cam->raster->pixels;
+    t.stride = cam->raster->stride;
+    t.depth = const_cast<float*>(cam->depth.data());
+    t.dstride = cam->raster->width;
+    t.x0 = cam->viewport.x;
+    t.y0 = cam->viewport.y;
+    t.x1 = cam->viewport.x + cam->viewport.w;
+    t.y1 = cam->viewport.y + cam->viewport.h;
+    float hw = static_cast<float>(cam->viewport.w) * 0.5f, hh = static_cast<float>(cam->viewport.h) * 0.5f;
+    t.cx = static_cast<float>(cam->viewport.x) + hw;
+    t.cy = static_cast<float>(cam->viewport.y) + hh;
+    t.kx = hw / cam->window_w;
+    t.ky = hh / cam->window_h;
+    t.offx = cam->offset_x;
+    t.offy = cam->offset_y;
+    t.ww = cam->window_w;
+    t.wh = cam->window_h;
+    t.near_clip = cam->near_clip;
+    t.far_clip = std::max(cam->far_clip, cam->near_clip);
+    t.shade = rw_shade_table;
+    t.colour = rw_colour_table;
+    return t.x1 > t.x0 && t.y1 > t.y0;
+}
+}  // namespace
+
+rw_clump* rw_clump_render(rw_clump* c) {
+    if (c == nullptr) {
+        rw_error_set(rw_err_missing_argument);
+        return nullptr;
+    }
+    rw_camera* cam = rw_camera_current();
+    if (cam == nullptr) {
+        rw_error_set(rw_err_not_open);
+        return nullptr;
+    }
+    frame f{};
+    f.cam = cam;
+    if (!make_target(cam, f.t)) return c;
+    if (!invert(cam->matrix, f.view)) return c;
+    rw_scene* scene = rw_clump_scene(c);
+    if (scene == nullptr) scene = kit_default_scene();
+    if (scene) {
+        for (const rw_light* l = scene->lights; l && f.light_count < 8; l = l->next) {
+            f.light_dirs_world[f.light_count] = l->direction;
+            f.light_brightness[f.light_count++] = l->brightness;
+        }
+        f.cue = scene->lighting_mode == rw_lighting_depth_cue && scene->cue_start < f.t.far_clip;
+        f.cue_start = scene->cue_start;
+    }
+    rw_matrix world;
+    rw_clump_get_world_matrix(c, &world);
+    draw_clump(f, c, world);
+    cam->raster->changed = 1;
+    return c;
+}
+
+int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) {
+    if (out) *out = rw_rect{};
+    if (c == nullptr || cam == nullptr || out == nullptr) {
+        rw_error_set(rw_err_missing_argument);
+        return 0;
+    }
+    rw_bounds b;
+    if (!rw_clump_get_bounds(c, &b)) return 0;
+    target t{};
+    rw_matrix view;
+    if (!make_target(cam, t) || !invert(cam->matrix, view)) return 0;
+    rw_vector corner[8];
+    for (int i = 0; i < 8; ++i) {
+        corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+        rw_point_transform(&corner[i], &view);
+        if (!finite_small(corner[i])) return 0;
+    }
+    // The box's edges cut to the depth range, then projected.
+    float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
+    bool any = false;
+    auto add = [&](const rw_vector& p) {
+        float w = -p.z;
+        float sx = t.cx + (p.x / w - t.offx) * t.kx, sy = t.cy - (p.y / w - t.offy) * t.ky;
+        lo_x = std::min(lo_x, sx);
+        hi_x = std::max(hi_x, sx);
+        lo_y = std::min(lo_y, sy);
+        hi_y = std::max(hi_y, sy);
+        any = true;
+    };
+    float zn = -t.near_clip, zf = -t.far_clip;
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            int j = i | bit;
+            if (j == i) continue;
+            rw_vector p = corner[i], q = corner[j];
+            // Keep the part with zf <= z <= zn.
+            float t0 = 0, t1 = 1, dz = q.z - p.z;
+            bool keep = true;
+            for (float limit : {zn, zf}) {
+                bool upper = limit == zn;  // z <= zn, else z >= zf
+                float start = upper ? limit - p.z : p.z - limit;
+                float d = upper ? -dz : dz;
+                if (d == 0) {
+                    if (start < 0) keep = false;
+                } else {
+                    float r = -start / d;
+                    if (d > 0) t0 = std::max(t0, r);  // entering
+                    else t1 = std::min(t1, r);
+                }
+            }
+            if (!keep || t0 > t1) continue;
+            add({p.x + (q.x - p.x) * t0, p.y + (q.y - p.y) * t0, p.z + dz * t0});
+            add({p.x + (q.x - p.x) * t1, p.y + (q.y - p.y) * t1, p.z + dz * t1});
+        }
+    if (!any) return 0;
+    float x0 = std::max(std::floor(lo_x), static_cast<float>(t.x0)), x1 = std::min(std::ceil(hi_x), static_cast<float>(t.x1));
+    float y0 = std::max(std::floor(lo_y), static_cast<float>(t.y0)), y1 = std::min(std::ceil(hi_y), static_cast<float>(t.y1));
+    if (!(x1 > x0) || !(y1 > y0)) return 0;
+    *out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+            static_cast<int32_t>(y1 - y0)};
+    return 1;
+}
+
+void kit_render_free() {
+    g_cam.clear();
+    g_cam.shrink_to_fit();
+    g_vlevel.clear();
+    g_vlevel.shrink_to_fit();
+    g_vfog.clear();
+    g_vfog.shrink_to_fit();
+}

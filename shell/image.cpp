@@ -1,0 +1,565 @@
+#include "shell/image.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "platform/vga.h"
+#include "shell/screen.h"
+
+image_slot image_slots[image_slot_count];
+uint8_t master_palette[768];
+uint8_t working_palette[768];
+uint8_t dac_palette[768];
+uint8_t palette_changed = 0;
+
+namespace {
+
+constexpr int32_t bmp_data_start = 1078;  // 54 header bytes and a full 256-entry palette
+constexpr int32_t low_pool_limit = 310000;
+
+// A picture must fit the back buffer it may be decoded into (with the four
+// spare bytes a decode may touch).
+constexpr int64_t max_picture_pixels = back_buffer_size - 4;
+
+// The detail of a fatal error must outlive the call that raised it.
+char g_error_detail[resolve_path_size];
+
+[[noreturn]] void fail(const char* message, const char* detail, int32_t number) {
+    std::snprintf(g_error_detail, sizeof g_error_detail, "%s", detail ? detail : "");
+    fatal_error_file(message, g_error_detail, number);
+}
+[[noreturn]] void bmp_corrupt(const char* name) { fail("Load corrupt", name, 15); }
+[[noreturn]] void iff_unsuitable(const char* name) { fail("image .LBM not a suitable file", name, 16); }
+
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+int32_t le32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint16_t le16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+image_slot& slot_ref(int32_t slot) {
+    if (slot < 0 || slot >= image_slot_count) fatal_error("image - image_unload_image range");
+    return image_slots[slot];
+}
+
+bool slot_free(const image_slot& s) {
+    return !s.header && !s.packed && !s.pixels && !s.mask && !s.palette;
+}
+
+void release(uint8_t*& p) {
+    if (p) mfree(p);
+    p = nullptr;
+}
+
+uint8_t* take(uint8_t*& p, size_t size) {
+    if (!p) p = static_cast<uint8_t*>(mmalloc(size));
+    return p;
+}
+
+// RLE8 from the bottom row up into rows `width` bytes apart. Every write and
+// every read is checked: a run past its row, a row past the top, or data that
+// end before the end-of-picture code make the picture corrupt.
+bool rle8_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width, int32_t height) {
+    int32_t pos = 0;
+    int32_t row = 0;  // counted from the bottom
+    int32_t col = 0;
+    auto put = [&](uint8_t v) {
+        if (row >= height || col >= width) return false;
+        out[static_cast<size_t>(height - 1 - row) * width + col] = v;
+        ++col;
+        return true;
+    };
+    while (pos + 2 <= length) {
+        uint8_t count = in[pos], value = in[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                if (!put(value)) return false;
+        } else if (value == 0) {
+            ++row;
+            col = 0;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            // Delta: right and up by the two bytes, keeping the column (the
+            // published format's reading).
+            if (pos + 2 > length) return false;
+            col += in[pos];
+            row += in[pos + 1];
+            pos += 2;
+        } else {
+            if (pos + value > length) return false;
+            for (int i = 0; i < value; ++i)
+                if (!put(in[pos + i])) return false;
+            pos += value + (value & 1);
+        }
+    }
+    return false;
+}
+
+// ByteRun1, `height` rows of `width` rounded up to even; the pad byte of an odd
+// row is overwritten by the next row, so `out` needs width x height + 1 bytes.
+bool byterun1_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width, int32_t height) {
+    const int32_t row_bytes = (width + 1) & ~1;
+    int32_t pos = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = out + static_cast<size_t>(y) * width;
+        int32_t done = 0;
+        while (done < row_bytes) {
+            if (pos >= length) return false;
+            uint8_t n = in[pos++];
+            if (n < 128) {
+                int32_t k = n + 1;
+                if (done + k > row_bytes || pos + k > length) return false;
+                std::memcpy(row + done, in + pos, k);
+                pos += k;
+                done += k;
+            } else if (n > 128) {
+                int32_t k = 257 - n;
+                if (done + k > row_bytes || pos >= length) return false;
+                std::memset(row + done, in[pos++], k);
+                done += k;
+            }
+        }
+    }
+    return true;
+}
+
+void check_size(const image_slot& s, bool is_bmp) {
+    if (s.width == 0 || s.height == 0) fail("Load corrupt", s.name, 15);
+    if (s.width < 0 || s.height < 0 || int64_t{s.width} * s.height > max_picture_pixels) {
+        if (is_bmp) bmp_corrupt(s.name);
+        iff_unsuitable(s.name);
+    }
+}
+
+void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
+    if (length < 54) bmp_corrupt(s.name);
+    s.header = static_cast<uint8_t*>(mmalloc(14));
+    std::memcpy(s.header, file, 14);
+    if (le16(file + 28) != 8) fail("Incorrect Bitmap colour count!", s.name, 15);
+    s.width = le32(file + 18);
+    s.height = le32(file + 22);
+    s.compression = le32(file + 30);
+    check_size(s, true);
+    // The pixels always follow a full palette; a header saying otherwise, or a
+    // file too short for its palette, is not a picture this reader can take.
+    if (length < bmp_data_start || le32(file + 10) != bmp_data_start) bmp_corrupt(s.name);
+    s.pixel_count = s.width * s.height;
+    if (s.compression != 0) {
+        s.packed_length = length - bmp_data_start;
+        s.packed = static_cast<uint8_t*>(mmalloc(s.packed_length + 3));
+        std::memcpy(s.packed, file + bmp_data_start, s.packed_length);
+    } else {
+        s.packed_length = 0;
+        if (length - bmp_data_start < s.pixel_count) bmp_corrupt(s.name);
+        take(s.pixels, s.pixel_count + 4);
+        for (int32_t i = 0; i < s.height; ++i)
+            std::memcpy(s.pixels + static_cast<size_t>(s.height - 1 - i) * s.width,
+                        file + bmp_data_start + static_cast<size_t>(i) * s.width, s.width);
+    }
+    take(s.palette, 1024);
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* e = file + 54 + i * 4;
+        s.palette[i * 3 + 0] = e[2];
+        s.palette[i * 3 + 1] = e[1];
+        s.palette[i * 3 + 2] = e[0];
+    }
+}
+
+void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
+    if (length < 12 || std::memcmp(file, "FORM", 4) != 0) iff_unsuitable(s.name);
+    bool have_header = false, have_body = false;
+    int32_t pos = 12;
+    while (pos + 8 <= length) {
+        const uint8_t* chunk = file + pos;
+        uint32_t raw = be32(chunk + 4);
+        if (raw > static_cast<uint32_t>(length - pos - 8)) iff_unsuitable(s.name);
+        const int32_t size = static_cast<int32_t>(raw);
+        const uint8_t* data = chunk + 8;
+        if (std::memcmp(chunk, "BMHD", 4) == 0) {
+            if (size < 20) iff_unsuitable(s.name);
+            take(s.header, 20);
+            std::memcpy(s.header, data, 20);
+            s.width = be16(data);
+            s.height = be16(data + 2);
+            s.compression = data[10];
+            have_header = true;
+        } else if (std::memcmp(chunk, "CMAP", 4) == 0) {
+            if (size < 768) iff_unsuitable(s.name);
+            take(s.palette, size);
+            std::memcpy(s.palette, data, 768);
+        } else if (std::memcmp(chunk, "BODY", 4) == 0) {
+            if (!have_header) fail("Load corrupt", s.name, 15);
+            check_size(s, false);
+            if (s.compression > 1) iff_unsuitable(s.name);
+            s.pixel_count = s.width * s.height;
+            if (s.compression == 1) {
+                s.packed_length = size;
+                take(s.packed, size + 4);
+                std::memcpy(s.packed, data, size);
+            } else {
+                // Rows are padded to even lengths in the file; keep them width apart.
+                const int32_t row_bytes = (s.width + 1) & ~1;
+                if (size / row_bytes < s.height) iff_unsuitable(s.name);
+                take(s.pixels, s.pixel_count + 4);
+                for (int32_t y = 0; y < s.height; ++y)
+                    std::memcpy(s.pixels + static_cast<size_t>(y) * s.width,
+                                data + static_cast<size_t>(y) * row_bytes, s.width);
+            }
+            have_body = true;
+            break;
+        }
+        pos += 8 + ((size + 1) & ~1);
+    }
+    if (!have_header) fail("Load corrupt", s.name, 15);
+    check_size(s, false);
+    if (!have_body) iff_unsuitable(s.name);
+}
+
+// Decodes a slot into `target` (pixel count + 4 bytes); false for an empty slot.
+bool decode_to(image_slot& s, uint8_t* target, bool own) {
+    if (s.type == image_type_bmp) {
+        if (s.compression == 0) {
+            if (!s.pixels) return false;
+            if (!own) std::memcpy(target, s.pixels, s.pixel_count);
+            return true;
+        }
+        if (s.compression != 1) fatal_error_file("image.c - Unknown BMP Compression", "", 100);
+        if (!s.packed) return false;
+        std::memset(target, 0, static_cast<size_t>(s.pixel_count) + 4);
+        if (!rle8_decode(s.packed, s.packed_length, target, s.width, s.height)) bmp_corrupt(s.name);
+        return true;
+    }
+    if (s.type == image_type_iff) {
+        if (s.compression == 0) {
+            if (!s.pixels) return false;
+            if (!own) std::memcpy(target, s.pixels, s.pixel_count);
+            return true;
+        }
+        if (!s.packed) return false;
+        if (!byterun1_decode(s.packed, s.packed_length, target, s.width, s.height)) iff_unsuitable(s.name);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void image_init() {
+    for (int32_t i = 0; i < image_slot_count; ++i) {
+        image_slots[i] = image_slot{};
+        image_slots[i].index = i;
+    }
+}
+
+int32_t image_load(const char* name) {
+    int32_t slot = -1;
+    for (int32_t i = 0; i < image_slot_count; ++i)
+        if (slot_free(image_slots[i])) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) fatal_error("image - Get free slot failure");
+
+    const char* dot = std::strrchr(name, '.');
+    int32_t type = image_type_empty;
+    if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
+        type = image_type_iff;
+    else if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw")))
+        type = image_type_bmp;
+    if (type == image_type_empty) fatal_error("image - Unrecognised file type");
+
+    image_slot& s = image_slots[slot];
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+
+    const char* path = resolve_path(name);
+    std::FILE* f = dos_fopen(path, "rb");
+    if (!f) fail("image.c file not found", path, 3);
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length < 0 || length > 0x7FFFFFF0L || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        fail("image.c file not found", path, 3);
+    }
+    const int32_t file_length = static_cast<int32_t>(length);
+    uint8_t* buffer = static_cast<uint8_t*>(file_length + 8 < low_pool_limit ? lmalloc(file_length + 4)
+                                                                               : mmalloc(file_length + 4));
+    size_t got = std::fread(buffer, 1, file_length, f);
+    std::fclose(f);
+    buffer[got] = 0;
+    s.file_length = static_cast<int32_t>(got);
+    s.type = type;
+
+    if (type == image_type_bmp)
+        parse_bmp(s, buffer, s.file_length);
+    else
+        parse_iff(s, buffer, s.file_length);
+    mfree(buffer);
+    return slot;
+}
+
+void image_decode(int32_t slot) {
+    image_slot& s = slot_ref(slot);
+    if (!s.packed) return;
+    if (s.type == image_type_bmp) {
+        release(s.pixels);
+        s.pixels = static_cast<uint8_t*>(cmalloc(static_cast<size_t>(s.pixel_count) + 4));
+    } else {
+        take(s.pixels, static_cast<size_t>(s.pixel_count) + 4);
+    }
+    decode_to(s, s.pixels, true);
+}
+
+int image_decode_into(int32_t slot, uint8_t* buffer) {
+    image_slot& s = slot_ref(slot);
+    if (s.type == image_type_bmp) std::memset(buffer, 0, static_cast<size_t>(s.pixel_count) + 4);
+    return decode_to(s, buffer, false) ? 1 : 0;
+}
+
+void image_unload_image(int32_t slot, int32_t flags) {
+    image_slot& s = slot_ref(slot);
+    if ((flags & unload_pixels_if_packed) && s.packed) release(s.pixels);
+    if (flags & unload_packed) {
+        release(s.packed);
+        s.packed_length = 0;
+    }
+    if (flags & unload_pixels) release(s.pixels);
+    if (flags & unload_mask) release(s.mask);
+    if (flags & unload_header) release(s.header);
+    if (flags & unload_palette) release(s.palette);
+    if (flags == unload_all) {
+        s.type = image_type_empty;
+        s.width = 0;
+        s.height = 0;
+    }
+}
+
+void image_unload_all() {
+    for (int32_t i = 0; i < image_slot_count; ++i) image_unload_image(i, unload_all);
+}
+
+int32_t image_width(int32_t slot) { return slot_ref(slot).width; }
+int32_t image_height(int32_t slot) { return slot_ref(slot).height; }
+uint8_t* image_palette(int32_t slot) { return slot_ref(slot).palette; }
+uint8_t* image_pixels(int32_t slot) { return slot_ref(slot).pixels; }
+uint8_t* image_packed(int32_t slot) { return slot_ref(slot).packed; }
+
+void image_use_palette(int32_t slot) {
+    const image_slot& s = slot_ref(slot);
+    if (s.palette) std::memcpy(master_palette, s.palette, 768);
+}
+
+int32_t load_image_pixels(const char* name) {
+    int32_t slot = image_load(name);
+    image_decode(slot);
+    image_unload_image(slot, 253);
+    return slot;
+}
+
+void load_picture_record(picture_rec* record) {
+    char name[sizeof record->name + 1];
+    std::memcpy(name, record->name, sizeof record->name);
+    name[sizeof record->name] = 0;
+    record->slot = load_image_pixels(name);
+    record->width = image_width(record->slot);
+    record->height = image_height(record->slot);
+    record->pixels = image_pixels(record->slot);
+}
+
+uint8_t* alloc_image_buffer(int32_t slot) {
+    const image_slot& s = slot_ref(slot);
+    return static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.width) * s.height));
+}
+
+void blit_image(int32_t x, int32_t y, int32_t slot) {
+    const image_slot& s = slot_ref(slot);
+    if (s.pixels) blit_clipped(x, y, s.pixels, 0, 0, s.width, s.height, s.width, 0);
+}
+
+void blit_image_buffer(int32_t x, int32_t y, int32_t slot, const uint8_t* buffer) {
+    const image_slot& s = slot_ref(slot);
+    blit_clipped(x, y, buffer, 0, 0, s.width, s.height, s.width, 0);
+}
+
+void grab_image_area(int32_t x, int32_t y, uint8_t* buffer, int32_t slot) {
+    const image_slot& s = slot_ref(slot);
+    grab_rect(x, y, buffer, 0, 0, s.width, s.height, s.width, 0);
+}
+
+// ---- palettes ----
+
+void palette_scale(int32_t red, int32_t green, int32_t blue, int32_t first, int32_t count) {
+    const int32_t f[3] = {red * 256 / 100, green * 256 / 100, blue * 256 / 100};
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (count > 256 - first) count = 256 - first;
+    for (int32_t i = first; i < first + count; ++i)
+        for (int c = 0; c < 3; ++c)
+            working_palette[i * 3 + c] = static_cast<uint8_t>(master_palette[i * 3 + c] * f[c] / 256);
+}
+
+void palette_whiten(int32_t red, int32_t green, int32_t blue) {
+    const int32_t p[3] = {red, green, blue};
+    int32_t k[3];
+    for (int c = 0; c < 3; ++c) k[c] = static_cast<uint8_t>(255 - p[c] * 256 / 100);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) {
+            int32_t v = working_palette[i * 3 + c];
+            dac_palette[i * 3 + c] = static_cast<uint8_t>(((255 - (255 - v) * k[c] / 256) / 4) & 63);
+        }
+}
+
+void palette_upload() {
+    vga_out(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) vga_out(0x3C9, dac_palette[i]);
+}
+
+void set_palette_percent(int32_t entry, int32_t red, int32_t green, int32_t blue) {
+    if (entry < 0 || entry > 255) return;
+    const int32_t p[3] = {red, green, blue};
+    for (int c = 0; c < 3; ++c) {
+        int32_t v = p[c] * 256 / 100;
+        master_palette[entry * 3 + c] = static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    }
+    palette_changed = 1;
+}
+
+void set_palette_changed() { palette_changed = 1; }
+
+namespace {
+// Raises (or lowers) the palette by whole per-cent levels, at most once a retrace.
+int32_t fade(float seconds, bool out) {
+    // No time (or a nonsense one) fades at the first retrace.
+    const float step = !(seconds > 0.0f) ? 100.0f : 100.0f / (seconds * 72.0f);
+    float level = 0.0f;
+    int32_t used = 0, retraces = 0;
+    while (used < 100) {
+        wait_retrace();
+        ++retraces;
+        level += step;
+        int32_t whole = level >= 100.0f ? 100 : static_cast<int32_t>(level);
+        if (whole != used) {
+            used = whole;
+            int32_t p = out ? 100 - used : used;
+            palette_scale(p, p, p, 0, 256);
+            palette_whiten(0, 0, 0);
+            palette_upload();
+        }
+    }
+    return retraces;
+}
+}  // namespace
+
+int32_t fade_in(int32_t slot, float seconds) {
+    if (slot != -1) image_use_palette(slot);
+    palette_scale(0, 0, 0, 0, 256);
+    palette_whiten(0, 0, 0);
+    palette_upload();
+    update_screen_rect(0, 0, 640, 480);
+    return fade(seconds, false);
+}
+
+int32_t fade_out(int32_t slot, float seconds) {
+    if (slot != -1) image_use_palette(slot);
+    return fade(seconds, true);
+}
+
+int32_t show_picture(const char* name) {
+    int32_t slot = image_load(name);
+    image_use_palette(slot);
+    image_decode_into(slot, get_back_buffer());
+    palette_scale(0, 0, 0, 0, 256);
+    palette_whiten(0, 0, 0);
+    wait_retrace();
+    palette_upload();
+    update_screen_rect(0, 0, 640, 480);
+    fade_in(slot, 2.0f);
+    return slot;
+}
+
+// ---- the older reader ----
+
+int load_bmp(const char* name, bmp_rec* record) {
+    const char* path = resolve_path(name);
+    std::FILE* f = dos_fopen(path, "rb");
+    if (!f) {
+        std::snprintf(g_error_detail, sizeof g_error_detail, "%s", path);
+        fatal_error(g_error_detail);
+    }
+    auto corrupt = [&]() {
+        std::fclose(f);
+        bmp_corrupt(name);
+    };
+    long file_length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) file_length = std::ftell(f);
+    if (file_length < 0 || std::fseek(f, 0, SEEK_SET) != 0) corrupt();
+
+    record->palette = static_cast<uint8_t*>(mmalloc(1024));
+    record->pixels = nullptr;
+    record->pixel_count = 0;
+    if (std::fread(&record->file, 1, 14, f) != 14 || std::fread(&record->info, 1, 40, f) != 40) {
+        std::fclose(f);
+        fail("Unable to read BitMapInfoHeader from source BMP file", name, 15);
+    }
+    if (record->info.bits_per_pixel != 8) {
+        std::fclose(f);
+        fatal_error("Incorrect Bitmap colour count!");
+    }
+    if (std::fread(record->palette, 1, 1024, f) != 1024) corrupt();
+    const int32_t w = record->info.width, h = record->info.height;
+    // Sizes from the file: positive, and small enough that width x height (+4) fits.
+    if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || static_cast<int64_t>(w) * h > (int64_t{1} << 26)) corrupt();
+    const int32_t count = w * h;
+
+    if (record->info.compression == 1) {
+        record->pixel_count = count;
+        record->pixels = static_cast<uint8_t*>(cmalloc(static_cast<size_t>(count) + 4));
+        const long start = record->file.data_offset;
+        long end = record->file.file_size;
+        if (end > file_length) end = file_length;
+        if (start < 54 || start >= end || std::fseek(f, start, SEEK_SET) != 0) corrupt();
+        const int32_t length = static_cast<int32_t>(end - start);
+        uint8_t* data = static_cast<uint8_t*>(mmalloc(length));
+        size_t got = std::fread(data, 1, length, f);
+        bool ok = got == static_cast<size_t>(length) && rle8_decode(data, length, record->pixels, w, h);
+        mfree(data);
+        if (!ok) corrupt();
+    } else {
+        // The pixels follow the palette, rows width bytes apart, bottom row first.
+        if (file_length - 1078 < count) corrupt();
+        record->pixel_count = count;
+        record->pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(count) + 4));
+        for (int32_t i = 0; i < h; ++i)
+            if (std::fread(record->pixels + static_cast<size_t>(h - 1 - i) * w, 1, w, f) != static_cast<size_t>(w))
+                corrupt();
+    }
+    std::fclose(f);
+    return 1;
+}
+
+void free_bmp(bmp_rec* record) {
+    if (!record) return;
+    if (record->palette) mfree(record->palette);
+    if (record->pixels) mfree(record->pixels);
+    record->palette = nullptr;
+    record->pixels = nullptr;
+    std::memset(&record->file, 0, sizeof record->file);
+    std::memset(&record->info, 0, sizeof record->info);
+}

@@ -1,0 +1,96 @@
+// The bookkeeper (module 3, tag BKP): the entity tables that every module reads,
+// the visual-model database of entity types, the simulation clocks, and the
+// ownship's collision tests. Each module writes only the slots it owns.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int entity_slot_count = 171;
+constexpr int vm_record_max = 150;
+constexpr int vm_station_max = 9;
+constexpr int vm_weapon_param_size = 68;
+constexpr float seconds_per_day = 86400.0f;
+
+// Entity kinds.
+enum : uint8_t {
+    kind_free = 0,
+    kind_ownship = 1,
+    kind_aircraft = 2,
+    kind_missile = 4,
+    kind_bomb = 5,
+    kind_moving_unit = 6,
+    kind_static = 7,
+};
+
+// Packed as the saved block holds them: the doubles are not 8-byte aligned, so
+// copy a field (or the record) out before taking a pointer or reference to it.
+#pragma pack(push, 1)
+struct entity_position_rec {
+    double north;
+    double east;
+    float down;  // minus the altitude
+};
+static_assert(sizeof(entity_position_rec) == 20);
+
+struct vm_station_rec {
+    double x;
+    double y;
+    int32_t value;
+};
+static_assert(sizeof(vm_station_rec) == 20);
+#pragma pack(pop)
+
+struct vm_rec {
+    int32_t model;
+    char name[20];
+    float length;
+    float width;
+    float height;
+    float base_offset;
+    float main_wheel_station;
+    float main_wheel_half_track;
+    float ground_offset;
+    float nose_wheel_station;
+    float radar_range;
+    uint8_t model_class;
+    uint8_t pad[3];
+    int32_t station_count;
+    vm_station_rec stations[vm_station_max];
+    uint8_t weapon_params[vm_weapon_param_size];
+};
+static_assert(sizeof(vm_rec) == 316);
+
+struct entity_table_block {
+    int32_t entity_model[entity_slot_count];
+    uint8_t entity_kind[entity_slot_count];
+    uint8_t entity_side[entity_slot_count];
+    uint8_t entity_state[entity_slot_count];  // 0 out of play, 1 in play, 2 destroyed or ejected
+    uint8_t pad[3];
+    entity_position_rec entity_position[entity_slot_count];
+    float entity_velocity[entity_slot_count][3];  // ft/s north, east, down
+    float entity_attitude[entity_slot_count][3];  // radians: heading, pitch, roll
+    float mission_time;
+    float time_of_day;
+    float time_of_day_offset;
+    float sim_dt;
+    int32_t time_compression;  // 1..5
+    int32_t model_slot_table[500];
+    uint8_t reserved[4];
+    vm_rec vm_database[vm_record_max];
+    int32_t random_seed;
+};
+static_assert(sizeof(entity_table_block) == 58152);
+static_assert(offsetof(entity_table_block, entity_position) == 1200);
+static_assert(offsetof(entity_table_block, mission_time) == 8724);
+static_assert(offsetof(entity_table_block, model_slot_table) == 8744);
+static_assert(offsetof(entity_table_block, vm_database) == 10748);
+
+extern entity_table_block entity_table;
+extern float start_time_of_day;
+
+// The database record of a model number (numbers outside 0..499 read record 0,
+// as do numbers that no record names).
+const vm_rec& vm_of_model(int32_t model);
+
+bool bkp_collision_test(int32_t a, int32_t b);
+bool find_entity_type(int32_t model);

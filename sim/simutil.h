@@ -1,0 +1,40 @@
+// Small numeric services of the simulation and the front end: the one random
+// generator, the standard atmosphere, control-axis shaping, loadout weight and
+// balance, the realism score, and the free-fall bomb impact prediction.
+#pragma once
+#include <cstdint>
+
+#include "shell/gamestate.h"
+
+// Shuffled linear congruential generator; a negative seed restarts the sequence.
+float sim_random(int32_t* seed);
+// Forgets the generator's table so that the next call seeds afresh (tests).
+void sim_random_reset();
+
+void std_atmosphere(float speed, float altitude, float* mach, float* density, float* dynamic_pressure);
+
+// A stick, rudder or throttle axis being shaped.
+struct axis_rec {
+    int32_t low;
+    int32_t centre;
+    int32_t high;
+    int32_t reading;
+    float value;
+};
+void axis_shape(const axis_calibration& calibration, axis_rec& axis);
+
+// Raw readings of the throttle's travel.
+struct throttle_calibration {
+    int32_t end_0;     // first end
+    int32_t idle;
+    int32_t military;  // military power
+    int32_t end_1;     // second end
+};
+void axis_shape_throttle(const throttle_calibration& calibration, axis_rec& axis);
+
+enum { loadout_ok = 0, loadout_overweight = 1, loadout_right_heavy = 2, loadout_left_heavy = 3 };
+int32_t loadout_balance(const station_entry stations[station_count], float* gross_weight, float* radius);
+
+int32_t realism_score(const uint8_t options[option_block_size]);
+
+void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east, float* time);

@@ -1,0 +1,371 @@
+#include "sim/te.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "forces/forces.h"
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/terrain.h"
+
+te_block_rec te_block{};
+int32_t te_reserved_word = 0;
+
+namespace {
+
+constexpr const char* te_section = "TE_EXEC_SAVE";
+constexpr float pi_f = 3.14159265358979f;
+
+char g_error_text[256];
+char g_error_name[resolve_path_size];
+
+// A game-state name field as a terminated string (the field may fill its 80 bytes).
+template <size_t N>
+void field_name(const char (&field)[N], char (&out)[N + 1]) {
+    size_t n = strnlen(field, N);
+    std::memcpy(out, field, n);
+    out[n] = '\0';
+}
+
+void save_file_name(char (&out)[sizeof game_state.save_file + 1]) { field_name(game_state.save_file, out); }
+
+std::FILE* open_save(const char* tag, const char* mode, const char* what) {
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    std::FILE* f = dos_fopen(resolve_path(name), mode);
+    if (f == nullptr) sim_file_error(tag, what, name, sim_error_not_found);
+    return f;
+}
+
+// Slot of an aircraft in the aircraft module's list, or -1.
+int32_t ac_index_of(int32_t slot) {
+    int32_t n = ac_count < 0 ? 0 : (ac_count > ac_max ? ac_max : ac_count);
+    for (int32_t i = 0; i < n; ++i)
+        if (ac_slots[i] == slot) return i;
+    return -1;
+}
+
+void precompute_mask(int32_t slot) {
+    float* mask = se_site_mask(slot);
+    if (mask == nullptr) return;
+    static constexpr float band_range[mask_bands] = {11000.0f, 50000.0f, 400000.0f};
+    constexpr float angle_step = 0.08726f;
+    constexpr float distance_step = 6076.0f;
+    const entity_position_rec p = entity_table.entity_position[slot];
+    const float site_altitude = -p.down;
+    for (int s = 0; s < mask_sectors; ++s) {
+        const float start = static_cast<float>(s) * pi_f / 4.0f;
+        const float end = static_cast<float>(s + 1) * pi_f / 4.0f;
+        for (int b = 0; b < mask_bands; ++b) {
+            float best = 0.01f;
+            for (int i = 0;; ++i) {
+                float a = start + static_cast<float>(i) * angle_step;
+                if (!(a < end)) break;
+                for (int k = 1;; ++k) {
+                    float d = static_cast<float>(k) * distance_step;
+                    if (!(d < band_range[b])) break;
+                    float h = terrain_height(p.north + std::cos(a) * d, p.east + std::sin(a) * d);
+                    float v = (h - site_altitude) / d;
+                    if (v > best) best = v;
+                }
+            }
+            mask[s * mask_bands + b] = best;
+        }
+    }
+}
+
+}  // namespace
+
+void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
+    std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
+    std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what, resolve_path(g_error_name));
+    fatal_error_file(g_error_text, g_error_name, number);
+}
+
+int read_save_line(std::FILE* file, char* buffer, int32_t limit, bool text_mode) {
+    if (file == nullptr || buffer == nullptr || limit < 1) return -1;
+    int32_t count = 0;
+    int32_t stored = 0;
+    for (;;) {
+        int c = std::fgetc(file);
+        if (c == EOF) {
+            if (count == 0) return -1;
+            break;
+        }
+        ++count;
+        if (text_mode && c == '\r') {
+            int d = std::fgetc(file);
+            if (d == '\n') break;
+            if (d != EOF) std::ungetc(d, file);
+        }
+        if (c == '\n') break;
+        if (count >= limit - 1) break;  // the byte at the limit is lost
+        buffer[stored++] = static_cast<char>(c);
+    }
+    buffer[stored] = '\0';
+    return 1;
+}
+
+int read_text_line(std::FILE* file, char* buffer, int32_t limit) { return read_save_line(file, buffer, limit, false); }
+
+std::FILE* open_main_mission(const char* tag) {
+    char name[sizeof game_state.mission_file + 1];
+    field_name(game_state.mission_file, name);
+    std::FILE* f = dos_fopen(resolve_path(name), "r");
+    if (f == nullptr) sim_file_error(tag, "Could not open main mission file", name, sim_error_not_found);
+    return f;
+}
+
+void mission_world_file(const char* tag, int index, char* out, int32_t size) {
+    std::FILE* f = open_main_mission(tag);
+    char name[sizeof game_state.mission_file + 1];
+    field_name(game_state.mission_file, name);
+    char line[save_line_limit] = "";
+    bool found = false;
+    while (read_save_line(f, line, save_line_limit, true) == 1)
+        if (std::strcmp(line, "#") == 0) {
+            found = true;
+            break;
+        }
+    if (!found) {
+        std::fclose(f);
+        sim_file_error(tag, "No # line in main mission file", name, sim_error_corrupt);
+    }
+    for (int i = 0; i < index; ++i)
+        if (read_save_line(f, line, save_line_limit, true) != 1) {
+            std::fclose(f);
+            sim_file_error(tag, "World file line missing in main mission file", name, sim_error_corrupt);
+        }
+    std::fclose(f);
+    if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
+}
+
+std::FILE* save_section_begin(const char* tag, const char* section) {
+    std::FILE* f = open_save(tag, "ab", "Could not open mission save file");
+    std::fprintf(f, "\n%s\n", section);
+    return f;
+}
+
+void save_section_block(std::FILE* file, const void* block, int32_t size) {
+    if (size > 0) std::fwrite(block, 1, static_cast<size_t>(size), file);
+}
+
+std::FILE* restore_section_find(const char* tag, const char* section) {
+    std::FILE* f = open_save(tag, "rb", "Could not open mission restore file");
+    char line[save_line_limit] = "";
+    while (read_save_line(f, line, save_line_limit) == 1)
+        if (std::strcmp(line, section) == 0) return f;
+    std::fclose(f);
+    return nullptr;
+}
+
+void restore_section_block(std::FILE* file, void* block, int32_t size, const char* tag) {
+    if (size <= 0) return;
+    if (std::fread(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+        char name[sizeof game_state.save_file + 1];
+        save_file_name(name);
+        std::fclose(file);
+        sim_file_error(tag, "Mission restore file too short", name, sim_error_corrupt);
+    }
+}
+
+void restore_section_corrupt(std::FILE* file, const char* tag) {
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    if (file) std::fclose(file);
+    sim_file_error(tag, "Mission restore file corrupted", name, sim_error_corrupt);
+}
+
+void save_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
+    std::FILE* f = save_section_begin(tag, section);
+    for (const section_block& b : blocks) save_section_block(f, b.data, b.size);
+    std::fclose(f);
+}
+
+bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
+    std::FILE* f = restore_section_find(tag, section);
+    if (f == nullptr) return false;
+    for (const section_block& b : blocks) restore_section_block(f, b.data, b.size, tag);
+    std::fclose(f);
+    return true;
+}
+
+namespace {
+
+struct module_step {
+    module_id id;
+    void (*run)();
+};
+
+void run_in_order(const module_step* steps, size_t n, char operation) {
+    for (size_t i = 0; i < n; ++i) {
+        if (te_trace) te_trace(steps[i].id, operation);
+        steps[i].run();
+    }
+}
+
+template <size_t N>
+void run_in_order(const module_step (&steps)[N], char operation) {
+    run_in_order(steps, N, operation);
+}
+
+constexpr module_step load_order[] = {
+    {module_bkp, bkp_load}, {module_ac, ac_load},   {module_se, se_load},   {module_os, os_load},
+    {module_pio, pio_load}, {module_msl, msl_load}, {module_bmb, bmb_load}, {module_gun, gun_load},
+    {module_ao, ao_load},   {module_vo, vo_load},   {module_skp, skp_load},
+};
+
+// Restore: each module's load, then its restore, so a missing section leaves the loaded state.
+constexpr module_id restore_order[] = {module_pio, module_os,  module_ac,  module_se, module_msl, module_bmb,
+                                       module_gun, module_bkp, module_ao, module_vo, module_skp};
+constexpr module_step restore_load[] = {
+    {module_te, nullptr},   {module_ao, ao_load},   {module_bmb, bmb_load}, {module_bkp, bkp_load},
+    {module_ac, ac_load},   {module_gun, gun_load}, {module_msl, msl_load}, {module_os, os_load},
+    {module_pio, pio_load}, {module_skp, skp_load}, {module_se, se_load},   {module_vo, vo_load},
+};
+constexpr module_step restore_restore[] = {
+    {module_te, nullptr},         {module_ao, ao_restore},   {module_bmb, bmb_restore}, {module_bkp, bkp_restore},
+    {module_ac, ac_restore},      {module_gun, gun_restore}, {module_msl, msl_restore}, {module_os, os_restore},
+    {module_pio, pio_restore},    {module_skp, skp_restore}, {module_se, se_restore},   {module_vo, vo_restore},
+};
+
+constexpr module_step save_order[] = {
+    {module_pio, pio_save}, {module_os, os_save},   {module_ac, ac_save},   {module_se, se_save},
+    {module_msl, msl_save}, {module_bmb, bmb_save}, {module_gun, gun_save}, {module_bkp, bkp_save},
+    {module_ao, ao_save},   {module_vo, vo_save},   {module_skp, skp_save},
+};
+
+// The bookkeeper runs last: it works out this frame's step for the next frame's modules.
+constexpr module_step frame_order[] = {
+    {module_ac, ac_update},   {module_pio, pio_update}, {module_os, os_update}, {module_se, se_update},
+    {module_msl, msl_update}, {module_bmb, bmb_update}, {module_gun, gun_update}, {module_ao, ao_update},
+    {module_vo, vo_update},   {module_skp, skp_update}, {module_bkp, bkp_update},
+};
+
+}  // namespace
+
+void (*te_trace)(uint8_t module, char operation) = nullptr;
+
+void te_load_mission() {
+    te_block.pause = 0;
+    te_block.last_key = 0;
+    te_block.ownship_out = 0;
+    te_block.goals_met = 0;
+    te_block.goal_text[0] = '\0';
+    te_block.end_of_flight = 0;
+    te_reserved_word = 0;
+    msg_init();
+    run_in_order(load_order, 'L');
+}
+
+void te_restore_mission() {
+    msg_init();
+    std::FILE* f = restore_section_find("TE", te_section);
+    if (f != nullptr) {
+        te_block_rec block;
+        int32_t reserved;
+        restore_section_block(f, &block, sizeof block, "TE");
+        restore_section_block(f, &reserved, sizeof reserved, "TE");
+        std::fclose(f);
+        te_block = block;
+        te_block.goal_text[goal_text_size - 1] = '\0';  // shown as a string
+        te_reserved_word = reserved;
+    }
+    for (module_id id : restore_order) {
+        run_in_order(&restore_load[id], 1, 'L');
+        run_in_order(&restore_restore[id], 1, 'R');
+    }
+}
+
+void te_save_mission() {
+    std::FILE* f = open_save("TE", "wb", "Could not open mission save file");
+    auto write_name = [f](const char* field, size_t n) {
+        std::fwrite(field, 1, strnlen(field, n), f);
+        std::fputc('\0', f);
+    };
+    write_name(game_state.pilot_file, sizeof game_state.pilot_file);
+    write_name(game_state.theater_name, sizeof game_state.theater_name);
+    write_name(game_state.mission_file, sizeof game_state.mission_file);
+    int32_t date[3] = {game_state.day, game_state.month, game_state.year};
+    std::fwrite(date, sizeof date, 1, f);
+    float t = entity_table.mission_time;
+    std::fwrite(&t, sizeof t, 1, f);
+    std::fprintf(f, "\n%s\n", te_section);
+    std::fwrite(&te_block, sizeof te_block, 1, f);
+    std::fwrite(&te_reserved_word, sizeof te_reserved_word, 1, f);
+    std::fclose(f);
+    run_in_order(save_order, 'S');
+}
+
+void te_frame() {
+    run_in_order(frame_order, 'U');
+    if (entity_table.entity_state[0] == 0) te_block.ownship_out = 1;
+    dispatch_messages(entity_table.mission_time);
+}
+
+void te_handle_message(uint32_t code, const void* payload) {
+    const auto* p = static_cast<const uint8_t*>(payload);
+    switch (code) {
+        case 10: te_block.pause = te_block.pause ? 0 : 1; break;
+        case 20:
+            if (p) std::memcpy(&te_block.last_key, p, sizeof te_block.last_key);
+            break;
+        case 30:
+            if (p) te_block.end_of_flight = p[0];
+            break;
+        default: break;
+    }
+}
+
+void te_end_flight() {
+    static const uint8_t no_payload[100] = {};
+    skp_handle_message(4, no_payload);
+}
+
+void te_precompute_sites() {
+    for (int32_t slot = 0; slot < entity_slot_count; ++slot) {
+        const uint8_t kind = entity_table.entity_kind[slot];
+        const vm_rec& vm = vm_of_model(entity_table.entity_model[slot]);
+        entity_position_rec p = entity_table.entity_position[slot];
+        if (kind == 1) {
+            if (os_starts_airborne()) continue;
+            float h = terrain_height(p.north, p.east);
+            float altitude = h + vm.ground_offset;
+            os_set_ground_altitude(h, altitude);
+            entity_table.entity_position[slot].down = -altitude;
+        } else if (kind == 2) {
+            int32_t i = ac_index_of(slot);
+            if (i < 0) continue;
+            ac_ground_state a;
+            ac_get_ground_state(i, a);
+            a.terrain_height = terrain_height(a.north, a.east);
+            if (!a.airborne) a.altitude = a.terrain_height + vm.ground_offset;
+            a.height_above_terrain = a.altitude - a.terrain_height;
+            ac_set_ground_state(i, a);
+            entity_table.entity_position[slot].down = -a.altitude;
+        } else if (kind == 3 || (kind >= 6 && kind <= 10)) {
+            float h = terrain_height(p.north, p.east);
+            float g = vm.ground_offset > 0.0f ? vm.ground_offset : vm.base_offset;
+            entity_table.entity_position[slot].down = -(h + g);
+            if (kind >= 8) precompute_mask(slot);
+        }
+    }
+    int32_t bases = airbase_table.airbase_count;
+    bases = bases < 0 ? 0 : (bases > airbase_max ? airbase_max : bases);
+    for (int32_t b = 0; b < bases; ++b) {
+        air_base_rec& base = airbase_table.bases[b];
+        base.down = -terrain_height(base.north, base.east);
+        int32_t runways = base.runway_count < 0 ? 0 : (base.runway_count > runway_max ? runway_max : base.runway_count);
+        for (int32_t r = 0; r < runways; ++r) {
+            runway_rec& rw = base.runways[r];
+            rw.down = -terrain_height(rw.north, rw.east);
+            rw.approach_down = rw.down - 2000.0f;
+            rw.final_down = rw.down - 2000.0f;
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// The executive (module 0, tag TE): the fixed orders in which the modules are
+// loaded, restored, stepped and saved, its small state block, the world
+// preparation once the world is loaded, and the line readers and section
+// helpers that every module's mission, save and theater readers use.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+constexpr int goal_text_size = 200;
+constexpr int save_line_limit = 120;
+
+struct te_block_rec {
+    uint8_t pause;
+    uint8_t pad_1[3];
+    int32_t last_key;
+    uint8_t ownship_out;
+    uint8_t goals_met;
+    char goal_text[goal_text_size];
+    uint8_t end_of_flight;
+    uint8_t pad_211;
+};
+static_assert(sizeof(te_block_rec) == 212);
+
+extern te_block_rec te_block;
+extern int32_t te_reserved_word;
+
+// Entry points for the flight start, frame, save and end.
+void te_load_mission();
+void te_restore_mission();
+void te_save_mission();
+void te_frame();
+void te_end_flight();
+void te_precompute_sites();
+
+// Watches the module operations the executive runs, in order (tests): operation
+// 'L' load, 'R' restore, 'U' update, 'S' save. Null: no watching.
+extern void (*te_trace)(uint8_t module, char operation);
+
+// One line of a file: stops at a newline (consumed, not stored) or when the
+// count of bytes read reaches limit - 1 (that byte consumed and lost). Returns 1
+// with a NUL-terminated line, -1 at the end of the file before any byte (the
+// buffer unchanged). In text mode a carriage return before the newline is
+// dropped as the C library's text mode does.
+int read_save_line(std::FILE* file, char* buffer, int32_t limit, bool text_mode = false);
+int read_text_line(std::FILE* file, char* buffer, int32_t limit);
+
+// ---- Helpers of the module readers ----
+// Opens the main mission file (the game-state block's name) as text; a failure
+// is fatal: "FILE IO ERROR [<tag>]. Could not open main mission file, <name>".
+std::FILE* open_main_mission(const char* tag);
+// The name on line `index` (1..5) after the "#" line of the main mission file.
+// A file without the "#" line, or ending before that line, is fatal for the
+// reader with the tag.
+void mission_world_file(const char* tag, int index, char* out, int32_t size);
+
+// Appends a section to the mission save file: "\n" name "\n". Fatal with the tag
+// when the file cannot be opened. Close with std::fclose.
+std::FILE* save_section_begin(const char* tag, const char* section);
+void save_section_block(std::FILE* file, const void* block, int32_t size);
+// Opens the mission save file and finds the section line; null when the file
+// ends first (the module keeps its loaded state). Fatal when it cannot be opened.
+std::FILE* restore_section_find(const char* tag, const char* section);
+// Reads one block of a section; a short block is fatal for the module:
+// "FILE IO ERROR [<tag>]. Mission restore file too short, <name>".
+void restore_section_block(std::FILE* file, void* block, int32_t size, const char* tag);
+// A section whose contents fail a check: "FILE IO ERROR [<tag>]. Mission restore
+// file corrupted, <name>".
+[[noreturn]] void restore_section_corrupt(std::FILE* file, const char* tag);
+
+// A whole section of raw blocks, written or read in the order given.
+struct section_block {
+    void* data;
+    int32_t size;
+};
+void save_section(const char* tag, const char* section, std::initializer_list<section_block> blocks);
+// False (nothing changed) when the section is missing.
+bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks);
+
+// Fatal error of a simulation file: "FILE IO ERROR [<tag>]. <what>, <resolved name>".
+[[noreturn]] void sim_file_error(const char* tag, const char* what, const char* name, int32_t number);
+constexpr int32_t sim_error_not_found = 3;
+constexpr int32_t sim_error_corrupt = 100;

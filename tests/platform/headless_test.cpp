@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/kbc.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/vga.h"
+#include "tests/support/trap.h"
+
+namespace {
+
+// Every test starts a script of its own at virtual time 0.
+struct headless_test : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(host_current_backend(), host_backend::headless);
+        bios_keyboard_reset();
+        kbc_reset();
+        mouse_driver_reset_for_tests();
+    }
+    void TearDown() override {
+        host_timer_stop();
+        host_set_max_ticks(360000);
+        host_headless_load_script("", "none");
+    }
+    void run_to_tick(uint64_t tick) {
+        while (host_tick_count() < tick) host_idle();
+    }
+    std::vector<uint16_t> keys() {
+        std::vector<uint16_t> out;
+        uint16_t code;
+        while (bios_peek_key(code)) out.push_back(bios_read_key());
+        return out;
+    }
+};
+
+TEST_F(headless_test, unreadable_lines_are_named) {
+    struct bad_case {
+        const char* line;
+        const char* says;
+    };
+    const bad_case cases[] = {
+        {"x key A down", "not a whole number"},
+        {"5", "TICK COMMAND"},
+        {"5 key Nope down", "unknown key name"},
+        {"5 key A sideways", "down|up|press"},
+        {"5 key A down now", "down|up|press"},
+        {"5 mouse 640 0", "inside 640 x 480"},
+        {"5 mouse 10 10 8", "buttons 0..7"},
+        {"5 joy z 0.5", "x|y|throttle|rudder"},
+        {"5 joy x 1.5", "-1.0 .. 1.0"},
+        {"5 joybutton 1 maybe", "joybutton N"},
+        {"5 frobnicate", "unknown command"},
+        {"5 shot", "shot FILE"},
+        {"5 text", "text STRING"},
+        {"5 text caf\xC3\xA9", "no key types"},
+        {"5 quit now", "quit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string script = "# a comment\n\n1 key A press\n" + std::string(c.line) + "\n";
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(host_headless_load_script(script.c_str(), "test.script"));
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("test.script line 4"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
+TEST_F(headless_test, keys_arrive_at_their_ticks_with_the_shift_state) {
+    ASSERT_TRUE(host_headless_load_script("3 key A press   # a trailing comment\n"
+                                          "5 key Left Shift down\n"
+                                          "5 key Keypad 5 press\n"
+                                          "5 key A down\n"
+                                          "6 key A up\n"
+                                          "6 key Left Shift up\n"
+                                          "8 key Left Alt down\n"
+                                          "8 key V press\n"
+                                          "8 key Left Alt up\n"
+                                          "9 key Up press\n",
+                                          "s"));
+    run_to_tick(2);
+    EXPECT_TRUE(keys().empty());
+    run_to_tick(3);
+    EXPECT_EQ(keys(), (std::vector<uint16_t>{0x1E61}));
+    run_to_tick(5);
+    EXPECT_EQ(bios_shift_flags() & shift_flag_left_shift, shift_flag_left_shift);
+    EXPECT_EQ(keys(), (std::vector<uint16_t>{0x4C35, 0x1E41}));
+    run_to_tick(9);
+    EXPECT_EQ(bios_shift_flags(), 0);
+    EXPECT_EQ(keys(), (std::vector<uint16_t>{0x2F00, 0x48E0}));
+}
+
+TEST_F(headless_test, text_is_typed_one_character_at_a_time) {
+    ASSERT_TRUE(host_headless_load_script("2 text Hi, Jo!\n", "s"));
+    run_to_tick(40);
+    EXPECT_EQ(keys(), (std::vector<uint16_t>{0x2348, 0x1769, 0x332C, 0x3920, 0x244A, 0x186F, 0x0221}));
+    EXPECT_EQ(bios_shift_flags(), 0);
+}
+
+TEST_F(headless_test, held_keys_repeat_at_the_typematic_rate) {
+    // Power-on typematic: first repeat after 500 ms, then every 92 ms.
+    ASSERT_TRUE(host_headless_load_script("0 key Down down\n100 key Down up\n", "s"));
+    run_to_tick(49);
+    EXPECT_EQ(keys().size(), 1u);
+    run_to_tick(100);
+    // Repeats at 500, 592, ... 960 ms: six of them before the release at 1 s.
+    EXPECT_EQ(keys().size(), 6u);
+    run_to_tick(150);
+    EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(headless_test, mouse_and_joystick_events) {
+    ASSERT_TRUE(host_headless_load_script("1 mouse 10 20 1\n2 joy throttle -0.5\n3 joybutton 2 down\n", "s"));
+    mouse_set_x_range(0, 632);
+    run_to_tick(3);
+    uint16_t buttons;
+    int16_t x, y;
+    mouse_get_state(buttons, x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_FLOAT_EQ(host_joystick().axis[host_axis_throttle], -0.5f);
+    EXPECT_EQ(host_joystick().buttons, 4u);
+    ASSERT_TRUE(host_headless_load_script("1 mouse 639 479\n3 joybutton 2 up\n", "s"));
+    run_to_tick(3);
+    mouse_get_state(buttons, x, y);
+    EXPECT_EQ(x, 632);  // held in the driver's range
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(host_joystick().buttons, 0u);
+}
+
+int g_ticks = 0;
+void count_tick() { ++g_ticks; }
+
+TEST_F(headless_test, virtual_time_moves_only_while_the_program_waits) {
+    ASSERT_TRUE(host_headless_load_script("", "s"));
+    g_ticks = 0;
+    host_timer_start(count_tick, 100);
+    EXPECT_EQ(g_ticks, 0);
+    for (int i = 0; i < 10; ++i) host_idle();
+    EXPECT_EQ(g_ticks, 10);
+    EXPECT_EQ(host_tick_count(), 10u);
+    // Retraces come 72 a second, to the unit.
+    auto wait_retrace = [] {
+        while (!(vga_in(vga_input_status_port) & vga_retrace_bit)) {
+        }
+        while (vga_in(vga_input_status_port) & vga_retrace_bit) {
+        }
+    };
+    wait_retrace();
+    uint64_t start = host_virtual_time();
+    int ticks_before = g_ticks;
+    for (int i = 0; i < 72; ++i) wait_retrace();
+    EXPECT_EQ(host_virtual_time() - start, 7200u);
+    EXPECT_EQ(g_ticks - ticks_before, 100);
+    int ticks_after = g_ticks;
+    host_timer_stop();
+    host_idle();
+    EXPECT_EQ(g_ticks, ticks_after);
+}
+
+TEST_F(headless_test, tick_limit_ends_the_run_with_124) {
+    trap_exit trap;
+    ASSERT_TRUE(host_headless_load_script("", "s"));
+    host_set_max_ticks(30);
+    ::testing::internal::CaptureStderr();
+    int status = exit_status_of([&] { run_to_tick(1000); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "headless: tick limit reached\n");
+    EXPECT_EQ(status, 124);
+    EXPECT_EQ(host_tick_count(), 30u);
+}
+
+bool g_quit_called = false;
+void note_quit() { g_quit_called = true; }
+
+TEST_F(headless_test, quit_runs_the_handler_and_ends_cleanly) {
+    trap_exit trap;
+    ASSERT_TRUE(host_headless_load_script("4 quit\n", "s"));
+    host_set_quit_handler(note_quit);
+    g_quit_called = false;
+    EXPECT_EQ(exit_status_of([&] { run_to_tick(10); }), 0);
+    EXPECT_TRUE(g_quit_called);
+    EXPECT_EQ(host_tick_count(), 4u);
+    host_set_quit_handler(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Shared set-up of the simulation tests: a fresh drive holding a small main
+// mission file and a visual-model database built from a table, and the
+// game-state names pointing at them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "sim/msg.h"
+#include "sim/simutil.h"
+#include "sim/terrain.h"
+#include "tests/support/trap.h"
+
+// Little-endian bytes for the binary files the tests write.
+struct le_bytes {
+    std::string data;
+    le_bytes& u8(uint8_t v) {
+        data.push_back(static_cast<char>(v));
+        return *this;
+    }
+    le_bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+    le_bytes& i32(int32_t v) {
+        uint32_t u = static_cast<uint32_t>(v);
+        return u16(u & 0xFFFF).u16(u >> 16);
+    }
+    le_bytes& f32(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return i32(static_cast<int32_t>(u));
+    }
+    le_bytes& text(const std::string& s, size_t n) {
+        for (size_t i = 0; i < n; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+        return *this;
+    }
+};
+
+struct test_model {
+    int32_t model;
+    float length, width, height, base_offset, ground_offset;
+    int32_t stations;
+};
+
+// One VM database record as the file holds it.
+inline void vm_record(le_bytes& b, const test_model& m) {
+    b.i32(m.model).text("model" + std::to_string(m.model), 20);
+    for (float f : {m.length, m.width, m.height, m.base_offset, 1.0f, 2.0f, m.ground_offset, 3.0f, 4.0f}) b.f32(f);
+    b.u8(7).u8(0xAA).u8(0xBB).u8(0xCC);
+    b.i32(m.stations);
+    for (int k = 0; k < m.stations; ++k) b.f32(1.5f * k).f32(-2.5f * k).i32(100 + k);
+    for (int i = 0; i < 68; ++i) b.u8(static_cast<uint8_t>(i));
+}
+
+inline std::string vm_database(const std::vector<test_model>& models) {
+    le_bytes b;
+    b.i32(static_cast<int32_t>(models.size()));
+    for (const auto& m : models) vm_record(b, m);
+    return b.data;
+}
+
+inline const std::vector<test_model>& default_models() {
+    static const std::vector<test_model> m = {
+        {1, 40.0f, 30.0f, 16.0f, 5.0f, 6.0f, 2},
+        {2, 40.0f, 16.0f, 10.0f, 2.0f, 4.0f, 0},
+        {7, 100.0f, 50.0f, 30.0f, 3.0f, 0.0f, 9},
+    };
+    return m;
+}
+
+inline std::string fixture_text(const std::string& name) {
+    std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct sim_fixture : ::testing::Test {
+    trap_exit trap;
+    temp_drive drive;
+    void SetUp() override {
+        mem_reset_for_tests();
+        terrain_free_grid();
+        sim_random_reset();
+        game_state = game_state_block{};
+        std::strcpy(game_state.mission_file, "hd:msn.txt");
+        std::strcpy(game_state.save_file, "hd:save.sav");
+        std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+        std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
+        game_state.day = 15;
+        game_state.month = 6;
+        game_state.year = 96;
+        game_state.real_dt = 0.05f;
+        drive.write("msn.txt", fixture_text("sim/minimal.msn"));
+        drive.write("test.vm", vm_database(default_models()));
+        msg_init();
+        for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
+    }
+    void TearDown() override {
+        for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
+        terrain_free_grid();
+    }
+    // Runs f, expecting a fatal error; returns its message.
+    template <typename F>
+    std::string fatal_message(F&& f) {
+        error_state_reset();
+        int status = exit_status_of(f);
+        EXPECT_NE(status, -1) << "no fatal error";
+        return error_message;
+    }
+};

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "shell/misc.h"
+#include "sim/ao.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/te.h"
+#include "tests/sim/sim_fixture.h"
+
+namespace {
+
+using te_fixture = sim_fixture;
+
+// Reads every line of `bytes` with the given limit and mode; "<EOF>" marks -1.
+std::vector<std::string> lines_of(temp_drive& drive, const std::string& bytes, int32_t limit, bool text) {
+    drive.write("lines.txt", bytes);
+    std::FILE* f = dos_fopen("c:lines.txt", "rb");
+    std::vector<std::string> out;
+    char buffer[256];
+    for (int i = 0; i < 10; ++i) {
+        std::strcpy(buffer, "kept");
+        int rc = read_save_line(f, buffer, limit, text);
+        if (rc == -1) {
+            out.push_back(std::string("<EOF>") + buffer);
+            break;
+        }
+        out.emplace_back(buffer);
+    }
+    std::fclose(f);
+    return out;
+}
+
+TEST_F(te_fixture, line_reader) {
+    using v = std::vector<std::string>;
+    struct row {
+        std::string bytes;
+        int32_t limit;
+        bool text;
+        v lines;
+    } rows[] = {
+        {"a\nbc\n", 120, false, {"a", "bc", "<EOF>kept"}},
+        {"last", 120, false, {"last", "<EOF>kept"}},                 // no final newline
+        {"", 120, false, {"<EOF>kept"}},                             // buffer left as it was
+        {"x\r\ny\r\n", 120, true, {"x", "y", "<EOF>kept"}},          // text: CR LF ends the line
+        {"x\r\ny\r\n", 120, false, {"x\r", "y\r", "<EOF>kept"}},     // binary: CR is a character
+        {"a\rb\n", 120, true, {"a\rb", "<EOF>kept"}},                // a lone CR stays
+        {"\n\n", 120, false, {"", "", "<EOF>kept"}},
+        {std::string(200, 'q') + "\n", 120, false, {std::string(118, 'q'), std::string(81, 'q'), "<EOF>kept"}},
+        // Limit 4: at most 2 characters a line, the third byte consumed and lost.
+        {"abcdefg\n", 4, false, {"ab", "de", "g", "<EOF>kept"}},
+    };
+    for (auto& r : rows) {
+        EXPECT_EQ(lines_of(drive, r.bytes, r.limit, r.text), r.lines) << "input " << r.bytes.substr(0, 20);
+    }
+}
+
+TEST_F(te_fixture, executive_messages) {
+    te_block = te_block_rec{};
+    struct row {
+        uint32_t code;
+        std::vector<uint8_t> payload;
+    };
+    int32_t key = 0x011B;
+    std::vector<uint8_t> key_bytes(reinterpret_cast<uint8_t*>(&key), reinterpret_cast<uint8_t*>(&key) + 4);
+    key_bytes.resize(100);
+    std::vector<uint8_t> end(100, 0);
+    end[0] = 1;
+    std::vector<uint8_t> none(100, 0);
+    post_message(module_te, 10, msg_this_frame, none.data(), 0);
+    post_message(module_te, 20, msg_this_frame, key_bytes.data(), 4);
+    post_message(module_te, 30, msg_this_frame, end.data(), 1);
+    post_message(module_te, 11, msg_this_frame, end.data(), 4);
+    dispatch_messages(1.0f);
+    EXPECT_EQ(te_block.pause, 1);
+    EXPECT_EQ(te_block.last_key, 0x011B);
+    EXPECT_EQ(te_block.end_of_flight, 1);
+    te_block_rec before = te_block;
+    post_message(module_te, 10, msg_this_frame, nullptr, 0);
+    post_message(module_te, 10, msg_this_frame, nullptr, 0);
+    for (uint32_t code : {0u, 1u, 21u, 31u, 100u}) post_message(module_te, code, msg_this_frame, end.data(), 4);
+    dispatch_messages(1.0f);
+    EXPECT_EQ(std::memcmp(&before, &te_block, sizeof te_block), 0);
+}
+
+std::string g_trace;
+void trace(uint8_t module, char op) {
+    static const char* tags[] = {"TE", "AO", "BMB", "BKP", "AC", "GUN", "MSL", "OS", "PIO", "SKP", "SE", "VO"};
+    g_trace += std::string(1, op) + tags[module] + " ";
+}
+
+struct traced : te_fixture {
+    void SetUp() override {
+        te_fixture::SetUp();
+        g_trace.clear();
+        te_trace = trace;
+    }
+    void TearDown() override {
+        te_trace = nullptr;
+        te_fixture::TearDown();
+    }
+};
+
+TEST_F(traced, module_orders) {
+    te_load_mission();
+    EXPECT_EQ(g_trace, "LBKP LAC LSE LOS LPIO LMSL LBMB LGUN LAO LVO LSKP ");
+    g_trace.clear();
+    te_frame();
+    EXPECT_EQ(g_trace, "UAC UPIO UOS USE UMSL UBMB UGUN UAO UVO USKP UBKP ");
+    g_trace.clear();
+    te_save_mission();
+    EXPECT_EQ(g_trace, "SPIO SOS SAC SSE SMSL SBMB SGUN SBKP SAO SVO SSKP ");
+    g_trace.clear();
+    te_restore_mission();
+    EXPECT_EQ(g_trace,
+              "LPIO RPIO LOS ROS LAC RAC LSE RSE LMSL RMSL LBMB RBMB LGUN RGUN LBKP RBKP LAO RAO LVO RVO LSKP RSKP ");
+}
+
+TEST_F(te_fixture, load_reads_the_mission) {
+    te_block.pause = 1;
+    te_block.goals_met = 1;
+    std::strcpy(te_block.goal_text, "old");
+    post_message(module_te, 10, 5.0f, nullptr, 0);
+    te_load_mission();
+    EXPECT_EQ(te_block.pause, 0);
+    EXPECT_EQ(te_block.goals_met, 0);
+    EXPECT_EQ(te_block.goal_text[0], '\0');
+    EXPECT_EQ(msg_list_length(msg_list_free), message_pool_size);  // the queue starts empty
+    EXPECT_FLOAT_EQ(start_time_of_day, 23 * 3600.0f);
+    EXPECT_EQ(vo_cloud_altitude, 4500);
+    EXPECT_EQ(vo_header_value_7, 7);
+    EXPECT_EQ(entity_table.time_compression, 1);
+    EXPECT_EQ(entity_table.vm_database[2].model, 7);
+    EXPECT_EQ(entity_table.entity_kind[0], kind_ownship);
+    EXPECT_EQ(entity_table.entity_state[0], 1);
+    EXPECT_EQ(sound_cue_block.sound_on, 1);
+}
+
+TEST_F(te_fixture, ownship_out_is_set_before_the_messages) {
+    te_load_mission();
+    static uint8_t seen = 9;
+    msg_set_handler(module_te, [](uint32_t, const void*) { seen = te_block.ownship_out; });
+    post_message(module_te, 99, msg_this_frame, nullptr, 0);
+    entity_table.entity_state[0] = 0;
+    te_frame();
+    EXPECT_EQ(seen, 1);
+    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.05f);
+}
+
+// Offsets of each section's first block, found by name, in file order.
+struct section_pos {
+    std::string name;
+    size_t start;
+};
+std::vector<section_pos> sections_of(const std::string& file) {
+    static const char* names[] = {"TE_EXEC_SAVE",   "PILOT_IO_SAVE",  "OWNSHIP_SAVE",        "VARLO_AIRCRAFT_SAVE",
+                                  "SURFACE_ENTITY_SAVE", "MISSILE_SAVE", "BOMB_SAVE",      "GUN_SAVE",
+                                  "BOOKKEEPER_SAVE", "AUDIO_OUTPUT_SAVE", "VISUAL_OUTPUT_SAVE", "SCOREKEEPER_SAVE"};
+    std::vector<section_pos> out;
+    size_t from = 0;
+    for (const char* n : names) {
+        std::string key = std::string("\n") + n + "\n";
+        size_t at = file.find(key, from);
+        if (at == std::string::npos) break;
+        out.push_back({n, at + key.size()});
+        from = at + key.size();
+    }
+    return out;
+}
+
+TEST_F(te_fixture, save_file_layout) {
+    te_load_mission();
+    entity_table.mission_time = 12.5f;
+    te_save_mission();
+    std::string file = drive.read("save.sav");
+    std::string header = std::string("hd:pilots\\qorp0001.plt") + '\0' + "hd:theater\\qor.thr" + '\0' + "hd:msn.txt" + '\0';
+    ASSERT_EQ(file.substr(0, header.size()), header);
+    int32_t date[3];
+    float t;
+    std::memcpy(date, file.data() + header.size(), 12);
+    std::memcpy(&t, file.data() + header.size() + 12, 4);
+    EXPECT_EQ(date[0], 15);
+    EXPECT_EQ(date[1], 6);
+    EXPECT_EQ(date[2], 96);
+    EXPECT_EQ(t, 12.5f);
+    EXPECT_EQ(file.substr(header.size() + 16, 14), "\nTE_EXEC_SAVE\n");
+
+    // Every section in order, each of its exact size.
+    const size_t sizes[] = {212 + 4, 28 + 324, 2956 + 7160, 10812 + 19280 + 44, 2188 + 14772, 672 + 1644,
+                            48 + 680 + 684, 3900 + 3936 + 4 + 684, 58152 + 4, 68 + 4, 12932 + 276, 8268};
+    auto s = sections_of(file);
+    ASSERT_EQ(s.size(), 12u);
+    for (size_t i = 0; i < s.size(); ++i) {
+        size_t end = i + 1 < s.size() ? s[i + 1].start - (s[i + 1].name.size() + 2) : file.size();
+        EXPECT_EQ(end - s[i].start, sizes[i]) << s[i].name;
+    }
+}
+
+TEST_F(te_fixture, restore_then_save_gives_the_same_bytes) {
+    te_load_mission();
+    for (int i = 0; i < 5; ++i) te_frame();
+    entity_table.entity_position[3] = {1234.5, -99.25, -300.0f};
+    entity_table.entity_kind[3] = kind_static;
+    entity_table.random_seed = 4242;
+    te_block.goals_met = 1;
+    std::strcpy(te_block.goal_text, "TARGETS DESTROYED");
+    te_reserved_word = 77;
+    model_used_table[7] = 1;
+    sound_cue_block.engine_speed = 80;
+    te_save_mission();
+    const std::string first = drive.read("save.sav");
+
+    te_load_mission();  // a fresh mission in between
+    ASSERT_EQ(model_used_table[7], 0);
+    te_restore_mission();
+    const double north = entity_table.entity_position[3].north;  // packed: copy before comparing
+    EXPECT_EQ(north, 1234.5);
+    EXPECT_EQ(entity_table.random_seed, 4242);
+    EXPECT_STREQ(te_block.goal_text, "TARGETS DESTROYED");
+    EXPECT_EQ(te_reserved_word, 77);
+    EXPECT_EQ(model_used_table[7], 1);  // back with the visual output's block
+    EXPECT_EQ(sound_cue_block.engine_speed, 80);
+    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.25f);
+    te_save_mission();
+    EXPECT_TRUE(drive.read("save.sav") == first);
+}
+
+TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
+    te_load_mission();
+    for (int i = 0; i < 3; ++i) te_frame();
+    te_save_mission();
+    std::string file = drive.read("save.sav");
+    // Rename the bookkeeper's section: its restore finds nothing.
+    size_t at = file.find("\nBOOKKEEPER_SAVE\n");
+    ASSERT_NE(at, std::string::npos);
+    file[at + 1] = 'X';
+    drive.write("save.sav", file);
+    te_restore_mission();
+    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.0f);  // as freshly loaded
+    EXPECT_EQ(entity_table.vm_database[2].model, 7);
+
+    // No sections at all: every module keeps its loaded state.
+    drive.write("save.sav", "just a header");
+    te_restore_mission();
+    EXPECT_EQ(entity_table.time_compression, 1);
+}
+
+TEST_F(te_fixture, bad_save_files_are_fatal_for_their_module) {
+    te_load_mission();
+    te_save_mission();
+    const std::string file = drive.read("save.sav");
+    const size_t bkp = file.find("\nBOOKKEEPER_SAVE\n") + 17;
+
+    // Cut inside the bookkeeper's block.
+    drive.write("save.sav", file.substr(0, bkp + 1000));
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [BKP]. Mission restore file too short, c:save.sav");
+
+    // A database index beyond the table in the saved block.
+    std::string bad = file;
+    int32_t index = 150;
+    std::memcpy(&bad[bkp + offsetof(entity_table_block, model_slot_table) + 7 * 4], &index, 4);
+    drive.write("save.sav", bad);
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+
+    // A station count beyond 9.
+    bad = file;
+    int32_t stations = 10;
+    std::memcpy(&bad[bkp + offsetof(entity_table_block, vm_database) + offsetof(vm_rec, station_count)], &stations, 4);
+    drive.write("save.sav", bad);
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+
+    // The executive's own section cut short.
+    drive.write("save.sav", file.substr(0, file.find("TE_EXEC_SAVE") + 13 + 100));
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [TE]. Mission restore file too short, c:save.sav");
+
+    drive.write("save.sav", "");
+    std::strcpy(game_state.save_file, "hd:nowhere\\none.sav");
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [TE]. Could not open mission restore file, c:nowhere\\none.sav");
+    EXPECT_EQ(error_number, 3);
+}
+
+TEST_F(te_fixture, main_mission_file_errors) {
+    struct row {
+        std::string text;
+        std::string message;
+    } rows[] = {
+        {"a\r\nb\r\nc\r\nd\r\n1 2 3\r\n", "FILE IO ERROR [BKP]. No # line in main mission file, c:msn.txt"},
+        {"1\r\n2\r\n3\r\n4\r\n5 0 0\r\n#\r\nown\r\nair\r\n",
+         "FILE IO ERROR [BKP]. World file line missing in main mission file, c:msn.txt"},
+        {"x\r\n#\r\nhd:a\r\nhd:b\r\nhd:c\r\nhd:d\r\nhd:nothere.vm\r\n",
+         "FILE IO ERROR [BKP]. Could not open VM database file, c:nothere.vm"},
+    };
+    for (const row& r : rows) {
+        drive.write("msn.txt", r.text);
+        EXPECT_EQ(fatal_message([] { te_load_mission(); }), r.message);
+    }
+    std::strcpy(game_state.mission_file, "hd:gone.txt");
+    EXPECT_EQ(fatal_message([] { te_load_mission(); }),
+              "FILE IO ERROR [BKP]. Could not open main mission file, c:gone.txt");
+    EXPECT_EQ(fatal_message([] { vo_load(); }), "FILE IO ERROR [VO]. Could not open main mission file, c:gone.txt");
+    EXPECT_EQ(fatal_message([] { ac_load(); }), "FILE IO ERROR [AC]. Could not open main mission file, c:gone.txt");
+}
+
+TEST_F(te_fixture, world_file_lines) {
+    char name[120];
+    const char* expected[] = {"hd:own.txt", "hd:air.txt", "hd:sfc.txt", "hd:bas.txt", "hd:test.vm"};
+    for (int i = 1; i <= 5; ++i) {
+        mission_world_file("OS", i, name, sizeof name);
+        EXPECT_STREQ(name, expected[i - 1]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Renders a test scene through the 3D kit to 8-bit BMP files: a few solids,
+// textured and lit, on a ground plane, seen from a camera circling them.
+//   kit3d_demo OUTPUT_FOLDER [FRAMES]
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kit3d/kit3d.h"
+
+namespace {
+uint8_t g_palette[256][4];
+
+// A colour cube of 6 x 7 x 6 and four greys.
+void make_palette() {
+    int e = 0;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 7; ++g)
+            for (int b = 0; b < 6; ++b, ++e) {
+                g_palette[e][0] = static_cast<uint8_t>(r * 51);
+                g_palette[e][1] = static_cast<uint8_t>(g * 255 / 6);
+                g_palette[e][2] = static_cast<uint8_t>(b * 51);
+                g_palette[e][3] = 0;
+            }
+    for (int i = 0; e < 256; ++e, ++i) {
+        auto v = static_cast<uint8_t>(40 + i * 60);
+        g_palette[e][0] = g_palette[e][1] = g_palette[e][2] = v;
+        g_palette[e][3] = 0;
+    }
+}
+
+void put16(std::FILE* f, unsigned v) {
+    std::fputc(static_cast<int>(v & 255), f);
+    std::fputc(static_cast<int>((v >> 8) & 255), f);
+}
+void put32(std::FILE* f, unsigned v) {
+    put16(f, v & 0xffff);
+    put16(f, v >> 16);
+}
+
+bool write_bmp(const std::string& name, const rw_raster* r) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return false;
+    unsigned row = (static_cast<unsigned>(r->width) + 3) & ~3u;
+    unsigned size = 54 + 1024 + row * static_cast<unsigned>(r->height);
+    std::fputs("BM", f);
+    put32(f, size);
+    put32(f, 0);
+    put32(f, 54 + 1024);
+    put32(f, 40);
+    put32(f, static_cast<unsigned>(r->width));
+    put32(f, static_cast<unsigned>(r->height));
+    put16(f, 1);
+    put16(f, 8);
+    put32(f, 0);
+    put32(f, row * static_cast<unsigned>(r->height));
+    put32(f, 2835);
+    put32(f, 2835);
+    put32(f, 256);
+    put32(f, 0);
+    for (auto& c : g_palette) {
+        std::fputc(c[2], f);
+        std::fputc(c[1], f);
+        std::fputc(c[0], f);
+        std::fputc(0, f);
+    }
+    std::vector<uint8_t> pad(row, 0);
+    for (int y = r->height - 1; y >= 0; --y) {
+        std::fwrite(r->pixels + static_cast<size_t>(y) * static_cast<size_t>(r->stride), 1,
+                    static_cast<size_t>(r->width), f);
+        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(r->width), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+rw_material* material(float r, float g, float b, rw_texture* t, int modes) {
+    rw_material* m = rw_material_create();
+    rw_material_set_color(m, r, g, b);
+    rw_material_set_surface(m, 0.4f, 0.6f, 0.0f);
+    rw_material_set_texture(m, t);
+    rw_material_set_texture_modes(m, modes);
+    return m;
+}
+
+void quad(rw_clump* c, int a, int b, int d, int e, rw_material* m) {
+    const int32_t v[] = {a, b, d, e};
+    rw_polygon_set_material(rw_clump_add_polygon(c, 4, v), m);
+}
+
+// A box centred on the origin, faces wound outward, uv over each face.
+rw_clump* box(float w, float h, float d, rw_material* m) {
+    rw_clump* c = rw_clump_create(24, 6);
+    const float s[3] = {w / 2, h / 2, d / 2};
+    // Each face: its normal axis and sign; four corners anticlockwise seen from outside.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+            int base = rw_clump_vertex_count(c) + 1;
+            const float cu[4] = {-1, 1, 1, -1}, cv[4] = {-1, -1, 1, 1};
+            for (int k = 0; k < 4; ++k) {
+                float p[3];
+                p[axis] = static_cast<float>(sign) * s[axis];
+                p[ua] = cu[k] * s[ua];
+                p[va] = cv[k] * static_cast<float>(sign) * s[va];
+                int idx = rw_clump_add_vertex(c, p[0], p[1], p[2]);
+                rw_clump_set_vertex_uv(c, idx, (cu[k] + 1) / 2, (cv[k] + 1) / 2);
+            }
+            quad(c, base, base + 1, base + 2, base + 3, m);
+        }
+    return c;
+}
+
+rw_clump* pyramid(float r, float h, rw_material* m) {
+    rw_clump* c = rw_clump_create(5, 5);
+    int apex = rw_clump_add_vertex(c, 0, h, 0);
+    rw_clump_set_vertex_uv(c, apex, 0.5f, 0);
+    const float xs[4] = {-r, r, r, -r}, zs[4] = {r, r, -r, -r};
+    for (int k = 0; k < 4; ++k) {
+        int i = rw_clump_add_vertex(c, xs[k], 0, zs[k]);
+        rw_clump_set_vertex_uv(c, i, k == 0 || k == 3 ? 0.0f : 1.0f, 1.0f);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int32_t v[] = {apex, 2 + k, 2 + (k + 1) % 4};
+        rw_polygon_set_material(rw_clump_add_polygon(c, 3, v), m);
+    }
+    quad(c, 2, 5, 4, 3, m);
+    return c;
+}
+
+rw_clump* sphere(float r, int rings, int segs, rw_material* m) {
+    rw_clump* c = rw_clump_create(rings * segs + 2, rings * segs * 2);
+    const float pi = 3.14159265f;
+    int top = rw_clump_add_vertex(c, 0, r, 0);
+    for (int i = 1; i < rings; ++i) {
+        float a = pi * static_cast<float>(i) / static_cast<float>(rings);
+        for (int j = 0; j < segs; ++j) {
+            float b = 2 * pi * static_cast<float>(j) / static_cast<float>(segs);
+            rw_clump_add_vertex(c, r * std::sin(a) * std::cos(b), r * std::cos(a), -r * std::sin(a) * std::sin(b));
+        }
+    }
+    int bottom = rw_clump_add_vertex(c, 0, -r, 0);
+    auto at = [&](int ring, int seg) { return 2 + (ring - 1) * segs + (seg % segs); };
+    for (int j = 0; j < segs; ++j) {
+        const int32_t t[] = {top, at(1, j), at(1, j + 1)};
+        rw_polygon_set_material(rw_clump_add_polygon(c, 3, t), m);
+        const int32_t b[] = {bottom, at(rings - 1, j + 1), at(rings - 1, j)};
+        rw_polygon_set_material(rw_clump_add_polygon(c, 3, b), m);
+    }
+    for (int i = 1; i + 1 < rings; ++i)
+        for (int j = 0; j < segs; ++j) quad(c, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), m);
+    rw_clump_finish_geometry(c);
+    return c;
+}
+
+void place(rw_clump* c, float x, float y, float z, float turn) {
+    rw_matrix* m = rw_matrix_create();
+    rw_matrix_rotate_raw(m, 0, 1, 0, turn, rw_replace);
+    rw_matrix_translate_raw(m, x, y, z, rw_postcombine);
+    rw_clump_transform(c, m, rw_replace);
+    rw_matrix_destroy(m);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kit3d_demo OUTPUT_FOLDER [FRAMES]\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    int frames = argc > 2 ? std::atoi(argv[2]) : 8;
+    if (!rw_library_open()) return 1;
+    rw_device_requirement req{8, 1, 0, 0};
+    const rw_device_desc* dev = rw_device_choose(&req, "DOS");
+    if (!dev || !rw_device_open(dev->name) || !rw_device_start(0)) return 1;
+    make_palette();
+    rw_palette_set_entries(0, 256, &g_palette[0][0]);
+    rw_device_control(rw_ctl_rebuild, 0, nullptr, 0);
+
+    // A checker texture and a four-frame striped one.
+    std::vector<uint8_t> checker(64 * 64);
+    uint8_t red = static_cast<uint8_t>((5 * 7 + 1) * 6 + 1), white = 251;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? red : white;
+    rw_texture* tex = rw_texture_create("checker", 64, 64, 1, checker.data());
+    std::vector<uint8_t> grass(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            grass[static_cast<size_t>(y * 32 + x)] = static_cast<uint8_t>((1 * 7 + 3 + ((x * 7 + y * 13) % 3 == 0)) * 6 + 1);
+    rw_texture* ground_tex = rw_texture_create("grass", 32, 32, 1, grass.data());
+
+    rw_scene* scene = rw_scene_default();
+    rw_vector sun{-0.4f, -1.0f, -0.6f};
+    rw_scene_add_light(scene, rw_light_create(rw_light_directional, &sun, 1.0f));
+    const float ambient[3] = {0.35f, 0, 0};
+    rw_ambient_set(ambient);
+    rw_scene_set_lighting_mode(scene, rw_lighting_depth_cue);
+    rw_scene_set_cue_start(scene, 60.0f);
+
+    rw_clump* ground = rw_clump_create(4, 1);
+    const float g = 200;
+    rw_clump_add_vertex(ground, -g, 0, g);
+    rw_clump_add_vertex(ground, g, 0, g);
+    rw_clump_add_vertex(ground, g, 0, -g);
+    rw_clump_add_vertex(ground, -g, 0, -g);
+    rw_clump_set_vertex_uv(ground, 1, 0, 1);
+    rw_clump_set_vertex_uv(ground, 2, 1, 1);
+    rw_clump_set_vertex_uv(ground, 3, 1, 0);
+    rw_clump_set_vertex_uv(ground, 4, 0, 0);
+    quad(ground, 1, 2, 3, 4, material(0.3f, 0.6f, 0.3f, ground_tex, rw_tex_lit | rw_tex_foreshorten));
+
+    rw_clump* crate = box(6, 6, 6, material(1, 1, 1, tex, rw_tex_lit | rw_tex_foreshorten));
+    place(crate, -8, 3, 0, 30);
+    rw_clump* tower = box(3, 14, 3, material(0.9f, 0.8f, 0.3f, nullptr, rw_tex_lit));
+    place(tower, 6, 7, -6, 0);
+    rw_clump* roof = pyramid(3, 4, material(0.8f, 0.2f, 0.2f, nullptr, rw_tex_lit));
+    place(roof, 0, 7, 0, 45);
+    rw_clump_add_child(tower, roof);
+    rw_material* ball_m = material(0.3f, 0.5f, 1.0f, nullptr, rw_tex_lit);
+    rw_material_set_light_sampling(ball_m, 2);
+    rw_clump* ball = sphere(4, 12, 20, ball_m);
+    place(ball, 4, 4, 8, 0);
+    rw_clump* far_blocks[6];
+    for (int i = 0; i < 6; ++i) {
+        far_blocks[i] = box(8, 10, 8, material(0.7f, 0.7f, 0.75f, nullptr, rw_tex_lit));
+        place(far_blocks[i], -60.0f + 24.0f * static_cast<float>(i), 5, -90, 10.0f * static_cast<float>(i));
+    }
+
+    rw_camera* cam = rw_camera_create(640, 481, nullptr);
+    rw_camera_set_far_clip(cam, 180);
+    rw_camera_set_near_clip(cam, 0.5f);
+    rw_camera_set_background(cam, 0.5f, 0.5f, 0.875f);
+    for (int f = 0; f < frames; ++f) {
+        float a = 360.0f * static_cast<float>(f) / static_cast<float>(frames);
+        rw_matrix* m = rw_matrix_create();
+        // Orbit at radius 30, 9 up, looking a little down at the middle.
+        rw_matrix_rotate_raw(m, 1, 0, 0, -14, rw_replace);
+        rw_matrix_translate_raw(m, 0, 9, 30, rw_postcombine);
+        rw_matrix_rotate_raw(m, 0, 1, 0, a, rw_postcombine);
+        rw_camera_reset(cam);
+        rw_camera_transform(cam, m, rw_replace);
+        rw_matrix_destroy(m);
+        rw_camera_begin_update(cam);
+        rw_camera_clear(cam);
+        rw_clump_render(ground);
+        rw_clump_render(crate);
+        rw_clump_render(tower);
+        rw_clump_render(ball);
+        for (rw_clump* b : far_blocks) rw_clump_render(b);
+        rw_camera_end_update(cam);
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%02d.bmp", f);
+        if (!write_bmp(out + name, rw_camera_raster(cam))) return 1;
+    }
+    int e = rw_error_take();
+    rw_library_close();
+    if (e) std::fprintf(stderr, "kit error %d\n", e);
+    return e ? 1 : 0;
+}

@@ -1,0 +1,135 @@
+// The simulation's binary demo data: the visual-model database of entity types
+// and the theater's terrain grid.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/mkdata/mkdata.h"
+
+namespace {
+
+struct vm_model {
+    int32_t model;
+    const char* name;
+    float length, width, height, base_offset;
+    float main_wheel_station, main_wheel_half_track, ground_offset, nose_wheel_station, radar_range;
+    uint8_t model_class;
+    std::vector<std::array<float, 2>> stations;  // body x (forward), y (right), feet
+};
+
+// The ownship first: a model number no record names reads the first record.
+const std::vector<vm_model>& vm_models() {
+    static const std::vector<vm_model> m = {
+        {1, "F-16C", 49.3f, 31.0f, 16.7f, 5.0f, -2.0f, 3.9f, 5.5f, 13.0f, 0.0f, 0,
+         {{0, -15.6f}, {0, -13.2f}, {1.0f, -10.5f}, {1.5f, -6.6f}, {2.0f, 0}, {1.5f, 6.6f}, {1.0f, 10.5f}, {0, 13.2f}, {0, 15.6f}}},
+        {2, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 60000.0f, 2, {}},
+        {3, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 80000.0f, 3, {}},
+        {4, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 80000.0f, 4, {}},
+        {100, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 75000.0f, 5, {}},
+        {101, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 6, {}},
+        {102, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
+        {103, "Frigate", 380.0f, 45.0f, 60.0f, 20.0f, 0, 0, -20.0f, 0, 90000.0f, 7, {}},
+        {104, "Hangar", 120.0f, 90.0f, 40.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
+        {105, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 8, {}},
+        {200, "AIM-9", 9.4f, 2.1f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},
+        {201, "AIM-120", 12.0f, 2.1f, 0.6f, 0.3f, 0, 0, 0, 0, 0, 0, {}},
+        {202, "AGM-65", 8.2f, 2.4f, 1.0f, 0.5f, 0, 0, 0, 0, 0, 0, {}},
+        {203, "AGM-88", 13.7f, 3.7f, 0.8f, 0.4f, 0, 0, 0, 0, 0, 0, {}},
+        {204, "GBU-10", 14.0f, 5.5f, 1.5f, 0.8f, 0, 0, 0, 0, 0, 0, {}},
+        {205, "Mk 82", 7.3f, 1.3f, 0.9f, 0.5f, 0, 0, 0, 0, 0, 0, {}},
+        {206, "Mk 84", 12.8f, 2.1f, 1.5f, 0.8f, 0, 0, 0, 0, 0, 0, {}},
+        {207, "Fuel tank", 14.5f, 2.0f, 2.0f, 1.0f, 0, 0, 0, 0, 0, 0, {}},
+        {300, "SA-6 missile", 19.0f, 4.0f, 1.1f, 0.6f, 0, 0, 0, 0, 0, 0, {}},
+        {301, "SA-8 missile", 10.2f, 2.1f, 0.7f, 0.4f, 0, 0, 0, 0, 0, 0, {}},
+        {302, "SA-2 missile", 35.0f, 5.5f, 2.3f, 1.2f, 0, 0, 0, 0, 0, 0, {}},
+    };
+    return m;
+}
+
+void write_vm_database(const mkdata::context& ctx) {
+    mkdata::bytes b;
+    const auto& models = vm_models();
+    b.i32(static_cast<int32_t>(models.size()));
+    for (const vm_model& m : models) {
+        b.i32(m.model);
+        b.str(m.name, 20);
+        for (float f : {m.length, m.width, m.height, m.base_offset, m.main_wheel_station, m.main_wheel_half_track,
+                        m.ground_offset, m.nose_wheel_station, m.radar_range})
+            b.f32(f);
+        b.u32(m.model_class);
+        b.i32(static_cast<int32_t>(m.stations.size()));
+        for (size_t i = 0; i < m.stations.size(); ++i) {
+            b.f32(m.stations[i][0]);
+            b.f32(m.stations[i][1]);
+            b.i32(static_cast<int32_t>(i));
+        }
+        for (int i = 0; i < 17; ++i) b.u32(0);
+    }
+    mkdata::write_file(ctx, "theater/qor/qor.vm", b.data);
+}
+
+// Terrain: an 8 x 8 map of 25 nm cells; sea along the south edge, rolling hills
+// in the middle, mountains in the north.
+constexpr int map_size = 8;
+constexpr int tile_samples = 17;
+
+int16_t sample_height(int kind, int x, int y) {
+    const double u = x / double(tile_samples - 1), v = y / double(tile_samples - 1);
+    switch (kind) {
+        case 1: return static_cast<int16_t>(400 + 300 * std::sin(u * 6.2831853) * std::cos(v * 6.2831853));
+        case 2: return static_cast<int16_t>(3000 + 2500 * std::sin(u * 3.1415927) * std::sin(v * 3.1415927));
+        default: return 0;
+    }
+}
+
+void write_terrain_grid(const mkdata::context& ctx) {
+    // Tile entries follow the three header entries: 3 sea (2 x 2), 4 hills, 5 mountains.
+    constexpr int first_tile = 3, tile_kinds = 3;
+    const int entries_end = (first_tile + tile_kinds) * 8;
+    const int grid_bytes = map_size * map_size * 2;
+    const uint32_t object_offset = entries_end;
+    const uint32_t turn_offset = object_offset + grid_bytes;
+    const uint32_t tile_grid_offset = turn_offset + grid_bytes;
+    uint32_t samples_offset = tile_grid_offset + grid_bytes;
+
+    mkdata::bytes b;
+    for (uint32_t off : {object_offset, turn_offset, tile_grid_offset}) {
+        b.u32(off);
+        b.u16(map_size);
+        b.u16(map_size);
+    }
+    std::vector<uint32_t> tile_offsets;
+    const int side[tile_kinds] = {2, tile_samples, tile_samples};
+    for (int k = 0; k < tile_kinds; ++k) {
+        tile_offsets.push_back(samples_offset);
+        b.u32(samples_offset);
+        b.u16(side[k]);
+        b.u16(side[k]);
+        samples_offset += side[k] * side[k] * 4;
+    }
+    // Rows from the north edge: mountains in rows 0-1, sea in rows 6-7.
+    auto kind_of_row = [](int row) { return row < 2 ? 2 : (row >= 6 ? 0 : 1); };
+    for (int row = 0; row < map_size; ++row)
+        for (int col = 0; col < map_size; ++col) b.u16(kind_of_row(row) == 0 ? 0 : 1 + kind_of_row(row));
+    for (int row = 0; row < map_size; ++row)
+        for (int col = 0; col < map_size; ++col) b.u16((row + col) % 4);
+    for (int row = 0; row < map_size; ++row)
+        for (int col = 0; col < map_size; ++col) b.u16(first_tile + kind_of_row(row));
+    for (int k = 0; k < tile_kinds; ++k)
+        for (int y = 0; y < side[k]; ++y)
+            for (int x = 0; x < side[k]; ++x) {
+                b.u16(static_cast<uint16_t>(sample_height(k, x, y)));
+                b.u8(((x + y) % 2 == 0) ? 0x20 : 0x08);  // alternate the quads' diagonals
+                b.u8(0);
+            }
+    mkdata::write_file(ctx, "theater/qor/qor.grd", b.data);
+}
+
+}  // namespace
+
+MKDATA_GENERATOR(gen_sim) {
+    write_vm_database(ctx);
+    write_terrain_grid(ctx);
+}
