@@ -50,14 +50,12 @@ int32_t ac_index_of(int32_t slot) {
     return -1;
 }
 
-void precompute_mask(int32_t slot) {
-    float* mask = se_site_mask(slot);
-    if (mask == nullptr) return;
+}  // namespace
+
+void te_site_mask(double north, double east, float altitude, float* mask) {
     static constexpr float band_range[mask_bands] = {11000.0f, 50000.0f, 400000.0f};
     constexpr float angle_step = 0.08726f;
     constexpr float distance_step = 6076.0f;
-    const entity_position_rec p = entity_table.entity_position[slot];
-    const float site_altitude = -p.down;
     for (int s = 0; s < mask_sectors; ++s) {
         const float start = static_cast<float>(s) * pi_f / 4.0f;
         const float end = static_cast<float>(s + 1) * pi_f / 4.0f;
@@ -69,8 +67,8 @@ void precompute_mask(int32_t slot) {
                 for (int k = 1;; ++k) {
                     float d = static_cast<float>(k) * distance_step;
                     if (!(d < band_range[b])) break;
-                    float h = terrain_height(p.north + std::cos(a) * d, p.east + std::sin(a) * d);
-                    float v = (h - site_altitude) / d;
+                    float h = terrain_height(north + std::cos(a) * d, east + std::sin(a) * d);
+                    float v = (h - altitude) / d;
                     if (v > best) best = v;
                 }
             }
@@ -79,6 +77,13 @@ void precompute_mask(int32_t slot) {
     }
 }
 
+namespace {
+void precompute_mask(int32_t slot) {
+    float* mask = se_site_mask(slot);
+    if (mask == nullptr) return;
+    const entity_position_rec p = entity_table.entity_position[slot];
+    te_site_mask(p.north, p.east, -p.down, mask);
+}
 }  // namespace
 
 void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {

@@ -32,6 +32,9 @@ void te_save_mission();
 void te_frame();
 void te_end_flight();
 void te_precompute_sites();
+// A site's terrain-masking table (8 sectors clockwise from north x 3 range
+// bands): the tangent of the highest terrain elevation seen, at least 0.01.
+void te_site_mask(double north, double east, float altitude, float* mask);
 
 // Watches the module operations the executive runs, in order (tests): operation
 // 'L' load, 'R' restore, 'U' update, 'S' save. Null: no watching.

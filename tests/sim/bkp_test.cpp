@@ -253,4 +253,33 @@ TEST_F(bkp_fixture, world_preparation) {
     airbase_table.airbase_count = 0;
 }
 
+TEST_F(bkp_fixture, site_masking_tables) {
+    // One row of two cells: the west one flat at 0 ft, the east one flat at 1000 ft.
+    le_bytes b;
+    for (int g = 0; g < 3; ++g) b.i32(40 + g * 4).u16(2).u16(1);
+    b.i32(52).u16(1).u16(1);  // entry 3
+    b.i32(56).u16(1).u16(1);  // entry 4
+    b.u16(0).u16(0).u16(0).u16(0).u16(3).u16(4);
+    b.u16(0).u8(0).u8(0).u16(1000).u8(0).u8(0);
+    drive.write("step.grd", b.data);
+    terrain_load_grid("hd:step.grd");
+
+    // A site 20000 ft west of the step: looking east the step rises 1000 ft at the
+    // first 6076 ft multiple that crosses it (24304 ft square on, 30380 ft at 45 degrees).
+    float mask[mask_sectors * mask_bands];
+    te_site_mask(-terrain_cell_size / 2, -20000.0, 0.0f, mask);
+    const float near = 1000.0f / 24304.0f, slant = 1000.0f / 30380.0f;
+    const float expected[mask_sectors][mask_bands] = {
+        {0.01f, slant, slant}, {0.01f, near, near}, {0.01f, near, near}, {0.01f, slant, slant},
+        {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f},
+    };
+    for (int sct = 0; sct < mask_sectors; ++sct)
+        for (int band = 0; band < mask_bands; ++band)
+            EXPECT_FLOAT_EQ(mask[sct * mask_bands + band], expected[sct][band]) << sct << " " << band;
+
+    // Above the terrain everywhere: every cell keeps the floor.
+    te_site_mask(-terrain_cell_size / 2, -20000.0, 5000.0f, mask);
+    for (float v : mask) EXPECT_EQ(v, 0.01f);
+}
+
 }  // namespace
