@@ -96,6 +96,7 @@ struct sim_fixture : ::testing::Test {
         game_state.real_dt = 0.05f;
         drive.write("msn.txt", fixture_text("sim/minimal.msn"));
         drive.write("test.vm", vm_database(default_models()));
+        drive.write("own.txt", fixture_text("sim/minimal.own"));
         msg_init();
         for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
     }
