@@ -1,12 +1,17 @@
 // Stand-in for the front end until its pages are built: the theater named in
 // the game-state block (else the first one found), its mission named in the
 // block (else its first), and a one-key prompt: Enter flies, Escape quits.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "cockpit/textlist.h"
 #include "platform/files.h"
+#include "shell/image.h"
+#include "shell/input.h"
+#include "shell/screen.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
@@ -37,6 +42,29 @@ size_t line_length(const char* p) {
 const char* skip_line(const char* p) {
     while (*p && *p != '\n') ++p;
     return *p ? p + 1 : p;
+}
+
+// The prompt: the mission's title over the title picture; Enter flies, Escape quits.
+int front_end_prompt() {
+    picture_rec strip{0, 0, 0, nullptr, "cd:cockpit\\mfdfnt8.bmp"};
+    load_picture_record(&strip);
+    picture_font font{6, strip.height, strip.width, strip.pixels[0], strip.pixels};
+    static char mission_line[mission_name_size + 16];
+    std::snprintf(mission_line, sizeof mission_line, "MISSION: %s", game_state.mission_file);
+    for (char* c = mission_line; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    text_item lines[3] = {{278, 400, "CONTROL CENTER", &lines[1]},
+                          {320 - static_cast<int32_t>(std::strlen(mission_line)) * 3, 420, mission_line, &lines[2]},
+                          {227, 440, "ENTER: FLY    ESC: QUIT", nullptr}};
+    fill_rect_clipped(60, 392, 520, 64, 0);
+    draw_text_list(lines, &font);
+    update_screen_rect(0, 0, screen_width, screen_height);
+    flush_keys();
+    for (;;) {
+        int32_t key = read_key();
+        if (key == 13) return 0;
+        if (key == 27) return 1;
+        wait_retrace();
+    }
 }
 
 void first_theater(const char* name, void*) {
