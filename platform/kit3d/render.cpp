@@ -21,7 +21,7 @@
 namespace {
 constexpr float coordinate_limit = 1e15f;  // camera-space values beyond this are not drawn
 constexpr int sub = 16;                    // fixed-point steps per pixel
-constexpr int persp_run = 16;              // pixels between exact perspective divisions
+constexpr int persp_run = 8;               // pixels between exact perspective divisions
 
 struct cvert {  // camera space with attributes
     float x, y, z;
@@ -322,8 +322,9 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
         // On the view's edges up to rounding: held inside the viewport.
         sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
         sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
-        sv[i].fx = static_cast<int32_t>(std::lround(sx * sub));
-        sv[i].fy = static_cast<int32_t>(std::lround(sy * sub));
+        // Both are at least 0 here, so adding a half and truncating rounds.
+        sv[i].fx = static_cast<int32_t>(sx * sub + 0.5f);
+        sv[i].fy = static_cast<int32_t>(sy * sub + 0.5f);
         sv[i].iw = iw;
         sv[i].u = s.perspective ? p.u * iw : p.u;
         sv[i].v = s.perspective ? p.v * iw : p.v;
@@ -505,7 +506,6 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) continue;
                 n = {-n.x, -n.y, -n.z};
             }
-            rw_vector_normalize(&n);
 
             shade_params s{};
             const rw_texture* tex = m->texture;
@@ -513,7 +513,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
             s.gouraud = s.lit && m->light_sampling == 2;
             s.fog = f.cue;
-            float facet_level = s.lit ? level_of(intensity(m, n, lights, f.light_count)) : 16.0f;
+            float facet_level = 16.0f;
+            if (s.lit) {
+                rw_vector_normalize(&n);
+                facet_level = level_of(intensity(m, n, lights, f.light_count));
+            }
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {
