@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "shell/flight_standins.h"
+#include "sim/flight.h"
 #include "shell/image.h"
 #include "shell/input.h"
 #include "shell/screen.h"

@@ -1,18 +1,8 @@
 // STAND-INS: see flight_standins.h.
 #include "shell/flight_standins.h"
 
-#include "audio/sound.h"
 #include "shell/screen.h"
-#include "sim/te.h"
 
-void flight_start() { te_load_mission(); }
-void flight_prepare() {}
-void flight_frame() {
-    frame_ticks.exchange(1);
-    te_frame();
-}
-void flight_save() { te_save_mission(); }
-void flight_end() {}
 void cockpit_sounds() {}
 void audio_play_exit_voice() {}
 void palette_light_request(int32_t) {}

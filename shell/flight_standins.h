@@ -3,12 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Flight start, frame, save and end.
-void flight_start();
-void flight_prepare();
-void flight_frame();
-void flight_save();
-void flight_end();
 // Cockpit sounds.
 void cockpit_sounds();
 void audio_play_exit_voice();

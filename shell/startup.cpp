@@ -11,6 +11,7 @@
 #include "shell/entry.h"
 #include "shell/flight.h"
 #include "shell/flight_standins.h"
+#include "sim/flight.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/input.h"

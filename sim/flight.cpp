@@ -9,6 +9,8 @@
 #include "shell/gamestate.h"
 #include "shell/input.h"
 #include "shell/misc.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
 #include "sim/flight_standin.h"
 #include "sim/te.h"
 
@@ -34,7 +36,7 @@ void flight_start() {
     game_state.key_repeat_delay = typematic_delay_seconds[std::clamp(typematic_delay, 0, typematic_delay_count - 1)];
     game_state.key_repeat_rate = typematic_rate_per_second[std::clamp(typematic_rate, 0, typematic_rate_count - 1)];
     game_state.real_dt = flight_start_real_dt;
-    if (flight_restore_chosen() != 0) te_restore_mission();
+    if (restore_chosen != 0) te_restore_mission();
     else te_load_mission();
 }
 
@@ -50,7 +52,7 @@ void flight_frame() {
     }
     te_frame();
     compression_factor.store(flight_published_compression(), std::memory_order_relaxed);
-    if (flight_view_byte() == 255) flight_view_byte() = 0;
+    if (view_byte == 255) view_byte = 0;
 }
 
 void flight_save() { te_save_mission(); }

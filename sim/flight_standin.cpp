@@ -3,12 +3,5 @@
 
 #include "sim/bkp.h"
 
-namespace {
-uint8_t g_restore_chosen = 0;
-uint8_t g_view_byte = 0;
-}  // namespace
-
-uint8_t& flight_restore_chosen() { return g_restore_chosen; }
-uint8_t& flight_view_byte() { return g_view_byte; }
 // The ownship's HUD record copies the bookkeeper's factor every frame.
 int32_t flight_published_compression() { return entity_table.time_compression; }

@@ -1,12 +1,7 @@
-// STAND-IN until the front end and the cockpit's visual output are in the
-// build: what the flight's start and frame read of them. Each accessor is
-// replaced by the real variable when its owner lands.
+// STAND-IN until the ownship's HUD record is in the build: the time-compression
+// factor it publishes.
 #pragma once
 #include <cstdint>
 
-// The front end's restore flag: a saved mission was chosen.
-uint8_t& flight_restore_chosen();
-// The visual output's view byte (255: a view being re-selected for one frame).
-uint8_t& flight_view_byte();
 // The ownship's published time-compression factor (its HUD record's copy).
 int32_t flight_published_compression();
