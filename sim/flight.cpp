@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "audio/sound.h"
+#include "ownship/os_state.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
@@ -11,7 +12,6 @@
 #include "shell/misc.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
-#include "sim/flight_standin.h"
 #include "sim/te.h"
 
 int32_t frame_tick_count = 1;
@@ -38,6 +38,7 @@ void flight_start() {
     game_state.real_dt = flight_start_real_dt;
     if (restore_chosen != 0) te_restore_mission();
     else te_load_mission();
+    compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
 }
 
 void flight_prepare() { te_precompute_sites(); }
@@ -51,7 +52,8 @@ void flight_frame() {
         game_state.real_dt = static_cast<float>(ticks) * seconds_per_tick;
     }
     te_frame();
-    compression_factor.store(flight_published_compression(), std::memory_order_relaxed);
+    // The tick adds the factor the ownship published in this frame.
+    compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
     if (view_byte == 255) view_byte = 0;
 }
 

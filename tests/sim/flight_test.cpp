@@ -7,11 +7,11 @@
 
 #include "audio/sound.h"
 #include "platform/kbc.h"
+#include "ownship/os_state.h"
 #include "sim/bkp.h"
 #include "sim/flight.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
-#include "sim/flight_standin.h"
 #include "sim/te.h"
 #include "shell/entry.h"
 #include "tests/sim/skp_fixture.h"
@@ -134,7 +134,7 @@ TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
     flight_frame();
     EXPECT_EQ(view_byte, 4);
     // The frame publishes the compression factor that the tick adds.
-    entity_table.time_compression = 4;
+    os_public.hud.compression_factor = 4;
     flight_frame();
     EXPECT_EQ(compression_factor.load(), 4);
 }
