@@ -10,7 +10,8 @@
 #include "shell/gamestate.h"
 #include "shell/input.h"
 #include "shell/misc.h"
-#include "sim/flight_standin.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
 #include "sim/te.h"
 
 int32_t frame_tick_count = 1;
@@ -35,7 +36,7 @@ void flight_start() {
     game_state.key_repeat_delay = typematic_delay_seconds[std::clamp(typematic_delay, 0, typematic_delay_count - 1)];
     game_state.key_repeat_rate = typematic_rate_per_second[std::clamp(typematic_rate, 0, typematic_rate_count - 1)];
     game_state.real_dt = flight_start_real_dt;
-    if (flight_restore_chosen() != 0) te_restore_mission();
+    if (restore_chosen != 0) te_restore_mission();
     else te_load_mission();
     compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
 }
@@ -53,7 +54,7 @@ void flight_frame() {
     te_frame();
     // The tick adds the factor the ownship published in this frame.
     compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
-    if (flight_view_byte() == 255) flight_view_byte() = 0;
+    if (view_byte == 255) view_byte = 0;
 }
 
 void flight_save() { te_save_mission(); }

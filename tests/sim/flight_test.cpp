@@ -10,7 +10,8 @@
 #include "ownship/os_state.h"
 #include "sim/bkp.h"
 #include "sim/flight.h"
-#include "sim/flight_standin.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
 #include "sim/te.h"
 #include "shell/entry.h"
 #include "tests/sim/skp_fixture.h"
@@ -27,8 +28,8 @@ struct flight_fixture : sim_fixture {
         kbc_fault(false);
         typematic_delay = 1;
         typematic_rate = 8;
-        flight_restore_chosen() = 0;
-        flight_view_byte() = 0;
+        restore_chosen = 0;
+        view_byte = 0;
         frame_ticks = 1;
         g_ops.clear();
         pilot_file p;
@@ -39,7 +40,7 @@ struct flight_fixture : sim_fixture {
     void TearDown() override {
         te_trace = nullptr;
         kbc_fault(false);
-        flight_restore_chosen() = 0;
+        restore_chosen = 0;
         compression_factor = 1;
         sim_fixture::TearDown();
     }
@@ -63,7 +64,7 @@ TEST_F(flight_fixture, start_loads_a_new_mission_or_restores_the_saved_one) {
     flight_start();  // a new mission starts from its beginning
     EXPECT_EQ(entity_table.mission_time, 0.0f);
 
-    flight_restore_chosen() = 1;
+    restore_chosen = 1;
     g_ops.clear();
     flight_start();
     EXPECT_NE(g_ops.find('R'), std::string::npos);
@@ -126,12 +127,12 @@ TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
         EXPECT_EQ(frame_ticks.load(), 1);
     }
     // A view re-selected for one frame is back to the cockpit after it.
-    flight_view_byte() = 255;
+    view_byte = 255;
     flight_frame();
-    EXPECT_EQ(flight_view_byte(), 0);
-    flight_view_byte() = 4;
+    EXPECT_EQ(view_byte, 0);
+    view_byte = 4;
     flight_frame();
-    EXPECT_EQ(flight_view_byte(), 4);
+    EXPECT_EQ(view_byte, 4);
     // The frame publishes the compression factor that the tick adds.
     os_public.hud.compression_factor = 4;
     flight_frame();
