@@ -592,6 +592,10 @@ TEST_F(OwnshipFlight, SubStepsFollowTheFrameStep) {
     os_update();
     EXPECT_DOUBLE_EQ(entity_table.entity_position[0].north, -1.0);
     EXPECT_EQ(+(os_work.os_active), 0);
+    // The per-frame systems still run: the tick's compression factor follows the bookkeeper's.
+    entity_table.time_compression = 4;
+    os_update();
+    EXPECT_EQ(+(os_public.hud.compression_factor), 4);
 }
 
 TEST_F(OwnshipFlight, EngineSmokeEdges) {
