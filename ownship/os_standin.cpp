@@ -1,35 +1,48 @@
-// Stand-in for the ownship module until the real one lands: it puts the
-// ownship in play in slot 0 and saves zero-filled blocks of the real sizes.
-// Delete this file when the ownship module is added.
-#include <cstdint>
-#include <cstring>
+// STAND-IN: the least of each later ownship system that the state, the load, the
+// stores and the flight model call. Replace each function when its system is built.
+#include "ownship/os_standin.h"
 
-#include "sim/bkp.h"
-#include "sim/modules.h"
-#include "sim/te.h"
+#include "ownship/os_state.h"
+#include "ownship/os_world.h"
 
-namespace {
-uint8_t g_public_block[2956];
-uint8_t g_work_block[7160];
-float g_height_above_terrain = 0.0f;
-}  // namespace
-
-void os_load() {
-    char name[save_line_limit];
-    mission_world_file("OS", 1, name, sizeof name);
-    std::memset(g_public_block, 0, sizeof g_public_block);
-    std::memset(g_work_block, 0, sizeof g_work_block);
-    g_height_above_terrain = 0.0f;
-    entity_table.entity_kind[0] = kind_ownship;
-    entity_table.entity_side[0] = 1;
-    entity_table.entity_state[0] = 1;
+void os_reset_radar_tables() {
+    radar_display_rec& r = os_work.radar_shadow;
+    r.radar_range = 40;
+    for (radar_track& t : r.radar_tracks) t.track_entity = -1;
+    r.cursor_y = 0.75f;
 }
 
-void os_update() {}
-void os_handle_message(uint32_t, const void*) {}
-void os_save() { save_section("OS", "OWNSHIP_SAVE", {{g_public_block, sizeof g_public_block}, {g_work_block, sizeof g_work_block}}); }
-void os_restore() { restore_section("OS", "OWNSHIP_SAVE", {{g_public_block, sizeof g_public_block}, {g_work_block, sizeof g_work_block}}); }
+void os_reset_threat_tables() {}
 
-float os_height_above_terrain() { return g_height_above_terrain; }
-bool os_starts_airborne() { return false; }
-void os_set_ground_altitude(float terrain_height, float altitude) { g_height_above_terrain = altitude - terrain_height; }
+void os_set_master_mode(uint8_t mode) { os_public.hud.master_mode = mode; }
+
+void os_apply_store_kind(uint8_t kind) {
+    hud_symbol_rec& h = os_public.hud;
+    h.weapon_count = (kind != NONE && kind < store_kind_count) ? os_work.store_count[kind] : 0;
+    uint8_t mode = NAV;
+    switch (kind) {
+        case NONE: mode = NAV; break;
+        case AIM_9: mode = SRM; break;
+        case AIM_120: mode = MRM; break;
+        case AGM_65: mode = EO; break;
+        case AGM_88: mode = ARM; break;
+        case GBU_10: mode = EO; break;
+        case MK_82: case MK_84: case MK_20: case CBU_72: case B_61: mode = CCIP; break;
+        case M61A1: mode = os_work.weapon_group == 1 ? EEGS : STRF; break;
+        default: kind = NONE; mode = NAV; break;
+    }
+    h.weapon_label = kind;
+    h.master_mode = mode;
+}
+
+void os_radar() {}
+void os_rwr() {}
+void os_nav_group() {}
+void os_display_values() {}
+// The tick advances the mission clock by the factor copied here.
+void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
+void os_contact_list() {}
+
+// The command handler (pilot commands and events) is its own task.
+#include "sim/modules.h"
+void os_handle_message(uint32_t, const void*) {}

@@ -21,7 +21,7 @@
 namespace {
 constexpr float coordinate_limit = 1e15f;  // camera-space values beyond this are not drawn
 constexpr int sub = 16;                    // fixed-point steps per pixel
-constexpr int persp_run = 16;              // pixels between exact perspective divisions
+constexpr int persp_run = 8;               // pixels between exact perspective divisions
 
 struct cvert {  // camera space with attributes
     float x, y, z;
@@ -58,6 +58,12 @@ struct target {
 std::vector<rw_vector> g_cam;
 std::vector<float> g_vlevel;
 std::vector<float> g_vfog;
+std::vector<uint8_t> g_out;  // per vertex: a bit for each view plane it lies outside; 64 = not drawable
+struct projected {
+    int32_t fx, fy;
+    float iw;
+};
+std::vector<projected> g_proj;
 
 inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? (n + d - 1) / d : -((-n) / d);
@@ -100,7 +106,8 @@ void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c
     const __m128 base = _mm_set1_ps(iw);
     __m128 idx = _mm_setr_ps(0, 1, 2, 3);
     const __m128 four = _mm_set1_ps(4);
-    const __m128i colour = _mm_set1_epi8(static_cast<char>(c));
+    // Built from a register: a byte stored and read back as a word stalls.
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
         idx = _mm_add_ps(idx, four);
@@ -136,10 +143,15 @@ struct span_attrs {
     float iw, u, v, level, fog;
 };
 
+// Spans with textures, shading levels or haze; one instance per combination
+// so that the pixel loop carries no tests it does not need.
+template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
 void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb, int32_t n, span_attrs a,
                   span_attrs d) {
-    const int32_t tw = s.textured ? s.tex->width : 0, th = s.textured ? s.tex->height : 0;
-    // Texture coordinates in 16.16 texels, stepped linearly over runs.
+    const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
+    const int32_t umax = tw - 1, vmax = th - 1;
+    // Texture coordinates in 16.16 texels, exact at the ends of each run and
+    // stepped linearly between; levels and haze in 16.16 too.
     int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
@@ -151,9 +163,21 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
         u = std::clamp(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
         v = std::clamp(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
     };
-    const int32_t umax = tw - 1, vmax = th - 1;
+    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(std::clamp(v, lo, hi) * 65536.0f); };
+    int32_t lv = 0, dlv = 0, fg = 0, dfg = 0;
+    if (Lit || Gouraud) {
+        // Held within the table's rows at both ends, so every step between stays inside too.
+        lv = fixed(a.level + 0.5f, 0.0f, 16.99f);
+        int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
+        dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+    }
+    if (Fog) {
+        fg = fixed(a.fog + 0.5f, 0.0f, 15.99f);
+        int32_t end = fixed(a.fog + d.fog * static_cast<float>(n - 1) + 0.5f, 0.0f, 15.99f);
+        dfg = n > 1 ? (end - fg) / (n - 1) : 0;
+    }
     for (int32_t i = 0; i < n; ++i) {
-        if (s.textured && (i % persp_run) == 0) {
+        if (Tex && (i % persp_run) == 0) {
             float u0, v0, u1, v1;
             int32_t run = std::min(persp_run, n - i);
             tex_at(i, u0, v0);
@@ -167,23 +191,19 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
         if (z > zb[i]) {
             int c;
             bool draw = true;
-            if (s.textured) {
+            if constexpr (Tex) {
                 int32_t tu = std::min(fu >> 16, umax), tv = std::min(fv >> 16, vmax);
                 int32_t k = tv * tw + tu;
-                if (s.masked && !s.mask[k]) draw = false;
+                if constexpr (Mask) draw = s.mask[k] != 0;
                 c = s.texels[k];
-                if (s.lit) {
-                    int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
-                    c = t.shade[lv * 256 + c];
-                }
-            } else if (s.gouraud) {
-                int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
-                c = t.colour[lv * rw_colour_cells + s.cell];
+                if constexpr (Lit) c = t.shade[(lv >> 16) * 256 + c];
+            } else if constexpr (Gouraud) {
+                c = t.colour[(lv >> 16) * rw_colour_cells + s.cell];
             } else {
                 c = s.flat;
             }
-            if (s.fog) {
-                int f = std::clamp(static_cast<int>(a.fog + d.fog * static_cast<float>(i) + 0.5f), 0, 15);
+            if constexpr (Fog) {
+                int f = fg >> 16;
                 if (f) c = t.shade[(16 + f) * 256 + c];
             }
             if (draw) {
@@ -191,9 +211,31 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
                 px[i] = static_cast<uint8_t>(c);
             }
         }
-        fu = std::max(fu + dfu, 0);
-        fv = std::max(fv + dfv, 0);
+        if constexpr (Tex) {
+            fu = std::max(fu + dfu, 0);
+            fv = std::max(fv + dfv, 0);
+        }
+        if constexpr (Lit || Gouraud) lv += dlv;
+        if constexpr (Fog) fg += dfg;
     }
+}
+
+using span_fn = void (*)(const target&, const shade_params&, uint8_t*, float*, int32_t, span_attrs, span_attrs);
+
+span_fn pick_span(const shade_params& s) {
+    if (s.textured) {
+        static const span_fn tex[8] = {
+            span_general<true, false, false, false, false>, span_general<true, false, false, false, true>,
+            span_general<true, false, false, true, false>,  span_general<true, false, false, true, true>,
+            span_general<true, true, false, false, false>,  span_general<true, true, false, false, true>,
+            span_general<true, true, false, true, false>,   span_general<true, true, false, true, true>};
+        return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
+    }
+    static const span_fn plain[4] = {span_general<false, false, false, false, false>,
+                                     span_general<false, false, false, true, false>,
+                                     span_general<false, false, true, false, false>,
+                                     span_general<false, false, true, true, false>};
+    return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
 }
 
 // ---------------------------------------------------------------- triangles
@@ -228,6 +270,7 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
     if (s.gouraud || (s.textured && s.lit)) grad(a->level, b->level, c->level, dx.level, dy.level);
     if (s.fog) grad(a->fog, b->fog, c->fog, dx.fog, dy.fog);
 
+    span_fn span = general ? pick_span(s) : nullptr;
     edge longe, shorte;
     longe.start(a->fx, a->fy, c->fx, c->fy, row0);
     bool long_left = cross > 0;
@@ -259,7 +302,7 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
             at.v = a->v + dx.v * ox + dy.v * oy;
             at.level = a->level + dx.level * ox + dy.level * oy;
             at.fog = a->fog + dx.fog * ox + dy.fog * oy;
-            span_general(t, s, px, zb, xe - xs, at, dx);
+            span(t, s, px, zb, xe - xs, at, dx);
         }
     }
 }
@@ -275,6 +318,26 @@ inline float plane(const target& t, int k, const cvert& p) {
     case 4: return p.y + (t.offy - t.wh) * p.z;
     default: return -(t.offy + t.wh) * p.z - p.y;
     }
+}
+
+inline uint8_t outcode(const target& t, const rw_vector& v) {
+    cvert p{v.x, v.y, v.z, 0, 0, 0, 0};
+    uint8_t code = 0;
+    for (int k = 0; k < 6; ++k)
+        if (!(plane(t, k, p) >= 0)) code |= static_cast<uint8_t>(1 << k);
+    return code;
+}
+
+inline projected project(const target& t, float x, float y, float z) {
+    float w = std::max(-z, t.near_clip);
+    float iw = 1.0f / w;
+    float sx = t.cx + (x * iw - t.offx) * t.kx;
+    float sy = t.cy - (y * iw - t.offy) * t.ky;
+    // On the view's edges up to rounding: held inside the viewport.
+    sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
+    sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
+    // Both are at least 0 here, so adding a half and truncating rounds.
+    return {static_cast<int32_t>(sx * sub + 0.5f), static_cast<int32_t>(sy * sub + 0.5f), iw};
 }
 
 inline cvert lerp(const cvert& a, const cvert& b, float f) {
@@ -315,15 +378,10 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
     svert sv[12];
     for (int i = 0; i < n; ++i) {
         const cvert& p = buf[cur][i];
-        float w = std::max(-p.z, t.near_clip);
-        float iw = 1.0f / w;
-        float sx = t.cx + (p.x * iw - t.offx) * t.kx;
-        float sy = t.cy - (p.y * iw - t.offy) * t.ky;
-        // On the view's edges up to rounding: held inside the viewport.
-        sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
-        sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
-        sv[i].fx = static_cast<int32_t>(std::lround(sx * sub));
-        sv[i].fy = static_cast<int32_t>(std::lround(sy * sub));
+        projected q = project(t, p.x, p.y, p.z);
+        float iw = q.iw;
+        sv[i].fx = q.fx;
+        sv[i].fy = q.fy;
         sv[i].iw = iw;
         sv[i].u = s.perspective ? p.u * iw : p.u;
         sv[i].v = s.perspective ? p.v * iw : p.v;
@@ -447,11 +505,23 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             g_cam.resize(nv);
             g_vlevel.resize(nv);
             g_vfog.resize(nv);
+            g_out.resize(nv);
+            g_proj.resize(nv);
         }
+        uint8_t all_out = 0x3f;
         for (size_t i = 0; i < nv; ++i) {
-            g_cam[i] = c->vertices[i].position;
-            rw_point_transform(&g_cam[i], &mv);
+            rw_vector& v = g_cam[i];
+            v = c->vertices[i].position;
+            rw_point_transform(&v, &mv);
+            if (!finite_small(v)) {
+                g_out[i] = 64;
+                continue;
+            }
+            g_out[i] = outcode(f.t, v);
+            all_out &= g_out[i];
+            if (g_out[i] == 0) g_proj[i] = project(f.t, v.x, v.y, v.z);
         }
+        const bool visible = all_out == 0;  // else wholly outside one plane of the view
         // Lights into camera space (pointing toward the light).
         light_cam lights[8];
         for (int k = 0; k < f.light_count; ++k) {
@@ -464,12 +534,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         }
         float span = f.t.far_clip - f.cue_start;
         bool vertex_levels_done = false;
-        for (size_t i = 0; i < nv && f.cue; ++i) {
+        for (size_t i = 0; visible && f.cue && i < nv; ++i) {
             float w = -g_cam[i].z;
             g_vfog[i] = span > 0 ? std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f : 0.0f;
         }
         cvert poly[256];
-        for (const rw_polygon* p : c->polygons) {
+        for (size_t pi = 0; visible && pi < c->polygons.size(); ++pi) {
+            const rw_polygon* p = c->polygons[pi];
             const rw_material* m = p->material;
             static const rw_material plain = [] {
                 rw_material d{};
@@ -483,9 +554,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             if (m == nullptr) m = &plain;
             if (!(m->opacity > 0)) continue;
             const int32_t* idx = c->indices.data() + p->first;
-            bool ok = true;
-            for (int32_t i = 0; i < p->count && ok; ++i) ok = finite_small(g_cam[static_cast<size_t>(idx[i])]);
-            if (!ok) continue;
+            uint8_t and_code = 0xff, or_code = 0;
+            for (int32_t i = 0; i < p->count; ++i) {
+                uint8_t code = g_out[static_cast<size_t>(idx[i])];
+                and_code &= code;
+                or_code |= code;
+            }
+            if (or_code & 64 || and_code != 0) continue;  // not drawable, or wholly outside a plane
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
@@ -505,7 +580,6 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) continue;
                 n = {-n.x, -n.y, -n.z};
             }
-            rw_vector_normalize(&n);
 
             shade_params s{};
             const rw_texture* tex = m->texture;
@@ -513,7 +587,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
             s.gouraud = s.lit && m->light_sampling == 2;
             s.fog = f.cue;
-            float facet_level = s.lit ? level_of(intensity(m, n, lights, f.light_count)) : 16.0f;
+            float facet_level = 16.0f;
+            if (s.lit) {
+                rw_vector_normalize(&n);
+                facet_level = level_of(intensity(m, n, lights, f.light_count));
+            }
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {
@@ -553,7 +631,19 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 o.level = s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level;
                 o.fog = f.cue ? g_vfog[k] : 0;
             }
-            for (int32_t i = 1; i + 1 < p->count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+            if (or_code == 0) {
+                // Wholly inside: the vertices' projections serve every triangle of the fan.
+                svert sv[256];
+                for (int32_t i = 0; i < p->count; ++i) {
+                    const projected& q = g_proj[static_cast<size_t>(idx[i])];
+                    sv[i] = {q.fx, q.fy, q.iw, s.perspective ? poly[i].u * q.iw : poly[i].u,
+                             s.perspective ? poly[i].v * q.iw : poly[i].v, poly[i].level, poly[i].fog};
+                }
+                for (int32_t i = 1; i + 1 < p->count; ++i) fill_triangle(f.t, s, &sv[0], &sv[i], &sv[i + 1]);
+            } else {
+                for (int32_t i = 1; i + 1 < p->count; ++i)
+                    draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+            }
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
@@ -692,4 +782,8 @@ void kit_render_free() {
     g_vlevel.shrink_to_fit();
     g_vfog.clear();
     g_vfog.shrink_to_fit();
+    g_out.clear();
+    g_out.shrink_to_fit();
+    g_proj.clear();
+    g_proj.shrink_to_fit();
 }

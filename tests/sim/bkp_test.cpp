@@ -193,6 +193,7 @@ TEST_F(bkp_fixture, update_reports_collisions_with_the_ownship) {
     ac_slots[1] = 5;
     surface_entity_list.count = 1;
     surface_entity_list.slots[0] = 9;
+    entity_table.entity_state[0] = 0;  // out of play, the ownship's update leaves slot 0 where it was placed
 
     os_set_ground_altitude(0.0f, 1000.0f);  // 1000 ft up: surface entities are not tested
     te_frame();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,7 +96,9 @@ struct sim_fixture : ::testing::Test {
         game_state.year = 96;
         game_state.real_dt = 0.05f;
         drive.write("msn.txt", fixture_text("sim/minimal.msn"));
+        std::filesystem::create_directories(drive.path() + "/pilots");  // the pilot file's folder
         drive.write("test.vm", vm_database(default_models()));
+        drive.write("own.txt", fixture_text("sim/minimal.own"));
         msg_init();
         for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
     }

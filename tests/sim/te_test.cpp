@@ -192,7 +192,8 @@ TEST_F(te_fixture, save_file_layout) {
 
     // Every section in order, each of its exact size.
     const size_t sizes[] = {212 + 4, 28 + 324, 2956 + 7160, 10812 + 19280 + 44, 2188 + 14772, 672 + 1644,
-                            48 + 680 + 684, 3900 + 3936 + 4 + 684, 58152 + 4, 68 + 4, 12932 + 276, 8268};
+                            48 + 680 + 684, 3900 + 3936 + 4 + 684, 58152 + 4, 68 + 4, 12932 + 276,
+                            8268 + 136};  // the score block, then the pilot file (a fresh header: none exists)
     auto s = sections_of(file);
     ASSERT_EQ(s.size(), 12u);
     for (size_t i = 0; i < s.size(); ++i) {

@@ -1,0 +1,399 @@
+// The ownship module's load, save and restore.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ownship/os_fm.h"
+#include "sim/modules.h"
+#include "ownship/os_state.h"
+#include "ownship/os_stores.h"
+#include "ownship/os_world.h"
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
+
+namespace {
+
+constexpr int line_limit = 120;
+constexpr char msg_main[] = "FILE IO ERROR [OS]. Could not open main mission file, ";
+constexpr char msg_own[] = "FILE IO ERROR [OS]. Could not open ownship mission file, ";
+constexpr char msg_save[] = "FILE IO ERROR [OS]. Could not open mission save file, ";
+constexpr char msg_restore[] = "FILE IO ERROR [OS]. Could not open mission restore file, ";
+constexpr char section_line[] = "OWNSHIP_SAVE";
+constexpr char section_text[] = "\nOWNSHIP_SAVE\n";
+static_assert(sizeof(section_text) - 1 == 14);
+
+// The airborne flag the mission file gave, for the world preparation.
+bool g_loaded_airborne = false;
+
+[[noreturn]] void fail(const char* message, const char* name) {
+    static char text[256];
+    std::snprintf(text, sizeof text, "%s%s", message, name);
+    fatal_error(text);
+}
+
+// Reads one line; a carriage return before the newline is not part of it.
+int read_line(std::FILE* f, char* buffer) {
+    const int r = os_world_read_line(f, buffer, line_limit);
+    if (r == 1) {
+        const size_t n = std::strlen(buffer);
+        if (n > 0 && buffer[n - 1] == '\r') buffer[n - 1] = '\0';
+    }
+    return r;
+}
+
+// Field-by-field reader of the ownship mission file; running short, or a value
+// outside its table, is the reader's fatal error with the file's name.
+struct own_reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+    const char* name;
+
+    [[noreturn]] void bad() const { fail(msg_own, name); }
+    void take(void* out, size_t n) {
+        if (size - at < n) bad();
+        std::memcpy(out, data + at, n);
+        at += n;
+    }
+    int32_t i32() {
+        int32_t v;
+        take(&v, 4);
+        return v;
+    }
+    uint8_t low_byte() { return static_cast<uint8_t>(i32() & 0xFF); }
+    float f32() {
+        float v;
+        take(&v, 4);
+        if (!std::isfinite(v)) bad();
+        return v;
+    }
+    double f64() {
+        double v;
+        take(&v, 8);
+        if (!std::isfinite(v)) bad();
+        return v;
+    }
+    int32_t count(int32_t limit) {
+        const int32_t n = i32();
+        if (n < 0 || n > limit) bad();
+        return n;
+    }
+};
+
+// The longest ownship mission file: 10 waypoints and 10 + 10 goal entities.
+constexpr size_t own_file_max = 140 + 24 * 10 + 4 + 40 + 4 + 40 + 4 + 4 + 4;
+
+void find_ownship_file_name(char* name) {
+    const char* main_name = resolve_path(game_state.mission_file);
+    std::FILE* f = dos_fopen(main_name, "r");
+    if (!f) fail(msg_main, main_name);
+    char line[line_limit] = "";
+    bool found = false;
+    while (read_line(f, line) == 1) {
+        if (std::strcmp(line, "#") == 0) {
+            found = read_line(f, line) == 1;
+            break;
+        }
+    }
+    std::fclose(f);
+    // No "#" line, or nothing after it: no ownship file can be named.
+    if (!found) fail(msg_own, main_name);
+    std::snprintf(name, line_limit, "%s", line);
+}
+
+void set_angles(float track, float climb, float bank) {
+    os_work_block& w = os_work;
+    w.track_deg = track;
+    w.path_angle = climb;
+    w.path_bank = bank;
+    w.track_cos = std::cos(track * os_deg_to_rad);
+    w.track_sin = std::sin(track * os_deg_to_rad);
+    w.path_angle_cos = std::cos(climb * os_deg_to_rad);
+    w.path_angle_sin = std::sin(climb * os_deg_to_rad);
+    w.path_bank_cos = std::cos(bank * os_deg_to_rad);
+    w.path_bank_sin = std::sin(bank * os_deg_to_rad);
+    os_world_set_slot0_attitude(track * os_deg_to_rad, climb * os_deg_to_rad, bank * os_deg_to_rad);
+    os_build_path_quat(track, climb, bank);
+}
+
+void read_stations(own_reader& r) {
+    stores_display_rec& s = os_public.stores;
+    for (station_rec& st : s.stations) {
+        st.station_kind = r.low_byte();
+        st.station_count = r.i32();
+        if (st.station_kind >= store_kind_count) r.bad();
+    }
+    if (game_state.custom_loadout) {
+        for (int i = 0; i < os_station_count; ++i) {
+            const station_entry& e = game_state.stations[i];
+            station_rec& st = s.stations[i];
+            // The game-state block is a file too: a kind outside the table empties the station.
+            st.station_kind = e.store_kind < store_kind_count ? e.store_kind : static_cast<uint8_t>(NONE);
+            if (st.station_kind != NONE) {
+                st.station_count = e.count;
+                if (e.count == 0) st.station_kind = NONE;
+            } else {
+                st.station_count = 0;
+            }
+        }
+    }
+}
+
+void derive_stores(const os_model_geometry& g) {
+    os_work_block& w = os_work;
+    const aircraft_param_table& a = aircraft_params;
+    const stores_display_rec& s = os_public.stores;
+    w.stores_roll_moment_ref =
+        2.0f * store_kind_table[AIM_120].weight * static_cast<float>(g.station_arm[0] + g.station_arm[1]) +
+        2.0f * store_kind_table[GBU_10].weight * static_cast<float>(g.station_arm[2] + g.station_arm[3]) +
+        (store_kind_table[FUEL].weight + a.acp_tank_fuel) * g.centre_arm;
+    for (int i = 0; i < os_station_count; ++i) {
+        const uint8_t kind = s.stations[i].station_kind;
+        const int32_t count = s.stations[i].station_count;
+        if (count <= 0) continue;
+        w.store_present[kind] = 1;
+        w.store_count[kind] += count;
+        if (kind != NONE && kind != M61A1) os_world_mark_model_used(store_model_table(kind));
+        if (kind == ECM_POD) w.ecm_pod_fitted = 1;
+        const float weight = store_kind_table[kind].weight;
+        w.gross_weight += static_cast<float>(count) * weight;
+        w.stores_drag += static_cast<float>(count) * store_kind_table[kind].drag;
+        const float arm = i == 4 ? std::fabs(g.centre_arm) : static_cast<float>(std::fabs(g.station_arm[i]));
+        const float wt = weight + (kind == FUEL ? a.acp_tank_fuel : 0.0f);
+        w.stores_roll_moment += static_cast<float>(count) * wt * arm;
+    }
+}
+
+void read_waypoints(own_reader& r) {
+    steerpoint_display_rec& sp = os_public.steer;
+    const int32_t n = r.count(os_max_waypoints);
+    sp.waypoint_count = n;
+    for (int32_t i = 0; i < n; ++i) {
+        waypoint_rec& wp = sp.waypoints[i];
+        wp.arrival_time = r.f32();
+        wp.north = r.f64();
+        wp.east = r.f64();
+        wp.down = r.f32();
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const waypoint_rec& from = sp.waypoints[i == 0 ? n - 1 : i - 1];
+        waypoint_rec& to = sp.waypoints[i];
+        const double dn = to.north - from.north;
+        const double de = to.east - from.east;
+        int32_t course = 0;
+        if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
+            course = static_cast<int32_t>(std::atan2(de, dn) * 57.29577951308232);
+            if (course < 0) course += 360;
+        }
+        to.course = course;
+    }
+}
+
+// A count and that many entity slots; the rest of the ten stay -1.
+int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities]) {
+    const int32_t count = r.count(os_max_goal_entities);
+    for (int32_t i = 0; i < count; ++i) {
+        slots[i] = r.i32();
+        if (slots[i] < 0 || slots[i] >= os_entity_slots) r.bad();
+    }
+    return count;
+}
+
+}  // namespace
+
+bool os_starts_airborne() { return g_loaded_airborne; }
+
+float os_height_above_terrain() { return os_public.head.height_above_terrain; }
+
+void os_set_ground_altitude(float terrain_height, float altitude) {
+    os_work.terrain_under = terrain_height;
+    os_work.altitude = altitude;
+    os_work.pos_down = -altitude;
+    os_public.head.height_above_terrain = altitude - terrain_height;
+}
+
+void os_load() {
+    // 1. Reset.
+    os_reset_state();
+    os_world_clear_slot0();
+
+    // 2. The ownship mission file's name.
+    char own_name[line_limit];
+    find_ownship_file_name(own_name);
+
+    // 3. The ownship mission file.
+    const std::string resolved = resolve_path(own_name);
+    std::FILE* f = dos_fopen(resolved.c_str(), "rb");
+    if (!f) fail(msg_own, resolved.c_str());
+    uint8_t data[own_file_max];
+    const size_t size = std::fread(data, 1, sizeof data, f);
+    std::fclose(f);
+    own_reader r{data, size, 0, resolved.c_str()};
+
+    os_work_block& w = os_work;
+    os_public_head& head = os_public.head;
+
+    // 4. Type, side, airborne flag.
+    const int32_t model = r.i32();
+    if (model < 0 || model >= os_model_number_limit) r.bad();
+    const uint8_t side = r.low_byte();
+    const uint8_t airborne = r.low_byte() != 0 ? 1 : 0;
+    os_world_set_slot0_identity(model, 1, side, 1);
+    os_world_mark_model_used(model);
+    g_loaded_airborne = airborne != 0;
+    w.airborne = w.airborne_prev = head.airborne_out = airborne;
+    head.start_throttle = 1.5f;
+
+    // 5. Ground start.
+    if (!airborne) {
+        head.start_throttle = 0.0f;
+        w.engine_off = 1;
+        w.gear_handle = 1;
+        os_public.panel.gear_down = 1;
+        w.nose_contact = w.left_contact = w.right_contact = 1;
+        w.nose_steering = 1;
+        w.contact_count = w.contact_count_prev = 3;
+    }
+
+    // 6. Speed, height, position.
+    os_model_geometry geometry;
+    os_world_model_geometry(model, geometry);
+    w.true_airspeed = r.f32();
+    w.altitude = r.f32();
+    w.pos_down = -w.altitude;
+    w.pos_north = r.f64();
+    w.pos_east = r.f64();
+    if (!airborne) {
+        w.terrain_under = os_world_terrain_height(w.pos_north, w.pos_east);
+        w.altitude = w.terrain_under + geometry.ground_offset;
+        w.pos_down = -w.altitude;
+    }
+    os_world_set_slot0_position(w.pos_north, w.pos_east, w.pos_down);
+
+    // 7. Angles.
+    const float track = r.f32();
+    const float climb = r.f32();
+    const float bank = r.f32();
+    set_angles(track, climb, bank);
+
+    // 8. Gun, chaff, flares, stations.
+    stores_display_rec& s = os_public.stores;
+    s.gun_rounds = r.i32();
+    if (s.gun_rounds > 0) {
+        w.store_present[M61A1] = 1;
+        w.store_count[M61A1] = s.gun_rounds;
+    }
+    s.chaff_count = os_public.panel.chaff_count_panel = r.i32();
+    s.flare_count = os_public.panel.flare_count_panel = r.i32();
+    read_stations(r);
+
+    // 9. Stores derivation.
+    derive_stores(geometry);
+
+    // 10. Fuel.
+    w.fuel = r.f32();
+    for (const station_rec& st : s.stations) {
+        if (st.station_kind == FUEL) {
+            w.fuel += aircraft_params.acp_tank_fuel;
+            w.external_fuel += aircraft_params.acp_tank_fuel;
+        }
+    }
+    w.gross_weight += w.fuel;
+
+    // 11. Waypoints.
+    read_waypoints(r);
+
+    // 12. Goals.
+    int32_t slots[os_max_goal_entities];
+    std::fill(slots, slots + os_max_goal_entities, -1);
+    head.priority_target_count = read_goal_list(r, slots);
+    std::memcpy(head.priority_targets, slots, sizeof slots);
+    std::fill(slots, slots + os_max_goal_entities, -1);
+    head.protected_force_count = read_goal_list(r, slots);
+    std::memcpy(head.protected_forces, slots, sizeof slots);
+    head.must_land = r.low_byte();
+    head.destruction_threshold = r.f32();
+    head.min_flight_time = r.f32();
+
+    // 13. Settle.
+    os_fm_settle();
+}
+
+void os_save() {
+    const std::string name = resolve_path(game_state.save_file);
+    std::FILE* f = dos_fopen(name.c_str(), "ab");
+    if (!f) fail(msg_save, name.c_str());
+    std::fwrite(section_text, 1, sizeof(section_text) - 1, f);
+    std::fwrite(&os_public, 1, sizeof os_public, f);
+    std::fwrite(&os_work_area, 1, sizeof os_work_area, f);
+    std::fclose(f);
+}
+
+// Indices a saved section holds that later steps use to index tables.
+static bool restored_indices_valid(const os_public_block& p, const os_work_zone& z) {
+    const os_work_block& w = z.w;
+    auto in = [](int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; };
+    for (const station_rec& st : p.stores.stations)
+        if (!in(st.station_kind, 0, store_kind_count - 1)) return false;
+    if (!in(p.stores.selected_station, -1, os_station_count - 1)) return false;
+    if (!in(p.stores.jettison_station, -1, os_station_count - 1)) return false;
+    if (!in(p.stores.current_weapon, 0, store_kind_count - 1)) return false;
+    if (!in(p.hud.weapon_label, 0, store_kind_count - 1)) return false;
+    if (!in(p.hud.master_mode, 0, 8)) return false;
+    if (!in(p.steer.waypoint_count, 0, os_max_waypoints)) return false;
+    if (!in(p.steer.waypoint_index, 0, os_max_waypoints - 1)) return false;
+    if (!in(p.head.priority_target_count, 0, os_max_goal_entities)) return false;
+    if (!in(p.head.protected_force_count, 0, os_max_goal_entities)) return false;
+    for (int i = 0; i < os_max_goal_entities; ++i)
+        if (!in(p.head.priority_targets[i], -1, os_entity_slots - 1) ||
+            !in(p.head.protected_forces[i], -1, os_entity_slots - 1))
+            return false;
+    if (!in(p.head.radar_lock_entity, -1, os_entity_slots - 1)) return false;
+    if (!in(p.radar.track_count, 0, os_radar_tracks)) return false;
+    if (!in(p.radar.strobe_count, 0, 10)) return false;
+    if (!in(p.jtids.datalink_count, 0, 10)) return false;
+    if (!in(p.overlay.symbol_count, 0, 10)) return false;
+    if (!in(w.aa_ring_pos, 0, 3) || !in(w.ag_ring_pos, 0, 9)) return false;
+    if (!in(w.aa_store_kind, 0, store_kind_count - 1) || !in(w.ag_store_kind, 0, store_kind_count - 1)) return false;
+    if (!in(w.toi_entity, -1, os_entity_slots - 1)) return false;
+    if (!in(w.contact_count, 0, 3) || !in(w.contact_count_prev, 0, 3)) return false;
+    if (!in(w.engine_state, 0, 4) || !in(w.engine_state_prev, 0, 4)) return false;
+    if (!in(w.soi_select, 0, 2) || !in(w.weapon_group, 0, 2) || !in(w.radar_state, 0, 2)) return false;
+    if (!in(w.selected_airbase, -1, 19) || !in(w.selected_runway, -1, 3)) return false;
+    for (int i = 0; i <= os_max_aircraft; ++i)
+        if (!in(w.ac_index_of_slot[i], -1, os_max_aircraft - 1)) return false;
+    return true;
+}
+
+void os_restore() {
+    const std::string name = resolve_path(game_state.save_file);
+    std::FILE* f = dos_fopen(name.c_str(), "rb");
+    if (!f) fail(msg_restore, name.c_str());
+    char line[line_limit];
+    bool found = false;
+    while (os_world_read_line(f, line, line_limit) == 1) {
+        if (std::strcmp(line, section_line) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        std::fclose(f);
+        return;
+    }
+    static os_public_block pub;
+    static os_work_zone work;
+    const bool whole = std::fread(&pub, 1, sizeof pub, f) == sizeof pub &&
+                       std::fread(&work, 1, sizeof work, f) == sizeof work;
+    std::fclose(f);
+    // A section cut short keeps the loaded state; one whose indices lie outside
+    // their tables is a broken file.
+    if (!whole) return;
+    if (!restored_indices_valid(pub, work)) fail(msg_restore, name.c_str());
+    std::memcpy(&os_public, &pub, sizeof pub);
+    std::memcpy(&os_work_area, &work, sizeof work);
+}

@@ -1,0 +1,80 @@
+// What the ownship reads and writes of the rest of the simulation: entity slot 0,
+// the visual-model database, the clocks, the terrain, the random generator, the
+// pilot's controls, the message queue, the aircraft list and the air bases. One
+// small place, so the ownship's steps stay plain reads and writes of its state.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Entity slot 0.
+void os_world_clear_slot0();
+void os_world_set_slot0_identity(int32_t model, uint8_t kind, uint8_t side, uint8_t state);
+int32_t os_world_slot0_model();
+uint8_t os_world_slot0_state();
+void os_world_set_slot0_state(uint8_t state);
+void os_world_set_slot0_position(double north, double east, float down);
+void os_world_set_slot0_velocity(float north, float east, float down);
+void os_world_set_slot0_attitude(float heading, float pitch, float roll);
+uint8_t os_world_entity_side(int32_t slot);
+
+// What the ownship needs of a visual-model record.
+struct os_model_geometry {
+    float height;               // body height
+    float main_wheel_station;   // along the body axis
+    float main_wheel_half_track;
+    float ground_offset;        // reference point above the ground at rest
+    float nose_wheel_station;   // forward of the reference point
+    double station_arm[9];      // second value of each station record
+    float centre_arm;           // third value of station record 4, a float
+};
+// The record of a model number through the model-to-record index (an unknown
+// number reads the first record, as the bookkeeper's index does).
+void os_world_model_geometry(int32_t model, os_model_geometry& out);
+constexpr int32_t os_model_number_limit = 500;
+void os_world_mark_model_used(int32_t model);
+
+// Clocks.
+float os_world_mission_time();
+float os_world_time_of_day();
+float os_world_sim_dt();
+int32_t os_world_time_compression();
+
+float os_world_terrain_height(double north, double east);
+float os_world_random();
+
+// The pilot input's controls block for this frame.
+struct os_pilot_controls {
+    float stick_x;   // roll
+    float stick_y;   // pitch, positive = pull
+    float rudder;
+    float throttle;  // 0..3
+};
+os_pilot_controls os_world_controls();
+extern os_pilot_controls os_controls_standin;  // STAND-IN until the pilot-input module
+
+void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size);
+
+// Computer aircraft list.
+int32_t os_world_ac_count();
+int32_t os_world_ac_slot(int32_t index);
+bool os_world_ac_route_flag(int32_t index);
+
+// Air bases and runways.
+struct os_runway_geometry {
+    double north, east;  // threshold
+    float sin_heading, cos_heading;
+    float length, width;
+};
+int32_t os_world_airbase_count();
+void os_world_airbase_position(int32_t base, double& north, double& east);
+int32_t os_world_runway_count(int32_t base);
+os_runway_geometry os_world_runway(int32_t base, int32_t runway);
+
+// One line of a mission or save file (1, or -1 at the end of the file).
+int os_world_read_line(std::FILE* file, char* buffer, int limit);
+
+// Module ids of the messages the ownship posts.
+constexpr uint8_t os_dest_ao = 1;
+constexpr uint8_t os_dest_pio = 8;
+constexpr uint8_t os_dest_vo = 11;
+constexpr float os_msg_this_frame = -1.0f;

@@ -1,0 +1,643 @@
+// The scorekeeper module: shot events, kill counts, the goal check, and the
+// final scoring that writes the debriefing into the pilot scoring file.
+#include "sim/skp.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdarg>
+#include <cstring>
+
+#include "forces/forces.h"
+#include "platform/files.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/simutil.h"
+#include "sim/skp_ownship.h"
+#include "sim/te.h"
+
+alignas(8) score_block_rec score_block;
+
+namespace {
+constexpr const char* section_name = "SCOREKEEPER_SAVE";
+constexpr float goal_fraction = 0.48f;
+constexpr double capture_range = 15000.0;
+constexpr double friendly_base_range_sq = 922944400.0;  // 30380 ft (5 nm), squared
+constexpr int32_t error_not_found = 3;
+
+bool valid_slot(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+
+// Appends to a fixed text field; what does not fit is cut.
+void text_append(char* text, size_t size, const char* format, ...) {
+    size_t used = strnlen(text, size - 1);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + used, size - used, format, args);
+    va_end(args);
+}
+
+template <size_t N>
+void text_set(char (&text)[N], const char* value) {
+    std::snprintf(text, N, "%s", value);
+}
+
+// Career and mission totals stop at the largest count instead of wrapping
+// (a file or a message may bring any value).
+int32_t counted(int32_t total, int64_t amount) {
+    int64_t v = int64_t(total) + amount;
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+}
+
+bool other_side(uint8_t own, uint8_t side) { return (own == 1 && side == 2) || (own == 2 && side == 1); }
+
+int32_t read_i32(const uint8_t* p, int offset) {
+    int32_t v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+
+void clear_event(mission_event_rec& e) {
+    std::memset(&e, 0, sizeof e);
+    e.weapon_slot = e.shooter_slot = e.target_slot = -1;
+}
+
+void open_event(const uint8_t* p) {
+    if (score_block.event_count < 0 || score_block.event_count >= skp_event_max) return;
+    int32_t shooter = read_i32(p, 0), target = read_i32(p, 4), weapon = read_i32(p, 8);
+    if (!valid_slot(shooter) || !valid_slot(weapon) || (target != -1 && !valid_slot(target))) return;
+    const int32_t n = score_block.event_count;
+    mission_event_rec& e = score_block.events[n];
+    const entity_table_block& t = entity_table;
+    e.weapon_slot = weapon;
+    e.shooter_slot = shooter;
+    e.target_slot = target;
+    e.launch_time = t.mission_time;
+    e.weapon_model = t.entity_model[weapon];
+    e.shooter_side = t.entity_side[shooter];
+    e.shooter_model = t.entity_model[shooter];
+    const float* v = t.entity_velocity[shooter];
+    float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    float altitude = -t.entity_position[shooter].down;
+    float mach = 0, density = 0, pressure = 0;
+    std_atmosphere(speed, altitude, &mach, &density, &pressure);
+    e.shooter_mach = mach;
+    e.shooter_altitude = altitude;
+    if (target == -1) {
+        e.target_side = 0;
+        e.target_model = 0;
+        e.range = 0;
+        e.aspect = 0;
+    } else {
+        e.target_side = t.entity_side[target];
+        e.target_model = t.entity_model[target];
+        const entity_position_rec& a = t.entity_position[shooter];
+        const entity_position_rec& b = t.entity_position[target];
+        double dn = b.north - a.north, de = b.east - a.east, dd = double(b.down) - double(a.down);
+        e.range = static_cast<float>(std::sqrt(dn * dn + de * de + dd * dd));
+        const float* tv = t.entity_velocity[target];
+        double d_len = std::sqrt(dn * dn + de * de);
+        double v_len = std::sqrt(double(tv[0]) * tv[0] + double(tv[1]) * tv[1]);
+        if (d_len <= 1.0 || v_len <= 1.0) {
+            e.aspect = 0;
+        } else {
+            double c = (tv[0] * dn + tv[1] * de) / (v_len * d_len);
+            c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+            e.aspect = static_cast<float>(std::fabs(std::acos(c)));
+        }
+    }
+    e.time_of_flight = 0;
+    e.result_code = 0;
+    e.damage = 0;
+    e.miss = 0;
+    score_block.done[n] = 0;
+    score_block.event_count = n + 1;
+}
+
+void close_event(const uint8_t* p) {
+    skp_result_msg m;
+    std::memcpy(&m, p, sizeof m);
+    int32_t found = -1;
+    for (int32_t i = score_block.event_count - 1; i >= 0; --i)
+        if (score_block.events[i].weapon_slot == m.weapon_slot) {
+            found = i;
+            break;
+        }
+    const bool open = found >= 0 && !score_block.done[found];
+    mission_event_rec& e = open ? score_block.events[found] : score_block.spare;
+    e.time_of_flight = m.time_of_flight;
+    e.result_code = m.result_code;
+    e.damage = m.damage;
+    auto scattered = [&] {
+        return m.miss_distance + sim_random(&entity_table.random_seed) * 10.0f + (1.0f - m.damage) * 15.0f;
+    };
+    if (!m.hit)
+        e.miss = m.result_code != skp_result_lost_target ? scattered() : skp_miss_lost_target;
+    else
+        e.miss = e.weapon_model == 206 ? scattered() : m.miss_distance;
+    if (e.shooter_slot == 0) {
+        mission_result_rec& r = score_block.result;
+        if (!m.hit)
+            ++(m.damage > 0 ? r.shots_a : r.shots_b);
+        else
+            ++(m.damage > 0 ? r.shots_c : r.shots_d);
+    }
+    if (m.result_code == skp_result_lost_target) {
+        e.target_side = 0;
+        e.target_model = 0;
+        e.range = 0;
+        e.aspect = 0;
+        e.target_slot = -1;
+    }
+    if (found >= 0) score_block.done[found] = 1;
+}
+
+int32_t goal_count(int32_t n) { return n < 0 ? 0 : (n > skp_goal_max ? skp_goal_max : n); }
+
+int32_t recorded_events() {
+    int32_t n = score_block.event_count;
+    return n < 0 ? 0 : (n > skp_event_max ? skp_event_max : n);
+}
+
+// Capture after a safe ejection: any surface entity within 15000 ft.
+bool near_surface_entity() {
+    const entity_position_rec& o = entity_table.entity_position[0];
+    int32_t n = surface_entity_list.count;
+    n = n < 0 ? 0 : (n > surface_entity_max ? surface_entity_max : n);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t s = surface_entity_list.slots[i];
+        if (!valid_slot(s)) continue;
+        double dn = entity_table.entity_position[s].north - o.north;
+        double de = entity_table.entity_position[s].east - o.east;
+        if (dn * dn + de * de < capture_range * capture_range) return true;
+    }
+    return false;
+}
+
+bool near_friendly_base() {
+    const entity_position_rec& o = entity_table.entity_position[0];
+    int32_t n = airbase_table.airbase_count;
+    n = n < 0 ? 0 : (n > airbase_max ? airbase_max : n);
+    for (int32_t i = 0; i < n; ++i) {
+        const air_base_rec& b = airbase_table.bases[i];
+        if (b.side != 1) continue;
+        double dn = b.north - o.north, de = b.east - o.east;
+        if (dn * dn + de * de < friendly_base_range_sq) return true;
+    }
+    return false;
+}
+
+// ---- Promotion ----
+
+struct completed_list {
+    int32_t count = 0;
+    char names[skp_completed_max][skp_mission_width + 1];
+    void add(const char* printed) {
+        if (count < skp_completed_max) std::snprintf(names[count++], skp_mission_width + 1, "%s", printed);
+    }
+    bool has(const char* printed) const {
+        for (int32_t i = 0; i < count; ++i)
+            if (std::strcmp(names[i], printed) == 0) return true;
+        return false;
+    }
+};
+
+// The rank a mission is flown at: the first word of its third line; -1 none.
+int mission_rank(const char* mission) {
+    std::FILE* f = dos_fopen(resolve_path(mission), "r");
+    if (f == nullptr) skp_file_error("Could not open mission file", mission, error_not_found);
+    char line[save_line_limit] = "";
+    int lines = 0;
+    while (lines < 3 && read_save_line(f, line, save_line_limit, true) == 1) ++lines;
+    std::fclose(f);
+    if (lines < 3) return -1;
+    size_t n = std::strcspn(line, " \t");
+    for (int r = 0; r < skp_rank_count; ++r)
+        if (std::strlen(skp_rank_names[r]) == n && std::strncmp(line, skp_rank_names[r], n) == 0) return r;
+    return -1;
+}
+
+// True when the theater has missions at `rank` and every one of them is completed.
+bool rank_complete(int rank, const completed_list& done) {
+    char theater[sizeof game_state.theater_name + 1];
+    size_t tn = strnlen(game_state.theater_name, sizeof game_state.theater_name);
+    std::memcpy(theater, game_state.theater_name, tn);
+    theater[tn] = '\0';
+    std::FILE* f = dos_fopen(resolve_path(theater), "r");
+    if (f == nullptr) skp_file_error("Could not open theater file", theater, error_not_found);
+    char line[save_line_limit] = "";
+    bool in_list = false, any = false, all = true;
+    while (read_save_line(f, line, save_line_limit, true) == 1) {
+        if (line[0] == '#') {
+            if (in_list) break;
+            in_list = true;
+            continue;
+        }
+        if (!in_list) continue;
+        if (mission_rank(line) != rank) continue;
+        any = true;
+        char printed[skp_mission_width + 1];
+        skp_print_field(printed, line, skp_mission_width);
+        if (!done.has(printed)) all = false;
+    }
+    std::fclose(f);
+    return any && all;
+}
+
+template <size_t N>
+void game_field(char (&out)[N + 1], const char (&field)[N]) {
+    size_t n = strnlen(field, N);
+    std::memcpy(out, field, n);
+    out[n] = '\0';
+}
+}  // namespace
+
+// ---- Module operations ----
+
+void skp_load() {
+    std::memset(&score_block, 0, sizeof score_block);
+    for (auto& e : score_block.events) clear_event(e);
+}
+
+void skp_update() {
+    const int32_t n = recorded_events();
+    for (int32_t i = 0; i < n; ++i)
+        if (!score_block.done[i]) score_block.events[i].time_of_flight += entity_table.sim_dt;
+}
+
+void skp_handle_message(uint32_t code, const void* payload) {
+    static const uint8_t none[100] = {};
+    const auto* p = payload ? static_cast<const uint8_t*>(payload) : none;
+    mission_result_rec& r = score_block.result;
+    switch (code) {
+        case 1: open_event(p); break;
+        case 2: close_event(p); break;
+        case 3: r.gun_a = counted(r.gun_a, read_i32(p, 0)); break;
+        case 4: skp_final_scoring(); break;
+        case 5: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_surface : r.friendly_units); break;
+        case 6: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_aircraft : r.friendly_units); break;
+        case 8: r.gun_b = counted(r.gun_b, read_i32(p, 0)); break;
+        case 9: skp_goal_check(); break;
+        default: break;
+    }
+}
+
+void skp_save() {
+    std::FILE* f = save_section_begin("SKP", section_name);
+    save_section_block(f, &score_block, sizeof score_block);
+    char name[81];
+    skp_pilot_file_name(name);
+    std::FILE* pilot = dos_fopen(resolve_path(name), "rb");
+    if (pilot != nullptr) {
+        skp_copy_pilot_file(pilot, name, f);
+        std::fclose(pilot);
+    } else {
+        static skp_pilot_header h;
+        skp_fresh_header(h);
+        skp_write_header(f, h);
+    }
+    std::fclose(f);
+}
+
+void skp_restore() {
+    std::FILE* f = restore_section_find("SKP", section_name);
+    if (f == nullptr) return;
+    static score_block_rec block;
+    restore_section_block(f, &block, sizeof block, "SKP");
+    if (block.event_count < 0 || block.event_count > skp_event_max) restore_section_corrupt(f, "SKP");
+    block.result.text[skp_debrief_size - 1] = '\0';
+    block.failure_text[skp_failure_size - 1] = '\0';
+    score_block = block;
+
+    // The pilot's career goes back to its state at the save: the copy is
+    // written beside the pilot file and renamed over it, so a broken copy
+    // leaves the file as it was.
+    char name[81], temp[81], save_name[sizeof game_state.save_file + 1];
+    skp_pilot_file_name(name);
+    game_field(save_name, game_state.save_file);
+    if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
+    std::FILE* out = dos_fopen(resolve_path(temp), "wb");
+    if (out == nullptr) {
+        std::fclose(f);
+        skp_file_error("Could not open pilot scoring file", name, error_not_found);
+    }
+    skp_copy_pilot_file(f, save_name, out);
+    std::fclose(f);
+    bool written = std::ferror(out) == 0;
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        dos_remove(resolve_path(temp));
+        skp_file_error("Could not open pilot scoring file", name, error_not_found);
+    }
+    skp_replace_pilot_file(temp, name);
+}
+
+// ---- Goal check ----
+
+void skp_goal_check() {
+    skp_ownship_view os;
+    skp_ownship_read(os);
+    char* goal = te_block.goal_text;
+    const size_t goal_size = sizeof te_block.goal_text;
+    char* fail = score_block.failure_text;
+    const size_t fail_size = sizeof score_block.failure_text;
+    const float now = entity_table.mission_time;
+
+    uint8_t met = 1;
+    text_set(te_block.goal_text, "THIS MISSION IS STILL INCOMPLETE. ");
+    text_set(score_block.failure_text, "YOUR MISSION FAILED. ");
+
+    if (now < os.min_flight_time) {
+        met = 0;
+        text_append(goal, goal_size, "YOU MUST FLY FOR AT LEAST %1.1f MINUTES ", os.min_flight_time / 60.0f);
+        text_append(fail, fail_size, "YOU ONLY FLEW FOR %1.1f MINUTES, AND %1.1f WERE REQUIRED. ", now / 60.0f,
+                    os.min_flight_time / 60.0f);
+    }
+
+    const int32_t targets = goal_count(os.priority_count);
+    int32_t destroyed = 0;
+    for (int32_t i = 0; i < targets; ++i) {
+        int32_t s = os.priority_targets[i];
+        if (valid_slot(s) && entity_table.entity_state[s] != 1) ++destroyed;
+    }
+    float fraction = targets > 0 ? float(destroyed) / float(targets) : 1.0f;
+    if (fraction < goal_fraction) {
+        if (!met) text_append(goal, goal_size, "AND ");
+        met = 0;
+        int32_t needed = int32_t(float(targets) * goal_fraction) + 1 - destroyed;
+        if (targets == 1)
+            text_append(goal, goal_size, "YOU MUST DESTROY THE PRIORITY TARGET ");
+        else if (needed == 1)
+            text_append(goal, goal_size, "YOU MUST DESTROY 1 MORE PRIORITY TARGET ");
+        else
+            text_append(goal, goal_size, "YOU MUST DESTROY %d MORE PRIORITY TARGETS ", needed);
+        if (destroyed > 0)
+            text_append(fail, fail_size, "YOU ONLY DESTROYED %d OF THE %d PRIORITY TARGETS, WHEN %d WERE REQUIRED. ",
+                        destroyed, targets, destroyed + needed);
+        else if (targets == 1)
+            text_append(fail, fail_size, "YOU DID NOT DESTROY THE PRIORITY TARGET. ");
+        else
+            text_append(fail, fail_size, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", targets);
+    }
+
+    if (os.must_land && os.airborne) {
+        if (!met) text_append(goal, goal_size, "AND ");
+        met = 0;
+        text_append(goal, goal_size, "YOU MUST LAND ");
+        text_append(fail, fail_size, "YOU DID NOT LAND YOUR AIRCRAFT. ");
+    }
+
+    text_append(goal, goal_size, "TO COMPLETE THIS MISSION SUCCESSFULLY. ");
+
+    const int32_t forces = goal_count(os.protected_count);
+    int32_t surviving = 0;
+    for (int32_t i = 0; i < forces; ++i) {
+        int32_t s = os.protected_forces[i];
+        if (valid_slot(s) && entity_table.entity_state[s] == 1) ++surviving;
+    }
+    float kept = forces > 0 ? float(surviving) / float(forces) : 1.0f;
+    if (kept < goal_fraction) {
+        met = 0;
+        text_set(te_block.goal_text, "MISSION FAILED. PROTECTED FORCES REPORT TOO MANY CASUALITIES. ");
+        text_append(fail, fail_size, "YOU ALLOWED TOO MANY OF THE FORCES UNDER YOUR PROTECTION TO BE DESTROYED. ");
+    }
+
+    const int32_t friendlies = score_block.result.friendly_units;
+    if (friendlies > 0) {
+        met = 0;
+        if (kept >= goal_fraction) text_set(te_block.goal_text, "MISSION FAILED. ");
+        if (friendlies == 1) {
+            text_append(goal, goal_size, "YOU DESTROYED A FRIENDLY. ");
+            text_append(fail, fail_size, "YOU DESTROYED A FRIENDLY. ");
+        } else {
+            text_append(goal, goal_size, "YOU DESTROYED %d FRIENDLIES. ", friendlies);
+            text_append(fail, fail_size, "YOU DESTROYED %d FRIENDLIES. ", friendlies);
+        }
+    }
+
+    if (met) {
+        text_set(te_block.goal_text, "MISSION COMPLETE. ");
+        score_block.failure_text[0] = '\0';
+    }
+    if (os.eject_state == 1) text_set(te_block.goal_text, "SAFE EJECT. ");
+    if (os.eject_state == 2) text_set(te_block.goal_text, "LETHAL EJECT. ");
+
+    te_block.goals_met = met;
+    score_block.priority_destroyed = destroyed;
+    score_block.protected_surviving = surviving;
+}
+
+// ---- Final scoring ----
+
+void skp_final_scoring() {
+    skp_ownship_view os;
+    skp_ownship_read(os);
+    char name[81];
+    skp_pilot_file_name(name);
+
+    // 1. The pilot's header, or a fresh one.
+    static skp_pilot_header h;
+    std::FILE* old = dos_fopen(resolve_path(name), "rb");
+    if (old != nullptr)
+        skp_read_header(old, name, h);
+    else
+        skp_fresh_header(h);
+    const long first_entry = old != nullptr ? std::ftell(old) : 0;
+
+    // 2. This mission's names.
+    static skp_entry entry;
+    std::memset(&entry, 0, sizeof entry);
+    {
+        char t[sizeof game_state.theater_name + 1], m[sizeof game_state.mission_file + 1];
+        game_field(t, game_state.theater_name);
+        game_field(m, game_state.mission_file);
+        skp_print_field(entry.theater, t, skp_mission_width);
+        skp_print_field(entry.mission, m, skp_mission_width);
+    }
+    const uint8_t met = te_block.goals_met ? 1 : 0;
+    static completed_list done;
+    done.count = 0;
+    if (met) done.add(entry.mission);
+
+    // 3. Every old entry: the one to replace, the completed missions, the
+    // realism scores kept for the average.
+    static skp_entry e;
+    static int32_t realism[skp_entry_max];
+    int32_t replaced = -1;
+    for (int32_t i = 0; i < h.entry_count; ++i) {
+        skp_read_entry(old, name, e);
+        if (replaced < 0 && std::strcmp(e.theater, entry.theater) == 0 && std::strcmp(e.mission, entry.mission) == 0) {
+            replaced = i;
+            realism[i] = 0;
+            continue;
+        }
+        if (e.result.goals_met) done.add(e.mission);
+        int32_t s = e.result.realism;
+        realism[i] = s < 0 ? 0 : (s > 100 ? 100 : s);
+    }
+    if (old != nullptr) std::fseek(old, first_entry, SEEK_SET);
+
+    // 4. The new count; the oldest entry gives way when the file is full.
+    int32_t new_count = replaced >= 0 ? h.entry_count : h.entry_count + 1;
+    int32_t dropped = -1;
+    if (new_count > skp_entry_max) {
+        new_count = skp_entry_max;
+        dropped = h.entry_count - 1;
+    }
+
+    // 5. The mission result record.
+    mission_result_rec& r = score_block.result;
+    r.mission_kind = game_state.mission_kind;
+    r.day = game_state.day;
+    r.month = game_state.month;
+    r.year = game_state.year;
+    r.flight_time = entity_table.mission_time;
+    r.goals_met = met;
+    r.realism = realism_score(game_state.option_block);
+
+    // 6. Totals and the average realism.
+    pilot_rec& p = h.pilot;
+    p.flight_time += r.flight_time;
+    p.enemy_aircraft = counted(p.enemy_aircraft, r.enemy_aircraft);
+    p.enemy_surface = counted(p.enemy_surface, r.enemy_surface);
+    p.friendly_units = counted(p.friendly_units, r.friendly_units);
+    p.shots_a = counted(p.shots_a, r.shots_a);
+    p.shots_b = counted(p.shots_b, r.shots_b);
+    p.gun_a = counted(p.gun_a, r.gun_a);
+    p.gun_b = counted(p.gun_b, r.gun_b);
+    p.shots_c = counted(p.shots_c, r.shots_c);
+    p.shots_d = counted(p.shots_d, r.shots_d);
+    int64_t realism_sum = r.realism;
+    for (int32_t i = 0; i < h.entry_count; ++i)
+        if (i != replaced && i != dropped) realism_sum += realism[i];
+    p.realism = static_cast<int32_t>(realism_sum / new_count);
+
+    // 7. The debriefing text.
+    char* text = r.text;
+    const size_t text_size = sizeof r.text;
+    if (met)
+        text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+    else
+        text_set(r.text, score_block.failure_text);
+    if (os.eject_state == 2) text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
+    if (os.eject_state == 1) {
+        text_append(text, text_size, "YOU MANAGED TO EJECT SAFELY ");
+        if (near_surface_entity()) {
+            text_append(text, text_size, "BUT WERE CAPTURED BY THE ENEMY ");
+            int32_t days = int32_t(sim_random(&entity_table.random_seed) * 10.0f + 2.0f);
+            text_append(text, text_size, " AND SPENT %d DAYS IN INTERROGATION BEFORE WE OVERRAN THE COMPOUND. ", days);
+        } else {
+            text_append(text, text_size, "AND WERE PICKED UP BY AIR/SEA RESCUE. ");
+        }
+    }
+
+    // 8. What became of the aircraft.
+    r.result = os.any_failure ? result_damaged : result_intact;
+    const bool lost = entity_table.entity_state[0] != 1;
+    if (lost) {
+        r.result = result_lost;
+        p.aircraft_lost = counted(p.aircraft_lost, 1);
+        const int32_t n = recorded_events();
+        for (int32_t i = 0; i < n; ++i) {
+            const mission_event_rec& ev = score_block.events[i];
+            if (ev.target_slot != 0 || ev.result_code != skp_result_shot_down) continue;
+            char model[sizeof(vm_rec{}.name) + 1];
+            const vm_rec& vm = vm_of_model(ev.shooter_model);
+            size_t mn = strnlen(vm.name, sizeof vm.name);
+            std::memcpy(model, vm.name, mn);
+            model[mn] = '\0';
+            text_append(text, text_size, "YOU WERE SHOT DOWN BY A %s. ", model);
+        }
+        if (static_cast<int32_t>(os.fuel) < 1) text_append(text, text_size, "YOU RAN OUT OF FUEL. ");
+        if (p.aircraft_lost > 1)
+            text_append(text, text_size, "THE OLD MAN IS GOING TO BE PISSED ABOUT YOU LOSING ANOTHER PLANE. ");
+        else
+            text_append(text, text_size, "TOO BAD ABOUT LOSING YOUR PLANE. ");
+    } else if (!os.airborne && !near_friendly_base()) {
+        r.result = result_lost;
+        p.aircraft_lost = counted(p.aircraft_lost, 1);
+        text_append(text, text_size,
+                    "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. ");
+    }
+
+    // 9. Status.
+    if (lost && (os.eject_state == 0 || os.eject_state == 2))
+        p.status = status_deceased;
+    else if (r.mission_kind == kind_active_duty)
+        p.status = status_active;
+
+    // 10.
+    if (met) p.missions_met = counted(p.missions_met, 1);
+
+    // 11. Medals.
+    std::memset(r.medals, 0, sizeof r.medals);
+    if (met && r.mission_kind == kind_active_duty && game_state.option_block[5]) {
+        const float t = os.destruction_threshold;
+        float h_cond;
+        if (t < 1.0f) {
+            h_cond = (os.health - t) / (1.0f - t);
+            h_cond = h_cond < 0.0f ? 0.0f : (h_cond > 1.0f ? 1.0f : h_cond);
+        } else {
+            h_cond = os.health < 1.0f ? 0.0f : 1.0f;
+        }
+        const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(os.priority_count) &&
+                           score_block.protected_surviving == goal_count(os.protected_count);
+        if (clean) {
+            if (game_state.option_block[0] == 0)
+                r.medals[2] = 1;
+            else if (game_state.option_block[15] != 2)
+                r.medals[3] = 1;
+            else if (h_cond >= 0.1f)
+                r.medals[4] = 1;
+            else
+                r.medals[5] = 1;
+        }
+        if (h_cond < 0.25f && p.status != status_deceased) r.medals[1] = 1;
+        for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);
+    }
+
+    // 12. Promotion or retirement.
+    if (rank_complete(p.rank, done)) {
+        if (p.rank == GENERAL) {
+            text_append(text, text_size, "RETIREMENT APPROVED. ");
+            p.status = status_retired;
+        } else {
+            text_append(text, text_size, "PROMOTION TO %s APPROVED. ", skp_rank_names[p.rank + 1]);
+            ++p.rank;
+            p.day = game_state.day;
+            p.month = game_state.month;
+            p.year = game_state.year;
+        }
+    }
+
+    // 13. The new file beside the old one: this mission's entry first, then
+    // every old entry but the replaced (and the one that gave way).
+    char temp[81];
+    if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
+    std::FILE* out = dos_fopen(resolve_path(temp), "w+b");
+    if (out == nullptr) {
+        if (old != nullptr) std::fclose(old);
+        skp_file_error("Could not open temp pilot scoring file", temp, error_not_found);
+    }
+    const int32_t old_count = h.entry_count;
+    h.entry_count = new_count;
+    skp_write_header(out, h);
+    entry.result = r;
+    entry.event_count = recorded_events();
+    std::memcpy(entry.events, score_block.events, sizeof entry.events);
+    skp_write_entry(out, entry);
+    for (int32_t i = 0; i < old_count; ++i) {
+        skp_read_entry(old, name, e);
+        if (i != replaced && i != dropped) skp_write_entry(out, e);
+    }
+    if (old != nullptr) std::fclose(old);
+    bool written = std::ferror(out) == 0;
+    written = std::fclose(out) == 0 && written;
+    if (!written) {
+        dos_remove(resolve_path(temp));
+        skp_file_error("Could not write temp pilot scoring file", temp, error_not_found);
+    }
+
+    // 14. Rename it over the pilot file; the old file stays until then.
+    skp_replace_pilot_file(temp, name);
+}

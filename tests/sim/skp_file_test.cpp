@@ -1,0 +1,233 @@
+// The pilot scoring file: its fixed-width layout, the five corruption checks,
+// and the scorekeeper's save section with the pilot file copy.
+#include <gtest/gtest.h>
+
+#include "tests/sim/skp_fixture.h"
+
+namespace {
+
+using skp_file = skp_fixture;
+
+const char* const plt = "pilots/qorp0001.plt";
+const std::string corrupt_prefix = "PLT file corrupted. Delete c:pilots\\qorp0001.plt";
+
+TEST(skp_fields, text_fields_always_keep_their_width) {
+    struct row {
+        const char* text;
+        int width;
+        std::string expected;
+    } rows[] = {
+        {"Kai Harper", 20, std::string(10, ' ') + "Kai Harper"},
+        {"", 20, std::string(20, ' ')},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", 20, "ABCDEFGHIJKLMNOPQRST"},  // cut to the field
+        {"O'Neil", 20, std::string(19, ' ') + "O"},                  // the reader stops at the quote
+        {"Jean-Luc", 20, std::string(16, ' ') + "Jean"},
+        {"hd:theater\\qor\\m_1.msn", 80, std::string(58, ' ') + "hd:theater\\qor\\m_1.msn"},
+        {"a/b c.d", 10, "   a/b c.d"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(printed(r.text, r.width), r.expected) << r.text;
+}
+
+TEST_F(skp_file, layout_offsets_and_round_trip) {
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+    p.header.pilot.medals[5] = 3;
+    p.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
+    p.entries.push_back(pilot_entry("hd:theater\\m2.msn", 0, 30, 0));
+    write_pilot(p);
+    std::string bytes = drive.read(plt);
+    ASSERT_EQ(bytes.size(), 136u + 2 * (80 + 80 + 688 + 4) + 2 * 68);
+    EXPECT_EQ(bytes.substr(0, 20), printed("Kai Harper", 20));
+    EXPECT_EQ(bytes.substr(20, 20), printed("Viper", 20));
+    EXPECT_EQ(uint8_t(bytes[40]), CAPTAIN);
+    EXPECT_EQ(uint8_t(bytes[41]), status_active);
+    EXPECT_EQ(uint8_t(bytes[40 + 88]), 3);  // medal slot 5
+    EXPECT_EQ(uint8_t(bytes[132]), 2);      // entry count
+    EXPECT_EQ(bytes.substr(136, 80), printed("hd:theater\\qor.thr"));
+    EXPECT_EQ(bytes.substr(216, 80), printed("hd:theater\\m1.msn"));
+    EXPECT_EQ(uint8_t(bytes[296 + 85]), 1);  // goals met
+    EXPECT_EQ(bytes.substr(296 + 86, 5), "flown");
+
+    pilot_file back = read_pilot();
+    EXPECT_STREQ(back.header.name, printed("Kai Harper", 20).c_str());
+    EXPECT_EQ(back.header.pilot.rank, CAPTAIN);
+    ASSERT_EQ(back.entries.size(), 2u);
+    EXPECT_EQ(back.entries[0].event_count, 2);
+    EXPECT_EQ(back.entries[0].events[1].weapon_slot, 101);
+    EXPECT_EQ(std::string(back.entries[1].mission), printed("hd:theater\\m2.msn"));
+}
+
+// Each check names the part that could not be read; the old file survives.
+TEST_F(skp_file, five_corruption_checks) {
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", LIEUTENANT, status_training);
+    p.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
+    write_pilot(p);
+    const std::string good = drive.read(plt);
+    const size_t entry = 136, result = entry + 160, events = result + 688 + 4;
+    auto with_byte = [&](size_t at, uint8_t v) {
+        std::string s = good;
+        s[at] = static_cast<char>(v);
+        return s;
+    };
+    auto with_i32 = [&](size_t at, int32_t v) {
+        std::string s = good;
+        std::memcpy(&s[at], &v, 4);
+        return s;
+    };
+    struct row {
+        std::string bytes;
+        int check;
+    } rows[] = {
+        {good.substr(0, 40 + 91), 1},            // career record cut short
+        {with_byte(40, 6), 1},                   // no such rank
+        {with_byte(41, 4), 1},                   // no such status
+        {good.substr(0, 134), 2},                // entry count cut short
+        {with_i32(132, -1), 2},
+        {with_i32(132, skp_entry_max + 1), 2},   // more entries than the front end can hold
+        {with_i32(132, 2), 3},                   // a second entry that is not there
+        {good.substr(0, result + 687), 3},
+        {good.substr(0, result + 690), 4},
+        {with_i32(result + 688, skp_event_max + 1), 4},
+        {with_i32(result + 688, -3), 4},
+        {good.substr(0, events + 68 + 67), 5},   // second event cut short
+    };
+    for (const auto& r : rows) {
+        drive.write(plt, r.bytes);
+        std::string msg = fatal_message([this] { score(4); });
+        EXPECT_EQ(msg, "FILE IO ERROR [SKP." + std::to_string(r.check) + "]. " + corrupt_prefix);
+        EXPECT_EQ(drive.read(plt), r.bytes) << "check " << r.check;
+    }
+}
+
+TEST_F(skp_file, file_errors_of_the_final_scoring) {
+    struct row {
+        const char* pilot_file;
+        const char* theater;
+        const char* expected;
+    } rows[] = {
+        {"hd:p", "hd:theater\\qor.thr", "FILE IO ERROR [SKP]. Bad temp pilot file name, c:p"},
+        {"hd:pilots\\qorp0001.plt", "hd:theater\\none.thr",
+         "FILE IO ERROR [SKP]. Could not open theater file, c:theater\\none.thr"},
+        {"hd:nofolder\\qorp0001.plt", "hd:theater\\qor.thr",
+         "FILE IO ERROR [SKP]. Could not open temp pilot scoring file, c:nofolder\\qorp0001.TMP"},
+    };
+    for (const auto& r : rows) {
+        std::strcpy(game_state.pilot_file, r.pilot_file);
+        std::strcpy(game_state.theater_name, r.theater);
+        EXPECT_EQ(fatal_message([this] { score(4); }), r.expected);
+    }
+    std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+    std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
+    drive.write("theater/qor.thr", "Qor\r\n#\r\nhd:theater\\gone.msn\r\n#\r\n");
+    EXPECT_EQ(fatal_message([this] { score(4); }),
+              "FILE IO ERROR [SKP]. Could not open mission file, c:theater\\gone.msn");
+    EXPECT_FALSE(drive.exists(plt));
+}
+
+// Names with characters the reader cannot take, and texts longer than their
+// fields, still give a file that reads back whole.
+TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
+    std::strcpy(game_state.pilot_name, "O'Neil-Smith");
+    std::memset(game_state.callsign, 'C', sizeof game_state.callsign);  // no terminator
+    std::memset(game_state.mission_file, 'M', sizeof game_state.mission_file);
+    os.min_flight_time = 1e30f;  // a huge number in the texts
+    os.priority_count = 10;
+    for (int i = 0; i < 10; ++i) os.priority_targets[i] = 20 + i;
+    for (int i = 0; i < 10; ++i) entity_table.entity_state[20 + i] = 1;
+    score_block.result.friendly_units = 7;
+    score(9);
+    EXPECT_LT(std::strlen(te_block.goal_text), sizeof te_block.goal_text);
+    EXPECT_LT(std::strlen(score_block.failure_text), sizeof score_block.failure_text);
+    entity_table.entity_state[0] = 2;
+    os.fuel = 0;
+    for (int i = 0; i < 100; ++i) {
+        uint8_t open[12];
+        int32_t v[3] = {50, 0, 60 + i};
+        std::memcpy(open, v, 12);
+        skp_handle_message(1, open);
+        score_block.events[i].result_code = skp_result_shot_down;
+    }
+    score(4);
+    pilot_file p = read_pilot();
+    EXPECT_EQ(std::string(p.header.name), printed("O", 20));
+    EXPECT_EQ(std::string(p.header.callsign), std::string(20, 'C'));
+    ASSERT_EQ(p.entries.size(), 1u);
+    EXPECT_EQ(std::string(p.entries[0].mission), std::string(80, 'M'));
+    EXPECT_EQ(p.entries[0].event_count, 100);
+    EXPECT_EQ(std::strlen(p.entries[0].result.text), size_t(skp_debrief_size - 1));
+}
+
+TEST_F(skp_file, save_carries_the_score_block_and_the_pilot_file) {
+    // No pilot file yet: a fresh header follows the block.
+    drive.write("save.sav", "HEAD");
+    score_block.result.gun_a = 42;
+    score_block.event_count = 3;
+    skp_save();
+    std::string save = drive.read("save.sav");
+    const std::string key = "HEAD\nSCOREKEEPER_SAVE\n";
+    ASSERT_EQ(save.substr(0, key.size()), key);
+    ASSERT_EQ(save.size(), key.size() + sizeof(score_block_rec) + 136);
+    EXPECT_EQ(std::memcmp(save.data() + key.size(), &score_block, sizeof score_block), 0);
+    std::string fresh = save.substr(key.size() + sizeof(score_block_rec));
+    EXPECT_EQ(fresh.substr(0, 40), printed("Kai Harper", 20) + printed("Viper", 20));
+    pilot_rec rec;
+    std::memcpy(&rec, fresh.data() + 40, sizeof rec);
+    EXPECT_EQ(rec.rank, LIEUTENANT);
+    EXPECT_EQ(rec.day, 15);
+    EXPECT_EQ(rec.month, 6);
+    EXPECT_EQ(rec.year, 96);
+    EXPECT_EQ(fresh.substr(132), std::string(4, '\0'));
+
+    // With a pilot file the copy is the file itself.
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", MAJOR, status_active);
+    p.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
+    write_pilot(p);
+    const std::string at_save = drive.read(plt);
+    drive.write("save.sav", "HEAD");
+    skp_save();
+    save = drive.read("save.sav");
+    EXPECT_EQ(save.substr(key.size() + sizeof(score_block_rec)), at_save);
+
+    // Fly on: the career changes; restoring puts both back as they were.
+    score(4);
+    EXPECT_NE(drive.read(plt), at_save);
+    skp_load();
+    skp_restore();
+    EXPECT_EQ(drive.read(plt), at_save);
+    EXPECT_EQ(score_block.result.gun_a, 42);
+    EXPECT_EQ(score_block.event_count, 3);
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
+}
+
+TEST_F(skp_file, restore_edge_cases) {
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", MAJOR, status_active);
+    write_pilot(p);
+    const std::string career = drive.read(plt);
+
+    // No section: the loaded state stays and the pilot file is not touched.
+    drive.write("save.sav", "HEAD\nOTHER_SAVE\n");
+    score_block.result.gun_b = 5;
+    skp_restore();
+    EXPECT_EQ(score_block.result.gun_b, 5);
+    EXPECT_EQ(drive.read(plt), career);
+
+    // A broken copy in the save is fatal and leaves the pilot file whole.
+    skp_load();
+    std::string block(sizeof(score_block_rec), '\0');
+    std::string copy = printed("X", 20) + printed("Y", 20) + std::string(50, '\0');  // record cut short
+    drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + copy);
+    EXPECT_EQ(fatal_message([] { skp_restore(); }), "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete c:save.sav");
+    EXPECT_EQ(drive.read(plt), career);
+
+    // An event count outside the block is refused.
+    int32_t bad = skp_event_max + 1;
+    std::memcpy(&block[688], &bad, 4);
+    drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + career);
+    EXPECT_NE(fatal_message([] { skp_restore(); }).find("FILE IO ERROR [SKP]."), std::string::npos);
+    EXPECT_EQ(drive.read(plt), career);
+}
+
+}  // namespace
