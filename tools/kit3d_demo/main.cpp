@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
             std::string base = std::string(argv[i]);
             for (char& ch : base)
                 if (ch == '/' || ch == '\\') ch = '_';
-            if (!orbit({model}, out + "/" + base, frames, centre, size * 1.6f, size * 0.5f)) return 1;
+            if (!orbit({model}, out + "/" + base, frames, centre, size * 1.1f, size * 0.4f)) return 1;
         }
     } else if (!orbit(scene_clumps, out + "/frame", frames, {0, 0, 0}, 30, 9)) {
         return 1;
