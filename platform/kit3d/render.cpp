@@ -106,7 +106,8 @@ void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c
     const __m128 base = _mm_set1_ps(iw);
     __m128 idx = _mm_setr_ps(0, 1, 2, 3);
     const __m128 four = _mm_set1_ps(4);
-    const __m128i colour = _mm_set1_epi8(static_cast<char>(c));
+    // Built from a register: a byte stored and read back as a word stalls.
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
         idx = _mm_add_ps(idx, four);

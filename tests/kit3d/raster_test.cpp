@@ -552,3 +552,29 @@ TEST_F(raster_test, drawing_is_deterministic_and_needs_a_begun_camera) {
     rw_material_destroy(m);
 }
 }  // namespace
+
+namespace {
+TEST_F(raster_test, aligned_clumps_turn_to_face_the_camera) {
+    // A square facing +z, turned half round so that its back faces the eye.
+    rw_material* m = rw_material_create();  // single-sided
+    rw_clump* c = polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, m);
+    rw_matrix place;
+    rw_matrix_identity(&place);
+    rw_matrix_rotate_raw(&place, 0, 1, 0, 180, rw_replace);
+    rw_matrix_translate_raw(&place, 0, 0, -4, rw_postcombine);
+    rw_clump_transform(c, &place, rw_replace);
+    struct {
+        int alignment;
+        bool drawn;
+    } cases[] = {{rw_align_none, false}, {rw_align_xyz, true}, {rw_align_zorient_y, true}, {rw_align_zorient_x, true}};
+    for (const auto& k : cases) {
+        rw_clump_set_axis_alignment(c, k.alignment);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(8, 8) != background, k.drawn) << k.alignment;
+    }
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+}  // namespace
