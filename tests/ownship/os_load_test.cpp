@@ -164,6 +164,14 @@ TEST_F(OwnshipLoad, FuelTanksAndGunRounds) {
     EXPECT_EQ(+(os_work.store_present[M61A1]), 0);
 }
 
+TEST_F(OwnshipLoad, HugeStationCountsDoNotOverflow) {
+    own_file_fields f;
+    f.kinds[0] = f.kinds[8] = AIM_9;
+    f.counts[0] = f.counts[8] = 2147483647;
+    load(f);
+    EXPECT_EQ(+(os_work.store_count[AIM_9]), 2147483647);
+}
+
 TEST_F(OwnshipLoad, CustomLoadoutReplacesTheFileStations) {
     game_state.custom_loadout = 1;
     const struct {
