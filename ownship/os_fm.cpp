@@ -172,7 +172,7 @@ static void steer_mode() {
         if (w.trim_alpha + a.acp_alpha_stick * w.cmd_pitch > 16.5f)
             w.cmd_pitch = (16.5f - w.trim_alpha) / a.acp_alpha_stick;
     }
-    if (b - w.path_bank > 5.0f) w.cmd_pitch = 0.0f;
+    if (std::fabs(b - w.path_bank) > 5.0f) w.cmd_pitch = 0.0f;
     if (std::fabs(w.path_angle) < 1.5f) w.alt_hold = 1;
 }
 

@@ -40,9 +40,9 @@ bool effects_paused() { return pause_display_flag != 0; }
 constexpr int32_t ring_a[trail_segment_max] = {0, 5, 15, 20, 30};
 constexpr int32_t ring_b[trail_segment_max] = {-1, 10, -1, 25, -1};
 
-void set_ring(int32_t index, int32_t a, const render_point& p, double w) {
+void set_ring(int32_t index, int32_t a, const render_world_point& p, double w) {
     const auto v = [&](double dx, double dy) {
-        return render_vertex_point{p.x + dx, static_cast<float>(p.y + dy), p.z};
+        return render_point{p.x + dx, static_cast<float>(p.y + dy), p.z};
     };
     render_set_vertex(index, a + 1, v(0, 0));
     render_set_vertex(index, a + 2, v(w, 0));
@@ -53,7 +53,7 @@ void set_ring(int32_t index, int32_t a, const render_point& p, double w) {
 
 // A ribbon model bends only when it has the 35 vertices the rings address.
 bool ribbon_usable(int32_t index) {
-    if (index < 0 || index >= clump_table_max) return false;
+    if (index < 0 || index >= frame_max) return false;
     const rw_clump* c = clump_table[index].clump;
     return c && rw_clump_vertex_count(c) >= trail_ribbon_vertices;
 }
@@ -107,7 +107,7 @@ void explosion_debris(const explosion_slot& x, int32_t frame, int32_t small_sele
     pose.x = x.x + offset[0] + j1;
     pose.y = x.y + offset[1] + j2;
     pose.z = x.z + offset[2] + j2 + 25;
-    place_object(702, 0, pose, 5, view, static_cast<uint8_t>(frame), 0);
+    place_object(702, 0, pose, 5, view, frame, 0, nullptr, 0);
 }
 
 void explosion_update(const explosion_slot& x, int32_t view) {
@@ -161,9 +161,9 @@ void trail_draw(int32_t count, const world_pose& pose, const trail_point* points
     const int32_t index = find_group(type, ribbon);
     if (!ribbon_usable(index)) return;
     render_pose_matrix(pose);
-    render_point last{};
+    render_world_point last{};
     for (int32_t i = 0; i < count; ++i) {
-        render_point p{points[i].east, -points[i].north, -points[i].down};
+        render_world_point p{points[i].east, -points[i].north, -points[i].down};
         render_transform_point(p);
         const int32_t w = i * step + base < limit ? i * step + base : limit;
         set_ring(index, ring_a[i], p, w);
@@ -174,7 +174,7 @@ void trail_draw(int32_t count, const world_pose& pose, const trail_point* points
         set_ring(index, ring_a[i], last, 0);
         if (ring_b[i] >= 0) set_ring(index, ring_b[i], last, 0);
     }
-    place_object(type, ribbon, pose, 6, view, texture_frame, 1);
+    place_object(type, ribbon, pose, 6, view, texture_frame, 1, nullptr, 0);
 }
 
 // ---------------------------------------------------------------- particles
@@ -253,7 +253,7 @@ void particles_frame(int32_t view) {
         for (int32_t i = oldest; i <= newest; ++i) {
             particle& p = particles[i];
             if (advance) p.age += factor;
-            if (p.pose.y >= 400.0f) p.placed = static_cast<uint8_t>(place_object(602, 0, p.pose, 19, view, 0, 0));
+            if (p.pose.y >= 400.0f) p.placed = static_cast<uint8_t>(place_object(602, 0, p.pose, 19, view, 0, 0, nullptr, 0));
         }
         if (!advance) continue;
         particle& p = particles[oldest];

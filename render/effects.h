@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "render/vo_lists_standin.h"
-#include "render/world_standin.h"
+#include "render/group.h"
+#include "render/render.h"
 
 constexpr int ribbon_max = 10;
 constexpr int trail_segment_max = 5;

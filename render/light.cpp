@@ -137,12 +137,12 @@ void airfield_lights_build() {
 
 void airfield_lights_draw_grid(int32_t view) {
     for (int32_t i = airfield_light_grid_start; i < airfield_light_count; ++i)
-        place_object(410, 0, airfield_light_list[i], 2, view, 255, 0);
+        place_object(410, 0, airfield_light_list[i], 2, view, frame_animated, 0, nullptr, 0);
 }
 
 void airfield_lights_draw(int32_t view) {
     if (night_flag)
         for (int32_t i = 0; i < airfield_light_grid_start; ++i)
-            place_object(650, 0, airfield_light_list[i], 16, view, 255, 0);
+            place_object(650, 0, airfield_light_list[i], 16, view, frame_animated, 0, nullptr, 0);
     airfield_lights_draw_grid(view);
 }

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/world_standin.h"
+#include "render/group.h"
+#include "render/render.h"
 
 constexpr int32_t minimum_light = 29;
 constexpr int airfield_light_max = 280;

@@ -184,13 +184,13 @@ void object_draw(int32_t slot, int32_t view) {
     const anim_frame& r = anim_frames[s.current_frame];
     switch (anim_defs[s.animation].kind) {
         case anim_kind_level:
-            place_object(r.group, r.level, s.pose, s.kind, view, 255, 0);
+            place_object(r.group, r.level, s.pose, s.kind, view, frame_animated, 0, nullptr, 0);
             break;
         case anim_kind_texture:
-            place_object(r.group, 0, s.pose, s.kind, view, static_cast<uint8_t>(r.level), 0);
+            place_object(r.group, 0, s.pose, s.kind, view, r.level, 0, nullptr, 0);
             break;
         case anim_kind_scale:
-            if (r.scale != 0.0f) add_instance(r.group, 0, s.pose, s.kind, view, 255, 0, r.scale);
+            if (r.scale != 0.0f) add_instance(r.group, 0, s.pose, s.kind, view, frame_animated, 0, r.scale, nullptr, 0);
             break;
         default:
             break;

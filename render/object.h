@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "render/world_standin.h"
+#include "render/group.h"
+#include "render/render.h"
 
 constexpr int object_list_max = 16;
 constexpr int anim_frame_max = 400;

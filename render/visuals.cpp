@@ -91,20 +91,20 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
     int32_t placed = 0;
     if (intact) {
         const int32_t tail = r.entity >= 0 && r.entity < entity_slot_count ? tail_slots[r.entity] : 0;
-        placed = place_object(model, 0, pose, 0, view, 255, 0, model == 1 ? tail_texture : nullptr, tail);
+        placed = place_object(model, 0, pose, 0, view, frame_animated, 0, model == 1 ? tail_texture : nullptr, tail);
         if (placed && last_placement_distance < damage_detail_range) {
             const uint8_t damage = r.damage_level ? *r.damage_level : 0;
             if (damage == 0)
-                place_object(model, 2, pose, 0, view, 255, 1);
+                place_object(model, 2, pose, 0, view, frame_animated, 1, nullptr, 0);
             else if (damage == 1)
-                place_object(model, 3, pose, 4, view, 255, 1);
+                place_object(model, 3, pose, 4, view, frame_animated, 1, nullptr, 0);
             else if (damage == 2)
-                place_object(model, 4, pose, 4, view, 255, 1);
+                place_object(model, 4, pose, 4, view, frame_animated, 1, nullptr, 0);
         }
     } else if (!object_running(r.entity + 1)) {
         world_pose upright = pose;
         upright.rot_z = upright.rot_x = 0;
-        place_object(model, 1, upright, 0, view, 255, 1);
+        place_object(model, 1, upright, 0, view, frame_animated, 1, nullptr, 0);
     }
     if (r.burning) {
         object_start_request burn = request_at(anim_mode_once, r.entity + 1, 17, 8, 10, pose);
@@ -120,12 +120,12 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
             visuals_start_effect(fx);
         }
     if (last_placement_distance >= close_detail_range) return;
-    if (r.close_detail && *r.close_detail) place_object(model, 5, pose, 0, view, 255, 1);
+    if (r.close_detail && *r.close_detail) place_object(model, 5, pose, 0, view, frame_animated, 1, nullptr, 0);
     for (const view_store_rec& s : r.stores) {
         if (s.level_plus_1 == 0) continue;
         const entity_position_rec at{position.north + s.north, position.east + s.east, position.down + s.down};
         const float angles[3] = {s.heading, s.pitch, s.roll};
-        place_object(s.group, s.level_plus_1 - 1, entity_pose(at, angles), 3, view, 255, 1);
+        place_object(s.group, s.level_plus_1 - 1, entity_pose(at, angles), 3, view, frame_animated, 1, nullptr, 0);
     }
 }
 
@@ -163,12 +163,12 @@ void visuals_draw_ground_unit(int32_t n, int32_t view) {
     const entity_position_rec position = *g.position;
     const world_pose pose = entity_pose(position, g.attitude);
     if (!g.intact || *g.intact) {
-        if (place_object(model, 0, pose, 2, view, 255, 0) && model == 456 && entity_drawing_flag)
+        if (place_object(model, 0, pose, 2, view, frame_animated, 0, nullptr, 0) && model == 456 && entity_drawing_flag)
             particle_emitter_start(g.entity, pose);
     } else if (!object_running(g.entity + 1)) {
         world_pose wreck = pose;
         wreck.y = terrain_height(position.north, position.east);
-        place_object(model, 1, wreck, 2, view, 255, 0);
+        place_object(model, 1, wreck, 2, view, frame_animated, 0, nullptr, 0);
     }
     if (g.burning) {
         particle_emitter_stop(g.entity);
@@ -211,7 +211,7 @@ void visuals_draw_weapon(int32_t n, int32_t view) {
     if (!w.model || is_inside_subject(w.entity)) return;
     const entity_position_rec position = *w.position;
     const world_pose pose = entity_pose(position, w.attitude);
-    place_object(*w.model, 0, pose, 3, view, 255, 0);
+    place_object(*w.model, 0, pose, 3, view, frame_animated, 0, nullptr, 0);
     if (w.impact) {
         if (near_ground(position))
             standard_end_callback = altitude_of(position) != 0.0f ? visuals_crater_cb : visuals_impact_end_cb;
@@ -230,7 +230,7 @@ void visuals_draw_airfield(int32_t n, int32_t view) {
         pose.x = a.objects[i].east;
         pose.z = -a.objects[i].north;
         pose.y = -a.objects[i].down;
-        place_object(600, 0, pose, 18, view, 255, 1);
+        place_object(600, 0, pose, 18, view, frame_animated, 1, nullptr, 0);
     }
 }
 

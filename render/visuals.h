@@ -7,7 +7,8 @@
 
 #include "render/object.h"
 #include "render/vo_lists_standin.h"
-#include "render/world_standin.h"
+#include "render/group.h"
+#include "render/render.h"
 
 extern int32_t tail_slots[entity_slot_count];
 extern rw_texture* tail_texture;

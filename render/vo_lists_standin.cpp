@@ -1,5 +1,4 @@
-// STAND-IN: see vo_lists_standin.h. The values that the flight loop and the
-// cockpit stand-ins of other branches also define are weak here.
+// STAND-IN: see vo_lists_standin.h.
 #include "render/vo_lists_standin.h"
 
 #include <cmath>
@@ -7,30 +6,25 @@
 
 #include "forces/forces.h"
 
-#define STANDIN [[gnu::weak]]
-
-STANDIN view_entity_list_rec view_entity_list{};
-STANDIN vo_ground_site_list_rec vo_ground_site_list{};
-STANDIN vo_weapon_list_rec vo_weapon_list{};
-STANDIN vo_airfield_list_rec vo_airfield_list{};
-STANDIN int32_t vo_view_subject = -1;
-STANDIN uint8_t vo_inside_view = 0;
-STANDIN int32_t vo_time_of_day = 43200;
-STANDIN int32_t vo_blackout_level = 0;
-STANDIN int32_t pause_display_flag = 0;
-STANDIN char object_list_name[80] = "hd:theater\\qor\\qor.obj";
-STANDIN vo_standin_slot vo_standin_slots[entity_slot_count]{};
+view_entity_list_rec view_entity_list{};
+vo_ground_site_list_rec vo_ground_site_list{};
+vo_weapon_list_rec vo_weapon_list{};
+vo_airfield_list_rec vo_airfield_list{};
+int32_t vo_view_subject = -1;
+uint8_t vo_inside_view = 0;
+int32_t vo_time_of_day = 43200;
+vo_standin_slot vo_standin_slots[entity_slot_count]{};
 
 namespace {
 uint8_t g_intact[entity_slot_count];
 }
 
-STANDIN void vo_standin_reset() {
+void vo_standin_reset() {
     std::memset(vo_standin_slots, 0, sizeof vo_standin_slots);
     view_entity_list.count = vo_ground_site_list.count = vo_weapon_list.count = vo_airfield_list.count = 0;
 }
 
-STANDIN void vo_lists_refresh() {
+void vo_lists_refresh() {
     view_entity_list.count = vo_ground_site_list.count = vo_weapon_list.count = 0;
     vo_time_of_day = static_cast<int32_t>(entity_table.time_of_day);
     // The ownship first, then the other aircraft.

@@ -1,6 +1,5 @@
 // STAND-IN for what the entity visuals and the lights read of the visual-output
-// module and the flight loop: the view lists, the view subject, the time of day
-// and black-out copies, the pause-menu flag and the object list's name. The
+// module: the view lists, the view subject and the time of day copy. The
 // visual-output module will own the lists and fill them in its per-frame step;
 // until it lands, vo_lists_refresh fills them from the entity tables (called by
 // visuals_draw for view 0), with the states the entity tables do not hold
@@ -9,6 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "shell/flight.h"
 #include "sim/bkp.h"
 
 constexpr int vo_trail_point_max = 5;
@@ -94,9 +96,6 @@ extern vo_airfield_list_rec vo_airfield_list;
 extern int32_t vo_view_subject;
 extern uint8_t vo_inside_view;
 extern int32_t vo_time_of_day;
-extern int32_t vo_blackout_level;
-extern int32_t pause_display_flag;
-extern char object_list_name[80];
 
 // Per-slot states the entity tables do not hold.
 struct vo_standin_slot {

@@ -3,6 +3,7 @@
 #include "sim/skp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 
@@ -39,6 +40,13 @@ void text_append(char* text, size_t size, const char* format, ...) {
 template <size_t N>
 void text_set(char (&text)[N], const char* value) {
     std::snprintf(text, N, "%s", value);
+}
+
+// Career and mission totals stop at the largest count instead of wrapping
+// (a file or a message may bring any value).
+int32_t counted(int32_t total, int64_t amount) {
+    int64_t v = int64_t(total) + amount;
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
 }
 
 bool other_side(uint8_t own, uint8_t side) { return (own == 1 && side == 2) || (own == 2 && side == 1); }
@@ -264,11 +272,11 @@ void skp_handle_message(uint32_t code, const void* payload) {
     switch (code) {
         case 1: open_event(p); break;
         case 2: close_event(p); break;
-        case 3: r.gun_a += read_i32(p, 0); break;
+        case 3: r.gun_a = counted(r.gun_a, read_i32(p, 0)); break;
         case 4: skp_final_scoring(); break;
         case 5: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_surface : r.friendly_units); break;
         case 6: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_aircraft : r.friendly_units); break;
-        case 8: r.gun_b += read_i32(p, 0); break;
+        case 8: r.gun_b = counted(r.gun_b, read_i32(p, 0)); break;
         case 9: skp_goal_check(); break;
         default: break;
     }
@@ -490,15 +498,15 @@ void skp_final_scoring() {
     // 6. Totals and the average realism.
     pilot_rec& p = h.pilot;
     p.flight_time += r.flight_time;
-    p.enemy_aircraft += r.enemy_aircraft;
-    p.enemy_surface += r.enemy_surface;
-    p.friendly_units += r.friendly_units;
-    p.shots_a += r.shots_a;
-    p.shots_b += r.shots_b;
-    p.gun_a += r.gun_a;
-    p.gun_b += r.gun_b;
-    p.shots_c += r.shots_c;
-    p.shots_d += r.shots_d;
+    p.enemy_aircraft = counted(p.enemy_aircraft, r.enemy_aircraft);
+    p.enemy_surface = counted(p.enemy_surface, r.enemy_surface);
+    p.friendly_units = counted(p.friendly_units, r.friendly_units);
+    p.shots_a = counted(p.shots_a, r.shots_a);
+    p.shots_b = counted(p.shots_b, r.shots_b);
+    p.gun_a = counted(p.gun_a, r.gun_a);
+    p.gun_b = counted(p.gun_b, r.gun_b);
+    p.shots_c = counted(p.shots_c, r.shots_c);
+    p.shots_d = counted(p.shots_d, r.shots_d);
     int64_t realism_sum = r.realism;
     for (int32_t i = 0; i < h.entry_count; ++i)
         if (i != replaced && i != dropped) realism_sum += realism[i];
@@ -528,7 +536,7 @@ void skp_final_scoring() {
     const bool lost = entity_table.entity_state[0] != 1;
     if (lost) {
         r.result = result_lost;
-        ++p.aircraft_lost;
+        p.aircraft_lost = counted(p.aircraft_lost, 1);
         const int32_t n = recorded_events();
         for (int32_t i = 0; i < n; ++i) {
             const mission_event_rec& ev = score_block.events[i];
@@ -547,7 +555,7 @@ void skp_final_scoring() {
             text_append(text, text_size, "TOO BAD ABOUT LOSING YOUR PLANE. ");
     } else if (!os.airborne && !near_friendly_base()) {
         r.result = result_lost;
-        ++p.aircraft_lost;
+        p.aircraft_lost = counted(p.aircraft_lost, 1);
         text_append(text, text_size,
                     "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. ");
     }
@@ -559,7 +567,7 @@ void skp_final_scoring() {
         p.status = status_active;
 
     // 10.
-    if (met) ++p.missions_met;
+    if (met) p.missions_met = counted(p.missions_met, 1);
 
     // 11. Medals.
     std::memset(r.medals, 0, sizeof r.medals);
@@ -585,7 +593,7 @@ void skp_final_scoring() {
                 r.medals[5] = 1;
         }
         if (h_cond < 0.25f && p.status != status_deceased) r.medals[1] = 1;
-        for (int i = 0; i < skp_medal_count; ++i) p.medals[i] += r.medals[i];
+        for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);
     }
 
     // 12. Promotion or retirement.

@@ -2,13 +2,16 @@
 
 #include "platform/host/host.h"
 
+#include <atomic>
+
 #ifdef GAME_HAVE_SDL
 #include "platform/host/audio_sdl.h"
 #endif
 
 namespace {
-bool g_open = false;
-bool g_pulls = false;
+// Asked from the timer's thread too.
+std::atomic<bool> g_open{false};
+std::atomic<bool> g_pulls{false};
 bool g_absent = false;
 }  // namespace
 

@@ -63,7 +63,23 @@ void kit_device_init() {
         g_palette[e][3] = 0;
         g_match[e] = 1;
     }
-    kit_rebuild_tables();
+    // The ramp's tables need no search: a grey's nearest entry is its own level.
+    auto grey = [](int r, int g, int b) { return static_cast<uint8_t>((3 * r + 4 * g + 2 * b + 4) / 9); };
+    int hr = channel(rw_depth_cue_colour[0]), hg = channel(rw_depth_cue_colour[1]), hb = channel(rw_depth_cue_colour[2]);
+    for (int level = 0; level < rw_shade_levels; ++level)
+        for (int e = 0; e < 256; ++e) g_shade[level * 256 + e] = static_cast<uint8_t>((e * level + 8) / 16);
+    for (int f = 1; f < 16; ++f)
+        for (int e = 0; e < 256; ++e)
+            g_shade[(16 + f) * 256 + e] = grey((e * (16 - f) + hr * f + 8) / 16, (e * (16 - f) + hg * f + 8) / 16,
+                                               (e * (16 - f) + hb * f + 8) / 16);
+    for (int level = 0; level < rw_shade_levels; ++level)
+        for (int cell = 0; cell < rw_colour_cells; ++cell) {
+            int r6 = cell / 48, g8 = (cell / 6) % 8, b6 = cell % 6;
+            g_colour[level * rw_colour_cells + cell] =
+                grey((r6 * 255 / 5) * level / 16, (g8 * 255 / 7) * level / 16, (b6 * 255 / 5) * level / 16);
+        }
+    rw_shade_table = g_shade;
+    rw_colour_table = g_colour;
 }
 
 int rw_colour_cell(float r, float g, float b) {
@@ -154,7 +170,6 @@ int rw_device_start(int32_t) {
         return 0;
     }
     g_started = true;
-    kit_rebuild_tables();
     return 1;
 }
 

@@ -26,7 +26,8 @@
 //   row L (0..16) turns a palette entry into its colour at level L (textures),
 //   row 16 + f (f 1..15) into its colour hazed toward the depth-cue colour by
 //   f/16. The tables are built by device control 12 from the palette entries
-//   and the matching flags (control 14); the rasteriser reads them through the
+//   and the matching flags (control 14) (at library open, for its grey ramp
+//   palette 0..255); the rasteriser reads them through the
 //   two pointers at draw time, so a caller may point them at its own copies.
 // - Lighting (texture mode bit 1 "lit" on the material): intensity
 //   i = ambient coef x kit ambient + diffuse coef x sum of (light brightness x
@@ -35,7 +36,12 @@
 //   at level 16. Light sampling "vertex" (2) interpolates the level across the
 //   polygon, "facet" (1) takes it once per polygon.
 // - Depth cue (scene lighting mode 2): from the scene's cue start to the
-//   camera's far clip the haze rises to 15/16 toward rw_depth_cue_colour.
+//   camera's far clip the haze rises to 15/16 toward rw_depth_cue_colour,
+//   by each pixel's distance.
+// - Depth: the program draws its models far to near, so each rw_clump_render
+//   paints over what the raster already holds; the depth buffer sorts out the
+//   polygons of that one call (the clump and everything below it), a later
+//   polygon winning a tie.
 // - Textures: 8-bit BMP files, found through the file finder; the colours are
 //   matched to the palette entries allowed by control 14 when the texture is
 //   loaded. A picture whose height is a whole multiple n (n > 1) of its width
@@ -161,7 +167,7 @@ int rw_device_list(const rw_device_desc** list);
 // without case); null (error 23) when none.
 const rw_device_desc* rw_device_choose(const rw_device_requirement* req, const char* preferred);
 int rw_device_open(const char* name);  // 1, or 0 (error 23)
-int rw_device_start(int32_t parameter);  // 1 once open; builds the shading tables
+int rw_device_start(int32_t parameter);  // 1 once open
 int rw_device_close();
 
 // Information codes: answer written as int32 into `answer` (size at least 4);

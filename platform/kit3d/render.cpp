@@ -5,9 +5,13 @@
 // far and the four sides of the view window), projected, and filled by rows.
 // Coverage is decided exactly in 1/16 pixel fixed point: a pixel is drawn when
 // its centre lies inside, or on a left or top edge (so triangles sharing an
-// edge never leave a gap or draw a pixel twice). Depth is 1 / distance, larger
-// nearer, kept per pixel in the camera's depth buffer; a pixel is drawn only
-// when nearer than what is there.
+// edge never leave a gap or draw a pixel twice).
+//
+// The program draws its models far to near (the sky first, as a backdrop), so
+// each rw_clump_render paints over what the raster holds, and depth sorts out
+// only the polygons of that one call: a pixel keeps the call's number in its
+// top bits and 1 / distance (scaled by the near clip to 22 bits) below, and is
+// drawn when at least as near as what is there (a later polygon wins a tie).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,7 +25,7 @@
 namespace {
 constexpr float coordinate_limit = 1e15f;  // camera-space values beyond this are not drawn
 constexpr int sub = 16;                    // fixed-point steps per pixel
-constexpr int persp_run = 16;              // pixels between exact perspective divisions
+constexpr int persp_run = 8;               // pixels between exact perspective divisions
 
 struct cvert {  // camera space with attributes
     float x, y, z;
@@ -42,11 +46,23 @@ struct shade_params {
     const uint8_t* mask;
 };
 
+constexpr int depth_bits = 22;
+constexpr int32_t depth_max = (1 << depth_bits) - 1;
+constexpr int32_t epoch_max = 511;  // calls per clear that fit in the 31 bits
+
 struct target {
     uint8_t* pixels;
     int32_t stride;
-    float* depth;
+    int32_t* depth;
     int32_t dstride;
+    float depth_scale;   // 1 / distance to depth units
+    int32_t depth_base;  // this call's number, shifted
+    // Haze level by 1 / distance: entry k is for fog_iw0 + k / fog_k. Haze is
+    // a function of distance, which is not linear across the screen, so it
+    // is looked up per pixel rather than interpolated.
+    const uint8_t* fog_table;
+    float fog_iw0, fog_k;
+    int32_t fog_last;
     int32_t x0, y0, x1, y1;  // viewport, exclusive ends
     float cx, cy, kx, ky, offx, offy, ww, wh;
     float near_clip, far_clip;
@@ -57,7 +73,12 @@ struct target {
 // Scratch kept between frames so that drawing allocates nothing once warm.
 std::vector<rw_vector> g_cam;
 std::vector<float> g_vlevel;
-std::vector<float> g_vfog;
+std::vector<uint8_t> g_out;  // per vertex: a bit for each view plane it lies outside; 64 = not drawable
+struct projected {
+    int32_t fx, fy;
+    float iw;
+};
+std::vector<projected> g_proj;
 
 inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? (n + d - 1) / d : -((-n) / d);
@@ -93,26 +114,39 @@ struct edge {
 inline int32_t row_of(int32_t fy) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(fy) - sub / 2, sub)); }
 
 // ---------------------------------------------------------------- spans
-void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c) {
+inline int32_t depth_of(const target& t, float iw) {
+    float d = std::clamp(iw * t.depth_scale, 0.0f, static_cast<float>(depth_max));
+    return t.depth_base + static_cast<int32_t>(d);
+}
+
+void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128 step = _mm_set1_ps(diw);
     const __m128 base = _mm_set1_ps(iw);
+    const __m128 scale = _mm_set1_ps(t.depth_scale);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(static_cast<float>(depth_max));
+    const __m128i epoch = _mm_set1_epi32(t.depth_base);
     __m128 idx = _mm_setr_ps(0, 1, 2, 3);
     const __m128 four = _mm_set1_ps(4);
-    const __m128i colour = _mm_set1_epi8(static_cast<char>(c));
+    // Built from a register: a byte stored and read back as a word stalls.
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
         idx = _mm_add_ps(idx, four);
-        __m128 old = _mm_loadu_ps(zb + i);
-        __m128 nearer = _mm_cmpgt_ps(z, old);
-        int bits = _mm_movemask_ps(nearer);
+        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, scale), zero), top);
+        __m128i q = _mm_add_epi32(epoch, _mm_cvttps_epi32(d));
+        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i));
+        __m128i nearer = _mm_andnot_si128(_mm_cmpgt_epi32(old, q), _mm_set1_epi32(-1));
+        int bits = _mm_movemask_ps(_mm_castsi128_ps(nearer));
         if (bits == 0) continue;
-        _mm_storeu_ps(zb + i, _mm_or_ps(_mm_and_ps(nearer, z), _mm_andnot_ps(nearer, old)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zb + i),
+                         _mm_or_si128(_mm_and_si128(nearer, q), _mm_andnot_si128(nearer, old)));
         if (bits == 15) {
             std::memcpy(px + i, &colour, 4);
         } else {
-            __m128i m16 = _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearer));
+            __m128i m16 = _mm_packs_epi32(nearer, nearer);
             __m128i m8 = _mm_packs_epi16(m16, m16);
             int32_t old_px;
             std::memcpy(&old_px, px + i, 4);
@@ -124,9 +158,9 @@ void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c
     }
 #endif
     for (; i < n; ++i) {
-        float z = iw + diw * static_cast<float>(i);
-        if (z > zb[i]) {
-            zb[i] = z;
+        int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+        if (q >= zb[i]) {
+            zb[i] = q;
             px[i] = c;
         }
     }
@@ -136,10 +170,15 @@ struct span_attrs {
     float iw, u, v, level, fog;
 };
 
-void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb, int32_t n, span_attrs a,
+// Spans with textures, shading levels or haze; one instance per combination
+// so that the pixel loop carries no tests it does not need.
+template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
+void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
                   span_attrs d) {
-    const int32_t tw = s.textured ? s.tex->width : 0, th = s.textured ? s.tex->height : 0;
-    // Texture coordinates in 16.16 texels, stepped linearly over runs.
+    const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
+    const int32_t umax = tw - 1, vmax = th - 1;
+    // Texture coordinates in 16.16 texels, exact at the ends of each run and
+    // stepped linearly between; levels and haze in 16.16 too.
     int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
@@ -151,9 +190,16 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
         u = std::clamp(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
         v = std::clamp(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
     };
-    const int32_t umax = tw - 1, vmax = th - 1;
+    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(std::clamp(v, lo, hi) * 65536.0f); };
+    int32_t lv = 0, dlv = 0;
+    if (Lit || Gouraud) {
+        // Held within the table's rows at both ends, so every step between stays inside too.
+        lv = fixed(a.level + 0.5f, 0.0f, 16.99f);
+        int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
+        dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+    }
     for (int32_t i = 0; i < n; ++i) {
-        if (s.textured && (i % persp_run) == 0) {
+        if (Tex && (i % persp_run) == 0) {
             float u0, v0, u1, v1;
             int32_t run = std::min(persp_run, n - i);
             tex_at(i, u0, v0);
@@ -163,27 +209,26 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
             dfu = static_cast<int32_t>((u1 - u0) / static_cast<float>(run));
             dfv = static_cast<int32_t>((v1 - v0) / static_cast<float>(run));
         }
-        float z = a.iw + d.iw * static_cast<float>(i);
-        if (z > zb[i]) {
+        float iw = a.iw + d.iw * static_cast<float>(i);
+        int32_t z = depth_of(t, iw);
+        if (z >= zb[i]) {
             int c;
             bool draw = true;
-            if (s.textured) {
+            if constexpr (Tex) {
                 int32_t tu = std::min(fu >> 16, umax), tv = std::min(fv >> 16, vmax);
                 int32_t k = tv * tw + tu;
-                if (s.masked && !s.mask[k]) draw = false;
+                if constexpr (Mask) draw = s.mask[k] != 0;
                 c = s.texels[k];
-                if (s.lit) {
-                    int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
-                    c = t.shade[lv * 256 + c];
-                }
-            } else if (s.gouraud) {
-                int lv = std::clamp(static_cast<int>(a.level + d.level * static_cast<float>(i) + 0.5f), 0, 16);
-                c = t.colour[lv * rw_colour_cells + s.cell];
+                if constexpr (Lit) c = t.shade[(lv >> 16) * 256 + c];
+            } else if constexpr (Gouraud) {
+                c = t.colour[(lv >> 16) * rw_colour_cells + s.cell];
             } else {
                 c = s.flat;
             }
-            if (s.fog) {
-                int f = std::clamp(static_cast<int>(a.fog + d.fog * static_cast<float>(i) + 0.5f), 0, 15);
+            if constexpr (Fog) {
+                int k = static_cast<int>(std::clamp((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f,
+                                                    static_cast<float>(t.fog_last)));
+                int f = t.fog_table[k];
                 if (f) c = t.shade[(16 + f) * 256 + c];
             }
             if (draw) {
@@ -191,9 +236,30 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
                 px[i] = static_cast<uint8_t>(c);
             }
         }
-        fu = std::max(fu + dfu, 0);
-        fv = std::max(fv + dfv, 0);
+        if constexpr (Tex) {
+            fu = std::max(fu + dfu, 0);
+            fv = std::max(fv + dfv, 0);
+        }
+        if constexpr (Lit || Gouraud) lv += dlv;
     }
+}
+
+using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);
+
+span_fn pick_span(const shade_params& s) {
+    if (s.textured) {
+        static const span_fn tex[8] = {
+            span_general<true, false, false, false, false>, span_general<true, false, false, false, true>,
+            span_general<true, false, false, true, false>,  span_general<true, false, false, true, true>,
+            span_general<true, true, false, false, false>,  span_general<true, true, false, false, true>,
+            span_general<true, true, false, true, false>,   span_general<true, true, false, true, true>};
+        return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
+    }
+    static const span_fn plain[4] = {span_general<false, false, false, false, false>,
+                                     span_general<false, false, false, true, false>,
+                                     span_general<false, false, true, false, false>,
+                                     span_general<false, false, true, true, false>};
+    return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
 }
 
 // ---------------------------------------------------------------- triangles
@@ -228,6 +294,7 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
     if (s.gouraud || (s.textured && s.lit)) grad(a->level, b->level, c->level, dx.level, dy.level);
     if (s.fog) grad(a->fog, b->fog, c->fog, dx.fog, dy.fog);
 
+    span_fn span = general ? pick_span(s) : nullptr;
     edge longe, shorte;
     longe.start(a->fx, a->fy, c->fx, c->fy, row0);
     bool long_left = cross > 0;
@@ -250,16 +317,16 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
             span_attrs at;
             at.iw = a->iw + dx.iw * ox + dy.iw * oy;
             uint8_t* px = t.pixels + static_cast<size_t>(py) * static_cast<size_t>(t.stride) + xs;
-            float* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
+            int32_t* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
             if (!general) {
-                span_flat(px, zb, xe - xs, at.iw, dx.iw, s.flat);
+                span_flat(t, px, zb, xe - xs, at.iw, dx.iw, s.flat);
                 continue;
             }
             at.u = a->u + dx.u * ox + dy.u * oy;
             at.v = a->v + dx.v * ox + dy.v * oy;
             at.level = a->level + dx.level * ox + dy.level * oy;
             at.fog = a->fog + dx.fog * ox + dy.fog * oy;
-            span_general(t, s, px, zb, xe - xs, at, dx);
+            span(t, s, px, zb, xe - xs, at, dx);
         }
     }
 }
@@ -275,6 +342,26 @@ inline float plane(const target& t, int k, const cvert& p) {
     case 4: return p.y + (t.offy - t.wh) * p.z;
     default: return -(t.offy + t.wh) * p.z - p.y;
     }
+}
+
+inline uint8_t outcode(const target& t, const rw_vector& v) {
+    cvert p{v.x, v.y, v.z, 0, 0, 0, 0};
+    uint8_t code = 0;
+    for (int k = 0; k < 6; ++k)
+        if (!(plane(t, k, p) >= 0)) code |= static_cast<uint8_t>(1 << k);
+    return code;
+}
+
+inline projected project(const target& t, float x, float y, float z) {
+    float w = std::max(-z, t.near_clip);
+    float iw = 1.0f / w;
+    float sx = t.cx + (x * iw - t.offx) * t.kx;
+    float sy = t.cy - (y * iw - t.offy) * t.ky;
+    // On the view's edges up to rounding: held inside the viewport.
+    sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
+    sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
+    // Both are at least 0 here, so adding a half and truncating rounds.
+    return {static_cast<int32_t>(sx * sub + 0.5f), static_cast<int32_t>(sy * sub + 0.5f), iw};
 }
 
 inline cvert lerp(const cvert& a, const cvert& b, float f) {
@@ -315,15 +402,10 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
     svert sv[12];
     for (int i = 0; i < n; ++i) {
         const cvert& p = buf[cur][i];
-        float w = std::max(-p.z, t.near_clip);
-        float iw = 1.0f / w;
-        float sx = t.cx + (p.x * iw - t.offx) * t.kx;
-        float sy = t.cy - (p.y * iw - t.offy) * t.ky;
-        // On the view's edges up to rounding: held inside the viewport.
-        sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
-        sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
-        sv[i].fx = static_cast<int32_t>(std::lround(sx * sub));
-        sv[i].fy = static_cast<int32_t>(std::lround(sy * sub));
+        projected q = project(t, p.x, p.y, p.z);
+        float iw = q.iw;
+        sv[i].fx = q.fx;
+        sv[i].fy = q.fy;
         sv[i].iw = iw;
         sv[i].u = s.perspective ? p.u * iw : p.u;
         sv[i].v = s.perspective ? p.v * iw : p.v;
@@ -446,12 +528,23 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_cam.size() < nv) {
             g_cam.resize(nv);
             g_vlevel.resize(nv);
-            g_vfog.resize(nv);
+            g_out.resize(nv);
+            g_proj.resize(nv);
         }
+        uint8_t all_out = 0x3f;
         for (size_t i = 0; i < nv; ++i) {
-            g_cam[i] = c->vertices[i].position;
-            rw_point_transform(&g_cam[i], &mv);
+            rw_vector& v = g_cam[i];
+            v = c->vertices[i].position;
+            rw_point_transform(&v, &mv);
+            if (!finite_small(v)) {
+                g_out[i] = 64;
+                continue;
+            }
+            g_out[i] = outcode(f.t, v);
+            all_out &= g_out[i];
+            if (g_out[i] == 0) g_proj[i] = project(f.t, v.x, v.y, v.z);
         }
+        const bool visible = all_out == 0;  // else wholly outside one plane of the view
         // Lights into camera space (pointing toward the light).
         light_cam lights[8];
         for (int k = 0; k < f.light_count; ++k) {
@@ -462,14 +555,10 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             rw_vector_normalize(&r);
             lights[k] = {r, f.light_brightness[k]};
         }
-        float span = f.t.far_clip - f.cue_start;
         bool vertex_levels_done = false;
-        for (size_t i = 0; i < nv && f.cue; ++i) {
-            float w = -g_cam[i].z;
-            g_vfog[i] = span > 0 ? std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f : 0.0f;
-        }
         cvert poly[256];
-        for (const rw_polygon* p : c->polygons) {
+        for (size_t pi = 0; visible && pi < c->polygons.size(); ++pi) {
+            const rw_polygon* p = c->polygons[pi];
             const rw_material* m = p->material;
             static const rw_material plain = [] {
                 rw_material d{};
@@ -483,9 +572,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             if (m == nullptr) m = &plain;
             if (!(m->opacity > 0)) continue;
             const int32_t* idx = c->indices.data() + p->first;
-            bool ok = true;
-            for (int32_t i = 0; i < p->count && ok; ++i) ok = finite_small(g_cam[static_cast<size_t>(idx[i])]);
-            if (!ok) continue;
+            uint8_t and_code = 0xff, or_code = 0;
+            for (int32_t i = 0; i < p->count; ++i) {
+                uint8_t code = g_out[static_cast<size_t>(idx[i])];
+                and_code &= code;
+                or_code |= code;
+            }
+            if (or_code & 64 || and_code != 0) continue;  // not drawable, or wholly outside a plane
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
@@ -505,7 +598,6 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) continue;
                 n = {-n.x, -n.y, -n.z};
             }
-            rw_vector_normalize(&n);
 
             shade_params s{};
             const rw_texture* tex = m->texture;
@@ -513,7 +605,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
             s.gouraud = s.lit && m->light_sampling == 2;
             s.fog = f.cue;
-            float facet_level = s.lit ? level_of(intensity(m, n, lights, f.light_count)) : 16.0f;
+            float facet_level = 16.0f;
+            if (s.lit) {
+                rw_vector_normalize(&n);
+                facet_level = level_of(intensity(m, n, lights, f.light_count));
+            }
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {
@@ -551,9 +647,21 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 o.u = v.u;
                 o.v = v.v;
                 o.level = s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level;
-                o.fog = f.cue ? g_vfog[k] : 0;
+                o.fog = 0;
             }
-            for (int32_t i = 1; i + 1 < p->count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+            if (or_code == 0) {
+                // Wholly inside: the vertices' projections serve every triangle of the fan.
+                svert sv[256];
+                for (int32_t i = 0; i < p->count; ++i) {
+                    const projected& q = g_proj[static_cast<size_t>(idx[i])];
+                    sv[i] = {q.fx, q.fy, q.iw, s.perspective ? poly[i].u * q.iw : poly[i].u,
+                             s.perspective ? poly[i].v * q.iw : poly[i].v, poly[i].level, poly[i].fog};
+                }
+                for (int32_t i = 1; i + 1 < p->count; ++i) fill_triangle(f.t, s, &sv[0], &sv[i], &sv[i + 1]);
+            } else {
+                for (int32_t i = 1; i + 1 < p->count; ++i)
+                    draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+            }
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
@@ -568,8 +676,10 @@ bool make_target(const rw_camera* cam, target& t) {
     if (rw_shade_table == nullptr || rw_colour_table == nullptr) return false;
     t.pixels = cam->raster->pixels;
     t.stride = cam->raster->stride;
-    t.depth = const_cast<float*>(cam->depth.data());
+    t.depth = const_cast<int32_t*>(cam->depth.data());
     t.dstride = cam->raster->width;
+    t.depth_scale = static_cast<float>(depth_max) * cam->near_clip;
+    t.depth_base = (cam->epoch + 1) << depth_bits;
     t.x0 = cam->viewport.x;
     t.y0 = cam->viewport.y;
     t.x1 = cam->viewport.x + cam->viewport.w;
@@ -603,7 +713,14 @@ rw_clump* rw_clump_render(rw_clump* c) {
     }
     frame f{};
     f.cam = cam;
+    // A new call number; when they run out the depth is emptied, which
+    // changes nothing since every later call paints over the earlier ones.
+    if (cam->epoch + 1 > epoch_max) {
+        std::fill(cam->depth.begin(), cam->depth.end(), 0);
+        cam->epoch = 0;
+    }
     if (!make_target(cam, f.t)) return c;
+    cam->epoch++;
     if (!invert(cam->matrix, f.view)) return c;
     rw_scene* scene = rw_clump_scene(c);
     if (scene == nullptr) scene = kit_default_scene();
@@ -614,6 +731,27 @@ rw_clump* rw_clump_render(rw_clump* c) {
         }
         f.cue = scene->lighting_mode == rw_lighting_depth_cue && scene->cue_start < f.t.far_clip;
         f.cue_start = scene->cue_start;
+    }
+    if (f.cue) {
+        constexpr int fog_entries = 4096;
+        float iw_far = 1.0f / f.t.far_clip, iw_top = 1.0f / std::max(f.cue_start, f.t.near_clip);
+        if (cam->fog_table.empty() || cam->fog_far != f.t.far_clip || cam->fog_cue != f.cue_start ||
+            cam->fog_near != f.t.near_clip) {
+            cam->fog_table.resize(fog_entries + 1);
+            float span = f.t.far_clip - f.cue_start;
+            for (int k = 0; k <= fog_entries; ++k) {
+                float w = 1.0f / (iw_far + (iw_top - iw_far) * static_cast<float>(k) / fog_entries);
+                float haze = std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f;
+                cam->fog_table[static_cast<size_t>(k)] = static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
+            }
+            cam->fog_far = f.t.far_clip;
+            cam->fog_cue = f.cue_start;
+            cam->fog_near = f.t.near_clip;
+        }
+        f.t.fog_table = cam->fog_table.data();
+        f.t.fog_iw0 = iw_far;
+        f.t.fog_k = iw_top > iw_far ? fog_entries / (iw_top - iw_far) : 0.0f;
+        f.t.fog_last = fog_entries;
     }
     rw_matrix world;
     rw_clump_get_world_matrix(c, &world);
@@ -690,6 +828,8 @@ void kit_render_free() {
     g_cam.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
-    g_vfog.clear();
-    g_vfog.shrink_to_fit();
+    g_out.clear();
+    g_out.shrink_to_fit();
+    g_proj.clear();
+    g_proj.shrink_to_fit();
 }

@@ -32,10 +32,11 @@ struct channel_map_entry {
 };
 
 std::recursive_mutex g_lock;
-int32_t g_rate_index = 2;
+// Read by the timer's thread too.
+std::atomic<int32_t> g_rate_index{2};
 int32_t g_blocks_per_second = 35;
 int32_t g_voices = snd_channel_count;
-int32_t g_active = 0;
+std::atomic<int32_t> g_active{0};
 std::array<channel_state, snd_channel_count> g_voice_state{};
 std::array<channel_map_entry, snd_channel_count> g_map{};
 // The kit keeps its own copy of each record (the loader's may sit unaligned).
@@ -49,7 +50,7 @@ std::atomic<int32_t> g_timer_hz{0};
 uint32_t g_null_remainder = 0;  // frames owed to the null output, in 1/hz
 std::vector<int16_t> g_null_scratch;
 
-int32_t mixer_bit() { return g_active & snd_mixer_devices; }
+int32_t mixer_bit() { return g_active.load(std::memory_order_relaxed) & snd_mixer_devices; }
 
 // The voice a logical channel plays on, or null when it plays nowhere audible.
 channel_state* voice_of(int32_t channel) {
@@ -108,7 +109,7 @@ void snd_set_channels(int32_t, int32_t count) {
     g_voices = std::clamp(count, 1, snd_channel_count);
 }
 
-int32_t snd_output_rate() { return snd_rate_table[g_rate_index]; }
+int32_t snd_output_rate() { return snd_rate_table[g_rate_index.load(std::memory_order_relaxed)]; }
 
 int32_t snd_init_devices(int32_t devices) {
     int32_t failed = 0;
@@ -131,7 +132,7 @@ int32_t snd_init_devices(int32_t devices) {
     return failed;
 }
 
-int32_t snd_active_devices() { return g_active; }
+int32_t snd_active_devices() { return g_active.load(std::memory_order_relaxed); }
 
 void snd_map_channel(int32_t channel, int32_t device, int32_t voice) {
     if (channel < 0 || channel >= snd_channel_count) return;

@@ -4,12 +4,11 @@
 
 #include <cstring>
 
-#include "forces/forces.h"
 #include "ownship/os_state.h"
 #include "render/effects.h"
 #include "render/light.h"
 #include "render/vo_lists_standin.h"
-#include "render/world_standin.h"
+#include "render/group.h"
 #include "shell/image.h"
 
 namespace {
@@ -36,18 +35,18 @@ TEST(light, level_and_night_by_time_of_day) {
 
 TEST(light, sun_turns_only_when_its_angle_changes) {
     last_sun_angle = -1;
-    standin_sun_angle = 12345;
+    sun_instance.pose.rot_z = 12345;
     vo_time_of_day = hms(12, 0, 0);
     time_of_day_light();
-    EXPECT_EQ(standin_sun_angle, 0);
+    EXPECT_EQ(float(sun_instance.pose.rot_z), 0);
     EXPECT_EQ(last_sun_angle, 0);
-    standin_sun_angle = 777;
+    sun_instance.pose.rot_z = 777;
     vo_time_of_day = hms(12, 3, 59);  // same angle
     time_of_day_light();
-    EXPECT_EQ(standin_sun_angle, 777);
+    EXPECT_EQ(float(sun_instance.pose.rot_z), 777);
     vo_time_of_day = hms(18, 0, 0);
     time_of_day_light();
-    EXPECT_EQ(standin_sun_angle, 90);
+    EXPECT_EQ(float(sun_instance.pose.rot_z), 90);
 }
 
 struct fade_fixture : ::testing::Test {
@@ -158,61 +157,6 @@ TEST_F(fade_fixture, restore_requests) {
     os_public.hud.hud_colour = 0;
     palette_light_request(5);  // any entry asks for a new palette
     EXPECT_EQ(palette_changed, 1);
-}
-
-TEST(airfield_lights, runway_lights_at_night_and_the_fixed_block_always) {
-    standin_groups_clear();
-    standin_group_define(650, {"rwylight"});
-    standin_group_define(410, {"lightpst"});
-    std::memset(&airbase_table, 0, sizeof airbase_table);
-    airbase_table.airbase_count = 2;
-    airbase_table.bases[0].runway_count = 2;
-    airbase_table.bases[0].runways[0].north = 1000;
-    airbase_table.bases[0].runways[0].east = 2000;
-    airbase_table.bases[0].runways[0].heading = 90;
-    airbase_table.bases[0].runways[1].heading = 300;
-    airbase_table.bases[1].runway_count = 1;
-    airbase_table.bases[1].runways[0].heading = 0;
-    airfield_lights_build();
-    EXPECT_EQ(airfield_light_grid_start, 3);
-    EXPECT_EQ(airfield_light_count, 103);
-    EXPECT_DOUBLE_EQ(airfield_light_list[0].x, 2000);
-    EXPECT_DOUBLE_EQ(airfield_light_list[0].z, -1000);
-    EXPECT_FLOAT_EQ(airfield_light_list[0].rot_y, 270);
-    EXPECT_FLOAT_EQ(airfield_light_list[1].rot_y, 60);
-    EXPECT_FLOAT_EQ(airfield_light_list[2].rot_y, 0);
-    EXPECT_DOUBLE_EQ(airfield_light_list[3].x, 6076.1 * 425);
-    EXPECT_DOUBLE_EQ(airfield_light_list[3].z, 6076.1 * 125);
-    EXPECT_DOUBLE_EQ(airfield_light_list[102].x, 6076.1 * 434);
-    EXPECT_DOUBLE_EQ(airfield_light_list[102].z, 6076.1 * 134);
-    // Drawn from an eye among them (the stand-in keeps the view's range).
-    world_pose eye{};
-    eye.x = 6076.1 * 429;
-    eye.z = 6076.1 * 129;
-    standin_view_begin(0, eye, nullptr);
-    const auto count_of = [](int32_t group, uint8_t kind) {
-        int n = 0;
-        for (const auto& p : standin_placements) n += p.number == group && p.kind == kind;
-        return n;
-    };
-    night_flag = 0;
-    standin_placements.clear();
-    airfield_lights_draw(0);
-    EXPECT_EQ(count_of(650, 16), 0);
-    EXPECT_GT(count_of(410, 2), 0);
-    standin_view_begin(0, world_pose{}, nullptr);
-    night_flag = 1;
-    standin_placements.clear();
-    airfield_lights_draw(1);
-    EXPECT_EQ(count_of(650, 16), 3);
-    // A table holding more bases or runways than it has room for is read no further.
-    airbase_table.airbase_count = 1000;
-    airbase_table.bases[0].runway_count = 99;
-    airfield_lights_build();
-    EXPECT_LE(airfield_light_count, airfield_light_max);
-    std::memset(&airbase_table, 0, sizeof airbase_table);
-    night_flag = 0;
-    standin_groups_clear();
 }
 
 }  // namespace

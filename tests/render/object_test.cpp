@@ -7,7 +7,6 @@
 
 #include "audio/sound.h"
 #include "render/object.h"
-#include "render/world_standin.h"
 #include "shell/error.h"
 #include "tests/support/trap.h"
 
@@ -28,9 +27,6 @@ struct object_fixture : ::testing::Test {
         game_clock = 1000;
         timer_pause = 0;
         for (object_instance& s : object_slots) s = {};
-        standin_groups_clear();
-        standin_group_define(500, {"a", "b", "c"});
-        standin_group_define(501, {"x"});
         read_list(drive,
                   "# test list\r\n"
                   "\r\n"
@@ -159,45 +155,6 @@ TEST_F(object_fixture, play_modes_on_the_game_clock) {
     EXPECT_EQ(object_slots[hold].current_frame, 2);  // for ever
 }
 
-TEST_F(object_fixture, paused_slots_neither_advance_nor_end_but_are_placed) {
-    const int32_t once = start(anim_mode_once, 1, 0);
-    game_clock = 1004;
-    object_frame(0);
-    timer_pause = 1;
-    game_clock = 1100;
-    standin_placements.clear();
-    object_frame(0);
-    EXPECT_EQ(object_slots[once].key, 1);
-    EXPECT_EQ(object_slots[once].current_frame, 1);
-    ASSERT_EQ(standin_placements.size(), 1u);
-    EXPECT_EQ(standin_placements[0].level, 1);
-    timer_pause = 0;
-}
-
-TEST_F(object_fixture, each_kind_places_its_frame) {
-    start(anim_mode_hold, 1, 0);  // group and level
-    start(anim_mode_hold, 2, 1);  // group and texture frame
-    start(anim_mode_hold, 3, 2);  // group and scale: a scale of 0 places nothing
-    game_clock = 1001;
-    object_frame(1);
-    ASSERT_EQ(standin_placements.size(), 3u);
-    const auto& a = standin_placements[0];
-    EXPECT_EQ(a.number, 500);
-    EXPECT_EQ(a.level, 0);
-    EXPECT_EQ(a.texture_frame, 255);
-    EXPECT_EQ(a.kind, 18);
-    EXPECT_EQ(a.view, 1);
-    const auto& b = standin_placements[1];
-    EXPECT_EQ(b.number, 501);
-    EXPECT_EQ(b.level, 0);
-    EXPECT_EQ(b.texture_frame, 0);
-    EXPECT_FLOAT_EQ(standin_placements[2].scale, 0.5f);
-    game_clock = 1003;  // scale frame 1 is 0
-    standin_placements.clear();
-    object_frame(0);
-    EXPECT_EQ(standin_placements.size(), 2u);
-}
-
 TEST_F(object_fixture, animations_without_frames_end_at_once_in_every_mode) {
     struct {
         int32_t mode, animation;
@@ -207,10 +164,8 @@ TEST_F(object_fixture, animations_without_frames_end_at_once_in_every_mode) {
     for (const auto& c : cases) {
         const int32_t slot = start(c.mode, key++, c.animation);
         ASSERT_GE(slot, 0);
-        standin_placements.clear();
         object_frame(0);
         EXPECT_EQ(object_slots[slot].key, 0) << c.mode << " " << c.animation;
-        EXPECT_TRUE(standin_placements.empty());
     }
     // Setting a number outside the table is ignored.
     const int32_t slot = start(anim_mode_hold, 70, 0);

@@ -31,45 +31,86 @@ struct skp_demo : ::testing::Test {
         game_state.year = 96;
         game_state.real_dt = 0.1f;
     }
-    void TearDown() override {
-        terrain_free_grid();
-        skp_ownship_standin = skp_ownship_view{};
+    void TearDown() override { terrain_free_grid(); }
+
+    // The mission's two priority targets (entity slots 1 and 2), destroyed.
+    static void shoot_down_targets() {
+        const int32_t targets = os_public.head.priority_target_count;  // packed: copy first
+        ASSERT_EQ(targets, 2);
+        entity_table.entity_state[1] = entity_table.entity_state[2] = 2;
+    }
+
+    void start_flight() {
+        te_load_mission();
+        terrain_load_grid("hd:theater\\qor\\qor.grd");
+        te_precompute_sites();
     }
 };
 
-TEST_F(skp_demo, a_flight_ends_in_the_pilots_file) {
+TEST_F(skp_demo, flights_end_in_the_pilots_file) {
     const pilot_file before = read_pilot();
     ASSERT_EQ(std::string(before.header.name), printed("Kai Harper", 20));
     ASSERT_EQ(before.header.pilot.rank, LIEUTENANT);
     ASSERT_EQ(before.header.entry_count, 0);
 
-    int status = exit_status_of([] {
-        te_load_mission();
-        terrain_load_grid("hd:theater\\qor\\qor.grd");
-        te_precompute_sites();
-        skp_ownship_standin.airborne = 1;  // still flying when the flight ends
-        for (int i = 0; i < 50; ++i) te_frame();
-        post_message(module_skp, 9, msg_this_frame, nullptr, 0);  // the pilot asks for the mission status
-        te_frame();
+    // A short flight: the pilot asks for the mission status and gives up.
+    int status = exit_status_of([this] {
+        start_flight();
+        for (int i = 0; i < 51; ++i) te_frame();
+        shoot_down_targets();
+        post_message(module_skp, 9, msg_this_frame, nullptr, 0);  // as the pilot's status key does
+        dispatch_messages(entity_table.mission_time);
+        te_end_flight();
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_STREQ(te_block.goal_text,
+                 "THIS MISSION IS STILL INCOMPLETE. YOU MUST FLY FOR AT LEAST 2.0 MINUTES AND YOU MUST LAND TO "
+                 "COMPLETE THIS MISSION SUCCESSFULLY. ");
+    pilot_file after = read_pilot();
+    EXPECT_EQ(after.header.pilot.rank, LIEUTENANT);
+    EXPECT_EQ(after.header.pilot.status, status_active);
+    EXPECT_EQ(after.header.pilot.missions_met, 0);
+    EXPECT_NEAR(after.header.pilot.flight_time, 5.1f, 1e-3f);
+    ASSERT_EQ(after.entries.size(), 1u);
+    EXPECT_EQ(std::string(after.entries[0].theater), printed("hd:theater\\qor.thr"));
+    EXPECT_EQ(std::string(after.entries[0].mission), printed("hd:theater\\qor\\demo1.msn"));
+    EXPECT_EQ(after.entries[0].result.goals_met, 0);
+    EXPECT_EQ(after.entries[0].result.mission_kind, kind_active_duty);
+    EXPECT_STREQ(after.entries[0].result.text,
+                 "YOUR MISSION FAILED. YOU ONLY FLEW FOR 0.1 MINUTES, AND 2.0 WERE REQUIRED. "
+                 "YOU DID NOT LAND YOUR AIRCRAFT. ");
+
+    // The same mission again, ended on the ground at a friendly base after
+    // the required time: its entry is replaced and the Lieutenant, having
+    // flown the theater's one Lieutenant mission, is promoted.
+    status = exit_status_of([this] {
+        start_flight();
+        for (int i = 0; i < 20; ++i) te_frame();
+        shoot_down_targets();
+        entity_table.mission_time = 130.0f;
+        os_public.head.airborne_out = 0;
+        airbase_table.airbase_count = 1;
+        airbase_table.bases[0].side = 1;
+        airbase_table.bases[0].north = entity_table.entity_position[0].north + 2000.0;
+        airbase_table.bases[0].east = entity_table.entity_position[0].east;
+        post_message(module_skp, 9, msg_this_frame, nullptr, 0);
+        dispatch_messages(entity_table.mission_time);
         te_end_flight();
     });
     ASSERT_EQ(status, -1) << error_message;
     EXPECT_STREQ(te_block.goal_text, "MISSION COMPLETE. ");
-
-    const pilot_file after = read_pilot();
+    after = read_pilot();
     const pilot_rec& p = after.header.pilot;
-    EXPECT_EQ(p.rank, CAPTAIN);  // the theater's one Lieutenant mission is done
-    EXPECT_EQ(p.status, status_active);
+    EXPECT_EQ(p.rank, CAPTAIN);
     EXPECT_EQ(p.day, 20);
+    EXPECT_EQ(p.month, 7);
     EXPECT_EQ(p.missions_met, 1);
-    EXPECT_NEAR(p.flight_time, 5.1f, 1e-3f);
+    EXPECT_NEAR(p.flight_time, 135.1f, 1e-3f);
     ASSERT_EQ(after.entries.size(), 1u);
-    const skp_entry& e = after.entries[0];
-    EXPECT_EQ(std::string(e.theater), printed("hd:theater\\qor.thr"));
-    EXPECT_EQ(std::string(e.mission), printed("hd:theater\\qor\\demo1.msn"));
-    EXPECT_EQ(e.result.goals_met, 1);
-    EXPECT_EQ(e.result.mission_kind, kind_active_duty);
-    EXPECT_STREQ(e.result.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ");
+    EXPECT_EQ(after.entries[0].result.goals_met, 1);
+    EXPECT_EQ(after.entries[0].result.result, result_intact);
+    EXPECT_STREQ(after.entries[0].result.text,
+                 "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ");
     EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
 }
 

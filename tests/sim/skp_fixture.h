@@ -12,7 +12,8 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/skp.h"
-#include "sim/skp_ownship_standin.h"
+#include "ownship/os_state.h"
+#include "sim/skp_ownship.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
 
@@ -79,6 +80,24 @@ inline std::string printed(const char* text, int width = skp_mission_width) {
     return buf;
 }
 
+// Puts a view into the ownship's record, where the scorekeeper reads it.
+inline void put_ownship(const skp_ownship_view& v) {
+    os_public_head& h = os_public.head;
+    h.eject_state = v.eject_state;
+    h.airborne_out = v.airborne;
+    h.ownship_health = v.health;
+    h.destruction_threshold = v.destruction_threshold;
+    h.priority_target_count = v.priority_count;
+    std::memcpy(h.priority_targets, v.priority_targets, sizeof v.priority_targets);
+    h.protected_force_count = v.protected_count;
+    std::memcpy(h.protected_forces, v.protected_forces, sizeof v.protected_forces);
+    h.min_flight_time = v.min_flight_time;
+    h.must_land = v.must_land;
+    std::memset(os_public.systems.failed, 0, sizeof os_public.systems.failed);
+    if (v.any_failure) os_public.systems.failed[SYS_RWR] = 1;
+    os_work.fuel = v.fuel;
+}
+
 struct skp_fixture : sim_fixture {
     void SetUp() override {
         sim_fixture::SetUp();
@@ -115,7 +134,7 @@ struct skp_fixture : sim_fixture {
 
     // What the ownship shows the scorekeeper; put in place by score().
     skp_ownship_view os{};
-    void set_ownship() { skp_ownship_standin = os; }
+    void set_ownship() { put_ownship(os); }
     void score(uint32_t code) {
         set_ownship();
         skp_handle_message(code, nullptr);

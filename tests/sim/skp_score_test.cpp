@@ -516,3 +516,29 @@ TEST_F(skp_score, a_full_career_file_gives_up_its_oldest_entry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Totals from an old file or from messages stop at the largest count.
+TEST_F(skp_score, totals_do_not_wrap) {
+    pilot_file before;
+    before.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+    before.header.pilot.shots_a = INT32_MAX - 1;
+    before.header.pilot.gun_a = INT32_MAX;
+    before.header.pilot.aircraft_lost = INT32_MAX;
+    write_pilot(before);
+    int32_t big = INT32_MAX;
+    skp_handle_message(3, &big);
+    skp_handle_message(3, &big);
+    EXPECT_EQ(score_block.result.gun_a, INT32_MAX);
+    score_block.result.shots_a = 5;
+    entity_table.entity_state[0] = 2;
+    score(9);
+    score(4);
+    pilot_file after = read_pilot();
+    EXPECT_EQ(after.header.pilot.shots_a, INT32_MAX);
+    EXPECT_EQ(after.header.pilot.gun_a, INT32_MAX);
+    EXPECT_EQ(after.header.pilot.aircraft_lost, INT32_MAX);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
-// Renders a test scene through the 3D kit to 8-bit BMP files: a few solids,
-// textured and lit, on a ground plane, seen from a camera circling them.
-//   kit3d_demo OUTPUT_FOLDER [FRAMES]
+// Renders through the 3D kit to 8-bit BMP files, from a camera circling the
+// subject: by default a test scene of a few solids, textured and lit, on a
+// ground plane; or the model scripts named, each on its own, lit, found along
+// the path TEXTURES;SCRIPTS;. of the data root (GAME_DATA_ROOT).
+//   kit3d_demo OUTPUT_FOLDER [FRAMES [MODEL ...]]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "platform/kit3d/kit3d.h"
+#include "render/rwx.h"
 
 namespace {
 uint8_t g_palette[256][4];
@@ -74,8 +78,11 @@ bool write_bmp(const std::string& name, const rw_raster* r) {
     return std::fclose(f) == 0;
 }
 
+std::vector<rw_material*> g_materials;  // the tool's own references, let go at the end
+
 rw_material* material(float r, float g, float b, rw_texture* t, int modes) {
     rw_material* m = rw_material_create();
+    g_materials.push_back(m);
     rw_material_set_color(m, r, g, b);
     rw_material_set_surface(m, 0.4f, 0.6f, 0.0f);
     rw_material_set_texture(m, t);
@@ -160,6 +167,53 @@ void place(rw_clump* c, float x, float y, float z, float turn) {
     rw_clump_transform(c, m, rw_replace);
     rw_matrix_destroy(m);
 }
+// Frames from a camera circling the centre at the distance and height given.
+bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int frames, rw_vector centre,
+           float distance, float height) {
+    rw_camera* cam = rw_camera_create(640, 481, nullptr);
+    rw_camera_set_far_clip(cam, distance * 6);
+    rw_camera_set_near_clip(cam, distance / 100);
+    rw_camera_set_background(cam, 0.5f, 0.5f, 0.875f);
+    rw_scene_set_cue_start(rw_scene_default(), distance * 2);
+    float pitch = -std::atan2(height, distance) * 57.2957795f;
+    bool ok = true;
+    for (int f = 0; f < frames && ok; ++f) {
+        float a = 360.0f * static_cast<float>(f) / static_cast<float>(frames);
+        rw_matrix* m = rw_matrix_create();
+        rw_matrix_rotate_raw(m, 1, 0, 0, pitch, rw_replace);
+        rw_matrix_translate_raw(m, 0, height, distance, rw_postcombine);
+        rw_matrix_rotate_raw(m, 0, 1, 0, a, rw_postcombine);
+        rw_matrix_translate_raw(m, centre.x, centre.y, centre.z, rw_postcombine);
+        rw_camera_reset(cam);
+        rw_camera_transform(cam, m, rw_replace);
+        rw_matrix_destroy(m);
+        // Farthest first, by the far corner of each box, as the game orders its draws.
+        rw_matrix cm;
+        rw_camera_get_matrix(cam, &cm);
+        std::vector<std::pair<float, rw_clump*>> order;
+        for (rw_clump* c : clumps) {
+            rw_bounds b{};
+            rw_clump_get_bounds(c, &b);
+            float far_d = 0;
+            for (int k = 0; k < 8; ++k) {
+                float dx = (k & 1 ? b.max.x : b.min.x) - cm.m[3][0], dy = (k & 2 ? b.max.y : b.min.y) - cm.m[3][1];
+                float dz = (k & 4 ? b.max.z : b.min.z) - cm.m[3][2];
+                far_d = std::fmax(far_d, dx * dx + dy * dy + dz * dz);
+            }
+            order.emplace_back(far_d, c);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        rw_camera_begin_update(cam);
+        rw_camera_clear(cam);
+        for (const auto& [d, c] : order) rw_clump_render(c);
+        rw_camera_end_update(cam);
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.bmp", f);
+        ok = write_bmp(prefix + name, rw_camera_raster(cam));
+    }
+    rw_camera_destroy(cam);
+    return ok;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,11 +237,17 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) checker[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? red : white;
     rw_texture* tex = rw_texture_create("checker", 64, 64, 1, checker.data());
-    std::vector<uint8_t> grass(32 * 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            grass[static_cast<size_t>(y * 32 + x)] = static_cast<uint8_t>((1 * 7 + 3 + ((x * 7 + y * 13) % 3 == 0)) * 6 + 1);
-    rw_texture* ground_tex = rw_texture_create("grass", 32, 32, 1, grass.data());
+    // Fields of three greens with darker hedges between them.
+    std::vector<uint8_t> grass(64 * 64);
+    auto green = [](int r, int g, int b) { return static_cast<uint8_t>((r * 7 + g) * 6 + b); };
+    const uint8_t fields[3] = {green(1, 4, 1), green(2, 5, 1), green(1, 3, 0)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int field = ((x / 16) * 5 + (y / 16) * 3) % 3;
+            bool hedge = x % 16 == 0 || y % 16 == 0;
+            grass[static_cast<size_t>(y * 64 + x)] = hedge ? green(0, 2, 0) : fields[field];
+        }
+    rw_texture* ground_tex = rw_texture_create("grass", 64, 64, 1, grass.data());
 
     rw_scene* scene = rw_scene_default();
     rw_vector sun{-0.4f, -1.0f, -0.6f};
@@ -226,32 +286,46 @@ int main(int argc, char** argv) {
         place(far_blocks[i], -60.0f + 24.0f * static_cast<float>(i), 5, -90, 10.0f * static_cast<float>(i));
     }
 
-    rw_camera* cam = rw_camera_create(640, 481, nullptr);
-    rw_camera_set_far_clip(cam, 180);
-    rw_camera_set_near_clip(cam, 0.5f);
-    rw_camera_set_background(cam, 0.5f, 0.5f, 0.875f);
-    for (int f = 0; f < frames; ++f) {
-        float a = 360.0f * static_cast<float>(f) / static_cast<float>(frames);
-        rw_matrix* m = rw_matrix_create();
-        // Orbit at radius 30, 9 up, looking a little down at the middle.
-        rw_matrix_rotate_raw(m, 1, 0, 0, -14, rw_replace);
-        rw_matrix_translate_raw(m, 0, 9, 30, rw_postcombine);
-        rw_matrix_rotate_raw(m, 0, 1, 0, a, rw_postcombine);
-        rw_camera_reset(cam);
-        rw_camera_transform(cam, m, rw_replace);
-        rw_matrix_destroy(m);
-        rw_camera_begin_update(cam);
-        rw_camera_clear(cam);
-        rw_clump_render(ground);
-        rw_clump_render(crate);
-        rw_clump_render(tower);
-        rw_clump_render(ball);
-        for (rw_clump* b : far_blocks) rw_clump_render(b);
-        rw_camera_end_update(cam);
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame%02d.bmp", f);
-        if (!write_bmp(out + name, rw_camera_raster(cam))) return 1;
+    std::vector<rw_clump*> scene_clumps{ground, crate, tower, ball};
+    for (rw_clump* b : far_blocks) scene_clumps.push_back(b);
+    for (rw_clump* c : scene_clumps) rw_scene_add_clump(scene, c);  // freed with the library
+    if (argc > 3) {
+        // Models instead of the test scene: each lit and framed by its size.
+        shape_path_set(".", 1);
+        shape_path_set("SCRIPTS", 2);
+        shape_path_set("TEXTURES", 2);
+        for (int i = 3; i < argc; ++i) {
+            std::string name = argv[i];
+            if (name.find('.') == std::string::npos) name += ".rwx";
+            rw_clump* model = model_read_file(name.c_str());
+            if (model == nullptr) {
+                std::fprintf(stderr, "%s: not read (kit error %d)\n", name.c_str(), rw_error_take());
+                return 1;
+            }
+            rw_scene_add_clump(scene, model);
+            rw_clump_for_each_in_hierarchy(model, [](rw_clump* c) -> rw_clump* {
+                rw_clump_for_each_polygon(c, [](rw_polygon* p) {
+                    rw_material_add_texture_modes(rw_polygon_get_material(p), rw_tex_lit);
+                    return 0;
+                });
+                return nullptr;
+            });
+            rw_bounds b;
+            float size = 10;
+            rw_vector centre{0, 0, 0};
+            if (rw_clump_get_bounds(model, &b)) {
+                centre = {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2};
+                size = std::fmax(std::fmax(b.max.x - b.min.x, b.max.y - b.min.y), b.max.z - b.min.z);
+            }
+            std::string base = std::string(argv[i]);
+            for (char& ch : base)
+                if (ch == '/' || ch == '\\') ch = '_';
+            if (!orbit({model}, out + "/" + base, frames, centre, size * 1.1f, size * 0.4f)) return 1;
+        }
+    } else if (!orbit(scene_clumps, out + "/frame", frames, {0, 0, 0}, 30, 9)) {
+        return 1;
     }
+    for (rw_material* m : g_materials) rw_material_destroy(m);
     int e = rw_error_take();
     rw_library_close();
     if (e) std::fprintf(stderr, "kit error %d\n", e);

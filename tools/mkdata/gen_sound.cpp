@@ -139,7 +139,7 @@ std::vector<double> voice(const std::vector<syllable>& syllables, int rate, doub
             p1 += two_pi * s.f1 / rate;
             p2 += two_pi * s.f2 / rate;
             double env = std::sin(3.14159265 * t);
-            w.push_back(pulse * (0.6 * std::sin(p1) + 0.35 * std::sin(p2)) * env * 0.9);
+            w.push_back(std::clamp(pulse * (0.6 * std::sin(p1) + 0.35 * std::sin(p2)) * env * 2.4, -1.0, 1.0));
         }
         append(w, silence(0.04, rate));
     }
@@ -242,11 +242,11 @@ MKDATA_GENERATOR(gen_sound) {
         make("tws", beeps(1300, 2, 0.06, 0.06, r11), true),
         make("eceptt", beeps(1800, 1, 0.05, 0.05, r11), true),
         make("weoldsig", beeps(900, 1, 0.2, 0.2, r11), true),
-        make("jamold", blast(0.4, r11, 0.9, 0.0, 41, 0), true),
+        make("jamold", blast(0.4, r11, 0.3, 0.0, 41, 0), true),
         make("enedop", beeps(1000, 3, 0.04, 0.04, r11), true),
         make("doppler", sweep(800, 1600, 0.3, r11), true),
         make("wenewsig", beeps(1200, 1, 0.2, 0.2, r11), true),
-        make("jamnew", blast(0.4, r11, 0.6, 0.0, 42, 0), true),
+        make("jamnew", blast(0.4, r11, 0.2, 0.0, 42, 0), true),
         make("lssearch", beeps(500, 1, 0.25, 0.25, r11), true),
         make("mrsearch", beeps(700, 1, 0.2, 0.3, 9500), true),
         make("srsearch", beeps(950, 1, 0.15, 0.2, r11), true),

@@ -1,0 +1,49 @@
+// One ownship frame (the flight model's sub-step, slot 0 and the per-frame
+// systems) on the demo mission, flying a steady turn over the demo terrain.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "ownship/os_state.h"
+#include "ownship/os_world.h"
+#include "platform/files.h"
+#include "shell/gamestate.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/te.h"
+#include "sim/terrain.h"
+
+namespace {
+
+void set_up() {
+    dos_set_data_root(GAME_DATA_ROOT);
+    std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
+    game_state.option_block[2] = 1;
+    game_state.option_block[7] = 1;
+    game_state.option_block[8] = 2;
+    te_load_mission();
+    terrain_load_grid("hd:theater\\qor\\qor.grd");
+    te_precompute_sites();
+    entity_table.sim_dt = 0.05f;
+    os_controls_standin = os_pilot_controls{0.3f, 0.4f, 0.0f, 2.0f};
+}
+
+void bm_ownship_frame(benchmark::State& state) {
+    set_up();
+    int frames = 0;
+    for (auto _ : state) {
+        os_update();
+        entity_table.mission_time += entity_table.sim_dt;
+        // Start again before the turn runs into the ground or out of fuel.
+        if (++frames == 2000) {
+            state.PauseTiming();
+            set_up();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(entity_table.entity_position[0]);
+    }
+}
+BENCHMARK(bm_ownship_frame);
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Stand-in for the cockpit and displays until they are built: no cockpit
+// picture, HUD or MFDs; the frame is the 3D view with the flight menus drawn
+// over it, shown straight on the screen. The composer is always "composing".
+#include <cstring>
+
+#include "cockpit/cockpit.h"
+#include "cockpit/textlist.h"
+#include "cockpit/vo_view.h"
+#include "shell/flight.h"
+#include "shell/flight_standins.h"
+#include "shell/image.h"
+#include "shell/screen.h"
+#include "sim/te.h"
+
+uint8_t view_byte = 0;
+float AZIM = 0.0f;
+uint8_t screenshot_request = 0;
+int32_t composer_state = 32;
+int32_t mfd_redraw_request = 0;
+int32_t vo_blackout_level = 0;
+
+namespace {
+uint8_t g_mfd_pages[2] = {0, 0};
+picture_rec g_hud_font_strip{0, 0, 0, nullptr, "cd:cockpit\\mfdfnt8.bmp"};
+constexpr int32_t hud_glyph_width = 6;
+constexpr int32_t hud_colour = 223;
+
+void draw_menu(const unit_text_item* list) {
+    if (g_hud_font_strip.pixels == nullptr) load_picture_record(&g_hud_font_strip);
+    picture_font font{hud_glyph_width, g_hud_font_strip.height, g_hud_font_strip.width, g_hud_font_strip.pixels[0], g_hud_font_strip.pixels};
+    // HUD units across the middle of the screen.
+    hud_draw_text_list(213, 240, list, &font);
+    int i = 0;
+    for (const unit_text_item* item = list->next; item; item = item->next, ++i) {
+        if (i != menu_cursor) continue;
+        int32_t w = static_cast<int32_t>(std::strlen(item->text)) * hud_glyph_width + 8;
+        int32_t cx = static_cast<int32_t>((item->x + 1.0f) * 107.0f + 213.0f);
+        int32_t cy = static_cast<int32_t>((item->y - 1.0f) * 90.0f + 0.5f + 240.0f);
+        int32_t h = font.glyph_height + 4;
+        fill_rect_clipped(cx - w / 2 - 4, cy - h / 2, w, 1, hud_colour);
+        fill_rect_clipped(cx - w / 2 - 4, cy + h / 2, w, 1, hud_colour);
+        fill_rect_clipped(cx - w / 2 - 4, cy - h / 2, 1, h + 1, hud_colour);
+        fill_rect_clipped(cx + w / 2 - 4, cy - h / 2, 1, h + 1, hud_colour);
+    }
+}
+}  // namespace
+
+uint8_t& mfd_page_byte(int index) { return g_mfd_pages[index & 1]; }
+void mfd_clear_snapshot(int) {}
+
+void load_cockpit_views() {}
+void InitVex() {}
+void hud_init_colour() {}
+
+void do_hud() {
+    if (te_block.end_of_flight) draw_menu(end_menu_list);
+    else if (pause_display_flag == 1) draw_menu(pause_menu_list);
+    else if (death_display_flag == 1) draw_menu(death_menu_list);
+}
+
+void frame_render() {
+    render_world_view();
+    do_hud();
+    present_frame();
+}
+
+void present_frame() {
+    wait_retrace();
+    update_screen_rect(0, 0, screen_width, screen_height);
+    // With no cockpit picture to rebuild, a changed view is ready at once.
+    if (composer_state == 3) composer_state = 0;
+}
+
+void mfd_show_message(const char*, int index) {
+    if (index == 0 || index == 1) g_mfd_pages[index] = 101;
+}

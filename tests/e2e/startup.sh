@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The start-up sequence run whole, headless, on a copy of the demo data:
+# the first run asks for the intro, "skip_intro" goes on to the front end,
+# quitting there writes the game-state block back, and a flight runs.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "startup: $*" >&2; exit 1; }
+
+run() {  # run NAME SCRIPT ARGS...: the game in a fresh copy of the data
+    local name=$1 script=$2
+    shift 2
+    rm -rf "$work/$name" && cp -r "$data" "$work/$name"
+    printf '%s\n' "$script" >"$work/$name.script"
+    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=${MAX_TICKS:-20000} \
+        GAME_INPUT_SCRIPT="$work/$name.script" "$game" "$@" >"$work/$name.out" 2>"$work/$name.err")
+    echo $?
+}
+
+# A first run with no game-state block asks for the intro at once.
+rm -f "$data/.none"
+code=$(rm -rf "$work/first" && cp -r "$data" "$work/first" && rm -f "$work/first/qd_exp.dat" &&
+       cd "$work/first" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/first" "$game" >/dev/null 2>&1; echo $?)
+[ "$code" = 2 ] || fail "first run ended with $code, not 2"
+[ ! -e "$work/first/qd_exp.dat" ] || fail "the first run wrote a game-state block"
+
+# With the demo block and no switch the intro is asked for too.
+code=$(run intro "")
+[ "$code" = 2 ] || fail "the demo block without skip_intro ended with $code, not 2"
+
+# skip_intro: the title, the front end; Escape quits; the farewell picture waits for a key.
+code=$(run quit "$(printf '600 key Escape press\n900 key Return press\n')" skip_intro)
+[ "$code" = 0 ] || { cat "$work/quit.err"; fail "quitting from the front end ended with $code, not 0"; }
+grep -q "Have A Nice Day" "$work/quit.out" || fail "no farewell line"
+size=$(stat -c %s "$work/quit/qd_exp.dat")
+[ "$size" = 728 ] || fail "the game-state block was written with $size bytes"
+
+# A longer block file is cut to 728 bytes; a short one is filled with zeros.
+rm -rf "$work/long" && cp -r "$data" "$work/long"
+head -c 900 /dev/zero >>"$work/long/qd_exp.dat"
+(cd "$work/long" && printf '600 key Escape press\n900 key Return press\n' >"$work/long.script" &&
+ GAME_BACKEND=headless GAME_DATA_ROOT="$work/long" GAME_INPUT_SCRIPT="$work/long.script" "$game" skip_intro >/dev/null 2>&1)
+size=$(stat -c %s "$work/long/qd_exp.dat")
+[ "$size" = 728 ] || fail "a long block file was rewritten with $size bytes"
+
+# Enter flies: the flight runs until the tick limit (the pilot's keys arrive later).
+code=$(MAX_TICKS=3000 run fly "$(printf '600 key Return press\n2900 shot flight.bmp\n')" skip_intro)
+[ "$code" = 124 ] || { cat "$work/fly.err"; fail "the flight ended with $code, not at the tick limit"; }
+[ -s "$work/fly/flight.bmp" ] || fail "no frame dump of the flight"
+echo "startup: all paths behaved"

@@ -1,0 +1,616 @@
+// The rasteriser on small rasters: coverage on shared edges, depth order,
+// colour through the shading tables, texture sampling and masks, depth cue,
+// projection, clipping and bad input.
+//
+// The camera sits at the origin looking down -z with a 16 x 16 raster and a
+// view window of 1 x 1, so a point (x, y, -1) lands at pixel (8 + 8x, 8 - 8y).
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "tests/kit3d/kit_fixture.h"
+#include "tests/support/trap.h"
+
+namespace {
+constexpr int side = 16;
+constexpr uint8_t background = 0;  // black on the kit's grey ramp
+
+struct raster_test : kit_test {
+    rw_camera* cam = nullptr;
+    // Our own tables, so that expected pixels are plain lookups.
+    alignas(256) std::array<uint8_t, rw_shade_table_size> shade{};
+    alignas(256) std::array<uint8_t, rw_colour_table_size> colour{};
+
+    void SetUp() override {
+        kit_test::SetUp();
+        cam = rw_camera_create(side, side, nullptr);
+        ASSERT_NE(cam, nullptr);
+        rw_camera_set_view_window(cam, 1, 1);
+        rw_camera_set_near_clip(cam, 0.1f);
+        rw_camera_set_far_clip(cam, 100);
+        for (size_t i = 0; i < shade.size(); ++i) shade[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 250);
+        for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(1 + (i * 11) % 250);
+        rw_shade_table = shade.data();
+        rw_colour_table = colour.data();
+    }
+    uint8_t* pixels() { return rw_camera_raster(cam)->pixels; }
+    uint8_t at(int x, int y) { return pixels()[y * rw_camera_raster(cam)->stride + x]; }
+    void begin() {
+        rw_camera_begin_update(cam);
+        rw_camera_clear(cam);
+    }
+    void draw(rw_clump* c) {
+        rw_clump_render(c);
+    }
+    void end() { rw_camera_end_update(cam); }
+    // The entry a flat unlit polygon of this colour draws.
+    uint8_t flat_of(float r, float g, float b) { return colour[16 * rw_colour_cells + rw_colour_cell(r, g, b)]; }
+};
+
+rw_material* unlit(float r, float g, float b) {
+    rw_material* m = rw_material_create();
+    rw_material_set_color(m, r, g, b);
+    rw_material_set_modes(m, rw_mat_double);
+    return m;
+}
+
+// Screen pixel coordinates to a point on the plane z = -depth.
+rw_vector on_screen(float sx, float sy, float depth = 1) {
+    return {(sx - 8) / 8 * depth, (8 - sy) / 8 * depth, -depth};
+}
+
+rw_clump* polygon(const std::vector<rw_vector>& pts, rw_material* m) {
+    rw_clump* c = rw_clump_create(static_cast<int32_t>(pts.size()), 1);
+    std::vector<int32_t> idx;
+    for (const auto& p : pts) idx.push_back(rw_clump_add_vertex(c, p.x, p.y, p.z));
+    rw_polygon* p = rw_clump_add_polygon(c, static_cast<int32_t>(idx.size()), idx.data());
+    if (p && m) rw_polygon_set_material(p, m);
+    return c;
+}
+
+std::vector<rw_vector> square(float x0, float y0, float x1, float y1, float depth = 1) {
+    return {on_screen(x0, y1, depth), on_screen(x1, y1, depth), on_screen(x1, y0, depth), on_screen(x0, y0, depth)};
+}
+
+TEST_F(raster_test, right_triangle_covers_the_pixels_worked_out_by_hand) {
+    // (0,0), (4,0), (0,4) and its partner share the diagonal: a centre exactly
+    // on the diagonal belongs to the partner, whose left edge it is.
+    rw_material* m = unlit(1, 1, 1);
+    rw_clump* a = polygon({on_screen(0, 0), on_screen(0, 4), on_screen(4, 0)}, m);
+    rw_clump* b = polygon({on_screen(4, 0), on_screen(0, 4), on_screen(4, 4)}, m);
+    uint8_t c = flat_of(1, 1, 1);
+    begin();
+    draw(a);
+    end();
+    const char* expect_a[4] = {"###.", "##..", "#...", "...."};
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            bool in = y < 4 && x < 4 && expect_a[y][x] == '#';
+            EXPECT_EQ(at(x, y) == c, in) << x << "," << y;
+        }
+    begin();
+    draw(b);
+    end();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            bool in = y < 4 && x < 4 && expect_a[y][x] == '.';
+            EXPECT_EQ(at(x, y) == c, in) << x << "," << y;
+        }
+    rw_clump_destroy(a);
+    rw_clump_destroy(b);
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, a_jittered_mesh_covers_every_pixel_exactly_once) {
+    // Outer vertices on the view's border, inner ones at random sub-pixel
+    // places; each triangle drawn alone, the coverage counted.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> jitter(-1.4f, 1.4f);
+    constexpr int n = 5;
+    rw_vector grid[n + 1][n + 1];
+    for (int i = 0; i <= n; ++i)
+        for (int k = 0; k <= n; ++k) {
+            float sx = 16.0f * static_cast<float>(k) / n, sy = 16.0f * static_cast<float>(i) / n;
+            if (i > 0 && i < n && k > 0 && k < n) {
+                sx += jitter(rng);
+                sy += jitter(rng);
+            }
+            grid[i][k] = on_screen(sx, sy);
+        }
+    rw_material* m = unlit(1, 1, 1);
+    uint8_t c = flat_of(1, 1, 1);
+    std::array<int, side * side> count{};
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const rw_vector &p = grid[i][k], &q = grid[i][k + 1], &r = grid[i + 1][k + 1], &s = grid[i + 1][k];
+            // Alternate the diagonal so both directions of shared edges occur.
+            std::vector<std::vector<rw_vector>> tris =
+                (i + k) % 2 ? std::vector<std::vector<rw_vector>>{{p, q, r}, {p, r, s}}
+                            : std::vector<std::vector<rw_vector>>{{p, q, s}, {q, r, s}};
+            for (const auto& t : tris) {
+                rw_clump* tri = polygon(t, m);
+                begin();
+                draw(tri);
+                end();
+                for (int j = 0; j < side * side; ++j) count[static_cast<size_t>(j)] += pixels()[j] == c;
+                rw_clump_destroy(tri);
+            }
+        }
+    for (int j = 0; j < side * side; ++j) EXPECT_EQ(count[static_cast<size_t>(j)], 1) << "pixel " << j % side << "," << j / side;
+    rw_material_destroy(m);
+}
+
+// One clump holding the polygons given, in that order.
+rw_clump* polygons(const std::vector<std::pair<std::vector<rw_vector>, rw_material*>>& list) {
+    rw_clump* c = rw_clump_create(0, 0);
+    for (const auto& [pts, m] : list) {
+        std::vector<int32_t> idx;
+        for (const auto& p : pts) idx.push_back(rw_clump_add_vertex(c, p.x, p.y, p.z));
+        rw_polygon_set_material(rw_clump_add_polygon(c, static_cast<int32_t>(idx.size()), idx.data()), m);
+    }
+    return c;
+}
+
+TEST_F(raster_test, within_one_draw_the_nearer_polygon_wins_whatever_the_order) {
+    rw_material* red = unlit(1, 0, 0);
+    rw_material* blue = unlit(0, 0, 1);
+    auto near_sq = square(2, 2, 10, 10, 1), far_sq = square(6, 6, 14, 14, 2);
+    rw_clump* near_first = polygons({{near_sq, red}, {far_sq, blue}});
+    rw_clump* far_first = polygons({{far_sq, blue}, {near_sq, red}});
+    std::vector<uint8_t> first, second;
+    begin();
+    draw(near_first);
+    end();
+    first.assign(pixels(), pixels() + side * side);
+    begin();
+    draw(far_first);
+    end();
+    second.assign(pixels(), pixels() + side * side);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(at(7, 7), flat_of(1, 0, 0));   // overlap: the near one
+    EXPECT_EQ(at(12, 12), flat_of(0, 0, 1));  // the far one alone
+    EXPECT_EQ(at(0, 15), background);
+    rw_clump_destroy(near_first);
+    rw_clump_destroy(far_first);
+    rw_material_destroy(red);
+    rw_material_destroy(blue);
+}
+
+TEST_F(raster_test, each_draw_paints_over_the_draws_before_it) {
+    // The program orders its draws far to near; a backdrop drawn first close
+    // to the eye (the sky) must not hide what comes after it.
+    rw_material* sky = unlit(0, 0, 1);
+    rw_material* hill = unlit(0, 1, 0);
+    rw_clump* backdrop = polygon(square(0, 0, 16, 16, 1), sky);
+    rw_clump* far_hill = polygon(square(4, 4, 12, 12, 50), hill);
+    begin();
+    draw(backdrop);
+    draw(far_hill);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 1, 0));
+    EXPECT_EQ(at(1, 1), flat_of(0, 0, 1));
+    // Many draws in one frame: the call numbers run out and start again.
+    begin();
+    for (int i = 0; i < 1200; ++i) draw(i % 2 ? far_hill : backdrop);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 1, 0));
+    rw_clump_destroy(backdrop);
+    rw_clump_destroy(far_hill);
+    rw_material_destroy(sky);
+    rw_material_destroy(hill);
+}
+
+TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
+    rw_vector toward{0, 0, -1};  // travelling away from the eye, onto the face
+    rw_light* light = rw_light_create(rw_light_directional, &toward, 1.0f);
+    rw_scene_add_light(rw_scene_default(), light);
+    const float no_ambient[3] = {0, 0, 0};
+    const float half_ambient[3] = {0.5f, 0, 0};
+    struct {
+        const char* what;
+        const float* ambient_light;
+        float ambient, diffuse, brightness;
+        bool lit;
+        int level;
+    } cases[] = {
+        {"unlit draws the full colour", no_ambient, 0, 0, 1, false, 16},
+        {"intensity 0.5 is the full colour", no_ambient, 0, 0.5f, 1, true, 16},
+        {"intensity 0.25 is half", no_ambient, 0, 0.25f, 1, true, 8},
+        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 8},
+        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 8},
+        {"nothing lights it", no_ambient, 0.5f, 0, 1, true, 0},
+        {"over bright is capped", half_ambient, 1, 1, 1, true, 16},
+    };
+    for (const auto& k : cases) {
+        rw_ambient_set(k.ambient_light);
+        rw_light_set_brightness(light, k.brightness);
+        rw_material* m = unlit(0.4f, 0.6f, 0.8f);
+        rw_material_set_surface(m, k.ambient, k.diffuse, 0);
+        rw_material_set_texture_modes(m, k.lit ? rw_tex_lit : 0);
+        rw_clump* c = polygon(square(4, 4, 12, 12), m);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(8, 8), colour[static_cast<size_t>(k.level * rw_colour_cells + rw_colour_cell(0.4f, 0.6f, 0.8f))])
+            << k.what;
+        rw_clump_destroy(c);
+        rw_material_destroy(m);
+    }
+}
+
+TEST_F(raster_test, the_tables_are_read_through_the_pointers_at_draw_time) {
+    rw_material* m = unlit(1, 0, 0);
+    rw_clump* c = polygon(square(0, 0, 16, 16), m);
+    alignas(256) std::array<uint8_t, rw_colour_table_size> other;
+    other.fill(201);
+    rw_colour_table = other.data();
+    begin();
+    draw(c);
+    end();
+    EXPECT_EQ(at(3, 3), 201);
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+
+// A square over the whole view with uv (0,0) at its top left.
+rw_clump* textured_square(rw_texture* t, int modes, float depth = 1) {
+    rw_material* m = unlit(1, 1, 1);
+    rw_material_set_texture(m, t);
+    rw_material_set_texture_modes(m, modes);
+    rw_clump* c = polygon(square(0, 0, 16, 16, depth), m);
+    rw_material_destroy(m);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};  // corners as square() lists them
+    for (int i = 0; i < 4; ++i) rw_clump_set_vertex_uv(c, i + 1, uv[i][0], uv[i][1]);
+    return c;
+}
+
+TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
+    const uint8_t texels[2 * 2 * 2] = {10, 20, 30, 40, 50, 60, 70, 80};  // two 2 x 2 frames
+    rw_texture* t = rw_texture_create("quads", 2, 2, 2, texels);
+    ASSERT_NE(t, nullptr);
+    for (int modes : {0, int(rw_tex_foreshorten)}) {
+        rw_texture_set_frame(t, 0);
+        rw_clump* c = textured_square(t, modes);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(0, 0), 10) << modes;
+        EXPECT_EQ(at(15, 0), 20) << modes;
+        EXPECT_EQ(at(0, 15), 30) << modes;
+        EXPECT_EQ(at(8, 8), 40) << modes;
+        EXPECT_EQ(at(7, 7), 10) << modes;
+        rw_texture_set_frame(t, 1);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(0, 0), 50) << modes;
+        EXPECT_EQ(at(15, 15), 80) << modes;
+        rw_clump_destroy(c);
+    }
+    EXPECT_EQ(rw_texture_next_frame(t), t);
+    EXPECT_EQ(rw_texture_frame(t), 0);  // wrapped
+    EXPECT_EQ(rw_texture_set_frame(t, 2), nullptr);
+    EXPECT_EQ(rw_error_take(), rw_err_bad_value);
+    // A lit texture goes through the shade table at its level.
+    rw_vector toward{0, 0, -1};
+    rw_scene_add_light(rw_scene_default(), rw_light_create(rw_light_directional, &toward, 1.0f));
+    const float none[3] = {0, 0, 0};
+    rw_ambient_set(none);
+    rw_clump* c = textured_square(t, rw_tex_lit);
+    rw_material_set_surface(rw_polygon_get_material(rw_clump_polygon(c, 0)), 0, 0.25f, 0);
+    begin();
+    draw(c);
+    end();
+    EXPECT_EQ(at(0, 0), shade[8 * 256 + 10]);  // frame 0 again
+    rw_clump_destroy(c);
+}
+
+TEST_F(raster_test, foreshortened_textures_are_perspective_correct) {
+    // A wall from x = -1 at depth 1 to x = 1 at depth 3: its middle (x = 0,
+    // depth 2) lands at screen x 8, so the left texel covers columns 0..7;
+    // spread evenly over the screen it would end near column 5.
+    const uint8_t texels[2] = {11, 22};
+    rw_texture* t = rw_texture_create("wall", 2, 1, 1, texels);
+    for (int modes : {int(rw_tex_foreshorten), 0}) {
+        rw_material* m = unlit(1, 1, 1);
+        rw_material_set_texture(m, t);
+        rw_material_set_texture_modes(m, modes);
+        rw_clump* c = polygon({{-1, -1, -1}, {1, -3, -3}, {1, 3, -3}, {-1, 1, -1}}, m);
+        rw_material_destroy(m);
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i) rw_clump_set_vertex_uv(c, i + 1, uv[i][0], uv[i][1]);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(1, 8), 11);
+        EXPECT_EQ(at(10, 8), 22);
+        EXPECT_EQ(at(6, 8), modes ? 11 : 22) << "modes " << modes;
+        rw_clump_destroy(c);
+    }
+}
+
+TEST_F(raster_test, masked_texels_leave_what_is_behind) {
+    const uint8_t texels[4] = {10, 20, 30, 40};
+    rw_texture* t = rw_texture_create("masked", 2, 2, 1, texels);
+    rw_raster* mask = rw_raster_create(2, 2);
+    mask->palette[1][0] = mask->palette[1][1] = mask->palette[1][2] = 255;  // entry 0 stays black
+    const uint8_t mask_pixels[4] = {0, 1, 1, 1};
+    std::memcpy(mask->pixels, mask_pixels, 4);
+    ASSERT_EQ(rw_texture_apply_mask(t, mask), t);
+    rw_raster_destroy(mask);
+    rw_material* far_m = unlit(0, 1, 0);
+    // The masked square first, then in the same clump a square behind it: the
+    // clear texels must not hide it.
+    rw_clump* c = textured_square(t, 0);
+    rw_clump* behind = polygon(square(0, 0, 16, 16, 4), far_m);
+    ASSERT_EQ(rw_clump_merge_geometry(c, behind), c);
+    begin();
+    draw(c);
+    end();
+    EXPECT_EQ(at(2, 2), flat_of(0, 1, 0));
+    EXPECT_EQ(at(12, 2), 20);
+    EXPECT_EQ(at(12, 12), 40);
+    rw_clump_destroy(c);
+    rw_clump_destroy(behind);
+    rw_material_destroy(far_m);
+}
+
+TEST_F(raster_test, depth_cue_hazes_through_the_shade_table) {
+    rw_scene* s = rw_scene_default();
+    rw_scene_set_lighting_mode(s, rw_lighting_depth_cue);
+    rw_camera_set_far_clip(cam, 10);
+    rw_material* m = unlit(0, 1, 0);
+    rw_clump* c = polygon(square(0, 0, 16, 16, 4), m);
+    struct {
+        float cue_start;
+        int haze;
+    } cases[] = {{4.5f, 0}, {1, 5}, {2.5f, 3}, {-20, 12}};  // (4 - start) / (10 - start) x 15
+    for (const auto& k : cases) {
+        rw_scene_set_cue_start(s, k.cue_start);
+        begin();
+        draw(c);
+        end();
+        uint8_t flat = flat_of(0, 1, 0);
+        EXPECT_EQ(at(8, 8), k.haze ? shade[static_cast<size_t>((16 + k.haze) * 256 + flat)] : flat) << k.cue_start;
+    }
+    rw_scene_set_lighting_mode(s, rw_lighting_plain);
+    begin();
+    draw(c);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 1, 0));
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, projection_follows_the_camera) {
+    // A small square around a world point must cover the expected pixel.
+    struct {
+        const char* what;
+        float yaw, tilt, offset_y;
+        rw_vector point;
+        int px, py;
+    } cases[] = {
+        {"ahead", 0, 0, 0, {0, 0, -5}, 8, 8},
+        {"right and up", 0, 0, 0, {2.5f, 2.5f, -5}, 12, 4},
+        {"turned left a quarter", 90, 0, 0, {-5, 0, 0}, 8, 8},
+        {"tilted up", 0, 45, 0, {0, 5, -5}, 8, 8},
+        {"view offset up", 0, 0, 0.5f, {0, 2.5f, -5}, 8, 8},
+    };
+    rw_material* m = unlit(1, 1, 1);
+    for (const auto& k : cases) {
+        rw_camera_reset(cam);
+        rw_matrix r;
+        rw_matrix_identity(&r);
+        rw_matrix_rotate_raw(&r, 0, 1, 0, k.yaw, rw_replace);
+        rw_camera_transform(cam, &r, rw_replace);
+        rw_camera_tilt(cam, k.tilt);
+        rw_camera_set_view_offset(cam, 0, k.offset_y);
+        // A square facing the camera, 0.8 pixel across at depth 5, around the
+        // centre of the pixel whose corner the point projects to (half a pixel
+        // at depth 5 is 0.3125 along the camera's axes).
+        rw_matrix cm;
+        rw_camera_get_matrix(cam, &cm);
+        rw_vector ax{cm.m[0][0], cm.m[0][1], cm.m[0][2]}, ay{cm.m[1][0], cm.m[1][1], cm.m[1][2]};
+        rw_vector rx{ax.x * 0.25f, ax.y * 0.25f, ax.z * 0.25f};
+        rw_vector ry{ay.x * 0.25f, ay.y * 0.25f, ay.z * 0.25f};
+        const rw_vector p{k.point.x + (ax.x - ay.x) * 0.3125f, k.point.y + (ax.y - ay.y) * 0.3125f,
+                          k.point.z + (ax.z - ay.z) * 0.3125f};
+        rw_clump* c = polygon({{p.x - rx.x - ry.x, p.y - rx.y - ry.y, p.z - rx.z - ry.z},
+                               {p.x + rx.x - ry.x, p.y + rx.y - ry.y, p.z + rx.z - ry.z},
+                               {p.x + rx.x + ry.x, p.y + rx.y + ry.y, p.z + rx.z + ry.z},
+                               {p.x - rx.x + ry.x, p.y - rx.y + ry.y, p.z - rx.z + ry.z}},
+                              m);
+        begin();
+        draw(c);
+        end();
+        int drawn = 0;
+        for (int j = 0; j < side * side; ++j) drawn += pixels()[j] != background;
+        EXPECT_NE(at(k.px, k.py), background) << k.what;
+        EXPECT_EQ(drawn, 1) << k.what;
+        rw_clump_destroy(c);
+    }
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, back_faces_are_dropped_unless_double_sided) {
+    rw_material* m = rw_material_create();
+    rw_clump* front = polygon(square(0, 0, 16, 16), m);  // anticlockwise seen from the eye
+    rw_clump* back = polygon({on_screen(0, 0), on_screen(16, 0), on_screen(16, 16), on_screen(0, 16)}, m);
+    begin();
+    draw(back);
+    end();
+    EXPECT_EQ(at(8, 8), background);
+    begin();
+    draw(front);
+    end();
+    EXPECT_NE(at(8, 8), background);
+    rw_material_set_modes(m, rw_mat_double);
+    begin();
+    draw(back);
+    end();
+    EXPECT_NE(at(8, 8), background);
+    rw_clump_destroy(front);
+    rw_clump_destroy(back);
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, clipping_keeps_drawing_inside_the_viewport_and_depth_range) {
+    rw_material* m = unlit(1, 1, 1);
+    uint8_t c = flat_of(1, 1, 1);
+    // Viewport (4, 4, 8, 8): a polygon over everything touches only it.
+    rw_camera_set_viewport(cam, 4, 4, 8, 8);
+    std::memset(pixels(), 99, side * side);
+    rw_clump* big = polygon(square(-100, -100, 116, 116), m);
+    begin();
+    draw(big);
+    end();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
+            ASSERT_EQ(at(x, y), inside ? c : 99) << x << "," << y;
+        }
+    rw_camera_set_viewport(cam, 0, 0, side, side);
+    // A triangle reaching behind the eye draws only its part in front.
+    rw_clump* behind = polygon({{-1, -1, -2}, {1, -1, -2}, {0, -1, 5}}, m);
+    begin();
+    draw(behind);
+    end();
+    EXPECT_NE(at(8, 15), background);  // the floor below the eye
+    EXPECT_EQ(at(8, 7), background);   // nothing above the horizon
+    // Beyond the far clip nothing; straddling it, only the near part.
+    rw_camera_set_far_clip(cam, 3);
+    rw_clump* far_sq = polygon(square(0, 0, 16, 16, 4), m);
+    rw_clump* floor_ = polygon({{-10, -1, -1}, {10, -1, -1}, {10, -1, -10}, {-10, -1, -10}}, m);
+    begin();
+    draw(far_sq);
+    end();
+    EXPECT_EQ(at(8, 8), background);
+    begin();
+    draw(floor_);
+    end();
+    EXPECT_NE(at(8, 15), background);  // depth 1
+    EXPECT_EQ(at(8, 10), background);  // depth 4: beyond
+    rw_clump_destroy(big);
+    rw_clump_destroy(behind);
+    rw_clump_destroy(far_sq);
+    rw_clump_destroy(floor_);
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, screen_rect_of_a_clump) {
+    rw_material* m = unlit(1, 1, 1);
+    rw_clump* c = polygon(square(4, 4, 12, 12), m);
+    rw_rect r;
+    ASSERT_EQ(rw_clump_screen_rect(c, cam, &r), 1);
+    EXPECT_EQ(r.x, 4);
+    EXPECT_EQ(r.y, 4);
+    EXPECT_EQ(r.w, 8);
+    EXPECT_EQ(r.h, 8);
+    rw_matrix turn;
+    rw_matrix_identity(&turn);
+    rw_matrix_rotate_raw(&turn, 0, 1, 0, 180, rw_replace);
+    rw_clump_transform(c, &turn, rw_replace);  // now behind the eye
+    EXPECT_EQ(rw_clump_screen_rect(c, cam, &r), 0);
+    EXPECT_EQ(r.w, 0);
+    // Straddling the eye: it still covers part of the view.
+    rw_clump* floor_ = polygon({{-10, -1, 10}, {10, -1, 10}, {10, -1, -10}, {-10, -1, -10}}, m);
+    ASSERT_EQ(rw_clump_screen_rect(floor_, cam, &r), 1);
+    EXPECT_EQ(r.y + r.h, side);
+    rw_clump_destroy(c);
+    rw_clump_destroy(floor_);
+    rw_material_destroy(m);
+}
+
+TEST_F(raster_test, bad_geometry_draws_nothing_and_writes_nowhere_else) {
+    // A 16 x 16 viewport inside a 32 x 32 raster filled with 77.
+    rw_raster* big = rw_raster_create(32, 32);
+    rw_camera* c2 = rw_camera_create(32, 32, big);
+    rw_camera_set_viewport(c2, 8, 8, 16, 16);
+    rw_camera_set_view_window(c2, 1, 1);
+    rw_camera_set_near_clip(c2, 0.1f);
+    std::memset(big->pixels, 77, 32 * 32);
+    rw_camera_begin_update(c2);
+    rw_material* m = unlit(1, 1, 1);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> any(-1, 1);
+    const float scales[] = {1, 10, 1e6f, 1e14f, 1e20f, 3e38f};
+    for (int i = 0; i < 400; ++i) {
+        rw_clump* c = rw_clump_create(4, 1);
+        float s = scales[i % 6];
+        for (int k = 0; k < 4; ++k) rw_clump_add_vertex(c, any(rng) * s, any(rng) * s, any(rng) * s);
+        const int32_t v[] = {1, 2, 3, 4};
+        rw_polygon_set_material(rw_clump_add_polygon(c, 4, v), m);
+        rw_clump_render(c);
+        rw_clump_destroy(c);
+    }
+    // Degenerate shapes and an empty clump.
+    rw_clump* same = polygon({{0, 0, -2}, {0, 0, -2}, {0, 0, -2}}, m);
+    rw_clump* line = polygon({{0, 0, -2}, {1, 0, -2}, {2, 0, -2}}, m);
+    rw_clump* empty = rw_clump_create(0, 0);
+    rw_clump* eye = polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, m);
+    for (rw_clump* c : {same, line, empty, eye}) {
+        EXPECT_EQ(rw_clump_render(c), c);
+        rw_clump_destroy(c);
+    }
+    rw_camera_end_update(c2);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x < 8 || x >= 24 || y < 8 || y >= 24) {
+                ASSERT_EQ(big->pixels[y * 32 + x], 77) << x << "," << y;
+            }
+    rw_clump* nan = rw_clump_create(0, 0);
+    EXPECT_EQ(rw_clump_add_vertex(nan, 0, NAN, 0), 0);  // refused outright
+    rw_clump_destroy(nan);
+    rw_camera_destroy(c2);
+    rw_raster_destroy(big);
+    rw_material_destroy(m);
+    rw_error_take();
+}
+
+TEST_F(raster_test, drawing_is_deterministic_and_needs_a_begun_camera) {
+    rw_material* m = unlit(0.3f, 0.7f, 0.1f);
+    rw_clump* c = polygon({on_screen(0.3f, 1.1f, 2), on_screen(15.2f, 3.7f, 3), on_screen(7.7f, 15.9f, 1.5f)}, m);
+    std::vector<uint8_t> a, b;
+    begin();
+    draw(c);
+    end();
+    a.assign(pixels(), pixels() + side * side);
+    begin();
+    draw(c);
+    end();
+    b.assign(pixels(), pixels() + side * side);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(rw_clump_render(c), nullptr);  // no camera begun
+    EXPECT_EQ(rw_error_take(), rw_err_not_open);
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+}  // namespace
+
+namespace {
+TEST_F(raster_test, aligned_clumps_turn_to_face_the_camera) {
+    // A square facing +z, turned half round so that its back faces the eye.
+    rw_material* m = rw_material_create();  // single-sided
+    rw_clump* c = polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, m);
+    rw_matrix place;
+    rw_matrix_identity(&place);
+    rw_matrix_rotate_raw(&place, 0, 1, 0, 180, rw_replace);
+    rw_matrix_translate_raw(&place, 0, 0, -4, rw_postcombine);
+    rw_clump_transform(c, &place, rw_replace);
+    struct {
+        int alignment;
+        bool drawn;
+    } cases[] = {{rw_align_none, false}, {rw_align_xyz, true}, {rw_align_zorient_y, true}, {rw_align_zorient_x, true}};
+    for (const auto& k : cases) {
+        rw_clump_set_axis_alignment(c, k.alignment);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(8, 8) != background, k.drawn) << k.alignment;
+    }
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+}  // namespace
