@@ -10,6 +10,8 @@
 #include "platform/process.h"
 #include "render/group.h"
 #include "render/render.h"
+#include "render/group.h"
+#include "render/render.h"
 #include "shell/entry.h"
 #include "shell/flight.h"
 #include "shell/flight_standins.h"
