@@ -8,12 +8,12 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "render/effects.h"
 #include "render/group.h"
+#include "render/light.h"
 #include "render/render.h"
 #include "shell/entry.h"
 #include "shell/flight.h"
-#include "render/effects.h"
-#include "render/light.h"
 #include "shell/flight_standins.h"
 #include "sim/flight.h"
 #include "shell/gamestate.h"
@@ -135,6 +135,7 @@ void startup_sequence() {
     image_unload_image(info_slot, 255);
 
     if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
+    set_palette_changed();
     hud_init_colour();
 
     bool back_to_control_centre = flight_loop();
