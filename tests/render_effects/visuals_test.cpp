@@ -123,7 +123,9 @@ TEST_F(visuals_fixture, damage_levels_and_stores_by_distance) {
         ASSERT_GE(p.size(), 2u) << r.north;
         EXPECT_EQ(p[1].level, r.detail_level) << r.north;
         EXPECT_EQ(p[1].inst->kind, r.detail_kind) << r.north;
-        if (r.north > 400) EXPECT_LT(p[1].inst->factor, 1.0f) << r.north;  // effect-scaled
+        if (r.north > 400) {
+            EXPECT_LT(p[1].inst->factor, 1.0f) << r.north;  // effect-scaled
+        }
         EXPECT_EQ(p.size() == 3u, r.stores) << r.north;  // the close-detail level within 400 ft
     }
 }
