@@ -5,6 +5,7 @@
 
 #include "cockpit/cockpit.h"
 #include "cockpit/textlist.h"
+#include "cockpit/vo_view.h"
 #include "shell/flight.h"
 #include "shell/flight_standins.h"
 #include "shell/image.h"
@@ -49,7 +50,6 @@ void mfd_clear_snapshot(int) {}
 
 void load_cockpit_views() {}
 void InitVex() {}
-void flight_view_setup() { view_byte = 0; }
 void hud_init_colour() {}
 
 void do_hud() {

@@ -1,5 +1,5 @@
 // Stand-in for the visual-output module until the real one lands: it reads its
-// two header values of the main mission file and carries the model-used table
+// two header values (lines 7 and 8) of the main mission file and carries the model-used table
 // at the start of its first saved block (the rest zero-filled, at the real
 // sizes). Delete this file when the module is added.
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 uint8_t model_used_table[model_number_count + 2];
 int32_t vo_cloud_altitude = 0;
-int32_t vo_header_value_7 = 0;
+int32_t vo_header_value_8 = 0;
 
 namespace {
 constexpr int block_1_size = 12932;
@@ -25,11 +25,11 @@ void vo_load() {
     std::FILE* f = open_main_mission("VO");
     char line[save_line_limit] = "";
     int32_t values[2] = {0, 0};
-    for (int n = 1; n <= 7 && read_save_line(f, line, save_line_limit, true) == 1; ++n)
-        if (n >= 6) std::sscanf(line, "%d", &values[n - 6]);
+    for (int n = 1; n <= 8 && read_save_line(f, line, save_line_limit, true) == 1; ++n)
+        if (n >= 7) std::sscanf(line, "%d", &values[n - 7]);
     std::fclose(f);
     vo_cloud_altitude = values[0];
-    vo_header_value_7 = values[1];
+    vo_header_value_8 = values[1];
 }
 void vo_update() {}
 void vo_handle_message(uint32_t, const void*) {}

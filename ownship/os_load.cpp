@@ -1,6 +1,8 @@
 // The ownship module's load, save and restore.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -156,7 +158,9 @@ void derive_stores(const os_model_geometry& g) {
         const int32_t count = s.stations[i].station_count;
         if (count <= 0) continue;
         w.store_present[kind] = 1;
-        w.store_count[kind] += count;
+        // Saturates rather than overflowing on absurd counts.
+        const int64_t total = static_cast<int64_t>(w.store_count[kind]) + count;
+        w.store_count[kind] = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
         if (kind != NONE && kind != M61A1) os_world_mark_model_used(store_model_table(kind));
         if (kind == ECM_POD) w.ecm_pod_fitted = 1;
         const float weight = store_kind_table[kind].weight;

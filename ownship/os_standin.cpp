@@ -3,6 +3,7 @@
 #include "ownship/os_standin.h"
 
 #include "ownship/os_state.h"
+#include "ownship/os_world.h"
 
 void os_reset_radar_tables() {
     radar_display_rec& r = os_work.radar_shadow;
@@ -38,7 +39,8 @@ void os_radar() {}
 void os_rwr() {}
 void os_nav_group() {}
 void os_display_values() {}
-void os_fire_control() {}
+// The tick advances the mission clock by the factor copied here.
+void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
 void os_contact_list() {}
 
 // The command handler (pilot commands and events) is its own task.

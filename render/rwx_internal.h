@@ -55,7 +55,7 @@ struct parse_context {
 // could be had, so a script that includes itself ends in an error.
 constexpr int model_max_parse_contexts = 32;
 // A solid of more vertices than this cannot have its vertex table.
-constexpr int64_t model_solid_vertex_limit = 1 << 20;
+constexpr int64_t model_solid_vertex_limit = 1 << 16;
 
 parse_context* model_current_context();
 int model_parse_context_count();

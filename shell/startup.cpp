@@ -8,6 +8,8 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "render/group.h"
+#include "render/render.h"
 #include "shell/entry.h"
 #include "shell/flight.h"
 #include "shell/flight_standins.h"

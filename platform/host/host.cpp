@@ -17,7 +17,7 @@ namespace {
 bool g_started = false;
 host_backend g_backend = host_backend::headless;
 void (*g_quit_handler)() = nullptr;
-host_joystick_state g_joystick{};
+host_joystick_state g_joystick{{0.0f, 0.0f, 0.0f, 0.0f}, 0, 0x0F};
 
 // Keyboard state the BIOS keeps: modifiers held (left and right apart) and locks.
 uint8_t g_held_modifiers = 0;  // bit per modifier key: 0 LCtrl .. 3 RShift, 4 LAlt, 5 RAlt
@@ -257,6 +257,8 @@ void joy_button_event(int button, bool down) {
     uint32_t bit = 1u << button;
     g_joystick.buttons = down ? (g_joystick.buttons | bit) : (g_joystick.buttons & ~bit);
 }
+
+void joy_state(const host_joystick_state& state) { g_joystick = state; }
 
 void quit_event() {
     if (g_quit_handler) g_quit_handler();

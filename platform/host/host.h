@@ -55,11 +55,14 @@ void host_warp_pointer(int x, int y);
 // ends with status 0 through the exit handlers.
 void host_set_quit_handler(void (*handler)());
 
-// The game port's source: axes x, y, throttle, rudder in -1..1 and a button
-// mask (bit n = button n). Read by the game-port emulation.
+// The game port's source: axes x, y, throttle, rudder in -1..1 (x: right = +1;
+// y: pulled back = +1; throttle: full power = +1; rudder: right pedal = +1), a
+// button mask (bit n = button n) and which axes a device gives (bit n = axis n).
+// Headless has one virtual joystick with all four axes, moved by the script.
 struct host_joystick_state {
     float axis[4];
     uint32_t buttons;
+    uint32_t axes_present;
 };
 enum { host_axis_x = 0, host_axis_y = 1, host_axis_throttle = 2, host_axis_rudder = 3 };
 host_joystick_state host_joystick();

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/host/host.h"
+
 namespace host_detail {
 
 // Input the backends deliver, in the order it happened.
@@ -10,6 +12,8 @@ void pointer_event(int x, int y);
 void buttons_event(uint32_t buttons);
 void joy_axis_event(int axis, float value);
 void joy_button_event(int button, bool down);
+// The whole joystick state at once (sdl: the devices combined).
+void joy_state(const host_joystick_state& state);
 void quit_event();
 // Num Lock and Caps Lock as the host keyboard has them.
 void lock_state(bool num_lock, bool caps_lock);

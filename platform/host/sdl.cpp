@@ -74,6 +74,108 @@ void draw_frame() {
     g_present_pending = false;
 }
 
+// Flight controls: every joystick and game controller plugged in. Their axes
+// are combined into the one game port: the first device that offers a role
+// (stick, rudder, throttle) fills it, and the buttons of all of them are held
+// together, as separate HOTAS stick, throttle and pedals would be wired.
+constexpr int max_controls = 8;
+struct control_device {
+    SDL_JoystickID id = -1;
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;  // when SDL knows the device's layout
+};
+control_device g_controls[max_controls];
+
+void open_control(int device_index) {
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    for (const control_device& c : g_controls)
+        if (c.joystick != nullptr && c.id == id) return;
+    for (control_device& c : g_controls) {
+        if (c.joystick != nullptr) continue;
+        if (SDL_IsGameController(device_index)) {
+            c.controller = SDL_GameControllerOpen(device_index);
+            c.joystick = c.controller ? SDL_GameControllerGetJoystick(c.controller) : nullptr;
+        }
+        if (c.joystick == nullptr) {
+            c.controller = nullptr;
+            c.joystick = SDL_JoystickOpen(device_index);
+        }
+        if (c.joystick != nullptr) c.id = SDL_JoystickInstanceID(c.joystick);
+        return;
+    }
+}
+
+void close_control(SDL_JoystickID id) {
+    for (control_device& c : g_controls) {
+        if (c.joystick == nullptr || c.id != id) continue;
+        if (c.controller) SDL_GameControllerClose(c.controller);
+        else SDL_JoystickClose(c.joystick);
+        c = control_device{};
+    }
+}
+
+float axis_value(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+
+bool name_has(const char* name, const char* word) {
+    if (name == nullptr) return false;
+    const size_t n = std::strlen(word);
+    for (const char* p = name; *p; ++p)
+        if (SDL_strncasecmp(p, word, n) == 0) return true;
+    return false;
+}
+
+// Reads every device into the one game-port state.
+void combine_controls() {
+    host_joystick_state s{};
+    auto offer = [&](int axis, float value) {
+        if (s.axes_present & (1u << axis)) return;
+        s.axis[axis] = value;
+        s.axes_present |= 1u << axis;
+    };
+    for (const control_device& c : g_controls) {
+        if (c.joystick == nullptr) continue;
+        if (c.controller != nullptr) {
+            // A pad: left stick flies, the triggers are the pedals, the right
+            // stick pushed up opens the throttle; A, B, X, Y are the four buttons.
+            SDL_GameController* g = c.controller;
+            offer(host_axis_x, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_LEFTX)));
+            offer(host_axis_y, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_LEFTY)));
+            offer(host_axis_rudder, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
+                                        axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+            offer(host_axis_throttle, -axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_RIGHTY)));
+            const SDL_GameControllerButton pad[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                     SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+            for (int b = 0; b < 4; ++b)
+                if (SDL_GameControllerGetButton(g, pad[b])) s.buttons |= 1u << b;
+            continue;
+        }
+        SDL_Joystick* j = c.joystick;
+        const int axes = SDL_JoystickNumAxes(j);
+        const char* name = SDL_JoystickName(j);
+        // A throttle slider reads its lowest value pushed fully forward.
+        if (name_has(name, "pedal") || name_has(name, "rudder")) {
+            if (axes > 0) offer(host_axis_rudder, axis_value(SDL_JoystickGetAxis(j, axes >= 3 ? 2 : 0)));
+        } else if (name_has(name, "throttle")) {
+            if (axes > 0) offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, axes >= 3 ? 2 : 0)));
+        } else {
+            if (axes >= 2) {
+                offer(host_axis_x, axis_value(SDL_JoystickGetAxis(j, 0)));
+                offer(host_axis_y, axis_value(SDL_JoystickGetAxis(j, 1)));
+            }
+            if (axes == 3) offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, 2)));
+            if (axes >= 4) {
+                offer(host_axis_rudder, axis_value(SDL_JoystickGetAxis(j, 2)));  // twist grip
+                offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, 3)));
+            }
+        }
+        const int buttons = std::min(SDL_JoystickNumButtons(j), 4);
+        for (int b = 0; b < buttons; ++b)
+            if (SDL_JoystickGetButton(j, b)) s.buttons |= 1u << b;
+    }
+    for (float& a : s.axis) a = std::clamp(a, -1.0f, 1.0f);
+    host_detail::joy_state(s);
+}
+
 uint32_t mouse_mask(uint32_t sdl_state) {
     uint32_t m = 0;
     if (sdl_state & SDL_BUTTON_LMASK) m |= 1;
@@ -121,12 +223,18 @@ void pump() {
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     host_detail::release_all_keys();  // their key-up events go elsewhere
                 break;
-            // Joystick and game controller events become game-port readings
-            // here (host_detail::joy_axis_event / joy_button_event).
+            // Joystick and game controller events become game-port readings.
+            case SDL_JOYDEVICEADDED:
+                open_control(e.jdevice.which);
+                break;
+            case SDL_JOYDEVICEREMOVED:
+                close_control(e.jdevice.which);
+                break;
             default:
                 break;
         }
     }
+    combine_controls();
     host_detail::repeat_keys(elapsed_ms());
     if (g_present_pending && elapsed_ms() - g_last_present_ms >= present_min_interval_ms) draw_frame();
 }
@@ -185,6 +293,10 @@ bool sdl_start() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    // No flight controls is no error: the game port then reads no device. Those
+    // plugged in now arrive as device-added events.
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    combine_controls();
     SDL_Keymod mod = SDL_GetModState();
     lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
     std::atexit([] {
@@ -195,6 +307,9 @@ bool sdl_start() {
         g_texture = nullptr;
         g_renderer = nullptr;
         g_window = nullptr;
+        for (control_device& c : g_controls)
+            if (c.joystick != nullptr) close_control(c.id);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     });
     draw_frame();

@@ -210,7 +210,8 @@ rw_camera* rw_camera_create(int32_t width, int32_t height, rw_raster* raster) {
     }
     cam->raster = raster;
     cam->own_raster = own;
-    cam->depth.assign(static_cast<size_t>(raster->width) * static_cast<size_t>(raster->height), 0.0f);
+    cam->depth.assign(static_cast<size_t>(raster->width) * static_cast<size_t>(raster->height), 0);
+    cam->epoch = 0;
     cam->viewport = {0, 0, raster->width, raster->height};
     cam->window_w = 1.0f;
     cam->window_h = 0.75f;
@@ -343,9 +344,10 @@ rw_camera* rw_camera_clear(rw_camera* cam) {
     for (int32_t y = v.y; y < v.y + v.h; ++y) {
         uint8_t* row = cam->raster->pixels + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->stride);
         std::fill(row + v.x, row + v.x + v.w, entry);
-        float* z = cam->depth.data() + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->width);
-        std::fill(z + v.x, z + v.x + v.w, 0.0f);
+        int32_t* z = cam->depth.data() + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->width);
+        std::fill(z + v.x, z + v.x + v.w, 0);
     }
+    cam->epoch = 0;
     cam->raster->changed = 1;
     return cam;
 }

@@ -36,7 +36,12 @@
 //   at level 16. Light sampling "vertex" (2) interpolates the level across the
 //   polygon, "facet" (1) takes it once per polygon.
 // - Depth cue (scene lighting mode 2): from the scene's cue start to the
-//   camera's far clip the haze rises to 15/16 toward rw_depth_cue_colour.
+//   camera's far clip the haze rises to 15/16 toward rw_depth_cue_colour,
+//   by each pixel's distance.
+// - Depth: the program draws its models far to near, so each rw_clump_render
+//   paints over what the raster already holds; the depth buffer sorts out the
+//   polygons of that one call (the clump and everything below it), a later
+//   polygon winning a tie.
 // - Textures: 8-bit BMP files, found through the file finder; the colours are
 //   matched to the palette entries allowed by control 14 when the texture is
 //   loaded. A picture whose height is a whole multiple n (n > 1) of its width

@@ -72,7 +72,13 @@ struct rw_scene {
 struct rw_camera {
     rw_raster* raster;
     bool own_raster;
-    std::vector<float> depth;  // 1 / distance per pixel, 0 = empty
+    // Per pixel: the draw call's number above bit 22, its 1 / distance below
+    // (0 = empty); a later call always lies in front of an earlier one.
+    std::vector<int32_t> depth;
+    int32_t epoch;  // draw calls since the last clear
+    // Haze by 1 / distance for the far clip, cue start and near clip it was made for.
+    float fog_far, fog_cue, fog_near;
+    std::vector<uint8_t> fog_table;
     rw_rect viewport;
     float window_w, window_h, offset_x, offset_y;
     float near_clip, far_clip;

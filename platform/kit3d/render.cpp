@@ -5,9 +5,13 @@
 // far and the four sides of the view window), projected, and filled by rows.
 // Coverage is decided exactly in 1/16 pixel fixed point: a pixel is drawn when
 // its centre lies inside, or on a left or top edge (so triangles sharing an
-// edge never leave a gap or draw a pixel twice). Depth is 1 / distance, larger
-// nearer, kept per pixel in the camera's depth buffer; a pixel is drawn only
-// when nearer than what is there.
+// edge never leave a gap or draw a pixel twice).
+//
+// The program draws its models far to near (the sky first, as a backdrop), so
+// each rw_clump_render paints over what the raster holds, and depth sorts out
+// only the polygons of that one call: a pixel keeps the call's number in its
+// top bits and 1 / distance (scaled by the near clip to 22 bits) below, and is
+// drawn when at least as near as what is there (a later polygon wins a tie).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,11 +46,23 @@ struct shade_params {
     const uint8_t* mask;
 };
 
+constexpr int depth_bits = 22;
+constexpr int32_t depth_max = (1 << depth_bits) - 1;
+constexpr int32_t epoch_max = 511;  // calls per clear that fit in the 31 bits
+
 struct target {
     uint8_t* pixels;
     int32_t stride;
-    float* depth;
+    int32_t* depth;
     int32_t dstride;
+    float depth_scale;   // 1 / distance to depth units
+    int32_t depth_base;  // this call's number, shifted
+    // Haze level by 1 / distance: entry k is for fog_iw0 + k / fog_k. Haze is
+    // a function of distance, which is not linear across the screen, so it
+    // is looked up per pixel rather than interpolated.
+    const uint8_t* fog_table;
+    float fog_iw0, fog_k;
+    int32_t fog_last;
     int32_t x0, y0, x1, y1;  // viewport, exclusive ends
     float cx, cy, kx, ky, offx, offy, ww, wh;
     float near_clip, far_clip;
@@ -57,7 +73,6 @@ struct target {
 // Scratch kept between frames so that drawing allocates nothing once warm.
 std::vector<rw_vector> g_cam;
 std::vector<float> g_vlevel;
-std::vector<float> g_vfog;
 std::vector<uint8_t> g_out;  // per vertex: a bit for each view plane it lies outside; 64 = not drawable
 struct projected {
     int32_t fx, fy;
@@ -99,26 +114,39 @@ struct edge {
 inline int32_t row_of(int32_t fy) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(fy) - sub / 2, sub)); }
 
 // ---------------------------------------------------------------- spans
-void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c) {
+inline int32_t depth_of(const target& t, float iw) {
+    float d = std::clamp(iw * t.depth_scale, 0.0f, static_cast<float>(depth_max));
+    return t.depth_base + static_cast<int32_t>(d);
+}
+
+void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128 step = _mm_set1_ps(diw);
     const __m128 base = _mm_set1_ps(iw);
+    const __m128 scale = _mm_set1_ps(t.depth_scale);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(static_cast<float>(depth_max));
+    const __m128i epoch = _mm_set1_epi32(t.depth_base);
     __m128 idx = _mm_setr_ps(0, 1, 2, 3);
     const __m128 four = _mm_set1_ps(4);
-    const __m128i colour = _mm_set1_epi8(static_cast<char>(c));
+    // Built from a register: a byte stored and read back as a word stalls.
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
         idx = _mm_add_ps(idx, four);
-        __m128 old = _mm_loadu_ps(zb + i);
-        __m128 nearer = _mm_cmpgt_ps(z, old);
-        int bits = _mm_movemask_ps(nearer);
+        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, scale), zero), top);
+        __m128i q = _mm_add_epi32(epoch, _mm_cvttps_epi32(d));
+        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i));
+        __m128i nearer = _mm_andnot_si128(_mm_cmpgt_epi32(old, q), _mm_set1_epi32(-1));
+        int bits = _mm_movemask_ps(_mm_castsi128_ps(nearer));
         if (bits == 0) continue;
-        _mm_storeu_ps(zb + i, _mm_or_ps(_mm_and_ps(nearer, z), _mm_andnot_ps(nearer, old)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zb + i),
+                         _mm_or_si128(_mm_and_si128(nearer, q), _mm_andnot_si128(nearer, old)));
         if (bits == 15) {
             std::memcpy(px + i, &colour, 4);
         } else {
-            __m128i m16 = _mm_packs_epi32(_mm_castps_si128(nearer), _mm_castps_si128(nearer));
+            __m128i m16 = _mm_packs_epi32(nearer, nearer);
             __m128i m8 = _mm_packs_epi16(m16, m16);
             int32_t old_px;
             std::memcpy(&old_px, px + i, 4);
@@ -130,9 +158,9 @@ void span_flat(uint8_t* px, float* zb, int32_t n, float iw, float diw, uint8_t c
     }
 #endif
     for (; i < n; ++i) {
-        float z = iw + diw * static_cast<float>(i);
-        if (z > zb[i]) {
-            zb[i] = z;
+        int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+        if (q >= zb[i]) {
+            zb[i] = q;
             px[i] = c;
         }
     }
@@ -145,7 +173,7 @@ struct span_attrs {
 // Spans with textures, shading levels or haze; one instance per combination
 // so that the pixel loop carries no tests it does not need.
 template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
-void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb, int32_t n, span_attrs a,
+void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
                   span_attrs d) {
     const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
     const int32_t umax = tw - 1, vmax = th - 1;
@@ -163,17 +191,12 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
         v = std::clamp(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
     };
     auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(std::clamp(v, lo, hi) * 65536.0f); };
-    int32_t lv = 0, dlv = 0, fg = 0, dfg = 0;
+    int32_t lv = 0, dlv = 0;
     if (Lit || Gouraud) {
         // Held within the table's rows at both ends, so every step between stays inside too.
         lv = fixed(a.level + 0.5f, 0.0f, 16.99f);
         int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
         dlv = n > 1 ? (end - lv) / (n - 1) : 0;
-    }
-    if (Fog) {
-        fg = fixed(a.fog + 0.5f, 0.0f, 15.99f);
-        int32_t end = fixed(a.fog + d.fog * static_cast<float>(n - 1) + 0.5f, 0.0f, 15.99f);
-        dfg = n > 1 ? (end - fg) / (n - 1) : 0;
     }
     for (int32_t i = 0; i < n; ++i) {
         if (Tex && (i % persp_run) == 0) {
@@ -186,8 +209,9 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
             dfu = static_cast<int32_t>((u1 - u0) / static_cast<float>(run));
             dfv = static_cast<int32_t>((v1 - v0) / static_cast<float>(run));
         }
-        float z = a.iw + d.iw * static_cast<float>(i);
-        if (z > zb[i]) {
+        float iw = a.iw + d.iw * static_cast<float>(i);
+        int32_t z = depth_of(t, iw);
+        if (z >= zb[i]) {
             int c;
             bool draw = true;
             if constexpr (Tex) {
@@ -202,7 +226,9 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
                 c = s.flat;
             }
             if constexpr (Fog) {
-                int f = fg >> 16;
+                int k = static_cast<int>(std::clamp((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f,
+                                                    static_cast<float>(t.fog_last)));
+                int f = t.fog_table[k];
                 if (f) c = t.shade[(16 + f) * 256 + c];
             }
             if (draw) {
@@ -215,11 +241,10 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, float* zb
             fv = std::max(fv + dfv, 0);
         }
         if constexpr (Lit || Gouraud) lv += dlv;
-        if constexpr (Fog) fg += dfg;
     }
 }
 
-using span_fn = void (*)(const target&, const shade_params&, uint8_t*, float*, int32_t, span_attrs, span_attrs);
+using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);
 
 span_fn pick_span(const shade_params& s) {
     if (s.textured) {
@@ -292,9 +317,9 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
             span_attrs at;
             at.iw = a->iw + dx.iw * ox + dy.iw * oy;
             uint8_t* px = t.pixels + static_cast<size_t>(py) * static_cast<size_t>(t.stride) + xs;
-            float* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
+            int32_t* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
             if (!general) {
-                span_flat(px, zb, xe - xs, at.iw, dx.iw, s.flat);
+                span_flat(t, px, zb, xe - xs, at.iw, dx.iw, s.flat);
                 continue;
             }
             at.u = a->u + dx.u * ox + dy.u * oy;
@@ -503,7 +528,6 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_cam.size() < nv) {
             g_cam.resize(nv);
             g_vlevel.resize(nv);
-            g_vfog.resize(nv);
             g_out.resize(nv);
             g_proj.resize(nv);
         }
@@ -531,12 +555,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             rw_vector_normalize(&r);
             lights[k] = {r, f.light_brightness[k]};
         }
-        float span = f.t.far_clip - f.cue_start;
         bool vertex_levels_done = false;
-        for (size_t i = 0; visible && f.cue && i < nv; ++i) {
-            float w = -g_cam[i].z;
-            g_vfog[i] = span > 0 ? std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f : 0.0f;
-        }
         cvert poly[256];
         for (size_t pi = 0; visible && pi < c->polygons.size(); ++pi) {
             const rw_polygon* p = c->polygons[pi];
@@ -628,7 +647,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 o.u = v.u;
                 o.v = v.v;
                 o.level = s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level;
-                o.fog = f.cue ? g_vfog[k] : 0;
+                o.fog = 0;
             }
             if (or_code == 0) {
                 // Wholly inside: the vertices' projections serve every triangle of the fan.
@@ -657,8 +676,10 @@ bool make_target(const rw_camera* cam, target& t) {
     if (rw_shade_table == nullptr || rw_colour_table == nullptr) return false;
     t.pixels = cam->raster->pixels;
     t.stride = cam->raster->stride;
-    t.depth = const_cast<float*>(cam->depth.data());
+    t.depth = const_cast<int32_t*>(cam->depth.data());
     t.dstride = cam->raster->width;
+    t.depth_scale = static_cast<float>(depth_max) * cam->near_clip;
+    t.depth_base = (cam->epoch + 1) << depth_bits;
     t.x0 = cam->viewport.x;
     t.y0 = cam->viewport.y;
     t.x1 = cam->viewport.x + cam->viewport.w;
@@ -692,7 +713,14 @@ rw_clump* rw_clump_render(rw_clump* c) {
     }
     frame f{};
     f.cam = cam;
+    // A new call number; when they run out the depth is emptied, which
+    // changes nothing since every later call paints over the earlier ones.
+    if (cam->epoch + 1 > epoch_max) {
+        std::fill(cam->depth.begin(), cam->depth.end(), 0);
+        cam->epoch = 0;
+    }
     if (!make_target(cam, f.t)) return c;
+    cam->epoch++;
     if (!invert(cam->matrix, f.view)) return c;
     rw_scene* scene = rw_clump_scene(c);
     if (scene == nullptr) scene = kit_default_scene();
@@ -703,6 +731,27 @@ rw_clump* rw_clump_render(rw_clump* c) {
         }
         f.cue = scene->lighting_mode == rw_lighting_depth_cue && scene->cue_start < f.t.far_clip;
         f.cue_start = scene->cue_start;
+    }
+    if (f.cue) {
+        constexpr int fog_entries = 4096;
+        float iw_far = 1.0f / f.t.far_clip, iw_top = 1.0f / std::max(f.cue_start, f.t.near_clip);
+        if (cam->fog_table.empty() || cam->fog_far != f.t.far_clip || cam->fog_cue != f.cue_start ||
+            cam->fog_near != f.t.near_clip) {
+            cam->fog_table.resize(fog_entries + 1);
+            float span = f.t.far_clip - f.cue_start;
+            for (int k = 0; k <= fog_entries; ++k) {
+                float w = 1.0f / (iw_far + (iw_top - iw_far) * static_cast<float>(k) / fog_entries);
+                float haze = std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f;
+                cam->fog_table[static_cast<size_t>(k)] = static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
+            }
+            cam->fog_far = f.t.far_clip;
+            cam->fog_cue = f.cue_start;
+            cam->fog_near = f.t.near_clip;
+        }
+        f.t.fog_table = cam->fog_table.data();
+        f.t.fog_iw0 = iw_far;
+        f.t.fog_k = iw_top > iw_far ? fog_entries / (iw_top - iw_far) : 0.0f;
+        f.t.fog_last = fog_entries;
     }
     rw_matrix world;
     rw_clump_get_world_matrix(c, &world);
@@ -779,8 +828,6 @@ void kit_render_free() {
     g_cam.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
-    g_vfog.clear();
-    g_vfog.shrink_to_fit();
     g_out.clear();
     g_out.shrink_to_fit();
     g_proj.clear();

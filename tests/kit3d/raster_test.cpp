@@ -142,30 +142,64 @@ TEST_F(raster_test, a_jittered_mesh_covers_every_pixel_exactly_once) {
     rw_material_destroy(m);
 }
 
-TEST_F(raster_test, nearer_polygons_win_whatever_the_order) {
+// One clump holding the polygons given, in that order.
+rw_clump* polygons(const std::vector<std::pair<std::vector<rw_vector>, rw_material*>>& list) {
+    rw_clump* c = rw_clump_create(0, 0);
+    for (const auto& [pts, m] : list) {
+        std::vector<int32_t> idx;
+        for (const auto& p : pts) idx.push_back(rw_clump_add_vertex(c, p.x, p.y, p.z));
+        rw_polygon_set_material(rw_clump_add_polygon(c, static_cast<int32_t>(idx.size()), idx.data()), m);
+    }
+    return c;
+}
+
+TEST_F(raster_test, within_one_draw_the_nearer_polygon_wins_whatever_the_order) {
     rw_material* red = unlit(1, 0, 0);
     rw_material* blue = unlit(0, 0, 1);
-    rw_clump* near_sq = polygon(square(2, 2, 10, 10, 1), red);
-    rw_clump* far_sq = polygon(square(6, 6, 14, 14, 2), blue);
+    auto near_sq = square(2, 2, 10, 10, 1), far_sq = square(6, 6, 14, 14, 2);
+    rw_clump* near_first = polygons({{near_sq, red}, {far_sq, blue}});
+    rw_clump* far_first = polygons({{far_sq, blue}, {near_sq, red}});
     std::vector<uint8_t> first, second;
     begin();
-    draw(near_sq);
-    draw(far_sq);
+    draw(near_first);
     end();
     first.assign(pixels(), pixels() + side * side);
     begin();
-    draw(far_sq);
-    draw(near_sq);
+    draw(far_first);
     end();
     second.assign(pixels(), pixels() + side * side);
     EXPECT_EQ(first, second);
     EXPECT_EQ(at(7, 7), flat_of(1, 0, 0));   // overlap: the near one
     EXPECT_EQ(at(12, 12), flat_of(0, 0, 1));  // the far one alone
     EXPECT_EQ(at(0, 15), background);
-    rw_clump_destroy(near_sq);
-    rw_clump_destroy(far_sq);
+    rw_clump_destroy(near_first);
+    rw_clump_destroy(far_first);
     rw_material_destroy(red);
     rw_material_destroy(blue);
+}
+
+TEST_F(raster_test, each_draw_paints_over_the_draws_before_it) {
+    // The program orders its draws far to near; a backdrop drawn first close
+    // to the eye (the sky) must not hide what comes after it.
+    rw_material* sky = unlit(0, 0, 1);
+    rw_material* hill = unlit(0, 1, 0);
+    rw_clump* backdrop = polygon(square(0, 0, 16, 16, 1), sky);
+    rw_clump* far_hill = polygon(square(4, 4, 12, 12, 50), hill);
+    begin();
+    draw(backdrop);
+    draw(far_hill);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 1, 0));
+    EXPECT_EQ(at(1, 1), flat_of(0, 0, 1));
+    // Many draws in one frame: the call numbers run out and start again.
+    begin();
+    for (int i = 0; i < 1200; ++i) draw(i % 2 ? far_hill : backdrop);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 1, 0));
+    rw_clump_destroy(backdrop);
+    rw_clump_destroy(far_hill);
+    rw_material_destroy(sky);
+    rw_material_destroy(hill);
 }
 
 TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
@@ -307,11 +341,13 @@ TEST_F(raster_test, masked_texels_leave_what_is_behind) {
     ASSERT_EQ(rw_texture_apply_mask(t, mask), t);
     rw_raster_destroy(mask);
     rw_material* far_m = unlit(0, 1, 0);
-    rw_clump* behind = polygon(square(0, 0, 16, 16, 4), far_m);
+    // The masked square first, then in the same clump a square behind it: the
+    // clear texels must not hide it.
     rw_clump* c = textured_square(t, 0);
+    rw_clump* behind = polygon(square(0, 0, 16, 16, 4), far_m);
+    ASSERT_EQ(rw_clump_merge_geometry(c, behind), c);
     begin();
-    draw(c);  // drawn first: its clear texels must not hide what comes later behind
-    draw(behind);
+    draw(c);
     end();
     EXPECT_EQ(at(2, 2), flat_of(0, 1, 0));
     EXPECT_EQ(at(12, 2), 20);
@@ -548,6 +584,32 @@ TEST_F(raster_test, drawing_is_deterministic_and_needs_a_begun_camera) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(rw_clump_render(c), nullptr);  // no camera begun
     EXPECT_EQ(rw_error_take(), rw_err_not_open);
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+}  // namespace
+
+namespace {
+TEST_F(raster_test, aligned_clumps_turn_to_face_the_camera) {
+    // A square facing +z, turned half round so that its back faces the eye.
+    rw_material* m = rw_material_create();  // single-sided
+    rw_clump* c = polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, m);
+    rw_matrix place;
+    rw_matrix_identity(&place);
+    rw_matrix_rotate_raw(&place, 0, 1, 0, 180, rw_replace);
+    rw_matrix_translate_raw(&place, 0, 0, -4, rw_postcombine);
+    rw_clump_transform(c, &place, rw_replace);
+    struct {
+        int alignment;
+        bool drawn;
+    } cases[] = {{rw_align_none, false}, {rw_align_xyz, true}, {rw_align_zorient_y, true}, {rw_align_zorient_x, true}};
+    for (const auto& k : cases) {
+        rw_clump_set_axis_alignment(c, k.alignment);
+        begin();
+        draw(c);
+        end();
+        EXPECT_EQ(at(8, 8) != background, k.drawn) << k.alignment;
+    }
     rw_clump_destroy(c);
     rw_material_destroy(m);
 }

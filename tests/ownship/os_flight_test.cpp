@@ -17,12 +17,12 @@ class OwnshipFlight : public ::testing::Test {
 protected:
     void SetUp() override { world_reset(); }
     // Loads a mission with the given ownship file.
-    void start(const own_file_spec& spec) {
-        write_mission(drive, spec.bytes());
+    void start(const own_file_fields& fields) {
+        write_mission(drive, fields.bytes());
         os_load();
     }
     void air_start(float altitude, float speed, float climb = 0.0f) {
-        own_file_spec s;
+        own_file_fields s;
         s.height = altitude;
         s.speed = speed;
         s.climb = climb;
@@ -31,7 +31,7 @@ protected:
     }
     // An empty aircraft with little fuel, on the ground at the origin, engine running.
     void ground_start() {
-        own_file_spec s;
+        own_file_fields s;
         s.airborne = 0;
         s.speed = 0.0f;
         s.north = 0.0;
@@ -229,7 +229,7 @@ class OwnshipLanding : public OwnshipFlight {
 protected:
     void fly_approach(approach a) {
         world_add_runway(0.0, -500.0, 90.0f, 12000.0f, 150.0f);
-        own_file_spec s;
+        own_file_fields s;
         s.heading = 90.0f;
         s.climb = a.climb;
         s.speed = a.speed;
@@ -592,6 +592,10 @@ TEST_F(OwnshipFlight, SubStepsFollowTheFrameStep) {
     os_update();
     EXPECT_DOUBLE_EQ(entity_table.entity_position[0].north, -1.0);
     EXPECT_EQ(+(os_work.os_active), 0);
+    // The per-frame systems still run: the tick's compression factor follows the bookkeeper's.
+    entity_table.time_compression = 4;
+    os_update();
+    EXPECT_EQ(+(os_public.hud.compression_factor), 4);
 }
 
 TEST_F(OwnshipFlight, EngineSmokeEdges) {
@@ -653,7 +657,7 @@ TEST_F(OwnshipFlight, NoNaNFromEdgeInputs) {
     for (const auto& c : cases) {
         world_reset();
         if (c.zero_geometry) entity_table.vm_database[0] = vm_rec{};
-        own_file_spec s;
+        own_file_fields s;
         s.height = c.altitude;
         s.speed = c.speed;
         s.airborne = c.airborne;

@@ -15,15 +15,15 @@ namespace {
 class OwnshipLoad : public ::testing::Test {
 protected:
     void SetUp() override { world_reset(); }
-    void load(const own_file_spec& spec) {
-        write_mission(drive, spec.bytes());
+    void load(const own_file_fields& fields) {
+        write_mission(drive, fields.bytes());
         os_load();
     }
     temp_drive drive;
 };
 
 TEST_F(OwnshipLoad, TablesAndDerivedCoefficients) {
-    load(own_file_spec{});
+    load(own_file_fields{});
     const aircraft_param_table& a = aircraft_params;
     struct {
         const char* what;
@@ -75,7 +75,7 @@ TEST_F(OwnshipLoad, TablesAndDerivedCoefficients) {
 TEST_F(OwnshipLoad, AircraftListMapsSlotsAndRouteFlagTeachesSides) {
     world_add_aircraft(3, 2, true);
     world_add_aircraft(1, 1, false);
-    load(own_file_spec{});
+    load(own_file_fields{});
     EXPECT_EQ(+(os_work.ac_index_of_slot[3]), 0);
     EXPECT_EQ(+(os_work.ac_index_of_slot[1]), 1);
     EXPECT_EQ(+(os_work.ac_index_of_slot[2]), -1);
@@ -84,8 +84,8 @@ TEST_F(OwnshipLoad, AircraftListMapsSlotsAndRouteFlagTeachesSides) {
 }
 
 TEST_F(OwnshipLoad, AirStartFillsStateAndSlotZero) {
-    own_file_spec spec;
-    load(spec);
+    own_file_fields fields;
+    load(fields);
     const os_work_block& w = os_work;
     EXPECT_EQ(world_slot0_model(), 1);
     EXPECT_EQ(world_slot0_state(), 1);
@@ -132,11 +132,11 @@ TEST_F(OwnshipLoad, AirStartFillsStateAndSlotZero) {
 }
 
 TEST_F(OwnshipLoad, GroundStartSitsOnTheGearWithTheEngineOff) {
-    own_file_spec spec;
-    spec.airborne = 0;
-    spec.speed = 0.0f;
-    spec.height = 9999.0f;
-    load(spec);
+    own_file_fields fields;
+    fields.airborne = 0;
+    fields.speed = 0.0f;
+    fields.height = 9999.0f;
+    load(fields);
     const os_work_block& w = os_work;
     EXPECT_FLOAT_EQ(+(w.altitude), 5.5f);
     EXPECT_FLOAT_EQ(+(w.pos_down), -5.5f);
@@ -151,17 +151,25 @@ TEST_F(OwnshipLoad, GroundStartSitsOnTheGearWithTheEngineOff) {
 }
 
 TEST_F(OwnshipLoad, FuelTanksAndGunRounds) {
-    own_file_spec spec;
-    for (int i = 0; i < 9; ++i) spec.kinds[i] = spec.counts[i] = 0;
-    spec.kinds[3] = 13;  // tank with no count: fuel counts, weight does not
-    spec.kinds[5] = 13;
-    spec.counts[5] = 1;
-    spec.gun = 0;
-    load(spec);
+    own_file_fields fields;
+    for (int i = 0; i < 9; ++i) fields.kinds[i] = fields.counts[i] = 0;
+    fields.kinds[3] = 13;  // tank with no count: fuel counts, weight does not
+    fields.kinds[5] = 13;
+    fields.counts[5] = 1;
+    fields.gun = 0;
+    load(fields);
     EXPECT_FLOAT_EQ(+(os_work.fuel), 5000.0f + 3900.0f);
     EXPECT_FLOAT_EQ(+(os_work.external_fuel), 3900.0f);
     EXPECT_FLOAT_EQ(+(os_work.gross_weight), 18500.0f + 383.0f + 8900.0f);
     EXPECT_EQ(+(os_work.store_present[M61A1]), 0);
+}
+
+TEST_F(OwnshipLoad, HugeStationCountsDoNotOverflow) {
+    own_file_fields f;
+    f.kinds[0] = f.kinds[8] = AIM_9;
+    f.counts[0] = f.counts[8] = 2147483647;
+    load(f);
+    EXPECT_EQ(+(os_work.store_count[AIM_9]), 2147483647);
 }
 
 TEST_F(OwnshipLoad, CustomLoadoutReplacesTheFileStations) {
@@ -177,7 +185,7 @@ TEST_F(OwnshipLoad, CustomLoadoutReplacesTheFileStations) {
         {MK_84, 1, MK_84, 1},
     };
     for (int i = 0; i < 9; ++i) game_state.stations[i] = station_entry{table[i].kind, {}, table[i].count};
-    load(own_file_spec{});
+    load(own_file_fields{});
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(+(os_public.stores.stations[i].station_kind), table[i].want_kind) << "station " << i;
         EXPECT_EQ(+(os_public.stores.stations[i].station_count), table[i].want_count) << "station " << i;
@@ -198,9 +206,9 @@ TEST_F(OwnshipLoad, WaypointCoursesCloseTheLoop) {
         {{{0, 0, 0, 0}, {0, -1000, -1, 0}}, {0, 181}},  // -179.94 truncates to -179
     };
     for (const auto& c : cases) {
-        own_file_spec spec;
-        spec.waypoints = c.points;
-        load(spec);
+        own_file_fields fields;
+        fields.waypoints = c.points;
+        load(fields);
         ASSERT_EQ(+(os_public.steer.waypoint_count), static_cast<int32_t>(c.points.size()));
         for (size_t i = 0; i < c.courses.size(); ++i)
             EXPECT_EQ(+(os_public.steer.waypoints[i].course), c.courses[i]) << "waypoint " << i;
@@ -209,7 +217,7 @@ TEST_F(OwnshipLoad, WaypointCoursesCloseTheLoop) {
 
 TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
     trap_exit trap;
-    const own_file_spec good;
+    const own_file_fields good;
     const std::string whole = good.bytes();
     struct {
         const char* what;
@@ -217,13 +225,13 @@ TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
     } cases[] = {
         {"short file", whole.substr(0, whole.size() - 3)},
         {"empty file", ""},
-        {"model number", [] { own_file_spec s; s.model = 500; return s.bytes(); }()},
-        {"negative model", [] { own_file_spec s; s.model = -1; return s.bytes(); }()},
-        {"store kind", [] { own_file_spec s; s.kinds[2] = 14; s.counts[2] = 1; return s.bytes(); }()},
-        {"waypoint count", [] { own_file_spec s; s.waypoint_count_override = 11; return s.bytes(); }()},
-        {"priority count", [] { own_file_spec s; s.priority.assign(11, 1); return s.bytes(); }()},
-        {"protected slot", [] { own_file_spec s; s.protect = {171}; return s.bytes(); }()},
-        {"speed not a number", [] { own_file_spec s; s.speed = std::nanf(""); return s.bytes(); }()},
+        {"model number", [] { own_file_fields s; s.model = 500; return s.bytes(); }()},
+        {"negative model", [] { own_file_fields s; s.model = -1; return s.bytes(); }()},
+        {"store kind", [] { own_file_fields s; s.kinds[2] = 14; s.counts[2] = 1; return s.bytes(); }()},
+        {"waypoint count", [] { own_file_fields s; s.waypoint_count_override = 11; return s.bytes(); }()},
+        {"priority count", [] { own_file_fields s; s.priority.assign(11, 1); return s.bytes(); }()},
+        {"protected slot", [] { own_file_fields s; s.protect = {171}; return s.bytes(); }()},
+        {"speed not a number", [] { own_file_fields s; s.speed = std::nanf(""); return s.bytes(); }()},
     };
     for (const auto& c : cases) {
         world_reset();
@@ -256,7 +264,7 @@ protected:
 };
 
 TEST_F(OwnshipSave, SectionHasItsNameAndSizes) {
-    load(own_file_spec{});
+    load(own_file_fields{});
     drive.write("s.sav", "HEADER");
     os_save();
     const std::string s = saved();
@@ -267,14 +275,14 @@ TEST_F(OwnshipSave, SectionHasItsNameAndSizes) {
 }
 
 TEST_F(OwnshipSave, SaveRestoreSaveGivesTheSameBytes) {
-    load(own_file_spec{});
+    load(own_file_fields{});
     os_work.alpha = 3.25f;
     os_public.hud.master_mode = SRM;
     os_public.stores.selected_station = 8;
     drive.write("s.sav", "");
     os_save();
     const std::string first = saved();
-    load(own_file_spec{});
+    load(own_file_fields{});
     EXPECT_NE(+(os_public.stores.selected_station), 8);
     os_restore();
     EXPECT_FLOAT_EQ(+(os_work.alpha), 3.25f);
@@ -286,7 +294,7 @@ TEST_F(OwnshipSave, SaveRestoreSaveGivesTheSameBytes) {
 }
 
 TEST_F(OwnshipSave, MissingOrShortSectionKeepsTheLoadedState) {
-    load(own_file_spec{});
+    load(own_file_fields{});
     os_public.stores.selected_station = 2;
     drive.write("s.sav", "\nOTHER_SAVE\nxyz");
     os_restore();
@@ -311,11 +319,11 @@ TEST_F(OwnshipSave, RestoredIndicesAreChecked) {
         {"aircraft index", [] { os_work.ac_index_of_slot[2] = 10; }},
     };
     for (const auto& c : cases) {
-        load(own_file_spec{});
+        load(own_file_fields{});
         c.spoil();
         drive.write("s.sav", "");
         os_save();
-        load(own_file_spec{});
+        load(own_file_fields{});
         EXPECT_EQ(exit_status_of([] { os_restore(); }), 0) << c.what;
         EXPECT_NE(std::string(error_message).find("FILE IO ERROR [OS]. Could not open mission restore file, "),
                   std::string::npos)
@@ -325,7 +333,7 @@ TEST_F(OwnshipSave, RestoredIndicesAreChecked) {
 
 TEST_F(OwnshipSave, UnopenableSaveFileIsFatal) {
     trap_exit trap;
-    load(own_file_spec{});
+    load(own_file_fields{});
     std::strcpy(game_state.save_file, "hd:missing.sav");
     EXPECT_EQ(exit_status_of([] { os_restore(); }), 0);
     EXPECT_NE(std::string(error_message).find("Could not open mission restore file, "), std::string::npos);

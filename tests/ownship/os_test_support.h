@@ -25,7 +25,7 @@ struct own_bytes {
     void f64(double v) { raw(&v, 8); }
 };
 
-struct own_file_spec {
+struct own_file_fields {
     int32_t model = 1;
     int32_t side = 1;
     int32_t airborne = 1;

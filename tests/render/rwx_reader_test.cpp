@@ -289,6 +289,50 @@ TEST_F(reader_fixture, clumps_nest_into_a_hierarchy) {
     EXPECT_EQ(rw_clump_construction(rw_clump_first_child(first)), 0);
 }
 
+TEST_F(reader_fixture, joint_transforms_and_children_of_added_clumps) {
+    drive.write("arm.rwx",
+                "modelbegin\nclumpbegin\nvertex 0 0 0\ntranslate 0 4 0\nclumpbegin\nvertex 1 0 0\nclumpend\n"
+                "clumpend\nmodelend\n");
+    rw_clump* c = read(
+        "modelbegin\n"
+        "clumpbegin\n"
+        "  vertex 0 0 0\n"
+        "  jointtransformbegin\n"
+        "    rotatejoint 0 0 1 90\n"
+        "    clumpbegin\n      vertex 1 0 0\n    clumpend\n"
+        "    identityjoint\n"
+        "    transformjoint 1 0 0 0 0 1 0 0 0 0 1 0 0 0 9 1\n"
+        "    clumpbegin\n      vertex 2 0 0\n    clumpend\n"
+        "  jointtransformend\n"
+        "  translate 10 0 0\n"
+        "  include arm.rwx\n"
+        "clumpend\n"
+        "modelend\n");
+    ASSERT_NE(c, nullptr) << error;
+    ASSERT_EQ(rw_clump_child_count(c), 3);
+    rw_matrix m;
+    rw_clump* first = rw_clump_first_child(c);
+    rw_clump_get_joint_matrix(first, &m);
+    EXPECT_NEAR(m.m[0][1], 1.0f, 1e-5f);  // x turned onto y
+    rw_clump_get_world_matrix(first, &m);
+    rw_vector p{1, 0, 0};
+    rw_point_transform(&p, &m);
+    expect_near(p, {0, 1, 0}, "joint-turned child");
+    rw_clump* second = rw_clump_next_sibling(first);
+    rw_clump_get_joint_matrix(second, &m);
+    EXPECT_FLOAT_EQ(m.m[3][2], 9);
+    // The included model's own child moves with it: 10 across, 4 up.
+    rw_clump* third = rw_clump_next_sibling(second);
+    rw_clump_get_world_matrix(third, &m);
+    p = {1, 0, 0};
+    rw_point_transform(&p, &m);
+    expect_near(p, {11, 4, 0}, "child of an included model");
+    expect_near(position(c, 2), {10, 0, 0}, "included geometry merged into the clump");
+    // Finished once, with the including model: every construction count back at 0.
+    EXPECT_EQ(rw_clump_construction(c), 0);
+    EXPECT_EQ(rw_clump_construction(third), 0);
+}
+
 TEST_F(reader_fixture, results_of_models_and_lone_clumps) {
     // Two top-level clumps: the second is the result.
     rw_clump* c = read("modelbegin\nclumpbegin\nvertex 1 0 0\nclumpend\nclumpbegin\nvertex 2 0 0\nvertex 3 0 0\nclumpend\nmodelend\n");

@@ -134,7 +134,7 @@ TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
     flight_frame();
     EXPECT_EQ(view_byte, 4);
     // The frame publishes the compression factor that the tick adds.
-    os_public.hud.compression_factor = 4;
+    entity_table.time_compression = 4;  // the ownship's frame copies it into its HUD record
     flight_frame();
     EXPECT_EQ(compression_factor.load(), 4);
 }

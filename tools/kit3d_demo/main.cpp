@@ -3,6 +3,7 @@
 // ground plane; or the model scripts named, each on its own, lit, found along
 // the path TEXTURES;SCRIPTS;. of the data root (GAME_DATA_ROOT).
 //   kit3d_demo OUTPUT_FOLDER [FRAMES [MODEL ...]]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -186,9 +187,25 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
         rw_camera_reset(cam);
         rw_camera_transform(cam, m, rw_replace);
         rw_matrix_destroy(m);
+        // Farthest first, by the far corner of each box, as the game orders its draws.
+        rw_matrix cm;
+        rw_camera_get_matrix(cam, &cm);
+        std::vector<std::pair<float, rw_clump*>> order;
+        for (rw_clump* c : clumps) {
+            rw_bounds b{};
+            rw_clump_get_bounds(c, &b);
+            float far_d = 0;
+            for (int k = 0; k < 8; ++k) {
+                float dx = (k & 1 ? b.max.x : b.min.x) - cm.m[3][0], dy = (k & 2 ? b.max.y : b.min.y) - cm.m[3][1];
+                float dz = (k & 4 ? b.max.z : b.min.z) - cm.m[3][2];
+                far_d = std::fmax(far_d, dx * dx + dy * dy + dz * dz);
+            }
+            order.emplace_back(far_d, c);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
-        for (rw_clump* c : clumps) rw_clump_render(c);
+        for (const auto& [d, c] : order) rw_clump_render(c);
         rw_camera_end_update(cam);
         char name[16];
         std::snprintf(name, sizeof name, "%02d.bmp", f);
@@ -303,7 +320,7 @@ int main(int argc, char** argv) {
             std::string base = std::string(argv[i]);
             for (char& ch : base)
                 if (ch == '/' || ch == '\\') ch = '_';
-            if (!orbit({model}, out + "/" + base, frames, centre, size * 1.6f, size * 0.5f)) return 1;
+            if (!orbit({model}, out + "/" + base, frames, centre, size * 1.1f, size * 0.4f)) return 1;
         }
     } else if (!orbit(scene_clumps, out + "/frame", frames, {0, 0, 0}, 30, 9)) {
         return 1;

@@ -1,0 +1,50 @@
+// The SDL output driven through SDL's file-writing audio driver, so that the
+// path a window with a sound card takes runs here without a sound card.
+#include <gtest/gtest.h>
+
+#if __has_include(<SDL.h>)
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/host/audio_sdl.h"
+
+namespace {
+
+std::atomic<int> g_frames{0};
+
+void constant_mix(int16_t* out, int frames) {
+    for (int i = 0; i < frames; ++i) out[i] = 1000;
+    g_frames += frames;
+}
+
+TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
+    std::string file = "/tmp/game_audio_sdl_" + std::to_string(::getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    // Nobody hears the file driver: the kit would not offer it as a card.
+    EXPECT_FALSE(host_detail::audio_sdl_available());
+    if (!host_detail::audio_sdl_open(16000, 16000 / 35, constant_mix)) GTEST_SKIP() << "no SDL file audio driver";
+    // Wait (bounded) until a quarter of a second has been pulled.
+    for (int i = 0; i < 1000 && g_frames.load() < 4000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    host_detail::audio_sdl_close();
+    EXPECT_GE(g_frames.load(), 4000);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    ASSERT_GE(bytes.size(), 8u);
+    // Mono 16-bit at the kit's rate, as the mixer wrote it.
+    for (size_t i = 0; i < 8; i += 2)
+        EXPECT_EQ(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8), 1000);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace
+#endif

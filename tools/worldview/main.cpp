@@ -1,0 +1,140 @@
+// worldview: draws the main view of the demo theater from an eye position and
+// writes it as an 8-bit BMP with the world palette, headless.
+//   worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS]]]
+// Positions in feet, angles in degrees. A few aircraft and ground objects are
+// placed ahead of the eye, as the entity visuals would place them.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "cockpit/vo_view.h"
+#include "frontend/frontend.h"
+#include "render/group.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "shell/entry.h"
+#include "shell/gamestate.h"
+#include "shell/image.h"
+#include "sim/modules.h"
+#include "sim/terrain.h"
+
+namespace {
+
+void put16(std::FILE* f, unsigned v) {
+    std::fputc(static_cast<int>(v & 255), f);
+    std::fputc(static_cast<int>((v >> 8) & 255), f);
+}
+void put32(std::FILE* f, unsigned v) {
+    put16(f, v & 0xffff);
+    put16(f, v >> 16);
+}
+
+bool write_bmp(const char* name, const uint8_t* pixels, int w, int h, const uint8_t* palette) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) return false;
+    const unsigned row = (static_cast<unsigned>(w) + 3) & ~3u;
+    std::fputs("BM", f);
+    put32(f, 54 + 1024 + row * static_cast<unsigned>(h));
+    put32(f, 0);
+    put32(f, 54 + 1024);
+    put32(f, 40);
+    put32(f, static_cast<unsigned>(w));
+    put32(f, static_cast<unsigned>(h));
+    put16(f, 1);
+    put16(f, 8);
+    put32(f, 0);
+    put32(f, row * static_cast<unsigned>(h));
+    put32(f, 2835);
+    put32(f, 2835);
+    put32(f, 256);
+    put32(f, 0);
+    for (int i = 0; i < 256; ++i) {
+        std::fputc(palette[i * 3 + 2], f);
+        std::fputc(palette[i * 3 + 1], f);
+        std::fputc(palette[i * 3], f);
+        std::fputc(0, f);
+    }
+    std::vector<uint8_t> pad(row, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        std::fwrite(pixels + static_cast<size_t>(y) * static_cast<size_t>(w), 1, static_cast<size_t>(w), f);
+        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(w), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+double arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS]]]\n");
+        return 2;
+    }
+    const double east = arg(argc, argv, 2, 70000.0), north = arg(argc, argv, 3, 330000.0);
+    const double altitude = arg(argc, argv, 4, 1500.0);
+    const double heading = arg(argc, argv, 5, 20.0), pitch = arg(argc, argv, 6, -4.0);
+    game_state.detail_level = static_cast<int32_t>(arg(argc, argv, 7, 3));
+    const int clouds = static_cast<int>(arg(argc, argv, 8, 1));
+    game_state.weather_flag = clouds ? 1 : 0;
+    reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
+    game_state.effect_scale = 1;
+    vo_cloud_altitude = 9000;
+
+    alloc_mission_name_buffers();
+    std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
+    const char* grp[4] = {"hd:theater\\qor\\qor8.grp", "hd:theater\\qor\\qor1.grp", "hd:theater\\qor\\qor2.grp",
+                          "hd:theater\\qor\\qor3.grp"};
+    std::strcpy(group_file_slots[grp8], grp[0]);
+    std::strcpy(group_file_slots[grp1], grp[1]);
+    std::strcpy(group_file_slots[grp2], grp[2]);
+    std::strcpy(group_file_slots[grp3], grp[3]);
+    for (int m : {1, 2, 4, 100, 101, 102, 104, 105, 200, 201}) model_used_table[m] = 1;
+
+    group_flags_init();
+    render_open();
+    group_init();
+    flight_view_setup();
+
+    const double rad = 3.14159265358979 / 180.0;
+    vo_view_eye = view_eye_rec{north, east, static_cast<float>(-altitude), static_cast<float>(heading * rad),
+                               static_cast<float>(pitch * rad), 0.0f};
+    const int32_t slot = flight_camera_slots[0];
+    const uint8_t* pixels = group_camera_begin(slot, 0);
+    group_camera_clear(0);
+    place_rendered_view(0);
+    view_update(0, 0, slot);
+
+    // Objects ahead of the eye: a flight of two, a MiG crossing, a site and a hangar on the ground.
+    const double hs = std::sin(heading * rad), hc = std::cos(heading * rad);
+    auto ahead = [&](double along, double across, double up, double turn, int model) {
+        world_pose p{};
+        const double n = north + hc * along - hs * across, e = east + hs * along + hc * across;
+        p.x = e;
+        p.z = -n;
+        p.y = static_cast<float>(up);
+        p.rot_y = static_cast<float>(-(heading + turn));
+        place_object(model, 0, p, 0, 0, 255, 0, nullptr, 0);
+    };
+    ahead(300, -60, altitude - 20, 0, 1);
+    ahead(700, 180, altitude + 40, 0, 1);
+    ahead(2600, -900, altitude + 250, 70, 2);
+    const double ground_n = north + hc * 5000, ground_e = east + hs * 5000;
+    const float ground = terrain_height(ground_n, ground_e);
+    ahead(5000, 400, ground, 30, 104);
+    ahead(5200, -500, ground, 0, 100);
+    draw_instances(0);
+    group_camera_end(0);
+
+    if (!write_bmp(argv[1], pixels, render_camera_width(slot), render_camera_height(slot),
+                   image_palette(render_palette_slot()))) {
+        std::fprintf(stderr, "worldview: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("worldview: %d instances, view distance %.0f ft, cue start %.0f ft\n", instance_count, view_distance,
+                view_cue_start);
+    return 0;
+}
