@@ -8,6 +8,7 @@
 #include "ownship/os_world.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
+#include "sim/pio.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/te.h"
@@ -25,7 +26,9 @@ void set_up() {
     terrain_load_grid("hd:theater\\qor\\qor.grd");
     te_precompute_sites();
     entity_table.sim_dt = 0.05f;
-    os_controls_standin = os_pilot_controls{0.3f, 0.4f, 0.0f, 2.0f};
+    pio_controls.stick_x = 0.3f;
+    pio_controls.stick_y = 0.4f;
+    pio_controls.throttle = 2.0f;
 }
 
 void bm_ownship_frame(benchmark::State& state) {

@@ -14,7 +14,8 @@ void os_reset_radar_tables() {
 
 void os_reset_threat_tables() {}
 
-void os_set_master_mode(uint8_t mode) { os_public.hud.master_mode = mode; }
+// The caller has stored the mode in master_mode; the symbol sets come later.
+void os_set_master_mode(uint8_t) {}
 
 void os_apply_store_kind(uint8_t kind) {
     hud_symbol_rec& h = os_public.hud;
@@ -43,6 +44,3 @@ void os_display_values() {}
 void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
 void os_contact_list() {}
 
-// The command handler (pilot commands and events) is its own task.
-#include "sim/modules.h"
-void os_handle_message(uint32_t, const void*) {}

@@ -6,13 +6,11 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/pio.h"
 #include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 
-// STAND-IN: the pilot input's controls block until the pilot-input module is
-// built; then os_world_controls reads its record.
-os_pilot_controls os_controls_standin{};
 
 void os_world_clear_slot0() {
     entity_table_block& t = entity_table;
@@ -73,7 +71,9 @@ float os_world_sim_dt() { return entity_table.sim_dt; }
 int32_t os_world_time_compression() { return entity_table.time_compression; }
 float os_world_terrain_height(double north, double east) { return terrain_height(north, east); }
 float os_world_random() { return sim_random(&entity_table.random_seed); }
-os_pilot_controls os_world_controls() { return os_controls_standin; }
+os_pilot_controls os_world_controls() {
+    return os_pilot_controls{pio_controls.stick_x, pio_controls.stick_y, pio_controls.rudder, pio_controls.throttle};
+}
 
 void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size) {
     post_message(destination, code, time, payload, size);

@@ -50,7 +50,6 @@ struct os_pilot_controls {
     float throttle;  // 0..3
 };
 os_pilot_controls os_world_controls();
-extern os_pilot_controls os_controls_standin;  // STAND-IN until the pilot-input module
 
 void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size);
 

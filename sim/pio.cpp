@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ownship/os_state.h"
 #include "platform/bios.h"
 #include "platform/files.h"
 #include "platform/gameport.h"
@@ -18,8 +19,8 @@
 #include "sim/msg.h"
 #include "sim/te.h"
 
-pio_controls_rec pio_controls{};
-pio_state_rec pio_state{};
+alignas(4) pio_controls_rec pio_controls{};
+alignas(4) pio_state_rec pio_state{};  // every field lies on its own 4-byte boundary
 float pio_mouse_half_x = 320.0f;
 float pio_mouse_half_y = 240.0f;
 int32_t pio_mouse_present = 0;
@@ -226,9 +227,8 @@ bool joystick_device(uint8_t device) {
 }  // namespace
 
 // ---- The ownship's fields that pilot input reads ----
-// STAND-IN until the ownship's public block lands: no start throttle, never ejected.
-float pio_os_start_throttle() { return 0.0f; }
-bool pio_os_ejected() { return false; }
+float pio_os_start_throttle() { return os_public.head.start_throttle; }
+bool pio_os_ejected() { return os_public.head.eject_state != 0; }
 
 // ---- Mouse ----
 

@@ -73,8 +73,8 @@ static_assert(offsetof(pio_state_rec, button_key_table) == 240);
 static_assert(offsetof(pio_state_rec, last_key) == 316);
 #pragma pack(pop)
 
-extern pio_controls_rec pio_controls;
-extern pio_state_rec pio_state;
+alignas(4) extern pio_controls_rec pio_controls;
+alignas(4) extern pio_state_rec pio_state;
 
 // The mouse as the module reads it: a button state is 2 while pressed, 1 while
 // released.

@@ -13,6 +13,7 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/pio.h"
 #include "sim/terrain.h"
 #include "shell/gamestate.h"
 #include "tests/support/trap.h"
@@ -120,7 +121,7 @@ inline void world_reset() {
     ac_count = 0;
     std::memset(&airbase_table, 0, sizeof airbase_table);
     std::memset(model_used_table, 0, sizeof model_used_table);
-    os_controls_standin = os_pilot_controls{};
+    pio_controls = pio_controls_rec{};
     std::memset(&game_state, 0, sizeof game_state);
     msg_init();
     msg_set_handler(1, record_ao);
@@ -130,7 +131,10 @@ inline void world_reset() {
 }
 
 inline void world_set_controls(float stick_x, float stick_y, float rudder, float throttle) {
-    os_controls_standin = os_pilot_controls{stick_x, stick_y, rudder, throttle};
+    pio_controls.stick_x = stick_x;
+    pio_controls.stick_y = stick_y;
+    pio_controls.rudder = rudder;
+    pio_controls.throttle = throttle;
 }
 inline void world_set_mission_time(float t) { entity_table.mission_time = t; }
 inline void world_set_sim_dt(float dt) { entity_table.sim_dt = dt; }

@@ -11,6 +11,7 @@
 #include "platform/host/host_internal.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "ownship/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/pio.h"
@@ -52,6 +53,8 @@ struct pio_fixture : sim_fixture {
         game_state.stick_axis_1 = linear(0, 500, 1000);
         game_state.stick_axis_2 = linear(0, 500, 1000);
         game_state.axis_3 = linear(0, 500, 1000);
+        os_public.head.start_throttle = 0.0f;
+        os_public.head.eject_state = 0;
         watch_all(std::make_integer_sequence<int, 12>{});
         g_posted.clear();
     }
@@ -675,6 +678,35 @@ TEST_F(pio_module, load_takes_the_calibration_and_resets_the_state) {
     EXPECT_EQ(pio_controls.recentre_view, 0);
     EXPECT_FLOAT_EQ(pio_controls.throttle, 1.0f);
     EXPECT_FALSE(pio_key_waiting());  // the keyboard buffer was flushed
+}
+
+TEST_F(pio_module, start_throttle_of_the_ownship_sets_the_keyboard_throttle) {
+    os_public.head.start_throttle = 1.5f;
+    pio_load();
+    EXPECT_EQ(pio_state.kb_steps, 12);
+    EXPECT_FLOAT_EQ(pio_controls.throttle, 1.5f);
+    key(0x4E2B);
+    frame();
+    EXPECT_FLOAT_EQ(pio_controls.throttle, 1.52f);
+}
+
+TEST_F(pio_module, after_ejection_the_controls_and_cursor_stay_and_the_gun_is_silent) {
+    pio_load();
+    key(0x4D00);
+    key(0x4E2B);
+    frame();
+    const pio_controls_rec before = pio_controls;
+    os_public.head.eject_state = 2;
+    key(0x4D00);
+    key(0x4E2B);
+    key(0x3920);
+    mouse_host_pointer(600, 10);
+    const std::vector<posted> got = frame();
+    EXPECT_EQ(std::memcmp(&before, &pio_controls, sizeof before), 0);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(pio_state.gun_trigger, 1);
+    key(0x2267);  // commands still go out: the ownship drops them itself
+    EXPECT_EQ(frame(), (std::vector<posted>{{module_os, 20}}));
 }
 
 TEST_F(pio_module, save_and_restore_bring_back_both_blocks) {
