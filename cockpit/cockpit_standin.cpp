@@ -66,6 +66,7 @@ void frame_render() {
 
 void present_frame() {
     wait_retrace();
+    if (composer_state != 32) palette_light_update();
     update_screen_rect(0, 0, screen_width, screen_height);
     // With no cockpit picture to rebuild, a changed view is ready at once.
     if (composer_state == 3) composer_state = 0;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cockpit/vo_view.h"
+#include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 
@@ -31,7 +33,16 @@ void vo_load() {
     vo_cloud_altitude = values[0];
     vo_header_value_8 = values[1];
 }
-void vo_update() {}
+// The cockpit view: the eye rides with the ownship.
+void vo_update() {
+    const entity_position_rec pos = entity_table.entity_position[0];
+    vo_view_eye.north = pos.north;
+    vo_view_eye.east = pos.east;
+    vo_view_eye.down = pos.down;
+    vo_view_eye.heading = entity_table.entity_attitude[0][0];
+    vo_view_eye.pitch = entity_table.entity_attitude[0][1];
+    vo_view_eye.roll = entity_table.entity_attitude[0][2];
+}
 void vo_handle_message(uint32_t, const void*) {}
 void vo_save() {
     save_section("VO", "VISUAL_OUTPUT_SAVE",

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,45 @@ struct own_reader {
     }
 };
 
+#pragma pack(push, 1)
+// The fixed start of the ownship mission file; "int, low byte" fields are whole ints.
+struct own_file_head {
+    int32_t type;
+    int32_t side;
+    int32_t airborne;
+    float speed;
+    float height;
+    double north;
+    double east;
+    float angles[3];
+    int32_t gun_rounds;
+    int32_t chaff;
+    int32_t flares;
+    struct {
+        int32_t kind;
+        int32_t count;
+    } stations[os_station_count];
+    float fuel;
+    int32_t waypoint_count;
+};
+struct own_file_waypoint {
+    float arrival_time;
+    double north;
+    double east;
+    float down;
+};
+#pragma pack(pop)
+static_assert(sizeof(own_file_head) == 140);
+static_assert(offsetof(own_file_head, speed) == 12);
+static_assert(offsetof(own_file_head, north) == 20);
+static_assert(offsetof(own_file_head, east) == 28);
+static_assert(offsetof(own_file_head, angles) == 36);
+static_assert(offsetof(own_file_head, gun_rounds) == 48);
+static_assert(offsetof(own_file_head, stations) == 60);
+static_assert(offsetof(own_file_head, fuel) == 132);
+static_assert(offsetof(own_file_head, waypoint_count) == 136);
+static_assert(sizeof(own_file_waypoint) == 24);
+
 // The longest ownship mission file: 10 waypoints and 10 + 10 goal entities.
 constexpr size_t own_file_max = 140 + 24 * 10 + 4 + 40 + 4 + 40 + 4 + 4 + 4;
 
@@ -122,12 +162,11 @@ void set_angles(float track, float climb, float bank) {
     os_build_path_quat(track, climb, bank);
 }
 
-void read_stations(own_reader& r) {
+void set_stations(const own_file_head& f) {
     stores_display_rec& s = os_public.stores;
-    for (station_rec& st : s.stations) {
-        st.station_kind = r.low_byte();
-        st.station_count = r.i32();
-        if (st.station_kind >= store_kind_count) r.bad();
+    for (int i = 0; i < os_station_count; ++i) {
+        s.stations[i].station_kind = static_cast<uint8_t>(f.stations[i].kind & 0xFF);
+        s.stations[i].station_count = f.stations[i].count;
     }
     if (game_state.custom_loadout) {
         for (int i = 0; i < os_station_count; ++i) {
@@ -172,9 +211,8 @@ void derive_stores(const os_model_geometry& g) {
     }
 }
 
-void read_waypoints(own_reader& r) {
+void read_waypoints(own_reader& r, int32_t n) {
     steerpoint_display_rec& sp = os_public.steer;
-    const int32_t n = r.count(os_max_waypoints);
     sp.waypoint_count = n;
     for (int32_t i = 0; i < n; ++i) {
         waypoint_rec& wp = sp.waypoints[i];
@@ -241,11 +279,21 @@ void os_load() {
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;
 
+    // The fixed start of the file, checked before any of it is used.
+    own_file_head fh;
+    r.take(&fh, sizeof fh);
+    if (fh.type < 0 || fh.type >= os_model_number_limit) r.bad();
+    for (float v : {fh.speed, fh.height, fh.angles[0], fh.angles[1], fh.angles[2], fh.fuel})
+        if (!std::isfinite(v)) r.bad();
+    if (!std::isfinite(fh.north) || !std::isfinite(fh.east)) r.bad();
+    for (const auto& st : fh.stations)
+        if ((st.kind & 0xFF) >= store_kind_count) r.bad();
+    if (fh.waypoint_count < 0 || fh.waypoint_count > os_max_waypoints) r.bad();
+
     // 4. Type, side, airborne flag.
-    const int32_t model = r.i32();
-    if (model < 0 || model >= os_model_number_limit) r.bad();
-    const uint8_t side = r.low_byte();
-    const uint8_t airborne = r.low_byte() != 0 ? 1 : 0;
+    const int32_t model = fh.type;
+    const uint8_t side = static_cast<uint8_t>(fh.side & 0xFF);
+    const uint8_t airborne = (fh.airborne & 0xFF) != 0 ? 1 : 0;
     os_world_set_slot0_identity(model, 1, side, 1);
     os_world_mark_model_used(model);
     g_loaded_airborne = airborne != 0;
@@ -266,11 +314,11 @@ void os_load() {
     // 6. Speed, height, position.
     os_model_geometry geometry;
     os_world_model_geometry(model, geometry);
-    w.true_airspeed = r.f32();
-    w.altitude = r.f32();
+    w.true_airspeed = fh.speed;
+    w.altitude = fh.height;
     w.pos_down = -w.altitude;
-    w.pos_north = r.f64();
-    w.pos_east = r.f64();
+    w.pos_north = fh.north;
+    w.pos_east = fh.east;
     if (!airborne) {
         w.terrain_under = os_world_terrain_height(w.pos_north, w.pos_east);
         w.altitude = w.terrain_under + geometry.ground_offset;
@@ -279,27 +327,24 @@ void os_load() {
     os_world_set_slot0_position(w.pos_north, w.pos_east, w.pos_down);
 
     // 7. Angles.
-    const float track = r.f32();
-    const float climb = r.f32();
-    const float bank = r.f32();
-    set_angles(track, climb, bank);
+    set_angles(fh.angles[0], fh.angles[1], fh.angles[2]);
 
     // 8. Gun, chaff, flares, stations.
     stores_display_rec& s = os_public.stores;
-    s.gun_rounds = r.i32();
+    s.gun_rounds = fh.gun_rounds;
     if (s.gun_rounds > 0) {
         w.store_present[M61A1] = 1;
         w.store_count[M61A1] = s.gun_rounds;
     }
-    s.chaff_count = os_public.panel.chaff_count_panel = r.i32();
-    s.flare_count = os_public.panel.flare_count_panel = r.i32();
-    read_stations(r);
+    s.chaff_count = os_public.panel.chaff_count_panel = fh.chaff;
+    s.flare_count = os_public.panel.flare_count_panel = fh.flares;
+    set_stations(fh);
 
     // 9. Stores derivation.
     derive_stores(geometry);
 
     // 10. Fuel.
-    w.fuel = r.f32();
+    w.fuel = fh.fuel;
     for (const station_rec& st : s.stations) {
         if (st.station_kind == FUEL) {
             w.fuel += aircraft_params.acp_tank_fuel;
@@ -309,7 +354,7 @@ void os_load() {
     w.gross_weight += w.fuel;
 
     // 11. Waypoints.
-    read_waypoints(r);
+    read_waypoints(r, fh.waypoint_count);
 
     // 12. Goals.
     int32_t slots[os_max_goal_entities];

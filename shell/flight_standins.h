@@ -7,5 +7,7 @@
 void palette_light_request(int32_t entry);
 // Both current levels of the palette light fade to 0.
 void palette_light_reset();
+// Per frame: the palette brought to the screen.
+void palette_light_update();
 void flash_events_reset();
 void airfield_lights_build();

@@ -10,6 +10,8 @@
 #include "platform/process.h"
 #include "render/group.h"
 #include "render/render.h"
+#include "render/group.h"
+#include "render/render.h"
 #include "shell/entry.h"
 #include "shell/flight.h"
 #include "shell/flight_standins.h"
@@ -133,6 +135,7 @@ void startup_sequence() {
     image_unload_image(info_slot, 255);
 
     if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
+    set_palette_changed();
     hud_init_colour();
 
     bool back_to_control_centre = flight_loop();
