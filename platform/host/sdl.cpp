@@ -13,6 +13,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
+#include "platform/host/joycombine.h"
 #include "platform/vesa.h"
 #include "platform/vga.h"
 
@@ -116,64 +117,35 @@ void close_control(SDL_JoystickID id) {
 
 float axis_value(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
 
-bool name_has(const char* name, const char* word) {
-    if (name == nullptr) return false;
-    const size_t n = std::strlen(word);
-    for (const char* p = name; *p; ++p)
-        if (SDL_strncasecmp(p, word, n) == 0) return true;
-    return false;
-}
-
 // Reads every device into the one game-port state.
 void combine_controls() {
-    host_joystick_state s{};
-    auto offer = [&](int axis, float value) {
-        if (s.axes_present & (1u << axis)) return;
-        s.axis[axis] = value;
-        s.axes_present |= 1u << axis;
-    };
+    joy_device devices[max_controls];
+    int n = 0;
     for (const control_device& c : g_controls) {
         if (c.joystick == nullptr) continue;
+        joy_device& d = devices[n++];
+        d = joy_device{};
         if (c.controller != nullptr) {
-            // A pad: left stick flies, the triggers are the pedals, the right
-            // stick pushed up opens the throttle; A, B, X, Y are the four buttons.
             SDL_GameController* g = c.controller;
-            offer(host_axis_x, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_LEFTX)));
-            offer(host_axis_y, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_LEFTY)));
-            offer(host_axis_rudder, axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) -
-                                        axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
-            offer(host_axis_throttle, -axis_value(SDL_GameControllerGetAxis(g, SDL_CONTROLLER_AXIS_RIGHTY)));
-            const SDL_GameControllerButton pad[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                                                     SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
-            for (int b = 0; b < 4; ++b)
-                if (SDL_GameControllerGetButton(g, pad[b])) s.buttons |= 1u << b;
+            d.pad = true;
+            const SDL_GameControllerAxis axes[] = {SDL_CONTROLLER_AXIS_LEFTX,       SDL_CONTROLLER_AXIS_LEFTY,
+                                                   SDL_CONTROLLER_AXIS_RIGHTX,      SDL_CONTROLLER_AXIS_RIGHTY,
+                                                   SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+            d.axis_count = 6;
+            for (int i = 0; i < 6; ++i) d.axis[i] = axis_value(SDL_GameControllerGetAxis(g, axes[i]));
+            const SDL_GameControllerButton pad[joy_device_buttons] = {
+                SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+            for (int b = 0; b < joy_device_buttons; ++b) d.button[b] = SDL_GameControllerGetButton(g, pad[b]) != 0;
             continue;
         }
         SDL_Joystick* j = c.joystick;
-        const int axes = SDL_JoystickNumAxes(j);
-        const char* name = SDL_JoystickName(j);
-        // A throttle slider reads its lowest value pushed fully forward.
-        if (name_has(name, "pedal") || name_has(name, "rudder")) {
-            if (axes > 0) offer(host_axis_rudder, axis_value(SDL_JoystickGetAxis(j, axes >= 3 ? 2 : 0)));
-        } else if (name_has(name, "throttle")) {
-            if (axes > 0) offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, axes >= 3 ? 2 : 0)));
-        } else {
-            if (axes >= 2) {
-                offer(host_axis_x, axis_value(SDL_JoystickGetAxis(j, 0)));
-                offer(host_axis_y, axis_value(SDL_JoystickGetAxis(j, 1)));
-            }
-            if (axes == 3) offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, 2)));
-            if (axes >= 4) {
-                offer(host_axis_rudder, axis_value(SDL_JoystickGetAxis(j, 2)));  // twist grip
-                offer(host_axis_throttle, -axis_value(SDL_JoystickGetAxis(j, 3)));
-            }
-        }
-        const int buttons = std::min(SDL_JoystickNumButtons(j), 4);
-        for (int b = 0; b < buttons; ++b)
-            if (SDL_JoystickGetButton(j, b)) s.buttons |= 1u << b;
+        d.name = SDL_JoystickName(j);
+        d.axis_count = std::clamp(SDL_JoystickNumAxes(j), 0, joy_device_axes);
+        for (int i = 0; i < d.axis_count; ++i) d.axis[i] = axis_value(SDL_JoystickGetAxis(j, i));
+        const int buttons = std::min(SDL_JoystickNumButtons(j), joy_device_buttons);
+        for (int b = 0; b < buttons; ++b) d.button[b] = SDL_JoystickGetButton(j, b) != 0;
     }
-    for (float& a : s.axis) a = std::clamp(a, -1.0f, 1.0f);
-    host_detail::joy_state(s);
+    host_detail::joy_state(joy_combine(devices, n));
 }
 
 uint32_t mouse_mask(uint32_t sdl_state) {
