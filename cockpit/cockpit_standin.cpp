@@ -8,7 +8,6 @@
 #include "cockpit/vo_view.h"
 #include "shell/flight.h"
 #include "render/light.h"
-#include "shell/flight_standins.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"

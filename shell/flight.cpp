@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/error.h"
+#include "audio/effects.h"
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
@@ -15,7 +16,6 @@
 #include "platform/vga.h"
 #include "render/effects.h"
 #include "render/light.h"
-#include "shell/flight_standins.h"
 #include "sim/flight.h"
 #include "shell/image.h"
 #include "shell/input.h"

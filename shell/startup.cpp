@@ -14,7 +14,6 @@
 #include "render/render.h"
 #include "shell/entry.h"
 #include "shell/flight.h"
-#include "shell/flight_standins.h"
 #include "sim/flight.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
