@@ -128,8 +128,6 @@ std::FILE* open_main_mission(const char* tag) {
 
 void mission_world_file(const char* tag, int index, char* out, int32_t size) {
     std::FILE* f = open_main_mission(tag);
-    char name[sizeof game_state.mission_file + 1];
-    field_name(game_state.mission_file, name);
     char line[save_line_limit] = "";
     bool found = false;
     while (read_save_line(f, line, save_line_limit, true) == 1)
@@ -137,15 +135,8 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size) {
             found = true;
             break;
         }
-    if (!found) {
-        std::fclose(f);
-        sim_file_error(tag, "No # line in main mission file", name, sim_error_corrupt);
-    }
-    for (int i = 0; i < index; ++i)
-        if (read_save_line(f, line, save_line_limit, true) != 1) {
-            std::fclose(f);
-            sim_file_error(tag, "World file line missing in main mission file", name, sim_error_corrupt);
-        }
+    for (int i = 0; found && i < index; ++i)
+        if (read_save_line(f, line, save_line_limit, true) != 1) break;
     std::fclose(f);
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
 }
