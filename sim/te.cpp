@@ -86,6 +86,8 @@ void precompute_mask(int32_t slot) {
 }
 }  // namespace
 
+// Numbered, so that the player is told what failed ("File Not Found" and the
+// name) instead of the farewell line that an unnumbered fatal error prints.
 void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
     std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
     std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what, resolve_path(g_error_name));
