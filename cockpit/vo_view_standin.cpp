@@ -55,6 +55,7 @@ void render_world_view() {
     view_update(0, 0, slot);
     draw_instances(0);
     group_camera_end(0);
+    if (back_buffer == nullptr) return;
     const int32_t w = std::min(render_camera_width(slot), back_buffer_width);
     const int32_t h = std::min(render_camera_height(slot), screen_height);
     for (int32_t y = 0; y < h; ++y)

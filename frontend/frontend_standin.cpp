@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "frontend/frontend.h"
 #include "cockpit/textlist.h"
@@ -93,6 +94,31 @@ void read_mission_names(const char* mission_path) {
     mfree(text);
 }
 
+// The campaign's final mission is flown at the rank of general and names Jorvel
+// in its header block (from the fifth line after the rank line to the "^").
+bool is_final_mission(const char* mission_path) {
+    char* text = load_file(mission_path);
+    if (!text) return false;
+    bool final_mission = false;
+    const char* p = skip_line(text);  // past the title
+    while (*p && *p != 'T' && *p != 'A' && *p != 'I') ++p;
+    if (*p) {
+        const char* rank = skip_line(p);
+        size_t n = 0;
+        while (rank[n] && rank[n] != ' ' && rank[n] != '\r' && rank[n] != '\n') ++n;
+        if (n == 7 && strncasecmp(rank, "general", 7) == 0) {
+            const char* block = rank;
+            for (int i = 0; i < 5 && *block; ++i) block = skip_line(block);
+            const char* end = std::strchr(block, '^');
+            size_t len = end ? static_cast<size_t>(end - block) : std::strlen(block);
+            for (size_t i = 0; i + 6 <= len && !final_mission; ++i)
+                final_mission = std::strncmp(block + i, "Jorvel", 6) == 0;
+        }
+    }
+    mfree(text);
+    return final_mission;
+}
+
 // Sets the theater's names and reference values; returns its first mission.
 void set_theatre(const char* path) {
     char* text = load_file(path);
@@ -172,8 +198,7 @@ void map_reset_forces() {}
 void map_release_symbols() {}
 
 void free_theatres() {
-    // The final mission is the one whose header says so; the demo campaign has none yet.
-    final_mission_chosen = 0;
+    final_mission_chosen = is_final_mission(game_state.mission_file) ? 1 : 0;
 }
 
 void add_saved_mission() {}

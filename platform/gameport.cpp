@@ -29,7 +29,8 @@ void gameport_write(uint8_t) {
     for (int bit = 0; bit < 4; ++bit) {
         const int axis = port_axis_source[bit];
         g_waiting[bit] = true;
-        g_remaining[bit] = (s.axes_present & (1u << axis)) ? count_of(s.axis[axis]) : -1;
+        const float value = axis == host_axis_throttle ? -s.axis[axis] : s.axis[axis];
+        g_remaining[bit] = (s.axes_present & (1u << axis)) ? count_of(value) : -1;
     }
 }
 

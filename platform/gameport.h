@@ -4,7 +4,8 @@
 // throttle) then reads 1 until its timer runs out, after a time that grows with
 // the axis position. Bits 4..7 are the four buttons, 0 while pressed. The host's
 // joystick supplies the positions and buttons; an axis no device gives never
-// runs out.
+// runs out. As on the usual throttle lever, the throttle's count falls as the
+// lever goes forward.
 #pragma once
 #include <cstdint>
 
@@ -16,10 +17,11 @@ void gameport_write(uint8_t value);
 uint8_t gameport_read();
 
 // Port reads after which an axis at -1, 0 and +1 of the host's travel drops
-// its bit; the count grows linearly between them.
+// its bit (the throttle: +1, full power, at the low count); the count moves
+// linearly between them, inside the 0..1000 the calibration holds.
 constexpr int32_t gameport_count_low = 10;
-constexpr int32_t gameport_count_centre = 250;
-constexpr int32_t gameport_count_high = 490;
+constexpr int32_t gameport_count_centre = 500;
+constexpr int32_t gameport_count_high = 990;
 
 // INT 15h function 84h, DX = 0: the switch settings; bits 4..7 are buttons 1..4
 // of the two joysticks, 0 while pressed; bits 0..3 are 0.

@@ -31,11 +31,18 @@ instance_chain instance_chains[3];
 int16_t cloud_list = -1;
 placed_instance sky_instance, flash_instance, sun_instance;
 float group_cue_start = 455707.5f;
+void (*draw_instances_trace)(const placed_instance& inst) = nullptr;
 
 namespace {
 
 constexpr int32_t game_state_cloud_option = 493;
 static_assert(offsetof(game_state_block, weather_flag) == 500);
+
+// The start of the next line; files may end their lines in CR LF or LF alone.
+const char* line_after(const char* p) {
+    while (*p && *p != '\n') ++p;
+    return *p ? p + 1 : p;
+}
 
 bool valid_group(int32_t n) { return n >= 0 && n < group_count; }
 bool valid_view(int32_t v) { return v >= 0 && v < 3; }
@@ -205,12 +212,17 @@ void add_group_children(const placed_instance& tmpl) {
     c2 = instance_chain{0, -1, -1};
 }
 
+void draw_one(placed_instance& in) {
+    if (draw_instances_trace) draw_instances_trace(in);
+    render_draw_instance(in);
+}
+
 void draw_chain(int chain, int pass, float altitude) {
     for (int16_t n = instance_chains[chain].farthest; n != -1; n = instance_table[n].next) {
         placed_instance& in = instance_table[n];
         if (pass == 1 && !(in.pose.y > altitude)) continue;
         if (pass == 2 && in.pose.y > altitude) continue;
-        render_draw_instance(in);
+        draw_one(in);
     }
 }
 
@@ -297,7 +309,7 @@ void read_group_file(const char* name) {
             continue;
         }
         if (*p == '#') {
-            p = next_line(p);
+            p = line_after(p);
             continue;
         }
         if (*p == '*') {
@@ -309,11 +321,11 @@ void read_group_file(const char* name) {
             int32_t n = length < 127 ? length : 127;
             std::memcpy(title_text, title, static_cast<size_t>(n));
             title_text[n] = 0;
-            const char* q = next_line(p);
+            const char* q = line_after(p);
             int32_t count = 0;
             while (*q && *q != '*') {
                 if (*q == '#') {
-                    q = next_line(q);
+                    q = line_after(q);
                     continue;
                 }
                 if (*q == '=' || *q == ',') ++count;
@@ -322,7 +334,7 @@ void read_group_file(const char* name) {
             if (count == 0) break;
             loading_screen_init(title_text, count);
             started = true;
-            p = next_line(p);
+            p = line_after(p);
             continue;
         }
         if (!started) break;
@@ -376,7 +388,7 @@ void read_group_file(const char* name) {
             }
         }
         if (group_first[g] == group_next_free) group_first[g] = -1;
-        p = *line_end ? next_line(line_end) : line_end;
+        p = *line_end ? line_after(line_end) : line_end;
     }
     if (special_on) palette_kit_world();
     mfree(text);
@@ -584,7 +596,7 @@ void draw_instances(int32_t view) {
     const float altitude = static_cast<float>(vo_cloud_altitude);
     bool clouds = cloud_layer_weather();
     if (flash_flag) {
-        render_draw_instance(flash_instance);
+        draw_one(flash_instance);
         flash_flag = 0;
         cloud_list = -1;
         return;
@@ -592,15 +604,15 @@ void draw_instances(int32_t view) {
     if (view == 2) {
         clouds = false;
     } else {
-        render_draw_instance(sky_instance);
-        render_draw_instance(sun_instance);
+        draw_one(sky_instance);
+        draw_one(sun_instance);
     }
     if (clouds) {
         const bool below = current_eye.y < altitude;
         draw_objects(below ? 1 : 2, altitude);
         for (int16_t n = cloud_list; n != -1; n = instance_table[n].next) {
             instance_table[n].pose.y = altitude;
-            render_draw_instance(instance_table[n]);
+            draw_one(instance_table[n]);
         }
         draw_objects(below ? 2 : 1, altitude);
     } else {

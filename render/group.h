@@ -83,5 +83,7 @@ struct placement_range {
 placement_range placement_range_of(int32_t view, int32_t kind);
 // Distance factor of effect scaling mode 1..4 at distance d (other modes: `factor` unchanged).
 float effect_scale_factor(int32_t mode, float d, float factor);
+// Watches every instance draw_instances draws, in order (tests). Null: none.
+extern void (*draw_instances_trace)(const placed_instance& inst);
 // Depth-cue start that tile detail compares against (set by the view distance).
 extern float group_cue_start;

@@ -381,7 +381,7 @@ int render_clump_load(const clump_load_request& r) {
     copy_name(e.name, r.name);
     e.clump = nullptr;
     if (r.flags == 0 || r.flags == 1) return clump_name_only;
-    char file[clump_name_size + 8];
+    static char file[clump_name_size + 8];  // outlives the call: the exit report names it
     std::snprintf(file, sizeof file, "%s.rwx", e.name);
     rw_clump* clump = model_read_file(file);
     if (clump == nullptr) fatal_error_deslo("Failed to load clump", file, 101);

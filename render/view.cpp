@@ -133,8 +133,7 @@ void refresh_terrain_cells(double east, double north) {
         for (int32_t j = r - 5; j <= r + 4; ++j) terrain_place_tile(i, j);
 }
 
-void terrain_place_tile(int32_t column, int32_t row) {
-    const int32_t group = terrain_grid_object(column, row);
+bool terrain_tile_range(int32_t column, int32_t row, double& near, double& far) {
     const auto east = static_cast<int32_t>(terrain_eye_east);
     const auto north = static_cast<int32_t>(terrain_eye_north);
     const int32_t qx = east / tile_whole, rx = east % tile_whole;
@@ -143,15 +142,21 @@ void terrain_place_tile(int32_t column, int32_t row) {
     tile_offsets(column, qx, rx, terrain_eye_east, near_e, far_e);
     tile_offsets(row, qy, ry, terrain_eye_north, near_n, far_n);
     const double alt2 = double(terrain_eye_altitude) * terrain_eye_altitude;
-    const double near = std::sqrt(alt2 + near_e * near_e + near_n * near_n);
+    near = std::sqrt(alt2 + near_e * near_e + near_n * near_n);
     const double far_sum = alt2 + far_e * far_e + far_n * far_n;
-    double far = far_sum > 0 ? std::sqrt(far_sum) : 0.0;
-    if (!(near < 1.42 * view_distance)) return;
-    g_tile_pose.x = column * tile_size;
-    g_tile_pose.z = -row * tile_size;
+    far = far_sum > 0 ? std::sqrt(far_sum) : 0.0;
+    if (!(near < 1.42 * view_distance)) return false;
     if (near_e == 0 && near_n == 0) far = 1.0;
     if (far < 10) far = 10;
-    add_terrain_tile(group, g_tile_pose, static_cast<float>(near), static_cast<float>(far));
+    return true;
+}
+
+void terrain_place_tile(int32_t column, int32_t row) {
+    double near = 0, far = 0;
+    if (!terrain_tile_range(column, row, near, far)) return;
+    g_tile_pose.x = column * tile_size;
+    g_tile_pose.z = -row * tile_size;
+    add_terrain_tile(terrain_grid_object(column, row), g_tile_pose, static_cast<float>(near), static_cast<float>(far));
     if (clouds_wanted()) add_cloud_instance(g_tile_pose);
 }
 

@@ -34,6 +34,9 @@ void view_set_distance(int32_t slot, float altitude);
 void view_apply(int32_t view);
 void refresh_terrain_cells(double east, double north);
 void terrain_place_tile(int32_t column, int32_t row);
+// Near and far distance of a tile from the terrain eye (the eye's own cell: far
+// 1 raised to 10); false when the tile lies too far to be placed.
+bool terrain_tile_range(int32_t column, int32_t row, double& near, double& far);
 void terrain_texture_update(int32_t altitude);
 void terrain_texture_level(int32_t altitude, const char* name, const int32_t thresholds[3]);
 void terrain_texture_animate(const char* name);

@@ -80,6 +80,13 @@ struct projected {
 };
 std::vector<projected> g_proj;
 
+// Held within [lo, hi]; a NaN becomes lo, so a conversion to int after it is
+// always defined (the library's fmin and fmax would be calls).
+inline float clampf(float v, float lo, float hi) {
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
 inline int64_t ceil_div(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? (n + d - 1) / d : -((-n) / d);
 }
@@ -115,7 +122,7 @@ inline int32_t row_of(int32_t fy) { return static_cast<int32_t>(ceil_div(static_
 
 // ---------------------------------------------------------------- spans
 inline int32_t depth_of(const target& t, float iw) {
-    float d = std::clamp(iw * t.depth_scale, 0.0f, static_cast<float>(depth_max));
+    float d = clampf(iw * t.depth_scale, 0.0f, static_cast<float>(depth_max));
     return t.depth_base + static_cast<int32_t>(d);
 }
 
@@ -187,10 +194,10 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
             uu /= iw;
             vv /= iw;
         }
-        u = std::clamp(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
-        v = std::clamp(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
+        u = clampf(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
+        v = clampf(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
     };
-    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(std::clamp(v, lo, hi) * 65536.0f); };
+    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(clampf(v, lo, hi) * 65536.0f); };
     int32_t lv = 0, dlv = 0;
     if (Lit || Gouraud) {
         // Held within the table's rows at both ends, so every step between stays inside too.
@@ -226,8 +233,8 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
                 c = s.flat;
             }
             if constexpr (Fog) {
-                int k = static_cast<int>(std::clamp((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f,
-                                                    static_cast<float>(t.fog_last)));
+                int k = static_cast<int>(
+                    clampf((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
                 int f = t.fog_table[k];
                 if (f) c = t.shade[(16 + f) * 256 + c];
             }
@@ -358,8 +365,8 @@ inline projected project(const target& t, float x, float y, float z) {
     float sx = t.cx + (x * iw - t.offx) * t.kx;
     float sy = t.cy - (y * iw - t.offy) * t.ky;
     // On the view's edges up to rounding: held inside the viewport.
-    sx = std::clamp(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
-    sy = std::clamp(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
+    sx = clampf(sx, static_cast<float>(t.x0), static_cast<float>(t.x1));
+    sy = clampf(sy, static_cast<float>(t.y0), static_cast<float>(t.y1));
     // Both are at least 0 here, so adding a half and truncating rounds.
     return {static_cast<int32_t>(sx * sub + 0.5f), static_cast<int32_t>(sy * sub + 0.5f), iw};
 }
@@ -435,7 +442,7 @@ float intensity(const rw_material* m, const rw_vector& n, const light_cam* light
     return i;
 }
 
-float level_of(float i) { return std::clamp(i * 32.0f, 0.0f, 16.0f); }
+float level_of(float i) { return clampf(i * 32.0f, 0.0f, 16.0f); }
 
 // Turns the world matrix so the clump faces the camera as its alignment asks.
 void align(rw_matrix& w, int32_t alignment, const rw_matrix& cam) {

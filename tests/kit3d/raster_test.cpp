@@ -614,3 +614,35 @@ TEST_F(raster_test, aligned_clumps_turn_to_face_the_camera) {
     rw_material_destroy(m);
 }
 }  // namespace
+
+namespace {
+TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
+    rw_vector toward{0, 0, -1};
+    rw_scene_add_light(rw_scene_default(), rw_light_create(rw_light_directional, &toward, 1.0f));
+    const float none[3] = {0, 0, 0};
+    rw_ambient_set(none);
+    rw_material* m = unlit(0.4f, 0.6f, 0.8f);
+    rw_material_set_surface(m, 0, 0.5f, 0);
+    rw_material_set_texture_modes(m, rw_tex_lit);
+    rw_material_set_light_sampling(m, 2);
+    rw_clump* c = polygon(square(0, 0, 16, 16), m);
+    // Left corners face the light (level 16), right corners face sideways (0).
+    const rw_vector facing{0, 0, 1}, sideways{1, 0, 0};
+    const rw_vector* normals[4] = {&facing, &sideways, &sideways, &facing};  // as square() lists the corners
+    for (int i = 0; i < 4; ++i) rw_clump_set_vertex_normal(c, i + 1, normals[i]);
+    begin();
+    draw(c);
+    end();
+    int cell = rw_colour_cell(0.4f, 0.6f, 0.8f);
+    auto level_at = [&](int x) {
+        for (int level = 0; level < rw_shade_levels; ++level)
+            if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(x, 8)) return level;
+        return -1;
+    };
+    EXPECT_GE(level_at(0), 15);
+    EXPECT_LE(level_at(15), 1);
+    EXPECT_NEAR(level_at(8), 8, 1);
+    rw_clump_destroy(c);
+    rw_material_destroy(m);
+}
+}  // namespace

@@ -36,9 +36,9 @@ TEST(gameport, axes_time_out_after_counts_that_follow_the_position) {
         int32_t want[4];  // port bits: x, y, rudder, throttle
     };
     const row rows[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f, {250, 250, 250, 250}},
-        {-1.0f, 1.0f, 0.5f, -0.5f, {10, 490, 130, 370}},
-        {-3.0f, 2.0f, 1.0f, -1.0f, {10, 490, 10, 490}},  // held to the travel
+        {0.0f, 0.0f, 0.0f, 0.0f, {500, 500, 500, 500}},
+        {-1.0f, 1.0f, 0.5f, -0.5f, {10, 990, 255, 255}},  // the throttle's count falls toward full power
+        {-3.0f, 2.0f, 1.0f, 1.0f, {10, 990, 990, 10}},    // held to the travel
     };
     for (const row& r : rows) {
         set_joystick(r.x, r.y, r.throttle, r.rudder, 0, 0x0F);
@@ -52,10 +52,10 @@ TEST(gameport, an_axis_without_a_device_never_answers) {
     set_joystick(0.0f, 0.0f, 0.0f, 0.0f, 0, (1u << host_axis_x) | (1u << host_axis_throttle));
     int32_t got[4];
     time_axes(got);
-    EXPECT_EQ(got[0], 250);
+    EXPECT_EQ(got[0], 500);
     EXPECT_EQ(got[1], 0);
     EXPECT_EQ(got[2], 0);
-    EXPECT_EQ(got[3], 250);
+    EXPECT_EQ(got[3], 500);
 }
 
 TEST(gameport, buttons_read_low_while_pressed) {
@@ -73,7 +73,7 @@ TEST(gameport, a_new_fire_restarts_the_timers) {
     for (int i = 0; i < 100; ++i) gameport_read();
     int32_t got[4];
     time_axes(got);
-    EXPECT_EQ(got[0], 250);
+    EXPECT_EQ(got[0], 500);
 }
 
 }  // namespace

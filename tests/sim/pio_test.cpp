@@ -479,16 +479,16 @@ TEST_F(pio_joystick, port_readings_through_calibration_and_axis_shaping) {
         float sensitivity;
         float want;
     };
-    // The port reads 10 .. 250 .. 490 over the travel; calibrated to that.
+    // The port reads 10 .. 500 .. 990 over the travel; calibrated to that.
     const row rows[] = {
         {0.5f, 0, 0, 1.0f, 0.5f},     {-0.5f, 0, 0, 1.0f, -0.5f},  {0.5f, 0, 1, 1.0f, 0.25f},
         {-0.5f, 0, 1, 1.0f, -0.25f},  {0.5f, 0, 2, 1.0f, 0.125f},  {-0.5f, 0, 2, 2.0f, -0.25f},
-        {0.5f, 50, 0, 1.0f, 0.0f},    {0.75f, 50, 0, 1.0f, 0.25f},  {1.0f, 0, 0, 2.0f, 1.0f},
+        {0.5f, 50, 0, 1.0f, 0.0f},    {0.8f, 50, 0, 1.0f, 0.3f},  {1.0f, 0, 0, 2.0f, 1.0f},
         {0.99f, 100, 0, 1.0f, 0.0f},  {1.0f, 100, 0, 1.0f, 0.0f},  {0.5f, 0, 0, 0.5f, 0.25f},
     };
     game_state.control_device = pio_device_joystick;
     for (const row& r : rows) {
-        game_state.stick_axis_1 = axis_calibration{10, 490, 250, r.dead_zone, r.response, r.sensitivity};
+        game_state.stick_axis_1 = axis_calibration{10, 990, 500, r.dead_zone, r.response, r.sensitivity};
         pio_load();
         joystick(r.x, 0.0f, 0.0f, 0.0f);
         frame();
@@ -500,47 +500,49 @@ TEST_F(pio_joystick, pedals_and_throttle_when_present_and_the_silent_axis) {
     game_state.control_device = pio_device_joystick_4;
     game_state.pedals_flag = 1;
     game_state.throttle_flag = 1;
-    game_state.stick_axis_1 = game_state.stick_axis_2 = game_state.axis_3 = linear(10, 250, 490);
-    // First end, idle, military power, second end: the reading grows toward full power.
-    game_state.throttle_highest = 10;
-    game_state.throttle_idle = 100;
-    game_state.throttle_military = 400;
-    game_state.throttle_lowest = 490;
+    game_state.stick_axis_1 = game_state.stick_axis_2 = game_state.axis_3 = linear(10, 500, 990);
+    // First end (idle side), idle, military power, second end: the reading
+    // falls toward full power.
+    game_state.throttle_highest = 990;
+    game_state.throttle_idle = 900;
+    game_state.throttle_military = 300;
+    game_state.throttle_lowest = 10;
     pio_load();
-    EXPECT_EQ(pio_state.axes[pio_axis_throttle].low, 10);
-    EXPECT_EQ(pio_state.axes[pio_axis_throttle].centre, 490);
-    EXPECT_EQ(pio_state.axes[pio_axis_throttle].high, 490);
+    EXPECT_EQ(pio_state.axes[pio_axis_throttle].low, 990);
+    EXPECT_EQ(pio_state.axes[pio_axis_throttle].reading, 990);
+    EXPECT_EQ(pio_state.axes[pio_axis_throttle].centre, 10);
+    EXPECT_EQ(pio_state.axes[pio_axis_throttle].high, 10);
     struct row {
         float throttle, want;
     };
-    for (row r : {row{-1.0f, 1.0f}, row{0.0f, 1.5f}, row{1.0f, 3.0f}}) {
-        joystick(0.0f, 0.25f, r.throttle, 0.5f);
+    for (row r : {row{-1.0f, 1.0f}, row{0.0f, 1.0f + 400.0f / 600.0f}, row{1.0f, 3.0f}}) {
+        joystick(0.0f, 0.5f, r.throttle, 0.5f);
         frame();
         EXPECT_FLOAT_EQ(pio_controls.throttle, r.want) << r.throttle;
-        EXPECT_FLOAT_EQ(pio_controls.stick_y, 0.25f);
+        EXPECT_FLOAT_EQ(pio_controls.stick_y, 0.5f);
         EXPECT_FLOAT_EQ(pio_controls.rudder, -0.5f);
     }
     // No device gives the rudder: its one-shot never answers and reads 1001.
     joystick(0.0f, 0.0f, 0.0f, 0.5f, 0, 0x0F & ~(1u << host_axis_rudder));
     frame();
-    EXPECT_EQ(pio_state.axes[pio_axis_rudder].reading, 490);  // 1001 held to the calibrated end
+    EXPECT_EQ(pio_state.axes[pio_axis_rudder].reading, 990);  // 1001 held to the calibrated end
     EXPECT_FLOAT_EQ(pio_controls.rudder, -1.0f);
     int32_t x = 0, y = 0, rudder = 0, throttle = 0;
     pio_read_joystick_port(0x201, 0x0F, &x, &y, &rudder, &throttle);
     EXPECT_EQ(rudder, 1001);
-    EXPECT_EQ(x, 250);
-    EXPECT_EQ(throttle, 250);
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(throttle, 500);
 }
 
-TEST_F(pio_joystick, falling_throttle_calibration_and_no_pedals) {
+TEST_F(pio_joystick, rising_throttle_calibration_and_no_pedals) {
     game_state.control_device = pio_device_joystick;
     game_state.throttle_flag = 1;
-    game_state.throttle_highest = 490;
-    game_state.throttle_idle = 400;
-    game_state.throttle_military = 100;
-    game_state.throttle_lowest = 10;
+    game_state.throttle_highest = 10;
+    game_state.throttle_idle = 100;
+    game_state.throttle_military = 400;
+    game_state.throttle_lowest = 990;
     pio_load();
-    joystick(0.0f, 0.0f, -1.0f, 0.9f);  // reading 10: full afterburner
+    joystick(0.0f, 0.0f, -1.0f, 0.9f);  // reading 990: full afterburner on this lever
     frame();
     EXPECT_FLOAT_EQ(pio_controls.throttle, 3.0f);
     EXPECT_FLOAT_EQ(pio_controls.rudder, 0.0f);  // pedals not fitted: keyboard rudder

@@ -31,11 +31,13 @@ MKDATA_GENERATOR(gen_gamestate) {
     b.day = 15;
     b.month = 6;
     b.year = 1996;
-    for (axis_calibration* a : {&b.stick_axis_1, &b.stick_axis_2, &b.axis_3}) *a = {0, 1000, 500, 5, 0, 1.0f};
-    b.throttle_highest = 1000;
-    b.throttle_idle = 0;
-    b.throttle_military = 800;
-    b.throttle_lowest = 0;
+    // The travel of the game port's joystick; the throttle's readings in the
+    // order first end (idle side), idle, military power, second end.
+    for (axis_calibration* a : {&b.stick_axis_1, &b.stick_axis_2, &b.axis_3}) *a = {10, 990, 500, 5, 0, 1.0f};
+    b.throttle_highest = 990;
+    b.throttle_idle = 900;
+    b.throttle_military = 300;
+    b.throttle_lowest = 10;
     b.origin_latitude = 0.55;
     b.origin_longitude = 0.6;
     mkdata::bytes out;
