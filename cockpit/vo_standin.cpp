@@ -9,6 +9,7 @@
 #include "cockpit/vo_view.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/pio.h"
 #include "sim/te.h"
 
 uint8_t model_used_table[model_number_count + 2];
@@ -43,7 +44,11 @@ void vo_update() {
     vo_view_eye.pitch = entity_table.entity_attitude[0][1];
     vo_view_eye.roll = entity_table.entity_attitude[0][2];
 }
-void vo_handle_message(uint32_t, const void*) {}
+// Code 10 selects the cockpit view, which takes back the pilot's recentre request
+// (pilot input drops keys until then).
+void vo_handle_message(uint32_t code, const void*) {
+    if (code == 10) pio_controls.recentre_view = 0;
+}
 void vo_save() {
     save_section("VO", "VISUAL_OUTPUT_SAVE",
                  {{model_used_table, sizeof model_used_table}, {g_block_1_rest, sizeof g_block_1_rest}, {g_block_2, sizeof g_block_2}});

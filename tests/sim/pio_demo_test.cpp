@@ -54,6 +54,17 @@ TEST(pio_demo, the_demo_button_map_and_keys_reach_the_ownship) {
     } else {
         EXPECT_NE(os_work.gear_handle, gear);
     }
+    // Esc pauses a frame later; the cockpit view takes back the recentre request,
+    // so keys count again after that frame.
+    bios_key_event(0x011B);
+    te_frame();
+    EXPECT_EQ(pio_controls.recentre_view, 0);
+    te_frame();
+    EXPECT_EQ(te_block.pause, 1);
+    bios_key_event(0x2368);  // h
+    const uint8_t hud = os_public.hud.hud_on;
+    te_frame();
+    EXPECT_NE(os_public.hud.hud_on, hud);
     // Holding the trigger button keeps the gun trigger on.
     host_detail::joy_state(host_joystick_state{{0, 0, 0, 0}, 1, 0x0F});
     te_frame();
