@@ -152,6 +152,9 @@ static void steer_mode() {
         w.cmd_roll = a.acp_hold_roll * (0.0f - w.path_bank);
         w.cmd_pitch = a.acp_hold_pitch * (0.0f - w.path_angle);
         w.cmd_yaw = -a.acp_steer_yaw * e;
+        // On course the pitch and height holds are those of a turn with no bank.
+        if (std::fabs(0.0f - w.path_bank) > 5.0f) w.cmd_pitch = 0.0f;
+        if (std::fabs(w.path_angle) < 1.5f) w.alt_hold = 1;
         return;
     }
     const float weight = w.gross_weight > 0.0f ? w.gross_weight : a.acp_empty_weight;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/error.h"
+#include "audio/effects.h"
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"

@@ -3,8 +3,6 @@
 
 #include "shell/image.h"
 
-void cockpit_sounds() {}
-void audio_play_exit_voice() {}
 void palette_light_request(int32_t) {}
 void flash_events_reset() {}
 void airfield_lights_build() {}

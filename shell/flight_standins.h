@@ -3,9 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Cockpit sounds.
-void cockpit_sounds();
-void audio_play_exit_voice();
 // World rendering: light and palette fade, flash events, group flags, the 3D kit.
 void palette_light_request(int32_t entry);
 // Both current levels of the palette light fade to 0.

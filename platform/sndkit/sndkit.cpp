@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -79,6 +80,37 @@ void null_output_advance() {
     snd_mix(g_null_scratch.data(), frames);
 }
 
+// ---- Call recording ----
+std::atomic<snd_call_hook> g_call_hook{nullptr};
+std::FILE* g_call_log = nullptr;
+bool g_call_log_tried = false;
+
+void log_call(const snd_call& c) {
+    if (g_call_log == nullptr) return;
+    unsigned long long tick = static_cast<unsigned long long>(host_tick_count());
+    switch (c.kind) {
+        case snd_call_kind::play:
+            std::fprintf(g_call_log, "%llu play %d %d %d %d\n", tick, c.channel, c.sample, c.volume, c.period);
+            break;
+        case snd_call_kind::period: std::fprintf(g_call_log, "%llu period %d %d\n", tick, c.channel, c.period); break;
+        case snd_call_kind::volume: std::fprintf(g_call_log, "%llu volume %d %d\n", tick, c.channel, c.volume); break;
+    }
+    std::fflush(g_call_log);
+}
+
+void open_call_log() {
+    if (g_call_log_tried) return;
+    g_call_log_tried = true;
+    const char* name = std::getenv("GAME_SOUND_LOG");
+    if (name == nullptr || *name == '\0') return;
+    g_call_log = std::fopen(name, "w");
+}
+
+void record(const snd_call& c) {
+    if (snd_call_hook hook = g_call_hook.load(std::memory_order_relaxed)) hook(c);
+    else log_call(c);
+}
+
 void kit_tick() {
     null_output_advance();
     if (void (*cb)() = g_callback.load(std::memory_order_relaxed)) cb();
@@ -112,6 +144,7 @@ void snd_set_channels(int32_t, int32_t count) {
 int32_t snd_output_rate() { return snd_rate_table[g_rate_index.load(std::memory_order_relaxed)]; }
 
 int32_t snd_init_devices(int32_t devices) {
+    open_call_log();
     int32_t failed = 0;
     int32_t started = 0;
     if (devices & SND_SPEAKER) started |= SND_SPEAKER;
@@ -142,6 +175,7 @@ void snd_map_channel(int32_t channel, int32_t device, int32_t voice) {
 
 void snd_play(int32_t channel, int32_t sample, int32_t volume, int32_t period) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
+    record({snd_call_kind::play, channel, sample, volume, period});
     channel_state* v = voice_of(channel);
     if (v == nullptr) return;
     *v = channel_state{};
@@ -158,6 +192,7 @@ void snd_play(int32_t channel, int32_t sample, int32_t volume, int32_t period) {
 
 void snd_set_period(int32_t channel, int32_t period) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
+    record({snd_call_kind::period, channel, 0, 0, period});
     channel_state* v = voice_of(channel);
     if (v == nullptr) return;
     v->period = period;
@@ -167,6 +202,7 @@ void snd_set_period(int32_t channel, int32_t period) {
 
 void snd_set_volume(int32_t channel, int32_t volume) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
+    record({snd_call_kind::volume, channel, 0, volume, 0});
     channel_state* v = voice_of(channel);
     if (v == nullptr) return;
     v->volume = std::clamp(volume, 0, snd_volume_max);
@@ -298,3 +334,5 @@ void snd_mix(int16_t* out, int frames) {
         out[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
     }
 }
+
+void snd_set_call_hook(snd_call_hook hook) { g_call_hook.store(hook, std::memory_order_relaxed); }

@@ -95,3 +95,22 @@ void snd_shutdown();
 
 // The mixer: `frames` mono samples at the output rate (the host pulls these).
 void snd_mix(int16_t* out, int frames);
+
+// ---- Call recording ----
+// Every channel call the program makes (play, period, volume) is shown to a
+// hook before the kit acts on it, whether or not a device is there to hear
+// it, so that tests and headless runs can check what a flight asked for.
+// With GAME_SOUND_LOG naming a host file, the kit writes the calls there, one
+// a line: "<host tick> play <channel> <sample> <volume> <period>", "... period
+// <channel> <period>" or "... volume <channel> <volume>".
+enum class snd_call_kind : uint8_t { play, period, volume };
+struct snd_call {
+    snd_call_kind kind;
+    int32_t channel;
+    int32_t sample;  // play only
+    int32_t volume;  // play and volume
+    int32_t period;  // play and period
+};
+using snd_call_hook = void (*)(const snd_call& call);
+// Null stops the recording (the log file, when one is open, takes over again).
+void snd_set_call_hook(snd_call_hook hook);

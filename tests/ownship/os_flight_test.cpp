@@ -464,6 +464,50 @@ TEST_F(OwnshipFlight, HardPullBlacksOutWhenGEffectsAreOn) {
     }
 }
 
+// ---------------------------------------------------------------- autopilot
+
+TEST_F(OwnshipFlight, AutopilotHoldsAndSteers) {
+    // Heading error e to the waypoint (degrees right of the track), or none to hold.
+    const struct {
+        const char* what;
+        bool steer;
+        float error;
+        float bank, climb;
+        uint8_t mode;
+        float roll, pitch, yaw;
+        uint8_t alt_hold;
+    } rows[] = {
+        {"hold, level", false, 0.0f, 0.0f, 1.0f, 1, 0.0f, -0.03f, 0.0f, 1},
+        {"hold, banked past 5", false, 0.0f, 10.0f, 1.0f, 1, -0.08f, 0.0f, 0.0f, 1},
+        {"hold, climbing", false, 0.0f, 0.0f, 2.0f, 1, 0.0f, -0.06f, 0.0f, 0},
+        {"steer on course", true, 0.0f, 0.0f, 1.0f, 2, 0.0f, -0.03f, 0.0f, 1},
+        {"steer on course, banked past 5", true, 0.0f, 10.0f, 1.0f, 2, -0.08f, 0.0f, 0.0f, 1},
+        {"steer on course, climbing", true, 0.0f, 0.0f, 2.0f, 2, 0.0f, -0.06f, 0.0f, 0},
+        {"steer within tolerance", true, 1.0f, 0.0f, 1.0f, 2, 0.0f, -0.03f, -0.5f, 1},
+        {"steer into a turn", true, 90.0f, 0.0f, 1.0f, 2, 0.008f * 70.528779f, 0.0f, 0.0f, 1},
+    };
+    for (const auto& r : rows) {
+        world_reset();
+        air_start(15000.0f, 700.0f);
+        ASSERT_LT(+(os_work.keas), 350.0f) << r.what;  // tolerance 5 degrees
+        os_public.panel.autopilot_on = 1;
+        os_public.steer.steer_valid = r.steer ? 1 : 0;
+        os_public.steer.waypoint_index = 0;
+        const double e = r.error * 0.017453292519943295;
+        os_public.steer.waypoints[0].north = os_work.pos_north + 10000.0 * std::cos(e);
+        os_public.steer.waypoints[0].east = os_work.pos_east + 10000.0 * std::sin(e);
+        os_work.track_deg = 0.0f;
+        os_work.path_bank = r.bank;
+        os_work.path_angle = r.climb;
+        os_fm_control_mode();
+        EXPECT_EQ(+(os_work.control_mode), r.mode) << r.what;
+        EXPECT_NEAR(+(os_work.cmd_roll), r.roll, 1e-4f) << r.what;
+        EXPECT_NEAR(+(os_work.cmd_pitch), r.pitch, 1e-4f) << r.what;
+        EXPECT_NEAR(+(os_work.cmd_yaw), r.yaw, 1e-4f) << r.what;
+        EXPECT_EQ(+(os_work.alt_hold), r.alt_hold) << r.what;
+    }
+}
+
 // ---------------------------------------------------------------- difficulty
 
 TEST_F(OwnshipFlight, FuelIsBurntOnlyWhenFuelUseIsOn) {

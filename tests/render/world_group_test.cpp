@@ -73,6 +73,20 @@ TEST_F(world_test, start_flags) {
     EXPECT_EQ(group_flags[3199], group_on_demand_names);
 }
 
+TEST_F(world_test, route_marks_follow_the_terrain_objects) {
+    drive.write("marks.grd", world::flat_grid(4, 12));
+    terrain_load_grid("marks.grd");
+    group_flags[12] = group_mission_world;
+    EXPECT_EQ(group_flag_test_at(1, 1), 0);
+    group_flag_mark_at(1, 1);
+    EXPECT_EQ(group_flags[12], group_mission_world | group_route);
+    EXPECT_EQ(group_flag_test_at(-3, 9), 1);  // every cell holds object 12
+    group_flags[2500] = group_route;
+    group_flags_clear_marks();
+    EXPECT_EQ(group_flags[12], group_mission_world);
+    EXPECT_EQ(group_flags[2500], group_route);  // only groups 0..299 are cleared
+}
+
 TEST_F(world_test, bad_group_files_end_in_the_fatal_error_with_the_file_name) {
     struct row {
         const char* text;

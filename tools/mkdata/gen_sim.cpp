@@ -120,12 +120,13 @@ void write_terrain_grid(const mkdata::context& ctx) {
     // Rows from the north edge: mountains in rows 0-1, sea in rows 6-7.
     auto kind_of_row = [](int row) { return row < 2 ? 2 : (row >= 6 ? 0 : 1); };
     // Terrain objects (the world renderer's tile groups 10..19), rows from the
-    // north edge: desert mountains, hills with a river, a road and the air base,
+    // north edge: desert mountains, hills with a river, a road and the air base
+    // (the cell of the ownship's home field),
     // the coast, the sea.
     static constexpr uint16_t objects[map_size][map_size] = {
         {15, 16, 15, 16, 15, 16, 15, 16}, {16, 15, 13, 15, 16, 15, 16, 15},
-        {12, 13, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 18, 18, 12, 13},
-        {12, 19, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
+        {12, 13, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 19, 18, 12, 13},
+        {12, 12, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
         {11, 11, 11, 11, 11, 11, 11, 11}, {10, 10, 10, 10, 10, 10, 10, 10},
     };
     for (int row = 0; row < map_size; ++row)

@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS]]]\n");
         return 2;
     }
-    const double east = arg(argc, argv, 2, 70000.0), north = arg(argc, argv, 3, 330000.0);
-    const double altitude = arg(argc, argv, 4, 1500.0);
-    const double heading = arg(argc, argv, 5, 20.0), pitch = arg(argc, argv, 6, -4.0);
+    const double east = arg(argc, argv, 2, 531800.0), north = arg(argc, argv, 3, 521000.0);
+    const double altitude = arg(argc, argv, 4, 600.0);
+    const double heading = arg(argc, argv, 5, 5.0), pitch = arg(argc, argv, 6, -3.0);
     game_state.detail_level = static_cast<int32_t>(arg(argc, argv, 7, 3));
     const int clouds = static_cast<int>(arg(argc, argv, 8, 1));
     game_state.weather_flag = clouds ? 1 : 0;

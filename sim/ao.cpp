@@ -1,0 +1,121 @@
+// The audio-output module: turns the modules' sound messages and a few of the
+// ownship's values into the sound-cue block that the cockpit sound logic reads
+// once per frame. It never touches the sound hardware.
+#include <algorithm>
+#include <cstring>
+
+#include "ownship/os_state.h"
+#include "sim/ao.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/te.h"
+
+sound_cue_block_rec sound_cue_block{};
+int32_t ao_reserved_word = 0;
+
+namespace {
+
+// One-frame cue bytes by their set code; the clear code is the set code + 1.
+struct one_frame_code {
+    uint32_t set_code;
+    int byte_number;  // 1..17
+};
+constexpr one_frame_code one_frame_codes[] = {
+    {12, 15}, {20, 1},  {22, 2},  {24, 3},  {26, 4},  {28, 5},  {30, 6},  {32, 7},  {34, 8},
+    {40, 9},  {44, 10}, {46, 11}, {50, 12}, {52, 13}, {54, 14}, {56, 16}, {58, 17},
+};
+
+const one_frame_code* find_one_frame(uint32_t code) {
+    for (const one_frame_code& c : one_frame_codes)
+        if (c.set_code == code || c.set_code + 1 == code) return &c;
+    return nullptr;
+}
+
+// The clear arrives with the next frame's dispatch: exactly one cockpit-sound
+// pass sees the cue set.
+void post_clear(uint32_t set_code) {
+    const int32_t unused = 0;
+    post_message(module_ao, set_code + 1, msg_next_frame, &unused, sizeof unused);
+}
+
+uint8_t payload_byte(const void* payload, int i) {
+    return payload ? static_cast<const uint8_t*>(payload)[i] : 0;
+}
+
+void ao_section(bool save) {
+    if (save) {
+        save_section("AO", "AUDIO_OUTPUT_SAVE",
+                     {{&sound_cue_block, sizeof sound_cue_block}, {&ao_reserved_word, sizeof ao_reserved_word}});
+    } else {
+        restore_section("AO", "AUDIO_OUTPUT_SAVE",
+                        {{&sound_cue_block, sizeof sound_cue_block}, {&ao_reserved_word, sizeof ao_reserved_word}});
+    }
+}
+
+}  // namespace
+
+void ao_load() {
+    // Every cue and value up to the threat values; the reserved bytes belong to
+    // the bookkeeper's load.
+    std::memset(&sound_cue_block, 0, offsetof(sound_cue_block_rec, pad_50));
+    sound_cue_block.sound_on = 1;
+}
+
+void ao_update() {
+    const os_public_head& h = os_public.head;
+    sound_cue_block.speed_brake_out = h.speed_brake_out;
+    sound_cue_block.stall_warning = h.stall_warning;
+    const int32_t rpm = os_public.panel.panel_rpm;  // packed record: copied out first
+    const int32_t stage = os_public.panel.panel_ab_stage;
+    sound_cue_block.engine_speed = std::clamp(rpm, 0, 100);
+    sound_cue_block.afterburner_stage = std::clamp(stage, 0, 5);
+    sound_cue_block.lock_tone_1 = h.air_lock_held == 1 ? 1 : 0;
+    sound_cue_block.lock_tone_2 = h.air_lock_held == 2 ? 1 : 0;
+}
+
+void ao_handle_message(uint32_t code, const void* payload) {
+    sound_cue_block_rec& b = sound_cue_block;
+    if (const one_frame_code* c = find_one_frame(code)) {
+        bool set = code == c->set_code;
+        b.one_frame[c->byte_number - 1] = set ? 1 : 0;
+        if (set) post_clear(code);
+        return;
+    }
+    switch (code) {
+        case 10: {
+            int32_t value = 0;
+            if (payload) std::memcpy(&value, payload, sizeof value);
+            b.cue_value = value;
+            post_clear(code);
+            break;
+        }
+        case 11: b.cue_value = 0; break;
+        case 60:
+            b.cue_byte = 1;
+            post_clear(code);
+            break;
+        case 61: b.cue_byte = 0; break;
+        case 62:
+            b.cue_value_byte = payload_byte(payload, 0);
+            post_clear(code);
+            break;
+        case 63: b.cue_value_byte = 0; break;
+        case 42:
+        case 90: b.threat_cue = 1; break;
+        case 43:
+        case 91: b.threat_cue = 0; break;
+        case 92:
+            // Payload: level, type. The block keeps type first.
+            b.threat_cue = payload_byte(payload, 0) != 0 ? 1 : 0;
+            b.threat_values[0] = payload_byte(payload, 1);
+            b.threat_values[1] = payload_byte(payload, 0);
+            break;
+        case 80: b.steady_cue = 1; break;
+        case 81: b.steady_cue = 0; break;
+        case 100: b.sound_on = b.sound_on ? 0 : 1; break;
+        default: break;
+    }
+}
+
+void ao_save() { ao_section(true); }
+void ao_restore() { ao_section(false); }

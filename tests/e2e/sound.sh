@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A flight run headless twice on the demo data with the kit's call log: the
+# same input gives the same sound calls, tick for tick.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "sound: $*" >&2; exit 1; }
+
+script='600 key Return press
+1200 key S press
+1400 key S press
+1600 joy throttle 1.0
+2200 key G press
+2400 key B press'
+
+for run in 1 2; do
+    rm -rf "$work/d" && cp -r "$data" "$work/d"
+    printf '%s\n' "$script" >"$work/script"
+    (cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_MAX_TICKS=3000 \
+        GAME_INPUT_SCRIPT="$work/script" GAME_SOUND_LOG="$work/log$run" "$game" skip_intro >/dev/null 2>"$work/err")
+    code=$?
+    [ "$code" = 124 ] || { cat "$work/err"; fail "run $run ended with $code, not at the tick limit"; }
+    [ -e "$work/log$run" ] || fail "run $run wrote no sound log"
+done
+cmp -s "$work/log1" "$work/log2" || { diff "$work/log1" "$work/log2" | head; fail "the two runs made different calls"; }
+echo "sound: both runs made the same $(wc -l <"$work/log1") calls"
