@@ -7,7 +7,7 @@
 #include "cockpit/textlist.h"
 #include "cockpit/vo_view.h"
 #include "shell/flight.h"
-#include "shell/flight_standins.h"
+#include "render/light.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"
