@@ -629,6 +629,20 @@ TEST_F(effects_fixture, bad_input_is_silence_or_a_clamp) {
     EXPECT_EQ(effect_table[41].index, 0);
 }
 
+TEST_F(effects_fixture, the_dump_lists_every_effect_and_the_channels) {
+    effect_start(3, 13, 7, 325, 20, 300, 0);
+    frame();
+    testing::internal::CaptureStdout();
+    audio_dump_effects();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("\neffects:\n  number=0\n    index=0\n", 0), 0u);
+    EXPECT_NE(out.find("  number=3\n    index=7\n    channel=1\n    period=325\n    volume=20\n    retrig_pos=50\n"
+                       "    retrig_time=300\n    time=0\n    duration=0\n    priority=13\n  number=4\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("  number=52\n"), std::string::npos);
+    EXPECT_NE(out.find("\nchannels:\n  1 : sfx=3\n  2 : sfx=0\n  3 : sfx=0\n  4 : sfx=0\n"), std::string::npos);
+}
+
 TEST_F(effects_fixture, no_device_no_sound) {
     sound_device_code = 0;
     sound_cue_block.engine_speed = 50;
