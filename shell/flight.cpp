@@ -277,7 +277,7 @@ void save_screen_shot() {
         mfree(image);
         return;
     }
-    const uint8_t* dac = vga_dac_state();
+    const uint8_t* dac = dac_palette;
     auto* entries = reinterpret_cast<uint8_t*>(image) + 54;
     for (int i = 0; i < 256; ++i) {
         entries[i * 4 + 0] = static_cast<uint8_t>(dac[i * 3 + 2] * 4);

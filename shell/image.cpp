@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
@@ -31,7 +32,7 @@ char g_error_detail[resolve_path_size];
 
 [[noreturn]] void fail(const char* message, const char* detail, int32_t number) {
     std::snprintf(g_error_detail, sizeof g_error_detail, "%s", detail ? detail : "");
-    fatal_error_file(message, g_error_detail, number);
+    fatal_error_deslo(message, g_error_detail, number);
 }
 [[noreturn]] void bmp_corrupt(const char* name) { fail("Load corrupt", name, 15); }
 [[noreturn]] void iff_unsuitable(const char* name) { fail("image .LBM not a suitable file", name, 16); }
@@ -39,6 +40,8 @@ char g_error_detail[resolve_path_size];
 uint32_t be32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
+// A chunk's length rounded up to an even number: the next chunk follows it.
+int32_t iff_chunk_length(int32_t size) { return (size + 1) & ~1; }
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 int32_t le32(const uint8_t* p) {
     int32_t v;
@@ -224,7 +227,7 @@ void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
             have_body = true;
             break;
         }
-        pos += 8 + ((size + 1) & ~1);
+        pos += 8 + iff_chunk_length(size);
     }
     if (!have_header) fail("Load corrupt", s.name, 15);
     check_size(s, false);
@@ -239,7 +242,7 @@ bool decode_to(image_slot& s, uint8_t* target, bool own) {
             if (!own) std::memcpy(target, s.pixels, s.pixel_count);
             return true;
         }
-        if (s.compression != 1) fatal_error_file("image.c - Unknown BMP Compression", "", 100);
+        if (s.compression != 1) fatal_error_deslo("image.c - Unknown BMP Compression", "", 100);
         if (!s.packed) return false;
         std::memset(target, 0, static_cast<size_t>(s.pixel_count) + 4);
         if (!rle8_decode(s.packed, s.packed_length, target, s.width, s.height)) bmp_corrupt(s.name);
@@ -515,8 +518,12 @@ int load_bmp(const char* name, bmp_rec* record) {
     record->pixels = nullptr;
     record->pixel_count = 0;
     if (std::fread(&record->file, 1, 14, f) != 14 || std::fread(&record->info, 1, 40, f) != 40) {
+        // Not a fatal error: the reader tells the user itself and leaves.
         std::fclose(f);
-        fail("Unable to read BitMapInfoHeader from source BMP file", name, 15);
+        std::printf(" Routine : read_src_BMP_headers()\n");
+        std::printf(" Error   : Unable to read BitMapInfoHeader from source BMP file\n");
+        std::printf(" Action  : leaving program\n");
+        platform_exit(0);
     }
     if (record->info.bits_per_pixel != 8) {
         std::fclose(f);

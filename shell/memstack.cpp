@@ -7,7 +7,7 @@
 #include "platform/process.h"
 #include "shell/error.h"
 
-mem_record MEM_STACK[mem_stack_size];
+mem_stack_entry MEM_STACK[mem_stack_size];
 int32_t mem_current_bytes = 0;
 int32_t mem_peak_bytes = 0;
 int32_t mem_block_count = 0;
@@ -18,7 +18,7 @@ struct lock_rec {
     const void* address;
     uint32_t length;
 };
-lock_rec g_locks[lock_table_size];
+lock_rec lock_table[lock_table_size];
 int g_lock_count = 0;
 
 uint16_t g_dos_selectors[4] = {};
@@ -26,7 +26,7 @@ bool g_low_pool_from_heap = false;
 void* g_low_pool_raw = nullptr;  // what the C heap handed out for a heap-backed low pool
 void* g_main_pool_raw = nullptr;
 
-void mem_record_block(void* block, int32_t size) {
+void mem_record(void* block, int32_t size) {
     for (auto& r : MEM_STACK) {
         if (r.block == nullptr) {
             r.block = block;
@@ -40,7 +40,7 @@ void mem_record_block(void* block, int32_t size) {
     fatal_error_deslo("Increase MEM_STACK in memstack.c", "", 100);
 }
 
-bool mem_unrecord_block(void* block) {
+bool mem_unrecord(void* block) {
     for (auto& r : MEM_STACK) {
         if (r.block == block) {
             mem_current_bytes -= r.size;
@@ -141,7 +141,7 @@ void* mmalloc(size_t size) {
         error_value = static_cast<int32_t>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size);
         fatal_error_deslo("Out of memory mmalloc", "", 104);
     }
-    mem_record_block(block, static_cast<int32_t>(size));
+    mem_record(block, static_cast<int32_t>(size));
     return block;
 }
 
@@ -149,7 +149,7 @@ void* lmalloc(size_t size) {
     if (size == 0) fatal_error_deslo("Request for 0 bytes of memory lmalloc", "", 103);
     void* block = pool_alloc(mem_pools[pool_low], size);
     if (block == nullptr) return mmalloc(size);
-    mem_record_block(block, static_cast<int32_t>(size));
+    mem_record(block, static_cast<int32_t>(size));
     return block;
 }
 
@@ -162,7 +162,7 @@ void* cmalloc(size_t size) {
 
 void* mfree(void* block) {
     if (block == nullptr) return nullptr;
-    if (!mem_unrecord_block(block)) fatal_error_deslo("Attempt to free an unrecorded malloc", "", 100);
+    if (!mem_unrecord(block)) fatal_error_deslo("Attempt to free an unrecorded malloc", "", 100);
     for (auto& pool : mem_pools) {
         if (pool_owns(pool, block)) {
             pool_free(pool, block);
@@ -176,13 +176,13 @@ void* mfree(void* block) {
 void mem_lock(const void* address, uint32_t length) {
     if (g_lock_count >= lock_table_size) fatal_error_deslo("Too many memory blocks to lock!", "", 102);
     dpmi_lock_region(address, length);
-    g_locks[g_lock_count++] = {address, length};
+    lock_table[g_lock_count++] = {address, length};
 }
 
 void mem_exit_handler() {
     while (g_lock_count > 0) {
         --g_lock_count;
-        dpmi_unlock_region(g_locks[g_lock_count].address, g_locks[g_lock_count].length);
+        dpmi_unlock_region(lock_table[g_lock_count].address, lock_table[g_lock_count].length);
     }
     if (mem_pools[pool_main].base != nullptr) {
         std::free(g_main_pool_raw);

@@ -13,11 +13,11 @@ constexpr int32_t main_pool_size_setting = 0;
 constexpr int32_t low_pool_size_setting = 310000;
 constexpr int32_t cache_pool_size_setting = 0;
 
-struct mem_record {
+struct mem_stack_entry {
     void* block;
     int32_t size;
 };
-extern mem_record MEM_STACK[mem_stack_size];
+extern mem_stack_entry MEM_STACK[mem_stack_size];
 extern int32_t mem_current_bytes;
 extern int32_t mem_peak_bytes;
 extern int32_t mem_block_count;

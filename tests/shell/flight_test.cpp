@@ -168,10 +168,12 @@ TEST_F(flight_fixture, screen_shot_numbers_and_counter) {
     drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
     drive.write("shots/demo.inf", "12abc");
     back_buffer[0] = 7;  // top-left pixel
+    // The shot takes the program's DAC palette, not what the ports last got.
+    dac_palette[7 * 3 + 0] = 63;
+    dac_palette[7 * 3 + 1] = 32;
+    dac_palette[7 * 3 + 2] = 1;
     vga_out(0x3C8, 7);
-    vga_out(0x3C9, 63);
-    vga_out(0x3C9, 32);
-    vga_out(0x3C9, 1);
+    for (int i = 0; i < 3; ++i) vga_out(0x3C9, 5);
     update_screen_rect(0, 0, screen_width, screen_height);
     save_screen_shot();
     ASSERT_TRUE(drive.exists("shots/shot12.bmp"));

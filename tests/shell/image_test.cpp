@@ -139,6 +139,7 @@ TEST_F(image_test, refusals_by_name_and_slot_count) {
     EXPECT_EQ(fatal_number([] { image_load("missing.bmp"); }), 3);
     EXPECT_STREQ(error_message, "image.c file not found");
     EXPECT_STREQ(error_file, "missing.bmp");  // the resolved name
+    EXPECT_EQ(error_slot_deslo, 3);
 
     for (int i = 0; i < image_slot_count; ++i) ASSERT_EQ(image_load("a.bmp"), i);
     EXPECT_EQ(fatal_number([] { image_load("a.bmp"); }), 0);
@@ -204,6 +205,7 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         image_init();
         EXPECT_EQ(fatal_number([&] { load_image_pixels(c.name); }), c.number);
         EXPECT_STREQ(error_file, c.name);
+        EXPECT_EQ(error_slot_deslo, c.number);  // the developer report's slot of the picture errors
     }
 }
 
@@ -212,6 +214,7 @@ TEST_F(image_test, unknown_bmp_compression_is_refused_at_decode) {
     int32_t slot = image_load("x.bmp");
     EXPECT_EQ(fatal_number([&] { image_decode(slot); }), 100);
     EXPECT_STREQ(error_message, "image.c - Unknown BMP Compression");
+    EXPECT_EQ(error_slot_deslo, 100);
 }
 
 // Every truncation and many corruptions of valid files either load or end in a

@@ -138,8 +138,6 @@ TEST_F(palette_test, older_reader_ends_through_the_fatal_errors) {
         int number;
         const char* message;
     } cases[] = {
-        {"empty file", "", 15, "Unable to read BitMapInfoHeader from source BMP file"},
-        {"short header", good.substr(0, 30), 15, "Unable to read BitMapInfoHeader from source BMP file"},
         {"4 bits a pixel", pic::bmp(3, 2, std::string(6, '\x01'), 0, 4), 0, "Incorrect Bitmap colour count!"},
         {"palette cut", good.substr(0, 500), 15, "Load corrupt"},
         {"pixels cut", good.substr(0, good.size() - 2), 15, "Load corrupt"},
@@ -158,6 +156,27 @@ TEST_F(palette_test, older_reader_ends_through_the_fatal_errors) {
     bmp_rec rec{};
     EXPECT_EQ(fatal_number([&] { load_bmp("cd:none.bmp", &rec); }), 0);
     EXPECT_STREQ(error_message, "c:none.bmp");
+}
+
+// Headers that cannot be read: the reader says so itself and ends the process
+// with status 0, without the exit report.
+TEST_F(palette_test, older_reader_leaves_when_the_headers_cannot_be_read) {
+    const std::string good = pic::bmp(3, 2, std::string(6, '\x01'));
+    for (const std::string& bytes : {std::string(), good.substr(0, 30)}) {
+        SCOPED_TRACE(bytes.size());
+        drive.write("bad.bmp", bytes);
+        bmp_rec rec{};
+        error_state_reset();
+        testing::internal::CaptureStdout();
+        int status = exit_status_of([&] { load_bmp("bad.bmp", &rec); });
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  " Routine : read_src_BMP_headers()\n"
+                  " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
+                  " Action  : leaving program\n");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(error_number, 0);
+        EXPECT_STREQ(error_message, "");
+    }
 }
 
 }  // namespace
