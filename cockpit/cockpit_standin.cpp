@@ -7,7 +7,7 @@
 #include "cockpit/textlist.h"
 #include "cockpit/vo_view.h"
 #include "shell/flight.h"
-#include "shell/flight_standins.h"
+#include "render/light.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"
@@ -33,14 +33,16 @@ void draw_menu(const unit_text_item* list) {
     int i = 0;
     for (const unit_text_item* item = list->next; item; item = item->next, ++i) {
         if (i != menu_cursor) continue;
-        int32_t w = static_cast<int32_t>(std::strlen(item->text)) * hud_glyph_width + 8;
+        // A box around the item's text, centred as the text is.
+        int32_t text_w = static_cast<int32_t>(std::strlen(item->text)) * hud_glyph_width;
         int32_t cx = static_cast<int32_t>((item->x + 1.0f) * 107.0f + 213.0f);
         int32_t cy = static_cast<int32_t>((item->y - 1.0f) * 90.0f + 0.5f + 240.0f);
-        int32_t h = font.glyph_height + 4;
-        fill_rect_clipped(cx - w / 2 - 4, cy - h / 2, w, 1, hud_colour);
-        fill_rect_clipped(cx - w / 2 - 4, cy + h / 2, w, 1, hud_colour);
-        fill_rect_clipped(cx - w / 2 - 4, cy - h / 2, 1, h + 1, hud_colour);
-        fill_rect_clipped(cx + w / 2 - 4, cy - h / 2, 1, h + 1, hud_colour);
+        int32_t left = cx - text_w / 2 - 4, right = cx + text_w / 2 + 3;
+        int32_t top = cy - font.glyph_height / 2 - 2, bottom = cy + font.glyph_height / 2 + 2;
+        fill_rect_clipped(left, top, right - left + 1, 1, hud_colour);
+        fill_rect_clipped(left, bottom, right - left + 1, 1, hud_colour);
+        fill_rect_clipped(left, top, 1, bottom - top + 1, hud_colour);
+        fill_rect_clipped(right, top, 1, bottom - top + 1, hud_colour);
     }
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cockpit/cockpit.h"
 #include "cockpit/vo_view.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
@@ -48,6 +49,7 @@ void vo_update() {
 // (pilot input drops keys until then).
 void vo_handle_message(uint32_t code, const void*) {
     if (code == 10) pio_controls.recentre_view = 0;
+    if (code == 110 || code == 111) screenshot_request = 1;
 }
 void vo_save() {
     save_section("VO", "VISUAL_OUTPUT_SAVE",

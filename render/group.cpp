@@ -8,7 +8,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "render/world_standin.h"
+#include "render/effects.h"
+#include "render/light.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/font.h"

@@ -45,7 +45,7 @@ head -c 900 /dev/zero >>"$work/long/qd_exp.dat"
 size=$(stat -c %s "$work/long/qd_exp.dat")
 [ "$size" = 728 ] || fail "a long block file was rewritten with $size bytes"
 
-# Enter flies: the flight runs until the tick limit (the pilot's keys arrive later).
+# Enter flies: with no further keys the flight runs until the tick limit.
 code=$(MAX_TICKS=3000 run fly "$(printf '600 key Return press\n2900 shot flight.bmp\n')" skip_intro)
 [ "$code" = 124 ] || { cat "$work/fly.err"; fail "the flight ended with $code, not at the tick limit"; }
 [ -s "$work/fly/flight.bmp" ] || fail "no frame dump of the flight"

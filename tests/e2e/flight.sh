@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Whole flights run headless on copies of the demo data: the pause menu's
+# choices and their exit codes, saving the mission, a screen shot, the pilot's
+# debriefing, and the final mission's codes.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "flight: $*" >&2; exit 1; }
+
+# The flight starts about 1200 ticks in (title, prompt, loading pictures).
+fly() {  # fly NAME SCRIPT: the game in a fresh copy of the data; prints the exit status
+    local name=$1 script=$2
+    [ -d "$work/$name" ] || cp -r "$data" "$work/$name"
+    printf '650 key Return press\n%s\n' "$script" >"$work/$name.script"
+    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=6000 \
+        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
+    echo $?
+}
+pause_then() {  # the pause menu opened at tick 1600, then DOWNS downs and Enter
+    local downs=$1 t=1700 lines="1600 key Escape press"
+    for ((i = 0; i < downs; i++)); do lines+=$'\n'"$t key Down press"; t=$((t + 10)); done
+    lines+=$'\n'"$t key Return press"$'\n'"$((t + 300)) key Return press"
+    printf '%s' "$lines"
+}
+
+# End Mission: back to the control centre (3), and the pilot's file has its debriefing.
+code=$(fly back "$(pause_then 1)")
+[ "$code" = 3 ] || { cat "$work/back.err"; fail "End Mission ended with $code, not 3"; }
+cmp -s "$data/pilots/qorp0001.plt" "$work/back/pilots/qorp0001.plt" && fail "the pilot file did not change"
+[ -f "$work/back/pilots/qorp0001.bak" ] || fail "no backup of the pilot file"
+
+# Exit to DOS from the pause menu: the farewell picture waits for a key, then 0.
+code=$(fly dos "$(pause_then 3)")
+[ "$code" = 0 ] || fail "Exit to DOS ended with $code, not 0"
+grep -q "Have A Nice Day" "$work/dos.out" || fail "no farewell line"
+
+# Save the current state, see it saved, then leave; a screen shot on Alt+/ before.
+code=$(fly save "1400 key Left Alt down
+1401 key / press
+1405 key Left Alt up
+1600 key Escape press
+1700 key Down press
+1710 key Down press
+1720 key Return press
+1800 key Down press
+1810 key Return press
+2100 key Return press")
+[ -s "$work/save/theater/qor/saved/save0001.sav" ] || fail "the mission was not saved"
+grep -q "OWNSHIP_SAVE" "$work/save/theater/qor/saved/save0001.sav" || fail "the save holds no ownship section"
+[ -s "$work/save/shots/shot0.bmp" ] || fail "no screen shot"
+[ "$(cat "$work/save/shots/demo.inf")" = 1 ] || fail "the shot counter did not move on"
+[ "$code" = 0 ] || fail "leaving after the save ended with $code, not 0"
+
+# The campaign's final mission: goals not met give 11 back to the control centre, 41 out to DOS.
+final() {
+    cp -r "$data" "$work/$1"
+    sed 's/^LIEUTENANT/GENERAL/; s/^Flight of one F-16C/Flight of one F-16C, Jorvel leading/' \
+        "$data/theater/qor/demo1.msn" >"$work/$1/theater/qor/final.msn"
+    sed 's/demo1.msn/final.msn/' "$data/theater/qor.thr" >"$work/$1/theater/qor.thr"
+    python3 - "$work/$1/qd_exp.dat" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+name = b'hd:theater\\qor\\final.msn'
+b[84:164] = name + bytes(80 - len(name))
+open(p, 'wb').write(b)
+PY
+}
+final final_back
+code=$(fly final_back "$(pause_then 1)")
+[ "$code" = 11 ] || { cat "$work/final_back.err"; fail "the final mission's End Mission ended with $code, not 11"; }
+final final_dos
+code=$(fly final_dos "$(pause_then 3)")
+[ "$code" = 41 ] || fail "the final mission's Exit to DOS ended with $code, not 41"
+echo "flight: all paths behaved"
