@@ -76,8 +76,6 @@ void read_vm_database(const char* name) {
 // Header line 5 gives the start time of day; line 5 after "#" the VM database.
 void read_main_mission(char* vm_name, int32_t size) {
     std::FILE* f = open_main_mission("BKP");
-    char name[sizeof game_state.mission_file + 1];
-    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof game_state.mission_file), game_state.mission_file);
     char line[save_line_limit] = "";
     int line_number = 0;
     bool found = false;
@@ -94,15 +92,9 @@ void read_main_mission(char* vm_name, int32_t size) {
             }
         }
     }
-    if (!found) {
-        std::fclose(f);
-        sim_file_error("BKP", "No # line in main mission file", name, sim_error_corrupt);
-    }
-    for (int i = 0; i < vm_database_line; ++i)
-        if (read_save_line(f, line, save_line_limit, true) != 1) {
-            std::fclose(f);
-            sim_file_error("BKP", "World file line missing in main mission file", name, sim_error_corrupt);
-        }
+    // A file that ends early leaves the last line read as the database name.
+    for (int i = 0; found && i < vm_database_line; ++i)
+        if (read_save_line(f, line, save_line_limit, true) != 1) break;
     std::fclose(f);
     std::snprintf(vm_name, static_cast<size_t>(size), "%s", line);
 }

@@ -86,6 +86,8 @@ void precompute_mask(int32_t slot) {
 }
 }  // namespace
 
+// Numbered, so that the player is told what failed ("File Not Found" and the
+// name) instead of the farewell line that an unnumbered fatal error prints.
 void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
     std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
     std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what, resolve_path(g_error_name));
@@ -128,8 +130,6 @@ std::FILE* open_main_mission(const char* tag) {
 
 void mission_world_file(const char* tag, int index, char* out, int32_t size) {
     std::FILE* f = open_main_mission(tag);
-    char name[sizeof game_state.mission_file + 1];
-    field_name(game_state.mission_file, name);
     char line[save_line_limit] = "";
     bool found = false;
     while (read_save_line(f, line, save_line_limit, true) == 1)
@@ -137,15 +137,8 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size) {
             found = true;
             break;
         }
-    if (!found) {
-        std::fclose(f);
-        sim_file_error(tag, "No # line in main mission file", name, sim_error_corrupt);
-    }
-    for (int i = 0; i < index; ++i)
-        if (read_save_line(f, line, save_line_limit, true) != 1) {
-            std::fclose(f);
-            sim_file_error(tag, "World file line missing in main mission file", name, sim_error_corrupt);
-        }
+    for (int i = 0; found && i < index; ++i)
+        if (read_save_line(f, line, save_line_limit, true) != 1) break;
     std::fclose(f);
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
 }

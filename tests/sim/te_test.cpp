@@ -295,9 +295,12 @@ TEST_F(te_fixture, main_mission_file_errors) {
         std::string text;
         std::string message;
     } rows[] = {
-        {"a\r\nb\r\nc\r\nd\r\n1 2 3\r\n", "FILE IO ERROR [BKP]. No # line in main mission file, c:msn.txt"},
-        {"1\r\n2\r\n3\r\n4\r\n5 0 0\r\n#\r\nown\r\nair\r\n",
-         "FILE IO ERROR [BKP]. World file line missing in main mission file, c:msn.txt"},
+        // No "#" line, or too few lines after it: the last line read is the name.
+        {"a\r\nb\r\nc\r\nd\r\n1 2 3\r\nhd:last.vm\r\n",
+         "FILE IO ERROR [BKP]. Could not open VM database file, c:last.vm"},
+        {"1\r\n2\r\n3\r\n4\r\n5 0 0\r\n#\r\nown\r\nhd:air\r\n",
+         "FILE IO ERROR [BKP]. Could not open VM database file, c:air"},
+        {"", "FILE IO ERROR [BKP]. Could not open VM database file, "},
         {"x\r\n#\r\nhd:a\r\nhd:b\r\nhd:c\r\nhd:d\r\nhd:nothere.vm\r\n",
          "FILE IO ERROR [BKP]. Could not open VM database file, c:nothere.vm"},
     };
@@ -319,6 +322,27 @@ TEST_F(te_fixture, world_file_lines) {
         mission_world_file("OS", i, name, sizeof name);
         EXPECT_STREQ(name, expected[i - 1]);
     }
+    // A file without "#" (or ending after it) gives the last line read, and
+    // the search ends at the end of the file.
+    struct row {
+        const char* text;
+        int index;
+        const char* name;
+    } rows[] = {
+        {"a\r\nb\r\nhd:last\r\n", 1, "hd:last"},
+        {"a\r\n#\r\nhd:own\r\nhd:air\r\n", 4, "hd:air"},
+        {"", 2, ""},
+    };
+    for (const row& r : rows) {
+        drive.write("msn.txt", r.text);
+        mission_world_file("AC", r.index, name, sizeof name);
+        EXPECT_STREQ(name, r.name) << r.text;
+    }
+    // The bookkeeper goes on with that name: here the real database.
+    drive.write("msn.txt", "1\r\n2\r\n3\r\n4\r\n22 30 0\r\nhd:test.vm\r\n");
+    bkp_load();
+    EXPECT_EQ(entity_table.vm_database[2].model, 7);
+    EXPECT_FLOAT_EQ(start_time_of_day, 22 * 3600.0f + 30 * 60.0f);
 }
 
 }  // namespace
