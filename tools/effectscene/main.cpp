@@ -1,0 +1,299 @@
+// effectscene: scripted scenes of the living world drawn headless as the flight
+// draws its main view, each written as 8-bit BMPs with the faded palette:
+//   effectscene PREFIX
+// PREFIX_dusk_N.bmp   the air base from 17:20 to 18:00, the light fading and the
+//                     runway lights coming on (the last one near the runway);
+// PREFIX_impact_N.bmp a bomb's impact: the fireball, then the crater it leaves;
+// PREFIX_wreck_N.bmp  a burning wreck on the ground that explodes, the column
+//                     growing, burning and dying down.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "cockpit/vo_view.h"
+#include "forces/forces.h"
+#include "frontend/frontend.h"
+#include "ownship/os_state.h"
+#include "render/effects.h"
+#include "render/group.h"
+#include "render/light.h"
+#include "render/object.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "render/visuals.h"
+#include "render/vo_lists_standin.h"
+#include "shell/gamestate.h"
+#include "shell/image.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/terrain.h"
+
+namespace {
+
+void put16(std::FILE* f, unsigned v) {
+    std::fputc(static_cast<int>(v & 255), f);
+    std::fputc(static_cast<int>((v >> 8) & 255), f);
+}
+void put32(std::FILE* f, unsigned v) {
+    put16(f, v & 0xffff);
+    put16(f, v >> 16);
+}
+
+// The picture as the screen shows it: through the 6-bit DAC palette.
+bool write_bmp(const std::string& name, const uint8_t* pixels, int w, int h) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return false;
+    const unsigned row = (static_cast<unsigned>(w) + 3) & ~3u;
+    std::fputs("BM", f);
+    put32(f, 54 + 1024 + row * static_cast<unsigned>(h));
+    put32(f, 0);
+    put32(f, 54 + 1024);
+    put32(f, 40);
+    put32(f, static_cast<unsigned>(w));
+    put32(f, static_cast<unsigned>(h));
+    put16(f, 1);
+    put16(f, 8);
+    put32(f, 0);
+    put32(f, row * static_cast<unsigned>(h));
+    put32(f, 2835);
+    put32(f, 2835);
+    put32(f, 256);
+    put32(f, 0);
+    for (int i = 0; i < 256; ++i) {
+        for (int c : {2, 1, 0}) {
+            const int v = dac_palette[i * 3 + c] & 63;
+            std::fputc((v << 2) | (v >> 4), f);
+        }
+        std::fputc(0, f);
+    }
+    std::vector<uint8_t> pad(row, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        std::fwrite(pixels + static_cast<size_t>(y) * static_cast<size_t>(w), 1, static_cast<size_t>(w), f);
+        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(w), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// Mean brightness (0..63 over the three channels) of the picture through the DAC.
+double brightness(const uint8_t* pixels, int w, int h) {
+    double sum = 0;
+    for (int i = 0; i < w * h; ++i)
+        sum += dac_palette[pixels[i] * 3] + dac_palette[pixels[i] * 3 + 1] + dac_palette[pixels[i] * 3 + 2];
+    return sum / (3.0 * w * h);
+}
+
+int g_failures = 0;
+void expect(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "effectscene: %s\n", what);
+    ++g_failures;
+}
+
+// Placed instances of a group (level, or -1 any) in the view just drawn.
+int placed_of(int32_t group, int32_t level = -1) {
+    int n = 0;
+    for (int32_t i = 0; i < instance_count; ++i) {
+        const int32_t c = instance_table[i].clump_index;
+        if (group_levels[group] > 0 && c >= group_first[group] && c < group_first[group] + group_levels[group] &&
+            (level < 0 || c == group_first[group] + level))
+            ++n;
+    }
+    return n;
+}
+
+double g_last_brightness = 0;
+
+constexpr double cell = 151902.5;
+constexpr double rad = 3.14159265358979 / 180.0;
+std::string g_prefix;
+int g_written = 0;
+
+// One pass of the frame render's world part for view 0; drawn only when asked.
+void frame(bool draw, const char* shot = nullptr) {
+    game_clock += 5;  // 20 frames a second
+    time_of_day_light();
+    const int32_t slot = flight_camera_slots[0];
+    const uint8_t* pixels = group_camera_begin(slot, 0);
+    group_camera_clear(0);
+    place_rendered_view(0);
+    view_update(0, 0, slot);
+    visuals_draw(0, 0);
+    airfield_lights_draw(0);
+    object_frame(0);
+    if (draw || shot) draw_instances(0);
+    group_camera_end(0);
+    flash_events_frame();
+    palette_light_update();
+    if (shot && std::getenv("EFFECTSCENE_TRACE")) {
+        for (const object_instance& o : object_slots)
+            if (o.key)
+                std::printf("  anim %d key %d mode %d frame %d start %d clock %d\n", o.animation, o.key, o.mode,
+                            o.current_frame, o.start_tick, game_clock.load());
+        for (int32_t i = 0; i < instance_count; ++i) {
+            const placed_instance& in = instance_table[i];
+            std::printf("  inst %d clump %d (%s) kind %d frame %d key %.0f at %.0f %.0f %.0f\n", i, in.clump_index,
+                        render_clump_name(in.clump_index), in.kind, in.frame, in.key, double(in.pose.x),
+                        double(in.pose.y), double(in.pose.z));
+        }
+    }
+    if (shot) {
+        const std::string name = g_prefix + "_" + shot + ".bmp";
+        if (write_bmp(name, pixels, render_camera_width(slot), render_camera_height(slot))) ++g_written;
+        g_last_brightness = brightness(pixels, render_camera_width(slot), render_camera_height(slot));
+        std::printf("%s: brightness %.1f, light %d%s, %d instances, %d animations, %d explosion pieces\n", name.c_str(), g_last_brightness, light_level,
+                    night_flag ? " (night)" : "", instance_count,
+                    [] {
+                        int n = 0;
+                        for (const auto& s : object_slots) n += s.key != 0;
+                        return n;
+                    }(),
+                    [] {
+                        int n = 0;
+                        for (const auto& x : explosion_slots) n += x.active ? x.live : 0;
+                        return n;
+                    }());
+    }
+}
+
+void look(double north, double east, double height, double heading, double pitch) {
+    const float ground = terrain_height(north, east);
+    vo_view_eye = view_eye_rec{north, east, static_cast<float>(-(ground + height)), static_cast<float>(heading * rad),
+                               static_cast<float>(pitch * rad), 0.0f};
+}
+
+void set_time(int h, int m) { entity_table.time_of_day = static_cast<float>(h * 3600 + m * 60); }
+
+void put(int32_t slot, uint8_t kind, int32_t model, double north, double east, float above_ground, float heading) {
+    entity_table.entity_kind[slot] = kind;
+    entity_table.entity_model[slot] = model;
+    entity_table.entity_state[slot] = 1;
+    entity_table.entity_position[slot] = {north, east, -(terrain_height(north, east) + above_ground)};
+    entity_table.entity_attitude[slot][0] = static_cast<float>(heading * rad);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: effectscene PREFIX\n");
+        return 2;
+    }
+    g_prefix = argv[1];
+    game_state.detail_level = 3;
+    game_state.weather_flag = 0;
+    game_state.impact_effect_variant = 1;
+    game_state.effect_scale = 1;
+    alloc_mission_name_buffers();
+    std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
+    std::strcpy(group_file_slots[grp8], "hd:theater\\qor\\qor8.grp");
+    std::strcpy(group_file_slots[grp1], "hd:theater\\qor\\qor1.grp");
+    std::strcpy(group_file_slots[grp2], "hd:theater\\qor\\qor2.grp");
+    std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
+    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
+    for (int m : {1, 2, 104, 205}) model_used_table[m] = 1;
+
+    // The flight start of the world, as the start-up sequence runs it.
+    palette_light_reset();
+    group_flags_init();
+    render_open();
+    group_init();
+    particles_reset();
+    explosions_reset();
+    flight_view_setup();
+    flash_events_reset();
+    image_use_palette(render_palette_slot());
+    os_public.hud.compression_factor = 1;
+    vo_view_subject = -1;
+    vo_inside_view = 0;
+
+    // The air base cell and its runway, which runs north-south through the cell's middle.
+    int32_t base_column = -1, base_row = -1;
+    for (int32_t c = 0; c < terrain_grid_width(0) && base_column < 0; ++c)
+        for (int32_t r = 0; r < terrain_grid_height(0) && base_column < 0; ++r)
+            if (terrain_grid_object(c, r) == 19) base_column = c, base_row = r;
+    if (base_column < 0) {
+        std::fprintf(stderr, "effectscene: no air base cell in the terrain grid\n");
+        return 1;
+    }
+    const double rn = base_row * cell + cell / 2, re = base_column * cell + cell / 2;
+    airbase_table.airbase_count = 1;
+    airbase_table.bases[0].runway_count = 1;
+    airbase_table.bases[0].runways[0].north = rn;
+    airbase_table.bases[0].runways[0].east = re;
+    airbase_table.bases[0].runways[0].heading = 0;
+    airfield_lights_build();
+    airbase_table.airbase_count = 0;  // no airfield objects of the lists' stand-in
+
+    // Dusk: the light falls from 17:20 to 18:00; the runway lights come on.
+    look(rn - 6800, re + 250, 120, 0, -2.5);
+    const struct {
+        int h, m;
+        const char* shot;
+    } dusk[] = {{17, 20, "dusk_1"}, {17, 30, "dusk_2"}, {17, 40, "dusk_3"}, {17, 50, "dusk_4"}, {18, 0, "dusk_5"}};
+    double before = 1e9;
+    for (const auto& d : dusk) {
+        set_time(d.h, d.m);
+        for (int i = 0; i < 30; ++i) frame(false);  // the fade moves 4 a frame
+        frame(true, d.shot);
+        expect(g_last_brightness < before, "the light does not fade at dusk");
+        before = g_last_brightness;
+    }
+    expect(night_flag && placed_of(650) == 1, "no runway lights at night");
+
+    look(rn - 5300, re + 120, 25, -3, -1);  // the runway lights close by
+    frame(true, "dusk_6");
+
+    // Noon from here on.
+    set_time(12, 0);
+    for (int i = 0; i < 30; ++i) frame(false);
+
+    // An impact beside the runway: a 500 lb bomb hits the ground.
+    const double in = rn - 4200, ie = re + 500;
+    look(in - 420, ie - 80, 160, 11, -18);
+    put(150, kind_bomb, 205, in, ie, 2.0f, 0);
+    vo_standin_slots[150].impact = 1;
+    frame(true, "impact_1");
+    expect(placed_of(502, 0) == 1, "no fireball at the impact");
+    vo_standin_slots[150].impact = 0;
+    entity_table.entity_kind[150] = kind_free;  // the bomb is gone
+    for (int i = 0; i < 3; ++i) frame(false);
+    frame(true, "impact_2");
+    for (int i = 0; i < 4; ++i) frame(false);
+    frame(true, "impact_3");
+    for (int i = 0; i < 30; ++i) frame(false);
+    frame(true, "impact_4");  // the crater
+    expect(placed_of(502, 1) == 1 && placed_of(502, 0) == 0, "no crater after the impact");
+
+    // A MiG-29 wreck burning on the ground, then exploding.
+    const double wn = rn - 3000, we = re - 700;
+    look(wn - 420, we + 60, 30, -8, 3);  // close by while it burns
+    put(5, kind_aircraft, 2, wn, we, 0.0f, 40);
+    entity_table.entity_state[5] = 2;
+    vo_standin_slots[5].burning = 1;
+    frame(true);
+    vo_standin_slots[5].burning = 0;
+    for (int i = 0; i < 20; ++i) frame(false);
+    frame(true, "wreck_1");  // burning
+    expect(placed_of(800) + placed_of(801) == 1 && placed_of(2, 1) == 0, "the wreck does not burn");
+    while (!explosion_slots[0].active && game_clock < 100000) frame(false);
+    for (int i = 0; i < 20; ++i) frame(false);
+    frame(true, "wreck_2");  // the explosion begins
+    expect(explosion_slots[0].active && explosion_slots[0].key == 6 && placed_of(702) > 0,
+           "the burnt-out wreck on the ground does not explode");
+    look(wn - 2600, we + 500, 80, -10, 6);  // back off to see the column
+    for (int i = 0; i < 400; ++i) frame(false);
+    frame(true, "wreck_3");
+    while (explosion_slots[0].total < 36 && game_clock < 200000) frame(false);
+    frame(true, "wreck_4");  // full column
+    expect(explosion_slots[0].live == 36 && placed_of(702) == 36, "the explosion does not grow to 36 pieces");
+    for (int i = 0; i < 200; ++i) frame(false);
+    frame(true, "wreck_5");  // dying down
+    expect(explosion_slots[0].live < 36, "the explosion does not die down");
+    std::printf("effectscene: %d pictures\n", g_written);
+    return g_written == 15 && g_failures == 0 ? 0 : 1;
+}
