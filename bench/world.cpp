@@ -1,6 +1,6 @@
 // View 0 of the demo scene at full detail: the camera begun and cleared, the
-// terrain tiles around the eye placed, a few aircraft, the sky, sun and cloud
-// layer, all drawn far to near into the 640 x 481 camera.
+// terrain tiles around the eye placed, a few aircraft, the sky and sun (and the
+// cloud layer where asked), all drawn far to near into the 640 x 481 camera.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -38,7 +38,8 @@ void set_up() {
     flight_view_setup();
 }
 
-void draw_view_zero(double east, double north, float altitude, float heading) {
+void draw_view_zero(double east, double north, float altitude, float heading, bool clouds) {
+    game_state.weather_flag = clouds ? 1 : 0;
     vo_view_eye = view_eye_rec{north, east, -altitude, heading, -0.07f, 0.0f};
     const int32_t slot = flight_camera_slots[0];
     group_camera_begin(slot, 0);
@@ -57,18 +58,26 @@ void draw_view_zero(double east, double north, float altitude, float heading) {
     group_camera_end(0);
 }
 
-// Low over the air base and hills.
+// Low over the hills near the air base, as the demo mission flies (no cloud layer).
 void bm_view_zero_low(benchmark::State& state) {
     set_up();
-    for (auto _ : state) draw_view_zero(70000.0, 330000.0, 1500.0f, 0.35f);
+    for (auto _ : state) draw_view_zero(520000.0, 500000.0, 1500.0f, 0.35f, false);
     state.counters["instances"] = instance_count;
 }
 BENCHMARK(bm_view_zero_low)->Unit(benchmark::kMicrosecond);
 
+// The same with a cloud layer over every tile.
+void bm_view_zero_low_clouds(benchmark::State& state) {
+    set_up();
+    for (auto _ : state) draw_view_zero(520000.0, 500000.0, 1500.0f, 0.35f, true);
+    state.counters["instances"] = instance_count;
+}
+BENCHMARK(bm_view_zero_low_clouds)->Unit(benchmark::kMicrosecond);
+
 // High over the coast, looking out to sea: the longest view distance.
 void bm_view_zero_high(benchmark::State& state) {
     set_up();
-    for (auto _ : state) draw_view_zero(400000.0, 250000.0, 20000.0f, 3.14159f);
+    for (auto _ : state) draw_view_zero(400000.0, 250000.0, 20000.0f, 3.14159f, false);
     state.counters["instances"] = instance_count;
 }
 BENCHMARK(bm_view_zero_high)->Unit(benchmark::kMicrosecond);

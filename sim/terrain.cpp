@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/view.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
@@ -101,6 +102,7 @@ struct sample {
 }  // namespace
 
 void terrain_load_grid(const char* name) {
+    view_reset();  // a new flight's views start from nothing
     terrain_free_grid();
     char* block = load_file(name);
     if (block == nullptr) load_failed(name);

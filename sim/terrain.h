@@ -13,7 +13,8 @@ struct terrain_tile {
     uint16_t ny;      // samples along the rows
 };
 
-// Loads the grid file whole; a missing or damaged file is fatal error 3
+// Clears the world renderer's view records, then loads the grid file whole; a
+// missing or damaged file is fatal error 3
 // ("Failed to load .GRP'" and the name). The view set-up passes the theater's
 // terrain grid name.
 void terrain_load_grid(const char* name);

@@ -163,3 +163,45 @@ TEST_F(world_test, drawing_sets_the_kits_tables_by_kind) {
     }
     render_camera_end(slot);
 }
+
+TEST_F(world_test, the_sky_turns_with_the_eye_heading_and_points_move_with_the_pose) {
+    ASSERT_EQ(render_clump_load(request("box", 0)), clump_loaded);
+    const int32_t slot = render_camera_open(64, 64, 0);
+    struct row {
+        float heading, eye_heading;
+    } rows[] = {{90, 270}, {200, 20}, {180, 0}, {0, 180}};
+    for (const auto& r : rows) {
+        world_pose eye{};
+        eye.rot_y = r.heading;
+        render_camera_place(slot, eye);
+        placed_instance sky{};
+        sky.clump_index = 0;
+        sky.child = child_whole;
+        sky.kind = 11;
+        sky.factor = 1.0f;
+        render_project_instance(sky);
+        // The x axis turned by the eye heading about y.
+        rw_matrix m{};
+        rw_clump_get_matrix(sky.clump, &m);
+        const float a = r.eye_heading * 3.14159265f / 180.0f;
+        EXPECT_NEAR(m.m[0][0], std::cos(a), 1e-4) << r.heading;
+        EXPECT_NEAR(std::fabs(m.m[0][2]), std::fabs(std::sin(a)), 1e-4) << r.heading;
+    }
+    // A point of a posed model, relative to the eye at (1000, 50, -2000).
+    world_pose eye{};
+    eye.x = 1000;
+    eye.y = 50;
+    eye.z = -2000;
+    render_camera_place(slot, eye);
+    world_pose pose{};
+    pose.x = 1100;
+    pose.y = 60;
+    pose.z = -2000;
+    render_pose_matrix(pose);
+    render_world_point p{1110, -2000, 60};
+    render_transform_point(p);
+    // (110, 10, 0) from the eye, moved again by the pose's offset (100, 10, 0).
+    EXPECT_NEAR(p.x, 210.0, 1e-3);
+    EXPECT_NEAR(p.y, 20.0f, 1e-3);
+    EXPECT_NEAR(p.z, 0.0, 1e-3);
+}

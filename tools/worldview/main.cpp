@@ -1,6 +1,6 @@
 // worldview: draws the main view of the demo theater from an eye position and
 // writes it as an 8-bit BMP with the world palette, headless.
-//   worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS]]]
+//   worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS [NIGHT]]]]
 // Positions in feet, angles in degrees. A few aircraft and ground objects are
 // placed ahead of the eye, as the entity visuals would place them.
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "render/group.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "render/light.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
@@ -71,7 +72,7 @@ double arg(int argc, char** argv, int i, double fallback) { return i < argc ? st
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS]]]\n");
+        std::fprintf(stderr, "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS [NIGHT]]]]\n");
         return 2;
     }
     const double east = arg(argc, argv, 2, 531800.0), north = arg(argc, argv, 3, 521000.0);
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     game_state.detail_level = static_cast<int32_t>(arg(argc, argv, 7, 3));
     const int clouds = static_cast<int>(arg(argc, argv, 8, 1));
     game_state.weather_flag = clouds ? 1 : 0;
+    night_flag = static_cast<uint8_t>(arg(argc, argv, 9, 0));
     reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
     game_state.effect_scale = 1;
     vo_cloud_altitude = 9000;
