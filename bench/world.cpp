@@ -32,6 +32,7 @@ void set_up() {
     alloc_mission_name_buffers();
     std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
     std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
+    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
     group_flags_init();
     render_open();
     group_init();

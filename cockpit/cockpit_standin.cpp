@@ -6,8 +6,9 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/textlist.h"
 #include "cockpit/vo_view.h"
-#include "shell/flight.h"
+#include "render/effects.h"
 #include "render/light.h"
+#include "shell/flight.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"
@@ -51,7 +52,10 @@ uint8_t& mfd_page_byte(int index) { return g_mfd_pages[index & 1]; }
 void mfd_clear_snapshot(int) {}
 
 void load_cockpit_views() {}
-void InitVex() {}
+void InitVex() {
+    particles_reset();
+    explosions_reset();
+}
 void hud_init_colour() {}
 
 void do_hud() {
@@ -61,8 +65,10 @@ void do_hud() {
 }
 
 void frame_render() {
+    time_of_day_light();
     render_world_view();
     do_hud();
+    flash_events_frame();
     present_frame();
 }
 

@@ -10,6 +10,9 @@
 #include "cockpit/vo_view.h"
 #include "frontend/frontend.h"
 #include "render/group.h"
+#include "render/light.h"
+#include "render/object.h"
+#include "render/visuals.h"
 #include "render/view.h"
 #include "shell/gamestate.h"
 #include "shell/screen.h"
@@ -41,6 +44,8 @@ void flight_view_setup() {
     const char* group_file = group_file_slots[by_detail[view_detail_level()]];
     if (group_file != nullptr) read_group_file(group_file);
     view_byte = 0;
+    visuals_open();
+    object_reset();
 }
 
 void render_world_view() {
@@ -53,6 +58,9 @@ void render_world_view() {
     group_camera_clear(0);
     place_rendered_view(0);
     view_update(0, 0, slot);
+    visuals_draw(0, 0);
+    airfield_lights_draw(0);
+    object_frame(0);
     draw_instances(0);
     group_camera_end(0);
     if (back_buffer == nullptr) return;

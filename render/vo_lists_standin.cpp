@@ -10,8 +10,9 @@ view_entity_list_rec view_entity_list{};
 vo_ground_site_list_rec vo_ground_site_list{};
 vo_weapon_list_rec vo_weapon_list{};
 vo_airfield_list_rec vo_airfield_list{};
-int32_t vo_view_subject = -1;
-uint8_t vo_inside_view = 0;
+// The cockpit view looks out from the ownship.
+int32_t vo_view_subject = 0;
+uint8_t vo_inside_view = 1;
 int32_t vo_time_of_day = 43200;
 vo_standin_slot vo_standin_slots[entity_slot_count]{};
 

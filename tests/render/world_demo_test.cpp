@@ -44,6 +44,7 @@ struct demo_world : ::testing::Test {
         std::strcpy(group_file_slots[grp1], "hd:theater\\qor\\qor1.grp");
         std::strcpy(group_file_slots[grp2], "hd:theater\\qor\\qor2.grp");
         std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
+        std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
     }
     void TearDown() override {
         draw_instances_trace = nullptr;

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
     std::strcpy(group_file_slots[grp1], grp[1]);
     std::strcpy(group_file_slots[grp2], grp[2]);
     std::strcpy(group_file_slots[grp3], grp[3]);
+    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
     for (int m : {1, 2, 4, 100, 101, 102, 104, 105, 200, 201}) model_used_table[m] = 1;
 
     group_flags_init();
