@@ -163,7 +163,7 @@ bool instance_commit() {
             if (area > 127) in.modes |= mode_lit;
             in.key += 20;
             break;
-        case 16: in.modes &= ~mode_foreshorten; break;
+        case 16: in.modes &= ~mode_lit; break;  // never lit
         case 17: in.key = in.key > 10 ? in.key - 10 : 2; break;
         case 18: in.key = in.key > 7 ? in.key - 7 : 1; break;
         default: break;

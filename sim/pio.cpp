@@ -129,9 +129,9 @@ void keyboard_throttle_key(int32_t key) {
             s.ab_stage = 0;
             s.afterburner = 0;
         }
-    } else {
-        return;
     }
+    // Every key sets the throttle from the steps, so a start throttle between
+    // two steps snaps to the step below at the first key.
     s.throttle_value = s.afterburner ? 2.0f + static_cast<float>(s.ab_stage) / static_cast<float>(pio_afterburner_stages)
                                      : 1.0f + static_cast<float>(s.kb_steps) / static_cast<float>(pio_throttle_steps);
 }

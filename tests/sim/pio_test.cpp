@@ -690,6 +690,16 @@ TEST_F(pio_module, start_throttle_of_the_ownship_sets_the_keyboard_throttle) {
     key(0x4E2B);
     frame();
     EXPECT_FLOAT_EQ(pio_controls.throttle, 1.52f);
+    // A start throttle between two steps holds until the first key of any
+    // kind, which sets the throttle from the steps.
+    os_public.head.start_throttle = 1.7f;
+    pio_load();
+    EXPECT_EQ(pio_state.kb_steps, 17);
+    frame();
+    EXPECT_FLOAT_EQ(pio_controls.throttle, 1.7f);
+    key(0x2267);
+    frame();
+    EXPECT_FLOAT_EQ(pio_controls.throttle, 1.68f);
 }
 
 TEST_F(pio_module, after_ejection_the_controls_and_cursor_stay_and_the_gun_is_silent) {
