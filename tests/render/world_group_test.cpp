@@ -233,6 +233,33 @@ TEST_F(world_test, commit_modes_and_keys_by_kind) {
     group_camera_end(0);
 }
 
+TEST_F(world_test, detail_by_screen_area) {
+    flag_test_groups();
+    read_group_file("test.grp");
+    open_view(0);
+    // A 10 ft box straight ahead: smaller on screen the farther it is.
+    struct row {
+        double distance;
+        bool textured;
+        int16_t modes;
+    } rows[] = {
+        {30000, false, 0},  // a pixel or two, beyond the near-texture range
+        {25000, false, 0},
+        {700, true, 0},     // within the near-texture range: textured whatever its size
+        {400, true, 6},
+        {100, true, 7},
+    };
+    for (const auto& r : rows) {
+        const int32_t n = instance_count;
+        ASSERT_EQ(place_object(5, 0, ahead(r.distance), 0, 0, 255, 0, nullptr, 0), 1) << r.distance;
+        placed_instance probe = instance_table[n];
+        const int32_t area = render_project_instance(probe);
+        EXPECT_EQ((instance_table[n].flags & inst_textured) != 0, r.textured) << r.distance << " area " << area;
+        EXPECT_EQ(instance_table[n].modes, r.modes) << r.distance << " area " << area;
+    }
+    group_camera_end(0);
+}
+
 TEST_F(world_test, chains_sort_far_to_near_keeping_the_placing_order_of_equal_keys) {
     flag_test_groups();
     read_group_file("test.grp");
