@@ -77,4 +77,22 @@ void mouse_host_pointer(int x, int y) {
 
 void mouse_host_buttons(uint16_t buttons) { g_driver.buttons = buttons; }
 
+void mouse_host_motion(int dx, int dy) {
+    // A pointer's motion counts as mickeys: 8 pixels per mickey ratio, times the
+    // sensitivity over its middle setting of 50. The remainders are kept, so
+    // slow motion at a low speed still adds up.
+    static long rest_x = 0, rest_y = 0;
+    const long div_x = std::max<long>(g_driver.speed.mickeys_x, 1) * 50;
+    const long div_y = std::max<long>(g_driver.speed.mickeys_y, 1) * 50;
+    rest_x += static_cast<long>(dx) * 8 * std::max<int>(g_driver.speed.sensitivity_x, 0);
+    rest_y += static_cast<long>(dy) * 8 * std::max<int>(g_driver.speed.sensitivity_y, 0);
+    const long px = rest_x / div_x, py = rest_y / div_y;
+    rest_x -= px * div_x;
+    rest_y -= py * div_y;
+    mouse_host_pointer(static_cast<int>(std::clamp<long>(g_driver.x + px, -32768, 32767)),
+                       static_cast<int>(std::clamp<long>(g_driver.y + py, -32768, 32767)));
+}
+
+void mouse_set_captured(bool captured) { host_capture_pointer(captured); }
+
 void mouse_driver_reset_for_tests() { g_driver = driver{}; }

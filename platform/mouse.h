@@ -31,6 +31,11 @@ mouse_driver_range mouse_current_range();
 // The host's side: the pointer is at (x, y) of the 640 x 480 screen with these
 // buttons held.
 void mouse_host_pointer(int x, int y);
+// Relative motion of a captured pointer: moves the position by the motion as
+// mickeys, through the driver's mickey ratio and sensitivity.
+void mouse_host_motion(int dx, int dy);
+// Flight holds the pointer and reads its motion; the front end lets it free.
+void mouse_set_captured(bool captured);
 void mouse_host_buttons(uint16_t buttons);
 // Back to power-on (tests).
 void mouse_driver_reset_for_tests();

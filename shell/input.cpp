@@ -77,11 +77,13 @@ void set_mouse_position(int32_t x, int32_t y) {
 void init_mouse() {
     mouse_setup(576, 432);
     mouse_flight_mode = 0;
+    mouse_set_captured(false);
 }
 
 void init_mouse_flight() {
     mouse_setup(320, 240);
     mouse_flight_mode = 1;
+    mouse_set_captured(true);
     mouse_last_right = -1;
 }
 

@@ -185,6 +185,13 @@ void host_idle() {
     host_detail::headless_wait_tick();
 }
 
+void host_capture_pointer(bool captured) {
+#ifdef GAME_HAVE_SDL
+    if (host_current_backend() == host_backend::sdl) host_detail::sdl_capture(captured);
+#endif
+    (void)captured;
+}
+
 void host_warp_pointer(int x, int y) {
 #ifdef GAME_HAVE_SDL
     if (host_current_backend() == host_backend::sdl) host_detail::sdl_warp(x, y);
@@ -246,6 +253,7 @@ void lock_state(bool num_lock, bool caps_lock) {
 }
 
 void pointer_event(int x, int y) { mouse_host_pointer(x, y); }
+void pointer_motion(int dx, int dy) { mouse_host_motion(dx, dy); }
 void buttons_event(uint32_t buttons) { mouse_host_buttons(static_cast<uint16_t>(buttons & 7)); }
 
 void joy_axis_event(int axis, float value) {

@@ -50,6 +50,9 @@ void host_idle();
 // The mouse driver moved its pointer (function 4): the host pointer follows
 // where it can.
 void host_warp_pointer(int x, int y);
+// While captured (flying) the host pointer is hidden and held, and its motion
+// moves the game's mouse; free, the game's mouse sits where the pointer is.
+void host_capture_pointer(bool captured);
 
 // What closing the window (or the script's quit) does; default: the process
 // ends with status 0 through the exit handlers.

@@ -9,6 +9,8 @@ namespace host_detail {
 // Input the backends deliver, in the order it happened.
 void key_event(uint16_t usage, bool down);
 void pointer_event(int x, int y);
+// Relative motion of a captured pointer, in screen pixels.
+void pointer_motion(int dx, int dy);
 void buttons_event(uint32_t buttons);
 void joy_axis_event(int axis, float value);
 void joy_button_event(int button, bool down);
@@ -45,6 +47,7 @@ uint64_t sdl_tick_count();
 double sdl_now_ms();
 void sdl_timer(void (*tick)(), int hz);
 void sdl_warp(int x, int y);
+void sdl_capture(bool captured);
 #endif
 
 }  // namespace host_detail

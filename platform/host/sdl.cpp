@@ -35,6 +35,7 @@ double g_last_present_ms = -1e9;
 bool g_present_pending = false;
 bool g_was_in_retrace = false;
 uint32_t g_buttons = 0;
+bool g_pointer_captured = false;
 
 // The timer thread calls the tick; the main line only starts and stops it.
 std::thread g_timer_thread;
@@ -173,9 +174,13 @@ void pump() {
                 break;
             }
             case SDL_MOUSEMOTION:
-                // The renderer's logical size turns window positions into screen pixels.
-                host_detail::pointer_event(std::clamp(e.motion.x, 0, screen_w - 1),
-                                           std::clamp(e.motion.y, 0, screen_h - 1));
+                if (g_pointer_captured) {
+                    host_detail::pointer_motion(e.motion.xrel, e.motion.yrel);
+                } else {
+                    // The renderer's logical size turns window positions into screen pixels.
+                    host_detail::pointer_event(std::clamp(e.motion.x, 0, screen_w - 1),
+                                               std::clamp(e.motion.y, 0, screen_h - 1));
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -340,8 +345,14 @@ void sdl_timer(void (*tick)(), int hz) {
     g_timer_thread = std::thread(timer_loop, tick, hz);
 }
 
+void sdl_capture(bool captured) {
+    g_pointer_captured = captured;
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
 void sdl_warp(int x, int y) {
-    if (g_window == nullptr || g_renderer == nullptr) return;
+    // A captured pointer has no place on the screen: the game's mouse is moved alone.
+    if (g_pointer_captured || g_window == nullptr || g_renderer == nullptr) return;
     // Screen pixels to window pixels through the renderer's scale and bars.
     int ww = 0, wh = 0;
     SDL_GetWindowSize(g_window, &ww, &wh);

@@ -136,6 +136,32 @@ TEST_F(input_test, right_button_picks_the_speed_only_in_flight_with_the_mouse) {
     mouse_host_buttons(0);
 }
 
+TEST_F(input_test, captured_pointer_motion_moves_the_mouse_by_its_speed) {
+    game_state.control_device = 1;
+    init_mouse_flight();
+    int16_t x, y, left, right;
+    // Normal speed: 8 / 32 x 128 / 50 = 0.64 pixels a mickey across, 8 / 16 x 64 / 50 down.
+    mouse_host_motion(100, 100);
+    poll_mouse();
+    get_mouse_state(x, y, left, right);
+    EXPECT_EQ(x, 320 + 64);
+    EXPECT_EQ(y, 240 + 64);
+    // Slow speed: the same motion moves about a ninth as far; the remainders add up.
+    mouse_speed_slow();
+    for (int i = 0; i < 10; ++i) mouse_host_motion(-10, -10);
+    poll_mouse();
+    get_mouse_state(x, y, left, right);
+    EXPECT_EQ(x, 384 - 7);  // 100 x 8 / 96 x 42 / 50 = 7.0
+    EXPECT_EQ(y, 304 - 7);
+    // Motion never carries the mouse out of its range.
+    mouse_speed_normal();
+    mouse_host_motion(100000, -100000);
+    poll_mouse();
+    get_mouse_state(x, y, left, right);
+    EXPECT_EQ(x, 632);
+    EXPECT_EQ(y, 0);
+}
+
 TEST_F(input_test, exit_handler_resets_the_driver) {
     init_mouse();
     register_mouse_exit();
