@@ -5,7 +5,8 @@
 //                     runway lights coming on (the last one near the runway);
 // PREFIX_impact_N.bmp a bomb's impact: the fireball, then the crater it leaves;
 // PREFIX_wreck_N.bmp  a burning wreck on the ground that explodes, the column
-//                     growing, burning and dying down.
+//                     growing, burning and dying down;
+// PREFIX_flash_N.bmp  a nuclear flash: white screen, glare, fireball and cloud.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +295,28 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 200; ++i) frame(false);
     frame(true, "wreck_5");  // dying down
     expect(explosion_slots[0].live < 36, "the explosion does not die down");
+
+    // A nuclear flash far up the valley: the white screen, the glare, then the
+    // fireball and mushroom cloud while the glare fades.
+    explosions_reset();
+    look(rn - 9000, re, 300, 0, 4);
+    world_pose ground_zero{};
+    ground_zero.x = re;
+    ground_zero.z = -(rn + 60000);
+    ground_zero.y = terrain_height(rn + 60000, re);
+    flash_event_start(ground_zero);
+    frame(false);            // the flash flag is set after this frame's views
+    frame(true, "flash_1");  // the white screen: only the flash object drawn
+    expect(g_last_brightness > 60, "no white screen at the flash");
+    for (int i = 0; i < 4; ++i) frame(false);
+    frame(true, "flash_2");  // full glare
+    expect(flash_intensity == 99, "no glare after the flash");
+    for (int i = 0; i < 80; ++i) frame(false);
+    frame(true, "flash_3");  // the fireball, the glare fading
+    expect(flash_intensity > 50 && flash_intensity < 99 && placed_of(2010) == 1, "no fireball after the glare");
+    for (int i = 0; i < 400; ++i) frame(false);
+    frame(true, "flash_4");  // the glare gone, the cloud held
+    expect(flash_intensity == 0 && placed_of(2010, 3) == 1, "the mushroom cloud is not held");
     std::printf("effectscene: %d pictures\n", g_written);
-    return g_written == 15 && g_failures == 0 ? 0 : 1;
+    return g_written == 19 && g_failures == 0 ? 0 : 1;
 }
