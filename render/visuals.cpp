@@ -239,7 +239,7 @@ void visuals_draw(int32_t view, int32_t camera_view) {
     if (view == 0) vo_lists_refresh();  // stand-in: the visual-output module fills the lists itself
     trails_begin_frame();
     if (view == 2) {
-        visuals_draw_aircraft(os_public.overlay.viewer_model_index, view);
+        visuals_draw_aircraft(os_public.overlay.view_entity, view);
         return;
     }
     for (int32_t i = 0; i < view_entity_list.count; ++i) visuals_draw_aircraft(i, view);

@@ -10,5 +10,5 @@ trap 'rm -rf "$work"' EXIT
 export GAME_BACKEND=headless GAME_DATA_ROOT="$data" ASAN_OPTIONS=detect_leaks=0
 "$tool" "$work/scene" || { echo "effectscene: status $?"; exit 1; }
 count=$(ls "$work"/scene_*.bmp | wc -l)
-[ "$count" -eq 15 ] || { echo "effectscene: $count frame dumps"; exit 1; }
+[ "$count" -eq 19 ] || { echo "effectscene: $count frame dumps"; exit 1; }
 echo "effectscene: the scenes hold"

@@ -4,6 +4,7 @@
 
 #include "platform/gameport.h"
 #include "platform/host/host_internal.h"
+#include "tests/support/joystick.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ void time_axes(int32_t out[4], int limit = 2000) {
     }
 }
 
-void set_joystick(float x, float y, float throttle, float rudder, uint32_t buttons, uint32_t present) {
-    host_joystick_state s{};
-    s.axis[host_axis_x] = x;
-    s.axis[host_axis_y] = y;
-    s.axis[host_axis_throttle] = throttle;
-    s.axis[host_axis_rudder] = rudder;
-    s.buttons = buttons;
-    s.axes_present = present;
-    host_detail::joy_state(s);
-}
 
 TEST(gameport, axes_time_out_after_counts_that_follow_the_position) {
     struct row {
@@ -41,7 +32,7 @@ TEST(gameport, axes_time_out_after_counts_that_follow_the_position) {
         {-3.0f, 2.0f, 1.0f, 1.0f, {10, 990, 990, 10}},    // held to the travel
     };
     for (const row& r : rows) {
-        set_joystick(r.x, r.y, r.throttle, r.rudder, 0, 0x0F);
+        set_test_joystick(r.x, r.y, r.throttle, r.rudder, 0, 0x0F);
         int32_t got[4];
         time_axes(got);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], r.want[i]) << "axis bit " << i << " x " << r.x;
@@ -49,7 +40,7 @@ TEST(gameport, axes_time_out_after_counts_that_follow_the_position) {
 }
 
 TEST(gameport, an_axis_without_a_device_never_answers) {
-    set_joystick(0.0f, 0.0f, 0.0f, 0.0f, 0, (1u << host_axis_x) | (1u << host_axis_throttle));
+    set_test_joystick(0.0f, 0.0f, 0.0f, 0.0f, 0, (1u << host_axis_x) | (1u << host_axis_throttle));
     int32_t got[4];
     time_axes(got);
     EXPECT_EQ(got[0], 500);
@@ -59,16 +50,16 @@ TEST(gameport, an_axis_without_a_device_never_answers) {
 }
 
 TEST(gameport, buttons_read_low_while_pressed) {
-    set_joystick(0, 0, 0, 0, 0, 0x0F);
+    set_test_joystick(0, 0, 0, 0, 0, 0x0F);
     EXPECT_EQ(gameport_read() & 0xF0, 0xF0);
     EXPECT_EQ(bios_joystick_switches(), 0xF0);
-    set_joystick(0, 0, 0, 0, 0x1 | 0x4 | 0x100, 0x0F);  // only four buttons reach the port
+    set_test_joystick(0, 0, 0, 0, 0x1 | 0x4 | 0x100, 0x0F);  // only four buttons reach the port
     EXPECT_EQ(gameport_read() & 0xF0, 0xA0);
     EXPECT_EQ(bios_joystick_switches(), 0xA0);
 }
 
 TEST(gameport, a_new_fire_restarts_the_timers) {
-    set_joystick(0.0f, 0.0f, 0.0f, 0.0f, 0, 0x0F);
+    set_test_joystick(0.0f, 0.0f, 0.0f, 0.0f, 0, 0x0F);
     gameport_write(0);
     for (int i = 0; i < 100; ++i) gameport_read();
     int32_t got[4];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bmp8.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/rwx.h"
@@ -38,29 +39,7 @@ void make_palette() {
 }
 
 void write_bmp(const std::string& name, const uint8_t* pixels, int w, int h) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 255), f);
-    };
-    uint32_t row = (static_cast<uint32_t>(w) + 3) & ~3u;
-    std::fputs("BM", f);
-    put(54 + 1024 + row * static_cast<uint32_t>(h), 4);
-    put(0, 4);
-    put(54 + 1024, 4);
-    put(40, 4);
-    put(static_cast<uint32_t>(w), 4);
-    put(static_cast<uint32_t>(h), 4);
-    put(1, 2);
-    put(8, 2);
-    for (int i = 0; i < 6; ++i) put(0, 4);
-    for (auto& c : g_palette) put(static_cast<uint32_t>(c[2] | c[1] << 8 | c[0] << 16), 4);
-    std::vector<uint8_t> pad(row - static_cast<uint32_t>(w), 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::fwrite(pixels + static_cast<size_t>(y) * static_cast<size_t>(w), 1, static_cast<size_t>(w), f);
-        if (!pad.empty()) std::fwrite(pad.data(), 1, pad.size(), f);
-    }
-    std::fclose(f);
+    write_bmp8(name, pixels, w, h, w, &g_palette[0][0], 4);
 }
 
 // Lit and perspective-textured, as the game draws a near model (the sky and

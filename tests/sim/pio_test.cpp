@@ -16,6 +16,7 @@
 #include "sim/modules.h"
 #include "sim/pio.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/joystick.h"
 
 namespace {
 
@@ -461,16 +462,6 @@ TEST_F(pio_mouse, mouse_moves_the_cursor_and_left_press_designates_once) {
 
 using pio_joystick = pio_fixture;
 
-void joystick(float x, float y, float throttle, float rudder, uint32_t buttons = 0, uint32_t present = 0x0F) {
-    host_joystick_state s{};
-    s.axis[host_axis_x] = x;
-    s.axis[host_axis_y] = y;
-    s.axis[host_axis_throttle] = throttle;
-    s.axis[host_axis_rudder] = rudder;
-    s.buttons = buttons;
-    s.axes_present = present;
-    host_detail::joy_state(s);
-}
 
 TEST_F(pio_joystick, port_readings_through_calibration_and_axis_shaping) {
     struct row {
@@ -490,7 +481,7 @@ TEST_F(pio_joystick, port_readings_through_calibration_and_axis_shaping) {
     for (const row& r : rows) {
         game_state.stick_axis_1 = axis_calibration{10, 990, 500, r.dead_zone, r.response, r.sensitivity};
         pio_load();
-        joystick(r.x, 0.0f, 0.0f, 0.0f);
+        set_test_joystick(r.x, 0.0f, 0.0f, 0.0f);
         frame();
         EXPECT_NEAR(pio_controls.stick_x, r.want, 1e-6) << r.x << " dz " << r.dead_zone << " curve " << r.response;
     }
@@ -516,14 +507,14 @@ TEST_F(pio_joystick, pedals_and_throttle_when_present_and_the_silent_axis) {
         float throttle, want;
     };
     for (row r : {row{-1.0f, 1.0f}, row{0.0f, 1.0f + 400.0f / 600.0f}, row{1.0f, 3.0f}}) {
-        joystick(0.0f, 0.5f, r.throttle, 0.5f);
+        set_test_joystick(0.0f, 0.5f, r.throttle, 0.5f);
         frame();
         EXPECT_FLOAT_EQ(pio_controls.throttle, r.want) << r.throttle;
         EXPECT_FLOAT_EQ(pio_controls.stick_y, 0.5f);
         EXPECT_FLOAT_EQ(pio_controls.rudder, -0.5f);
     }
     // No device gives the rudder: its one-shot never answers and reads 1001.
-    joystick(0.0f, 0.0f, 0.0f, 0.5f, 0, 0x0F & ~(1u << host_axis_rudder));
+    set_test_joystick(0.0f, 0.0f, 0.0f, 0.5f, 0, 0x0F & ~(1u << host_axis_rudder));
     frame();
     EXPECT_EQ(pio_state.axes[pio_axis_rudder].reading, 990);  // 1001 held to the calibrated end
     EXPECT_FLOAT_EQ(pio_controls.rudder, -1.0f);
@@ -542,7 +533,7 @@ TEST_F(pio_joystick, rising_throttle_calibration_and_no_pedals) {
     game_state.throttle_military = 400;
     game_state.throttle_lowest = 990;
     pio_load();
-    joystick(0.0f, 0.0f, -1.0f, 0.9f);  // reading 990: full afterburner on this lever
+    set_test_joystick(0.0f, 0.0f, -1.0f, 0.9f);  // reading 990: full afterburner on this lever
     frame();
     EXPECT_FLOAT_EQ(pio_controls.throttle, 3.0f);
     EXPECT_FLOAT_EQ(pio_controls.rudder, 0.0f);  // pedals not fitted: keyboard rudder
@@ -552,22 +543,22 @@ TEST_F(pio_joystick, button_mask_1_repeats_every_frame_other_masks_once) {
     game_state.control_device = pio_device_joystick_buttons;
     drive.write("config.btn", "2166 1\r\n1c0d 3\r\n");
     pio_load();
-    joystick(0, 0, 0, 0, 1);
+    set_test_joystick(0, 0, 0, 0, 1);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), (std::vector<posted>{{module_os, 10}})) << i;
-    joystick(0, 0, 0, 0, 3);
+    set_test_joystick(0, 0, 0, 0, 3);
     EXPECT_EQ(frame(), (std::vector<posted>{{module_os, 9}}));
     EXPECT_TRUE(frame().empty());
     EXPECT_TRUE(frame().empty());
-    joystick(0, 0, 0, 0, 2);  // unmapped mask: nothing
+    set_test_joystick(0, 0, 0, 0, 2);  // unmapped mask: nothing
     EXPECT_TRUE(frame().empty());
-    joystick(0, 0, 0, 0, 3);
+    set_test_joystick(0, 0, 0, 0, 3);
     EXPECT_EQ(frame(), (std::vector<posted>{{module_os, 9}}));
 }
 
 TEST_F(pio_joystick, buttons_are_not_read_without_the_button_map) {
     game_state.control_device = pio_device_joystick;
     pio_load();
-    joystick(0, 0, 0, 0, 1);
+    set_test_joystick(0, 0, 0, 0, 1);
     EXPECT_TRUE(frame().empty());
     EXPECT_EQ(pio_read_joystick_buttons(), 1);
 }

@@ -5,7 +5,8 @@
 //                     runway lights coming on (the last one near the runway);
 // PREFIX_impact_N.bmp a bomb's impact: the fireball, then the crater it leaves;
 // PREFIX_wreck_N.bmp  a burning wreck on the ground that explodes, the column
-//                     growing, burning and dying down.
+//                     growing, burning and dying down;
+// PREFIX_flash_N.bmp  a nuclear flash: white screen, glare, fireball and cloud.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,55 +30,13 @@
 #include "render/vo_lists_standin.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
+#include "tools/bmp8.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 
 namespace {
 
-void put16(std::FILE* f, unsigned v) {
-    std::fputc(static_cast<int>(v & 255), f);
-    std::fputc(static_cast<int>((v >> 8) & 255), f);
-}
-void put32(std::FILE* f, unsigned v) {
-    put16(f, v & 0xffff);
-    put16(f, v >> 16);
-}
-
-// The picture as the screen shows it: through the 6-bit DAC palette.
-bool write_bmp(const std::string& name, const uint8_t* pixels, int w, int h) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return false;
-    const unsigned row = (static_cast<unsigned>(w) + 3) & ~3u;
-    std::fputs("BM", f);
-    put32(f, 54 + 1024 + row * static_cast<unsigned>(h));
-    put32(f, 0);
-    put32(f, 54 + 1024);
-    put32(f, 40);
-    put32(f, static_cast<unsigned>(w));
-    put32(f, static_cast<unsigned>(h));
-    put16(f, 1);
-    put16(f, 8);
-    put32(f, 0);
-    put32(f, row * static_cast<unsigned>(h));
-    put32(f, 2835);
-    put32(f, 2835);
-    put32(f, 256);
-    put32(f, 0);
-    for (int i = 0; i < 256; ++i) {
-        for (int c : {2, 1, 0}) {
-            const int v = dac_palette[i * 3 + c] & 63;
-            std::fputc((v << 2) | (v >> 4), f);
-        }
-        std::fputc(0, f);
-    }
-    std::vector<uint8_t> pad(row, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::fwrite(pixels + static_cast<size_t>(y) * static_cast<size_t>(w), 1, static_cast<size_t>(w), f);
-        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(w), f);
-    }
-    return std::fclose(f) == 0;
-}
 
 // Mean brightness (0..63 over the three channels) of the picture through the DAC.
 double brightness(const uint8_t* pixels, int w, int h) {
@@ -143,7 +102,10 @@ void frame(bool draw, const char* shot = nullptr) {
     }
     if (shot) {
         const std::string name = g_prefix + "_" + shot + ".bmp";
-        if (write_bmp(name, pixels, render_camera_width(slot), render_camera_height(slot))) ++g_written;
+        // The picture as the screen shows it: through the 6-bit DAC palette.
+        if (write_bmp8(name, pixels, render_camera_width(slot), render_camera_height(slot), render_camera_width(slot),
+                       dac_palette, 3, 6))
+            ++g_written;
         g_last_brightness = brightness(pixels, render_camera_width(slot), render_camera_height(slot));
         std::printf("%s: brightness %.1f, light %d%s, %d instances, %d animations, %d explosion pieces\n", name.c_str(), g_last_brightness, light_level,
                     night_flag ? " (night)" : "", instance_count,
@@ -294,6 +256,28 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 200; ++i) frame(false);
     frame(true, "wreck_5");  // dying down
     expect(explosion_slots[0].live < 36, "the explosion does not die down");
+
+    // A nuclear flash far up the valley: the white screen, the glare, then the
+    // fireball and mushroom cloud while the glare fades.
+    explosions_reset();
+    look(rn - 9000, re, 300, 0, 4);
+    world_pose ground_zero{};
+    ground_zero.x = re;
+    ground_zero.z = -(rn + 60000);
+    ground_zero.y = terrain_height(rn + 60000, re);
+    flash_event_start(ground_zero);
+    frame(false);            // the flash flag is set after this frame's views
+    frame(true, "flash_1");  // the white screen: only the flash object drawn
+    expect(g_last_brightness > 60, "no white screen at the flash");
+    for (int i = 0; i < 4; ++i) frame(false);
+    frame(true, "flash_2");  // full glare
+    expect(flash_intensity == 99, "no glare after the flash");
+    for (int i = 0; i < 80; ++i) frame(false);
+    frame(true, "flash_3");  // the fireball, the glare fading
+    expect(flash_intensity > 50 && flash_intensity < 99 && placed_of(2010) == 1, "no fireball after the glare");
+    for (int i = 0; i < 400; ++i) frame(false);
+    frame(true, "flash_4");  // the glare gone, the cloud held
+    expect(flash_intensity == 0 && placed_of(2010, 3) == 1, "the mushroom cloud is not held");
     std::printf("effectscene: %d pictures\n", g_written);
-    return g_written == 15 && g_failures == 0 ? 0 : 1;
+    return g_written == 19 && g_failures == 0 ? 0 : 1;
 }

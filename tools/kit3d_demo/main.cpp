@@ -12,6 +12,7 @@
 
 #include "platform/kit3d/kit3d.h"
 #include "render/rwx.h"
+#include "tools/bmp8.h"
 
 namespace {
 uint8_t g_palette[256][4];
@@ -34,49 +35,6 @@ void make_palette() {
     }
 }
 
-void put16(std::FILE* f, unsigned v) {
-    std::fputc(static_cast<int>(v & 255), f);
-    std::fputc(static_cast<int>((v >> 8) & 255), f);
-}
-void put32(std::FILE* f, unsigned v) {
-    put16(f, v & 0xffff);
-    put16(f, v >> 16);
-}
-
-bool write_bmp(const std::string& name, const rw_raster* r) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return false;
-    unsigned row = (static_cast<unsigned>(r->width) + 3) & ~3u;
-    unsigned size = 54 + 1024 + row * static_cast<unsigned>(r->height);
-    std::fputs("BM", f);
-    put32(f, size);
-    put32(f, 0);
-    put32(f, 54 + 1024);
-    put32(f, 40);
-    put32(f, static_cast<unsigned>(r->width));
-    put32(f, static_cast<unsigned>(r->height));
-    put16(f, 1);
-    put16(f, 8);
-    put32(f, 0);
-    put32(f, row * static_cast<unsigned>(r->height));
-    put32(f, 2835);
-    put32(f, 2835);
-    put32(f, 256);
-    put32(f, 0);
-    for (auto& c : g_palette) {
-        std::fputc(c[2], f);
-        std::fputc(c[1], f);
-        std::fputc(c[0], f);
-        std::fputc(0, f);
-    }
-    std::vector<uint8_t> pad(row, 0);
-    for (int y = r->height - 1; y >= 0; --y) {
-        std::fwrite(r->pixels + static_cast<size_t>(y) * static_cast<size_t>(r->stride), 1,
-                    static_cast<size_t>(r->width), f);
-        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(r->width), f);
-    }
-    return std::fclose(f) == 0;
-}
 
 std::vector<rw_material*> g_materials;  // the tool's own references, let go at the end
 
@@ -209,7 +167,8 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
         rw_camera_end_update(cam);
         char name[16];
         std::snprintf(name, sizeof name, "%02d.bmp", f);
-        ok = write_bmp(prefix + name, rw_camera_raster(cam));
+        const rw_raster* r = rw_camera_raster(cam);
+        ok = write_bmp8(prefix + name, r->pixels, r->width, r->height, r->stride, &g_palette[0][0], 4);
     }
     rw_camera_destroy(cam);
     return ok;

@@ -19,52 +19,11 @@
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
+#include "tools/bmp8.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 
 namespace {
-
-void put16(std::FILE* f, unsigned v) {
-    std::fputc(static_cast<int>(v & 255), f);
-    std::fputc(static_cast<int>((v >> 8) & 255), f);
-}
-void put32(std::FILE* f, unsigned v) {
-    put16(f, v & 0xffff);
-    put16(f, v >> 16);
-}
-
-bool write_bmp(const char* name, const uint8_t* pixels, int w, int h, const uint8_t* palette) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    const unsigned row = (static_cast<unsigned>(w) + 3) & ~3u;
-    std::fputs("BM", f);
-    put32(f, 54 + 1024 + row * static_cast<unsigned>(h));
-    put32(f, 0);
-    put32(f, 54 + 1024);
-    put32(f, 40);
-    put32(f, static_cast<unsigned>(w));
-    put32(f, static_cast<unsigned>(h));
-    put16(f, 1);
-    put16(f, 8);
-    put32(f, 0);
-    put32(f, row * static_cast<unsigned>(h));
-    put32(f, 2835);
-    put32(f, 2835);
-    put32(f, 256);
-    put32(f, 0);
-    for (int i = 0; i < 256; ++i) {
-        std::fputc(palette[i * 3 + 2], f);
-        std::fputc(palette[i * 3 + 1], f);
-        std::fputc(palette[i * 3], f);
-        std::fputc(0, f);
-    }
-    std::vector<uint8_t> pad(row, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::fwrite(pixels + static_cast<size_t>(y) * static_cast<size_t>(w), 1, static_cast<size_t>(w), f);
-        std::fwrite(pad.data(), 1, row - static_cast<unsigned>(w), f);
-    }
-    return std::fclose(f) == 0;
-}
 
 double arg(int argc, char** argv, int i, double fallback) { return i < argc ? std::atof(argv[i]) : fallback; }
 
@@ -132,8 +91,8 @@ int main(int argc, char** argv) {
     draw_instances(0);
     group_camera_end(0);
 
-    if (!write_bmp(argv[1], pixels, render_camera_width(slot), render_camera_height(slot),
-                   image_palette(render_palette_slot()))) {
+    if (!write_bmp8(argv[1], pixels, render_camera_width(slot), render_camera_height(slot),
+                    render_camera_width(slot), image_palette(render_palette_slot()))) {
         std::fprintf(stderr, "worldview: cannot write %s\n", argv[1]);
         return 1;
     }
