@@ -304,9 +304,11 @@ void read_group_file(const char* name) {
     bool started = false;
     const char* p = text;
     while (*p) {
-        // Skip blank and comment lines.
-        if (*p == '\r' || *p == '\n') {
-            ++p;
+        // Skip blank and comment lines; a blank line may hold spaces and tabs.
+        const char* blank = p;
+        while (*blank == ' ' || *blank == '\t') ++blank;
+        if (*blank == '\0' || *blank == '\r' || *blank == '\n') {
+            p = *blank ? blank + 1 : blank;
             continue;
         }
         if (*p == '#') {

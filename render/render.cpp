@@ -65,9 +65,10 @@ void device_matching(int first_off, int last_off, int32_t off_value) {
 }
 
 void material_register(rw_material* m) {
+    // The full table ends the program before the lookup, even for a material it holds.
+    if (material_count >= material_max - 1) fatal_error_flagged("render.c - material_max exceeded!");
     for (int32_t i = 0; i < material_count; ++i)
         if (material_table[i].material == m) return;
-    if (material_count >= material_max - 1) fatal_error_flagged("render.c - material_max exceeded!");
     rw_material_set_surface(m, 0.4f, 0.3f, 0.0f);
     material_table[material_count].material = m;
     material_table[material_count].texture = rw_material_texture(m);

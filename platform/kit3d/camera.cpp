@@ -344,10 +344,9 @@ rw_camera* rw_camera_clear(rw_camera* cam) {
     for (int32_t y = v.y; y < v.y + v.h; ++y) {
         uint8_t* row = cam->raster->pixels + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->stride);
         std::fill(row + v.x, row + v.x + v.w, entry);
-        int32_t* z = cam->depth.data() + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->width);
-        std::fill(z + v.x, z + v.x + v.w, 0);
     }
-    cam->epoch = 0;
+    // The depth is left as it is: every later draw call lies in front of all
+    // it holds (see rw_camera::depth), which is what an empty depth would give.
     cam->raster->changed = 1;
     return cam;
 }

@@ -73,9 +73,10 @@ struct rw_camera {
     rw_raster* raster;
     bool own_raster;
     // Per pixel: the draw call's number above bit 22, its 1 / distance below
-    // (0 = empty); a later call always lies in front of an earlier one.
+    // (0 = empty); a later call always lies in front of an earlier one, so a
+    // clear need not touch it. Emptied only when the numbers run out.
     std::vector<int32_t> depth;
-    int32_t epoch;  // draw calls since the last clear
+    int32_t epoch;  // draw calls since the depth was last emptied
     // Haze by 1 / distance for the far clip, cue start and near clip it was made for.
     float fog_far, fog_cue, fog_near;
     std::vector<uint8_t> fog_table;

@@ -131,21 +131,41 @@ void walk(rw_clump* c, F&& f) {
     f(c);
 }
 
+// std::fmin and std::fmax as inline tests (the library's are calls): a NaN
+// gives way to the other value, and a tie keeps the second.
+inline float min_of(float a, float b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return a < b ? a : b;
+}
+inline float max_of(float a, float b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return a > b ? a : b;
+}
+
 void grow_bounds(const rw_clump* c, const rw_matrix& world, rw_bounds& b, bool& any) {
+    const float(*m)[4] = world.m;
     for (const rw_vertex& v : c->vertices) {
+        // rw_point_transform's arithmetic, kept here so the loop makes no calls.
         rw_vector p = v.position;
-        rw_point_transform(&p, &world);
+        if (!world.identity) {
+            const rw_vector q = p;
+            p.x = q.x * m[0][0] + q.y * m[1][0] + q.z * m[2][0] + m[3][0];
+            p.y = q.x * m[0][1] + q.y * m[1][1] + q.z * m[2][1] + m[3][1];
+            p.z = q.x * m[0][2] + q.y * m[1][2] + q.z * m[2][2] + m[3][2];
+        }
         if (!any) {
             b.min = b.max = p;
             any = true;
             continue;
         }
-        b.min.x = std::fmin(b.min.x, p.x);
-        b.min.y = std::fmin(b.min.y, p.y);
-        b.min.z = std::fmin(b.min.z, p.z);
-        b.max.x = std::fmax(b.max.x, p.x);
-        b.max.y = std::fmax(b.max.y, p.y);
-        b.max.z = std::fmax(b.max.z, p.z);
+        b.min.x = min_of(b.min.x, p.x);
+        b.min.y = min_of(b.min.y, p.y);
+        b.min.z = min_of(b.min.z, p.z);
+        b.max.x = max_of(b.max.x, p.x);
+        b.max.y = max_of(b.max.y, p.y);
+        b.max.z = max_of(b.max.z, p.z);
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
         rw_matrix w;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -178,15 +179,15 @@ struct span_attrs {
 };
 
 // Spans with textures, shading levels or haze; one instance per combination
-// so that the pixel loop carries no tests it does not need.
+// so that the pixel loop carries no tests it does not need. The span goes in
+// runs of persp_run pixels: texture coordinates are exact at the ends of each
+// run (the end of one run is the start of the next) and stepped linearly
+// between, in 16.16 texels; levels step in 16.16 across the whole span.
 template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
 void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
                   span_attrs d) {
     const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
     const int32_t umax = tw - 1, vmax = th - 1;
-    // Texture coordinates in 16.16 texels, exact at the ends of each run and
-    // stepped linearly between; levels and haze in 16.16 too.
-    int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
         float uu = a.u + d.u * static_cast<float>(i), vv = a.v + d.v * static_cast<float>(i);
@@ -205,50 +206,80 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
         int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
         dlv = n > 1 ? (end - lv) / (n - 1) : 0;
     }
-    for (int32_t i = 0; i < n; ++i) {
-        if (Tex && (i % persp_run) == 0) {
-            float u0, v0, u1, v1;
-            int32_t run = std::min(persp_run, n - i);
-            tex_at(i, u0, v0);
-            tex_at(i + run, u1, v1);
+    float u0 = 0, v0 = 0;
+    if constexpr (Tex) tex_at(0, u0, v0);
+    // One run from pixel i0; count is persp_run itself for every whole run, so
+    // that the compiler can unroll and vectorise the loops over it.
+    auto run = [&](int32_t i0, auto count) {
+        int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
+        if constexpr (Tex) {
+            float u1, v1;
+            tex_at(i0 + count, u1, v1);
             fu = static_cast<int32_t>(u0);
             fv = static_cast<int32_t>(v0);
-            dfu = static_cast<int32_t>((u1 - u0) / static_cast<float>(run));
-            dfv = static_cast<int32_t>((v1 - v0) / static_cast<float>(run));
+            dfu = static_cast<int32_t>((u1 - u0) / static_cast<float>(count));
+            dfv = static_cast<int32_t>((v1 - v0) / static_cast<float>(count));
+            u0 = u1;
+            v0 = v1;
         }
-        float iw = a.iw + d.iw * static_cast<float>(i);
-        int32_t z = depth_of(t, iw);
-        if (z >= zb[i]) {
+        uint8_t* p = px + i0;
+        int32_t* q = zb + i0;
+        int32_t z[persp_run];
+        for (int32_t j = 0; j < count; ++j) z[j] = depth_of(t, a.iw + d.iw * static_cast<float>(i0 + j));
+        int32_t fog[persp_run];
+        if constexpr (Fog)
+            for (int32_t j = 0; j < count; ++j) {
+                float iw = a.iw + d.iw * static_cast<float>(i0 + j);
+                fog[j] = static_cast<int32_t>(
+                    clampf((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
+            }
+        // Locals, so that the byte stores below do not make the compiler read them again.
+        const uint8_t* texels = s.texels;
+        const uint8_t* mask = s.mask;
+        const uint8_t* shade = t.shade;
+        auto pixel = [&](int32_t j, int32_t k) {
+            if (z[j] < q[j]) return;
             int c;
-            bool draw = true;
             if constexpr (Tex) {
-                int32_t tu = std::min(fu >> 16, umax), tv = std::min(fv >> 16, vmax);
-                int32_t k = tv * tw + tu;
-                if constexpr (Mask) draw = s.mask[k] != 0;
-                c = s.texels[k];
-                if constexpr (Lit) c = t.shade[(lv >> 16) * 256 + c];
+                if constexpr (Mask)
+                    if (mask[k] == 0) return;
+                c = texels[k];
+                if constexpr (Lit) c = shade[((lv + (i0 + j) * dlv) >> 16) * 256 + c];
             } else if constexpr (Gouraud) {
-                c = t.colour[(lv >> 16) * rw_colour_cells + s.cell];
+                c = t.colour[((lv + (i0 + j) * dlv) >> 16) * rw_colour_cells + s.cell];
             } else {
                 c = s.flat;
             }
             if constexpr (Fog) {
-                int k = static_cast<int>(
-                    clampf((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
-                int f = t.fog_table[k];
-                if (f) c = t.shade[(16 + f) * 256 + c];
+                int f = t.fog_table[fog[j]];
+                if (f) c = shade[(16 + f) * 256 + c];
             }
-            if (draw) {
-                zb[i] = z;
-                px[i] = static_cast<uint8_t>(c);
-            }
-        }
+            q[j] = z[j];
+            p[j] = static_cast<uint8_t>(c);
+        };
         if constexpr (Tex) {
-            fu = std::max(fu + dfu, 0);
-            fv = std::max(fv + dfv, 0);
+            // The coordinates step along a line, so when both ends of the run
+            // fall inside the texture every texel between does too.
+            const int32_t last = count - 1;
+            const int32_t ue = fu + last * dfu, ve = fv + last * dfv;
+            if (std::min(ue, fu) >= 0 && std::min(ve, fv) >= 0 && (std::max(ue, fu) >> 16) <= umax &&
+                (std::max(ve, fv) >> 16) <= vmax) {
+                for (int32_t j = 0; j < count; ++j) pixel(j, ((fv + j * dfv) >> 16) * tw + ((fu + j * dfu) >> 16));
+            } else {
+                // The start is 0 or more, so holding each step at 0 is holding the line there.
+                for (int32_t j = 0; j < count; ++j) {
+                    int32_t tu = std::min(std::max(fu + j * dfu, 0) >> 16, umax);
+                    int32_t tv = std::min(std::max(fv + j * dfv, 0) >> 16, vmax);
+                    pixel(j, tv * tw + tu);
+                }
+            }
+        } else {
+            for (int32_t j = 0; j < count; ++j) pixel(j, 0);
         }
-        if constexpr (Lit || Gouraud) lv += dlv;
-    }
+    };
+    int32_t i0 = 0;
+    for (; i0 + persp_run <= n; i0 += persp_run) run(i0, std::integral_constant<int32_t, persp_run>{});
+    if (i0 < n) run(i0, n - i0);
 }
 
 using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);

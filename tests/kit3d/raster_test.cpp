@@ -4,6 +4,7 @@
 //
 // The camera sits at the origin looking down -z with a 16 x 16 raster and a
 // view window of 1 x 1, so a point (x, y, -1) lands at pixel (8 + 8x, 8 - 8y).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -200,6 +201,39 @@ TEST_F(raster_test, each_draw_paints_over_the_draws_before_it) {
     rw_clump_destroy(far_hill);
     rw_material_destroy(sky);
     rw_material_destroy(hill);
+}
+
+TEST_F(raster_test, a_clear_forgets_the_depth_of_earlier_frames) {
+    // Frames alternate between a near wall over the whole view and a far pair
+    // of overlapping squares; the pair must come out the same each time, also
+    // once the call numbers have run out and started again.
+    rw_material* grey = unlit(0.5f, 0.5f, 0.5f);
+    rw_material* red = unlit(1, 0, 0);
+    rw_material* blue = unlit(0, 0, 1);
+    rw_clump* wall = polygon(square(0, 0, 16, 16, 1), grey);
+    rw_clump* pair = polygons({{square(6, 6, 14, 14, 4), blue}, {square(2, 2, 10, 10, 3), red}});
+    std::vector<uint8_t> first;
+    for (int frame = 0; frame < 1100; ++frame) {
+        begin();
+        draw(frame % 2 ? pair : wall);
+        end();
+        if (frame % 2 == 0) {
+            ASSERT_EQ(at(8, 8), flat_of(0.5f, 0.5f, 0.5f)) << frame;
+            continue;
+        }
+        if (first.empty()) {
+            first.assign(pixels(), pixels() + side * side);
+            EXPECT_EQ(at(7, 7), flat_of(1, 0, 0));
+            EXPECT_EQ(at(12, 12), flat_of(0, 0, 1));
+            EXPECT_EQ(at(0, 15), background);
+        }
+        ASSERT_TRUE(std::equal(first.begin(), first.end(), pixels())) << frame;
+    }
+    rw_clump_destroy(wall);
+    rw_clump_destroy(pair);
+    rw_material_destroy(grey);
+    rw_material_destroy(red);
+    rw_material_destroy(blue);
 }
 
 TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {

@@ -140,6 +140,18 @@ TEST_F(world_test, reading_stops_without_a_section_or_at_an_empty_one) {
     EXPECT_EQ(group_levels[5], 0);
 }
 
+TEST_F(world_test, lines_of_spaces_and_tabs_are_blank) {
+    std::memset(group_flags, group_mission_world, sizeof group_flags);
+    const std::string ten = "box,box,box,box,box,box,box,box,box,box";
+    drive.write("blank.grp", " \r\n*T\r\n\t\r\n5=box\r\n  \r\n# smoke\r\n700=" + ten + "\r\n \t \r\n*U\r\n701=" + ten +
+                                 "\r\n6=box\r\n   ");
+    EXPECT_EQ(exit_status_of([] { read_group_file("blank.grp"); }), -1) << error_message;
+    EXPECT_EQ(group_levels[5], 1);
+    EXPECT_EQ(group_levels[700], 10);
+    EXPECT_EQ(group_levels[701], 10);
+    EXPECT_EQ(group_levels[6], 1);
+}
+
 TEST_F(world_test, negative_levels) {
     flag_test_groups();
     read_group_file("test.grp");

@@ -76,6 +76,12 @@ TEST_F(world_test, material_table_full_is_fatal_never_an_overrun) {
     EXPECT_EQ(exit_status_of([] { render_clump_load(request("box", 0)); }), 0);
     EXPECT_STREQ(error_message, "render.c - material_max exceeded!");
     EXPECT_EQ(material_count, material_max - 1);
+    // The box's six faces share one material: registering it fills the table to
+    // its limit, and its second face then ends the program though it is held.
+    material_count = material_max - 2;
+    EXPECT_EQ(exit_status_of([] { render_clump_load(request("_box", 1)); }), 0);
+    EXPECT_STREQ(error_message, "render.c - material_max exceeded!");
+    EXPECT_EQ(material_count, material_max - 1);
 }
 
 TEST_F(world_test, projection_in_front_behind_and_outside) {
