@@ -14,7 +14,7 @@ fly() {  # fly NAME SCRIPT: the game in a fresh copy of the data; prints the exi
     local name=$1 script=$2
     [ -d "$work/$name" ] || cp -r "$data" "$work/$name"
     printf '650 key Return press\n%s\n' "$script" >"$work/$name.script"
-    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=6000 \
+    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=10000 \
         GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
     echo $?
 }
@@ -53,12 +53,11 @@ grep -q "OWNSHIP_SAVE" "$work/save/theater/qor/saved/save0001.sav" || fail "the 
 [ "$(cat "$work/save/shots/demo.inf")" = 1 ] || fail "the shot counter did not move on"
 [ "$code" = 0 ] || fail "leaving after the save ended with $code, not 0"
 
-# The campaign's final mission: goals not met give 11 back to the control centre, 41 out to DOS.
+# The campaign's final mission (a general's, naming Jorvel): goals not met give 11
+# back to the control centre and 41 out to DOS; met (a minute flown), 10 and 40
+# after the farewell picture and voice.
 final() {
     cp -r "$data" "$work/$1"
-    sed 's/^LIEUTENANT/GENERAL/; s/^Flight of one F-16C/Flight of one F-16C, Jorvel leading/' \
-        "$data/theater/qor/demo1.msn" >"$work/$1/theater/qor/final.msn"
-    sed 's/demo1.msn/final.msn/' "$data/theater/qor.thr" >"$work/$1/theater/qor.thr"
     python3 - "$work/$1/qd_exp.dat" <<'PY'
 import sys
 p = sys.argv[1]
@@ -70,8 +69,23 @@ PY
 }
 final final_back
 code=$(fly final_back "$(pause_then 1)")
-[ "$code" = 11 ] || { cat "$work/final_back.err"; fail "the final mission's End Mission ended with $code, not 11"; }
+[ "$code" = 11 ] || { cat "$work/final_back.err"; fail "the final mission's early End Mission ended with $code, not 11"; }
 final final_dos
 code=$(fly final_dos "$(pause_then 3)")
-[ "$code" = 41 ] || fail "the final mission's Exit to DOS ended with $code, not 41"
+[ "$code" = 41 ] || fail "the final mission's early Exit to DOS ended with $code, not 41"
+final final_won
+code=$(fly final_won "7500 key Escape press
+7700 key Down press
+7710 key Return press
+8900 key Return press")
+[ "$code" = 10 ] || { cat "$work/final_won.err"; fail "the final mission flown through ended with $code, not 10"; }
+final final_won_dos
+code=$(fly final_won_dos "7500 key Escape press
+7700 key Down press
+7710 key Down press
+7720 key Down press
+7730 key Return press
+8000 key Return press
+9200 key Return press")
+[ "$code" = 40 ] || { cat "$work/final_won_dos.err"; fail "the final mission flown through, then Exit to DOS, ended with $code, not 40"; }
 echo "flight: all paths behaved"

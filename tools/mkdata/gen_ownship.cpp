@@ -51,6 +51,16 @@ const std::vector<own_mission>& missions() {
          1,
          0.2f,
          120.0f},
+        // The campaign's last sortie: a patrol of at least a minute over the valley.
+        {"theater/qor/final.own", 1, 1, 1, 650.0f, 8000.0f, 560000.0, 600000.0, 0.0f, 0.0f, 0.0f, 510, 30, 30,
+         {{1, 1}, {2, 1}, {0, 0}, {0, 0}, {13, 1}, {0, 0}, {0, 0}, {2, 1}, {1, 1}},
+         5000.0f,
+         {{120.0f, 620000.0, 600000.0, 8000.0f}, {300.0f, 620000.0, 660000.0, 8000.0f}},
+         {},
+         {},
+         0,
+         0.2f,
+         60.0f},
     };
     return m;
 }
