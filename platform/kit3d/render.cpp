@@ -183,7 +183,7 @@ struct span_attrs {
 // runs of persp_run pixels: texture coordinates are exact at the ends of each
 // run (the end of one run is the start of the next) and stepped linearly
 // between, in 16.16 texels; levels step in 16.16 across the whole span.
-template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
+template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
 void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
                   span_attrs d) {
     const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
@@ -191,7 +191,7 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
         float uu = a.u + d.u * static_cast<float>(i), vv = a.v + d.v * static_cast<float>(i);
-        if (s.perspective && iw > 0) {
+        if (Persp && iw > 0) {
             uu /= iw;
             vv /= iw;
         }
@@ -300,19 +300,22 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
 
 using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);
 
+template <bool Persp>
+span_fn pick_textured(const shade_params& s) {
+    static const span_fn tex[8] = {
+        span_general<true, Persp, false, false, false, false>, span_general<true, Persp, false, false, false, true>,
+        span_general<true, Persp, false, false, true, false>,  span_general<true, Persp, false, false, true, true>,
+        span_general<true, Persp, true, false, false, false>,  span_general<true, Persp, true, false, false, true>,
+        span_general<true, Persp, true, false, true, false>,   span_general<true, Persp, true, false, true, true>};
+    return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
+}
+
 span_fn pick_span(const shade_params& s) {
-    if (s.textured) {
-        static const span_fn tex[8] = {
-            span_general<true, false, false, false, false>, span_general<true, false, false, false, true>,
-            span_general<true, false, false, true, false>,  span_general<true, false, false, true, true>,
-            span_general<true, true, false, false, false>,  span_general<true, true, false, false, true>,
-            span_general<true, true, false, true, false>,   span_general<true, true, false, true, true>};
-        return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
-    }
-    static const span_fn plain[4] = {span_general<false, false, false, false, false>,
-                                     span_general<false, false, false, true, false>,
-                                     span_general<false, false, true, false, false>,
-                                     span_general<false, false, true, true, false>};
+    if (s.textured) return s.perspective ? pick_textured<true>(s) : pick_textured<false>(s);
+    static const span_fn plain[4] = {span_general<false, false, false, false, false, false>,
+                                     span_general<false, false, false, false, true, false>,
+                                     span_general<false, false, false, true, false, false>,
+                                     span_general<false, false, false, true, true, false>};
     return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
 }
 
