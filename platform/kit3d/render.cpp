@@ -665,7 +665,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             float px = 0, py = 0, pz = 0;
             for (int32_t i = 0; i < p->count; ++i) {
                 const rw_vector& a = g_cam[static_cast<size_t>(idx[i])];
-                const rw_vector& b = g_cam[static_cast<size_t>(idx[(i + 1) % p->count])];
+                const rw_vector& b = g_cam[static_cast<size_t>(idx[i + 1 < p->count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
                 n.z += (a.x - b.x) * (a.y + b.y);
