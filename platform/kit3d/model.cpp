@@ -133,16 +133,8 @@ void walk(rw_clump* c, F&& f) {
 
 // std::fmin and std::fmax as inline tests (the library's are calls): a NaN
 // gives way to the other value, and a tie keeps the second.
-inline float min_of(float a, float b) {
-    if (b != b) return a;
-    if (a != a) return b;
-    return a < b ? a : b;
-}
-inline float max_of(float a, float b) {
-    if (b != b) return a;
-    if (a != a) return b;
-    return a > b ? a : b;
-}
+inline float min_of(float a, float b) { return a < b || b != b ? a : b; }
+inline float max_of(float a, float b) { return a > b || b != b ? a : b; }
 
 void grow_bounds(const rw_clump* c, const rw_matrix& world, rw_bounds& b, bool& any) {
     const float(*m)[4] = world.m;

@@ -183,7 +183,7 @@ struct span_attrs {
 // runs of persp_run pixels: texture coordinates are exact at the ends of each
 // run (the end of one run is the start of the next) and stepped linearly
 // between, in 16.16 texels; levels step in 16.16 across the whole span.
-template <bool Tex, bool Lit, bool Gouraud, bool Fog, bool Mask>
+template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
 void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
                   span_attrs d) {
     const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
@@ -191,7 +191,7 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
         float uu = a.u + d.u * static_cast<float>(i), vv = a.v + d.v * static_cast<float>(i);
-        if (s.perspective && iw > 0) {
+        if (Persp && iw > 0) {
             uu /= iw;
             vv /= iw;
         }
@@ -237,12 +237,9 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
         const uint8_t* texels = s.texels;
         const uint8_t* mask = s.mask;
         const uint8_t* shade = t.shade;
-        auto pixel = [&](int32_t j, int32_t k) {
-            if (z[j] < q[j]) return;
+        auto colour = [&](int32_t j, int32_t k) {
             int c;
             if constexpr (Tex) {
-                if constexpr (Mask)
-                    if (mask[k] == 0) return;
                 c = texels[k];
                 if constexpr (Lit) c = shade[((lv + (i0 + j) * dlv) >> 16) * 256 + c];
             } else if constexpr (Gouraud) {
@@ -254,27 +251,46 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
                 int f = t.fog_table[fog[j]];
                 if (f) c = shade[(16 + f) * 256 + c];
             }
-            q[j] = z[j];
-            p[j] = static_cast<uint8_t>(c);
+            return static_cast<uint8_t>(c);
+        };
+        // texel(j) is the texel number of pixel j.
+        auto draw = [&](auto texel) {
+            int32_t farther = 0;
+            for (int32_t j = 0; j < count; ++j) farther |= z[j] < q[j] ? 1 : 0;
+            if (!Mask && farther == 0) {
+                // The usual case: nothing of this draw call is there yet.
+                for (int32_t j = 0; j < count; ++j) q[j] = z[j];
+                for (int32_t j = 0; j < count; ++j) p[j] = colour(j, texel(j));
+                return;
+            }
+            for (int32_t j = 0; j < count; ++j) {
+                if (z[j] < q[j]) continue;
+                int32_t k = texel(j);
+                if constexpr (Mask)
+                    if (mask[k] == 0) continue;
+                q[j] = z[j];
+                p[j] = colour(j, k);
+            }
         };
         if constexpr (Tex) {
             // The coordinates step along a line, so when both ends of the run
             // fall inside the texture every texel between does too.
             const int32_t last = count - 1;
-            const int32_t ue = fu + last * dfu, ve = fv + last * dfv;
-            if (std::min(ue, fu) >= 0 && std::min(ve, fv) >= 0 && (std::max(ue, fu) >> 16) <= umax &&
-                (std::max(ve, fv) >> 16) <= vmax) {
-                for (int32_t j = 0; j < count; ++j) pixel(j, ((fv + j * dfv) >> 16) * tw + ((fu + j * dfu) >> 16));
+            const uint32_t ue = static_cast<uint32_t>(fu + last * dfu), ve = static_cast<uint32_t>(fv + last * dfv);
+            const uint32_t ulimit = static_cast<uint32_t>(tw) << 16, vlimit = static_cast<uint32_t>(th) << 16;
+            if (static_cast<uint32_t>(fu) < ulimit && ue < ulimit && static_cast<uint32_t>(fv) < vlimit &&
+                ve < vlimit) {
+                draw([&](int32_t j) { return ((fv + j * dfv) >> 16) * tw + ((fu + j * dfu) >> 16); });
             } else {
                 // The start is 0 or more, so holding each step at 0 is holding the line there.
-                for (int32_t j = 0; j < count; ++j) {
+                draw([&](int32_t j) {
                     int32_t tu = std::min(std::max(fu + j * dfu, 0) >> 16, umax);
                     int32_t tv = std::min(std::max(fv + j * dfv, 0) >> 16, vmax);
-                    pixel(j, tv * tw + tu);
-                }
+                    return tv * tw + tu;
+                });
             }
         } else {
-            for (int32_t j = 0; j < count; ++j) pixel(j, 0);
+            draw([](int32_t) { return 0; });
         }
     };
     int32_t i0 = 0;
@@ -284,19 +300,22 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
 
 using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);
 
+template <bool Persp>
+span_fn pick_textured(const shade_params& s) {
+    static const span_fn tex[8] = {
+        span_general<true, Persp, false, false, false, false>, span_general<true, Persp, false, false, false, true>,
+        span_general<true, Persp, false, false, true, false>,  span_general<true, Persp, false, false, true, true>,
+        span_general<true, Persp, true, false, false, false>,  span_general<true, Persp, true, false, false, true>,
+        span_general<true, Persp, true, false, true, false>,   span_general<true, Persp, true, false, true, true>};
+    return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
+}
+
 span_fn pick_span(const shade_params& s) {
-    if (s.textured) {
-        static const span_fn tex[8] = {
-            span_general<true, false, false, false, false>, span_general<true, false, false, false, true>,
-            span_general<true, false, false, true, false>,  span_general<true, false, false, true, true>,
-            span_general<true, true, false, false, false>,  span_general<true, true, false, false, true>,
-            span_general<true, true, false, true, false>,   span_general<true, true, false, true, true>};
-        return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
-    }
-    static const span_fn plain[4] = {span_general<false, false, false, false, false>,
-                                     span_general<false, false, false, true, false>,
-                                     span_general<false, false, true, false, false>,
-                                     span_general<false, false, true, true, false>};
+    if (s.textured) return s.perspective ? pick_textured<true>(s) : pick_textured<false>(s);
+    static const span_fn plain[4] = {span_general<false, false, false, false, false, false>,
+                                     span_general<false, false, false, false, true, false>,
+                                     span_general<false, false, false, true, false, false>,
+                                     span_general<false, false, false, true, true, false>};
     return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
 }
 
