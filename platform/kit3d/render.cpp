@@ -127,7 +127,18 @@ inline int32_t depth_of(const target& t, float iw) {
     return t.depth_base + static_cast<int32_t>(d);
 }
 
-void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
+// 1 / distance rises or falls steadily along a span (each step of the sum is
+// rounded the same way), so when neither end needs holding within the depth
+// range no pixel between does.
+inline bool depth_in_range(const target& t, float iw, float diw, int32_t n) {
+    const float first = (iw + diw * 0.0f) * t.depth_scale;  // as the span computes it, NaN and all
+    const float last = (iw + diw * static_cast<float>(n - 1)) * t.depth_scale;
+    const float top = static_cast<float>(depth_max);
+    return first >= 0 && first <= top && last >= 0 && last <= top;
+}
+
+template <bool InRange>
+void span_flat_with(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128 step = _mm_set1_ps(diw);
@@ -143,7 +154,8 @@ void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, f
     for (; i + 4 <= n; i += 4) {
         __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
         idx = _mm_add_ps(idx, four);
-        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(z, scale), zero), top);
+        __m128 d = _mm_mul_ps(z, scale);
+        if constexpr (!InRange) d = _mm_min_ps(_mm_max_ps(d, zero), top);
         __m128i q = _mm_add_epi32(epoch, _mm_cvttps_epi32(d));
         __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i));
         __m128i nearer = _mm_andnot_si128(_mm_cmpgt_epi32(old, q), _mm_set1_epi32(-1));
@@ -172,6 +184,13 @@ void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, f
             px[i] = c;
         }
     }
+}
+
+void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
+    if (depth_in_range(t, iw, diw, n))
+        span_flat_with<true>(t, px, zb, n, iw, diw, c);
+    else
+        span_flat_with<false>(t, px, zb, n, iw, diw, c);
 }
 
 struct span_attrs {
@@ -208,6 +227,8 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
     }
     float u0 = 0, v0 = 0;
     if constexpr (Tex) tex_at(0, u0, v0);
+    auto depth_at = [&](int32_t i) { return (a.iw + d.iw * static_cast<float>(i)) * t.depth_scale; };
+    const bool in_range = depth_in_range(t, a.iw, d.iw, n);
     // One run from pixel i0; count is persp_run itself for every whole run, so
     // that the compiler can unroll and vectorise the loops over it.
     auto run = [&](int32_t i0, auto count) {
@@ -225,7 +246,10 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
         uint8_t* p = px + i0;
         int32_t* q = zb + i0;
         int32_t z[persp_run];
-        for (int32_t j = 0; j < count; ++j) z[j] = depth_of(t, a.iw + d.iw * static_cast<float>(i0 + j));
+        if (in_range)
+            for (int32_t j = 0; j < count; ++j) z[j] = t.depth_base + static_cast<int32_t>(depth_at(i0 + j));
+        else
+            for (int32_t j = 0; j < count; ++j) z[j] = depth_of(t, a.iw + d.iw * static_cast<float>(i0 + j));
         int32_t fog[persp_run];
         if constexpr (Fog)
             for (int32_t j = 0; j < count; ++j) {
