@@ -323,10 +323,11 @@ void flash_events_frame() {
                 game_state.weather_flag = 0;
                 break;
             case 2:
-                // The glare stage starts on this frame: no reset of the stage start.
+                // Into the glare without resetting the stage start; the glare
+                // itself shows from the next frame.
                 f.stage_time = 300;
                 f.stage = 3;
-                [[fallthrough]];
+                break;
             case 3:
                 flash_intensity = 99;
                 break;

@@ -229,7 +229,8 @@ TEST_F(effects_fixture, flash_stages_and_intensity_over_time) {
         int intensity;
         int stage;
         bool flash;
-    } want[] = {{0, 0, 1, true},       {9, 0, 1, true},        {10, 99, 3, false},   {309, 99, 3, false},
+    } want[] = {{0, 0, 1, true},       {9, 0, 1, true},        {10, 0, 3, false},    {11, 99, 3, false},
+                {309, 99, 3, false},
                 {310, 99, 5, false},   {311, 99, 5, false},    {1310, 50, 5, false}, {2309, 0, 5, false},
                 {2310, 0, 7, false},   {10002209, 0, 7, false}};
     for (const auto& w : want) {

@@ -67,6 +67,13 @@ int placed_of(int32_t group, int32_t level = -1) {
 
 double g_last_brightness = 0;
 
+// Instances drawn in the view just drawn, and how many of them were the flash object.
+int g_drawn = 0, g_drawn_flash = 0;
+void count_drawn(const placed_instance& in) {
+    ++g_drawn;
+    if (in.clump_index == find_group(603, 0)) ++g_drawn_flash;
+}
+
 constexpr double cell = 151902.5;
 constexpr double rad = 3.14159265358979 / 180.0;
 std::string g_prefix;
@@ -84,6 +91,7 @@ void frame(bool draw, const char* shot = nullptr) {
     visuals_draw(0, 0);
     airfield_lights_draw(0);
     object_frame(0);
+    g_drawn = g_drawn_flash = 0;
     if (draw || shot) draw_instances(0);
     group_camera_end(0);
     flash_events_frame();
@@ -172,6 +180,7 @@ int main(int argc, char** argv) {
     os_public.hud.compression_factor = 1;
     vo_view_subject = -1;
     vo_inside_view = 0;
+    draw_instances_trace = count_drawn;
 
     // The air base cell and its runway, which runs north-south through the cell's middle.
     int32_t base_column = -1, base_row = -1;
@@ -268,10 +277,10 @@ int main(int argc, char** argv) {
     flash_event_start(ground_zero);
     frame(false);            // the flash flag is set after this frame's views
     frame(true, "flash_1");  // the white screen: only the flash object drawn
-    expect(g_last_brightness > 60, "no white screen at the flash");
+    expect(g_drawn == 1 && g_drawn_flash == 1, "no white screen at the flash");
     for (int i = 0; i < 4; ++i) frame(false);
     frame(true, "flash_2");  // full glare
-    expect(flash_intensity == 99, "no glare after the flash");
+    expect(flash_intensity == 99 && g_last_brightness > 60, "no glare after the flash");
     for (int i = 0; i < 80; ++i) frame(false);
     frame(true, "flash_3");  // the fireball, the glare fading
     expect(flash_intensity > 50 && flash_intensity < 99 && placed_of(2010) == 1, "no fireball after the glare");
