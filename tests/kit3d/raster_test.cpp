@@ -341,6 +341,42 @@ TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     rw_clump_destroy(c);
 }
 
+TEST_F(raster_test, a_texture_behind_a_nearer_polygon_of_the_same_draw_shows_around_it) {
+    // A textured wall with a nearer flat square before it, drawn in one call
+    // in either order: rows of the wall that the square covers in part must
+    // keep the square there and show the texels beside it.
+    const uint8_t texels[4] = {10, 20, 30, 40};
+    rw_texture* t = rw_texture_create("behind", 2, 2, 1, texels);
+    rw_material* red = unlit(1, 0, 0);
+    const uint8_t r = flat_of(1, 0, 0);
+    for (int modes : {0, int(rw_tex_foreshorten)}) {
+        std::vector<uint8_t> first;
+        for (bool wall_first : {true, false}) {
+            rw_clump* wall = textured_square(t, modes, 2);
+            rw_clump* front = polygon(square(3, 3, 11, 11, 1), red);
+            rw_clump* root = wall_first ? wall : front;
+            rw_clump_add_child(root, wall_first ? front : wall);
+            begin();
+            draw(root);
+            end();
+            EXPECT_EQ(at(1, 1), 10) << modes;
+            EXPECT_EQ(at(12, 1), 20) << modes;
+            EXPECT_EQ(at(1, 12), 30) << modes;
+            EXPECT_EQ(at(2, 5), 10) << modes;
+            EXPECT_EQ(at(3, 5), r) << modes;
+            EXPECT_EQ(at(10, 10), r) << modes;
+            EXPECT_EQ(at(11, 10), 40) << modes;
+            EXPECT_EQ(at(15, 15), 40) << modes;
+            if (first.empty())
+                first.assign(pixels(), pixels() + side * side);
+            else
+                EXPECT_TRUE(std::equal(first.begin(), first.end(), pixels())) << modes;
+            rw_clump_destroy(root);
+        }
+    }
+    rw_material_destroy(red);
+}
+
 TEST_F(raster_test, foreshortened_textures_are_perspective_correct) {
     // A wall from x = -1 at depth 1 to x = 1 at depth 3: its middle (x = 0,
     // depth 2) lands at screen x 8, so the left texel covers columns 0..7;
