@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/sndkit/sndkit.h"
 
@@ -31,10 +32,6 @@ bool g_beep_seen = false;
 
 constexpr int8_t step_table[16] = {-128, -64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The name field of a header, taken as at most 32 characters.
 name_slot header_name(const uint8_t* field) {

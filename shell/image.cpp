@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "shell/error.h"
@@ -43,16 +44,6 @@ uint32_t be32(const uint8_t* p) {
 // A chunk's length rounded up to an even number: the next chunk follows it.
 int32_t iff_chunk_length(int32_t size) { return (size + 1) & ~1; }
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-int32_t le32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint16_t le16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 image_slot& slot_ref(int32_t slot) {
     if (slot < 0 || slot >= image_slot_count) fatal_error("image - image_unload_image range");
@@ -155,13 +146,13 @@ void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
     s.header = static_cast<uint8_t*>(mmalloc(14));
     std::memcpy(s.header, file, 14);
     if (le16(file + 28) != 8) fail("Incorrect Bitmap colour count!", s.name, 15);
-    s.width = le32(file + 18);
-    s.height = le32(file + 22);
-    s.compression = le32(file + 30);
+    s.width = le32s(file + 18);
+    s.height = le32s(file + 22);
+    s.compression = le32s(file + 30);
     check_size(s, true);
     // The pixels always follow a full palette; a header saying otherwise, or a
     // file too short for its palette, is not a picture this reader can take.
-    if (length < bmp_data_start || le32(file + 10) != bmp_data_start) bmp_corrupt(s.name);
+    if (length < bmp_data_start || le32s(file + 10) != bmp_data_start) bmp_corrupt(s.name);
     s.pixel_count = s.width * s.height;
     if (s.compression != 0) {
         s.packed_length = length - bmp_data_start;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "render/view.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
@@ -32,21 +33,6 @@ int32_t g_size = 0;
 grid_desc g_grids[grid_count] = {};
 char g_name[resolve_path_size];
 
-uint32_t u32_at(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-int16_t i16_at(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-uint16_t u16_at(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 [[noreturn]] void load_failed(const char* name) {
     std::snprintf(g_name, sizeof g_name, "%s", name ? name : "");
@@ -57,14 +43,14 @@ bool range_ok(uint64_t offset, uint64_t length) { return offset + length <= stat
 
 terrain_tile tile_entry(int32_t k) {
     const uint8_t* p = g_file + static_cast<size_t>(k) * 8;
-    return terrain_tile{u32_at(p), u16_at(p + 4), u16_at(p + 6)};
+    return terrain_tile{le32(p), le16(p + 4), le16(p + 6)};
 }
 
 // Every tile the tile grid names must lie inside the file with 1..255 samples a side.
 bool tiles_ok() {
     const grid_desc& t = g_grids[2];
     for (int64_t cell = 0; cell < static_cast<int64_t>(t.width) * t.height; ++cell) {
-        int16_t k = i16_at(g_file + t.offset + cell * 2);
+        int16_t k = le16s(g_file + t.offset + cell * 2);
         if (k < 0 || !range_ok(static_cast<uint64_t>(k) * 8, 8)) return false;
         terrain_tile tile = tile_entry(k);
         if (tile.nx < 1 || tile.ny < 1 || tile.nx > terrain_tile_samples_max || tile.ny > terrain_tile_samples_max)
@@ -80,7 +66,7 @@ uint16_t grid_cell(int grid, int32_t column, int32_t row) {
     int64_t c = static_cast<int64_t>(column) + 1, r = static_cast<int64_t>(row) + 1;
     c = c < 0 ? 0 : (c > g.width - 1 ? g.width - 1 : c);
     r = r < 0 ? 0 : (r > g.height - 1 ? g.height - 1 : r);
-    return u16_at(g_file + g.offset + ((g.height - 1 - r) * g.width + c) * 2);
+    return le16(g_file + g.offset + ((g.height - 1 - r) * g.width + c) * 2);
 }
 
 // Moves a coordinate by whole cells into (0, span).
@@ -112,7 +98,7 @@ void terrain_load_grid(const char* name) {
     bool ok = g_size >= header_size;
     for (int i = 0; ok && i < grid_count; ++i) {
         const uint8_t* p = g_file + i * 8;
-        g_grids[i] = grid_desc{u32_at(p), i16_at(p + 4), i16_at(p + 6)};
+        g_grids[i] = grid_desc{le32(p), le16s(p + 4), le16s(p + 6)};
         ok = g_grids[i].width > 0 && g_grids[i].height > 0 &&
              range_ok(g_grids[i].offset, static_cast<uint64_t>(g_grids[i].width) * g_grids[i].height * 2);
     }
@@ -141,7 +127,7 @@ terrain_tile terrain_tile_at(int32_t column, int32_t row) {
     const grid_desc& t = g_grids[2];
     row = row < 0 ? 0 : (row > t.height - 1 ? t.height - 1 : row);
     column = column < 0 ? 0 : (column > t.width - 1 ? t.width - 1 : column);
-    int16_t k = i16_at(g_file + t.offset + (static_cast<int64_t>(row) * t.width + column) * 2);
+    int16_t k = le16s(g_file + t.offset + (static_cast<int64_t>(row) * t.width + column) * 2);
     return tile_entry(k);
 }
 
@@ -173,7 +159,7 @@ float terrain_height(double north, double east) {
     const int32_t j0 = clamp_index(j, tile.ny), j1 = clamp_index(j + 1, tile.ny);
     auto at = [&](int32_t x, int32_t y) {
         const uint8_t* p = g_file + tile.offset + (static_cast<size_t>(y) * tile.nx + x) * sample_size;
-        return sample{i16_at(p), p[2]};
+        return sample{le16s(p), p[2]};
     };
     const sample p00 = at(i0, j0), p01 = at(i1, j0), p10 = at(i0, j1), p11 = at(i1, j1);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/bytes.h"
 #include "platform/kit3d/kit_internal.h"
 
 namespace {
@@ -18,11 +19,6 @@ bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Reads an uncompressed 8-bit BMP. 0 ok, rw_err_texture_name when the file is
 // not found, rw_err_bad_file when it is not a picture we read.
