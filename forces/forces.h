@@ -79,6 +79,54 @@ struct surface_entity_list_rec {
 extern airbase_table_rec airbase_table;
 extern surface_entity_list_rec surface_entity_list;
 
+// Per computer aircraft, by list index 0..ac_count-1: what the ownship's
+// radar, warning receiver, fire control and seekers read. The aircraft module
+// fills these after its load, its restore and each of its frames.
+extern uint8_t ac_airborne[ac_max];
+extern uint8_t ac_type[ac_max];
+extern uint8_t ac_ecm_on[ac_max];
+extern float ac_chaff_time[ac_max];
+extern uint8_t ac_engine[ac_max];
+extern float ac_path_axes[ac_max][9];
+extern float ac_body_axes[ac_max][9];
+extern uint8_t ac_radar_on[ac_max];
+extern uint8_t ac_radar_mode[ac_max];  // 0 off, 1 search, 3 tracking, 4 guiding
+extern uint8_t ac_size_class[ac_max];
+extern float ac_specific_force[ac_max][3];
+extern float ac_load_factor[ac_max];
+
+// Surface emitters, by entity slot: filled by the surface module.
+constexpr int forces_entity_slots = 171;
+extern uint8_t se_emitter_mode[forces_entity_slots];  // 0 off, 1 search, 3 tracking, 4 guiding
+extern float se_antenna_azimuth[forces_entity_slots];  // radians, north 0, clockwise
+extern float se_beam_half_width[forces_entity_slots];  // radians
+
+// Missiles in flight, as the ownship's seekers read them: filled by the
+// missile module.
+constexpr int missile_max = 10;
+struct missile_table_entry {
+    int32_t slot;
+    int32_t target;
+    int32_t shooter;  // 0 the ownship
+};
+struct missile_table_rec {
+    int32_t count;
+    missile_table_entry missiles[missile_max];
+};
+extern missile_table_rec missile_table;
+// Largest time to impact of the ownship's missiles in flight, -1 with none.
+extern float msl_time_to_impact;
+// A round of the ownship's gun in flight, and where.
+extern uint8_t gun_burst_flag;
+extern double gun_burst_north, gun_burst_east;
+extern float gun_burst_down;
+
+// Flies a missile of the type (1, 2, 5, 6) from the ownship toward the target
+// slot with the missile guidance until its fly-out ends, changing no world
+// state. Intercept time -1 when the fly-out ends without one.
+void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, double& end_east,
+                         float& end_down, float& flyout_time, float& intercept_time);
+
 // The terrain-masking table (8 sectors x 3 range bands) of the site in an entity
 // slot, or null when the slot holds no site.
 float* se_site_mask(int32_t slot);

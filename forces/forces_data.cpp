@@ -1,0 +1,25 @@
+// Storage of the forces' data that the lower subsystems read (see forces.h).
+#include "forces/forces.h"
+
+uint8_t ac_airborne[ac_max];
+uint8_t ac_type[ac_max];
+uint8_t ac_ecm_on[ac_max];
+float ac_chaff_time[ac_max];
+uint8_t ac_engine[ac_max];
+float ac_path_axes[ac_max][9];
+float ac_body_axes[ac_max][9];
+uint8_t ac_radar_on[ac_max];
+uint8_t ac_radar_mode[ac_max];
+uint8_t ac_size_class[ac_max];
+float ac_specific_force[ac_max][3];
+float ac_load_factor[ac_max];
+
+uint8_t se_emitter_mode[forces_entity_slots];
+float se_antenna_azimuth[forces_entity_slots];
+float se_beam_half_width[forces_entity_slots];
+
+missile_table_rec missile_table;
+float msl_time_to_impact = -1.0f;
+uint8_t gun_burst_flag;
+double gun_burst_north, gun_burst_east;
+float gun_burst_down;
