@@ -31,17 +31,26 @@ TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
     // Nobody hears the file driver: the kit would not offer it as a card.
     EXPECT_FALSE(host_detail::audio_sdl_available());
     if (!host_detail::audio_sdl_open(16000, 16000 / 35, constant_mix)) GTEST_SKIP() << "no SDL file audio driver";
-    // Wait (bounded) until a quarter of a second has been pulled.
-    for (int i = 0; i < 1000 && g_frames.load() < 4000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Wait until a quarter of a second has been pulled; the bound only stops a
+    // broken driver from hanging the run, a loaded machine stays well inside it.
+    for (int i = 0; i < 12000 && g_frames.load() < 4000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     host_detail::audio_sdl_close();
     EXPECT_GE(g_frames.load(), 4000);
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(file.c_str());
-    ASSERT_GE(bytes.size(), 8u);
-    // Mono 16-bit at the kit's rate, as the mixer wrote it.
-    for (size_t i = 0; i < 8; i += 2)
-        EXPECT_EQ(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8), 1000);
+    // Mono 16-bit at the kit's rate, as the mixer wrote it. SDL's thread may
+    // write silence before the device is unpaused (how much depends on the
+    // machine's load), so only silence and the mixer's value may appear, and
+    // the mixer's blocks must all be there but for the one in flight at close.
+    int mixed = 0, other = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        if (v == 1000) ++mixed;
+        else if (v != 0) ++other;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GE(mixed, 4000 - 2 * (16000 / 35));
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
 }
