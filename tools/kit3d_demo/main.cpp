@@ -3,6 +3,7 @@
 // ground plane; or the model scripts named, each on its own, lit, found along
 // the path TEXTURES;SCRIPTS;. of the data root (GAME_DATA_ROOT).
 //   kit3d_demo OUTPUT_FOLDER [FRAMES [MODEL ...]]
+#include <filesystem>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -169,6 +170,7 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
         std::snprintf(name, sizeof name, "%02d.bmp", f);
         const rw_raster* r = rw_camera_raster(cam);
         ok = write_bmp8(prefix + name, r->pixels, r->width, r->height, r->stride, &g_palette[0][0], 4);
+        if (!ok) std::fprintf(stderr, "kit3d_demo: cannot write %s%s\n", prefix.c_str(), name);
     }
     rw_camera_destroy(cam);
     return ok;
@@ -177,15 +179,27 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kit3d_demo OUTPUT_FOLDER [FRAMES]\n");
+        std::fprintf(stderr, "usage: kit3d_demo OUTPUT_FOLDER [FRAMES [MODEL ...]]\n");
         return 2;
     }
     std::string out = argv[1];
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made) {
+        std::fprintf(stderr, "kit3d_demo: cannot make the folder %s: %s\n", out.c_str(), made.message().c_str());
+        return 1;
+    }
     int frames = argc > 2 ? std::atoi(argv[2]) : 8;
-    if (!rw_library_open()) return 1;
+    if (!rw_library_open()) {
+        std::fprintf(stderr, "kit3d_demo: the 3D kit did not open\n");
+        return 1;
+    }
     rw_device_requirement req{8, 1, 0, 0};
     const rw_device_desc* dev = rw_device_choose(&req, "DOS");
-    if (!dev || !rw_device_open(dev->name) || !rw_device_start(0)) return 1;
+    if (!dev || !rw_device_open(dev->name) || !rw_device_start(0)) {
+        std::fprintf(stderr, "kit3d_demo: no 8-bit device (kit error %d)\n", rw_error_take());
+        return 1;
+    }
     make_palette();
     rw_palette_set_entries(0, 256, &g_palette[0][0]);
     rw_device_control(rw_ctl_rebuild, 0, nullptr, 0);
