@@ -10,6 +10,7 @@
 
 #include "ownship/os_fm.h"
 #include "sim/modules.h"
+#include "sim/te.h"
 #include "ownship/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
@@ -376,10 +377,10 @@ void os_save() {
     const std::string name = resolve_path(game_state.save_file);
     std::FILE* f = dos_fopen(name.c_str(), "ab");
     if (!f) fail(msg_save, name.c_str());
-    std::fwrite(section_text, 1, sizeof(section_text) - 1, f);
-    std::fwrite(&os_public, 1, sizeof os_public, f);
-    std::fwrite(&os_work_area, 1, sizeof os_work_area, f);
-    std::fclose(f);
+    save_section_block(f, section_text, static_cast<int32_t>(sizeof(section_text) - 1));
+    save_section_block(f, &os_public, static_cast<int32_t>(sizeof os_public));
+    save_section_block(f, &os_work_area, static_cast<int32_t>(sizeof os_work_area));
+    save_section_end(f);
 }
 
 // Indices a saved section holds that later steps use to index tables.

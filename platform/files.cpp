@@ -124,6 +124,12 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
     return true;
 }
 
+namespace {
+bool g_full_disc = false;
+}
+
+void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
+
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     std::string path;
     if (!dos_host_path(dos_name, path)) return nullptr;
@@ -132,6 +138,7 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m.push_back(*c);
     if (m.find('b') == std::string::npos) m.push_back('b');
+    if (g_full_disc && m.find_first_of("wa+") != std::string::npos) return std::fopen("/dev/full", "wb");
     return std::fopen(path.c_str(), m.c_str());
 }
 

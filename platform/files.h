@@ -17,6 +17,11 @@ bool dos_host_path(const char* dos_name, std::string& host_path);
 // name is unreachable or the file cannot be opened. Text and byte modes are the same.
 std::FILE* dos_fopen(const char* dos_name, const char* mode);
 
+// Tests only: while on, every file opened for writing behaves as on a full
+// disc (its writes fail when they reach the disc), so the writers' error paths
+// can be tried on any machine and as root.
+void dos_files_simulate_full_disc(bool on);
+
 // Removes / renames files through the drive map; 0 on success as the C library does.
 int dos_remove(const char* dos_name);
 int dos_rename(const char* from_dos_name, const char* to_dos_name);

@@ -65,13 +65,6 @@ void restore_mfd_pages() {
     mfd_page_byte(1) = g_saved_pages[1];
 }
 
-bool write_whole_file(const char* name, const char* data, int32_t size) {
-    std::FILE* f = dos_fopen(resolve_path(name), "wb");
-    if (f == nullptr) return false;
-    bool whole = std::fwrite(data, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-    return std::fclose(f) == 0 && whole;
-}
-
 void light_hud() { palette_light_request(223); }
 void light_mfd() { palette_light_request(210); }
 }  // namespace
@@ -307,7 +300,7 @@ void save_screen_shot() {
     char name[64];
     std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
     // Only a shot that was written whole moves the counter on.
-    if (write_whole_file(name, image, image_size)) {
+    if (save_file(name, image, image_size) == 1) {
         char text[16];
         int len = std::snprintf(text, sizeof text, "%d", n + 1);
         save_file("hd:shots\\demo.inf", text, len);

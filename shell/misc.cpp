@@ -67,12 +67,38 @@ char* load_file(const char* name) {
     return block;
 }
 
+bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]) {
+    size_t n = std::strlen(name);
+    if (n == 0 || n + 2 > sizeof out) return false;
+    std::memcpy(out, name, n);
+    out[n] = '~';
+    out[n + 1] = '\0';
+    return true;
+}
+
+bool safe_file_open(const char* name, safe_file& out) {
+    out.file = nullptr;
+    std::snprintf(out.name, sizeof out.name, "%s", resolve_path(name));
+    if (!safe_file_temp_name(out.name, out.temp)) return false;
+    out.file = dos_fopen(out.temp, "wb");
+    return out.file != nullptr;
+}
+
+bool safe_file_commit(safe_file& sf) {
+    if (sf.file == nullptr) return false;
+    bool ok = std::fflush(sf.file) == 0 && std::ferror(sf.file) == 0;
+    ok = std::fclose(sf.file) == 0 && ok;
+    sf.file = nullptr;
+    if (ok && dos_rename(sf.temp, sf.name) == 0) return true;
+    dos_remove(sf.temp);
+    return false;
+}
+
 int save_file(const char* name, const void* data, int32_t length) {
-    std::FILE* f = dos_fopen(resolve_path(name), "wb");
-    if (f == nullptr) return 0;
-    if (length > 0) std::fwrite(data, 1, static_cast<size_t>(length), f);
-    std::fclose(f);
-    return 1;
+    safe_file sf;
+    if (!safe_file_open(name, sf)) return 0;
+    if (length > 0) std::fwrite(data, 1, static_cast<size_t>(length), sf.file);
+    return safe_file_commit(sf) ? 1 : 0;
 }
 
 int copy_file(const char* source, const char* destination) {

@@ -2,6 +2,7 @@
 // input and output, file copies with ".bak" backups, and the small scanners that
 // walk NUL-terminated texts read whole by load_file.
 #pragma once
+#include <cstdio>
 #include <cstdint>
 
 extern char hd_drive[3];
@@ -18,7 +19,26 @@ const char* resolve_path(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);
+// Writes the whole file through a temporary file beside it: 1 when every byte
+// and the close succeeded and the file is in place, 0 otherwise (the old file,
+// if any, is untouched then).
 int save_file(const char* name, const void* data, int32_t length);
+
+// A file written whole or not at all: the bytes go to a temporary file beside
+// it (the name with "~" added), and only when every write and the close
+// succeeded does it replace the old file. Names are DOS names.
+struct safe_file {
+    std::FILE* file;
+    char name[resolve_path_size];
+    char temp[resolve_path_size];
+};
+// False when the temporary file cannot be created (nothing is left behind).
+bool safe_file_open(const char* name, safe_file& out);
+// Checks the writes, closes and renames; false leaves the old file as it was
+// and removes the temporary one.
+bool safe_file_commit(safe_file& sf);
+// The temporary file's DOS name for a file; false when it would be too long.
+bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]);
 int copy_file(const char* source, const char* destination);
 void backup_file(const char* name);
 void restore_backup(const char* name);

@@ -195,7 +195,7 @@ void bkp_save() {
     std::FILE* f = save_section_begin("BKP", bkp_section);
     save_section_block(f, &entity_table, sizeof entity_table);
     save_section_block(f, &start_time_of_day, sizeof start_time_of_day);
-    std::fclose(f);
+    save_section_end(f);
 }
 
 void bkp_restore() {

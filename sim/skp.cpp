@@ -296,7 +296,7 @@ void skp_save() {
         skp_fresh_header(h);
         skp_write_header(f, h);
     }
-    std::fclose(f);
+    save_section_end(f);
 }
 
 void skp_restore() {

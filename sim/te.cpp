@@ -149,8 +149,20 @@ std::FILE* save_section_begin(const char* tag, const char* section) {
     return f;
 }
 
+namespace {
+// Set by any failed write of the save in progress; the executive then keeps
+// the old save file.
+bool g_save_failed = false;
+}  // namespace
+
 void save_section_block(std::FILE* file, const void* block, int32_t size) {
-    if (size > 0) std::fwrite(block, 1, static_cast<size_t>(size), file);
+    if (size > 0 && std::fwrite(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+        g_save_failed = true;
+}
+
+void save_section_end(std::FILE* file) {
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) g_save_failed = true;
+    if (std::fclose(file) != 0) g_save_failed = true;
 }
 
 std::FILE* restore_section_find(const char* tag, const char* section) {
@@ -182,7 +194,7 @@ void restore_section_corrupt(std::FILE* file, const char* tag) {
 void save_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
     std::FILE* f = save_section_begin(tag, section);
     for (const section_block& b : blocks) save_section_block(f, b.data, b.size);
-    std::fclose(f);
+    save_section_end(f);
 }
 
 bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
@@ -280,7 +292,34 @@ void te_restore_mission() {
     }
 }
 
+// The save's sections in order, into the file the game-state block names.
+static void te_save_sections();
+
 void te_save_mission() {
+    // The modules append their sections to the file the block names; for the
+    // length of the save it names a temporary file beside the real one, which
+    // replaces the old save only when every section was written whole.
+    char real[sizeof game_state.save_file + 1];
+    save_file_name(real);
+    char temp[resolve_path_size];
+    if (!safe_file_temp_name(real, temp) || std::strlen(temp) >= sizeof game_state.save_file)
+        sim_file_error("TE", "Could not open mission save file", real, sim_error_not_found);
+    char kept[sizeof game_state.save_file];
+    std::memcpy(kept, game_state.save_file, sizeof kept);
+    std::memset(game_state.save_file, 0, sizeof game_state.save_file);
+    std::memcpy(game_state.save_file, temp, std::strlen(temp));
+    g_save_failed = false;
+    te_save_sections();
+    std::memcpy(game_state.save_file, kept, sizeof kept);
+    char from[resolve_path_size];
+    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
+    if (g_save_failed || dos_rename(from, resolve_path(real)) != 0) {
+        dos_remove(from);
+        sim_file_error("TE", "Could not open mission save file", real, sim_error_not_found);
+    }
+}
+
+static void te_save_sections() {
     std::FILE* f = open_save("TE", "wb", "Could not open mission save file");
     auto write_name = [f](const char* field, size_t n) {
         std::fwrite(field, 1, strnlen(field, n), f);
@@ -296,7 +335,7 @@ void te_save_mission() {
     std::fprintf(f, "\n%s\n", te_section);
     std::fwrite(&te_block, sizeof te_block, 1, f);
     std::fwrite(&te_reserved_word, sizeof te_reserved_word, 1, f);
-    std::fclose(f);
+    save_section_end(f);
     run_in_order(save_order, 'S');
 }
 

@@ -61,6 +61,9 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size);
 // when the file cannot be opened. Close with std::fclose.
 std::FILE* save_section_begin(const char* tag, const char* section);
 void save_section_block(std::FILE* file, const void* block, int32_t size);
+// Closes a section's file; a failed write or close makes the whole save fail
+// (the old save file stays).
+void save_section_end(std::FILE* file);
 // Opens the mission save file and finds the section line; null when the file
 // ends first (the module keeps its loaded state). Fatal when it cannot be opened.
 std::FILE* restore_section_find(const char* tag, const char* section);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
@@ -54,6 +55,24 @@ TEST_F(misc_fixture, load_and_save_whole_files) {
 
     EXPECT_EQ(load_file("hd:missing.txt"), nullptr);
     EXPECT_EQ(save_file("hd:..\\..\\escape.txt", "x", 1), 0);
+}
+
+// A full disc while a file is written leaves the old file as it stood, no
+// temporary file behind, and the writer told.
+TEST_F(misc_fixture, failed_writes_keep_the_old_file) {
+    drive.write("qd_exp.dat", std::string(728, 'o'));
+    dos_files_simulate_full_disc(true);
+    EXPECT_EQ(save_file("hd:qd_exp.dat", std::string(728, 'n').data(), 728), 0);
+    EXPECT_EQ(save_file("hd:shots\\shot3.bmp", "x", 1), 0);
+    dos_files_simulate_full_disc(false);
+    EXPECT_EQ(drive.read("qd_exp.dat"), std::string(728, 'o'));
+    EXPECT_FALSE(drive.exists("qd_exp.dat~"));
+    EXPECT_FALSE(drive.exists("shots/shot3.bmp"));
+
+    // The same write on a disc with room replaces the file whole.
+    EXPECT_EQ(save_file("hd:qd_exp.dat", std::string(728, 'n').data(), 728), 1);
+    EXPECT_EQ(drive.read("qd_exp.dat"), std::string(728, 'n'));
+    EXPECT_FALSE(drive.exists("qd_exp.dat~"));
 }
 
 TEST_F(misc_fixture, copy_and_backups) {

@@ -231,6 +231,24 @@ TEST_F(te_fixture, restore_then_save_gives_the_same_bytes) {
     EXPECT_TRUE(drive.read("save.sav") == first);
 }
 
+// A save that cannot be written whole keeps the old save file and says so.
+TEST_F(te_fixture, a_failed_save_keeps_the_old_file) {
+    te_load_mission();
+    te_save_mission();
+    const std::string good = drive.read("save.sav");
+    for (int i = 0; i < 3; ++i) te_frame();
+    dos_files_simulate_full_disc(true);
+    std::string message = fatal_message([] { te_save_mission(); });
+    dos_files_simulate_full_disc(false);
+    EXPECT_NE(message.find("Could not open mission save file"), std::string::npos) << message;
+    EXPECT_EQ(drive.read("save.sav"), good);
+    EXPECT_FALSE(drive.exists("save.sav~"));
+    // The block names the real file again, so the next save goes there.
+    te_save_mission();
+    EXPECT_NE(drive.read("save.sav"), good);
+    EXPECT_FALSE(drive.exists("save.sav~"));
+}
+
 TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
     te_load_mission();
     for (int i = 0; i < 3; ++i) te_frame();
