@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include <climits>
 #include <csignal>
 #include <cctype>
 #include <cstdio>
@@ -54,6 +55,17 @@ const char* skip_blanks(const char* text) {
     return text;
 }
 
+namespace {
+// A switch's number as atoi reads it, held to what an int32 can carry (atoi
+// itself is undefined past that).
+int32_t switch_number(const char* text) {
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
 void handle_switch(const char* token) {
     if (token[0] == '@') {
         read_config_file(token + 1);
@@ -66,9 +78,9 @@ void handle_switch(const char* token) {
     else if (prefix_is(token, "cd=")) cd_drive[0] = token[3];
     else if (word_is(token, "skip_intro")) intro_wanted = 0;
     else if (word_is(token, "show_brief")) show_brief_flag = 1;
-    else if (prefix_is(token, "rate=")) typematic_rate = std::atoi(token + 5);
-    else if (prefix_is(token, "delay=")) typematic_delay = std::atoi(token + 6);
-    else if (prefix_is(token, "country=")) country = std::atoi(token + 8);
+    else if (prefix_is(token, "rate=")) typematic_rate = switch_number(token + 5);
+    else if (prefix_is(token, "delay=")) typematic_delay = switch_number(token + 6);
+    else if (prefix_is(token, "country=")) country = switch_number(token + 8);
 }
 
 void read_config_file(const char* name) {

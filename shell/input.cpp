@@ -61,7 +61,10 @@ void flush_keys() {
 int32_t read_shift_state() { return bios_shift_flags(); }
 
 int32_t keyboard_typematic(int32_t delay, int32_t rate) {
-    uint8_t parameter = static_cast<uint8_t>(((delay * 32) & 0x60) + (rate & 0x1F));
+    // Only the low bits reach the controller; unsigned arithmetic keeps any
+    // switch value defined on the way there.
+    uint8_t parameter = static_cast<uint8_t>(((static_cast<uint32_t>(delay) * 32u) & 0x60u) +
+                                             (static_cast<uint32_t>(rate) & 0x1Fu));
     // Interrupts would be off here on the real machine; nothing else talks to
     // this controller.
     bool ok = send_keyboard_byte(kbc_typematic_command) && send_keyboard_byte(parameter);

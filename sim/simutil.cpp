@@ -78,20 +78,24 @@ void std_atmosphere(float speed, float altitude, float* mach, float* density, fl
 void axis_shape(const axis_calibration& calibration, axis_rec& axis) {
     if (axis.reading > axis.high) axis.reading = axis.high;
     if (axis.reading < axis.low) axis.reading = axis.low;
-    const int32_t v_raw = axis.reading - axis.centre;
-    const int32_t dz = static_cast<int32_t>(static_cast<int64_t>(axis.high - axis.centre) * calibration.dead_zone / 100);
+    // In doubles: a calibration from a file may put its readings anywhere in
+    // the int32 range (or inverted), and every difference here stays exact.
+    const double reading = axis.reading, centre = axis.centre;
+    const double v_raw = reading - centre;
+    const double dz = std::trunc((static_cast<double>(axis.high) - centre) * calibration.dead_zone / 100.0);
     float v;
-    if (dz > std::abs(v_raw)) v = 0.0f;
-    else if (axis.reading > axis.centre) v = ratio(static_cast<float>(v_raw - dz), static_cast<float>(axis.high - axis.centre));
-    else v = ratio(static_cast<float>(v_raw + dz), static_cast<float>(axis.centre - axis.low));
+    if (dz > std::fabs(v_raw)) v = 0.0f;
+    else if (reading > centre) v = ratio(static_cast<float>(v_raw - dz), static_cast<float>(axis.high - centre));
+    else v = ratio(static_cast<float>(v_raw + dz), static_cast<float>(centre - axis.low));
     switch (calibration.response_curve) {
         case 1:
             v = calibration.sensitivity * v * v;
-            if (axis.reading < axis.centre) v = -v;
+            if (reading < centre) v = -v;
             break;
         case 2: v = calibration.sensitivity * v * v * v; break;
         default: v = calibration.sensitivity * v; break;
     }
+    if (std::isnan(v)) v = 0.0f;  // a sensitivity that is not a number moves nothing
     if (v > 1.0f) v = 1.0f;
     if (v < -1.0f) v = -1.0f;
     axis.value = v;
