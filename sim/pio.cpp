@@ -1,5 +1,6 @@
 #include "sim/pio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,12 +204,19 @@ int32_t clamp_reading(int64_t v) { return static_cast<int32_t>(v < -1000 ? -1000
 
 // One keyboard axis: presses push the reading; with return_to_centre it drifts
 // back once no key of the axis came for t2 seconds.
+// A step of the keyboard stick: past the whole travel it moves no further, and
+// repeat times that are not numbers (from a damaged block) move nothing.
+int64_t travel_step(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int64_t>(std::trunc(std::clamp(v, -2000.0, 2000.0)));
+}
+
 void keyboard_axis(axis_rec& axis, int32_t presses, float key_time, float t1, float t2, bool return_to_centre) {
     if (presses != 0) {
         axis.reading = clamp_reading(static_cast<int64_t>(axis.reading) +
-                                     static_cast<int64_t>(std::trunc(static_cast<double>(presses) * 1000.0 * t1)));
+                                     travel_step(static_cast<double>(presses) * 1000.0 * t1));
     } else if (return_to_centre && axis.reading != 0 && entity_table.mission_time - key_time >= t2) {
-        const int32_t step = static_cast<int32_t>(std::trunc(t1 * 4000.0f));
+        const int32_t step = static_cast<int32_t>(travel_step(static_cast<double>(t1 * 4000.0f)));
         if (axis.reading > 0) axis.reading = axis.reading > step ? axis.reading - step : 0;
         else axis.reading = -axis.reading > step ? axis.reading + step : 0;
     }

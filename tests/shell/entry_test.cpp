@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,10 @@ struct entry_fixture : ::testing::Test {
     void TearDown() override {
         entry_reset_settings();
         unsetenv("GAME_MEMORY_KB");
+    }
+    static std::string fixture(const std::string& name) {
+        std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void args(std::vector<std::string> list) {
         std::vector<char*> argv{const_cast<char*>("game")};
@@ -51,6 +58,16 @@ TEST_F(entry_fixture, switches_in_any_case) {
     EXPECT_EQ(country, 44);
     EXPECT_STREQ(resolve_path("hd:x"), "x");
     EXPECT_EQ(intro_wanted, 1);
+}
+
+// A switch file found by fuzzing: numbers past what an int32 holds are held at
+// its limits rather than read by atoi's undefined overflow.
+TEST_F(entry_fixture, huge_switch_numbers) {
+    std::string delay = fixture("fuzz/switches/ub-input-64.min");
+    args({delay, "rate=99999999999", "country=-99999999999"});
+    EXPECT_EQ(typematic_delay, 83333333);
+    EXPECT_EQ(typematic_rate, INT32_MAX);
+    EXPECT_EQ(country, INT32_MIN);
 }
 
 TEST_F(entry_fixture, only_eight_arguments) {

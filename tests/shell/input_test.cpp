@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/kbc.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -65,6 +67,12 @@ TEST_F(input_test, typematic_is_acknowledged_and_sets_the_repeat) {
         EXPECT_EQ(kbc_repeat_delay_ms(), c.delay_ms);
         EXPECT_EQ(kbc_repeat_period_ms(), c.period_ms);
     }
+    // Switch values far outside the table keep their low bits, defined.
+    EXPECT_EQ(keyboard_typematic(83333333, 0), 1);
+    EXPECT_EQ(kbc_repeat_delay_ms(), 500);
+    EXPECT_EQ(keyboard_typematic(INT32_MIN, INT32_MAX), 1);
+    EXPECT_EQ(kbc_repeat_delay_ms(), 250);
+    EXPECT_EQ(kbc_repeat_period_ms(), 500);
     kbc_fault(true);
     EXPECT_EQ(keyboard_typematic(0, 0), 0);
     kbc_fault(false);

@@ -3,6 +3,8 @@
 // the gun trigger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -729,6 +731,45 @@ TEST_F(pio_module, save_and_restore_bring_back_both_blocks) {
     EXPECT_EQ(drive.read("save.sav"), std::string("\nPILOT_IO_SAVE\n") +
                                           std::string(reinterpret_cast<const char*>(&pio_controls), 28) +
                                           std::string(reinterpret_cast<const char*>(&pio_state), 324));
+}
+
+// Calibrations found by fuzzing: game-state blocks and saved pilot-input
+// sections whose readings lie far apart or inverted. Every control device flies
+// a few frames at the stops of every axis with no undefined arithmetic.
+TEST_F(pio_module, far_apart_and_inverted_calibrations_are_flown_safely) {
+    auto fly = [&] {
+        for (int32_t device : {0, 1, 2, 3}) {
+            game_state.control_device = static_cast<uint8_t>(device);
+            for (float x : {-1.0f, 1.0f}) {
+                set_test_joystick(x, x, x, x);
+                key(0x4D00);
+                key(0x4800);
+                key(0x5133);
+                mouse_host_pointer(x < 0 ? 0 : 639, x < 0 ? 0 : 479);
+                frame();
+                EXPECT_TRUE(std::isfinite(pio_controls.stick_x) && std::isfinite(pio_controls.stick_y));
+            }
+        }
+    };
+    drive.write("config.btn", "1e61 3\n");
+    for (const char* name : {"ub-simutil-81.min", "ub-simutil-82.bin", "ub-simutil-85.min", "ub-simutil-86.min"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = fixture_text(std::string("fuzz/gamestate/") + name);
+        game_state = game_state_block{};
+        std::memcpy(&game_state, bytes.data(), std::min(bytes.size(), sizeof game_state));
+        std::strcpy(game_state.save_file, "hd:save.sav");
+        game_state.real_dt = 0.02f;
+        game_state.control_device = pio_device_joystick;
+        pio_load();
+        fly();
+    }
+    for (const char* name : {"ub-simutil-82.min", "ub-simutil-86.min"}) {
+        SCOPED_TRACE(name);
+        drive.write("save.sav", fixture_text(std::string("fuzz/restore/") + name));
+        pio_load();
+        pio_restore();
+        fly();
+    }
 }
 
 }  // namespace
