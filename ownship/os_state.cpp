@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
 os_work_zone os_work_area;
-os_public_block os_public;
+alignas(16) os_public_block os_public;
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
 int32_t station_select_order[os_station_count];
@@ -227,6 +228,11 @@ static void reset_work_zone() {
         w.failures[i] = failure_rec{-1.0f, 1.0f, hit_zones[i][0], hit_zones[i][1], hit_zones[i][2], hit_zones[i][3]};
     }
     w.next_failure_draw = 300.0f;
+    w.override_saved_toi = -1;
+    w.msl_override_mode = 2;  // TWS
+    w.msl_override_kind = AIM_120;
+    w.dogfight_mode = 5;      // ACM
+    w.dogfight_kind = AIM_9;
     const float lag[6] = {0.1f, 0.1f, 0.2f, 0.3f, 0.3f, 0.4f};
     const float mass[4] = {20.0f, 20.0f, 30.0f, 50.0f};
     for (int j = 0; j < 6; ++j) {

@@ -599,6 +599,17 @@ struct os_work_block {
     int32_t store_count[store_kind_count];
     uint8_t aa_store_kind, ag_store_kind;
     int32_t aa_ring_pos, ag_ring_pos;
+    // store commands: jettison and the two combat overrides
+    uint8_t no_jettison_stores;
+    uint8_t override_state;  // 0 never used, 1 none, 2 missile, 3 dogfight
+    uint8_t override_saved_valid;
+    uint8_t override_saved_radar_state, override_saved_radar_mode;
+    int32_t override_saved_toi;
+    uint8_t override_saved_toi_kind;  // entity kind of the saved target, to notice a reused slot
+    uint8_t override_saved_group, override_saved_kind;
+    int32_t override_saved_aa_pos, override_saved_ag_pos;
+    uint8_t msl_override_mode, msl_override_kind;
+    uint8_t dogfight_mode, dogfight_kind;
 
     // 3. radar jamming
     uint8_t ac_jamming[os_max_aircraft];
@@ -626,11 +637,15 @@ struct os_work_block {
         req_compression_cue, req_target_range, req_closure, req_time_to_go, req_steerpoint_data, req_designator,
         req_launch_zone, req_no_escape_zone, req_landing_cue, req_aspect, req_in_range_cue, req_emitter_cue;
     uint8_t designator_base;
+    uint8_t req_gun_funnel;  // the gun mode's funnel solution runs (its symbol shows while it is valid)
 
     // 6. fire-control working values
     float funnel_width[6][4];
     float funnel_lag_time[6];
     float funnel_roll_lag[6];
+    float seeker_wander_x, seeker_wander_y;
+    float seeker_wander_rate_x, seeker_wander_rate_y;
+    float seeker_wander_until;
 
     // 8. data link
     uint8_t iff_side_known[os_entity_slots];
@@ -640,14 +655,32 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
+    float steer_bearing_deg;  // true bearing to the steerpoint
+    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow
+    float steer_next_time;
 
     // 10. seekers
     double seeker_azimuth_cos, seeker_azimuth_sin, seeker_elevation_cos, seeker_elevation_sin;
+    uint8_t seeker_weapon;  // store kind that owns the seeker
+    int32_t seeker_target;  // -1 none
+    double seeker_aim_north, seeker_aim_east;
+    float seeker_aim_down;
+    uint8_t weapon_in_flight;
 
     // 11. radar
     radar_display_rec radar_shadow;
     uint8_t weapon_group;  // 1 air-to-air, 2 air-to-ground
     uint8_t radar_state;   // 0 standby, 1 air, 2 ground
+    uint8_t radar_mode_changed;
+    uint8_t radar_prev_state;
+    uint8_t air_mode_saved, ground_mode_saved;
+    int32_t radar_range_saved, acm_range_saved;
+    uint8_t scan_valid;  // a scan frame has run in the current mode
+    float toi_aspect_deg;  // the target's aspect angle as the lock keeping finds it
+    // launch zone of the current weapon
+    uint8_t lz_valid;
+    float lz_max_range, lz_min_range;  // feet
+    float lz_flight_time, lz_result;   // -1 none
     uint8_t cand_visible[os_radar_candidates];
     int32_t cand_slot[os_radar_candidates];
     float cand_range[os_radar_candidates];
@@ -760,7 +793,7 @@ static_assert(sizeof(aircraft_param_table) % 4 == 0);
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
-extern os_public_block os_public;
+extern os_public_block os_public;  // aligned: the tick reads compression_factor inside it
 extern store_kind_row store_kind_table[store_kind_count];
 extern aircraft_param_table aircraft_params;
 extern int32_t station_select_order[os_station_count];
