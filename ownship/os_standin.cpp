@@ -10,13 +10,9 @@ void os_reset_radar_tables() {
     r.radar_range = 40;
     for (radar_track& t : r.radar_tracks) t.track_entity = -1;
     r.cursor_y = 0.75f;
-    os_work.lz_flight_time = os_work.lz_result = -1.0f;
-    os_work.acm_range_saved = os_work.radar_range_saved = 40;
-    os_work.seeker_target = -1;
 }
 
 void os_reset_threat_tables() {}
-
 
 void os_apply_store_kind(uint8_t kind) {
     hud_symbol_rec& h = os_public.hud;
@@ -54,7 +50,7 @@ void os_display_values() {
 }
 void os_contact_list() {}
 
-
+// STAND-IN: the display values' two helpers, until the display values land.
 float os_alt_band_scale(float value, float h) {
     float factor;
     if (h < 10000.0f) factor = 0.001527778f + 2.32222e-8f * h;

@@ -20,7 +20,7 @@ void os_nav_group();
 void os_display_values();
 void os_contact_list();
 
-// Display-value helpers used by the fire control.
+// STAND-IN: display-value helpers used by the fire control.
 // Indicated airspeed in knots from a Mach number at an altitude.
 float os_alt_band_scale(float value, float altitude);
 // a - b in degrees wrapped into -180..180 (each made non-negative first).

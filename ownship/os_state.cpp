@@ -215,6 +215,14 @@ static void reset_work_zone() {
     w.selected_runway = -1;
     w.seeker_azimuth_cos = 1.0;
     w.seeker_elevation_cos = 1.0;
+    w.seeker_target = w.weapon_entity = w.weapon_target = -1;
+    w.rearm_time = w.range_check_time = w.intercept_time = -1.0f;
+    w.override_state = 0;
+    w.override_saved_toi = -1;
+    w.msl_override_mode = 2;
+    w.msl_override_kind = AIM_120;
+    w.dogfight_mode = 5;
+    w.dogfight_kind = AIM_9;
     w.load_time_of_day = static_cast<int32_t>(os_world_time_of_day());
     w.origin_latitude_cos = std::cos(game_state.origin_latitude * 0.017453292519943295);
     for (int32_t i = 0; i < ac_count && i < os_max_aircraft; ++i) {
@@ -228,11 +236,6 @@ static void reset_work_zone() {
         w.failures[i] = failure_rec{-1.0f, 1.0f, hit_zones[i][0], hit_zones[i][1], hit_zones[i][2], hit_zones[i][3]};
     }
     w.next_failure_draw = 300.0f;
-    w.override_saved_toi = -1;
-    w.msl_override_mode = 2;  // TWS
-    w.msl_override_kind = AIM_120;
-    w.dogfight_mode = 5;      // ACM
-    w.dogfight_kind = AIM_9;
     const float lag[6] = {0.1f, 0.1f, 0.2f, 0.3f, 0.3f, 0.4f};
     const float mass[4] = {20.0f, 20.0f, 30.0f, 50.0f};
     for (int j = 0; j < 6; ++j) {
