@@ -323,6 +323,7 @@ void os_radar_track_lock(int32_t entity) {
         float a = 0.0f;
         if (range > 1.0f && speed > 1.0f) a = std::acos(clamp(dot(d, vt) / (range * speed), -1.0f, 1.0f)) * rad_to_deg;
         if (dot(d, ac_body_axes[k]) > 0.0f) a = -a;
+        w.toi_aspect_deg = a;
         r.toi_aspect_tens = a > 0.0f ? static_cast<int32_t>((a + 5.0f) / 10.0f) : static_cast<int32_t>((a - 5.0f) / 10.0f);
         int32_t heading = static_cast<int32_t>(std::floor(entity_table.entity_attitude[entity][0] * rad_to_deg));
         heading %= 360;

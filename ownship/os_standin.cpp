@@ -7,9 +7,6 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
 
-// The caller has stored the mode in master_mode; the symbol sets come later.
-void os_set_master_mode(uint8_t) {}
-
 // The navigation group: only its last member, the seekers, is built so far.
 void os_nav_group() { os_seeker_envelopes(); }
 // The engine and fuel readouts of the panel record (the rest of the display
@@ -24,15 +21,10 @@ void os_display_values() {
     const float spool = w.spool;
     p.panel_ab_stage = spool < 2.05f ? 0 : spool < 2.25f ? 1 : spool < 2.45f ? 2 : spool < 2.65f ? 3 : spool < 2.85f ? 4 : 5;
 }
-// The tick advances the mission clock by the factor copied here.
-void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
 void os_contact_list() {}
 
-
-// The indicated airspeed of a Mach number: the Mach number over a factor that
-// grows with altitude, band by band.
-float os_alt_band_scale(float value, float altitude) {
-    const float h = altitude;
+// STAND-IN: the display values' two helpers, until the display values land.
+float os_alt_band_scale(float value, float h) {
     float factor;
     if (h < 10000.0f) factor = 0.001527778f + 2.32222e-8f * h;
     else if (h < 20000.0f) factor = 0.00176f + 3.554e-8f * (h - 10000.0f);
@@ -40,11 +32,20 @@ float os_alt_band_scale(float value, float altitude) {
     else if (h < 40000.0f) factor = 0.0025287f + 6.143e-8f * (h - 30000.0f);
     else if (h < 50000.0f) factor = 0.003143f + 8.57e-8f * (h - 40000.0f);
     else factor = 0.004f + 1e-7f * (h - 50000.0f);
-    return factor > 0.0f ? value / factor : 0.0f;
+    return value / factor;
 }
 
-// The radar page's symbols moved to a new range scale: y scales (and x on the
-// ground picture); moving outward holds them inside the page.
+float os_wrap_degrees(float a, float b) {
+    if (a < 0.0f) a += 360.0f;
+    if (b < 0.0f) b += 360.0f;
+    float d = a - b;
+    if (d > 180.0f) d -= 360.0f;
+    else if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+// STAND-IN: the radar page's symbols moved to a new range scale: y scales (and
+// x on the ground picture); moving outward holds them inside the page.
 void os_radar_rescale_tracks(float factor) {
     radar_display_rec& r = os_public.radar;
     const bool ground = os_work.radar_state == 2;

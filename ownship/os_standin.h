@@ -5,14 +5,13 @@
 #pragma once
 #include <cstdint>
 
-// Enters a master mode (the mode's HUD symbol set belongs to the HUD task).
-void os_set_master_mode(uint8_t mode);
-
 // Per-frame systems after the flight model.
 void os_nav_group();
 void os_display_values();
-void os_fire_control();
 void os_contact_list();
 
-// The indicated airspeed (knots) of a Mach number at an altitude.
+// STAND-IN: display-value helpers used by the fire control.
+// Indicated airspeed in knots from a Mach number at an altitude.
 float os_alt_band_scale(float value, float altitude);
+// a - b in degrees wrapped into -180..180 (each made non-negative first).
+float os_wrap_degrees(float a, float b);

@@ -5,12 +5,13 @@
 
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
 os_work_zone os_work_area;
-os_public_block os_public;
+alignas(16) os_public_block os_public;
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
 int32_t station_select_order[os_station_count];

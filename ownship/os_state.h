@@ -679,6 +679,10 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
+    float steer_bearing_deg;  // true bearing to the steerpoint, the HUD's steering heading
+    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow to tell
+    float steer_next_time;    // mission time of the next steering computation
+    float datalink_next_time;  // mission time of the next data-link picture
 
     // 10. seekers
     double seeker_azimuth_cos, seeker_azimuth_sin, seeker_elevation_cos, seeker_elevation_sin;
@@ -734,6 +738,15 @@ struct os_work_block {
     uint8_t fcs_fault_applied;
     fcs_fault_channel fcs_fault_a, fcs_fault_b, fcs_fault_c;
     float fuel_leak;
+
+    // store commands and fire-control working values
+    uint8_t no_jettison_stores;       // every station is empty: the jettison steps do nothing
+    uint8_t override_saved_toi_kind;  // entity kind of the saved target, to notice a reused slot
+    uint8_t req_gun_funnel;           // the gun mode's solution runs; its funnel shows while valid
+    float seeker_wander_x, seeker_wander_y;
+    float seeker_wander_rate_x, seeker_wander_rate_y;
+    float seeker_wander_until;
+    float toi_aspect_deg;  // the target's aspect angle, filled by the radar's lock keeping
 
     // 13. engine and contact list
     uint8_t engine_state, engine_state_prev, engine_off;
@@ -834,7 +847,7 @@ static_assert(sizeof(aircraft_param_table) % 4 == 0);
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
-extern os_public_block os_public;
+extern os_public_block os_public;  // aligned: the tick reads compression_factor inside it
 extern store_kind_row store_kind_table[store_kind_count];
 extern aircraft_param_table aircraft_params;
 extern int32_t station_select_order[os_station_count];
