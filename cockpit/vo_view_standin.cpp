@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/hud.h"
 #include "cockpit/vo_view.h"
 #include "frontend/frontend.h"
 #include "render/group.h"
@@ -43,6 +44,7 @@ void flight_view_setup() {
     view_byte = 0;
     visuals_open();
     object_reset();
+    hud_setup();
 }
 
 void render_world_view() {
