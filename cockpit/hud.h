@@ -79,6 +79,9 @@ void hud_small_readouts();
 void hud_bracket();
 void hud_full_cross();
 void hud_pitch_ladder();
+// The two labels of a ladder rung (buffers of 8): |value| folded at 90, the
+// right one its first two characters; none at the horizon.
+void hud_ladder_label(int32_t value, char* left, char* right);
 void hud_mode_name();
 void hud_speed_tape();
 void hud_altitude_tape();

@@ -136,6 +136,18 @@ void hud_full_cross() {
     hud_draw_line(hud_state.x0, hud_state.y0, -1, 1, 1, -1, hud_colour_entry);
 }
 
+void hud_ladder_label(int32_t f, char* left, char* right) {
+    const int32_t k = std::abs(f / 90), rest = std::abs(f % 90);
+    if (k == 0 && rest == 0) {
+        left[0] = right[0] = 0;
+        return;
+    }
+    std::snprintf(left, 8, "%d", k == 1 ? 90 - rest : rest);
+    right[0] = left[0];
+    right[1] = left[0] != 0 ? left[1] : 0;
+    right[2] = 0;
+}
+
 void hud_pitch_ladder() {
     const hud_symbol_rec& r = hud_rec();
     const hud_state_rec& h = hud_state;
@@ -191,15 +203,7 @@ void hud_pitch_ladder() {
         }
         char* left = labels[2 * (s + 6)];
         char* right = labels[2 * (s + 6) + 1];
-        const int32_t k = std::abs(f / 90), rest = std::abs(f % 90);
-        if (k == 0 && rest == 0) {
-            left[0] = right[0] = 0;
-        } else {
-            std::snprintf(left, 8, "%d", k == 1 ? 90 - rest : rest);
-            right[0] = left[0];
-            right[1] = left[0] != 0 ? left[1] : 0;
-            right[2] = 0;
-        }
+        hud_ladder_label(f, left, right);
         const double aco = std::fabs(co);
         const double up = (gh / 2) * aco;
         text_item& li = items[2 * (s + 6)];
