@@ -8,6 +8,8 @@
 
 #include "cockpit/cockpit.h"
 #include "cockpit/vo_view.h"
+#include "ownship/os_world.h"
+#include "render/vo_lists_standin.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/pio.h"
@@ -44,6 +46,15 @@ void vo_update() {
     vo_view_eye.heading = entity_table.entity_attitude[0][0];
     vo_view_eye.pitch = entity_table.entity_attitude[0][1];
     vo_view_eye.roll = entity_table.entity_attitude[0][2];
+    // What the ownship reads of the view in its next frame.
+    os_view_input.view = view_byte;
+    os_view_input.azimuth = AZIM;
+    os_view_input.eye_north = vo_view_eye.north;
+    os_view_input.eye_east = vo_view_eye.east;
+    os_view_input.eye_down = vo_view_eye.down;
+    const int32_t count = view_entity_list.count;
+    os_view_input.entity_count = count < 0 ? 0 : (count > entity_slot_count ? entity_slot_count : count);
+    for (int32_t i = 0; i < os_view_input.entity_count; ++i) os_view_input.entities[i] = view_entity_list.records[i].entity;
 }
 // Code 10 selects the cockpit view, which takes back the pilot's recentre request
 // (pilot input drops keys until then).

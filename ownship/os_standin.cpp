@@ -38,20 +38,9 @@ void os_apply_store_kind(uint8_t kind) {
 
 void os_radar() {}
 void os_rwr() {}
-void os_nav_group() {}
-// The engine and fuel readouts of the panel record (the rest of the display
-// values come with the cockpit displays).
-void os_display_values() {
-    os_work_block& w = os_work;
-    panel_display_rec& p = os_public.panel;
-    p.panel_fuel = static_cast<int32_t>(w.fuel);
-    p.panel_ext_fuel = static_cast<int32_t>(w.external_fuel);
-    p.panel_fuel_flow = static_cast<int32_t>(w.fuel_flow * 360.0f) * 10;
-    p.panel_rpm = static_cast<int32_t>(w.rpm * 100.0f);
-    const float spool = w.spool;
-    p.panel_ab_stage = spool < 2.05f ? 0 : spool < 2.25f ? 1 : spool < 2.45f ? 2 : spool < 2.65f ? 3 : spool < 2.85f ? 4 : 5;
-}
 // The tick advances the mission clock by the factor copied here.
 void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
-void os_contact_list() {}
-
+// Clears the approach solution when the ILS mode is left.
+void os_fc_reset() {}
+void os_failures() {}
+void os_seeker_envelopes() {}

@@ -1,5 +1,5 @@
 // Ownship steps that belong to systems not built yet (radar, warning receiver,
-// navigation group, display values, fire control, contact list, HUD symbol sets,
+// fire control, HUD symbol sets, failures,
 // seekers, command handler). Each does only what its callers here need, and is
 // filled in by the task that builds its system.
 #pragma once
@@ -18,7 +18,9 @@ void os_apply_store_kind(uint8_t kind);
 // Per-frame systems after the flight model.
 void os_radar();
 void os_rwr();
-void os_nav_group();
-void os_display_values();
 void os_fire_control();
-void os_contact_list();
+// Fire control: clears the ILS deviation when the ILS mode is left.
+void os_fc_reset();
+// Members of the navigation group: the failure flags and the seeker envelopes.
+void os_failures();
+void os_seeker_envelopes();

@@ -640,6 +640,10 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
+    float steer_bearing_deg;  // true bearing to the steerpoint, the HUD's steering heading
+    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow to tell
+    float steer_next_time;    // mission time of the next steering computation
+    float datalink_next_time;  // mission time of the next data-link picture
 
     // 10. seekers
     double seeker_azimuth_cos, seeker_azimuth_sin, seeker_elevation_cos, seeker_elevation_sin;

@@ -3,6 +3,8 @@
 
 #include "ownship/os_fm.h"
 #include "sim/modules.h"
+#include "ownship/os_nav.h"
+#include "ownship/os_panel.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"
