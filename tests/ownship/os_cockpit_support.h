@@ -13,7 +13,7 @@
 
 struct audio_post {
     uint32_t code;
-    int32_t value;  // the 4-byte payload, -1 without one
+    int32_t value;  // the first 4 bytes of the payload (zeros without one)
     bool operator==(const audio_post&) const = default;
 };
 inline std::vector<audio_post>& audio_posts() {
@@ -21,7 +21,7 @@ inline std::vector<audio_post>& audio_posts() {
     return p;
 }
 inline void keep_audio(uint32_t code, const void* payload) {
-    int32_t v = -1;
+    int32_t v = 0;
     if (payload) std::memcpy(&v, payload, sizeof v);
     audio_posts().push_back({code, v});
 }
