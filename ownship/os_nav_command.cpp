@@ -7,6 +7,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"

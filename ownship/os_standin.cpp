@@ -14,9 +14,6 @@ void os_reset_radar_tables() {
 
 void os_reset_threat_tables() {}
 
-// The caller has stored the mode in master_mode; the symbol sets come later.
-void os_set_master_mode(uint8_t) {}
-
 void os_apply_store_kind(uint8_t kind) {
     hud_symbol_rec& h = os_public.hud;
     h.weapon_count = (kind != NONE && kind < store_kind_count) ? os_work.store_count[kind] : 0;
@@ -38,9 +35,6 @@ void os_apply_store_kind(uint8_t kind) {
 
 void os_radar() {}
 void os_rwr() {}
-// The tick advances the mission clock by the factor copied here.
-void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
-// Clears the approach solution when the ILS mode is left.
-void os_fc_reset() {}
+// Members of the navigation group owned by the failure and seeker systems.
 void os_failures() {}
 void os_seeker_envelopes() {}
