@@ -76,6 +76,7 @@ void bm_radar_frame(benchmark::State& state) {
         os_radar();
         benchmark::DoNotOptimize(os_public.radar);
     }
+    state.counters["tracks"] = static_cast<double>(os_public.radar.track_count);
 }
 // TWS (2) and RWS (1).
 BENCHMARK(bm_radar_frame)->Arg(2)->Arg(1);
@@ -88,6 +89,7 @@ void bm_rwr_frame(benchmark::State& state) {
         dispatch_messages(entity_table.mission_time);
         benchmark::DoNotOptimize(os_public.rwr);
     }
+    state.counters["threats"] = static_cast<double>(os_work.threat_count);
 }
 BENCHMARK(bm_rwr_frame);
 
