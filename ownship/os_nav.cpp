@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ownship/os_panel.h"
+#include "ownship/os_seeker.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"

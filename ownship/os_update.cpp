@@ -5,6 +5,8 @@
 #include "sim/modules.h"
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
+#include "ownship/os_radar.h"
+#include "ownship/os_rwr.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
