@@ -13,7 +13,6 @@
 #include "sim/pio.h"
 #include "sim/te.h"
 
-uint8_t model_used_table[model_number_count + 2];
 int32_t vo_cloud_altitude = 0;
 int32_t vo_header_value_8 = 0;
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "cockpit/cockpit.h"
-#include "frontend/frontend.h"
-#include "shell/flight.h"
+#include "shell/mission_names.h"
+#include "shell/menus.h"
 #include "sim/bkp.h"
 
 constexpr int vo_trail_point_max = 5;

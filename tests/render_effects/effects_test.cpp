@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
 #include "render/object.h"

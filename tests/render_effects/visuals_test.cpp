@@ -8,7 +8,7 @@
 
 #include "audio/sound.h"
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/object.h"
 #include "render/visuals.h"

@@ -7,9 +7,9 @@
 
 #include "audio/sound.h"
 #include "platform/kbc.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
-#include "sim/flight.h"
+#include "program/flight.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "sim/te.h"
