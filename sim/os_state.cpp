@@ -3,4 +3,4 @@
 #include "sim/os_state.h"
 
 os_work_zone os_work_area;
-os_public_block os_public;
+alignas(16) os_public_block os_public;
