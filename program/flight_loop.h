@@ -18,7 +18,6 @@ int32_t end_menu_key(int32_t key);
 // One pass of the loop's state step (without the sounds, the render and the shot).
 void flight_state_step(int32_t key, bool& result);
 
-void save_screen_shot();
 [[noreturn]] void exit_after_flight();
 [[noreturn]] void quit_program();
 [[noreturn]] void show_jorvel_exit(int32_t code);
