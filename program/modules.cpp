@@ -24,4 +24,5 @@ void program_install_modules() {
     module_query.ac_get_ground_state = ac_get_ground_state;
     module_query.ac_set_ground_state = ac_set_ground_state;
     module_query.se_site_mask = se_site_mask;
+    module_query.msl_launch_geometry = msl_launch_geometry;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
+#include "shell/menus.h"
 #include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/object.h"

@@ -76,6 +76,11 @@ struct module_queries {
     void (*ac_set_ground_state)(int32_t index, const ac_ground_state& in);
     // The terrain-masking table of the site in an entity slot, or null.
     float* (*se_site_mask)(int32_t slot);
+    // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the
+    // target slot until its fly-out ends, changing no world state (the
+    // ownship's launch zones and seekers ask it).
+    void (*msl_launch_geometry)(int32_t target_slot, int32_t type, double& end_north, double& end_east,
+                                float& end_down, float& flyout_time, float& intercept_time);
 };
 extern module_queries module_query;
 
@@ -89,7 +94,3 @@ void te_handle_message(uint32_t code, const void* payload);
 // output's save section.
 constexpr int model_number_count = 500;
 extern uint8_t model_used_table[model_number_count + 2];
-
-// ---- Visual-output values read from the main mission file ----
-extern int32_t vo_cloud_altitude;  // header line 7, feet (0 = no clouds)
-extern int32_t vo_header_value_8;  // header line 8, stored and never used

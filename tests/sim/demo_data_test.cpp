@@ -14,6 +14,7 @@
 #include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
+#include "vo/vo.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
 

@@ -27,12 +27,7 @@ ORDER = [
 ]
 RANK = {name: i for i, name in enumerate(ORDER)}
 # Known upward includes that are on their way out, as (file, included header).
-# The visual-output module's records are read from cockpit/ until the module
-# has its own folder below render/.
-PENDING = {
-    ("render/vo_lists_standin.h", "cockpit/cockpit.h"),
-    ("render/view.cpp", "cockpit/vo_view.h"),
-}
+PENDING = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
