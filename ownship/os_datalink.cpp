@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ownship/os_nav.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 

@@ -5,7 +5,7 @@
 
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 
 int32_t os_trunc(double value) {

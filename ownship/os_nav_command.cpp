@@ -9,7 +9,7 @@
 #include "ownship/os_panel.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "tests/ownship/os_test_support.h"
 

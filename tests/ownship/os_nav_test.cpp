@@ -10,7 +10,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"
 
 namespace {
