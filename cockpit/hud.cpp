@@ -12,7 +12,7 @@
 #include "render/light.h"
 #include "shell/draw.h"
 #include "shell/error.h"
-#include "shell/flight.h"
+#include "shell/menus.h"
 #include "shell/screen.h"
 #include "sim/te.h"
 #include "vo/vo.h"

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "cockpit/textlist.h"
-#include "ownship/os_state.h"
+#include "shell/textlist.h"
+#include "sim/os_state.h"
 #include "shell/draw.h"
 #include "shell/image.h"
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ownship/os_panel.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 struct os_vec3 {
     float x, y, z;

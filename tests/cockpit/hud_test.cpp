@@ -10,7 +10,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/hud.h"
 #include "cockpit/hud_frame.h"
-#include "shell/flight.h"
+#include "shell/menus.h"
 #include "sim/te.h"
 #include "tests/shell/picture_fixture.h"
 #include "vo/vo.h"
