@@ -8,6 +8,9 @@
 // 8 ground site, 9 reconnaissance; 255 while a view is being re-selected.
 extern uint8_t view_byte;
 extern float AZIM;  // head azimuth of the current view, degrees
+extern float ELEV;  // head elevation of the current view, degrees, positive up
+extern uint8_t mfd_view_side;  // MFD view: 1 the left display is shown, 0 the right
+extern uint8_t render_size;    // 0 full, 1 half width, 2 half height, 3 both
 extern uint8_t screenshot_request;
 // 32 composer off (front end), 3 cockpit view changed, 0 composing every frame.
 extern int32_t composer_state;
