@@ -69,6 +69,16 @@ struct family {
                     if (m > 0) d[0] = *s++;
                     i = 1;
                 }
+                // Four view pixels at a time, each byte spread over two.
+                for (; i + 8 <= m; i += 8, s += 4) {
+                    uint32_t w;
+                    std::memcpy(&w, s, 4);
+                    uint64_t x = w;
+                    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+                    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+                    x |= x << 8;
+                    std::memcpy(d + i, &x, 8);
+                }
                 for (; i + 1 < m; i += 2, ++s) d[i] = d[i + 1] = *s;
                 if (i < m) d[i] = *s;
             } else {
