@@ -1,6 +1,6 @@
-// STAND-IN for the parts of the cockpit not built yet: the view block's fields
-// (the visual-output module's), the HUD (only the flight menus, drawn over the
-// rendered view as the HUD draws at full render size) and the MFD start-up.
+// STAND-IN for the parts of the cockpit not built yet: the HUD (only the
+// flight menus, drawn over the rendered view as the HUD draws at full render
+// size), the MFD page bytes and the MFD start-up.
 #include <cstring>
 
 #include "cockpit/cockpit.h"
@@ -13,15 +13,8 @@
 #include "shell/screen.h"
 #include "sim/te.h"
 
-uint8_t view_byte = 0;
-float AZIM = 0.0f;
-float ELEV = 0.0f;
-uint8_t mfd_view_side = 0;
-uint8_t render_size = 0;
-uint8_t screenshot_request = 0;
 int32_t composer_state = 32;
 int32_t mfd_redraw_request = 0;
-int32_t vo_blackout_level = 0;
 
 namespace {
 uint8_t g_mfd_pages[2] = {0, 0};

@@ -17,10 +17,7 @@
 #include "shell/screen.h"
 #include "sim/terrain.h"
 
-view_eye_rec vo_view_eye{};
 
-view_eye_rec ownship_weapon_video_eye() { return view_eye_rec{}; }
-view_eye_rec ownship_overlay_window_eye() { return view_eye_rec{}; }
 
 void place_rendered_view(int32_t view) {
     if (view == 0) group_set_viewport(view_geometry{0, 0, 640, 481, 1, 1, 0.0f, 0.0f, 1.0});

@@ -525,6 +525,24 @@ static_assert((offsetof(os_public_block, hud) + offsetof(hud_symbol_rec, compres
 
 // ---------------------------------------------------------------- zone A
 
+// One threat of the warning receiver.
+struct threat_rec {
+    int32_t priority;
+    int32_t sector;
+    uint8_t ring;  // 0 near, 1 far
+    int32_t entity;
+    uint8_t launching;
+    uint8_t emitter_type;
+    uint8_t radar_mode;
+    float blink_time;
+    uint8_t blink_on;
+    float range;
+    uint8_t is_new;
+    uint8_t selected;
+};
+static_assert(sizeof(threat_rec) == 27);
+constexpr int os_threat_max = 16;
+
 struct failure_rec {
     float failure_time;  // mission seconds; -1 none
     float vulnerability;
@@ -599,6 +617,15 @@ struct os_work_block {
     int32_t store_count[store_kind_count];
     uint8_t aa_store_kind, ag_store_kind;
     int32_t aa_ring_pos, ag_ring_pos;
+    // the combat overrides of the store commands and the configuration they saved
+    uint8_t override_state;  // 0 never used, 1 none, 2 missile, 3 dogfight
+    uint8_t override_saved_valid;
+    uint8_t override_saved_radar_state, override_saved_radar_mode;
+    int32_t override_saved_toi;
+    uint8_t override_saved_group, override_saved_kind;
+    int32_t override_saved_aa_pos, override_saved_ag_pos;
+    uint8_t msl_override_mode, msl_override_kind;
+    uint8_t dogfight_mode, dogfight_kind;
 
     // 3. radar jamming
     uint8_t ac_jamming[os_max_aircraft];
@@ -632,6 +659,18 @@ struct os_work_block {
     float funnel_lag_time[6];
     float funnel_roll_lag[6];
 
+    // 7. radar warning receiver
+    threat_rec threat_list[os_threat_max];
+    int32_t threat_count;
+    threat_rec prev_threat_list[os_threat_max];
+    int32_t prev_threat_count;
+    int32_t threat_order[os_threat_max];  // record indexes, highest priority first, -1 empty
+    float rwr_start_time, rwr_next_scan;
+    int32_t priority_table;
+    int32_t selected_threat;  // place in threat_order, -1 none
+    uint8_t announced_mode, announced_type;
+    uint8_t launch_alert;
+
     // 8. data link
     uint8_t iff_side_known[os_entity_slots];
 
@@ -640,9 +679,26 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
+    float steer_bearing_deg;  // true bearing to the steerpoint, the HUD's steering heading
+    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow to tell
+    float steer_next_time;    // mission time of the next steering computation
+    float datalink_next_time;  // mission time of the next data-link picture
 
     // 10. seekers
     double seeker_azimuth_cos, seeker_azimuth_sin, seeker_elevation_cos, seeker_elevation_sin;
+    uint8_t seeker_weapon;  // store kind owning the seeker
+    int32_t seeker_model;
+    int32_t seeker_target;
+    float seeker_azimuth_deg, seeker_elevation_deg;
+    double seeker_aim_north, seeker_aim_east;
+    float seeker_aim_down;  // a down value, as an entity position holds it
+    uint8_t weapon_in_flight;
+    int32_t weapon_entity, weapon_target;
+    float rearm_time;
+    float video_refresh_time;
+    float range_check_time;
+    uint8_t range_tested;
+    float intercept_time;
 
     // 11. radar
     radar_display_rec radar_shadow;
@@ -654,6 +710,27 @@ struct os_work_block {
     float cand_range_sq[os_radar_candidates];
     float cand_aspect_cos[os_radar_candidates];
     float cand_speed[os_radar_candidates];
+    uint8_t radar_mode_changed;
+    uint8_t scan_valid;  // a scan frame has run in the current mode
+    uint8_t cursor_on_toi;
+    uint8_t acm_searching;
+    uint8_t air_mode_saved, ground_mode_saved, radar_prev_state;
+    int32_t radar_range_saved, acm_range_saved;
+    float scan_az_centre, scan_el_centre;  // degrees from the nose and the horizon
+    float scan_az_offset_max;
+    float scan_half_width, scan_cos_half_width, scan_sin_half_height;
+    int32_t scan_bars;
+    float acm_cos_cone;
+    int32_t rws_width_index, rws_bar_index, ground_width_index;
+    float rws_frame_time, tws_frame_time, ground_frame_time;
+    float scan_frame_end, radar_second;
+    int32_t caret_bar, caret_bars;
+    uint8_t caret_rising, caret_revisit;
+    int32_t caret_revisit_sweeps;
+    // launch zone of the target of interest
+    uint8_t lz_valid;
+    float lz_max_range, lz_min_range;
+    float lz_flight_time, lz_result;
 
     // 12. damage and failures
     failure_rec failures[os_system_count];  // indexed by os_failure_record
@@ -662,12 +739,22 @@ struct os_work_block {
     fcs_fault_channel fcs_fault_a, fcs_fault_b, fcs_fault_c;
     float fuel_leak;
 
+    // store commands and fire-control working values
+    uint8_t no_jettison_stores;       // every station is empty: the jettison steps do nothing
+    uint8_t override_saved_toi_kind;  // entity kind of the saved target, to notice a reused slot
+    uint8_t req_gun_funnel;           // the gun mode's solution runs; its funnel shows while valid
+    float seeker_wander_x, seeker_wander_y;
+    float seeker_wander_rate_x, seeker_wander_rate_y;
+    float seeker_wander_until;
+    float toi_aspect_deg;  // the target's aspect angle, filled by the radar's lock keeping
+
     // 13. engine and contact list
     uint8_t engine_state, engine_state_prev, engine_off;
     int32_t contact_select_a, contact_select_b;
     float contact_select_bearing;
 };
 constexpr int os_work_block_size = 7160;
+static_assert(sizeof(os_work_block) <= os_work_block_size);
 struct os_work_zone {
     os_work_block w;
     uint8_t reserve[os_work_block_size - sizeof(os_work_block)];
@@ -760,7 +847,7 @@ static_assert(sizeof(aircraft_param_table) % 4 == 0);
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
-extern os_public_block os_public;
+extern os_public_block os_public;  // aligned: the tick reads compression_factor inside it
 extern store_kind_row store_kind_table[store_kind_count];
 extern aircraft_param_table aircraft_params;
 extern int32_t station_select_order[os_station_count];
