@@ -25,7 +25,6 @@ float cockpit_view_values[cockpit_view_count];
 uint8_t cockpit_view = 0;
 int32_t last_cockpit_view = -1;
 float cockpit_vertical_value = 0.0f;
-int32_t mfd_panel_mode = 0;
 
 namespace {
 bool g_loaded = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cockpit/mask.h"
+#include "shell/draw.h"  // mfd_panel_mode: 0 no panel, 1 panel MFDs, 2 one full-screen MFD
 
 constexpr int cockpit_view_count = 20;
 constexpr int cockpit_name_size = 128;
@@ -31,8 +32,6 @@ extern float cockpit_view_values[cockpit_view_count];
 extern uint8_t cockpit_view;
 extern int32_t last_cockpit_view;
 extern float cockpit_vertical_value;
-// 0 no cockpit panel, 1 panel with the 140-pixel MFDs, 2 one full-screen MFD.
-extern int32_t mfd_panel_mode;
 
 void load_cockpit_views();
 int32_t select_cockpit_view();

@@ -9,7 +9,7 @@
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "cockpit/mask.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/error.h"
 #include "shell/image.h"
 #include "shell/memstack.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 

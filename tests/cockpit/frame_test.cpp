@@ -11,7 +11,7 @@
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "cockpit/overlay.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/vesa.h"
 #include "sim/te.h"
 #include "tests/shell/picture_files.h"

@@ -18,6 +18,8 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/screen.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"

@@ -19,7 +19,7 @@
 #include "cockpit/vo_view.h"
 #include "forces/forces.h"
 #include "frontend/frontend.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -32,6 +32,8 @@
 #include "shell/image.h"
 #include "tools/bmp8.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 

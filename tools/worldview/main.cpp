@@ -20,6 +20,8 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "tools/bmp8.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 

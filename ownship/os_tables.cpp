@@ -1,4 +1,4 @@
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +10,6 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
-os_work_zone os_work_area;
-alignas(16) os_public_block os_public;
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
 int32_t station_select_order[os_station_count];
