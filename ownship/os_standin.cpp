@@ -2,6 +2,8 @@
 // stores and the flight model call. Replace each function when its system is built.
 #include "ownship/os_standin.h"
 
+#include "ownship/os_damage.h"
+
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"
 
@@ -35,7 +37,8 @@ void os_apply_store_kind(uint8_t kind) {
 
 void os_radar() {}
 void os_rwr() {}
-void os_nav_group() {}
+// The failures run in the navigation group.
+void os_nav_group() { os_failures(); }
 // The engine and fuel readouts of the panel record (the rest of the display
 // values come with the cockpit displays).
 void os_display_values() {
@@ -70,3 +73,7 @@ float os_wrap_degrees(float a, float b) {
     else if (d < -180.0f) d += 360.0f;
     return d;
 }
+
+// STAND-IN: the seekers' limits: every aim point inside the gimbals, every target in range.
+int os_seeker_limits(uint8_t, double, double, float) { return 0; }
+bool os_seeker_range(int32_t) { return true; }

@@ -25,3 +25,7 @@ void os_contact_list();
 float os_alt_band_scale(float value, float altitude);
 // a - b in degrees wrapped into -180..180 (each made non-negative first).
 float os_wrap_degrees(float a, float b);
+
+// STAND-IN: the seekers' gimbal limits (1 outside) and range test.
+int os_seeker_limits(uint8_t kind, double north, double east, float down);
+bool os_seeker_range(int32_t target);
