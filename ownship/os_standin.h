@@ -5,17 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// Radar tables at load: only what the display record starts with.
-void os_reset_radar_tables();
-// Warning-receiver tables at load.
-void os_reset_threat_tables();
-// Weapon label, weapon count and master mode of a store kind (the seeker
-// preparation belongs to the seeker task).
-void os_apply_store_kind(uint8_t kind);
-
 // Per-frame systems after the flight model.
-void os_radar();
-void os_rwr();
 void os_nav_group();
 void os_display_values();
 void os_contact_list();
@@ -25,7 +15,3 @@ void os_contact_list();
 float os_alt_band_scale(float value, float altitude);
 // a - b in degrees wrapped into -180..180 (each made non-negative first).
 float os_wrap_degrees(float a, float b);
-
-// STAND-IN: the seekers' gimbal limits (1 outside) and range test.
-int os_seeker_limits(uint8_t kind, double north, double east, float down);
-bool os_seeker_range(int32_t target);

@@ -755,6 +755,7 @@ struct os_work_block {
     float contact_select_bearing;
 };
 constexpr int os_work_block_size = 7160;
+static_assert(sizeof(os_work_block) <= os_work_block_size);
 struct os_work_zone {
     os_work_block w;
     uint8_t reserve[os_work_block_size - sizeof(os_work_block)];

@@ -6,6 +6,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "ownship/os_seeker.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_stores.h"

@@ -153,14 +153,15 @@ TEST_F(OwnshipWeapons, TheWeaponVideoSeekerChoosesTheTarget) {
     auto s = run(9);
     ASSERT_NE(find(s, 6, 1), nullptr);
     EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, 31, 0}, 20));
-    // Neither display on the video page: the radar's target, and the seeker aims at it.
+    // Neither display on the video page: the seeker aims at the radar's target;
+    // beyond the seeker's reach the missile goes without one.
     os_public.mfd_page_right = 3;
-    entity_table.entity_position[30] = entity_position_rec{5000.0, 100.0, -20.0f};
+    entity_table.entity_position[30] = entity_position_rec{200000.0, 100.0, 0.0f};
     put(2, AGM_65, 1);
     os_select_store(AGM_65);
     s = run(9);
-    EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, 30, 0}, 20));
-    EXPECT_EQ(+os_work.seeker_aim_north, 5000.0);
+    EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, -1, 1}, 20));
+    EXPECT_EQ(+os_work.seeker_aim_north, 200000.0);
 }
 
 TEST_F(OwnshipWeapons, ReleaseUsesUpStoresOnlyWhenTheOptionSaysSo) {
