@@ -10,7 +10,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_fc.h"
 #include "ownship/os_hud.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_weapons.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"

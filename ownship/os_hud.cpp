@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "ownship/os_fc.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 
 namespace {

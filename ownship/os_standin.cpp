@@ -3,7 +3,7 @@
 #include "ownship/os_standin.h"
 
 #include "ownship/os_damage.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"

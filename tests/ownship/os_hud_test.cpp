@@ -10,7 +10,7 @@
 
 #include "ownship/os_fc.h"
 #include "ownship/os_hud.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "tests/ownship/os_test_support.h"
 
