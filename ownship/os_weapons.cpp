@@ -7,7 +7,6 @@
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_standin.h"
 #include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_weapons.h"
