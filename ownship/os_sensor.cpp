@@ -631,7 +631,7 @@ void slew(uint32_t code) {
         w.scan_el_centre = clamp(w.scan_el_centre + (code == 80 ? 3.0f : -3.0f), -55.0f, 55.0f);
         return;
     }
-    const float limit = mode == RDR_RWS ? rws_slew_limit[clamp(w.rws_width_index, 0, 2)] : w.scan_az_offset_max;
+    const float limit = mode == RDR_RWS ? +rws_slew_limit[clamp(w.rws_width_index, 0, 2)] : +w.scan_az_offset_max;
     const float centre = clamp(w.scan_az_centre + (code == 82 ? 10.0f : -10.0f), -limit, limit);
     w.scan_az_centre = centre;
     if (w.cursor_on_toi) {
