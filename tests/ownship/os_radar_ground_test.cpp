@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ownship/os_radar.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 #include "tests/ownship/radar_fixture.h"
 

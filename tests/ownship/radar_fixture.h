@@ -9,7 +9,7 @@
 
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
 // Models of the fixture's visual-model records.
