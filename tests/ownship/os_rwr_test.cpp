@@ -9,7 +9,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_rwr.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/ownship/radar_fixture.h"
 
 namespace {

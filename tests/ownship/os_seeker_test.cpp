@@ -7,7 +7,7 @@
 
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/ownship/radar_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/terrain.h"
 #include "tests/ownship/radar_fixture.h"
 
