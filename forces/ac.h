@@ -419,10 +419,28 @@ void ac_weapons();
 void ac_spawn(int32_t slot);
 bool ac_should_engage();
 bool ac_should_disengage();
-void ac_landing_pattern(int32_t base, int32_t runway, int32_t role);
+// Builds the landing pattern; false when the tables hold no such base or runway.
+bool ac_landing_pattern(int32_t base, int32_t runway, int32_t role);
 
 // Two sides are hostile when one is 1 and the other 2.
 inline bool ac_hostile(uint8_t a, uint8_t b) { return (a == 1 && b == 2) || (a == 2 && b == 1); }
 // The computer-pilot skill row (0..2) of the current aircraft: option byte 13
 // for an aircraft hostile to the ownship, else 1.
 int32_t ac_skill_level();
+
+// ---- Steering laws of the manoeuvres (current aircraft; angles in degrees) ----
+// Heading error to a point dn, de away, in [-180, 180]; also its distance.
+float ac_heading_error(double dn, double de, float& distance);
+// Level turn at load factor n toward the side of eps; returns the bank error.
+float ac_turn_law(float n, float eps);
+// Wings level, toward flight-path angle gamma_c; returns the bank error.
+float ac_straight_law(float gamma_c);
+// Flight-path angle toward a point dd feet below.
+float ac_height_law(float dd);
+// The pitch stick of a load factor, by the side of the corner speed.
+void ac_pitch_for_load(float n);
+void ac_alpha_limit();
+void ac_bank_gating(float bank_error);
+void ac_ground_roll(float eps);
+void ac_air_combat();
+void ac_weapon_solution(double& aim_n, double& aim_e, float& aim_d);
