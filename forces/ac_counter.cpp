@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "forces/ac.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"

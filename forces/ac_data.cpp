@@ -8,14 +8,13 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 
 aircraft_table_rec aircraft_table;
-airbase_table_rec airbase_table;
 aircraft_rec aircraft[ac_max];
 int32_t slot_to_aircraft[ac_slot_map_size];
 aircraft_type_params ac_params[ac_type_count];
@@ -25,11 +24,6 @@ int32_t current_aircraft = 0;
 int32_t current_slot = 0;
 int32_t current_type = 0;
 float frame_dt = 0.0f, half_frame_dt = 0.0f, substep_dt = 0.0f, half_substep_dt = 0.0f;
-
-// The lists the simulation core and the ownship walk.
-int32_t ac_count = 0;
-int32_t ac_slots[ac_max] = {};
-uint8_t ac_route_flag[ac_max] = {};
 
 namespace {
 
@@ -550,6 +544,7 @@ void ac_publish() {
         ac_size_class[i] = aircraft_table.ac_type[i];
         for (int k = 0; k < 3; ++k) ac_specific_force[i][k] = aircraft_table.ac_accel[i][k];
         ac_load_factor[i] = r.normal_load;
+        ac_gear[i] = aircraft_table.ac_gear_down[i];
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "forces/ac.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/te.h"
 #include "tests/forces/ac_fixture.h"
 

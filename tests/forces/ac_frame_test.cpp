@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "tests/forces/ac_fixture.h"
 
 namespace {
