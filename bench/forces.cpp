@@ -1,5 +1,6 @@
 // The computer aircraft on the demo data: one flight-model sub-step of one
-// aircraft (goal: under 1 us), and the aircraft module's whole frame.
+// aircraft (goal: under 1 us), the aircraft module's frame, and a whole
+// simulation frame of the demo fight.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "program/modules.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
@@ -17,6 +19,7 @@ void set_up() {
     static bool done = false;
     if (done) return;
     done = true;
+    program_install_modules();
     dos_set_data_root(GAME_DATA_ROOT);
     std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
     game_state.real_dt = 0.05f;
@@ -55,4 +58,22 @@ void bm_ac_update(benchmark::State& state) {
     }
 }
 BENCHMARK(bm_ac_update);
+}  // namespace
+
+namespace {
+// One whole simulation frame of the demo fight, once the aircraft have closed
+// on each other and engaged (goal: under 50 us).
+void bm_dogfight_frame(benchmark::State& state) {
+    set_up();
+    static bool engaged = false;
+    if (!engaged) {
+        engaged = true;
+        for (int i = 0; i < 20 * 150; ++i) te_frame();
+    }
+    for (auto _ : state) {
+        te_frame();
+        benchmark::DoNotOptimize(entity_table.mission_time);
+    }
+}
+BENCHMARK(bm_dogfight_frame);
 }  // namespace

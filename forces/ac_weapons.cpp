@@ -249,7 +249,12 @@ void ac_weapons() {
             break;
         }
         case class_gun: {
-            ac_weapon_solution(r.gun_aim_n, r.gun_aim_e, r.gun_aim_d);
+            double aim_n, aim_e;  // the record's doubles are 4-byte aligned: no references to them
+            float aim_d;
+            ac_weapon_solution(aim_n, aim_e, aim_d);
+            r.gun_aim_n = aim_n;
+            r.gun_aim_e = aim_e;
+            r.gun_aim_d = aim_d;
             if (r.burst_end_time > 0.0f && now > r.burst_end_time) {
                 r.burst_end_time = -1.0f;
                 r.next_launch_time = now + skill.gun_pause;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "forces/ac.h"
 #include "platform/files.h"
@@ -12,6 +14,8 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
+#include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
@@ -107,6 +111,73 @@ TEST_F(ac_demo, the_demo_aircraft_fly_a_minute_without_falling_out_of_the_sky) {
         EXPECT_TRUE(std::isfinite(r.north) && std::isfinite(r.east) && std::isfinite(r.altitude)) << i;
         EXPECT_GE(r.altitude, r.terrain_alt - 1.0f) << i;
     }
+}
+
+std::vector<int32_t> g_launches;  // shooter and target of each launch message
+void watch_missiles(uint32_t code, const void* payload) {
+    if (code == 1) {
+        int32_t m[4];
+        std::memcpy(m, payload, sizeof m);
+        g_launches.push_back(m[2]);
+        g_launches.push_back(m[3]);
+    }
+    msl_handle_message(code, payload);
+}
+
+TEST_F(ac_demo, a_hostile_finds_locks_and_fires_at_the_ownship_and_the_warning_receiver_sees_it) {
+    start("hd:theater\\qor\\demo1.msn");
+    g_launches.clear();
+    msg_set_handler(module_msl, watch_missiles);
+    bool locked = false, warned = false;
+    auto fired_at_ownship = [] {
+        for (size_t k = 0; k + 1 < g_launches.size(); k += 2)
+            if (g_launches[k + 1] == 0) return true;
+        return false;
+    };
+    const int status = exit_status_of([&] {
+        for (int i = 0; i < 10 * 300 && !fired_at_ownship(); ++i) {
+            te_frame();
+            for (int k = 0; k < aircraft_table.aircraft_count; ++k)
+                if (aircraft_table.ac_rwr_state[k] == 3 && ac_radar_mode[k] == 3) locked = true;
+            for (const rwr_slot& s : os_public.rwr.near_slots) warned = warned || s.locked;
+            for (const rwr_slot& s : os_public.rwr.far_slots) warned = warned || s.locked;
+        }
+    });
+    msg_set_handler(module_msl, nullptr);
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(warned);
+    ASSERT_TRUE(fired_at_ownship());
+    for (size_t k = 0; k + 1 < g_launches.size(); k += 2)
+        if (g_launches[k + 1] == 0) EXPECT_EQ(entity_table.entity_side[g_launches[k]], 2);
+}
+
+// The aircraft's whole state after a fight of a few minutes from one seed.
+std::string fight(int frames) {
+    terrain_free_grid();
+    terrain_load_grid("hd:theater\\qor\\qor.grd");
+    te_load_mission();
+    te_precompute_sites();
+    entity_table.random_seed = -7;
+    for (int i = 0; i < frames; ++i) te_frame();
+    std::string bytes(reinterpret_cast<const char*>(aircraft), sizeof aircraft);
+    bytes.append(reinterpret_cast<const char*>(&aircraft_table), sizeof aircraft_table);
+    bytes.append(reinterpret_cast<const char*>(entity_table.entity_position), sizeof entity_table.entity_position);
+    return bytes;
+}
+
+TEST_F(ac_demo, the_demo_fight_repeats_to_the_byte) {
+    std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
+    std::string first, second;
+    const int status = exit_status_of([&] {
+        first = fight(10 * 180);
+        second = fight(10 * 180);
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_TRUE(first == second);
+    int fought = 0;
+    for (int k = 0; k < aircraft_table.aircraft_count; ++k) fought += aircraft[k].target != -1;
+    EXPECT_GT(fought, 0);
 }
 
 }  // namespace
