@@ -148,8 +148,11 @@ TEST_F(ac_demo, a_hostile_finds_locks_and_fires_at_the_ownship_and_the_warning_r
     EXPECT_TRUE(locked);
     EXPECT_TRUE(warned);
     ASSERT_TRUE(fired_at_ownship());
-    for (size_t k = 0; k + 1 < g_launches.size(); k += 2)
-        if (g_launches[k + 1] == 0) EXPECT_EQ(entity_table.entity_side[g_launches[k]], 2);
+    for (size_t k = 0; k + 1 < g_launches.size(); k += 2) {
+        if (g_launches[k + 1] == 0) {
+            EXPECT_EQ(entity_table.entity_side[g_launches[k]], 2);
+        }
+    }
 }
 
 // The aircraft's whole state after a fight of a few minutes from one seed.
