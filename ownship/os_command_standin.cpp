@@ -7,9 +7,5 @@
 // jettison, overrides.
 void os_weapon_command(uint32_t) {}
 
-// Sensor commands: radar modes, range, bars, width, antenna, targets, sensor of
-// interest, designation.
-void os_sensor_command(uint32_t) {}
-
 // Events of other modules: weapon hit, collision, computer aircraft in play.
 void os_damage_event(uint32_t, const void*) {}
