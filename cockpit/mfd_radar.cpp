@@ -118,7 +118,7 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     }
     int32_t cx = 0, cy = 0;
     scope(g, r.cursor_x, r.cursor_y, cx, cy);
-    const int32_t tracks = std::clamp<int32_t>(r.track_count, 0, os_radar_tracks);
+    const int32_t tracks = std::clamp<int32_t>(+r.track_count, 0, os_radar_tracks);
     // 5: target number, at the cursor or at the selected track.
     if (r.altitude_shown) {
         int32_t tx = cx, ty = cy;
@@ -167,9 +167,9 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     if (r.scan_numbers_shown) {
         const int32_t bx = x + w / 4;
         glyph(first, 10, bx, g.cy - h);
-        glyph(first, std::clamp<int32_t>(r.scan_width_tens, 0, 50), bx, g.cy);
+        glyph(first, std::clamp<int32_t>(+r.scan_width_tens, 0, 50), bx, g.cy);
         const int32_t low = g.cy + (mfd_panel_mode == 2 ? 5 * h : 2 * h);
-        glyph(first, std::clamp<int32_t>(r.scan_bar_count, 0, 50), bx, low);
+        glyph(first, std::clamp<int32_t>(+r.scan_bar_count, 0, 50), bx, low);
         glyph(first, 11, bx, low + h);
     }
     // 9 to 12: readouts along the top.
@@ -186,7 +186,7 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     if (r.speed_shown) number(first, r.toi_speed, 4, g.first_column + 5 * g.step, ry);
     if (r.closure_shown) {
         const int32_t fx = trunc_px(g.first_column + 8.0 * g.step);
-        const int32_t magnitude = std::abs(std::clamp<int32_t>(r.toi_closure, -9999, 9999));
+        const int32_t magnitude = std::abs(std::clamp<int32_t>(+r.toi_closure, -9999, 9999));
         const int b = count_leading_blanks(magnitude, 4);
         glyph(first, r.toi_closure < 0 ? 36 : 44, fx + b * w, ry);
         int32_t digits[5];
@@ -197,7 +197,9 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     // 13: range of the target, one decimal.
     if (r.range_shown) {
         const float range = r.toi_range;
-        if (!(range >= 0.0f && range <= 99.0f)) {
+        // Ranges short of 100 are shown (at most 99.9); beyond that the
+        // record is broken.
+        if (!(range >= 0.0f && range < 100.0f)) {
             static char text[64];  // the exit report keeps the pointer
             std::snprintf(text, sizeof text, "(MFD.C) Range to target out of range : %f\n", static_cast<double>(range));
             fatal_error(text);
@@ -270,7 +272,7 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     int last_designated = -1;
     for (int i = 0; i < tracks; ++i) {
         const radar_track& t = r.radar_tracks[i];
-        const int v = std::clamp<int32_t>(t.track_aspect, 0, 7);
+        const int v = std::clamp<int32_t>(+t.track_aspect, 0, 7);
         switch (t.track_symbol) {
             case 0: contact(t, 0); break;
             case 1: contact(t, v + 1); break;
@@ -297,7 +299,7 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
         }
     }
     // 20: azimuth bars.
-    const int32_t bars = std::clamp<int32_t>(r.strobe_count, 0, 10);
+    const int32_t bars = std::clamp<int32_t>(+r.strobe_count, 0, 10);
     const double S = mfd_panel_mode == 2 ? 239.5 : 69.5;
     for (int i = 0; i < bars; ++i) {
         const int32_t bx = x + trunc_px((r.strobe_x[i] + 1.0) * S + 0.5);
