@@ -223,7 +223,7 @@ void do_hud() {
     clip_rect = saved_clip;
     if (into_view) back_buffer = saved_buffer;
     hud_side_lamps();
-    if (char* line = mfd_debug_line(3)) std::snprintf(line, mfd_debug_line_size, "Anim_timer: %d", game_clock.load());
+    if (char* line = mfd_debug_line(3)) std::snprintf(line, mfd_text_size, "Anim_timer: %d", game_clock.load());
     redraw_flags[redraw_hud] = 1;
 }
 
