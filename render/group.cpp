@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
 #include "render/light.h"
 #include "shell/entry.h"
@@ -610,6 +611,9 @@ void draw_instances(int32_t view) {
     } else {
         draw_one(sky_instance);
         draw_one(sun_instance);
+        // The sky and the sun are the background: the world hides them by
+        // being drawn after, not by its distance (the dome is near the eye).
+        rw_camera_clear_depth(rw_camera_current());
     }
     if (clouds) {
         const bool below = current_eye.y < altitude;

@@ -475,6 +475,10 @@ rw_camera* rw_camera_end_update(rw_camera* cam);
 rw_camera* rw_camera_current();
 // Fills the viewport with the background's palette entry and clears its depth.
 rw_camera* rw_camera_clear(rw_camera* cam);
+// Empties the camera's depth and leaves its pixels: with a z-buffer, what is
+// drawn next lies in front of all drawn before (a background). Without one,
+// every draw already does.
+rw_camera* rw_camera_clear_depth(rw_camera* cam);
 
 // Draws the clump and everything below it into the current camera.
 rw_clump* rw_clump_render(rw_clump* c);

@@ -49,7 +49,7 @@ struct shade_params {
 
 constexpr int depth_bits = 22;
 constexpr int32_t depth_max = (1 << depth_bits) - 1;
-constexpr int32_t epoch_max = 511;  // calls per clear that fit in the 31 bits
+constexpr int32_t epoch_max = kit_depth_epoch_max;
 
 struct target {
     uint8_t* pixels;
@@ -796,12 +796,13 @@ rw_clump* rw_clump_render(rw_clump* c) {
     f.cam = cam;
     // A new call number; when they run out the depth is emptied, which
     // changes nothing since every later call paints over the earlier ones.
-    if (cam->epoch + 1 > epoch_max) {
+    const bool zbuffer = kit_zbuffer_on();
+    if (!zbuffer && cam->epoch + 1 > epoch_max) {
         std::fill(cam->depth.begin(), cam->depth.end(), 0);
         cam->epoch = 0;
     }
     if (!make_target(cam, f.t)) return c;
-    cam->epoch++;
+    if (!zbuffer) cam->epoch++;
     if (!invert(cam->matrix, f.view)) return c;
     rw_scene* scene = rw_clump_scene(c);
     if (scene == nullptr) scene = kit_default_scene();

@@ -236,6 +236,51 @@ TEST_F(raster_test, a_clear_forgets_the_depth_of_earlier_frames) {
     rw_material_destroy(blue);
 }
 
+TEST_F(raster_test, with_a_z_buffer_the_nearer_draw_wins_whatever_the_order) {
+    // A device chosen with a z-buffer: a near building drawn first (with its
+    // terrain tile) hides an aircraft drawn after it farther away; a backdrop
+    // behind an emptied depth still lets the world cover it; and each frame
+    // starts with an empty depth, also once the frame numbers run out.
+    rw_device_close();
+    rw_device_requirement want{8, 0, 16, 0};
+    ASSERT_NE(rw_device_choose(&want, nullptr), nullptr);
+    ASSERT_EQ(rw_device_open("DOS"), 1);
+    rw_material* sky = unlit(0, 0, 1);
+    rw_material* wall = unlit(0.5f, 0.5f, 0.5f);
+    rw_material* plane = unlit(1, 0, 0);
+    rw_clump* backdrop = polygon(square(0, 0, 16, 16, 1), sky);
+    rw_clump* building = polygon(square(2, 2, 10, 10, 5), wall);
+    rw_clump* aircraft = polygon(square(6, 6, 14, 14, 20), plane);
+    for (int frame = 0; frame < 1100; ++frame) {
+        begin();
+        draw(backdrop);
+        rw_camera_clear_depth(cam);
+        draw(building);
+        draw(aircraft);
+        end();
+        ASSERT_EQ(at(8, 8), flat_of(0.5f, 0.5f, 0.5f)) << frame;  // the building, in front
+        ASSERT_EQ(at(12, 12), flat_of(1, 0, 0)) << frame;         // the aircraft beside it
+        ASSERT_EQ(at(1, 14), flat_of(0, 0, 1)) << frame;          // the sky around both
+    }
+    // Without a z-buffer asked for, the later draw paints over (the order the
+    // program draws in, far to near).
+    rw_device_close();
+    want.zbuffer_depth = 0;
+    ASSERT_NE(rw_device_choose(&want, nullptr), nullptr);
+    ASSERT_EQ(rw_device_open("DOS"), 1);
+    begin();
+    draw(building);
+    draw(aircraft);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(1, 0, 0));
+    rw_clump_destroy(backdrop);
+    rw_clump_destroy(building);
+    rw_clump_destroy(aircraft);
+    rw_material_destroy(sky);
+    rw_material_destroy(wall);
+    rw_material_destroy(plane);
+}
+
 TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
     rw_vector toward{0, 0, -1};  // travelling away from the eye, onto the face
     rw_light* light = rw_light_create(rw_light_directional, &toward, 1.0f);
