@@ -601,6 +601,10 @@ void draw_instances(int32_t view) {
     const float altitude = static_cast<float>(vo_cloud_altitude);
     bool clouds = cloud_layer_weather();
     if (flash_flag) {
+        // The flash is a white sphere round the eye that fills the view.
+        flash_instance.pose.x = current_eye.x;
+        flash_instance.pose.y = current_eye.y;
+        flash_instance.pose.z = current_eye.z;
         draw_one(flash_instance);
         flash_flag = 0;
         cloud_list = -1;

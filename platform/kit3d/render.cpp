@@ -507,16 +507,23 @@ bool finite_small(const rw_vector& p) {
            std::fabs(p.z) < coordinate_limit;  // false for NaN
 }
 
+// The kit's lighting: the diffuse light wraps half-way round (a face side-on
+// to the light gets half of it, one facing away none), and a side-on face of
+// the usual material (ambient and diffuse 0.5 under the scene's ambient 0.5)
+// comes out at level 14 of 16. A lit model's average brightness is then close
+// to its unlit one, so nothing jumps where a model's draw changes between lit
+// and unlit, while faces toward the light are brightest and those away darkest.
 float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
     float i = m->ambient * rw_ambient();
     for (int k = 0; k < count; ++k) {
         float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
-        if (c > 0) i += m->diffuse * lights[k].brightness * c;
+        i += m->diffuse * lights[k].brightness * 0.5f * (1.0f + clampf(c, -1.0f, 1.0f));
     }
     return i;
 }
 
-float level_of(float i) { return clampf(i * 32.0f, 0.0f, 16.0f); }
+constexpr float level_scale = 28.0f;  // intensity 0.5 (side-on) to level 14
+float level_of(float i) { return clampf(i * level_scale, 0.0f, 16.0f); }
 
 // Turns the world matrix so the clump faces the camera as its alignment asks.
 void align(rw_matrix& w, int32_t alignment, const rw_matrix& cam) {

@@ -295,10 +295,10 @@ TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
         int level;
     } cases[] = {
         {"unlit draws the full colour", no_ambient, 0, 0, 1, false, 16},
-        {"intensity 0.5 is the full colour", no_ambient, 0, 0.5f, 1, true, 16},
-        {"intensity 0.25 is half", no_ambient, 0, 0.25f, 1, true, 8},
-        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 8},
-        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 8},
+        {"intensity 0.5 is level 14", no_ambient, 0, 0.5f, 1, true, 14},
+        {"intensity 0.25 is level 7", no_ambient, 0, 0.25f, 1, true, 7},
+        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 7},
+        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 7},
         {"nothing lights it", no_ambient, 0.5f, 0, 1, true, 0},
         {"over bright is capped", half_ambient, 1, 1, 1, true, 16},
     };
@@ -345,6 +345,39 @@ rw_clump* textured_square(rw_texture* t, int modes, float depth = 1) {
     return c;
 }
 
+TEST_F(raster_test, a_lit_model_is_about_as_bright_as_unlit) {
+    // The world's light falls straight down: a model's sides are side-on to it.
+    // Drawn lit (near) and unlit (beyond the depth cue's start), the sides and
+    // top of a model of the usual material must not jump in brightness.
+    rw_vector down{0, -1, 0};
+    rw_scene_add_light(rw_scene_default(), rw_light_create(rw_light_directional, &down, 1.0f));
+    const float half_ambient[3] = {0.5f, 0, 0};
+    rw_ambient_set(half_ambient);
+    const int cell = rw_colour_cell(0.5f, 0.5f, 0.5f);
+    auto level_of_face = [&](const rw_vector& normal) {
+        rw_material* m = unlit(0.5f, 0.5f, 0.5f);
+        rw_material_set_surface(m, 0.5f, 0.5f, 0);
+        rw_material_set_texture_modes(m, rw_tex_lit);
+        rw_material_set_light_sampling(m, 2);
+        rw_clump* c = polygon(square(4, 4, 12, 12), m);
+        for (int i = 1; i <= 4; ++i) rw_clump_set_vertex_normal(c, i, &normal);
+        begin();
+        draw(c);
+        end();
+        int found = -1;
+        for (int level = 0; level < rw_shade_levels; ++level)
+            if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(8, 8)) found = level;
+        rw_clump_destroy(c);
+        rw_material_destroy(m);
+        return found;
+    };
+    const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}), under = level_of_face({0, -1, 0});
+    EXPECT_GE(side, 13);  // of 16 unlit
+    EXPECT_EQ(top, 16);
+    EXPECT_LT(under, side);  // still shaded: away from the light is darkest
+    EXPECT_GE((4 * side + top) / 5.0, 16 * 0.85);
+}
+
 TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     const uint8_t texels[2 * 2 * 2] = {10, 20, 30, 40, 50, 60, 70, 80};  // two 2 x 2 frames
     rw_texture* t = rw_texture_create("quads", 2, 2, 2, texels);
@@ -382,7 +415,7 @@ TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     begin();
     draw(c);
     end();
-    EXPECT_EQ(at(0, 0), shade[8 * 256 + 10]);  // frame 0 again
+    EXPECT_EQ(at(0, 0), shade[7 * 256 + 10]);  // frame 0 again
     rw_clump_destroy(c);
 }
 
@@ -741,7 +774,8 @@ TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
     rw_material_set_texture_modes(m, rw_tex_lit);
     rw_material_set_light_sampling(m, 2);
     rw_clump* c = polygon(square(0, 0, 16, 16), m);
-    // Left corners face the light (level 16), right corners face sideways (0).
+    // Left corners face the light (level 14), right corners face sideways and
+    // get half of it (7).
     const rw_vector facing{0, 0, 1}, sideways{1, 0, 0};
     const rw_vector* normals[4] = {&facing, &sideways, &sideways, &facing};  // as square() lists the corners
     for (int i = 0; i < 4; ++i) rw_clump_set_vertex_normal(c, i + 1, normals[i]);
@@ -754,9 +788,9 @@ TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
             if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(x, 8)) return level;
         return -1;
     };
-    EXPECT_GE(level_at(0), 15);
-    EXPECT_LE(level_at(15), 1);
-    EXPECT_NEAR(level_at(8), 8, 1);
+    EXPECT_NEAR(level_at(0), 14, 1);
+    EXPECT_NEAR(level_at(15), 7, 1);
+    EXPECT_NEAR(level_at(8), 10.5, 1);
     rw_clump_destroy(c);
     rw_material_destroy(m);
 }

@@ -119,12 +119,12 @@ void write_night_lights(const mkdata::context& ctx) {
     };
     const double cx = 75951.25, cz = -75951.25, half_length = 5000.0, half_width = 90.0;
     for (double along = -half_length; along <= half_length; along += 400.0) {
-        light(cx - half_width, cz + along, 12.0, "1 1 0.8");
-        light(cx + half_width, cz + along, 12.0, "1 1 0.8");
+        light(cx - half_width, cz + along, 6.0, "1 1 0.8");
+        light(cx + half_width, cz + along, 6.0, "1 1 0.8");
     }
-    for (double across = -75.0; across <= 75.0; across += 25.0) {
-        light(cx + across, cz + half_length + 30.0, 12.0, "0.3 1 0.3");
-        light(cx + across, cz - half_length - 30.0, 12.0, "1 0.3 0.3");
+    for (double across = -60.0; across <= 60.0; across += 40.0) {
+        light(cx + across, cz + half_length + 30.0, 6.0, "0.3 1 0.3");
+        light(cx + across, cz - half_length - 30.0, 6.0, "1 0.3 0.3");
     }
     for (double x : {76651.25, 76851.25, 77451.25, 75351.25}) light(x, -77000.0, 20.0, "1 0.85 0.5");
     s += "clumpend\nmodelend\n";
