@@ -68,7 +68,7 @@ enum rw_error_code : int {
     rw_err_polygon = 24,           // a polygon of fewer than 3 or more than 256 vertices
     rw_err_vertex_index = 25,      // a vertex number out of range
     rw_err_hierarchy = 26,         // a clump that already has a parent, or a cycle
-    rw_err_bad_file = 42,          // a raster or texture file that is not a readable 8-bit BMP
+    rw_err_bad_file = 44,          // a raster or texture file that is not a readable 8-bit BMP (the model reader has 42)
     rw_err_texture_name = 43,      // a texture that cannot be found
 };
 // Keeps the first code while one is pending; codes above 95 are stored as 95.
