@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"

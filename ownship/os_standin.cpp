@@ -14,9 +14,6 @@ void os_reset_radar_tables() {
 
 void os_reset_threat_tables() {}
 
-// The caller has stored the mode in master_mode; the symbol sets come later.
-void os_set_master_mode(uint8_t) {}
-
 void os_apply_store_kind(uint8_t kind) {
     hud_symbol_rec& h = os_public.hud;
     h.weapon_count = (kind != NONE && kind < store_kind_count) ? os_work.store_count[kind] : 0;
@@ -51,7 +48,25 @@ void os_display_values() {
     const float spool = w.spool;
     p.panel_ab_stage = spool < 2.05f ? 0 : spool < 2.25f ? 1 : spool < 2.45f ? 2 : spool < 2.65f ? 3 : spool < 2.85f ? 4 : 5;
 }
-// The tick advances the mission clock by the factor copied here.
-void os_fire_control() { os_public.hud.compression_factor = os_world_time_compression(); }
 void os_contact_list() {}
 
+// STAND-IN: the display values' two helpers, until the display values land.
+float os_alt_band_scale(float value, float h) {
+    float factor;
+    if (h < 10000.0f) factor = 0.001527778f + 2.32222e-8f * h;
+    else if (h < 20000.0f) factor = 0.00176f + 3.554e-8f * (h - 10000.0f);
+    else if (h < 30000.0f) factor = 0.0021154f + 4.133e-8f * (h - 20000.0f);
+    else if (h < 40000.0f) factor = 0.0025287f + 6.143e-8f * (h - 30000.0f);
+    else if (h < 50000.0f) factor = 0.003143f + 8.57e-8f * (h - 40000.0f);
+    else factor = 0.004f + 1e-7f * (h - 50000.0f);
+    return value / factor;
+}
+
+float os_wrap_degrees(float a, float b) {
+    if (a < 0.0f) a += 360.0f;
+    if (b < 0.0f) b += 360.0f;
+    float d = a - b;
+    if (d > 180.0f) d -= 360.0f;
+    else if (d < -180.0f) d += 360.0f;
+    return d;
+}

@@ -9,8 +9,6 @@
 void os_reset_radar_tables();
 // Warning-receiver tables at load.
 void os_reset_threat_tables();
-// Enters a master mode (the mode's HUD symbol set belongs to the HUD task).
-void os_set_master_mode(uint8_t mode);
 // Weapon label, weapon count and master mode of a store kind (the seeker
 // preparation belongs to the seeker task).
 void os_apply_store_kind(uint8_t kind);
@@ -20,5 +18,10 @@ void os_radar();
 void os_rwr();
 void os_nav_group();
 void os_display_values();
-void os_fire_control();
 void os_contact_list();
+
+// STAND-IN: display-value helpers used by the fire control.
+// Indicated airspeed in knots from a Mach number at an altitude.
+float os_alt_band_scale(float value, float altitude);
+// a - b in degrees wrapped into -180..180 (each made non-negative first).
+float os_wrap_degrees(float a, float b);

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
 os_work_zone os_work_area;
-os_public_block os_public;
+alignas(16) os_public_block os_public;
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
 int32_t station_select_order[os_station_count];
@@ -214,6 +215,14 @@ static void reset_work_zone() {
     w.selected_runway = -1;
     w.seeker_azimuth_cos = 1.0;
     w.seeker_elevation_cos = 1.0;
+    w.seeker_target = w.weapon_entity = w.weapon_target = -1;
+    w.rearm_time = w.range_check_time = w.intercept_time = -1.0f;
+    w.override_state = 0;
+    w.override_saved_toi = -1;
+    w.msl_override_mode = 2;
+    w.msl_override_kind = AIM_120;
+    w.dogfight_mode = 5;
+    w.dogfight_kind = AIM_9;
     w.load_time_of_day = static_cast<int32_t>(os_world_time_of_day());
     w.origin_latitude_cos = std::cos(game_state.origin_latitude * 0.017453292519943295);
     for (int32_t i = 0; i < ac_count && i < os_max_aircraft; ++i) {

@@ -599,6 +599,15 @@ struct os_work_block {
     int32_t store_count[store_kind_count];
     uint8_t aa_store_kind, ag_store_kind;
     int32_t aa_ring_pos, ag_ring_pos;
+    // the combat overrides of the store commands and the configuration they saved
+    uint8_t override_state;  // 0 never used, 1 none, 2 missile, 3 dogfight
+    uint8_t override_saved_valid;
+    uint8_t override_saved_radar_state, override_saved_radar_mode;
+    int32_t override_saved_toi;
+    uint8_t override_saved_group, override_saved_kind;
+    int32_t override_saved_aa_pos, override_saved_ag_pos;
+    uint8_t msl_override_mode, msl_override_kind;
+    uint8_t dogfight_mode, dogfight_kind;
 
     // 3. radar jamming
     uint8_t ac_jamming[os_max_aircraft];
@@ -640,9 +649,26 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
+    float steer_bearing_deg;  // true bearing to the steerpoint, the HUD's steering heading
+    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow to tell
+    float steer_next_time;    // mission time of the next steering computation
+    float datalink_next_time;  // mission time of the next data-link picture
 
     // 10. seekers
     double seeker_azimuth_cos, seeker_azimuth_sin, seeker_elevation_cos, seeker_elevation_sin;
+    uint8_t seeker_weapon;  // store kind owning the seeker
+    int32_t seeker_model;
+    int32_t seeker_target;
+    float seeker_azimuth_deg, seeker_elevation_deg;
+    double seeker_aim_north, seeker_aim_east;
+    float seeker_aim_down;  // a down value, as an entity position holds it
+    uint8_t weapon_in_flight;
+    int32_t weapon_entity, weapon_target;
+    float rearm_time;
+    float video_refresh_time;
+    float range_check_time;
+    uint8_t range_tested;
+    float intercept_time;
 
     // 11. radar
     radar_display_rec radar_shadow;
@@ -654,6 +680,27 @@ struct os_work_block {
     float cand_range_sq[os_radar_candidates];
     float cand_aspect_cos[os_radar_candidates];
     float cand_speed[os_radar_candidates];
+    uint8_t radar_mode_changed;
+    uint8_t scan_valid;  // a scan frame has run in the current mode
+    uint8_t cursor_on_toi;
+    uint8_t acm_searching;
+    uint8_t air_mode_saved, ground_mode_saved, radar_prev_state;
+    int32_t radar_range_saved, acm_range_saved;
+    float scan_az_centre, scan_el_centre;  // degrees from the nose and the horizon
+    float scan_az_offset_max;
+    float scan_half_width, scan_cos_half_width, scan_sin_half_height;
+    int32_t scan_bars;
+    float acm_cos_cone;
+    int32_t rws_width_index, rws_bar_index, ground_width_index;
+    float rws_frame_time, tws_frame_time, ground_frame_time;
+    float scan_frame_end, radar_second;
+    int32_t caret_bar, caret_bars;
+    uint8_t caret_rising, caret_revisit;
+    int32_t caret_revisit_sweeps;
+    // launch zone of the target of interest
+    uint8_t lz_valid;
+    float lz_max_range, lz_min_range;
+    float lz_flight_time, lz_result;
 
     // 12. damage and failures
     failure_rec failures[os_system_count];  // indexed by os_failure_record
@@ -661,6 +708,15 @@ struct os_work_block {
     uint8_t fcs_fault_applied;
     fcs_fault_channel fcs_fault_a, fcs_fault_b, fcs_fault_c;
     float fuel_leak;
+
+    // store commands and fire-control working values
+    uint8_t no_jettison_stores;       // every station is empty: the jettison steps do nothing
+    uint8_t override_saved_toi_kind;  // entity kind of the saved target, to notice a reused slot
+    uint8_t req_gun_funnel;           // the gun mode's solution runs; its funnel shows while valid
+    float seeker_wander_x, seeker_wander_y;
+    float seeker_wander_rate_x, seeker_wander_rate_y;
+    float seeker_wander_until;
+    float toi_aspect_deg;  // the target's aspect angle, filled by the radar's lock keeping
 
     // 13. engine and contact list
     uint8_t engine_state, engine_state_prev, engine_off;
@@ -760,7 +816,7 @@ static_assert(sizeof(aircraft_param_table) % 4 == 0);
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
-extern os_public_block os_public;
+extern os_public_block os_public;  // aligned: the tick reads compression_factor inside it
 extern store_kind_row store_kind_table[store_kind_count];
 extern aircraft_param_table aircraft_params;
 extern int32_t station_select_order[os_station_count];

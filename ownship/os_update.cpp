@@ -3,6 +3,7 @@
 
 #include "ownship/os_fm.h"
 #include "sim/modules.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"

@@ -101,3 +101,54 @@ os_runway_geometry os_world_runway(int32_t base, int32_t runway) {
 }
 
 int os_world_read_line(std::FILE* file, char* buffer, int limit) { return read_save_line(file, buffer, limit); }
+
+bool os_world_entity(int32_t slot, os_entity_view& out) {
+    out = os_entity_view{};
+    if (slot < 0 || slot >= entity_slot_count) return false;
+    const entity_table_block& t = entity_table;
+    out.north = t.entity_position[slot].north;
+    out.east = t.entity_position[slot].east;
+    out.down = t.entity_position[slot].down;
+    for (int i = 0; i < 3; ++i) out.vel[i] = t.entity_velocity[slot][i];
+    out.kind = t.entity_kind[slot];
+    out.state = t.entity_state[slot];
+    out.model = t.entity_model[slot];
+    return true;
+}
+
+bool os_world_ac_motion(int32_t index, os_ac_motion& out) {
+    out = os_ac_motion{2, {0.0f, 0.0f, 0.0f}, 1.0f};
+    if (index < 0 || index >= os_world_ac_count()) return false;
+    out.size_class = ac_size_class[index] > 3 ? 3 : ac_size_class[index];
+    for (int i = 0; i < 3; ++i) out.specific_force[i] = ac_specific_force[index][i];
+    out.load_factor = ac_load_factor[index];
+    return true;
+}
+
+float os_world_msl_time_to_impact() { return msl_time_to_impact; }
+
+bool os_world_gun_burst(double& north, double& east, float& down) {
+    north = gun_burst_north;
+    east = gun_burst_east;
+    down = gun_burst_down;
+    return gun_burst_flag != 0;
+}
+
+uint8_t os_world_se_emitter_mode(int32_t slot) {
+    return slot >= 0 && slot < forces_entity_slots ? se_emitter_mode[slot] : 0;
+}
+
+bool os_world_runway_point(int32_t base, int32_t runway, os_runway_point& out) {
+    out = os_runway_point{};
+    if (base < 0 || base >= os_world_airbase_count()) return false;
+    if (runway < 0 || runway >= os_world_runway_count(base)) return false;
+    const runway_rec& r = airbase_table.bases[base].runways[runway];
+    out = os_runway_point{r.north, r.east, r.down, r.heading, r.sin_heading, r.cos_heading};
+    return true;
+}
+
+void os_world_airbase_tag(int32_t base, char out[5]) {
+    std::memset(out, 0, 5);
+    if (base < 0 || base >= os_world_airbase_count()) return;
+    std::strncpy(out, airbase_table.bases[base].name, 4);
+}

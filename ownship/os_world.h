@@ -77,3 +77,37 @@ constexpr uint8_t os_dest_ao = 1;
 constexpr uint8_t os_dest_pio = 8;
 constexpr uint8_t os_dest_vo = 11;
 constexpr float os_msg_this_frame = -1.0f;
+
+// Any entity's table entries (slots outside the table read as out of play).
+struct os_entity_view {
+    double north, east;
+    float down;
+    float vel[3];
+    uint8_t kind, state;
+    int32_t model;
+};
+bool os_world_entity(int32_t slot, os_entity_view& out);
+
+// Computer forces read by the fire control.
+struct os_ac_motion {
+    uint8_t size_class;        // gun funnel target class 0..3
+    float specific_force[3];   // world axes, gravity not included
+    float load_factor;
+};
+// False for an index outside the aircraft list.
+bool os_world_ac_motion(int32_t index, os_ac_motion& out);
+float os_world_msl_time_to_impact();
+// A round of the ownship's gun in flight, and where.
+bool os_world_gun_burst(double& north, double& east, float& down);
+uint8_t os_world_se_emitter_mode(int32_t slot);
+// A runway's reference point and heading; false when the base or runway is not
+// in the table.
+struct os_runway_point {
+    double north, east;
+    float down;
+    float heading_deg;
+    float sin_heading, cos_heading;
+};
+bool os_world_runway_point(int32_t base, int32_t runway, os_runway_point& out);
+// First four characters of an air base's name and a zero; empty for no base.
+void os_world_airbase_tag(int32_t base, char out[5]);
