@@ -13,12 +13,8 @@
 #include "shell/screen.h"
 #include "sim/te.h"
 
-uint8_t view_byte = 0;
-float AZIM = 0.0f;
-uint8_t screenshot_request = 0;
 int32_t composer_state = 32;
 int32_t mfd_redraw_request = 0;
-int32_t vo_blackout_level = 0;
 
 namespace {
 uint8_t g_mfd_pages[2] = {0, 0};

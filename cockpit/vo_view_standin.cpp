@@ -18,11 +18,8 @@
 #include "shell/screen.h"
 #include "sim/terrain.h"
 
-view_eye_rec vo_view_eye{};
 int32_t flight_camera_slots[3] = {0, 0, 0};
 
-view_eye_rec ownship_weapon_video_eye() { return view_eye_rec{}; }
-view_eye_rec ownship_overlay_window_eye() { return view_eye_rec{}; }
 
 void place_rendered_view(int32_t view) {
     if (view == 0) group_set_viewport(view_geometry{0, 0, 640, 481, 1, 1, 0.0f, 0.0f, 1.0});

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/bkp.h"
+
 constexpr int ac_max = 10;
 constexpr int airbase_max = 20;
 constexpr int runway_max = 4;
@@ -94,6 +96,7 @@ extern uint8_t ac_radar_mode[ac_max];  // 0 off, 1 search, 3 tracking, 4 guiding
 extern uint8_t ac_size_class[ac_max];
 extern float ac_specific_force[ac_max][3];
 extern float ac_load_factor[ac_max];
+extern uint8_t ac_gear[ac_max];  // 1 gear down (the visuals draw it)
 
 // Surface emitters, by entity slot: filled by the surface module.
 constexpr int forces_entity_slots = 171;
@@ -114,12 +117,22 @@ struct missile_table_rec {
     missile_table_entry missiles[missile_max];
 };
 extern missile_table_rec missile_table;
+// By entity slot of a missile in flight, for the visuals: the motor phase (0
+// burnt out, 1 burning, 2 launch phase) and the forward axis (north, east, down).
+extern uint8_t msl_motor_phase[forces_entity_slots];
+extern float msl_forward_axis[forces_entity_slots][3];
 // Largest time to impact of the ownship's missiles in flight, -1 with none.
 extern float msl_time_to_impact;
 // A round of the ownship's gun in flight, and where.
 extern uint8_t gun_burst_flag;
 extern double gun_burst_north, gun_burst_east;
 extern float gun_burst_down;
+// The guns firing (at most 4) with their rounds in flight, for the visuals.
+constexpr int gun_active_max = 4;
+constexpr int gun_round_max = 40;
+extern int32_t gun_active_count;
+extern int32_t gun_round_count[gun_active_max];
+extern entity_position_rec gun_round_positions[gun_active_max][gun_round_max];
 
 // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the target
 // slot with the missile guidance until its fly-out ends, changing no world

@@ -4,38 +4,11 @@
 
 #include "ownship/os_state.h"
 #include "ownship/os_world.h"
+#include "ownship/os_radar.h"
+#include "ownship/os_seeker.h"
 
-void os_reset_radar_tables() {
-    radar_display_rec& r = os_work.radar_shadow;
-    r.radar_range = 40;
-    for (radar_track& t : r.radar_tracks) t.track_entity = -1;
-    r.cursor_y = 0.75f;
-}
-
-void os_reset_threat_tables() {}
-
-void os_apply_store_kind(uint8_t kind) {
-    hud_symbol_rec& h = os_public.hud;
-    h.weapon_count = (kind != NONE && kind < store_kind_count) ? os_work.store_count[kind] : 0;
-    uint8_t mode = NAV;
-    switch (kind) {
-        case NONE: mode = NAV; break;
-        case AIM_9: mode = SRM; break;
-        case AIM_120: mode = MRM; break;
-        case AGM_65: mode = EO; break;
-        case AGM_88: mode = ARM; break;
-        case GBU_10: mode = EO; break;
-        case MK_82: case MK_84: case MK_20: case CBU_72: case B_61: mode = CCIP; break;
-        case M61A1: mode = os_work.weapon_group == 1 ? EEGS : STRF; break;
-        default: kind = NONE; mode = NAV; break;
-    }
-    h.weapon_label = kind;
-    h.master_mode = mode;
-}
-
-void os_radar() {}
-void os_rwr() {}
-void os_nav_group() {}
+// The navigation group: only its last member, the seekers, is built so far.
+void os_nav_group() { os_seeker_envelopes(); }
 // The engine and fuel readouts of the panel record (the rest of the display
 // values come with the cockpit displays).
 void os_display_values() {
@@ -69,4 +42,26 @@ float os_wrap_degrees(float a, float b) {
     if (d > 180.0f) d -= 360.0f;
     else if (d < -180.0f) d += 360.0f;
     return d;
+}
+
+// STAND-IN: the radar page's symbols moved to a new range scale: y scales (and
+// x on the ground picture); moving outward holds them inside the page.
+void os_radar_rescale_tracks(float factor) {
+    radar_display_rec& r = os_public.radar;
+    const bool ground = os_work.radar_state == 2;
+    auto above = [factor](float v) { return (factor > 1.0f && v > 1.0f) ? 0.99f : v; };
+    auto both = [factor](float v) { return factor > 1.0f ? (v > 1.0f ? 0.99f : (v < -1.0f ? -0.99f : v)) : v; };
+    for (int32_t i = 0; i < r.track_count && i < os_radar_tracks; ++i) {
+        radar_track& t = r.radar_tracks[i];
+        t.track_y = above(t.track_y * factor);
+        if (ground) t.track_x = both(t.track_x * factor);
+    }
+    if (r.cursor_mode != 0) {
+        r.cursor_y = above(r.cursor_y * factor);
+        if (ground) r.cursor_x = both(r.cursor_x * factor);
+    }
+    if (r.steer_shown) {
+        r.steer_x = above(r.steer_x * factor);
+        r.steer_y = both(r.steer_y * factor);
+    }
 }

@@ -5,17 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// Radar tables at load: only what the display record starts with.
-void os_reset_radar_tables();
-// Warning-receiver tables at load.
-void os_reset_threat_tables();
-// Weapon label, weapon count and master mode of a store kind (the seeker
-// preparation belongs to the seeker task).
-void os_apply_store_kind(uint8_t kind);
-
 // Per-frame systems after the flight model.
-void os_radar();
-void os_rwr();
 void os_nav_group();
 void os_display_values();
 void os_contact_list();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ownship/os_radar.h"
+#include "ownship/os_rwr.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_world.h"

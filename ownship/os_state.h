@@ -525,6 +525,24 @@ static_assert((offsetof(os_public_block, hud) + offsetof(hud_symbol_rec, compres
 
 // ---------------------------------------------------------------- zone A
 
+// One threat of the warning receiver.
+struct threat_rec {
+    int32_t priority;
+    int32_t sector;
+    uint8_t ring;  // 0 near, 1 far
+    int32_t entity;
+    uint8_t launching;
+    uint8_t emitter_type;
+    uint8_t radar_mode;
+    float blink_time;
+    uint8_t blink_on;
+    float range;
+    uint8_t is_new;
+    uint8_t selected;
+};
+static_assert(sizeof(threat_rec) == 27);
+constexpr int os_threat_max = 16;
+
 struct failure_rec {
     float failure_time;  // mission seconds; -1 none
     float vulnerability;
@@ -641,6 +659,18 @@ struct os_work_block {
     float funnel_lag_time[6];
     float funnel_roll_lag[6];
 
+    // 7. radar warning receiver
+    threat_rec threat_list[os_threat_max];
+    int32_t threat_count;
+    threat_rec prev_threat_list[os_threat_max];
+    int32_t prev_threat_count;
+    int32_t threat_order[os_threat_max];  // record indexes, highest priority first, -1 empty
+    float rwr_start_time, rwr_next_scan;
+    int32_t priority_table;
+    int32_t selected_threat;  // place in threat_order, -1 none
+    uint8_t announced_mode, announced_type;
+    uint8_t launch_alert;
+
     // 8. data link
     uint8_t iff_side_known[os_entity_slots];
 
@@ -724,6 +754,7 @@ struct os_work_block {
     float contact_select_bearing;
 };
 constexpr int os_work_block_size = 7160;
+static_assert(sizeof(os_work_block) <= os_work_block_size);
 struct os_work_zone {
     os_work_block w;
     uint8_t reserve[os_work_block_size - sizeof(os_work_block)];

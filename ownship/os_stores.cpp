@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ownship/os_seeker.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"

@@ -3,6 +3,8 @@
 
 #include "ownship/os_fm.h"
 #include "sim/modules.h"
+#include "ownship/os_radar.h"
+#include "ownship/os_rwr.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
 #include "ownship/os_state.h"

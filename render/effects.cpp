@@ -8,6 +8,7 @@
 
 #include "audio/sound.h"
 #include "ownship/os_state.h"
+#include "shell/flight.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/object.h"
 #include "render/visuals.h"

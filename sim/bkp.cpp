@@ -16,6 +16,8 @@
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
+// The model-used table: the loads fill it, the visual output saves it.
+uint8_t model_used_table[model_number_count + 2];
 
 namespace {
 

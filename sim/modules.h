@@ -70,7 +70,3 @@ void os_set_ground_altitude(float terrain_height, float altitude);
 // output's save section.
 constexpr int model_number_count = 500;
 extern uint8_t model_used_table[model_number_count + 2];
-
-// ---- Visual-output values read from the main mission file ----
-extern int32_t vo_cloud_altitude;  // header line 7, feet (0 = no clouds)
-extern int32_t vo_header_value_8;  // header line 8, stored and never used

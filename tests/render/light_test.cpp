@@ -7,7 +7,7 @@
 #include "ownship/os_state.h"
 #include "render/effects.h"
 #include "render/light.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
 #include "render/group.h"
 #include "shell/image.h"
 

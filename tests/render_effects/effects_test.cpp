@@ -12,6 +12,7 @@
 #include "render/object.h"
 #include "render/visuals.h"
 #include "tests/render_effects/scene_fixture.h"
+#include "shell/flight.h"
 #include "shell/gamestate.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/te.h"
+#include "vo/vo.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
 

@@ -1,0 +1,6 @@
+// The one place the ownship reaches the computer forces' published data: the
+// aircraft list and per-aircraft fields, the surface-entity lists, the emitters,
+// the missiles in flight and the missile fly-out. The forces modules fill them;
+// tests fill them directly.
+#pragma once
+#include "forces/forces.h"
