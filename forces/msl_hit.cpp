@@ -10,6 +10,7 @@
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "vo/vo.h"
 
 bool send_hit(const hit_message& hit) {
     if (!slot_valid(hit.hit_entity)) return false;
@@ -100,19 +101,13 @@ void os_weapon_gun_line(float out[3]) {
     out[2] = -std::sin(p);
 }
 
-// A station sits at its body position (forward, right) of the ownship's model,
-// turned into the world by the body matrix.
+// The world offset of the store that the visual output keeps for the station.
 void os_weapon_station_offset(int32_t station, double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
-    if (station < 0 || station >= vm_station_max) return;
-    const vm_rec& vm = vm_of_model(entity_table.entity_model[0]);
-    if (station >= vm.station_count) return;
-    const double x = vm.stations[station].x, y = vm.stations[station].y;
-    const float* b = os_public.head.body_matrix;
-    for (int i = 0; i < 3; ++i) {
-        const double v = b[i] * x + b[3 + i] * y;
-        out[i] = std::isfinite(v) ? v : 0.0;
-    }
+    if (station < 0 || station >= vo_store_max) return;
+    const store_visual_rec& st = view_block.view_entities[0].stores[station];
+    const double v[3] = {st.north, st.east, st.down};
+    for (int i = 0; i < 3; ++i) out[i] = std::isfinite(v[i]) ? v[i] : 0.0;
 }
 
 uint8_t os_weapon_radar_mode() { return os_public.radar.radar_mode; }

@@ -49,6 +49,15 @@ void publish() {
         missile_table.missiles[i].shooter = msl_table.shooters[i];
     }
     msl_time_to_impact = msl_table.time_to_impact;
+    for (int s = 0; s < entity_slot_count; ++s) {
+        msl_motor_phase[s] = msl_table.motor_phase[s];
+        for (int a = 0; a < 3; ++a) msl_forward_axis[s][a] = 0.0f;
+    }
+    for (int i = 0; i < msl_table.count && i < msl_max; ++i) {
+        const int32_t s = msl_table.slots[i];
+        if (slot_valid(s))
+            for (int a = 0; a < 3; ++a) msl_forward_axis[s][a] = msl_table.orientations[i][0][a];
+    }
 }
 
 uint8_t weapon_class_of(int32_t slot) {

@@ -99,6 +99,7 @@ struct sim_fixture : ::testing::Test {
         std::filesystem::create_directories(drive.path() + "/pilots");  // the pilot file's folder
         drive.write("test.vm", vm_database(default_models()));
         drive.write("own.txt", fixture_text("sim/minimal.own"));
+        drive.write("sfc.txt", fixture_text("sim/minimal.sfc"));  // no surface entities
         msg_init();
         for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
     }
