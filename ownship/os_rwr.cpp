@@ -243,7 +243,8 @@ void os_rwr_add_threat(int32_t entity, int32_t priority, float range, int32_t se
                        uint8_t radar_mode, uint8_t ring) {
     os_work_block& w = os_work;
     const threat_rec* before = nullptr;
-    const int32_t prev = w.prev_threat_count < 0 ? 0 : (w.prev_threat_count > os_threat_max ? os_threat_max : w.prev_threat_count);
+    const int32_t prev_count = w.prev_threat_count;  // copied out of the packed block
+    const int32_t prev = prev_count < 0 ? 0 : (prev_count > os_threat_max ? os_threat_max : prev_count);
     for (int32_t i = 0; i < prev && !before; ++i)
         if (w.prev_threat_list[i].entity == entity) before = &w.prev_threat_list[i];
     const bool full = listed() >= os_threat_max;
