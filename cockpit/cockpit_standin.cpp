@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 #include "cockpit/vo_view.h"
 #include "render/effects.h"
 #include "render/light.h"
-#include "shell/flight.h"
+#include "shell/menus.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"

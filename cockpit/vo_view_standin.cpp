@@ -8,7 +8,7 @@
 
 #include "cockpit/cockpit.h"
 #include "cockpit/vo_view.h"
-#include "frontend/frontend.h"
+#include "shell/mission_names.h"
 #include "render/group.h"
 #include "render/light.h"
 #include "render/object.h"

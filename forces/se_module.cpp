@@ -16,7 +16,6 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 
-surface_entity_list_rec surface_entity_list{};
 float se_sector_centre[entity_slot_count];
 float se_sector_half_width[entity_slot_count];
 uint8_t se_threat_status[entity_slot_count];

@@ -8,7 +8,7 @@
 #include <strings.h>
 
 #include "frontend/frontend.h"
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 #include "platform/files.h"
 #include "shell/image.h"
 #include "shell/input.h"
@@ -19,9 +19,6 @@
 
 uint8_t final_mission_chosen = 0;
 uint8_t restore_chosen = 0;
-char* terrain_grid_name = nullptr;
-char* group_file_slots[group_file_slot_count] = {};
-char object_list_name[mission_name_size] = {};
 
 namespace {
 char g_theater_path[mission_name_size];

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "ownship/os_fc.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 
 namespace {

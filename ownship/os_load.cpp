@@ -9,9 +9,10 @@
 #include <string>
 
 #include "ownship/os_fm.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
 #include "platform/files.h"
@@ -249,8 +250,6 @@ int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities]) {
 }  // namespace
 
 bool os_starts_airborne() { return g_loaded_airborne; }
-
-float os_height_above_terrain() { return os_public.head.height_above_terrain; }
 
 void os_set_ground_altitude(float terrain_height, float altitude) {
     os_work.terrain_under = terrain_height;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 // Radar modes.
 enum radar_mode_id : uint8_t {

@@ -5,7 +5,7 @@
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
 #include "sim/pio.h"
@@ -44,7 +44,7 @@ void missile_zone(int32_t type) {
     double north = 0.0, east = 0.0;
     float down = 0.0f;
     float flyout = 0.0f, result = 0.0f;
-    msl_launch_geometry(w.toi_entity, type, north, east, down, flyout, result);
+    module_query.msl_launch_geometry(w.toi_entity, type, north, east, down, flyout, result);
     w.lz_flight_time = flyout;
     w.lz_result = result;
     w.lz_max_range = os_radar_range_to(w.toi_entity, w.lz_flight_time, north, east, down);

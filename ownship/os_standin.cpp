@@ -2,7 +2,7 @@
 // stores and the flight model call. Replace each function when its system is built.
 #include "ownship/os_standin.h"
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"

@@ -3,7 +3,7 @@
 #include "render/light.h"
 
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "vo/vo.h"
 #include "shell/image.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "frontend/frontend.h"  // the theater's object list name
+#include "shell/mission_names.h"  // the theater's object list name
 #include "vo/vo.h"
 #include "shell/error.h"
 #include "shell/memstack.h"

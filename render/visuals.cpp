@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "shell/gamestate.h"
 #include "sim/terrain.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "shell/gamestate.h"
 #include "sim/msg.h"
 #include "sim/te.h"

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "sim/terrain.h"
 #include "vo/vo.h"
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/error.h"
 #include "tests/ownship/os_test_support.h"
 

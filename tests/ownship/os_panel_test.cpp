@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "tests/ownship/os_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/light.h"
 #include "vo/vo.h"

@@ -8,14 +8,14 @@
 
 #include "audio/sound.h"
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/object.h"
 #include "render/visuals.h"
 #include "vo/vo.h"
 #include "vo/vo_lists.h"
 #include "tests/render_effects/scene_fixture.h"
-#include "shell/flight.h"
+#include "shell/menus.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 

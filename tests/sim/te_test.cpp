@@ -7,8 +7,10 @@
 
 #include "platform/files.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"

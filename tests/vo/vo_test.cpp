@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"

@@ -19,7 +19,7 @@
 #include "cockpit/vo_view.h"
 #include "forces/forces.h"
 #include "frontend/frontend.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -31,7 +31,10 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "tools/bmp8.h"
+#include "tools/demo_world.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 
@@ -176,25 +179,13 @@ int main(int argc, char** argv) {
     game_state.weather_flag = 0;
     game_state.impact_effect_variant = 1;
     game_state.effect_scale = 1;
-    alloc_mission_name_buffers();
-    std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
-    std::strcpy(group_file_slots[grp8], "hd:theater\\qor\\qor8.grp");
-    std::strcpy(group_file_slots[grp1], "hd:theater\\qor\\qor1.grp");
-    std::strcpy(group_file_slots[grp2], "hd:theater\\qor\\qor2.grp");
-    std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
-    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
-    for (int m : {1, 2, 104, 205}) model_used_table[m] = 1;
-
-    // The flight start of the world, as the start-up sequence runs it.
-    palette_light_reset();
-    group_flags_init();
-    render_open();
-    group_init();
+    demo_world_names();
     particles_reset();
     explosions_reset();
-    flight_view_setup();
-    flash_events_reset();
-    image_use_palette(render_palette_slot());
+    if (!demo_world_start({1, 2, 104, 205})) {
+        std::fprintf(stderr, "effectscene: the 3D kit did not open\n");
+        return 1;
+    }
     os_public.hud.compression_factor = 1;
     vo_view_subject = -1;
     vo_inside_view = 0;

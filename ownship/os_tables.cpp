@@ -1,4 +1,4 @@
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,8 +10,6 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
-os_work_zone os_work_area;
-alignas(16) os_public_block os_public;
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
 int32_t station_select_order[os_station_count];
@@ -70,93 +68,75 @@ void band(float out[2], float x0, float y0, float x1, float y1) {
     out[1] = y0 - out[0] * x0;
 }
 
+// The fighter's constants; the coefficients derived from them are filled at load.
+constexpr aircraft_param_table aircraft_constants = {
+    .acp_wing_area = 300.0f,
+    .acp_empty_weight = 18500.0f,
+    .acp_tank_fuel = 1950.0f,
+    .acp_alpha_table = {-25.0f, 15.0f, 25.0f},
+    .acp_cl_table = {-1.64f, 1.05f, 1.51f},
+    .acp_side_force_slope = 1.5f,
+    .acp_cd0 = 0.01f,
+    .acp_cdi_poly = {0.0063648f, 0.19187f, 0.036419f, -0.018181f, 0.02829f},
+    .acp_cd_wave = 0.0475f,
+    .acp_mach_drag_rise = 0.8f,
+    .acp_mach_drag_peak = 1.0f,
+    .acp_supersonic_drag_slope = 0.15f,
+    .acp_thrust_idle = 250.0f,
+    .acp_thrust_mil = 16250.0f,
+    .acp_thrust_ab = 11500.0f,
+    .acp_thrust_mach = 0.346f,
+    .acp_ff_idle = 0.333f,
+    .acp_ff_mil = {0.868f, 2.604f},
+    .acp_ff_ab = {5.754f, 11.111f},
+    .acp_spool_time = 0.3f,
+    .acp_spool_up = {0.2f, 0.6f, 0.5f},
+    .acp_spool_down = {-1.0f, -0.6f, -0.2f},
+    .acp_alpha_stick = 25.0f,
+    .acp_alpha_max = 25.0f,
+    .acp_alpha_min = -10.0f,
+    .acp_trim_alpha_max = 6.5f,
+    .acp_g_stick = 9.0f,
+    .acp_g_max = 9.0f,
+    .acp_g_min = -3.5f,
+    .acp_mach_limit = {1.16f, 2.05f, 2.225e-05f},
+    .acp_steer_yaw = 0.5f,
+    .acp_steer_g = 0.05f,
+    .acp_hold_pitch = 0.03f,
+    .acp_hold_roll = 0.008f,
+    .acp_roll_rate = {230.0f, 60.0f},
+    .acp_roll_tau = {0.3f, 0.9f},
+    .acp_roll_beta = {-3.5f, -3.5f},
+    .acp_sp_gain = {0.4f, 0.2f},
+    .acp_sp_freq = {1.0f, 4.0f},
+    .acp_sp_damping = 1.2f,
+    .acp_yaw_freq = 2.0f,
+    .acp_yaw_damping = 1.0f,
+    .acp_beta_gain_fast = 2.0f,
+    .acp_beta_max = 10.0f,
+    .acp_mach_sp = {0.9f, 1.3f},
+    .acp_keas_band = {350.0f, 120.0f},
+    .acp_blend_band = 20.0f,
+    .acp_alpha_roll_band = {7.5f, 22.5f},
+    .acp_flap_time = 1.0f,
+    .acp_flap_cl = 0.25f,
+    .acp_flap_cd = 0.05f,
+    .acp_flap_schedule = {175.0f, 350.0f, 0.1f},
+    .acp_speedbrake_time = 0.5f,
+    .acp_speedbrake_cd = 0.1f,
+    .acp_speedbrake_schedule = {345.0f, 585.0f, 0.25f},
+    .acp_friction = {1500.0f, 1500.0f},
+    .acp_brake_force = 3000.0f,
+    .acp_steer_rate = 30.0f,
+};
+
 }  // namespace
 
 void os_set_tables() {
     aircraft_param_table& a = aircraft_params;
-    a = aircraft_param_table{};
-    a.acp_wing_area = 300.0f;
-    a.acp_empty_weight = 18500.0f;
-    a.acp_tank_fuel = 1950.0f;
-    const float alpha[3] = {-25.0f, 15.0f, 25.0f};
-    const float cl[3] = {-1.64f, 1.05f, 1.51f};
-    std::memcpy(a.acp_alpha_table, alpha, sizeof alpha);
-    std::memcpy(a.acp_cl_table, cl, sizeof cl);
-    a.acp_side_force_slope = 1.5f;
-    a.acp_cd0 = 0.01f;
-    const float cdi[5] = {0.0063648f, 0.19187f, 0.036419f, -0.018181f, 0.02829f};
-    std::memcpy(a.acp_cdi_poly, cdi, sizeof cdi);
-    a.acp_cd_wave = 0.0475f;
-    a.acp_mach_drag_rise = 0.8f;
-    a.acp_mach_drag_peak = 1.0f;
-    a.acp_supersonic_drag_slope = 0.15f;
-    a.acp_thrust_idle = 250.0f;
-    a.acp_thrust_mil = 16250.0f;
-    a.acp_thrust_ab = 11500.0f;
-    a.acp_thrust_mach = 0.346f;
-    a.acp_ff_idle = 0.333f;
-    a.acp_ff_mil[0] = 0.868f;
-    a.acp_ff_mil[1] = 2.604f;
-    a.acp_ff_ab[0] = 5.754f;
-    a.acp_ff_ab[1] = 11.111f;
-    a.acp_spool_time = 0.3f;
-    a.acp_spool_up[0] = 0.2f;
-    a.acp_spool_up[1] = 0.6f;
-    a.acp_spool_up[2] = 0.5f;
-    a.acp_spool_down[0] = -1.0f;
-    a.acp_spool_down[1] = -0.6f;
-    a.acp_spool_down[2] = -0.2f;
-    a.acp_alpha_stick = 25.0f;
-    a.acp_alpha_max = 25.0f;
-    a.acp_alpha_min = -10.0f;
-    a.acp_trim_alpha_max = 6.5f;
-    a.acp_g_stick = 9.0f;
-    a.acp_g_max = 9.0f;
-    a.acp_g_min = -3.5f;
-    a.acp_mach_limit[0] = 1.16f;
-    a.acp_mach_limit[1] = 2.05f;
-    a.acp_mach_limit[2] = 2.225e-05f;
-    a.acp_steer_yaw = 0.5f;
-    a.acp_steer_g = 0.05f;
-    a.acp_hold_pitch = 0.03f;
-    a.acp_hold_roll = 0.008f;
-    a.acp_roll_rate[0] = 230.0f;
-    a.acp_roll_rate[1] = 60.0f;
-    a.acp_roll_tau[0] = 0.3f;
-    a.acp_roll_tau[1] = 0.9f;
-    a.acp_roll_beta[0] = -3.5f;
-    a.acp_roll_beta[1] = -3.5f;
-    a.acp_sp_gain[0] = 0.4f;
-    a.acp_sp_gain[1] = 0.2f;
-    a.acp_sp_freq[0] = 1.0f;
-    a.acp_sp_freq[1] = 4.0f;
-    a.acp_sp_damping = 1.2f;
-    a.acp_yaw_freq = 2.0f;
-    a.acp_yaw_damping = 1.0f;
-    a.acp_beta_gain_fast = 2.0f;
-    a.acp_beta_max = 10.0f;
-    a.acp_mach_sp[0] = 0.9f;
-    a.acp_mach_sp[1] = 1.3f;
-    a.acp_keas_band[0] = 350.0f;
-    a.acp_keas_band[1] = 120.0f;
-    a.acp_blend_band = 20.0f;
-    a.acp_alpha_roll_band[0] = 7.5f;
-    a.acp_alpha_roll_band[1] = 22.5f;
-    a.acp_flap_time = 1.0f;
-    a.acp_flap_cl = 0.25f;
-    a.acp_flap_cd = 0.05f;
-    a.acp_flap_schedule[0] = 175.0f;
-    a.acp_flap_schedule[1] = 350.0f;
-    a.acp_flap_schedule[2] = 0.1f;
-    a.acp_speedbrake_time = 0.5f;
-    a.acp_speedbrake_cd = 0.1f;
-    a.acp_speedbrake_schedule[0] = 345.0f;
-    a.acp_speedbrake_schedule[1] = 585.0f;
-    a.acp_speedbrake_schedule[2] = 0.25f;
-    a.acp_friction[0] = 1500.0f;
-    a.acp_friction[1] = 1500.0f;
-    a.acp_brake_force = 3000.0f;
-    a.acp_steer_rate = 30.0f;
+    a = aircraft_constants;
+    const float* alpha = a.acp_alpha_table;
+    const float* cl = a.acp_cl_table;
 
     // Derived coefficients.
     a.lift_slope[0] = (cl[1] - cl[0]) / (alpha[1] - alpha[0]);

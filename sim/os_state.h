@@ -829,18 +829,18 @@ struct aircraft_param_table {
     float acp_brake_force;
     float acp_steer_rate;
     // Derived at load: slope and offset pairs.
-    float lift_slope[2];        // per degree
-    float lift_slope_inv[2];    // degrees per unit of lift coefficient
-    float wave_band[2];
-    float flap_band[2];
-    float speedbrake_band[2];
-    float sp_gain_band[2];
-    float roll_rate_keas_band[2];
-    float roll_rate_alpha_band[2];
-    float roll_tau_keas_band[2];
-    float roll_tau_alpha_band[2];
-    float beta_gain_band[2];
-    float stall_factor[2];  // clean, flaps
+    float lift_slope[2] = {};        // per degree
+    float lift_slope_inv[2] = {};    // degrees per unit of lift coefficient
+    float wave_band[2] = {};
+    float flap_band[2] = {};
+    float speedbrake_band[2] = {};
+    float sp_gain_band[2] = {};
+    float roll_rate_keas_band[2] = {};
+    float roll_rate_alpha_band[2] = {};
+    float roll_tau_keas_band[2] = {};
+    float roll_tau_alpha_band[2] = {};
+    float beta_gain_band[2] = {};
+    float stall_factor[2] = {};  // clean, flaps
 };
 static_assert(sizeof(aircraft_param_table) % 4 == 0);
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cockpit/mfd.h"
-#include "cockpit/textlist.h"
+#include "shell/draw.h"
+#include "shell/textlist.h"
 #include "platform/vga.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_fixture.h"

@@ -1,5 +1,11 @@
-// Storage of the forces' data that the lower subsystems read (see forces.h).
-#include "forces/forces.h"
+// Storage of the computer forces' data that the lower layers read (see forces_data.h).
+#include "sim/forces_data.h"
+
+int32_t ac_count = 0;
+int32_t ac_slots[ac_max] = {};
+uint8_t ac_route_flag[ac_max] = {};
+airbase_table_rec airbase_table{};
+surface_entity_list_rec surface_entity_list{};
 
 uint8_t ac_airborne[ac_max];
 uint8_t ac_type[ac_max];

@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include <cstring>
 
@@ -13,8 +13,8 @@
 #include "render/light.h"
 #include "render/render.h"
 #include "shell/entry.h"
-#include "shell/flight.h"
-#include "sim/flight.h"
+#include "program/flight_loop.h"
+#include "program/flight.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/input.h"

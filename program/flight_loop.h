@@ -5,20 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "cockpit/textlist.h"
-
-extern int32_t flight_state;
-
-// Menu state read by the HUD.
-extern int32_t pause_display_flag;
-extern int32_t death_display_flag;
-extern int32_t menu_cursor;
-
-// The three menus, text lists in HUD coordinates (-1..1); the first item is the title.
-extern unit_text_item pause_menu_list[5];
-extern unit_text_item death_menu_list[3];
-extern unit_text_item end_menu_list[3];
-extern unit_text_item saved_menu_item;
+#include "shell/menus.h"
 
 // True when the player chose to return to the control centre, false for DOS.
 bool flight_loop();
@@ -31,7 +18,6 @@ int32_t end_menu_key(int32_t key);
 // One pass of the loop's state step (without the sounds, the render and the shot).
 void flight_state_step(int32_t key, bool& result);
 
-void save_screen_shot();
 [[noreturn]] void exit_after_flight();
 [[noreturn]] void quit_program();
 [[noreturn]] void show_jorvel_exit(int32_t code);

@@ -1,10 +1,10 @@
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
-#include "cockpit/mfd.h"
+#include "shell/draw.h"
 #include "platform/vga.h"
 #include "shell/screen.h"
 

@@ -7,9 +7,9 @@
 
 #include "audio/sound.h"
 #include "platform/kbc.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
-#include "sim/flight.h"
+#include "program/flight.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "sim/te.h"
@@ -21,7 +21,7 @@ namespace {
 std::string g_ops;
 void record(uint8_t, char op) { g_ops += op; }
 
-struct flight_fixture : sim_fixture {
+struct flight_frame_fixture : sim_fixture {
     void SetUp() override {
         sim_fixture::SetUp();
         kbc_reset();
@@ -46,7 +46,7 @@ struct flight_fixture : sim_fixture {
     }
 };
 
-TEST_F(flight_fixture, start_loads_a_new_mission_or_restores_the_saved_one) {
+TEST_F(flight_frame_fixture, start_loads_a_new_mission_or_restores_the_saved_one) {
     game_state.real_dt = 0.2f;
     frame_tick_count = 7;
     te_trace = record;
@@ -71,7 +71,7 @@ TEST_F(flight_fixture, start_loads_a_new_mission_or_restores_the_saved_one) {
     EXPECT_FLOAT_EQ(entity_table.mission_time, flown);
 }
 
-TEST_F(flight_fixture, key_repeat_from_the_switches) {
+TEST_F(flight_frame_fixture, key_repeat_from_the_switches) {
     struct {
         int32_t delay, rate;
         float seconds, per_second;
@@ -95,7 +95,7 @@ TEST_F(flight_fixture, key_repeat_from_the_switches) {
     }
 }
 
-TEST_F(flight_fixture, a_keyboard_that_does_not_answer_is_fatal_at_start_and_end) {
+TEST_F(flight_frame_fixture, a_keyboard_that_does_not_answer_is_fatal_at_start_and_end) {
     kbc_fault(true);
     EXPECT_EQ(fatal_message([] { flight_start(); }), "Keyboard System Failed to be set correctly");
     EXPECT_EQ(error_number, 20);
@@ -106,7 +106,7 @@ TEST_F(flight_fixture, a_keyboard_that_does_not_answer_is_fatal_at_start_and_end
     EXPECT_EQ(error_number, 20);
 }
 
-TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
+TEST_F(flight_frame_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
     flight_start();
     struct {
         int32_t ticks_seen;  // frame_ticks when the frame starts
@@ -139,7 +139,7 @@ TEST_F(flight_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
     EXPECT_EQ(compression_factor.load(), 4);
 }
 
-TEST_F(flight_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) {
+TEST_F(flight_frame_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) {
     flight_start();
     constexpr int32_t ticks = 200000;
     frame_ticks = 1;
@@ -158,7 +158,7 @@ TEST_F(flight_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) 
     EXPECT_EQ(counted, ticks);
 }
 
-TEST_F(flight_fixture, end_backs_up_the_pilot_file_before_scoring_and_restores_the_repeat) {
+TEST_F(flight_frame_fixture, end_backs_up_the_pilot_file_before_scoring_and_restores_the_repeat) {
     const std::string before = drive.read("pilots/qorp0001.plt");
     typematic_delay = 3;
     typematic_rate = 31;

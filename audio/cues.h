@@ -1,5 +1,5 @@
-// The audio-output module's sound-cue block: sound requests and states that
-// the module sets from messages and ownship values, and the cockpit sound logic
+// The sound-cue block: sound requests and states that the audio-output module
+// (sim/ao) sets from messages and ownship values, and the cockpit sound logic
 // reads once per frame. Saved whole in AUDIO_OUTPUT_SAVE.
 #pragma once
 #include <cstddef>
@@ -38,3 +38,8 @@ static_assert(offsetof(sound_cue_block_rec, reserved) == 52);
 
 extern sound_cue_block_rec sound_cue_block;
 extern int32_t ao_reserved_word;
+
+// The ownship's selected and jettisoned stations, copied by the audio-output
+// module each frame: a launch or a jettison sounds different from a wing tip.
+extern int32_t cue_selected_station;
+extern int32_t cue_jettison_station;

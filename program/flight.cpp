@@ -1,10 +1,10 @@
-#include "sim/flight.h"
+#include "program/flight.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "audio/sound.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"

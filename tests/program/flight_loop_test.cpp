@@ -7,7 +7,7 @@
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "platform/vga.h"
-#include "shell/flight.h"
+#include "program/flight_loop.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/screen.h"
