@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/msg.h"

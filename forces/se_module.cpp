@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"

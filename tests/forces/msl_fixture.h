@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"

@@ -4,7 +4,7 @@
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
 #include "forces/se.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/te.h"
 #include "tests/forces/msl_fixture.h"
 
