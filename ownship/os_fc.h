@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ownship/os_panel.h"
 #include "ownship/os_standin.h"
 #include "sim/os_state.h"
 

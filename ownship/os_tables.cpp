@@ -206,7 +206,8 @@ static void reset_work_zone() {
     w.dogfight_mode = 5;
     w.dogfight_kind = AIM_9;
     w.load_time_of_day = static_cast<int32_t>(os_world_time_of_day());
-    w.origin_latitude_cos = std::cos(game_state.origin_latitude * 0.017453292519943295);
+    // The game-state block holds the origin latitude in radians.
+    w.origin_latitude_cos = std::cos(game_state.origin_latitude);
     for (int32_t i = 0; i < ac_count && i < os_max_aircraft; ++i) {
         const int32_t slot = os_world_ac_slot(i);
         if (os_world_ac_route_flag(i) && slot >= 0 && slot < os_entity_slots)

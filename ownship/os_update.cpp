@@ -4,6 +4,8 @@
 #include "ownship/os_fm.h"
 #include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "ownship/os_nav.h"
+#include "ownship/os_panel.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
 #include "ownship/os_hud.h"

@@ -48,6 +48,28 @@ uint8_t os_world_entity_side(int32_t slot) {
     return slot >= 0 && slot < entity_slot_count ? entity_table.entity_side[slot] : 0;
 }
 
+uint8_t os_world_entity_state(int32_t slot) {
+    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_state[slot] : 0;
+}
+void os_world_entity_position(int32_t slot, double& north, double& east, float& down) {
+    const entity_position_rec p = entity_table.entity_position[slot];
+    north = p.north;
+    east = p.east;
+    down = p.down;
+}
+void os_world_entity_velocity(int32_t slot, float v[3]) {
+    for (int i = 0; i < 3; ++i) v[i] = entity_table.entity_velocity[slot][i];
+}
+int32_t os_world_entity_model(int32_t slot) { return entity_table.entity_model[slot]; }
+
+float os_world_model_size(int32_t model) {
+    const vm_rec& r = vm_of_model(model);
+    float s = r.length;
+    if (r.width > s) s = r.width;
+    if (r.height > s) s = r.height;
+    return s;
+}
+
 void os_world_model_geometry(int32_t model, os_model_geometry& out) {
     const vm_rec& r = vm_of_model(model);
     out.height = r.height;
@@ -67,6 +89,7 @@ void os_world_mark_model_used(int32_t model) {
 
 float os_world_mission_time() { return entity_table.mission_time; }
 float os_world_time_of_day() { return entity_table.time_of_day; }
+float os_world_time_of_day_offset() { return entity_table.time_of_day_offset; }
 float os_world_sim_dt() { return entity_table.sim_dt; }
 int32_t os_world_time_compression() { return entity_table.time_compression; }
 float os_world_terrain_height(double north, double east) { return terrain_height(north, east); }
@@ -83,6 +106,10 @@ int32_t os_world_ac_count() { return ac_count < 0 ? 0 : (ac_count > ac_max ? ac_
 int32_t os_world_ac_slot(int32_t index) { return ac_slots[index]; }
 bool os_world_ac_route_flag(int32_t index) { return ac_route_flag[index] != 0; }
 
+bool os_world_ac_radar_on(int32_t index) { return ac_radar_on[index] != 0; }
+
+os_view_inputs os_view_input;
+
 int32_t os_world_airbase_count() {
     const int32_t n = airbase_table.airbase_count;
     return n < 0 ? 0 : (n > airbase_max ? airbase_max : n);
@@ -97,7 +124,14 @@ int32_t os_world_runway_count(int32_t base) {
 }
 os_runway_geometry os_world_runway(int32_t base, int32_t runway) {
     const runway_rec& r = airbase_table.bases[base].runways[runway];
-    return os_runway_geometry{r.north, r.east, r.sin_heading, r.cos_heading, r.length, r.width};
+    return os_runway_geometry{r.north,          r.east,          r.sin_heading,    r.cos_heading,
+                              r.length,         r.width,         r.down,           r.ils,
+                              r.approach_north, r.approach_east, r.final_north,    r.final_east};
+}
+uint8_t os_world_airbase_side(int32_t base) { return airbase_table.bases[base].side; }
+const char* os_world_airbase_name(int32_t base) { return airbase_table.bases[base].name; }
+const char* os_world_runway_name(int32_t base, int32_t runway) {
+    return airbase_table.bases[base].runways[runway].name;
 }
 
 int os_world_read_line(std::FILE* file, char* buffer, int limit) { return read_save_line(file, buffer, limit); }

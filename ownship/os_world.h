@@ -16,6 +16,11 @@ void os_world_set_slot0_position(double north, double east, float down);
 void os_world_set_slot0_velocity(float north, float east, float down);
 void os_world_set_slot0_attitude(float heading, float pitch, float roll);
 uint8_t os_world_entity_side(int32_t slot);
+// Any entity slot (0 for a slot outside the table).
+uint8_t os_world_entity_state(int32_t slot);
+void os_world_entity_position(int32_t slot, double& north, double& east, float& down);
+void os_world_entity_velocity(int32_t slot, float v[3]);
+int32_t os_world_entity_model(int32_t slot);
 
 // What the ownship needs of a visual-model record.
 struct os_model_geometry {
@@ -32,10 +37,13 @@ struct os_model_geometry {
 void os_world_model_geometry(int32_t model, os_model_geometry& out);
 constexpr int32_t os_model_number_limit = 500;
 void os_world_mark_model_used(int32_t model);
+// The largest of the length, width and height of a model's record.
+float os_world_model_size(int32_t model);
 
 // Clocks.
 float os_world_mission_time();
 float os_world_time_of_day();
+float os_world_time_of_day_offset();
 float os_world_sim_dt();
 int32_t os_world_time_compression();
 
@@ -57,17 +65,41 @@ void os_world_post(uint8_t destination, uint32_t code, float time, const void* p
 int32_t os_world_ac_count();
 int32_t os_world_ac_slot(int32_t index);
 bool os_world_ac_route_flag(int32_t index);
+bool os_world_ac_radar_on(int32_t index);
 
 // Air bases and runways.
 struct os_runway_geometry {
     double north, east;  // threshold
     float sin_heading, cos_heading;
     float length, width;
+    float down;
+    uint8_t ils;
+    double point_a_north, point_a_east;  // the two further points along the runway
+    double point_b_north, point_b_east;
 };
 int32_t os_world_airbase_count();
+uint8_t os_world_airbase_side(int32_t base);
+// Name fields of 10 characters that need not end in a NUL: print them with a
+// precision ("%.4s").
+const char* os_world_airbase_name(int32_t base);
+const char* os_world_runway_name(int32_t base, int32_t runway);
 void os_world_airbase_position(int32_t base, double& north, double& east);
 int32_t os_world_runway_count(int32_t base);
 os_runway_geometry os_world_runway(int32_t base, int32_t runway);
+
+// What the ownship reads of the visual output. The visual output writes it at
+// the end of each of its frames, so the ownship works from the view of the frame
+// before (the visual output runs after the ownship in the frame).
+struct os_view_inputs {
+    uint8_t view;         // current view: 0 cockpit, 1 HUD, ...
+    float azimuth;        // head azimuth of the current view, degrees
+    double eye_north, eye_east;  // eye of the main view, feet
+    float eye_down;
+    uint8_t mono_page;    // page of the monochrome display, in MFD page numbers
+    int32_t entity_count;  // the list of viewable entities: entity number of each record
+    int32_t entities[171];
+};
+extern os_view_inputs os_view_input;
 
 // One line of a mission or save file (1, or -1 at the end of the file).
 int os_world_read_line(std::FILE* file, char* buffer, int limit);

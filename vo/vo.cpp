@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sim/forces_data.h"
+#include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/msg.h"
 #include "sim/te.h"
@@ -492,6 +493,18 @@ void vo_update() {
     b.clock_seconds = os_public.steer.time_of_day_s;
     b.fade_level = head.blackout_level;
     vo_store_visuals();
+
+    // What the ownship reads of the view in its next frame.
+    os_view_inputs& in = os_view_input;
+    in.view = b.view_byte;
+    in.azimuth = b.AZIM;
+    in.eye_north = b.view_eye.north;
+    in.eye_east = b.view_eye.east;
+    in.eye_down = b.view_eye.down;
+    in.mono_page = b.second_display_page;
+    const int32_t count = b.view_entity_count;
+    in.entity_count = count < 0 ? 0 : (count > vo_aircraft_max ? vo_aircraft_max : count);
+    for (int32_t i = 0; i < in.entity_count; ++i) in.entities[i] = b.view_entities[i].slot;
 }
 
 void mono_init() {
