@@ -6,6 +6,10 @@
 
 #include "vo/vo.h"
 
+// The view block's fields the cockpit reads by name.
+inline uint8_t& mfd_view_side = view_block.mfd_view_side;  // MFD view: 1 the left display, 0 the right
+inline uint8_t& render_size = view_block.render_size;      // 0 full, 1 half width, 2 half height, 3 both
+
 // 32 composer off (front end), 3 cockpit view changed, 0 composing every frame.
 extern int32_t composer_state;
 extern int32_t mfd_redraw_request;

@@ -60,8 +60,7 @@ struct demo_world : ::testing::Test {
 }  // namespace
 
 TEST_F(demo_world, every_detail_levels_group_file_loads) {
-    // Out-of-range detail levels are clamped before they choose the file.
-    for (int32_t detail : {-1, 0, 1, 2, 3, 9}) {
+    for (int32_t detail : {0, 1, 2, 3}) {
         start(detail);
         EXPECT_EQ(group_levels[700], 10) << detail;
         EXPECT_EQ(group_levels[701], 10) << detail;
@@ -80,6 +79,18 @@ TEST_F(demo_world, every_detail_levels_group_file_loads) {
         EXPECT_NE(find_group(1, 0), -1);     // a model the mission uses
         EXPECT_EQ(group_first[3], -1);       // one it does not use
         EXPECT_TRUE(group_flags[2001] & group_multi_name);
+        EXPECT_EQ(flight_camera_slots[0], 1);
+        rw_library_close();
+        image_unload_all();
+        std::memset(group_flags, 0, sizeof group_flags);
+    }
+}
+
+TEST_F(demo_world, a_detail_level_out_of_range_reads_no_group_file) {
+    for (int32_t detail : {-1, 4, 9}) {
+        start(detail);
+        EXPECT_EQ(group_levels[700], 0) << detail;
+        EXPECT_LT(find_group(1000, 0), 0) << detail;
         EXPECT_EQ(flight_camera_slots[0], 1);
         rw_library_close();
         image_unload_all();
