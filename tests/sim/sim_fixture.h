@@ -100,6 +100,9 @@ struct sim_fixture : ::testing::Test {
         drive.write("test.vm", vm_database(default_models()));
         drive.write("own.txt", fixture_text("sim/minimal.own"));
         drive.write("sfc.txt", fixture_text("sim/minimal.sfc"));  // no surface entities
+        // No computer aircraft and no air base.
+        drive.write("air.txt", std::string(4, '\0'));
+        drive.write("bas.txt", std::string(4, '\0'));
         msg_init();
         for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
     }
