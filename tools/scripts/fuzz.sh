@@ -33,6 +33,7 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
         group_file) cp "$data"/theater/qor/*.grp "$dir" ;;
         object_list) cp "$data"/theater/qor/*.obj "$dir" ;;
         pilot_file) cp "$data"/pilots/*.plt "$dir" ;;
+        cockpit_view) cp "$data/cockpit/cockpit2.vew" "$dir" ;;
         mission)
             local i=0
             for f in theater/qor/demo1.msn theater/qor/demo1.own theater/qor/qor.vm pilots/qorp0001.plt \
