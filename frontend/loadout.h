@@ -1,0 +1,5 @@
+// The stores stations of the ordnance page.
+#pragma once
+#include <cstdint>
+
+#include "frontend/gui.h"
