@@ -94,7 +94,9 @@ struct fe_handles {
 };
 extern fe_handles fe;
 
-// Sets a label's text and draws it, when the label exists.
+bool label_on_current_page(const label_rec* l);
+bool button_on_current_page(const button_rec* b);
+// Sets a label's text and draws it when it is on the current page.
 void fe_label_text(label_rec* l, const char* text);
 // The standard button protocol: press look on 1, release look on 0 and 4;
 // true on a click (event 0).

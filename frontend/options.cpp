@@ -355,41 +355,6 @@ CALIB(1)
 CALIB(2)
 CALIB(3)
 
-void read_game_port(int32_t out[4]) {
-    pio_read_joystick_port(0x201, 0x0F, &out[0], &out[1], &out[2], &out[3]);
-}
-
-void cb_calib_idle(button_rec* b, int32_t event) {
-    if (!fe_click(b, event)) return;
-    int32_t r[4];
-    read_game_port(r);
-    game_state.throttle_idle = clamp_reading(r[3]);
-}
-
-void cb_calib_mil(button_rec* b, int32_t event) {
-    if (!fe_click(b, event)) return;
-    int32_t r[4];
-    read_game_port(r);
-    game_state.throttle_military = clamp_reading(r[3]);
-}
-
-void cb_calib_center(button_rec* b, int32_t event) {
-    if (!fe_click(b, event)) return;
-    int32_t r[4];
-    read_game_port(r);
-    for (int32_t n = 0; n < 3; ++n) axis(n)->centre = clamp_reading(r[n]);
-}
-
-void cb_calib_reset(button_rec* b, int32_t event) {
-    if (!fe_click(b, event)) return;
-    int32_t r[4];
-    read_game_port(r);
-    for (int32_t n = 0; n < 3; ++n) {
-        axis(n)->lowest = axis(n)->highest = axis(n)->centre = clamp_reading(r[n]);
-    }
-    game_state.throttle_lowest = game_state.throttle_highest = clamp_reading(r[3]);
-}
-
 // ---- The defaults and ranges at every start.
 
 void clamp_game_state() {
@@ -442,13 +407,18 @@ void init_front_end_state() {
     read_pilot_lists();
     select_current_mission_row();
     const int32_t kind = game_state.mission_kind;
-    radio(fe.kind_buttons, 4, fe.kind_buttons[kind]);
-    fill_mission_list();
-    if (fe.mission_list) {
-        fe.mission_list->top_row = 0;
-        fe.mission_list->selected = mission_rows[kind];
+    // The current kind's button is clicked quietly: it fills the list, chooses
+    // the remembered row and reads the mission's world.
+    const int32_t drawing = gui_drawing;
+    gui_drawing = 0;
+    if (button_rec* b = fe.kind_buttons[kind]) {
+        cb_mission_kind(b, event_release);
+    } else {
+        fill_mission_list();
+        select_mission(mission_rows[kind]);
+        show_mission_text(mission_rows[kind]);
     }
-    show_mission_text(mission_rows[kind]);
+    gui_drawing = drawing;
     if (current_theatre >= 0 && theatres[current_theatre]) {
         set_theatre_picture(theatres[current_theatre]->picture);
         if (fe.theatre_text) gui_text_box_set_text(fe.theatre_text, theatres[current_theatre]->description);
