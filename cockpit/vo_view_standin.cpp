@@ -10,6 +10,7 @@
 #include "cockpit/vo_view.h"
 #include "frontend/frontend.h"
 #include "render/group.h"
+#include "render/route_marks.h"
 #include "render/light.h"
 #include "render/object.h"
 #include "render/visuals.h"
@@ -33,6 +34,7 @@ void place_rendered_view(int32_t view) {
 void flight_view_setup() {
     view_reset();
     if (terrain_grid_name != nullptr && terrain_grid_name[0] != 0) terrain_load_grid(terrain_grid_name);
+    mark_route_cells();  // the mission map's route, handed over when the front end closed
     // The front end's mission world loader flags the terrain objects the map
     // holds; until it does, every object of the grid is flagged here.
     for (int32_t c = -1; c <= terrain_grid_width(0); ++c)

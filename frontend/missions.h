@@ -155,6 +155,7 @@ struct aircraft_copy {
     int32_t slot, model, type, side;
     double north, east;
     float altitude;
+    float heading;  // degrees
     int32_t airborne;
     int32_t waypoint_count;
     route_point waypoints[max_waypoints];
@@ -162,11 +163,15 @@ struct aircraft_copy {
 
 struct ownship_copy {
     int32_t model;
+    uint8_t side;
     double north, east;
+    float heading;  // degrees
     uint8_t station_kind[9];
     int32_t station_count[9];
     int32_t waypoint_count;
     route_point waypoints[max_waypoints];
+    int32_t target_count;  // the mission's target keys
+    int32_t targets[10];
 };
 
 struct mission_world {

@@ -166,10 +166,12 @@ void read_ownship_file(const char* name) {
     ownship_copy& o = world_copy.ownship;
     o = ownship_copy{};
     o.model = r.i32();
-    r.skip(16);
+    o.side = static_cast<uint8_t>(r.i32());
+    r.skip(12);
     o.north = r.f64();
     o.east = r.f64();
-    r.skip(24);
+    o.heading = r.f32();
+    r.skip(20);
     for (int i = 0; i < 9; ++i) {
         const int32_t kind = r.i32();
         o.station_kind[i] = static_cast<uint8_t>(kind);
@@ -183,7 +185,8 @@ void read_ownship_file(const char* name) {
         o.waypoints[k].east = r.f64();
         r.f32();
     }
-    read_slot_list(r, 10);
+    o.target_count = r.count(10, 4);
+    for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = r.i32();
     mfree(text);
 }
 
@@ -241,7 +244,8 @@ void read_aircraft_file(const char* name) {
         a.altitude = r.f32();
         a.north = r.f64();
         a.east = r.f64();
-        r.skip(12);
+        a.heading = r.f32();
+        r.skip(8);
         const int32_t stations = r.count(max_ac_stations, 8);
         r.skip(static_cast<size_t>(stations) * 8);
         r.skip(20);

@@ -380,8 +380,12 @@ MKDATA_GENERATOR(gen_control_center) {
     canvas misssum = summary;
     misssum.fill(0, 0, 600, 480, col::panel_shadow);
     group(misssum, 20, 24, 580, 190, "MISSION RECORD");
-    caption(misssum, "THEATER", 40, 40, col::gold);
-    caption(misssum, "MISSION", 280, 40, col::gold);
+    const char* const left_fields[7] = {"THEATER", "MISSION", "DATE", "AIRCRAFT", "GOALS", "AIR KILLS", "GROUND KILLS"};
+    const int left_y[7] = {40, 58, 76, 94, 148, 166, 184};
+    for (int i = 0; i < 7; ++i) caption(misssum, left_fields[i], 40, left_y[i], col::gold);
+    const char* const right_fields[7] = {"FRIENDLY", "FLIGHT TIME", "MEDALS", "REALISM", "MISSILES", "GUN", "BOMBS"};
+    const int right_y[7] = {40, 58, 76, 94, 148, 166, 184};
+    for (int i = 0; i < 7; ++i) caption(misssum, right_fields[i], i == 0 ? 286 : 290, right_y[i], col::gold);
     group(misssum, 60, 226, 530, 72, "RESULT");
     group(misssum, 60, 318, 530, 158, "LOG");
     put(ctx, "bmps/miss_sum.bmp", misssum, true);
