@@ -6,10 +6,13 @@
 
 #include "audio/sfx.h"
 #include "audio/sound.h"
-#include "ownship/os_state.h"
 #include "platform/sndkit/sndkit.h"
 #include "shell/gamestate.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
+
+sound_cue_block_rec sound_cue_block{};
+int32_t cue_selected_station = 0;
+int32_t cue_jettison_station = 0;
 
 effect_rec effect_table[effect_count];
 int16_t channel_table[audio_channel_count];
@@ -287,11 +290,11 @@ void cockpit_sounds() {
     for (const cue_sound& c : cue_sounds)
         if (b.one_frame[c.byte_number - 1]) one_shot(c.sound, cue_volume);
     if (b.one_frame[missile_cue_byte - 1]) {
-        const char* name = wing_tip(os_public.stores.selected_station) ? "4_2_12d" : "4_2_12e";
+        const char* name = wing_tip(cue_selected_station) ? "4_2_12d" : "4_2_12e";
         one_shot(name, 11000, 15, 22, cue_volume);
     }
     if (b.one_frame[jettison_cue_byte - 1]) {
-        if (wing_tip(os_public.stores.jettison_station)) one_shot("4_2_13", 11000, 16, 39, cue_volume);
+        if (wing_tip(cue_jettison_station)) one_shot("4_2_13", 11000, 16, 39, cue_volume);
         else one_shot("4_2_13_1", 8000, 16, 39, cue_volume);
     }
     for (const cue_sound& c : late_cue_sounds)

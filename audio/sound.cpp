@@ -13,9 +13,8 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 
-int32_t sound_device_code = 0;
 
 std::atomic<int32_t> audio_ticks{0};
 std::atomic<int32_t> frame_ticks{0};

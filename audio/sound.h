@@ -5,9 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/error.h"  // sound_device_code
+
 // The kit device bits in use: 0 sound off, 1 PC speaker, 4 GUS fed by the
 // mixer, 16 Sound Blaster fed by the mixer.
-extern int32_t sound_device_code;
 
 // Counters of the tick (it runs on the timer's thread).
 extern std::atomic<int32_t> audio_ticks;

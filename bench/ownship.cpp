@@ -4,12 +4,15 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "program/modules.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "sim/pio.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
@@ -17,6 +20,7 @@
 namespace {
 
 void set_up() {
+    program_install_modules();
     dos_set_data_root(GAME_DATA_ROOT);
     std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
     game_state.option_block[2] = 1;

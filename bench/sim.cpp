@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "program/modules.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
@@ -13,6 +14,7 @@
 
 namespace {
 void set_up() {
+    program_install_modules();
     static bool done = false;
     if (done) return;
     done = true;

@@ -13,6 +13,8 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "shell/gamestate.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #pragma once
 #include <cstdint>
 
-// 0 cockpit, 1 HUD, 2 instrument, 3 MFD, 4 chase, 5 weapon, 6 allied, 7 target,
-// 8 ground site, 9 reconnaissance; 255 while a view is being re-selected.
-extern uint8_t view_byte;
-extern float AZIM;  // head azimuth of the current view, degrees
-extern uint8_t screenshot_request;
+#include "vo/vo.h"
+
+// The view block's fields the cockpit reads by name.
+inline uint8_t& mfd_view_side = view_block.mfd_view_side;  // MFD view: 1 the left display, 0 the right
+inline uint8_t& render_size = view_block.render_size;      // 0 full, 1 half width, 2 half height, 3 both
+
 // 32 composer off (front end), 3 cockpit view changed, 0 composing every frame.
 extern int32_t composer_state;
 extern int32_t mfd_redraw_request;
-extern int32_t vo_blackout_level;  // -100..100: black-out positive, red-out negative
 // Left and right MFD page: 0 off, 1 radar, 2 data link, 3 stores, 4 steerpoint,
 // 5 systems, 6 weapon video, 100 blank, 101 message.
 uint8_t& mfd_page_byte(int index);

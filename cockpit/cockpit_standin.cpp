@@ -1,24 +1,20 @@
-// Stand-in for the cockpit and displays until they are built: no cockpit
-// picture, HUD or MFDs; the frame is the 3D view with the flight menus drawn
-// over it, shown straight on the screen. The composer is always "composing".
+// STAND-IN for the parts of the cockpit not built yet: the HUD (only the
+// flight menus, drawn over the rendered view as the HUD draws at full render
+// size), the MFD page bytes and the MFD start-up.
 #include <cstring>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/textlist.h"
-#include "cockpit/vo_view.h"
+#include "cockpit/frame.h"
+#include "cockpit/overlay.h"
+#include "shell/textlist.h"
 #include "render/effects.h"
-#include "render/light.h"
-#include "shell/flight.h"
+#include "shell/menus.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"
 
-uint8_t view_byte = 0;
-float AZIM = 0.0f;
-uint8_t screenshot_request = 0;
 int32_t composer_state = 32;
 int32_t mfd_redraw_request = 0;
-int32_t vo_blackout_level = 0;
 
 namespace {
 uint8_t g_mfd_pages[2] = {0, 0};
@@ -51,33 +47,26 @@ void draw_menu(const unit_text_item* list) {
 uint8_t& mfd_page_byte(int index) { return g_mfd_pages[index & 1]; }
 void mfd_clear_snapshot(int) {}
 
-void load_cockpit_views() {}
 void InitVex() {
+    overlay_window_load();
     particles_reset();
     explosions_reset();
 }
 void hud_init_colour() {}
+void hud_setup() {}
 
 void do_hud() {
-    if (te_block.end_of_flight) draw_menu(end_menu_list);
-    else if (pause_display_flag == 1) draw_menu(pause_menu_list);
-    else if (death_display_flag == 1) draw_menu(death_menu_list);
-}
-
-void frame_render() {
-    time_of_day_light();
-    render_world_view();
-    do_hud();
-    flash_events_frame();
-    present_frame();
-}
-
-void present_frame() {
-    wait_retrace();
-    if (composer_state != 32) palette_light_update();
-    update_screen_rect(0, 0, screen_width, screen_height);
-    // With no cockpit picture to rebuild, a changed view is ready at once.
-    if (composer_state == 3) composer_state = 0;
+    const unit_text_item* list = nullptr;
+    if (te_block.end_of_flight) list = end_menu_list;
+    else if (pause_display_flag == 1) list = pause_menu_list;
+    else if (death_display_flag == 1) list = death_menu_list;
+    if (list == nullptr) return;
+    // At full render size the HUD is drawn into the rendered view, which the
+    // composer copies through the HUD area and the window every frame.
+    uint8_t* saved = back_buffer;
+    if (main_view_raster != nullptr) back_buffer = main_view_raster;
+    draw_menu(list);
+    back_buffer = saved;
 }
 
 void mfd_show_message(const char*, int index) {

@@ -1,5 +1,5 @@
-// STAND-IN for the MFD code: only the panel mode that drawing reads, until the
-// MFD frame is built.
-#include "cockpit/mfd.h"
+// STAND-IN for the MFD frame and pages: nothing is drawn on the displays yet.
+#include "cockpit/frame.h"
 
-int32_t mfd_panel_mode = 0;
+void mfd_setup() {}
+void mfd_draw() {}

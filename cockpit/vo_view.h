@@ -3,17 +3,8 @@
 #pragma once
 #include <cstdint>
 
-struct view_eye_rec {
-    double north;
-    double east;
-    float down;
-    float heading, pitch, roll;  // radians
-};
-// The eye of view 0, updated every frame before the render.
-extern view_eye_rec vo_view_eye;
-// The weapon-video and contact-window cameras of the ownship's display records.
-view_eye_rec ownship_weapon_video_eye();
-view_eye_rec ownship_overlay_window_eye();
+#include "vo/vo.h"
+
 
 // Camera slots (1..3) of views 0, 1 and 2.
 extern int32_t flight_camera_slots[3];

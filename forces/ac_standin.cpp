@@ -8,10 +8,6 @@
 #include "sim/modules.h"
 #include "sim/te.h"
 
-int32_t ac_count = 0;
-int32_t ac_slots[ac_max] = {};
-uint8_t ac_route_flag[ac_max] = {};
-airbase_table_rec airbase_table{};
 
 namespace {
 uint8_t g_block_1[10812];

@@ -1,125 +1,22 @@
-// The computer forces' data that the simulation core, the ownship and the
-// displays read: the aircraft list, the air bases with their runways, the
-// surface-entity list and the sites' terrain-masking tables.
+// The computer forces' modules: computer aircraft (ac_), surface entities and
+// air-defence sites (se_), missiles (msl_), bombs (bmb_) and the gun (gun_).
+// Their shared data lives in sim/forces_data.h; the executive reaches their
+// five operations through the module table that the program's top fills.
 #pragma once
 #include <cstdint>
 
-constexpr int ac_max = 10;
-constexpr int airbase_max = 20;
-constexpr int runway_max = 4;
-constexpr int surface_entity_max = 140;
-constexpr int moving_unit_max = 20;
-constexpr int mask_sectors = 8;
-constexpr int mask_bands = 3;
+#include "sim/forces_data.h"
+#include "sim/modules.h"
 
-extern int32_t ac_count;
-extern int32_t ac_slots[ac_max];
-extern uint8_t ac_route_flag[ac_max];
+SIM_MODULE_OPERATIONS(ac)
+SIM_MODULE_OPERATIONS(se)
+SIM_MODULE_OPERATIONS(msl)
+SIM_MODULE_OPERATIONS(bmb)
+SIM_MODULE_OPERATIONS(gun)
 
-// Aircraft record fields that the executive's world preparation reads and writes.
-struct ac_ground_state {
-    double north;
-    double east;
-    float terrain_height;
-    uint8_t airborne;
-    float altitude;
-    float height_above_terrain;
-};
+// The executive's world preparation reads and writes these fields of an aircraft's record.
 void ac_get_ground_state(int32_t index, ac_ground_state& out);
 void ac_set_ground_state(int32_t index, const ac_ground_state& in);
-
-#pragma pack(push, 1)
-struct runway_rec {
-    char name[10];
-    char name2[10];
-    double north;
-    double east;
-    float down;
-    float heading;
-    float length;
-    float width;
-    float rollout;
-    float taxi_offset;
-    uint8_t ils;
-    uint8_t pad[3];
-    float sin_heading;
-    float cos_heading;
-    double approach_north;
-    double approach_east;
-    float approach_down;
-    double final_north;
-    double final_east;
-    float final_down;
-};
-
-struct air_base_rec {
-    char name[10];
-    uint8_t side;
-    uint8_t pad;
-    double north;
-    double east;
-    float down;
-    int32_t runway_count;
-    runway_rec runways[runway_max];
-};
-
-struct airbase_table_rec {
-    int32_t airbase_count;
-    air_base_rec bases[airbase_max];
-};
-
-struct surface_entity_list_rec {
-    int32_t count;
-    int32_t slots[surface_entity_max];
-    int32_t unit_count;
-    int32_t unit_slots[moving_unit_max];
-};
-#pragma pack(pop)
-
-extern airbase_table_rec airbase_table;
-extern surface_entity_list_rec surface_entity_list;
-
-// Per computer aircraft, by list index 0..ac_count-1: what the ownship's
-// radar, warning receiver, fire control and seekers read. The aircraft module
-// fills these after its load, its restore and each of its frames.
-extern uint8_t ac_airborne[ac_max];
-extern uint8_t ac_type[ac_max];
-extern uint8_t ac_ecm_on[ac_max];
-extern float ac_chaff_time[ac_max];
-extern uint8_t ac_engine[ac_max];
-extern float ac_path_axes[ac_max][9];
-extern float ac_body_axes[ac_max][9];
-extern uint8_t ac_radar_on[ac_max];
-extern uint8_t ac_radar_mode[ac_max];  // 0 off, 1 search, 3 tracking, 4 guiding
-extern uint8_t ac_size_class[ac_max];
-extern float ac_specific_force[ac_max][3];
-extern float ac_load_factor[ac_max];
-
-// Surface emitters, by entity slot: filled by the surface module.
-constexpr int forces_entity_slots = 171;
-extern uint8_t se_emitter_mode[forces_entity_slots];  // 0 off, 1 search, 3 tracking, 4 guiding
-extern float se_antenna_azimuth[forces_entity_slots];  // radians, north 0, clockwise
-extern float se_beam_half_width[forces_entity_slots];  // radians
-
-// Missiles in flight, as the ownship's seekers read them: filled by the
-// missile module.
-constexpr int missile_max = 10;
-struct missile_table_entry {
-    int32_t slot;
-    int32_t target;
-    int32_t shooter;  // 0 the ownship
-};
-struct missile_table_rec {
-    int32_t count;
-    missile_table_entry missiles[missile_max];
-};
-extern missile_table_rec missile_table;
-// Largest time to impact of the ownship's missiles in flight, -1 with none.
-extern float msl_time_to_impact;
-// A round of the ownship's gun in flight, and where.
-extern uint8_t gun_burst_flag;
-extern double gun_burst_north, gun_burst_east;
-extern float gun_burst_down;
 
 // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the target
 // slot with the missile guidance until its fly-out ends, changing no world

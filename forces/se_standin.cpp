@@ -8,7 +8,6 @@
 #include "sim/modules.h"
 #include "sim/te.h"
 
-surface_entity_list_rec surface_entity_list{};
 
 namespace {
 uint8_t g_block_1[2188];

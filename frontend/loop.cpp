@@ -3,7 +3,6 @@
 // widgets of the current page, auto-repeat, keys and screen shots.
 #include "audio/sound.h"
 #include "frontend/gui.h"
-#include "shell/flight.h"
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/input.h"

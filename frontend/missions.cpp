@@ -9,14 +9,13 @@
 #include <strings.h>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 #include "frontend/fe.h"
 #include "render/group.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "shell/startup.h"
 #include "frontend/pilots.h"
 #include "sim/te.h"
 

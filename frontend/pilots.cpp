@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 #include "frontend/fe.h"
 #include "frontend/missions.h"
 #include "platform/files.h"

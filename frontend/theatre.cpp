@@ -15,9 +15,6 @@
 
 uint8_t final_mission_chosen = 0;
 uint8_t restore_chosen = 0;
-char* terrain_grid_name = nullptr;
-char* group_file_slots[group_file_slot_count] = {};
-char object_list_name[mission_name_size] = {};
 
 theatre_rec* theatres[max_theatres];
 int32_t current_theatre = -1;

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/pio.h"
 

@@ -1,4 +1,4 @@
-// STAND-IN: the command groups and the helper whose systems are not built yet.
+// STAND-IN: the command groups whose systems are not built yet.
 // Each function is replaced by the task that builds its system; until then the
 // commands of a group do nothing.
 #include "ownship/os_command.h"
@@ -13,9 +13,3 @@ void os_sensor_command(uint32_t) {}
 
 // Events of other modules: weapon hit, collision, computer aircraft in play.
 void os_damage_event(uint32_t, const void*) {}
-
-// Navigation, data-entry and display-page commands.
-void os_nav_command(uint32_t) {}
-
-// Ejection outcome: every ejection is survived until the outcome is computed.
-uint8_t os_eject_outcome() { return 1; }

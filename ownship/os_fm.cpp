@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 
@@ -574,6 +574,30 @@ static void set_triple(float& deg, float& c, float& s, float value) {
     s = deg_sin(value);
 }
 
+// Pitch, bank and heading (degrees, with their sines and cosines) of an axes
+// matrix whose first column is the x axis in north-east-down. With the x axis
+// vertical, bank and heading are undefined and left as they were (turned false).
+struct axis_angles {
+    float pitch, pitch_sin, pitch_cos;
+    bool turned;
+    float bank, bank_cos, bank_sin;
+    float heading, heading_cos, heading_sin;
+};
+static axis_angles matrix_angles(const float M[9]) {
+    axis_angles a{};
+    const float s = clampf(-M[2], -1.0f, 1.0f);
+    const float c = std::sqrt(1.0f - s * s);
+    a.pitch = std::asin(s) * os_rad_to_deg;
+    a.pitch_sin = s;
+    a.pitch_cos = c;
+    a.turned = c != 0.0f;
+    if (a.turned) {
+        set_triple(a.bank, a.bank_cos, a.bank_sin, std::atan2(M[5] / c, M[8] / c) * os_rad_to_deg);
+        set_triple(a.heading, a.heading_cos, a.heading_sin, std::atan2(M[1] / c, M[0] / c) * os_rad_to_deg);
+    }
+    return a;
+}
+
 void os_fm_attitude() {
     os_work_block& w = os_work;
     const float ca = w.alpha_cos, sa = w.alpha_sin, cb = w.beta_cos, sb = w.beta_sin;
@@ -650,21 +674,17 @@ void os_fm_attitude() {
 
     // Flight-path angles.
     {
-        const float s = clampf(-W[2], -1.0f, 1.0f);
-        const float c = std::sqrt(1.0f - s * s);
-        w.path_angle = std::asin(s) * os_rad_to_deg;
-        w.path_angle_sin = s;
-        w.path_angle_cos = c;
-        if (c != 0.0f) {
-            float d, cc, ss;
-            set_triple(d, cc, ss, std::atan2(W[5] / c, W[8] / c) * os_rad_to_deg);
-            w.path_bank = d;
-            w.path_bank_cos = cc;
-            w.path_bank_sin = ss;
-            set_triple(d, cc, ss, std::atan2(W[1] / c, W[0] / c) * os_rad_to_deg);
-            w.track_deg = d;
-            w.track_cos = cc;
-            w.track_sin = ss;
+        const axis_angles a = matrix_angles(W);
+        w.path_angle = a.pitch;
+        w.path_angle_sin = a.pitch_sin;
+        w.path_angle_cos = a.pitch_cos;
+        if (a.turned) {
+            w.path_bank = a.bank;
+            w.path_bank_cos = a.bank_cos;
+            w.path_bank_sin = a.bank_sin;
+            w.track_deg = a.heading;
+            w.track_cos = a.heading_cos;
+            w.track_sin = a.heading_sin;
         }
     }
 
@@ -679,21 +699,17 @@ void os_fm_attitude() {
         os_public.head.body_matrix[i] = B[i];
     }
     {
-        const float s = clampf(-B[2], -1.0f, 1.0f);
-        const float c = std::sqrt(1.0f - s * s);
-        w.pitch_deg = std::asin(s) * os_rad_to_deg;
-        w.pitch_sin = s;
-        w.pitch_cos = c;
-        if (c != 0.0f) {
-            float d, cc, ss;
-            set_triple(d, cc, ss, std::atan2(B[5] / c, B[8] / c) * os_rad_to_deg);
-            w.roll_deg = d;
-            w.roll_cos = cc;
-            w.roll_sin = ss;
-            set_triple(d, cc, ss, std::atan2(B[1] / c, B[0] / c) * os_rad_to_deg);
-            w.heading_deg = d;
-            w.heading_cos = cc;
-            w.heading_sin = ss;
+        const axis_angles a = matrix_angles(B);
+        w.pitch_deg = a.pitch;
+        w.pitch_sin = a.pitch_sin;
+        w.pitch_cos = a.pitch_cos;
+        if (a.turned) {
+            w.roll_deg = a.bank;
+            w.roll_cos = a.bank_cos;
+            w.roll_sin = a.bank_sin;
+            w.heading_deg = a.heading;
+            w.heading_cos = a.heading_cos;
+            w.heading_sin = a.heading_sin;
         }
     }
 }

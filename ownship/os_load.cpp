@@ -9,9 +9,10 @@
 #include <string>
 
 #include "ownship/os_fm.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
 #include "platform/files.h"
@@ -48,6 +49,19 @@ int read_line(std::FILE* f, char* buffer) {
     }
     return r;
 }
+
+// What the game can mean by the ownship's values: a file or a save beyond
+// these describes no flight the game can fly, and is a broken file. Speeds in
+// ft/s, heights and positions in ft, fuel in lb, angles in degrees.
+constexpr float own_speed_limit = 10000.0f;
+constexpr float own_height_min = -2000.0f, own_height_max = 1.0e6f;
+constexpr double own_position_limit = 1.0e8;
+constexpr float own_fuel_limit = 100000.0f;
+constexpr float own_angle_limit = 3600.0f;
+constexpr float own_rpm_limit = 1000.0f;
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
+bool within(double v, double limit) { return v >= -limit && v <= limit; }
 
 // Field-by-field reader of the ownship mission file; running short, or a value
 // outside its table, is the reader's fatal error with the file's name.
@@ -250,8 +264,6 @@ int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities]) {
 
 bool os_starts_airborne() { return g_loaded_airborne; }
 
-float os_height_above_terrain() { return os_public.head.height_above_terrain; }
-
 void os_set_ground_altitude(float terrain_height, float altitude) {
     os_work.terrain_under = terrain_height;
     os_work.altitude = altitude;
@@ -284,9 +296,12 @@ void os_load() {
     own_file_head fh;
     r.take(&fh, sizeof fh);
     if (fh.type < 0 || fh.type >= os_model_number_limit) r.bad();
-    for (float v : {fh.speed, fh.height, fh.angles[0], fh.angles[1], fh.angles[2], fh.fuel})
-        if (!std::isfinite(v)) r.bad();
-    if (!std::isfinite(fh.north) || !std::isfinite(fh.east)) r.bad();
+    if (!within(fh.speed, 0.0f, own_speed_limit) || !within(fh.height, own_height_min, own_height_max) ||
+        !within(fh.fuel, 0.0f, own_fuel_limit))
+        r.bad();
+    for (float v : fh.angles)
+        if (!within(v, -own_angle_limit, own_angle_limit)) r.bad();
+    if (!within(fh.north, own_position_limit) || !within(fh.east, own_position_limit)) r.bad();
     for (const auto& st : fh.stations)
         if ((st.kind & 0xFF) >= store_kind_count) r.bad();
     if (fh.waypoint_count < 0 || fh.waypoint_count > os_max_waypoints) r.bad();
@@ -416,6 +431,13 @@ static bool restored_indices_valid(const os_public_block& p, const os_work_zone&
     if (!in(w.selected_airbase, -1, 19) || !in(w.selected_runway, -1, 3)) return false;
     for (int i = 0; i <= os_max_aircraft; ++i)
         if (!in(w.ac_index_of_slot[i], -1, os_max_aircraft - 1)) return false;
+    // The values the displays and the flight model turn into whole numbers.
+    if (!within(w.fuel, 0.0f, own_fuel_limit) || !within(w.external_fuel, 0.0f, own_fuel_limit) ||
+        !within(w.fuel_flow, -own_fuel_limit, own_fuel_limit) || !within(w.rpm, -own_rpm_limit, own_rpm_limit) ||
+        !within(w.true_airspeed, -own_speed_limit, own_speed_limit) ||
+        !within(w.altitude, own_height_min, own_height_max) || !within(w.pos_down, -own_height_max, -own_height_min) ||
+        !within(w.pos_north, own_position_limit) || !within(w.pos_east, own_position_limit))
+        return false;
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "ownship/os_seeker.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 int32_t store_model_table(uint8_t kind) {
     switch (kind) {

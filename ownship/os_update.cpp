@@ -2,9 +2,15 @@
 #include <cmath>
 
 #include "ownship/os_fm.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "ownship/os_nav.h"
+#include "ownship/os_panel.h"
+#include "ownship/os_radar.h"
+#include "ownship/os_rwr.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_standin.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
@@ -48,6 +48,28 @@ uint8_t os_world_entity_side(int32_t slot) {
     return slot >= 0 && slot < entity_slot_count ? entity_table.entity_side[slot] : 0;
 }
 
+uint8_t os_world_entity_state(int32_t slot) {
+    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_state[slot] : 0;
+}
+void os_world_entity_position(int32_t slot, double& north, double& east, float& down) {
+    const entity_position_rec p = entity_table.entity_position[slot];
+    north = p.north;
+    east = p.east;
+    down = p.down;
+}
+void os_world_entity_velocity(int32_t slot, float v[3]) {
+    for (int i = 0; i < 3; ++i) v[i] = entity_table.entity_velocity[slot][i];
+}
+int32_t os_world_entity_model(int32_t slot) { return entity_table.entity_model[slot]; }
+
+float os_world_model_size(int32_t model) {
+    const vm_rec& r = vm_of_model(model);
+    float s = r.length;
+    if (r.width > s) s = r.width;
+    if (r.height > s) s = r.height;
+    return s;
+}
+
 void os_world_model_geometry(int32_t model, os_model_geometry& out) {
     const vm_rec& r = vm_of_model(model);
     out.height = r.height;
@@ -67,6 +89,7 @@ void os_world_mark_model_used(int32_t model) {
 
 float os_world_mission_time() { return entity_table.mission_time; }
 float os_world_time_of_day() { return entity_table.time_of_day; }
+float os_world_time_of_day_offset() { return entity_table.time_of_day_offset; }
 float os_world_sim_dt() { return entity_table.sim_dt; }
 int32_t os_world_time_compression() { return entity_table.time_compression; }
 float os_world_terrain_height(double north, double east) { return terrain_height(north, east); }
@@ -83,6 +106,10 @@ int32_t os_world_ac_count() { return ac_count < 0 ? 0 : (ac_count > ac_max ? ac_
 int32_t os_world_ac_slot(int32_t index) { return ac_slots[index]; }
 bool os_world_ac_route_flag(int32_t index) { return ac_route_flag[index] != 0; }
 
+bool os_world_ac_radar_on(int32_t index) { return ac_radar_on[index] != 0; }
+
+os_view_inputs os_view_input;
+
 int32_t os_world_airbase_count() {
     const int32_t n = airbase_table.airbase_count;
     return n < 0 ? 0 : (n > airbase_max ? airbase_max : n);
@@ -97,7 +124,65 @@ int32_t os_world_runway_count(int32_t base) {
 }
 os_runway_geometry os_world_runway(int32_t base, int32_t runway) {
     const runway_rec& r = airbase_table.bases[base].runways[runway];
-    return os_runway_geometry{r.north, r.east, r.sin_heading, r.cos_heading, r.length, r.width};
+    return os_runway_geometry{r.north,          r.east,          r.sin_heading,    r.cos_heading,
+                              r.length,         r.width,         r.down,           r.ils,
+                              r.approach_north, r.approach_east, r.final_north,    r.final_east};
+}
+uint8_t os_world_airbase_side(int32_t base) { return airbase_table.bases[base].side; }
+const char* os_world_airbase_name(int32_t base) { return airbase_table.bases[base].name; }
+const char* os_world_runway_name(int32_t base, int32_t runway) {
+    return airbase_table.bases[base].runways[runway].name;
 }
 
 int os_world_read_line(std::FILE* file, char* buffer, int limit) { return read_save_line(file, buffer, limit); }
+
+bool os_world_entity(int32_t slot, os_entity_view& out) {
+    out = os_entity_view{};
+    if (slot < 0 || slot >= entity_slot_count) return false;
+    const entity_table_block& t = entity_table;
+    out.north = t.entity_position[slot].north;
+    out.east = t.entity_position[slot].east;
+    out.down = t.entity_position[slot].down;
+    for (int i = 0; i < 3; ++i) out.vel[i] = t.entity_velocity[slot][i];
+    out.kind = t.entity_kind[slot];
+    out.state = t.entity_state[slot];
+    out.model = t.entity_model[slot];
+    return true;
+}
+
+bool os_world_ac_motion(int32_t index, os_ac_motion& out) {
+    out = os_ac_motion{2, {0.0f, 0.0f, 0.0f}, 1.0f};
+    if (index < 0 || index >= os_world_ac_count()) return false;
+    out.size_class = ac_size_class[index] > 3 ? 3 : ac_size_class[index];
+    for (int i = 0; i < 3; ++i) out.specific_force[i] = ac_specific_force[index][i];
+    out.load_factor = ac_load_factor[index];
+    return true;
+}
+
+float os_world_msl_time_to_impact() { return msl_time_to_impact; }
+
+bool os_world_gun_burst(double& north, double& east, float& down) {
+    north = gun_burst_north;
+    east = gun_burst_east;
+    down = gun_burst_down;
+    return gun_burst_flag != 0;
+}
+
+uint8_t os_world_se_emitter_mode(int32_t slot) {
+    return slot >= 0 && slot < forces_entity_slots ? se_emitter_mode[slot] : 0;
+}
+
+bool os_world_runway_point(int32_t base, int32_t runway, os_runway_point& out) {
+    out = os_runway_point{};
+    if (base < 0 || base >= os_world_airbase_count()) return false;
+    if (runway < 0 || runway >= os_world_runway_count(base)) return false;
+    const runway_rec& r = airbase_table.bases[base].runways[runway];
+    out = os_runway_point{r.north, r.east, r.down, r.heading, r.sin_heading, r.cos_heading};
+    return true;
+}
+
+void os_world_airbase_tag(int32_t base, char out[5]) {
+    std::memset(out, 0, 5);
+    if (base < 0 || base >= os_world_airbase_count()) return;
+    std::strncpy(out, airbase_table.bases[base].name, 4);
+}

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "ownship/os_state.h"
+#include "shell/menus.h"
+#include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/object.h"
 #include "render/visuals.h"

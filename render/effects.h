@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
 #include "render/group.h"
 #include "render/render.h"
 

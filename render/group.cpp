@@ -18,6 +18,7 @@
 #include "shell/misc.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
+#include "vo/vo.h"
 
 uint8_t group_flags[group_count];
 int16_t group_first[group_count];

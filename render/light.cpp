@@ -3,9 +3,9 @@
 #include "render/light.h"
 
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
 #include "shell/image.h"
 #include "sim/terrain.h"
 

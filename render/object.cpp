@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "render/vo_lists_standin.h"
+#include "shell/mission_names.h"  // the theater's object list name
+#include "vo/vo.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"

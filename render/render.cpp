@@ -287,7 +287,9 @@ void render_set_view_geometry(const view_geometry& g) {
     g_geometry.window_width = static_cast<float>(g.width / 640.0 * g.window_scale);
     g_geometry.window_height = static_cast<float>(g.height / 480.0 * (g.window_scale * 0.75));
     g_geometry.offset_x = g.horizontal_offset;
-    g_geometry.offset_y = g.vertical_offset;
+    // A positive vertical offset raises the picture's centre: the kit's offset
+    // moves it down.
+    g_geometry.offset_y = -g.vertical_offset;
 }
 
 void render_set_far_clip(int32_t slot, float distance) {

@@ -416,6 +416,13 @@ int32_t model_add_vertex(rw_clump* c, float x, float y, float z) {
 
 // ---------------------------------------------------------------- start-up and shutdown
 
+// The kit's texture and raster finder: the shape-path search, turned into the
+// drive path the platform's file layer opens.
+static const char* kit_find_file(const char* name) {
+    const char* found = shape_path_find_file(name);
+    return found ? resolve_path(found) : nullptr;
+}
+
 int model_reader_open() {
     if (g_open) return 1;
     g_joint = rw_matrix_stack_create(8);
@@ -435,7 +442,7 @@ int model_reader_open() {
     // The library's last step: the shape path from the environment; texture
     // and raster files are found along it too.
     if (const char* env = std::getenv("RWSHAPEPATH")) shape_path_set(env, 1);
-    rw_set_file_finder(shape_path_find_file);
+    rw_set_file_finder(kit_find_file);
     return 1;
 }
 

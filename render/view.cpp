@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/sound.h"
-#include "cockpit/vo_view.h"
+#include "vo/vo.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/group.h"
 #include "shell/gamestate.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "shell/gamestate.h"
 #include "sim/terrain.h"
@@ -55,17 +55,16 @@ world_pose entity_pose(const entity_position_rec& position, const float* attitud
 
 void visuals_prepare() {
     std::memset(tail_slots, 0, sizeof tail_slots);
-    vo_lists_refresh();  // stand-in: the visual-output module fills the lists itself
     int32_t next = 0;
     const auto assign = [&next](int32_t entity, const int32_t* model) {
         if (!model || *model != 1 || entity < 0 || entity >= entity_slot_count) return;
         tail_slots[entity] = next;
         if (next < 5) ++next;
     };
-    for (int32_t i = 0; i < view_entity_list.count; ++i)
-        assign(view_entity_list.records[i].entity, view_entity_list.records[i].model);
-    for (int32_t i = 0; i < vo_ground_site_list.count; ++i)
-        assign(vo_ground_site_list.records[i].entity, vo_ground_site_list.records[i].model);
+    for (int32_t i = 0; i < view_block.view_entity_count; ++i)
+        assign(view_block.view_entities[i].slot, view_block.view_entities[i].model);
+    for (int32_t i = 0; i < view_block.ground_site_count; ++i)
+        assign(view_block.ground_sites[i].slot, view_block.ground_sites[i].model);
     tail_texture = render_texture_find("f16ttail");
 }
 
@@ -83,17 +82,18 @@ void visuals_start_anim(object_start_request& request) {
 }
 
 void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
-    if (!r.model || *r.model == 0 || is_inside_subject(r.entity)) return;
+    if (!r.model || *r.model == 0 || !r.position || !r.attitude || is_inside_subject(r.slot)) return;
     const int32_t model = *r.model;
     const entity_position_rec position = *r.position;
     const world_pose pose = entity_pose(position, r.attitude);
-    const bool intact = r.intact && *r.intact;
+    const bool intact = !r.state || *r.state != 2;
     int32_t placed = 0;
     if (intact) {
-        const int32_t tail = r.entity >= 0 && r.entity < entity_slot_count ? tail_slots[r.entity] : 0;
+        const int32_t tail = r.slot >= 0 && r.slot < entity_slot_count ? tail_slots[r.slot] : 0;
         placed = place_object(model, 0, pose, 0, view, frame_animated, 0, model == 1 ? tail_texture : nullptr, tail);
         if (placed && last_placement_distance < damage_detail_range) {
-            const uint8_t damage = r.damage_level ? *r.damage_level : 0;
+            // The engine flame: none, or one of its two levels.
+            const uint8_t damage = r.engine ? *r.engine : 0;
             if (damage == 0)
                 place_object(model, 2, pose, 0, view, frame_animated, 1, nullptr, 0);
             else if (damage == 1)
@@ -101,78 +101,80 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
             else if (damage == 2)
                 place_object(model, 4, pose, 4, view, frame_animated, 1, nullptr, 0);
         }
-    } else if (!object_running(r.entity + 1)) {
+    } else if (!object_running(r.slot + 1)) {
         world_pose upright = pose;
         upright.rot_z = upright.rot_x = 0;
         place_object(model, 1, upright, 0, view, frame_animated, 1, nullptr, 0);
     }
-    if (r.burning) {
-        object_start_request burn = request_at(anim_mode_once, r.entity + 1, 17, 8, 10, pose);
+    if (r.hit) {
+        object_start_request burn = request_at(anim_mode_once, r.slot + 1, 17, 8, 10, pose);
         burn.argument = model;
         burn.callback = near_ground(position) ? visuals_wreck_cb : nullptr;
         visuals_start_anim(burn);
     }
-    if (r.trail_count != 0) trail_draw(r.trail_count, pose, r.trail, view, 700, 2);
+    if (r.trail.count != 0) trail_draw(r.trail.count, pose, r.trail.points, view, 700, 2);
     if (!placed) return;
+    // Chaff and flares released this frame.
+    const uint8_t effects[2] = {r.chaff, r.flare};
     for (int e = 0; e < 2; ++e)
-        if (r.effect[e]) {
+        if (effects[e]) {
             object_start_request fx = request_at(anim_mode_once, 0, 17, 5 + e, 10, pose);
             visuals_start_effect(fx);
         }
     if (last_placement_distance >= close_detail_range) return;
-    if (r.close_detail && *r.close_detail) place_object(model, 5, pose, 0, view, frame_animated, 1, nullptr, 0);
-    for (const view_store_rec& s : r.stores) {
-        if (s.level_plus_1 == 0) continue;
+    if (r.gear && *r.gear) place_object(model, 5, pose, 0, view, frame_animated, 1, nullptr, 0);
+    for (const store_visual_rec& s : r.stores) {
+        if (s.model == 0 || s.count <= 0) continue;
         const entity_position_rec at{position.north + s.north, position.east + s.east, position.down + s.down};
         const float angles[3] = {s.heading, s.pitch, s.roll};
-        place_object(s.group, s.level_plus_1 - 1, entity_pose(at, angles), 3, view, frame_animated, 1, nullptr, 0);
+        place_object(s.model, 0, entity_pose(at, angles), 3, view, frame_animated, 1, nullptr, 0);
     }
 }
 
 void visuals_draw_aircraft(int32_t n, int32_t view) {
-    if (n < 0 || n >= view_entity_list.count) return;
-    visuals_draw_vehicle(view_entity_list.records[n], view);
+    if (n < 0 || n >= view_block.view_entity_count) return;
+    visuals_draw_vehicle(view_block.view_entities[n], view);
 }
 
 void visuals_draw_air_unit(int32_t n, int32_t view) {
-    const vo_ground_site_rec& g = vo_ground_site_list.records[n];
+    const ground_site_rec& g = view_block.ground_sites[n];
     static const uint8_t zero = 0, one = 1;
     view_entity_rec r{};
-    r.entity = g.entity;
+    r.slot = g.slot;
     r.position = g.position;
     r.attitude = g.attitude;
     r.model = g.model;
-    // A site without an intact flag is drawn as intact.
-    r.intact = g.intact ? g.intact : &one;
-    r.damage_level = &zero;
-    r.close_detail = g.intact ? &one : &zero;
-    r.burning = g.burning;
+    // A site without a state is drawn as intact.
+    r.state = g.state;
+    r.engine = &zero;
+    r.gear = g.state ? &one : &zero;
+    r.hit = g.hit;
     visuals_draw_vehicle(r, view);
 }
 
 void visuals_draw_ground_unit(int32_t n, int32_t view) {
-    if (n < 0 || n >= vo_ground_site_list.count) return;
-    const vo_ground_site_rec& g = vo_ground_site_list.records[n];
-    if (!g.model || *g.model == 0) return;
+    if (n < 0 || n >= view_block.ground_site_count) return;
+    const ground_site_rec& g = view_block.ground_sites[n];
+    if (!g.model || *g.model == 0 || !g.position || !g.attitude) return;
     if (*g.model < 200) {
         visuals_draw_air_unit(n, view);
         return;
     }
-    if (is_inside_subject(g.entity)) return;
+    if (is_inside_subject(g.slot)) return;
     const int32_t model = *g.model;
     const entity_position_rec position = *g.position;
     const world_pose pose = entity_pose(position, g.attitude);
-    if (!g.intact || *g.intact) {
+    if (!g.state || *g.state != 2) {
         if (place_object(model, 0, pose, 2, view, frame_animated, 0, nullptr, 0) && model == 456 && entity_drawing_flag)
-            particle_emitter_start(g.entity, pose);
-    } else if (!object_running(g.entity + 1)) {
+            particle_emitter_start(g.slot, pose);
+    } else if (!object_running(g.slot + 1)) {
         world_pose wreck = pose;
         wreck.y = terrain_height(position.north, position.east);
         place_object(model, 1, wreck, 2, view, frame_animated, 0, nullptr, 0);
     }
-    if (g.burning) {
-        particle_emitter_stop(g.entity);
-        object_start_request burn = request_at(anim_mode_once, g.entity + 1, 17, 9, 10, pose);
+    if (g.hit) {
+        particle_emitter_stop(g.slot);
+        object_start_request burn = request_at(anim_mode_once, g.slot + 1, 17, 9, 10, pose);
         burn.argument = model;
         burn.callback = visuals_wreck_cb;
         visuals_start_anim(burn);
@@ -182,7 +184,7 @@ void visuals_draw_ground_unit(int32_t n, int32_t view) {
 void visuals_impact(int32_t n, const world_pose& pose) {
     // Each impact-effect setting 0..3 plays the same effects; above 3, none.
     if (game_state.impact_effect_variant > 3) return;
-    const vo_weapon_rec& w = vo_weapon_list.records[n];
+    const weapon_view_rec& w = view_block.weapons[n];
     const int32_t model = *w.model;
     int32_t animation = -1;
     if (model >= 200 && model <= 203)
@@ -201,24 +203,24 @@ void visuals_impact(int32_t n, const world_pose& pose) {
         return;
     }
     if (animation < 0) return;
-    object_start_request fx = request_at(anim_mode_once, w.entity + 501, 18, animation, 10, pose);
+    object_start_request fx = request_at(anim_mode_once, w.slot + 501, 18, animation, 10, pose);
     visuals_start_effect(fx);
 }
 
 void visuals_draw_weapon(int32_t n, int32_t view) {
-    if (n < 0 || n >= vo_weapon_list.count) return;
-    const vo_weapon_rec& w = vo_weapon_list.records[n];
-    if (!w.model || is_inside_subject(w.entity)) return;
+    if (n < 0 || n >= view_block.weapon_view_count) return;
+    const weapon_view_rec& w = view_block.weapons[n];
+    if (!w.model || !w.position || !w.attitude || is_inside_subject(w.slot)) return;
     const entity_position_rec position = *w.position;
     const world_pose pose = entity_pose(position, w.attitude);
     place_object(*w.model, 0, pose, 3, view, frame_animated, 0, nullptr, 0);
-    if (w.impact) {
+    if (w.ended) {
         if (near_ground(position))
             standard_end_callback = altitude_of(position) != 0.0f ? visuals_crater_cb : visuals_impact_end_cb;
         visuals_impact(n, pose);
         standard_end_callback = nullptr;
     }
-    trail_draw(w.trail_count, pose, w.trail, view, 701, w.trail_frame ? *w.trail_frame : 0);
+    trail_draw(w.trail.count, pose, w.trail.points, view, 701, w.motor ? *w.motor : 0);
 }
 
 void visuals_draw_airfield(int32_t n, int32_t view) {
@@ -236,15 +238,14 @@ void visuals_draw_airfield(int32_t n, int32_t view) {
 
 void visuals_draw(int32_t view, int32_t camera_view) {
     entity_drawing_flag = camera_view == 0;
-    if (view == 0) vo_lists_refresh();  // stand-in: the visual-output module fills the lists itself
     trails_begin_frame();
     if (view == 2) {
         visuals_draw_aircraft(os_public.overlay.view_entity, view);
         return;
     }
-    for (int32_t i = 0; i < view_entity_list.count; ++i) visuals_draw_aircraft(i, view);
-    for (int32_t i = 0; i < vo_ground_site_list.count; ++i) visuals_draw_ground_unit(i, view);
-    for (int32_t i = 0; i < vo_weapon_list.count; ++i) visuals_draw_weapon(i, view);
+    for (int32_t i = 0; i < view_block.view_entity_count; ++i) visuals_draw_aircraft(i, view);
+    for (int32_t i = 0; i < view_block.ground_site_count; ++i) visuals_draw_ground_unit(i, view);
+    for (int32_t i = 0; i < view_block.weapon_view_count; ++i) visuals_draw_weapon(i, view);
     for (int32_t i = 0; i < vo_airfield_list.count; ++i) visuals_draw_airfield(i, view);
     particles_frame(view);
     explosions_frame(view);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "render/object.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
 #include "render/group.h"
 #include "render/render.h"
 

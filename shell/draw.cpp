@@ -4,9 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "cockpit/mfd.h"
 #include "platform/vga.h"
 #include "shell/screen.h"
+
+int32_t mfd_panel_mode = 0;
 
 namespace {
 

@@ -29,6 +29,9 @@ struct mfd_arc_rec {
 };
 
 constexpr int32_t mfd_colour = 210;
+// The MFDs' drawing mode: 0 none, 1 the 140-pixel panel MFD (69.5 pixels a
+// unit), 2 the full-screen MFD (239.5 pixels a unit).
+extern int32_t mfd_panel_mode;
 
 void draw_hspan(int32_t x0, int32_t x1, int32_t y, int32_t colour);
 void draw_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour);

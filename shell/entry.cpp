@@ -1,7 +1,6 @@
 #include "shell/entry.h"
 
 #include <climits>
-#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include "platform/process.h"
 #include "shell/error.h"
 #include "shell/misc.h"
-#include "shell/startup.h"
 
 uint8_t intro_wanted = 1;
 uint8_t show_brief_flag = 0;
@@ -132,12 +130,3 @@ void check_disc_and_memory() {
     else memory_tier = 3;
 }
 
-void game_main(int argc, char** argv) {
-    std::signal(SIGINT, SIG_IGN);
-#ifdef SIGBREAK
-    std::signal(SIGBREAK, SIG_IGN);
-#endif
-    apply_command_line(argc, argv);
-    check_disc_and_memory();
-    startup_sequence();
-}

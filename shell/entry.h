@@ -29,7 +29,6 @@ void apply_command_line(int argc, char** argv);
 void check_disc_and_memory();
 
 // main's body; never returns.
-[[noreturn]] void game_main(int argc, char** argv);
 
 // Puts every setting back to its default (tests).
 void entry_reset_settings();

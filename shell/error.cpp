@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sound.h"
 #include "platform/bios.h"
 #include "platform/kit3d/kit3d.h"
 #include "platform/pit.h"
@@ -18,6 +17,7 @@ const char* error_file = nullptr;
 int32_t error_number = 0;
 int32_t exit_code = 0;
 int32_t error_value = 0;
+int32_t sound_device_code = 0;
 int32_t error_slot_deslo = 0, error_slot_kelmar = 0, error_slot_garu = 0, error_slot_vex = 0;
 
 namespace {

@@ -10,6 +10,8 @@ extern const char* error_file;
 extern int32_t error_number;
 extern int32_t exit_code;
 extern int32_t error_value;
+// The sound device the audio start-up chose (0 none); the developer report names it.
+extern int32_t sound_device_code;
 // Developer slots: the error number of the last fatal error raised through each entry.
 extern int32_t error_slot_deslo, error_slot_kelmar, error_slot_garu, error_slot_vex;
 

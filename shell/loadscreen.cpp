@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "cockpit/textlist.h"
+#include "shell/textlist.h"
 #include "platform/speaker.h"
 #include "shell/draw.h"
 #include "shell/font.h"

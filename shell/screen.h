@@ -114,3 +114,7 @@ void read_device_settings(const char* settings_name, device_settings& settings);
 int start_device(const char* preferred_name, int32_t parameter, const char* settings_name);
 // 1 and the mode's index when the device has such a mode, else 0.
 int choose_display_mode(int32_t width, int32_t height, int32_t depth, int32_t double_buffer, int32_t& index);
+
+// Writes the visible screen as the next screen shot (Alt+/ in flight, Alt+V in
+// the front end). A template too small for the picture writes nothing.
+void save_screen_shot();

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ownship/os_state.h"
-#include "sim/ao.h"
+#include "sim/os_state.h"
+#include "audio/cues.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/te.h"
 
-sound_cue_block_rec sound_cue_block{};
 int32_t ao_reserved_word = 0;
 
 namespace {
@@ -71,6 +70,8 @@ void ao_update() {
     sound_cue_block.afterburner_stage = std::clamp(stage, 0, 5);
     sound_cue_block.lock_tone_1 = h.air_lock_held == 1 ? 1 : 0;
     sound_cue_block.lock_tone_2 = h.air_lock_held == 2 ? 1 : 0;
+    cue_selected_station = os_public.stores.selected_station;
+    cue_jettison_station = os_public.stores.jettison_station;
 }
 
 void ao_handle_message(uint32_t code, const void* payload) {

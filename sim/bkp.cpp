@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
+#include "sim/os_state.h"
 #include "platform/cpuclock.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/te.h"
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
+uint8_t model_used_table[model_number_count + 2];
 
 namespace {
 
@@ -151,7 +153,7 @@ void bkp_update() {
         int32_t slot = ac_slots[i];
         if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_ac, slot);
     }
-    if (os_height_above_terrain() < surface_test_height) {
+    if (os_public.head.height_above_terrain < surface_test_height) {
         int32_t n = surface_entity_list.count;
         n = n < 0 ? 0 : (n > surface_entity_max ? surface_entity_max : n);
         for (int32_t i = 0; i < n; ++i) {

@@ -30,6 +30,7 @@ constexpr int module_count = 12;
 
 using message_handler = void (*)(uint32_t code, const void* payload);
 
+// Declares a module's five operations; each module's own header uses it.
 #define SIM_MODULE_OPERATIONS(tag)                                  \
     void tag##_load();                                              \
     void tag##_update();                                            \
@@ -37,32 +38,55 @@ using message_handler = void (*)(uint32_t code, const void* payload);
     void tag##_save();                                              \
     void tag##_restore();
 
+// The simulation core's own modules.
 SIM_MODULE_OPERATIONS(ao)
-SIM_MODULE_OPERATIONS(bmb)
 SIM_MODULE_OPERATIONS(bkp)
-SIM_MODULE_OPERATIONS(ac)
-SIM_MODULE_OPERATIONS(gun)
-SIM_MODULE_OPERATIONS(msl)
-SIM_MODULE_OPERATIONS(os)
 SIM_MODULE_OPERATIONS(pio)
 SIM_MODULE_OPERATIONS(skp)
-SIM_MODULE_OPERATIONS(se)
+// The visual-output module's operations, until that module has its own header.
 SIM_MODULE_OPERATIONS(vo)
 
-#undef SIM_MODULE_OPERATIONS
+// The five operations of one module; the executive's own load, update, save and
+// restore are its mission-wide operations (sim/te.h), so its entry holds only
+// its handler.
+struct module_entry_points {
+    void (*load)();
+    void (*update)();
+    message_handler handle_message;
+    void (*save)();
+    void (*restore)();
+};
+// By module_id. The program's top fills it before the first mission loads; the
+// executive and the message queue reach every module through it, and nothing
+// else in the simulation core calls a module above it.
+extern module_entry_points module_table[module_count];
+
+struct ac_ground_state;
+// What the simulation core asks of the modules above it besides their five
+// operations, filled with the module table.
+struct module_queries {
+    // The airborne flag that the ownship mission file gave (1 = starts in the air).
+    bool (*os_starts_airborne)();
+    // World preparation of an ownship that starts on the ground: its
+    // terrain-height and altitude fields. The caller sets the entity's down
+    // coordinate itself.
+    void (*os_set_ground_altitude)(float terrain_height, float altitude);
+    // The fields of an aircraft's record that the world preparation reads and writes.
+    void (*ac_get_ground_state)(int32_t index, ac_ground_state& out);
+    void (*ac_set_ground_state)(int32_t index, const ac_ground_state& in);
+    // The terrain-masking table of the site in an entity slot, or null.
+    float* (*se_site_mask)(int32_t slot);
+    // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the
+    // target slot until its fly-out ends, changing no world state (the
+    // ownship's launch zones and seekers ask it).
+    void (*msl_launch_geometry)(int32_t target_slot, int32_t type, double& end_north, double& end_east,
+                                float& end_down, float& flyout_time, float& intercept_time);
+};
+extern module_queries module_query;
 
 // The executive's own handler (its other operations are in sim/te.h).
 void te_handle_message(uint32_t code, const void* payload);
 
-// ---- What the simulation core needs of the ownship's own record ----
-// height_above_terrain of the ownship's public head (the bookkeeper tests the
-// surface entities for collision only below 1000 ft).
-float os_height_above_terrain();
-// The airborne flag that the ownship mission file gave (1 = starts in the air).
-bool os_starts_airborne();
-// World preparation of an ownship that starts on the ground: its terrain-height
-// and altitude fields. The caller sets the entity's down coordinate itself.
-void os_set_ground_altitude(float terrain_height, float altitude);
 
 // ---- The visual output's model-used table ----
 // One byte per model number 0..499 (and 2 spare), set by the loads for every
@@ -70,7 +94,3 @@ void os_set_ground_altitude(float terrain_height, float altitude);
 // output's save section.
 constexpr int model_number_count = 500;
 extern uint8_t model_used_table[model_number_count + 2];
-
-// ---- Visual-output values read from the main mission file ----
-extern int32_t vo_cloud_altitude;  // header line 7, feet (0 = no clouds)
-extern int32_t vo_header_value_8;  // header line 8, stored and never used

@@ -35,11 +35,6 @@ msg_list* g_ready = nullptr;
 msg_list* g_next_frame = nullptr;
 msg_list* g_free = nullptr;
 
-const message_handler g_default_handlers[module_count] = {
-    te_handle_message,  ao_handle_message, bmb_handle_message, bkp_handle_message,
-    ac_handle_message,  gun_handle_message, msl_handle_message, os_handle_message,
-    pio_handle_message, skp_handle_message, se_handle_message,  vo_handle_message,
-};
 message_handler g_handlers[module_count] = {};
 
 bool node_in_pool(const msg_node* n) { return n >= g_nodes && n < g_nodes + message_pool_size && n->used; }
@@ -133,8 +128,8 @@ message_rec* list_pop_head(msg_list* l) {
 
 void deliver(const message_rec& m) {
     if (m.destination >= module_count) return;  // no such module: consumed without effect
-    message_handler h = g_handlers[m.destination] ? g_handlers[m.destination] : g_default_handlers[m.destination];
-    h(m.code, m.payload);
+    message_handler h = g_handlers[m.destination] ? g_handlers[m.destination] : module_table[m.destination].handle_message;
+    if (h) h(m.code, m.payload);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/bios.h"
 #include "platform/files.h"
 #include "platform/gameport.h"

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"

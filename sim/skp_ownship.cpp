@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 
 static_assert(skp_goal_max == os_max_goal_entities);
 

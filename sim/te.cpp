@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
@@ -79,7 +79,7 @@ void te_site_mask(double north, double east, float altitude, float* mask) {
 
 namespace {
 void precompute_mask(int32_t slot) {
-    float* mask = se_site_mask(slot);
+    float* mask = module_query.se_site_mask ? module_query.se_site_mask(slot) : nullptr;
     if (mask == nullptr) return;
     const entity_position_rec p = entity_table.entity_position[slot];
     te_site_mask(p.north, p.east, -p.down, mask);
@@ -207,59 +207,38 @@ bool restore_section(const char* tag, const char* section, std::initializer_list
 
 namespace {
 
-struct module_step {
-    module_id id;
-    void (*run)();
-};
-
-void run_in_order(const module_step* steps, size_t n, char operation) {
-    for (size_t i = 0; i < n; ++i) {
-        if (te_trace) te_trace(steps[i].id, operation);
-        steps[i].run();
-    }
+// One operation of one module, through the module table.
+void run_op(module_id id, char operation) {
+    if (te_trace) te_trace(id, operation);
+    const module_entry_points& e = module_table[id];
+    void (*run)() = operation == 'L' ? e.load : operation == 'U' ? e.update : operation == 'S' ? e.save : e.restore;
+    if (run) run();
 }
 
 template <size_t N>
-void run_in_order(const module_step (&steps)[N], char operation) {
-    run_in_order(steps, N, operation);
+void run_in_order(const module_id (&ids)[N], char operation) {
+    for (module_id id : ids) run_op(id, operation);
 }
 
-constexpr module_step load_order[] = {
-    {module_bkp, bkp_load}, {module_ac, ac_load},   {module_se, se_load},   {module_os, os_load},
-    {module_pio, pio_load}, {module_msl, msl_load}, {module_bmb, bmb_load}, {module_gun, gun_load},
-    {module_ao, ao_load},   {module_vo, vo_load},   {module_skp, skp_load},
-};
+constexpr module_id load_order[] = {module_bkp, module_ac,  module_se,  module_os, module_pio, module_msl,
+                                    module_bmb, module_gun, module_ao, module_vo, module_skp};
 
 // Restore: each module's load, then its restore, so a missing section leaves the loaded state.
 constexpr module_id restore_order[] = {module_pio, module_os,  module_ac,  module_se, module_msl, module_bmb,
                                        module_gun, module_bkp, module_ao, module_vo, module_skp};
-constexpr module_step restore_load[] = {
-    {module_te, nullptr},   {module_ao, ao_load},   {module_bmb, bmb_load}, {module_bkp, bkp_load},
-    {module_ac, ac_load},   {module_gun, gun_load}, {module_msl, msl_load}, {module_os, os_load},
-    {module_pio, pio_load}, {module_skp, skp_load}, {module_se, se_load},   {module_vo, vo_load},
-};
-constexpr module_step restore_restore[] = {
-    {module_te, nullptr},         {module_ao, ao_restore},   {module_bmb, bmb_restore}, {module_bkp, bkp_restore},
-    {module_ac, ac_restore},      {module_gun, gun_restore}, {module_msl, msl_restore}, {module_os, os_restore},
-    {module_pio, pio_restore},    {module_skp, skp_restore}, {module_se, se_restore},   {module_vo, vo_restore},
-};
 
-constexpr module_step save_order[] = {
-    {module_pio, pio_save}, {module_os, os_save},   {module_ac, ac_save},   {module_se, se_save},
-    {module_msl, msl_save}, {module_bmb, bmb_save}, {module_gun, gun_save}, {module_bkp, bkp_save},
-    {module_ao, ao_save},   {module_vo, vo_save},   {module_skp, skp_save},
-};
+constexpr module_id save_order[] = {module_pio, module_os,  module_ac,  module_se, module_msl, module_bmb,
+                                    module_gun, module_bkp, module_ao, module_vo, module_skp};
 
 // The bookkeeper runs last: it works out this frame's step for the next frame's modules.
-constexpr module_step frame_order[] = {
-    {module_ac, ac_update},   {module_pio, pio_update}, {module_os, os_update}, {module_se, se_update},
-    {module_msl, msl_update}, {module_bmb, bmb_update}, {module_gun, gun_update}, {module_ao, ao_update},
-    {module_vo, vo_update},   {module_skp, skp_update}, {module_bkp, bkp_update},
-};
+constexpr module_id frame_order[] = {module_ac,  module_pio, module_os, module_se,  module_msl, module_bmb,
+                                     module_gun, module_ao,  module_vo, module_skp, module_bkp};
 
 }  // namespace
 
 void (*te_trace)(uint8_t module, char operation) = nullptr;
+module_entry_points module_table[module_count] = {};
+module_queries module_query = {};
 
 void te_load_mission() {
     te_block.pause = 0;
@@ -287,8 +266,8 @@ void te_restore_mission() {
         te_reserved_word = reserved;
     }
     for (module_id id : restore_order) {
-        run_in_order(&restore_load[id], 1, 'L');
-        run_in_order(&restore_restore[id], 1, 'R');
+        run_op(id, 'L');
+        run_op(id, 'R');
     }
 }
 
@@ -370,20 +349,20 @@ void te_precompute_sites() {
         const vm_rec& vm = vm_of_model(entity_table.entity_model[slot]);
         entity_position_rec p = entity_table.entity_position[slot];
         if (kind == 1) {
-            if (os_starts_airborne()) continue;
+            if (module_query.os_starts_airborne()) continue;
             float h = terrain_height(p.north, p.east);
             float altitude = h + vm.ground_offset;
-            os_set_ground_altitude(h, altitude);
+            module_query.os_set_ground_altitude(h, altitude);
             entity_table.entity_position[slot].down = -altitude;
         } else if (kind == 2) {
             int32_t i = ac_index_of(slot);
             if (i < 0) continue;
             ac_ground_state a;
-            ac_get_ground_state(i, a);
+            module_query.ac_get_ground_state(i, a);
             a.terrain_height = terrain_height(a.north, a.east);
             if (!a.airborne) a.altitude = a.terrain_height + vm.ground_offset;
             a.height_above_terrain = a.altitude - a.terrain_height;
-            ac_set_ground_state(i, a);
+            module_query.ac_set_ground_state(i, a);
             entity_table.entity_position[slot].down = -a.altitude;
         } else if (kind == 3 || (kind >= 6 && kind <= 10)) {
             float h = terrain_height(p.north, p.east);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/bytes.h"
-#include "render/view.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
@@ -88,7 +87,6 @@ struct sample {
 }  // namespace
 
 void terrain_load_grid(const char* name) {
-    view_reset();  // a new flight's views start from nothing
     terrain_free_grid();
     char* block = load_file(name);
     if (block == nullptr) load_failed(name);

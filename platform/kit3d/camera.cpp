@@ -11,16 +11,6 @@ rw_camera* g_cameras = nullptr;
 rw_camera* g_current = nullptr;
 float g_ambient[3] = {0.5f, 0.0f, 0.0f};
 
-template <typename T>
-T* missing() {
-    rw_error_set(rw_err_missing_argument);
-    return nullptr;
-}
-template <typename T>
-T* bad_value() {
-    rw_error_set(rw_err_bad_value);
-    return nullptr;
-}
 
 void unlink_light(rw_light* l) {
     if (l->scene == nullptr) return;

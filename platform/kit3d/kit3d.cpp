@@ -5,7 +5,6 @@
 
 #include "platform/files.h"
 #include "platform/kit3d/kit_internal.h"
-#include "shell/misc.h"
 
 namespace {
 int g_error = 0;
@@ -51,7 +50,7 @@ FILE* kit_open_file(const char* name) {
     if (name == nullptr || name[0] == '\0') return nullptr;
     const char* found = g_finder ? g_finder(name) : name;
     if (found == nullptr) return nullptr;
-    return dos_fopen(resolve_path(found), "rb");
+    return dos_fopen(found, "rb");
 }
 
 int rw_library_open() {

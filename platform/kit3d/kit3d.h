@@ -142,7 +142,8 @@ int rw_library_is_open();
 int rw_library_add_module(int (*open)(), int (*close)());
 // The kit finds texture and raster files through this (the reader's shape-path
 // search); it returns the name to open or null. Without one, names are opened
-// as given. Opened names go through resolve_path and dos_fopen.
+// as given. Names are opened through dos_fopen, so the finder returns a
+// name of the platform's file layer (a drive path).
 void rw_set_file_finder(const char* (*find)(const char* name));
 
 // ---------------------------------------------------------------- device

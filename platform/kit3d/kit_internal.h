@@ -90,6 +90,19 @@ struct rw_camera {
 
 // kit3d.cpp
 std::FILE* kit_open_file(const char* name);  // through the file finder; null when not found
+// Records the error and yields null, for an operation refused for a missing
+// argument or a bad value.
+template <typename T>
+T* missing() {
+    rw_error_set(rw_err_missing_argument);
+    return nullptr;
+}
+template <typename T>
+T* bad_value() {
+    rw_error_set(rw_err_bad_value);
+    return nullptr;
+}
+
 void kit_material_stack_init();
 void kit_material_stack_free();
 // matrix.cpp

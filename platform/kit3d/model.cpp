@@ -11,16 +11,6 @@ constexpr int32_t vertex_limit = 1 << 22;  // far beyond any model; guards the i
 bool finite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 bool unit(float v) { return v >= 0.0f && v <= 1.0f; }  // false for NaN
 
-template <typename T>
-T* missing() {
-    rw_error_set(rw_err_missing_argument);
-    return nullptr;
-}
-template <typename T>
-T* bad_value() {
-    rw_error_set(rw_err_bad_value);
-    return nullptr;
-}
 
 void material_defaults(rw_material* m) {
     m->color[0] = m->color[1] = m->color[2] = 1.0f;

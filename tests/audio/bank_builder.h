@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace bank {
 
-inline void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+inline void put32(std::string& s, uint32_t v) { put_le32(s, v); }
 inline std::string name_field(const std::string& name) {
     std::string f = name.substr(0, 32);
     f.resize(32, '\0');

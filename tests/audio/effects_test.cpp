@@ -7,12 +7,12 @@
 #include "audio/effects.h"
 #include "audio/sfx.h"
 #include "audio/sound.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/host/host.h"
 #include "platform/host/sound_out.h"
 #include "platform/sndkit/sndkit.h"
 #include "shell/gamestate.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "tests/audio/bank_builder.h"
 #include "tests/support/trap.h"
 
@@ -288,8 +288,8 @@ TEST_F(effects_fixture, each_cue_plays_its_sample_as_a_one_shot) {
         sound_cue_block.cue_byte = r.refusal;
         sound_cue_block.cue_value = r.cue_value;
         sound_cue_block.cue_value_byte = r.warning;
-        os_public.stores.selected_station = r.selected_station;
-        os_public.stores.jettison_station = r.jettison_station;
+        cue_selected_station = r.selected_station;
+        cue_jettison_station = r.jettison_station;
         pass();
         std::vector<snd_call> p = plays();
         if (r.sample == nullptr) {

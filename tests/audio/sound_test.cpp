@@ -14,7 +14,7 @@
 #include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "tests/shell/picture_files.h"
 #include "tests/support/trap.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bytes.h"
 #include "tests/kit3d/kit_fixture.h"
 #include "tests/support/trap.h"
 
@@ -141,13 +142,8 @@ TEST_F(kit_device, palette_entries_are_checked) {
 // An 8-bit BMP of w x h, bottom-up, palette entry i = grey i.
 std::string bmp(int w, int h, const uint8_t* rows_top_down) {
     std::string b;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 255));
-    };
-    auto put16 = [&](uint16_t v) {
-        b.push_back(static_cast<char>(v & 255));
-        b.push_back(static_cast<char>(v >> 8));
-    };
+    auto put32 = [&](uint32_t v) { put_le32(b, v); };
+    auto put16 = [&](uint16_t v) { put_le16(b, v); };
     int row = (w + 3) & ~3;
     b += "BM";
     put32(static_cast<uint32_t>(54 + 1024 + row * h));

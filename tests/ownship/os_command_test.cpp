@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ownship/os_command.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/keyboard.h"
 #include "shell/entry.h"
 #include "sim/pio.h"

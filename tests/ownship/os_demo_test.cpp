@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/files.h"
 #include "sim/bkp.h"
 #include "sim/te.h"

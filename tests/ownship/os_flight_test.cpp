@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "ownship/os_fm.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "tests/ownship/os_test_support.h"
 

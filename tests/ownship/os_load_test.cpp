@@ -3,10 +3,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "shell/error.h"
 #include "tests/ownship/os_test_support.h"
 
@@ -232,6 +236,13 @@ TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
         {"priority count", [] { own_file_fields s; s.priority.assign(11, 1); return s.bytes(); }()},
         {"protected slot", [] { own_file_fields s; s.protect = {171}; return s.bytes(); }()},
         {"speed not a number", [] { own_file_fields s; s.speed = std::nanf(""); return s.bytes(); }()},
+        // Finite but beyond any flight: found by fuzzing, they overflowed the
+        // panel's whole-number conversions.
+        {"fuel 1e37 lb", [] { own_file_fields s; s.fuel = 1.06e37f; return s.bytes(); }()},
+        {"height 3.7e19 ft", [] { own_file_fields s; s.height = 3.7e19f; return s.bytes(); }()},
+        {"speed 2.3e18 ft/s", [] { own_file_fields s; s.speed = 2.3e18f; return s.bytes(); }()},
+        {"negative fuel", [] { own_file_fields s; s.fuel = -5.0f; return s.bytes(); }()},
+        {"north far away", [] { own_file_fields s; s.north = 1e30; return s.bytes(); }()},
     };
     for (const auto& c : cases) {
         world_reset();
@@ -317,6 +328,10 @@ TEST_F(OwnshipSave, RestoredIndicesAreChecked) {
         {"air ring", [] { os_work.aa_ring_pos = 4; }},
         {"master mode", [] { os_public.hud.master_mode = 9; }},
         {"aircraft index", [] { os_work.ac_index_of_slot[2] = 10; }},
+        {"fuel 1e37 lb", [] { os_work.fuel = 1.06e37f; }},
+        {"fuel flow not a number", [] { os_work.fuel_flow = std::nanf(""); }},
+        {"rpm 1e20", [] { os_work.rpm = 1e20f; }},
+        {"speed 2.3e18 ft/s", [] { os_work.true_airspeed = 2.3e18f; }},
     };
     for (const auto& c : cases) {
         load(own_file_fields{});
@@ -340,6 +355,48 @@ TEST_F(OwnshipSave, UnopenableSaveFileIsFatal) {
     std::strcpy(game_state.save_file, "hd:no\\such\\dir\\x.sav");
     EXPECT_EQ(exit_status_of([] { os_save(); }), 0);
     EXPECT_NE(std::string(error_message).find("Could not open mission save file, "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string fuzz_fixture(const std::string& name) {
+    std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Ownship files and saved sections found by fuzzing: each is refused by its
+// reader with the reader's fatal error, or loads and flies frames without a
+// fault (the sanitizers watch the panel's conversions).
+TEST(OwnshipFuzzFindings, AbsurdValuesAreRefusedOrFlown) {
+    temp_drive drive;
+    trap_exit trap;
+    for (const char* name : {"ownship/ub-os_standin-47.min", "ownship/ub-os_standin-48.min",
+                             "ownship/ub-os_standin-49.min"}) {
+        world_reset();
+        const std::string bytes = fuzz_fixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        write_mission(drive, bytes);
+        const int status = exit_status_of([] {
+            os_load();
+            for (int i = 0; i < 20; ++i) os_update();
+        });
+        EXPECT_TRUE(status == -1 || status == 0) << name;
+    }
+    for (const char* name : {"restore/ub-os_standin-47.min", "restore/ub-os_standin-50.bin"}) {
+        world_reset();
+        write_mission(drive, own_file_fields{}.bytes());
+        os_load();
+        const std::string bytes = fuzz_fixture(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        drive.write("s.sav", bytes);
+        const int status = exit_status_of([] {
+            os_restore();
+            for (int i = 0; i < 20; ++i) os_update();
+        });
+        EXPECT_TRUE(status == -1 || status == 0) << name;
+    }
 }
 
 }  // namespace

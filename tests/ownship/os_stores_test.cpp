@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "tests/ownship/os_test_support.h"
 
@@ -30,6 +30,8 @@ TEST_F(OwnshipStores, KindIsTakenFromStationsInSelectOrder) {
     put(8, MK_82, 1);
     put(4, MK_84, 1);
     put(0, AGM_65, 0);  // empty station of that kind
+    // The HUD counts the current weapon, which the navigation group keeps.
+    os_public.stores.current_weapon = MK_82;
     EXPECT_TRUE(os_select_store(MK_82));
     EXPECT_EQ(+(os_public.stores.selected_station), 8);
     EXPECT_EQ(+(os_public.hud.master_mode), CCIP);

@@ -11,6 +11,8 @@
 #include "ownship/os_world.h"
 #include "forces/forces.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/pio.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/light.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
 #include "render/group.h"
 #include "shell/image.h"
 

@@ -18,8 +18,11 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/screen.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
+#include "tools/demo_world.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -37,14 +40,7 @@ struct demo_world : ::testing::Test {
         developer_mode = 0;
         std::memset(group_flags, 0, sizeof group_flags);
         std::memset(model_used_table, 0, sizeof model_used_table);
-        for (int m : {1, 2, 104, 200}) model_used_table[m] = 1;
-        alloc_mission_name_buffers();
-        std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
-        std::strcpy(group_file_slots[grp8], "hd:theater\\qor\\qor8.grp");
-        std::strcpy(group_file_slots[grp1], "hd:theater\\qor\\qor1.grp");
-        std::strcpy(group_file_slots[grp2], "hd:theater\\qor\\qor2.grp");
-        std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
-        std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
+        demo_world_names();
     }
     void TearDown() override {
         draw_instances_trace = nullptr;
@@ -57,18 +53,14 @@ struct demo_world : ::testing::Test {
     // The flight start of the world as the start-up sequence runs it.
     void start(int32_t detail) {
         game_state.detail_level = detail;
-        group_flags_init();
-        ASSERT_EQ(render_open(), 1);
-        group_init();
-        flight_view_setup();
+        ASSERT_TRUE(demo_world_start({1, 2, 104, 200}));
     }
 };
 
 }  // namespace
 
 TEST_F(demo_world, every_detail_levels_group_file_loads) {
-    // Out-of-range detail levels are clamped before they choose the file.
-    for (int32_t detail : {-1, 0, 1, 2, 3, 9}) {
+    for (int32_t detail : {0, 1, 2, 3}) {
         start(detail);
         EXPECT_EQ(group_levels[700], 10) << detail;
         EXPECT_EQ(group_levels[701], 10) << detail;
@@ -87,6 +79,18 @@ TEST_F(demo_world, every_detail_levels_group_file_loads) {
         EXPECT_NE(find_group(1, 0), -1);     // a model the mission uses
         EXPECT_EQ(group_first[3], -1);       // one it does not use
         EXPECT_TRUE(group_flags[2001] & group_multi_name);
+        EXPECT_EQ(flight_camera_slots[0], 1);
+        rw_library_close();
+        image_unload_all();
+        std::memset(group_flags, 0, sizeof group_flags);
+    }
+}
+
+TEST_F(demo_world, a_detail_level_out_of_range_reads_no_group_file) {
+    for (int32_t detail : {-1, 4, 9}) {
+        start(detail);
+        EXPECT_EQ(group_levels[700], 0) << detail;
+        EXPECT_LT(find_group(1000, 0), 0) << detail;
         EXPECT_EQ(flight_camera_slots[0], 1);
         rw_library_close();
         image_unload_all();

@@ -19,6 +19,8 @@
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 #include "tests/shell/picture_files.h"

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
 #include "render/object.h"
 #include "render/visuals.h"
 #include "tests/render_effects/scene_fixture.h"
+#include "shell/menus.h"
 #include "shell/gamestate.h"
 
 namespace {

@@ -8,12 +8,14 @@
 
 #include "audio/sound.h"
 #include "forces/forces.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/object.h"
 #include "render/visuals.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo.h"
+#include "vo/vo_lists.h"
 #include "tests/render_effects/scene_fixture.h"
+#include "shell/menus.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 
@@ -22,7 +24,7 @@ namespace {
 struct visuals_fixture : ::testing::Test {
     void SetUp() override {
         std::memset(&entity_table, 0, sizeof entity_table);
-        vo_standin_reset();
+        clear_lists();
         scene::camera_slot();
         scene::clear_groups();
         for (int32_t g : {1, 2, 200, 211, 300, 456})
@@ -51,9 +53,44 @@ struct visuals_fixture : ::testing::Test {
         if (active) scene::end_view(view);
         active = false;
         std::memset(&entity_table, 0, sizeof entity_table);
-        vo_standin_reset();
+        clear_lists();
         game_state.effect_scale = 0;
     }
+    uint8_t engine[entity_slot_count] = {};
+    uint8_t gear[entity_slot_count] = {};
+    void clear_lists() {
+        view_block.view_entity_count = view_block.ground_site_count = view_block.weapon_view_count = 0;
+        vo_airfield_list.count = 0;
+        std::memset(engine, 0, sizeof engine);
+        std::memset(gear, 0, sizeof gear);
+    }
+    // The entity as the visual output lists it: aircraft, ground site or weapon.
+    void list(int32_t slot, uint8_t kind) {
+        if (kind == kind_missile || kind == kind_bomb) {
+            if (find_weapon_view(slot) < 0) vo_weapon_launched(slot, 1);
+        } else if (kind == kind_ownship || kind == kind_aircraft) {
+            if (find_view_entity(slot) >= 0) return;
+            view_entity_rec& r = view_block.view_entities[view_block.view_entity_count++];
+            r = view_entity_rec{};
+            r.slot = slot;
+            r.position = &entity_table.entity_position[slot];
+            r.attitude = entity_table.entity_attitude[slot];
+            r.model = &entity_table.entity_model[slot];
+            r.state = &entity_table.entity_state[slot];
+            r.engine = &engine[slot];
+            r.gear = &gear[slot];
+        } else if (find_ground_site(slot) < 0) {
+            ground_site_rec& g = view_block.ground_sites[view_block.ground_site_count++];
+            g = ground_site_rec{};
+            g.slot = slot;
+            g.position = &entity_table.entity_position[slot];
+            g.attitude = entity_table.entity_attitude[slot];
+            g.model = &entity_table.entity_model[slot];
+            g.state = &entity_table.entity_state[slot];
+        }
+    }
+    view_entity_rec& aircraft(int32_t slot) { return view_block.view_entities[find_view_entity(slot)]; }
+    weapon_view_rec& weapon(int32_t slot) { return view_block.weapons[find_weapon_view(slot)]; }
     int32_t view = 0;
     bool active = false;
     void put(int32_t slot, uint8_t kind, int32_t model, double north, double east, float altitude) {
@@ -61,6 +98,7 @@ struct visuals_fixture : ::testing::Test {
         entity_table.entity_model[slot] = model;
         entity_table.entity_state[slot] = 1;
         entity_table.entity_position[slot] = {north, east, -altitude};
+        list(slot, kind);
     }
     std::vector<scene::placed> placed(int32_t group) const { return scene::instances_of(group); }
     int32_t slot_of_key(int32_t key) const {
@@ -108,8 +146,8 @@ TEST_F(visuals_fixture, damage_levels_and_stores_by_distance) {
     for (const auto& r : rows) {
         SetUp();
         put(5, kind_aircraft, 2, r.north, 0, 0);
-        vo_standin_slots[5].damage_level = r.damage;
-        vo_standin_slots[5].close_detail = 1;
+        engine[5] = r.damage;
+        gear[5] = 1;
         frame();
         const auto p = placed(2);
         ASSERT_FALSE(p.empty()) << r.north;
@@ -133,7 +171,7 @@ TEST_F(visuals_fixture, damage_levels_and_stores_by_distance) {
 TEST_F(visuals_fixture, burning_in_the_air_has_no_callback_on_the_ground_it_explodes) {
     put(7, kind_aircraft, 2, 5000, 0, 3000);
     entity_table.entity_state[7] = 2;  // a wreck
-    vo_standin_slots[7].burning = 1;
+    aircraft(7).hit = 1;
     frame();
     int32_t slot = slot_of_key(8);
     ASSERT_GE(slot, 0);
@@ -149,7 +187,7 @@ TEST_F(visuals_fixture, burning_in_the_air_has_no_callback_on_the_ground_it_expl
     ASSERT_GE(slot, 0);
     EXPECT_EQ(object_slots[slot].callback, visuals_wreck_cb);
     EXPECT_EQ(object_slots[slot].argument, 2);
-    vo_standin_slots[7].burning = 0;
+    aircraft(7).hit = 0;
     game_clock = 100 + 10;  // two frames of 5 ticks: the burning ends
     frame();
     EXPECT_EQ(slot_of_key(8), -1);
@@ -170,7 +208,7 @@ TEST_F(visuals_fixture, impacts_leave_craters_except_at_sea_level) {
     for (const auto& r : rows) {
         SetUp();
         put(150, kind_bomb, 200, 0, 1000, r.altitude);
-        vo_standin_slots[150].impact = 1;
+        weapon(150).ended = 1;
         frame();
         const int32_t slot = slot_of_key(651);
         ASSERT_GE(slot, 0);
@@ -182,7 +220,7 @@ TEST_F(visuals_fixture, impacts_leave_craters_except_at_sea_level) {
         int n = 0;
         for (const auto& s : object_slots) n += s.key == 651;
         EXPECT_EQ(n, 1);
-        vo_standin_slots[150].impact = 0;
+        vo_weapon_remove(150);
         entity_table.entity_kind[150] = kind_free;
         game_clock = 100 + 10;
         frame();
@@ -208,7 +246,7 @@ TEST_F(visuals_fixture, impact_effect_by_weapon_model) {
         SetUp();
         if (group_levels[r.model] == 0) scene::define(r.model, {scene::box()});
         put(150, kind_missile, r.model, 0, 1000, 500);
-        vo_standin_slots[150].impact = 1;
+        weapon(150).ended = 1;
         frame();
         const int32_t slot = slot_of_key(651);
         if (r.animation < 0) {
@@ -221,13 +259,13 @@ TEST_F(visuals_fixture, impact_effect_by_weapon_model) {
     }
     SetUp();
     put(150, kind_missile, 200, 0, 1000, 500);
-    vo_standin_slots[150].impact = 1;
+    weapon(150).ended = 1;
     game_state.impact_effect_variant = 4;
     frame();
     EXPECT_EQ(slot_of_key(651), -1);
     game_state.impact_effect_variant = 0;
     put(151, kind_missile, 211, 0, 1000, 500);
-    vo_standin_slots[151].impact = 1;
+    weapon(151).ended = 1;
     frame();
     EXPECT_EQ(flash_events[0].stage, 1);
 }
@@ -235,14 +273,13 @@ TEST_F(visuals_fixture, impact_effect_by_weapon_model) {
 TEST_F(visuals_fixture, views_1_and_2_start_nothing) {
     put(3, kind_aircraft, 2, 0, 500, 10);
     entity_table.entity_state[3] = 2;
-    vo_standin_slots[3].burning = 1;
-    vo_standin_slots[3].effect[0] = 1;
+    aircraft(3).hit = 1;
+    aircraft(3).chaff = 1;
     put(40, 7, 456, 0, 800, 0);
     put(150, kind_bomb, 200, 0, 1000, 3);
-    vo_standin_slots[150].impact = 1;
+    weapon(150).ended = 1;
     put(151, kind_missile, 211, 0, 1000, 500);
-    vo_standin_slots[151].impact = 1;
-    vo_lists_refresh();
+    weapon(151).ended = 1;
     for (int32_t view : {1, 2}) {
         frame(view);
         for (const auto& s : object_slots) EXPECT_EQ(s.key, 0) << view;
@@ -260,9 +297,9 @@ TEST_F(visuals_fixture, inside_subject_and_airfields) {
     put(0, kind_ownship, 2, 1000, 0, 0);
     vo_view_subject = 0;
     vo_inside_view = 1;
-    airbase_table.airbase_count = 1;
-    airbase_table.bases[0].north = 3000;
-    airbase_table.bases[0].east = 200;
+    vo_airfield_list.count = 1;
+    vo_airfield_list.records[0].object_count = 1;
+    vo_airfield_list.records[0].objects[0] = {3000, 200, 0};
     frame();
     EXPECT_TRUE(placed(2).empty());
     const auto a = placed(600);
@@ -271,7 +308,7 @@ TEST_F(visuals_fixture, inside_subject_and_airfields) {
     EXPECT_DOUBLE_EQ(a[0].inst->pose.x, 200);
     EXPECT_DOUBLE_EQ(a[0].inst->pose.z, -3000);
     EXPECT_LT(a[0].inst->factor, 1.0f);  // effect-scaled
-    airbase_table.airbase_count = 0;
+    vo_airfield_list.count = 0;
     vo_inside_view = 0;
     frame();
     EXPECT_FALSE(placed(2).empty());

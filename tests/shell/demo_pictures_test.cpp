@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/mfd.h"
-#include "cockpit/textlist.h"
+#include "shell/draw.h"
+#include "shell/textlist.h"
 #include "platform/files.h"
 #include "shell/draw.h"
 #include "shell/font.h"

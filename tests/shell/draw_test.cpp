@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "cockpit/mfd.h"
+#include "shell/draw.h"
 #include "shell/draw.h"
 #include "platform/vga.h"
 #include "shell/screen.h"

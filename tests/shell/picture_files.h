@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace pic {
 
-inline void put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void put32(std::string& s, uint32_t v) {
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
+inline void put16(std::string& s, uint32_t v) { put_le16(s, v); }
+inline void put32(std::string& s, uint32_t v) { put_le32(s, v); }
 inline void be16(std::string& s, uint32_t v) {
     s += static_cast<char>((v >> 8) & 0xFF);
     s += static_cast<char>(v & 0xFF);

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "ownship/os_state.h"
-#include "sim/ao.h"
+#include "sim/os_state.h"
+#include "audio/cues.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/te.h"

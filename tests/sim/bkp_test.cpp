@@ -8,7 +8,10 @@
 
 #include "forces/forces.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
 
@@ -243,7 +246,7 @@ TEST_F(bkp_fixture, world_preparation) {
     airbase_table.bases[0].runways[0].north = 50;
     te_precompute_sites();
     EXPECT_EQ(entity_table.entity_position[0].down, -256.0f);
-    EXPECT_FLOAT_EQ(os_height_above_terrain(), 6.0f);
+    EXPECT_FLOAT_EQ(os_public.head.height_above_terrain, 6.0f);
     EXPECT_EQ(entity_table.entity_position[20].down, -253.0f);
     EXPECT_EQ(entity_table.entity_position[21].down, -254.0f);
     EXPECT_EQ(entity_table.entity_position[22].down, -5000.0f);

@@ -10,8 +10,11 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
+#include "vo/vo.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "platform/files.h"
 #include "platform/host/host_internal.h"
 #include "platform/keyboard.h"

@@ -7,11 +7,14 @@
 
 #include "platform/files.h"
 #include "shell/misc.h"
-#include "sim/ao.h"
+#include "audio/cues.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
+#include "vo/vo.h"
 
 namespace {
 
@@ -133,7 +136,7 @@ TEST_F(te_fixture, load_reads_the_mission) {
     EXPECT_EQ(msg_list_length(msg_list_free), message_pool_size);  // the queue starts empty
     EXPECT_FLOAT_EQ(start_time_of_day, 23 * 3600.0f);
     EXPECT_EQ(vo_cloud_altitude, 4500);
-    EXPECT_EQ(vo_header_value_8, 7);
+    EXPECT_EQ(view_block.header_value, 7);
     EXPECT_EQ(entity_table.time_compression, 1);
     EXPECT_EQ(entity_table.vm_database[2].model, 7);
     EXPECT_EQ(entity_table.entity_kind[0], kind_ownship);

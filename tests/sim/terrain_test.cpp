@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "render/view.h"
 #include "sim/terrain.h"
 #include "tests/sim/sim_fixture.h"
 
@@ -51,20 +50,6 @@ TEST_F(terrain_fixture, no_grid_no_height) {
     EXPECT_EQ(terrain_height(0, 0), 0.0f);
     EXPECT_EQ(terrain_height(1e6, -1e6), 0.0f);
     EXPECT_EQ(terrain_grid_object(0, 0), 0);
-}
-
-TEST_F(terrain_fixture, load_clears_the_view_records) {
-    view_poses[1].x = 5000.0;
-    view_poses[2].y = 300.0f;
-    terrain_eye_north = 42.0;
-    terrain_eye_altitude = 900.0f;
-    terrain_texture_band = 4000;
-    load(grid_file().b.data);
-    EXPECT_EQ(view_poses[1].x, 0.0);
-    EXPECT_EQ(view_poses[2].y, 0.0f);
-    EXPECT_EQ(terrain_eye_north, 0.0);
-    EXPECT_EQ(terrain_eye_altitude, 0.0f);
-    EXPECT_EQ(terrain_texture_band, 0);
 }
 
 TEST_F(terrain_fixture, heights_match_hand_computed_values) {

@@ -19,7 +19,7 @@
 #include "cockpit/vo_view.h"
 #include "forces/forces.h"
 #include "frontend/frontend.h"
-#include "ownship/os_state.h"
+#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -27,11 +27,14 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "render/visuals.h"
-#include "render/vo_lists_standin.h"
+#include "vo/vo_lists.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "tools/bmp8.h"
+#include "tools/demo_world.h"
 #include "sim/bkp.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 
@@ -136,7 +139,10 @@ void look(double north, double east, double height, double heading, double pitch
                                static_cast<float>(pitch * rad), 0.0f};
 }
 
-void set_time(int h, int m) { entity_table.time_of_day = static_cast<float>(h * 3600 + m * 60); }
+void set_time(int h, int m) {
+    entity_table.time_of_day = static_cast<float>(h * 3600 + m * 60);
+    vo_time_of_day = h * 3600 + m * 60;
+}
 
 void put(int32_t slot, uint8_t kind, int32_t model, double north, double east, float above_ground, float heading) {
     entity_table.entity_kind[slot] = kind;
@@ -144,7 +150,22 @@ void put(int32_t slot, uint8_t kind, int32_t model, double north, double east, f
     entity_table.entity_state[slot] = 1;
     entity_table.entity_position[slot] = {north, east, -(terrain_height(north, east) + above_ground)};
     entity_table.entity_attitude[slot][0] = static_cast<float>(heading * rad);
+    // Listed for the visuals as the visual output lists it.
+    if (kind == kind_bomb || kind == kind_missile) {
+        vo_weapon_launched(slot, 1);
+    } else if (kind == kind_aircraft && find_view_entity(slot) < 0 && view_block.view_entity_count < vo_aircraft_max) {
+        view_entity_rec& r = view_block.view_entities[view_block.view_entity_count++];
+        r = view_entity_rec{};
+        r.slot = slot;
+        r.position = &entity_table.entity_position[slot];
+        r.attitude = entity_table.entity_attitude[slot];
+        r.model = &entity_table.entity_model[slot];
+        r.state = &entity_table.entity_state[slot];
+    }
 }
+
+view_entity_rec& listed_aircraft(int32_t slot) { return view_block.view_entities[find_view_entity(slot)]; }
+weapon_view_rec& listed_weapon(int32_t slot) { return view_block.weapons[find_weapon_view(slot)]; }
 
 }  // namespace
 
@@ -158,25 +179,13 @@ int main(int argc, char** argv) {
     game_state.weather_flag = 0;
     game_state.impact_effect_variant = 1;
     game_state.effect_scale = 1;
-    alloc_mission_name_buffers();
-    std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
-    std::strcpy(group_file_slots[grp8], "hd:theater\\qor\\qor8.grp");
-    std::strcpy(group_file_slots[grp1], "hd:theater\\qor\\qor1.grp");
-    std::strcpy(group_file_slots[grp2], "hd:theater\\qor\\qor2.grp");
-    std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");
-    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
-    for (int m : {1, 2, 104, 205}) model_used_table[m] = 1;
-
-    // The flight start of the world, as the start-up sequence runs it.
-    palette_light_reset();
-    group_flags_init();
-    render_open();
-    group_init();
+    demo_world_names();
     particles_reset();
     explosions_reset();
-    flight_view_setup();
-    flash_events_reset();
-    image_use_palette(render_palette_slot());
+    if (!demo_world_start({1, 2, 104, 205})) {
+        std::fprintf(stderr, "effectscene: the 3D kit did not open\n");
+        return 1;
+    }
     os_public.hud.compression_factor = 1;
     vo_view_subject = -1;
     vo_inside_view = 0;
@@ -198,7 +207,7 @@ int main(int argc, char** argv) {
     airbase_table.bases[0].runways[0].east = re;
     airbase_table.bases[0].runways[0].heading = 0;
     airfield_lights_build();
-    airbase_table.airbase_count = 0;  // no airfield objects of the lists' stand-in
+    airbase_table.airbase_count = 0;  // the runway lights only, no airfield objects
 
     // Dusk: the light falls from 17:20 to 18:00; the runway lights come on.
     look(rn - 6800, re + 250, 120, 0, -2.5);
@@ -227,10 +236,10 @@ int main(int argc, char** argv) {
     const double in = rn - 4200, ie = re + 500;
     look(in - 420, ie - 80, 160, 11, -18);
     put(150, kind_bomb, 205, in, ie, 2.0f, 0);
-    vo_standin_slots[150].impact = 1;
+    listed_weapon(150).ended = 1;
     frame(true, "impact_1");
     expect(placed_of(502, 0) == 1, "no fireball at the impact");
-    vo_standin_slots[150].impact = 0;
+    vo_weapon_remove(150);
     entity_table.entity_kind[150] = kind_free;  // the bomb is gone
     for (int i = 0; i < 3; ++i) frame(false);
     frame(true, "impact_2");
@@ -245,9 +254,9 @@ int main(int argc, char** argv) {
     look(wn - 420, we + 60, 30, -8, 3);  // close by while it burns
     put(5, kind_aircraft, 2, wn, we, 0.0f, 40);
     entity_table.entity_state[5] = 2;
-    vo_standin_slots[5].burning = 1;
+    listed_aircraft(5).hit = 1;
     frame(true);
-    vo_standin_slots[5].burning = 0;
+    listed_aircraft(5).hit = 0;
     for (int i = 0; i < 20; ++i) frame(false);
     frame(true, "wreck_1");  // burning
     expect(placed_of(800) + placed_of(801) == 1 && placed_of(2, 1) == 0, "the wreck does not burn");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace mkdata {
 
 struct context {
@@ -24,8 +26,8 @@ void write_text(const context& ctx, const std::string& relative, const std::stri
 struct bytes {
     std::vector<uint8_t> data;
     void u8(uint32_t v) { data.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
-    void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+    void u16(uint32_t v) { put_le16(data, v); }
+    void u32(uint32_t v) { put_le32(data, v); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void f32(float v);
     void f64(double v);

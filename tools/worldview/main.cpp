@@ -20,6 +20,9 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "tools/bmp8.h"
+#include "tools/demo_world.h"
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 
@@ -45,21 +48,11 @@ int main(int argc, char** argv) {
     game_state.effect_scale = 1;
     vo_cloud_altitude = 9000;
 
-    alloc_mission_name_buffers();
-    std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
-    const char* grp[4] = {"hd:theater\\qor\\qor8.grp", "hd:theater\\qor\\qor1.grp", "hd:theater\\qor\\qor2.grp",
-                          "hd:theater\\qor\\qor3.grp"};
-    std::strcpy(group_file_slots[grp8], grp[0]);
-    std::strcpy(group_file_slots[grp1], grp[1]);
-    std::strcpy(group_file_slots[grp2], grp[2]);
-    std::strcpy(group_file_slots[grp3], grp[3]);
-    std::strcpy(object_list_name, "hd:theater\\qor\\qor.obj");
-    for (int m : {1, 2, 4, 100, 101, 102, 104, 105, 200, 201}) model_used_table[m] = 1;
-
-    group_flags_init();
-    render_open();
-    group_init();
-    flight_view_setup();
+    demo_world_names();
+    if (!demo_world_start({1, 2, 4, 100, 101, 102, 104, 105, 200, 201})) {
+        std::fprintf(stderr, "worldview: the 3D kit did not open\n");
+        return 1;
+    }
 
     const double rad = 3.14159265358979 / 180.0;
     vo_view_eye = view_eye_rec{north, east, static_cast<float>(-altitude), static_cast<float>(heading * rad),

@@ -1,0 +1,66 @@
+#include "program/flight.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "audio/sound.h"
+#include "sim/os_state.h"
+#include "shell/entry.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
+#include "shell/misc.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "sim/te.h"
+
+int32_t frame_tick_count = 1;
+
+const float typematic_delay_seconds[typematic_delay_count] = {0.25f, 0.5f, 0.75f, 1.0f};
+// The keyboard controller's typematic rates, fastest first.
+const float typematic_rate_per_second[typematic_rate_count] = {
+    30.0f, 26.7f, 24.0f, 21.8f, 20.0f, 18.5f, 17.1f, 16.0f, 15.0f, 13.3f, 12.0f, 10.9f, 10.0f, 9.2f, 8.6f, 8.0f,
+    7.5f,  6.7f,  6.0f,  5.5f,  5.0f,  4.6f,  4.3f,  4.0f,  3.7f,  3.3f,  3.0f,  2.7f,  2.5f,  2.3f, 2.1f, 2.0f};
+
+namespace {
+void set_typematic(int32_t delay, int32_t rate) {
+    if (keyboard_typematic(delay, rate) == 0)
+        fatal_error_deslo("Keyboard System Failed to be set correctly", "", 20);
+}
+}  // namespace
+
+void flight_start() {
+    frame_tick_count = 1;
+    set_typematic(typematic_delay, typematic_rate);
+    // The switches are the player's: out-of-range indices read the nearest entry.
+    game_state.key_repeat_delay = typematic_delay_seconds[std::clamp(typematic_delay, 0, typematic_delay_count - 1)];
+    game_state.key_repeat_rate = typematic_rate_per_second[std::clamp(typematic_rate, 0, typematic_rate_count - 1)];
+    game_state.real_dt = flight_start_real_dt;
+    if (restore_chosen != 0) te_restore_mission();
+    else te_load_mission();
+    compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
+}
+
+void flight_prepare() { te_precompute_sites(); }
+
+void flight_frame() {
+    // Taken and reset in one step, so that a tick arriving in between counts
+    // towards the next frame instead of being lost.
+    int32_t ticks = frame_ticks.exchange(1, std::memory_order_relaxed);
+    if (ticks != 0) {
+        frame_tick_count = ticks;
+        game_state.real_dt = static_cast<float>(ticks) * seconds_per_tick;
+    }
+    te_frame();
+    // The tick adds the factor the ownship published in this frame.
+    compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
+    if (view_byte == 255) view_byte = 0;
+}
+
+void flight_save() { te_save_mission(); }
+
+void flight_end() {
+    backup_file(game_state.pilot_file);
+    te_end_flight();
+    set_typematic(flight_end_typematic_delay, flight_end_typematic_rate);
+}

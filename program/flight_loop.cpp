@@ -1,0 +1,265 @@
+#include "program/flight_loop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/error.h"
+#include "audio/effects.h"
+#include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+#include "render/effects.h"
+#include "render/light.h"
+#include "program/flight.h"
+#include "shell/image.h"
+#include "shell/input.h"
+#include "shell/screen.h"
+#include "sim/te.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+
+namespace {
+uint8_t g_save_once = 0;
+uint8_t g_saved_pages[2] = {0, 0};
+
+// The pause menu's four choices lead to these states.
+constexpr int32_t pause_item_states[4] = {1, 13, 11, 15};
+
+constexpr int32_t key_enter = 13;
+constexpr int32_t key_up = 72;
+constexpr int32_t key_down = 80;
+
+void restore_mfd_pages() {
+    mfd_page_byte(0) = g_saved_pages[0];
+    mfd_page_byte(1) = g_saved_pages[1];
+}
+
+void light_hud() { palette_light_request(223); }
+void light_mfd() { palette_light_request(210); }
+}  // namespace
+
+void flight_reset_for_tests() {
+    flight_state = 0;
+    pause_display_flag = death_display_flag = menu_cursor = 0;
+    g_save_once = 0;
+    g_saved_pages[0] = g_saved_pages[1] = 0;
+    pause_menu_list[4].next = nullptr;
+}
+
+void flight_menu_open() {
+    if (!te_block.end_of_flight) {
+        if (te_block.ownship_out) death_display_flag = 1;
+        else pause_display_flag = 1;
+    }
+    g_save_once = 0;
+    menu_cursor = 0;
+    for (int i = 0; i < 2; ++i) {
+        g_saved_pages[i] = mfd_page_byte(i);
+        mfd_page_byte(i) = 100;
+    }
+    for (uint8_t page : g_saved_pages)
+        if (page >= 1 && page <= 5) mfd_clear_snapshot(page);
+}
+
+void flight_menu_close() {
+    pause_display_flag = 0;
+    death_display_flag = 0;
+    mfd_redraw_request = 1;
+    restore_mfd_pages();
+    pause_menu_list[4].next = nullptr;
+}
+
+int32_t pause_menu_key(int32_t key) {
+    if (view_byte != 0) return 1;
+    int32_t result;
+    if (key == key_enter) {
+        result = pause_item_states[menu_cursor & 3];
+        restore_mfd_pages();
+    } else {
+        if (key == key_down) menu_cursor = (menu_cursor + 1) % 4;
+        else if (key == key_up) menu_cursor = (menu_cursor + 3) % 4;
+        result = 5;
+    }
+    if (result == 11) {
+        if (g_save_once) {
+            result = 5;
+        } else {
+            pause_menu_list[4].next = &saved_menu_item;
+            g_save_once = 1;
+        }
+    }
+    return result;
+}
+
+int32_t two_item_menu_key(int32_t key) {
+    if (key == key_enter) return menu_cursor == 0 ? 13 : 15;
+    if (key == key_down || key == key_up) menu_cursor = menu_cursor == 0 ? 1 : 0;
+    return -1;
+}
+
+int32_t death_menu_key(int32_t key) {
+    if (view_byte != 0) return 8;
+    int32_t r = two_item_menu_key(key);
+    return r == -1 ? 8 : r;
+}
+
+int32_t end_menu_key(int32_t key) {
+    int32_t r = two_item_menu_key(key);
+    return r == -1 ? 24 : r;
+}
+
+void flight_state_step(int32_t key, bool& result) {
+    switch (flight_state) {
+        case 1:
+            frame_ticks = 10;
+            timer_pause = 0;
+            te_block.pause = 0;
+            flight_menu_close();
+            flight_state = 2;
+            audio_resume();
+            set_palette_changed();
+            break;
+        case 2:
+            flight_frame();
+            if (te_block.end_of_flight) {
+                flight_menu_open();
+                flight_state = 23;
+            } else if (te_block.ownship_out) {
+                flight_menu_open();
+                audio_pause();
+                flight_state = 6;
+                vo_blackout_level = -100;
+            } else if (te_block.pause) {
+                flight_menu_open();
+                audio_pause();
+                flight_state = 3;
+            }
+            break;
+        case 3:
+            if (te_block.last_key != 0x11B) flight_state = 1;
+            else if (composer_state == 0) flight_state = 4;
+            light_hud();
+            break;
+        case 4:
+            if (view_byte == 0 && AZIM == 0.0f && composer_state == 0) {
+                flight_state = 5;
+                audio_clear_cues();
+                mfd_show_message(te_block.goal_text, 0);
+            }
+            light_hud();
+            break;
+        case 5:
+            flight_state = pause_menu_key(key);
+            light_hud();
+            break;
+        case 6:
+            if (composer_state == 0) {
+                light_hud();
+                flight_state = 7;
+                audio_clear_cues();
+            }
+            break;
+        case 7:
+            if (view_byte == 0 && static_cast<int>(AZIM) == 0 && composer_state == 0) {
+                flight_state = 8;
+                audio_clear_cues();
+            }
+            light_hud();
+            break;
+        case 8:
+            flight_state = death_menu_key(key);
+            light_hud();
+            break;
+        case 11:
+            flight_state = 12;
+            light_hud();
+            light_mfd();
+            break;
+        case 12:
+            flight_state = 4;
+            if (add_saved_mission()) flight_save();
+            light_hud();
+            light_mfd();
+            break;
+        case 13: flight_state = 14; break;
+        case 14:
+            flight_state = 0;
+            result = true;
+            break;
+        case 15: flight_state = 16; break;
+        case 16:
+            flight_state = 0;
+            result = false;
+            break;
+        case 23:
+            flight_frame();
+            if (composer_state == 0) flight_state = 24;
+            light_hud();
+            break;
+        case 24:
+            flight_frame();
+            flight_state = end_menu_key(key);
+            light_hud();
+            break;
+        default: break;
+    }
+}
+
+bool flight_loop() {
+    bool result = true;
+    flight_state = 2;
+    flush_keys();
+    frame_ticks = 10;
+    timer_pause = 0;
+    te_block.pause = 0;
+    composer_state = 3;
+    audio_resume();
+    do {
+        int32_t key = flight_state == 2 ? 0 : read_key();
+        flight_state_step(key, result);
+        cockpit_sounds();
+        frame_render();
+        if (screenshot_request) {
+            screenshot_request = 0;
+            save_screen_shot();
+            frame_ticks = 10;
+        }
+    } while (flight_state != 0);
+    return result;
+}
+
+void exit_after_flight() {
+    if (!final_mission_chosen) exit_program(3);
+    if (te_block.goals_met) show_jorvel_exit(10);
+    exit_program(11);
+}
+
+void quit_program() {
+    if (!game_state.skip_pictures) {
+        flush_keys();
+        int slot = show_picture("cd:fmv\\team2.bmp");
+        dos_read_char();
+        fade_out(slot, 0.6f);
+        image_unload_image(slot, 255);
+    }
+    if (!final_mission_chosen) exit_program(0);
+    if (te_block.goals_met) show_jorvel_exit(40);
+    exit_program(41);
+}
+
+void show_jorvel_exit(int32_t code) {
+    int slot = show_picture("cd:fmv\\jorvel.lbm");
+    audio_play_exit_voice();
+    flush_keys();
+    for (int i = 0; i < 350; ++i) wait_retrace();
+    dos_read_char();
+    fade_out(slot, 0.6f);
+    platform_exit(code);
+}

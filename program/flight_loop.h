@@ -1,0 +1,26 @@
+// The flight loop: a state machine that runs the whole flight, shows the pause,
+// death and flight-end menus on the HUD, saves the mission on request, takes
+// screen shots, and leaves with the player's choice. After it the program exits
+// with a code that tells the launcher how the flight ended.
+#pragma once
+#include <cstdint>
+
+#include "shell/menus.h"
+
+// True when the player chose to return to the control centre, false for DOS.
+bool flight_loop();
+void flight_menu_open();
+void flight_menu_close();
+int32_t pause_menu_key(int32_t key);
+int32_t two_item_menu_key(int32_t key);
+int32_t death_menu_key(int32_t key);
+int32_t end_menu_key(int32_t key);
+// One pass of the loop's state step (without the sounds, the render and the shot).
+void flight_state_step(int32_t key, bool& result);
+
+[[noreturn]] void exit_after_flight();
+[[noreturn]] void quit_program();
+[[noreturn]] void show_jorvel_exit(int32_t code);
+
+// Puts the loop's own state back to its start (tests).
+void flight_reset_for_tests();

@@ -1,0 +1,18 @@
+// The program's top: the switches and configuration file, the disc and memory
+// checks, then the start-up sequence, which never returns.
+#include <csignal>
+
+#include "program/modules.h"
+#include "program/startup.h"
+#include "shell/entry.h"
+
+int main(int argc, char** argv) {
+    std::signal(SIGINT, SIG_IGN);
+#ifdef SIGBREAK
+    std::signal(SIGBREAK, SIG_IGN);
+#endif
+    program_install_modules();
+    apply_command_line(argc, argv);
+    check_disc_and_memory();
+    startup_sequence();
+}

@@ -1,0 +1,142 @@
+#include "program/startup.h"
+
+#include <cstring>
+
+#include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "render/effects.h"
+#include "render/group.h"
+#include "render/light.h"
+#include "render/render.h"
+#include "shell/entry.h"
+#include "program/flight_loop.h"
+#include "program/flight.h"
+#include "shell/gamestate.h"
+#include "shell/image.h"
+#include "shell/input.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "shell/screen.h"
+
+
+namespace {
+constexpr const char* game_state_file = "hd:qd_exp.dat";
+
+void show_and_release(const char* name) {
+    int32_t slot = show_picture(name);
+    dos_read_char();
+    fade_out(slot, 0.6f);
+    image_unload_image(slot, 255);
+}
+}  // namespace
+
+int32_t read_date_time() {
+    dos_date d = dos_get_date();
+    dos_time t = dos_get_time();
+    game_state.day = d.day;
+    game_state.month = d.month;
+    game_state.year = d.year;
+    clock_hour = t.hour;
+    clock_minute = t.minute;
+    return t.second % 20;
+}
+
+void load_game_state_block() {
+    std::memset(&game_state, 0, sizeof game_state);
+    if (char* data = load_file(game_state_file)) {
+        // A short file leaves the rest zero; a longer one gives its first 728 bytes.
+        size_t n = loaded_size < static_cast<int32_t>(sizeof game_state) ? static_cast<size_t>(loaded_size)
+                                                                          : sizeof game_state;
+        std::memcpy(&game_state, data, n);
+        mfree(data);
+        // Strings from the file are ended inside their fields.
+        for (char* field : {game_state.theater_name, game_state.mission_file, game_state.save_file,
+                            game_state.pilot_file, game_state.replay_file})
+            field[79] = '\0';
+        game_state.pilot_name[19] = '\0';
+        game_state.callsign[19] = '\0';
+        if (game_state.detail_level != -1 && (game_state.detail_level < 0 || game_state.detail_level > 3))
+            game_state.detail_level = game_state.detail_level < 0 ? 0 : 3;
+    } else {
+        game_state.detail_level = -1;
+    }
+    game_state.country = country;
+    if (game_state.detail_level == -1) game_state.detail_level = memory_tier;
+}
+
+void startup_sequence() {
+    composer_state = 32;
+    mem_register_exit();
+    main_heap_init();
+    audio_init();
+    low_pool_init();
+    register_mouse_exit();
+
+    load_game_state_block();
+    if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);
+
+    alloc_mission_name_buffers();
+    image_init();
+    init_vesa();
+
+    if (game_state.skip_pictures == 0 && show_brief_flag) {
+        flush_keys();
+        show_and_release("cd:fmv\\scene.bmp");
+    }
+    int32_t s = read_date_time();
+    const char* title = s == 0 ? "cd:fmv\\title_2.bmp" : s == 1 ? "cd:fmv\\title_3.bmp" : "cd:fmv\\title_4.bmp";
+    int32_t title_slot = show_picture(title);
+    load_cockpit_views();
+    palette_light_reset();
+
+    init_mouse();
+    init_theatres();
+    image_unload_image(title_slot, 255);
+
+    int quit = run_front_end();
+    read_date_time();
+    int32_t intro_slot = -1;
+    if (!quit) {
+        intro_slot = show_picture("cd:fmv\\intro.bmp");
+        image_unload_image(intro_slot, 239);
+    }
+    map_reset_forces();
+    map_release_symbols();
+    save_file(game_state_file, &game_state, sizeof game_state);
+    free_theatres();
+    if (quit) quit_program();
+
+    flash_events_reset();
+    init_mouse_flight();
+    flight_start();
+    group_flags_init();
+    audio_load();
+    InitVex();
+    composer_state = 32;
+    fade_out(intro_slot, 0.6f);
+    image_unload_image(intro_slot, 255);
+
+    render_open();
+    set_vesa_mode();
+    int32_t info_slot = show_picture("cd:fmv\\kel_info.bmp");
+    group_init();
+    init_mouse_flight();
+    flight_view_setup();
+    flight_prepare();
+    airfield_lights_build();
+    fade_out(info_slot, 0.6f);
+    image_unload_image(info_slot, 255);
+
+    if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
+    set_palette_changed();
+    hud_init_colour();
+
+    bool back_to_control_centre = flight_loop();
+    flight_end();
+    if (back_to_control_centre) exit_after_flight();
+    quit_program();
+}

@@ -1,3 +1,0 @@
-#include "shell/entry.h"
-
-int main(int argc, char** argv) { game_main(argc, argv); }

@@ -1,0 +1,64 @@
+// Screen shots: the visible screen and the DAC palette written into a copy of
+// the BMP template "cd:shots\\demo.dat", as "hd:shots\\shot<N>.bmp" with the
+// counter N kept in "hd:shots\\demo.inf".
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/vesa.h"
+#include "platform/vga.h"
+#include "shell/error.h"
+#include "shell/image.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "shell/screen.h"
+
+void save_screen_shot() {
+    constexpr int32_t header_bytes = 1078;
+    constexpr int32_t pixel_bytes = 640 * 480;
+    char* image = load_file("cd:shots\\demo.dat");
+    if (image == nullptr) fatal_error_deslo("Demo Data Not Found", "cd:shots\\demo.dat", 3);
+    int32_t image_size = loaded_size;
+    // A template that cannot hold the headers and the whole picture is refused.
+    if (image_size < header_bytes + pixel_bytes) {
+        mfree(image);
+        return;
+    }
+    const uint8_t* dac = dac_palette;
+    auto* entries = reinterpret_cast<uint8_t*>(image) + 54;
+    for (int i = 0; i < 256; ++i) {
+        entries[i * 4 + 0] = static_cast<uint8_t>(dac[i * 3 + 2] * 4);
+        entries[i * 4 + 1] = static_cast<uint8_t>(dac[i * 3 + 1] * 4);
+        entries[i * 4 + 2] = static_cast<uint8_t>(dac[i * 3 + 0] * 4);
+        entries[i * 4 + 3] = 0;
+    }
+    auto* pixels = reinterpret_cast<uint8_t*>(image) + header_bytes;
+    // The visible screen, 64 KB banks through the video window, top row first.
+    for (int bank = 0; bank < 5; ++bank) {
+        set_video_bank(bank);
+        int32_t count = bank < 4 ? 65536 : 45056;
+        std::memcpy(pixels + bank * 65536, video_window(), static_cast<size_t>(count));
+    }
+    for (int r = 0; r < 240; ++r) {
+        uint8_t tmp[640];
+        std::memcpy(tmp, pixels + r * 640, 640);
+        std::memcpy(pixels + r * 640, pixels + (479 - r) * 640, 640);
+        std::memcpy(pixels + (479 - r) * 640, tmp, 640);
+    }
+    char* counter = load_file("hd:shots\\demo.inf");
+    if (counter == nullptr) fatal_error_deslo("Demo inf Not Found", "hd:shots\\demo.inf", 3);
+    for (char* c = counter; *c; ++c)
+        if (!std::isdigit(static_cast<unsigned char>(*c))) *c = '\0';
+    int n = std::atoi(counter);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
+    // Only a shot that was written whole moves the counter on.
+    if (save_file(name, image, image_size) == 1) {
+        char text[16];
+        int len = std::snprintf(text, sizeof text, "%d", n + 1);
+        save_file("hd:shots\\demo.inf", text, len);
+    }
+    mfree(counter);
+    mfree(image);
+}

@@ -1,0 +1,87 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "shell/error.h"
+#include "shell/memstack.h"
+
+namespace {
+
+struct program_exit {};
+[[noreturn]] void throw_exit(int) { throw program_exit{}; }
+
+std::string g_root;
+
+// A fatal error in the middle of a reader leaves its file open (the program
+// would end there): close every descriptor that still points into the data root.
+void close_data_files() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link_ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), link_ec);
+        if (link_ec || target.string().rfind(g_root, 0) != 0) continue;
+        ::close(std::atoi(entry.path().filename().c_str()));
+    }
+}
+
+// Frees the blocks the memory manager gained during one run (those held before,
+// such as a grid loaded once, stay).
+void release_memory(const std::vector<void*>& before) {
+    for (mem_stack_entry& e : MEM_STACK)
+        if (e.block != nullptr && std::find(before.begin(), before.end(), e.block) == before.end()) mfree(e.block);
+}
+
+}  // namespace
+
+void fuzz_init() {
+    if (!g_root.empty()) return;
+    setenv("GAME_BACKEND", "headless", 1);
+    char tmpl[] = "/tmp/game_fuzz_XXXXXX";
+    const char* p = ::mkdtemp(tmpl);
+    if (p == nullptr) std::abort();
+    g_root = p;
+    std::filesystem::copy(GAME_DATA_ROOT, g_root, std::filesystem::copy_options::recursive);
+    dos_set_data_root(g_root);
+    dos_set_current_drive('C');
+    set_process_exit_hook(throw_exit);
+}
+
+void fuzz_write(const std::string& relative, const uint8_t* data, size_t size) {
+    const std::filesystem::path p = std::filesystem::path(g_root) / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void fuzz_restore(const std::string& relative) {
+    std::filesystem::copy_file(std::filesystem::path(GAME_DATA_ROOT) / relative,
+                               std::filesystem::path(g_root) / relative,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+void fuzz_run(void (*f)(), void (*cleanup)()) {
+    std::vector<void*> before;
+    for (const mem_stack_entry& e : MEM_STACK)
+        if (e.block != nullptr) before.push_back(e.block);
+    try {
+        f();
+    } catch (const program_exit&) {
+    }
+    if (cleanup) {
+        try {
+            cleanup();
+        } catch (const program_exit&) {
+        }
+    }
+    error_state_reset();
+    release_memory(before);
+    close_data_files();
+}

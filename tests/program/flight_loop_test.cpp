@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "platform/vga.h"
+#include "program/flight_loop.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "shell/screen.h"
+#include "sim/te.h"
+#include "tests/shell/picture_fixture.h"
+
+namespace {
+
+struct flight_fixture : picture_fixture {
+    void SetUp() override {
+        picture_fixture::SetUp();
+        flight_reset_for_tests();
+        std::memset(&te_block, 0, sizeof te_block);
+        view_byte = 0;
+        AZIM = 0.0f;
+        composer_state = 0;
+        mfd_page_byte(0) = 1;
+        mfd_page_byte(1) = 3;
+        final_mission_chosen = 0;
+        std::memset(&game_state, 0, sizeof game_state);
+    }
+    bool result = true;
+    void step(int32_t key = 0) { flight_state_step(key, result); }
+};
+
+TEST_F(flight_fixture, pause_menu_walk_and_resume) {
+    flight_state = 3;
+    te_block.pause = 1;
+    te_block.last_key = 0x11B;
+    flight_menu_open();
+    EXPECT_EQ(pause_display_flag, 1);
+    EXPECT_EQ(mfd_page_byte(0), 100);
+    EXPECT_EQ(mfd_page_byte(1), 100);
+    step();
+    EXPECT_EQ(flight_state, 4);
+    step();
+    EXPECT_EQ(flight_state, 5);
+    EXPECT_EQ(mfd_page_byte(0), 101);  // the goal text on the left MFD
+    step(80);
+    step(80);
+    step(80);
+    step(80);  // four downs wrap back to the first item
+    EXPECT_EQ(menu_cursor, 0);
+    step(72);
+    EXPECT_EQ(menu_cursor, 3);
+    step(80);
+    step(13);
+    EXPECT_EQ(flight_state, 1);
+    step();
+    EXPECT_EQ(flight_state, 2);
+    EXPECT_EQ(pause_display_flag, 0);
+    EXPECT_EQ(te_block.pause, 0);
+    EXPECT_EQ(mfd_page_byte(0), 1);
+    EXPECT_EQ(mfd_page_byte(1), 3);
+    EXPECT_EQ(mfd_redraw_request, 1);
+}
+
+TEST_F(flight_fixture, pause_not_asked_by_escape_ends_at_once) {
+    flight_state = 3;
+    te_block.last_key = 'p';
+    step();
+    EXPECT_EQ(flight_state, 1);
+}
+
+TEST_F(flight_fixture, pause_menu_waits_for_the_view_to_settle) {
+    flight_state = 4;
+    view_byte = 3;
+    step();
+    EXPECT_EQ(flight_state, 4);
+    view_byte = 0;
+    AZIM = 0.5f;  // must be exactly ahead
+    step();
+    EXPECT_EQ(flight_state, 4);
+    AZIM = 0.0f;
+    step();
+    EXPECT_EQ(flight_state, 5);
+}
+
+TEST_F(flight_fixture, save_only_once_per_opening) {
+    flight_menu_open();
+    flight_state = 5;
+    menu_cursor = 2;
+    step(13);
+    EXPECT_EQ(flight_state, 11);
+    EXPECT_EQ(pause_menu_list[4].next, &saved_menu_item);
+    menu_cursor = 2;
+    EXPECT_EQ(pause_menu_key(13), 5);
+    flight_menu_close();
+    EXPECT_EQ(pause_menu_list[4].next, nullptr);
+}
+
+TEST_F(flight_fixture, pause_menu_resumes_while_another_view_shows) {
+    view_byte = 4;
+    EXPECT_EQ(pause_menu_key(13), 1);
+}
+
+TEST_F(flight_fixture, death_waits_for_the_head_within_a_degree) {
+    te_block.ownship_out = 1;
+    flight_state = 7;
+    AZIM = 1.5f;
+    step();
+    EXPECT_EQ(flight_state, 7);
+    AZIM = -0.9f;
+    step();
+    EXPECT_EQ(flight_state, 8);
+    step(80);
+    EXPECT_EQ(menu_cursor, 1);
+    step(13);
+    EXPECT_EQ(flight_state, 15);
+    step();
+    step();
+    EXPECT_EQ(flight_state, 0);
+    EXPECT_FALSE(result);
+}
+
+TEST_F(flight_fixture, two_item_menus) {
+    struct row {
+        int32_t cursor, key, two_item, death, end;
+    };
+    const row rows[] = {
+        {0, 13, 13, 13, 13}, {1, 13, 15, 15, 15}, {0, 80, -1, 8, 24}, {1, 72, -1, 8, 24}, {0, 'x', -1, 8, 24},
+    };
+    for (const auto& r : rows) {
+        menu_cursor = r.cursor;
+        EXPECT_EQ(two_item_menu_key(r.key), r.two_item);
+        menu_cursor = r.cursor;
+        EXPECT_EQ(death_menu_key(r.key), r.death);
+        menu_cursor = r.cursor;
+        EXPECT_EQ(end_menu_key(r.key), r.end);
+    }
+    view_byte = 2;
+    menu_cursor = 0;
+    EXPECT_EQ(death_menu_key(13), 8);
+}
+
+TEST_F(flight_fixture, exit_codes) {
+    struct row {
+        bool back;
+        uint8_t final_mission, goals;
+        int code;
+    };
+    game_state.skip_pictures = 1;
+    const row rows[] = {{true, 0, 0, 3}, {true, 1, 0, 11}, {false, 0, 1, 0}, {false, 1, 0, 41}};
+    for (const auto& r : rows) {
+        final_mission_chosen = r.final_mission;
+        te_block.goals_met = r.goals;
+        testing::internal::CaptureStdout();
+        int status = exit_status_of([&] {
+            if (r.back) exit_after_flight();
+            quit_program();
+        });
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, r.code);
+    }
+}
+
+TEST_F(flight_fixture, screen_shot_numbers_and_counter) {
+    drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    drive.write("shots/demo.inf", "12abc");
+    back_buffer[0] = 7;  // top-left pixel
+    // The shot takes the program's DAC palette, not what the ports last got.
+    dac_palette[7 * 3 + 0] = 63;
+    dac_palette[7 * 3 + 1] = 32;
+    dac_palette[7 * 3 + 2] = 1;
+    vga_out(0x3C8, 7);
+    for (int i = 0; i < 3; ++i) vga_out(0x3C9, 5);
+    update_screen_rect(0, 0, screen_width, screen_height);
+    save_screen_shot();
+    ASSERT_TRUE(drive.exists("shots/shot12.bmp"));
+    EXPECT_EQ(drive.read("shots/demo.inf"), "13");
+    std::string shot = drive.read("shots/shot12.bmp");
+    ASSERT_EQ(shot.size(), 1078u + 640 * 480);
+    EXPECT_EQ(static_cast<uint8_t>(shot[54 + 7 * 4 + 0]), 4);    // blue x 4
+    EXPECT_EQ(static_cast<uint8_t>(shot[54 + 7 * 4 + 1]), 128);  // green
+    EXPECT_EQ(static_cast<uint8_t>(shot[54 + 7 * 4 + 2]), 252);  // red
+    EXPECT_EQ(static_cast<uint8_t>(shot[1078 + 479 * 640]), 7);  // rows bottom-up
+}
+
+TEST_F(flight_fixture, screen_shot_refuses_a_short_template_and_needs_its_files) {
+    drive.write("shots/demo.dat", std::string(2000, '\0'));
+    drive.write("shots/demo.inf", "7");
+    save_screen_shot();
+    EXPECT_FALSE(drive.exists("shots/shot7.bmp"));
+    EXPECT_EQ(drive.read("shots/demo.inf"), "7");
+
+    drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    std::remove((drive.path() + "/shots/demo.inf").c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fatal_number([] { save_screen_shot(); }), 3);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(error_message, "Demo inf Not Found");
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "audio/sound.h"
+#include "platform/kbc.h"
+#include "sim/os_state.h"
+#include "sim/bkp.h"
+#include "program/flight.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
+#include "sim/te.h"
+#include "shell/entry.h"
+#include "tests/sim/skp_fixture.h"
+
+namespace {
+
+std::string g_ops;
+void record(uint8_t, char op) { g_ops += op; }
+
+struct flight_frame_fixture : sim_fixture {
+    void SetUp() override {
+        sim_fixture::SetUp();
+        kbc_reset();
+        kbc_fault(false);
+        typematic_delay = 1;
+        typematic_rate = 8;
+        restore_chosen = 0;
+        view_byte = 0;
+        frame_ticks = 1;
+        g_ops.clear();
+        pilot_file p;
+        p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+        write_pilot(p);
+        drive.write("theater/qor.thr", "Qor\r\n#\r\nhd:msn.txt\r\n#\r\n");
+    }
+    void TearDown() override {
+        te_trace = nullptr;
+        kbc_fault(false);
+        restore_chosen = 0;
+        compression_factor = 1;
+        sim_fixture::TearDown();
+    }
+};
+
+TEST_F(flight_frame_fixture, start_loads_a_new_mission_or_restores_the_saved_one) {
+    game_state.real_dt = 0.2f;
+    frame_tick_count = 7;
+    te_trace = record;
+    flight_start();
+    EXPECT_EQ(g_ops.find('R'), std::string::npos);
+    EXPECT_NE(g_ops.find('L'), std::string::npos);
+    EXPECT_FLOAT_EQ(game_state.real_dt, 0.054347824f);
+    EXPECT_EQ(frame_tick_count, 1);
+
+    frame_ticks = 101;  // one second of frames
+    flight_frame();
+    float flown = entity_table.mission_time;
+    EXPECT_GT(flown, 0.5f);
+    flight_save();
+    flight_start();  // a new mission starts from its beginning
+    EXPECT_EQ(entity_table.mission_time, 0.0f);
+
+    restore_chosen = 1;
+    g_ops.clear();
+    flight_start();
+    EXPECT_NE(g_ops.find('R'), std::string::npos);
+    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);
+}
+
+TEST_F(flight_frame_fixture, key_repeat_from_the_switches) {
+    struct {
+        int32_t delay, rate;
+        float seconds, per_second;
+        int delay_ms;
+    } cases[] = {
+        {0, 0, 0.25f, 30.0f, 250},
+        {1, 11, 0.5f, 10.9f, 500},
+        {2, 30, 0.75f, 2.1f, 750},
+        {3, 31, 1.0f, 2.0f, 1000},
+        {-2, 45, 0.25f, 2.0f, -1},  // switches out of range read the nearest entry
+    };
+    for (const auto& c : cases) {
+        typematic_delay = c.delay;
+        typematic_rate = c.rate;
+        flight_start();
+        EXPECT_FLOAT_EQ(game_state.key_repeat_delay, c.seconds) << c.delay;
+        EXPECT_FLOAT_EQ(game_state.key_repeat_rate, c.per_second) << c.rate;
+        if (c.delay_ms > 0) {
+            EXPECT_EQ(kbc_repeat_delay_ms(), c.delay_ms);
+        }
+    }
+}
+
+TEST_F(flight_frame_fixture, a_keyboard_that_does_not_answer_is_fatal_at_start_and_end) {
+    kbc_fault(true);
+    EXPECT_EQ(fatal_message([] { flight_start(); }), "Keyboard System Failed to be set correctly");
+    EXPECT_EQ(error_number, 20);
+    kbc_fault(false);
+    flight_start();
+    kbc_fault(true);
+    EXPECT_EQ(fatal_message([] { flight_end(); }), "Keyboard System Failed to be set correctly");
+    EXPECT_EQ(error_number, 20);
+}
+
+TEST_F(flight_frame_fixture, frame_time_comes_from_the_ticks_since_the_last_frame) {
+    flight_start();
+    struct {
+        int32_t ticks_seen;  // frame_ticks when the frame starts
+        float real_dt;
+        int32_t count;
+    } frames[] = {
+        {3, 0.03f, 3},   // two ticks since the last frame
+        {1, 0.01f, 1},   // none: the shortest frame
+        {10, 0.10f, 10}, // after entering the loop or a screen shot
+        {0, 0.10f, 10},  // zero keeps the previous frame time
+        {2, 0.02f, 2},
+    };
+    for (const auto& f : frames) {
+        frame_ticks = f.ticks_seen;
+        flight_frame();
+        EXPECT_FLOAT_EQ(game_state.real_dt, f.real_dt) << f.ticks_seen;
+        EXPECT_EQ(frame_tick_count, f.count);
+        EXPECT_EQ(frame_ticks.load(), 1);
+    }
+    // A view re-selected for one frame is back to the cockpit after it.
+    view_byte = 255;
+    flight_frame();
+    EXPECT_EQ(view_byte, 0);
+    view_byte = 4;
+    flight_frame();
+    EXPECT_EQ(view_byte, 4);
+    // The frame publishes the compression factor that the tick adds.
+    entity_table.time_compression = 4;  // the ownship's frame copies it into its HUD record
+    flight_frame();
+    EXPECT_EQ(compression_factor.load(), 4);
+}
+
+TEST_F(flight_frame_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) {
+    flight_start();
+    constexpr int32_t ticks = 200000;
+    frame_ticks = 1;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        for (int32_t i = 0; i < ticks; ++i) audio_tick();
+        done = true;
+    });
+    int64_t counted = 0;
+    while (!done) {
+        flight_frame();
+        counted += frame_tick_count - 1;  // every frame starts from 1
+    }
+    timer.join();
+    counted += frame_ticks.load() - 1;
+    EXPECT_EQ(counted, ticks);
+}
+
+TEST_F(flight_frame_fixture, end_backs_up_the_pilot_file_before_scoring_and_restores_the_repeat) {
+    const std::string before = drive.read("pilots/qorp0001.plt");
+    typematic_delay = 3;
+    typematic_rate = 31;
+    flight_start();
+    EXPECT_EQ(kbc_repeat_delay_ms(), 1000);
+    flight_end();
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), before);
+    EXPECT_NE(drive.read("pilots/qorp0001.plt"), before);  // the flight was scored after the copy
+    EXPECT_EQ(kbc_repeat_delay_ms(), 500);
+    EXPECT_EQ(kbc_repeat_period_ms(), 92);  // 10.9 a second
+}
+
+}  // namespace

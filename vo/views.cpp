@@ -1,0 +1,694 @@
+// Views, subjects and cameras: the ten views, the look and zoom steps, the
+// subject steppers and the eye of every view.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "shell/gamestate.h"
+#include "sim/msg.h"
+#include "sim/pio.h"
+#include "sim/terrain.h"
+#include "vo/vo.h"
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr float to_degrees = 57.2958f;
+constexpr float to_radians = 0.0174533f;
+constexpr float hud_elevation = 33.7472f;
+constexpr float panel_angle = 18.0023f;
+constexpr float centre_test = 5.7f;
+constexpr float step_reached = 0.2618f;
+constexpr float slew_time = 0.4f;
+constexpr float slew_rate_max = 1.047f;
+constexpr float zoom_time = 0.5f;
+constexpr float eye_clearance = 5.0f;
+constexpr float recon_factor = 25.0f;
+constexpr int32_t az_step_count = 12;
+constexpr int32_t el_step_count = 13;
+constexpr int32_t zoom_step_count = 10;
+constexpr int32_t surface_el_min = 7;  // the 15-degree step
+
+bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+
+void refuse() { post_message(module_ao, 60, msg_this_frame, nullptr, 0); }
+void post_view(uint32_t code) { post_message(module_vo, code, msg_this_frame, nullptr, 0); }
+
+void set_azim(float degrees) {
+    view_block.AZIM = degrees;
+    view_steps.head_cos = std::cos(degrees * to_radians);
+    view_steps.head_sin = std::sin(degrees * to_radians);
+}
+void set_elev(float degrees) {
+    view_block.ELEV = degrees;
+    view_steps.el_cos = std::cos(degrees * to_radians);
+    view_steps.el_sin = std::sin(degrees * to_radians);
+}
+void take_zoom(int32_t k) {
+    k = std::clamp<int32_t>(k, 0, zoom_step_count - 1);
+    view_steps.zoom_index = k;
+    view_steps.zoom_value = view_steps.zoom_steps[k];
+}
+
+float wrap_pi(float a) {
+    if (a > pi) a -= 2 * pi;
+    else if (a < -pi) a += 2 * pi;
+    return a;
+}
+
+bool is_surface_kind(int32_t slot) { return slot_ok(slot) && entity_table.entity_kind[slot] >= 3; }
+
+float horizontal_sq(int32_t slot) {
+    const entity_position_rec a = entity_table.entity_position[0];
+    const entity_position_rec b = entity_table.entity_position[slot];
+    const double dn = b.north - a.north, de = b.east - a.east;
+    return static_cast<float>(dn * dn + de * de);
+}
+
+// The outside camera's indexes and angles from the remembered step indexes.
+void take_steps(int32_t az, int32_t el) {
+    view_steps.az_index = std::clamp<int32_t>(az, 0, az_step_count - 1);
+    view_steps.el_index = std::clamp<int32_t>(el, 0, el_step_count - 1);
+    view_steps.az_rad = view_steps.az_steps[view_steps.az_index];
+    view_steps.el_rad = view_steps.el_steps[view_steps.el_index];
+    set_azim(view_steps.az_rad * to_degrees);
+    set_elev(view_steps.el_rad * to_degrees);
+}
+
+// Aims the outside camera of the current view at its subject.
+void snap_to_subject() {
+    const int32_t s = view_block.subject;
+    if (!slot_ok(s)) return;
+    float az = 0, el = 0;
+    vo_snap_view_to_subject(entity_table.entity_position[0], entity_table.entity_position[s],
+                            entity_table.entity_attitude[s][0], &az, &el);
+}
+
+int32_t ownship_side() { return entity_table.entity_side[0]; }
+
+const radar_display_rec& radar_rec() {
+    return ownship_view_ptrs.radar != nullptr ? *ownship_view_ptrs.radar : os_public.radar;
+}
+
+void select_view(int32_t v) {
+    view_block_rec& b = view_block;
+    view_steps_rec& st = view_steps;
+    switch (v) {
+        case view_cockpit:
+            b.view_byte = view_cockpit;
+            b.internal = 1;
+            b.subject = 0;
+            set_azim(0);
+            set_elev(0);
+            take_zoom(st.view_zoom_index[0]);
+            if (pio_controls.recentre_view) {
+                vo_place_camera(0, &b.view_eye);
+                pio_controls.recentre_view = 0;
+            }
+            break;
+        case view_hud:
+            b.view_byte = view_hud;
+            b.internal = 1;
+            b.subject = 0;
+            set_azim(0);
+            set_elev(hud_elevation);
+            take_zoom(st.view_zoom_index[1]);
+            break;
+        case view_instrument:
+            b.view_byte = view_instrument;
+            b.internal = 1;
+            b.subject = 0;
+            set_azim(0);
+            set_elev(-panel_angle);
+            take_zoom(st.view_zoom_index[2]);
+            break;
+        case view_mfd:
+            if (b.view_byte == view_mfd) {
+                b.mfd_view_side = !b.mfd_view_side;
+            } else {
+                b.view_byte = view_mfd;
+                b.internal = 1;
+                b.subject = 0;
+                set_elev(-panel_angle);
+                take_zoom(st.view_zoom_index[3]);
+            }
+            set_azim(b.mfd_view_side == 1 ? -panel_angle : panel_angle);
+            break;
+        case view_chase:
+            if (b.view_byte == view_chase) {
+                post_view(10);
+                break;
+            }
+            b.view_byte = view_chase;
+            b.internal = 0;
+            b.subject = 0;
+            take_steps(st.chase_view_az, st.chase_view_el);
+            take_zoom(st.view_zoom_index[4]);
+            break;
+        case view_weapon: {
+            if (b.weapon_view_count <= 0) {
+                b.view_byte = view_weapon;
+                refuse();
+                break;
+            }
+            if (b.view_byte == view_weapon) {
+                b.internal = !b.internal;
+                break;
+            }
+            int32_t found = -1;
+            for (int32_t i = b.weapon_view_count - 1; i >= 0 && found < 0; --i)
+                if (b.weapons[i].shooter == 0) found = i;
+            for (uint8_t kind : {kind_missile, kind_bomb})
+                for (int32_t i = 0; i < b.weapon_view_count && found < 0; ++i)
+                    if (slot_ok(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
+            if (found < 0 || !slot_ok(b.weapons[found].slot)) break;
+            b.subject = b.weapons[found].slot;
+            b.view_byte = view_weapon;
+            b.internal = 0;
+            take_steps(st.weapon_view_az, st.weapon_view_el);
+            take_zoom(st.view_zoom_index[5]);
+            break;
+        }
+        case view_allied: {
+            if (b.view_byte == view_allied) {
+                b.internal = !b.internal;
+                break;
+            }
+            int32_t best = -1;
+            float best_d = 0;
+            for (int32_t i = 1; i < b.view_entity_count; ++i) {
+                const int32_t s = b.view_entities[i].slot;
+                if (!slot_ok(s) || entity_table.entity_side[s] != ownship_side()) continue;
+                const float d = horizontal_sq(s);
+                if (best < 0 || d < best_d) best = s, best_d = d;
+            }
+            if (best < 0) {
+                refuse();
+                break;
+            }
+            b.view_byte = view_allied;
+            b.internal = 0;
+            b.subject = best;
+            snap_to_subject();
+            set_azim(st.az_rad * to_degrees);
+            set_elev(st.el_rad * to_degrees);
+            take_zoom(st.view_zoom_index[6]);
+            break;
+        }
+        case view_target: {
+            const radar_display_rec& radar = radar_rec();
+            if (radar.track_count <= 0) {
+                refuse();
+                break;
+            }
+            if (b.view_byte == view_target) {
+                b.internal = !b.internal;
+                break;
+            }
+            const int32_t lock = os_public.head.radar_lock_entity;
+            const int32_t c = lock >= 0 ? lock : nearest_track(radar.track_count, radar.radar_tracks);
+            if (c <= 0 || !slot_ok(c)) break;
+            b.view_byte = view_target;
+            b.internal = 0;
+            b.subject = c;
+            snap_to_subject();
+            set_azim(st.az_rad * to_degrees);
+            set_elev(st.el_rad * to_degrees);
+            take_zoom(is_surface_kind(c) ? 5 : st.view_zoom_index[7]);
+            break;
+        }
+        case view_ground_site: {
+            if (b.ground_site_count <= 0) {
+                refuse();
+                break;
+            }
+            if (b.view_byte == view_ground_site) {
+                b.internal = !b.internal;
+                break;
+            }
+            int32_t best = -1;
+            float best_d = 0;
+            for (int32_t i = 0; i < b.ground_site_count; ++i) {
+                const int32_t s = b.ground_sites[i].slot;
+                if (!slot_ok(s)) continue;
+                const float d = horizontal_sq(s);
+                if (best < 0 || d < best_d) best = s, best_d = d;
+            }
+            if (best <= 0) break;
+            b.view_byte = view_ground_site;
+            b.internal = 0;
+            b.subject = best;
+            snap_to_subject();
+            set_azim(st.az_rad * to_degrees);
+            set_elev(st.el_rad * to_degrees);
+            take_zoom(5);
+            break;
+        }
+        case view_recon:
+            if (b.view_byte == view_recon) {
+                post_view(10);
+                break;
+            }
+            b.view_byte = view_recon;
+            b.internal = 0;
+            b.subject = 0;
+            st.az_rad = 0;
+            st.el_rad = 1.5707964f;
+            set_azim(0);
+            set_elev(st.el_rad * to_degrees);
+            take_zoom(st.view_zoom_index[9]);
+            break;
+        default:
+            break;
+    }
+}
+
+float wrap_degrees(float a) {
+    if (a > 180.0f) a -= 360.0f;
+    else if (a < -180.0f) a += 360.0f;
+    return a;
+}
+
+// The outside camera's azimuth step moves only once the camera has come
+// within 15 degrees of its current step.
+void step_azimuth(int32_t by) {
+    view_steps_rec& st = view_steps;
+    const float d = wrap_pi(st.az_steps[st.az_index] - st.az_rad);
+    if (std::fabs(d) >= step_reached) return;
+    st.az_index += by;
+    if (st.az_index > az_step_count - 1) st.az_index = 0;
+    if (st.az_index < 0) st.az_index = az_step_count - 1;
+}
+
+void look(uint32_t code) {
+    view_block_rec& b = view_block;
+    view_steps_rec& st = view_steps;
+    const uint8_t v = b.view_byte;
+    switch (v) {
+        case view_cockpit:
+            if (code == 20 || code == 21) {
+                set_azim(wrap_degrees(b.AZIM + (code == 20 ? 90.0f : -90.0f)));
+                if (std::fabs(b.AZIM) < centre_test && b.ELEV > centre_test) b.view_byte = view_hud;
+            } else if (code == 22) {
+                set_elev(hud_elevation);
+                if (std::fabs(b.AZIM) < centre_test) b.view_byte = view_hud;
+            } else if (std::fabs(b.AZIM) < centre_test) {
+                set_elev(-panel_angle);
+                b.view_byte = view_instrument;
+            } else if (b.ELEV > centre_test) {
+                set_elev(0);
+            }
+            break;
+        case view_hud:
+            if (code == 20 || code == 21) {
+                set_azim(wrap_degrees(b.AZIM + (code == 20 ? 90.0f : -90.0f)));
+                b.view_byte = std::fabs(b.AZIM) < centre_test ? view_hud : view_cockpit;
+            } else if (code == 23) {
+                set_elev(0);
+                b.view_byte = view_cockpit;
+            }
+            break;
+        case view_instrument:
+            if (code == 20 || code == 21) {
+                b.view_byte = view_mfd;
+                b.mfd_view_side = code == 21;
+                set_azim(code == 20 ? panel_angle : -panel_angle);
+            } else if (code == 22) {
+                b.view_byte = view_cockpit;
+                set_elev(0);
+            }
+            break;
+        case view_mfd:
+            if (code == 20 || code == 21) {
+                // Looking further toward the shown display steps its page.
+                const bool toward = (code == 20) == (b.mfd_view_side == 0);
+                if (toward) {
+                    post_message(module_os, code == 20 ? 62 : 60, msg_this_frame, nullptr, 0);
+                } else {
+                    b.view_byte = view_instrument;
+                    set_azim(0);
+                }
+            } else if (code == 22) {
+                set_azim(0);
+                b.view_byte = view_cockpit;
+                set_elev(0);
+            }
+            break;
+        case view_chase: case view_weapon: case view_allied: case view_target: case view_ground_site:
+            if (!b.internal) {
+                if (code == 20) step_azimuth(1);
+                else if (code == 21) step_azimuth(-1);
+                else if (code == 22) st.el_index = std::min(st.el_index + 1, el_step_count - 1);
+                else st.el_index = std::max(st.el_index - 1, v == view_ground_site ? surface_el_min : 0);
+            }
+            if (v == view_chase || v == view_weapon) {
+                int32_t& az = v == view_chase ? st.chase_view_az : st.weapon_view_az;
+                int32_t& el = v == view_chase ? st.chase_view_el : st.weapon_view_el;
+                if (code <= 21) az = st.az_index;
+                else el = st.el_index;
+            }
+            break;
+        default:
+            break;  // RECON and a view being re-selected: nothing
+    }
+}
+
+void give_up() {
+    post_view(10);
+    refuse();
+}
+
+void step_subject(int32_t direction) {
+    view_block_rec& b = view_block;
+    switch (b.view_byte) {
+        case view_weapon: {
+            const int32_t s = vo_next_weapon(b.subject, direction);
+            if (s >= 0) b.subject = s;
+            else give_up();
+            break;
+        }
+        case view_allied: {
+            const int32_t s = vo_next_friend(b.subject, direction);
+            if (s > 0) {
+                b.subject = s;
+                snap_to_subject();
+            } else {
+                give_up();
+            }
+            break;
+        }
+        case view_target: {
+            if (radar_rec().track_count <= 0) {
+                give_up();
+                break;
+            }
+            const int32_t s = vo_next_radar_contact(b.subject, direction);
+            if (s > 0 && slot_ok(s)) {
+                b.subject = s;
+                snap_to_subject();
+            }
+            break;
+        }
+        case view_ground_site: {
+            const int32_t s = vo_next_ground_site(b.subject, direction);
+            if (s > 0 && slot_ok(s)) {
+                b.subject = s;
+                snap_to_subject();
+            } else {
+                give_up();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool view_available(int32_t v) {
+    const view_block_rec& b = view_block;
+    switch (v) {
+        case view_weapon: return b.weapon_view_count > 0;
+        case view_allied: return vo_next_friend(0, 1) > 0;
+        case view_target: return radar_rec().track_count > 0;
+        case view_ground_site: return b.ground_site_count > 0;
+        default: return true;
+    }
+}
+
+void zoom_step(int32_t by) {
+    view_steps_rec& st = view_steps;
+    st.zoom_index = std::clamp<int32_t>(st.zoom_index + by, 0, zoom_step_count - 1);
+    if (view_block.view_byte <= view_recon) st.view_zoom_index[view_block.view_byte] = st.zoom_index;
+    st.zoom_rate = (st.zoom_steps[st.zoom_index] - st.zoom_value) / zoom_time;
+}
+
+void move_zoom(float dt) {
+    view_steps_rec& st = view_steps;
+    const float target = st.zoom_steps[std::clamp<int32_t>(st.zoom_index, 0, zoom_step_count - 1)];
+    st.zoom_value += st.zoom_rate * dt;
+    if (st.zoom_rate > 0 ? st.zoom_value > target : st.zoom_value < target) st.zoom_value = target;
+}
+
+}  // namespace
+
+int32_t step_next(int32_t i, int32_t n) { return i + 1 == n ? 0 : i + 1; }
+int32_t step_prev(int32_t i, int32_t n) { return i - 1 < 0 ? n - 1 : i - 1; }
+
+void vo_views_reset() {
+    view_block_rec& b = view_block;
+    view_steps_rec& st = view_steps;
+    static constexpr float az[12] = {0.0f,    -0.5236f, -1.0472f, -1.5708f, -2.0944f, -2.618f,
+                                     3.1416f, 2.618f,   2.0944f,  1.5708f,  1.0472f,  0.5236f};
+    static constexpr float el[13] = {-1.5708f, -1.309f, -1.0472f, -0.7854f, -0.5236f, -0.2618f, 0.0f,
+                                     0.2618f,  0.5236f, 0.7854f,  1.0472f,  1.309f,   1.5708f};
+    static constexpr float zoom[10] = {0.6f, 0.8f, 1.0f, 1.5f, 3.0f, 6.0f, 12.0f, 25.0f, 50.0f, 100.0f};
+    static constexpr int32_t view_zoom[10] = {2, 2, 2, 2, 2, 2, 2, 2, 5, 8};
+    std::copy(std::begin(az), std::end(az), st.az_steps);
+    std::copy(std::begin(el), std::end(el), st.el_steps);
+    std::copy(std::begin(zoom), std::end(zoom), st.zoom_steps);
+    std::copy(std::begin(view_zoom), std::end(view_zoom), st.view_zoom_index);
+    b.mfd_view_side = 0;
+    b.AZIM = 0;
+    b.ELEV = 0;
+    b.zoom = 1.0f;
+    b.subject = 0;
+    b.internal = 1;
+    st.head_cos = 1;
+    st.head_sin = 0;
+    st.el_cos = 1;
+    st.el_sin = 0;
+    st.az_index = 0;
+    st.az_rad = 0;
+    st.el_index = 6;
+    st.el_rad = 0;
+    st.weapon_view_az = 0;
+    st.weapon_view_el = 7;
+    st.chase_view_az = 6;
+    st.chase_view_el = 7;
+    st.zoom_index = 2;
+    st.zoom_value = 1.0f;
+    st.zoom_rate = 0;
+    st.spare[0] = st.spare[1] = 0;
+    b.view_byte = view_cockpit;
+}
+
+void vo_view_message(uint32_t code) {
+    view_block_rec& b = view_block;
+    if (code >= 10 && code <= 19) {
+        select_view(static_cast<int32_t>(code - 10));
+    } else if (code >= 20 && code <= 23) {
+        look(code);
+    } else if (code == 24 || code == 25) {
+        zoom_step(code == 24 ? -1 : 1);
+    } else if (code == 26 || code == 27) {
+        step_subject(code == 26 ? 1 : 2);
+    } else if (code == 29) {
+        int32_t v = b.view_byte > view_recon ? 0 : step_next(b.view_byte, 10);
+        while (!view_available(v)) v = step_next(v, 10);
+        post_view(static_cast<uint32_t>(v) + 10);
+    } else if (code == 130) {
+        const int32_t lock = os_public.head.radar_lock_entity;
+        if (lock != -1 && b.view_byte == view_target && slot_ok(lock)) {
+            b.subject = lock;
+            b.internal = 0;
+            snap_to_subject();
+            set_azim(view_steps.az_rad * to_degrees);
+            set_elev(view_steps.el_rad * to_degrees);
+        }
+    } else if (code == 131) {
+        if (b.view_byte != view_weapon) return;
+        for (int32_t i = b.weapon_view_count - 1; i >= 0; --i) {
+            if (b.weapons[i].shooter != 0) continue;
+            if (b.weapons[i].slot > 0 && slot_ok(b.weapons[i].slot)) {
+                b.subject = b.weapons[i].slot;
+                take_steps(view_steps.weapon_view_az, view_steps.weapon_view_el);
+            }
+            break;
+        }
+    }
+}
+
+void vo_snap_view_to_subject(const entity_position_rec& from, const entity_position_rec& to, float heading,
+                             float* azimuth, float* elevation) {
+    view_steps_rec& st = view_steps;
+    const double dn = from.north - to.north, de = from.east - to.east;
+    const double dd = static_cast<double>(from.down) - to.down;
+    const double r = std::sqrt(dn * dn + de * de + dd * dd);
+    float e = r < 1.0 ? 0.0f : static_cast<float>(-std::asin(std::clamp(dd / r, -1.0, 1.0)));
+    float a = std::fabs(dn) < 1.0 && std::fabs(de) < 1.0 ? -heading : static_cast<float>(std::atan2(de, dn)) - heading;
+    int32_t best = 0;
+    float best_d = 1e30f;
+    for (int32_t i = 0; i < az_step_count; ++i) {
+        const float d = std::fabs(wrap_pi(a - st.az_steps[i]));
+        if (d < best_d) best = i, best_d = d;
+    }
+    st.az_index = best;
+    a = st.az_steps[best];
+    best = 0;
+    best_d = 1e30f;
+    for (int32_t i = 0; i < el_step_count; ++i) {
+        const float d = std::fabs(e - st.el_steps[i]);
+        if (d < best_d) best = i, best_d = d;
+    }
+    const uint8_t v = view_block.view_byte;
+    if ((v == view_ground_site || (v == view_target && is_surface_kind(view_block.subject))) && best < surface_el_min)
+        best = surface_el_min;
+    st.el_index = best;
+    e = st.el_steps[best];
+    st.az_rad = a;
+    st.el_rad = e;
+    if (azimuth != nullptr) *azimuth = a;
+    if (elevation != nullptr) *elevation = e;
+}
+
+void vo_place_camera(int32_t slot, view_eye_rec* eye) {
+    if (!slot_ok(slot) || eye == nullptr) return;
+    const entity_position_rec p = entity_table.entity_position[slot];
+    if (os_public.overlay.viewer_mode) {
+        *eye = view_eye_rec{p.north, p.east, p.down, entity_table.entity_attitude[0][0],
+                            entity_table.entity_attitude[0][1], entity_table.entity_attitude[0][2]};
+        return;
+    }
+    float m[9];  // rows: nose, right wing, down (copied: the record is packed)
+    std::memcpy(m, os_public.head.body_matrix, sizeof m);
+    eye->north = p.north + 15.0 * m[0] - 3.0 * m[6];
+    eye->east = p.east + 15.0 * m[1] - 3.0 * m[7];
+    eye->down = p.down + 15.0f * m[2] - 3.0f * m[8];
+    const float c = view_steps.head_cos, s = view_steps.head_sin;
+    float h[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
+    float cm[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) cm[i][j] = h[i][0] * m[j] + h[i][1] * m[3 + j] + h[i][2] * m[6 + j];
+    const float sp = std::clamp(-cm[0][2], -1.0f, 1.0f);
+    const float k = std::sqrt(1.0f - sp * sp);
+    if (std::fabs(k) > 0.000001f) {
+        eye->heading = std::atan2(cm[0][1] / k, cm[0][0] / k);
+        eye->pitch = std::asin(sp);
+        eye->roll = std::atan2(cm[1][2] / k, cm[2][2] / k);
+    }
+}
+
+void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
+    if (!slot_ok(subject) || eye == nullptr) return;
+    view_steps_rec& st = view_steps;
+    const float dt = game_state.real_dt;
+    const entity_position_rec p = entity_table.entity_position[subject];
+    const float* att = entity_table.entity_attitude[subject];
+    const vm_rec& vm = vm_of_model(entity_table.entity_model[subject]);
+    const float size = std::max({vm.length, vm.width, vm.height});
+    if (view_block.internal) {
+        eye->north = p.north;
+        eye->east = p.east;
+        eye->down = p.down;
+        const uint8_t kind = entity_table.entity_kind[subject];
+        if (kind == 3 || kind >= 6) {
+            eye->down = p.down - (vm.height + eye_clearance);
+        } else {
+            const float ground = terrain_height(p.north, p.east);
+            if (-eye->down < ground + eye_clearance) eye->down = -(ground + eye_clearance);
+        }
+        eye->heading = att[0];
+        eye->pitch = att[1];
+        eye->roll = att[2];
+    } else if (view == view_recon) {
+        move_zoom(dt);
+        eye->north = p.north;
+        eye->east = p.east;
+        eye->down = p.down - size * st.zoom_value * recon_factor;
+        eye->heading = att[0];
+        eye->pitch = -st.el_rad;
+        eye->roll = 0;
+    } else {
+        const float da = wrap_pi(st.az_steps[st.az_index] - st.az_rad);
+        st.az_rad = wrap_pi(st.az_rad + std::clamp(da / slew_time, -slew_rate_max, slew_rate_max) * dt);
+        const float de = st.el_steps[st.el_index] - st.el_rad;
+        st.el_rad += std::clamp(de / slew_time, -slew_rate_max, slew_rate_max) * dt;
+        move_zoom(dt);
+        const float d = size * st.zoom_value;
+        const float bearing = att[0] + st.az_rad;
+        const float h = d * std::cos(st.el_rad);
+        eye->north = p.north + std::cos(bearing) * h;
+        eye->east = p.east + std::sin(bearing) * h;
+        eye->down = p.down - std::sin(st.el_rad) * d;
+        eye->heading = bearing + pi;
+        eye->pitch = -st.el_rad;
+        eye->roll = 0;
+        const float ground = terrain_height(eye->north, eye->east);
+        if (ground + eye_clearance > -eye->down) {
+            eye->down = -(ground + eye_clearance);
+            if (h > 1.0f) eye->pitch = std::atan((eye->down - p.down) / h);
+        }
+    }
+    eye->heading = wrap_pi(eye->heading);
+    eye->pitch = std::clamp(eye->pitch, -pi / 2, pi / 2);
+}
+
+int32_t nearest_track(int32_t count, const radar_track* tracks) {
+    if (count <= 0 || tracks == nullptr) return -1;
+    count = std::min<int32_t>(count, os_radar_tracks);
+    int32_t best = -1;
+    float best_d = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t s = tracks[i].track_entity;
+        if (!slot_ok(s)) continue;
+        const float d = horizontal_sq(s);
+        if (best < 0 || d < best_d) best = s, best_d = d;
+    }
+    return best;
+}
+
+int32_t vo_next_weapon(int32_t subject, int32_t direction) {
+    const view_block_rec& b = view_block;
+    const int32_t n = b.weapon_view_count;
+    if (n <= 0) return -1;
+    if (n == 1) return b.weapons[0].slot;
+    const int32_t i = find_weapon_view(subject);
+    if (i < 0) return b.weapons[0].slot;
+    return b.weapons[direction == 1 ? step_next(i, n) : step_prev(i, n)].slot;
+}
+
+int32_t vo_next_ground_site(int32_t subject, int32_t direction) {
+    const view_block_rec& b = view_block;
+    const int32_t n = b.ground_site_count;
+    if (n <= 0) return -1;
+    const int32_t i = find_ground_site(subject);
+    if (i < 0) return b.ground_sites[0].slot;
+    return b.ground_sites[direction == 1 ? step_next(i, n) : step_prev(i, n)].slot;
+}
+
+int32_t vo_next_radar_contact(int32_t subject, int32_t direction) {
+    const radar_display_rec& radar = radar_rec();
+    const int32_t n = std::min<int32_t>(radar.track_count, os_radar_tracks);
+    if (n <= 0) return -1;
+    int32_t i = -1;
+    for (int32_t k = 0; k < n && i < 0; ++k)
+        if (radar.radar_tracks[k].track_entity == subject) i = k;
+    if (i < 0) return nearest_track(n, radar.radar_tracks);
+    return radar.radar_tracks[direction == 1 ? step_next(i, n) : step_prev(i, n)].track_entity;
+}
+
+int32_t vo_next_friend(int32_t subject, int32_t direction) {
+    const view_block_rec& b = view_block;
+    const int32_t n = b.view_entity_count;
+    if (n <= 0) return subject;
+    int32_t i = find_view_entity(subject);
+    if (i < 0) i = std::min<int32_t>(1, n - 1);
+    for (int32_t steps = 0; steps < n; ++steps) {
+        i = direction == 1 ? step_next(i, n) : step_prev(i, n);
+        const int32_t s = b.view_entities[i].slot;
+        if (s == subject) return subject;
+        if (s != 0 && slot_ok(s) && entity_table.entity_side[s] == ownship_side()) return s;
+    }
+    return subject;
+}
+
+view_eye_rec ownship_weapon_video_eye() {
+    const weapon_video_rec& v = os_public.video;
+    return view_eye_rec{v.camera_north, v.camera_east, v.camera_down, v.look_azimuth, v.look_elevation, v.look_roll};
+}
+
+view_eye_rec ownship_overlay_window_eye() {
+    const overlay_window_rec& o = os_public.overlay;
+    return view_eye_rec{o.camera_north, o.camera_east, o.camera_down, o.camera_yaw, o.camera_pitch, o.camera_roll};
+}

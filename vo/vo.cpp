@@ -1,0 +1,514 @@
+// The visual-output module: load, save, restore, message handler and frame.
+#include "vo/vo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "sim/forces_data.h"
+#include "ownship/os_world.h"
+#include "shell/gamestate.h"
+#include "sim/msg.h"
+#include "sim/te.h"
+#include "vo/vo_lists.h"
+
+view_block_rec view_block{};
+view_steps_rec view_steps{};
+vo_airfield_list_rec vo_airfield_list{};
+
+namespace {
+
+int32_t payload_int(const void* payload, int index) {
+    int32_t v = 0;
+    if (payload != nullptr) std::memcpy(&v, static_cast<const uint8_t*>(payload) + 4 * index, sizeof v);
+    return v;
+}
+
+void post_self(uint32_t code, float when, int32_t slot) { post_message(module_vo, code, when, &slot, sizeof slot); }
+void post_self(uint32_t code, float when) { post_message(module_vo, code, when, nullptr, 0); }
+
+// The header values of the main mission file: lines 7 and 8, one integer each.
+// A short file or a line that does not scan leaves the value 0.
+void read_mission_header() {
+    std::FILE* f = open_main_mission("VO");
+    char line[save_line_limit];
+    int32_t values[2] = {0, 0};
+    for (int n = 1; n <= 8; ++n) {
+        line[0] = 0;
+        if (read_save_line(f, line, save_line_limit, true) != 1) break;
+        if (n >= 7) {
+            int v = 0;
+            if (std::sscanf(line, "%d", &v) == 1) values[n - 7] = v;
+        }
+    }
+    std::fclose(f);
+    view_block.cloud_altitude = values[0];
+    view_block.header_value = values[1];
+}
+
+void fill_ownship_view_ptrs() {
+    ownship_view_ptrs_rec& p = view_block.ownship_view_ptrs;
+    p.panel = &os_public.panel;
+    p.rwr = &os_public.rwr;
+    p.hud = &os_public.hud;
+    p.radar = &os_public.radar;
+    p.mfd_page_left = &os_public.mfd_page_left;
+    p.mfd_page_right = &os_public.mfd_page_right;
+    p.stores = &os_public.stores;
+    p.steer = &os_public.steer;
+    p.jtids = &os_public.jtids;
+    p.systems = &os_public.systems;
+    p.video = &os_public.video;
+    p.overlay = &os_public.overlay;
+}
+
+void reset_second_display() {
+    view_steps.mono_present = 0;
+    view_steps.mono_enabled = 0;
+    view_steps.mono_draw_base = 0;
+    view_steps.mono_shown_page = 0;
+    view_steps.mono_draw_page = 1;
+    view_steps.mono_countdown = 3;
+}
+
+// ---- The saved image of the view block ----
+// Written field by field, little-endian, without padding; a pointer is written
+// as the entity slot it points into, so no address ever reaches a file.
+
+struct image_writer {
+    uint8_t* at;
+    uint8_t* end;
+    void bytes(const void* p, size_t n) {
+        if (at + n > end) return;
+        std::memcpy(at, p, n);
+        at += n;
+    }
+    void u8(uint8_t v) { bytes(&v, 1); }
+    void i32(int32_t v) { bytes(&v, 4); }
+    void f32(float v) { bytes(&v, 4); }
+    void f64(double v) { bytes(&v, 8); }
+    void point(const trail_point& p) {
+        f64(p.north);
+        f64(p.east);
+        f32(p.down);
+    }
+    void trail(const trail_rec& t) {
+        i32(t.count);
+        f32(t.next_sample);
+        for (const trail_point& p : t.points) point(p);
+    }
+};
+
+struct image_reader {
+    const uint8_t* at;
+    const uint8_t* end;
+    void bytes(void* p, size_t n) {
+        if (at + n > end) return;
+        std::memcpy(p, at, n);
+        at += n;
+    }
+    uint8_t u8() {
+        uint8_t v = 0;
+        bytes(&v, 1);
+        return v;
+    }
+    int32_t i32() {
+        int32_t v = 0;
+        bytes(&v, 4);
+        return v;
+    }
+    float f32() {
+        float v = 0;
+        bytes(&v, 4);
+        return v;
+    }
+    double f64() {
+        double v = 0;
+        bytes(&v, 8);
+        return v;
+    }
+    trail_point point() {
+        trail_point p{};
+        p.north = f64();
+        p.east = f64();
+        p.down = f32();
+        return p;
+    }
+    trail_rec trail() {
+        trail_rec t{};
+        t.count = i32();
+        t.next_sample = f32();
+        for (trail_point& p : t.points) p = point();
+        return t;
+    }
+};
+
+constexpr int32_t pointer_none = -1;
+
+void write_view_block(uint8_t* image) {
+    std::memset(image, 0, vo_view_block_size);
+    const view_block_rec& b = view_block;
+    image_writer w{image, image + vo_view_block_size};
+    w.i32(b.clock_seconds);
+    w.i32(b.cloud_altitude);
+    w.i32(b.header_value);
+    w.u8(b.view_byte);
+    w.f64(b.view_eye.north);
+    w.f64(b.view_eye.east);
+    w.f32(b.view_eye.down);
+    w.f32(b.view_eye.heading);
+    w.f32(b.view_eye.pitch);
+    w.f32(b.view_eye.roll);
+    w.u8(b.mfd_view_side);
+    w.f32(b.AZIM);
+    w.f32(b.ELEV);
+    w.f32(b.zoom);
+    w.i32(b.subject);
+    w.u8(b.internal);
+    w.i32(b.fade_level);
+    w.i32(b.spare);
+    w.i32(b.view_entity_count);
+    for (const view_entity_rec& r : b.view_entities) {
+        w.i32(r.slot);
+        for (int k = 0; k < 6; ++k) w.i32(r.position != nullptr ? r.slot : pointer_none);
+        w.u8(r.hit);
+        w.trail(r.trail);
+        w.u8(r.chaff);
+        w.u8(r.flare);
+        for (const store_visual_rec& s : r.stores) {
+            w.i32(s.model);
+            w.i32(s.count);
+            w.f64(s.north);
+            w.f64(s.east);
+            w.f32(s.down);
+            w.f32(s.heading);
+            w.f32(s.pitch);
+            w.f32(s.roll);
+        }
+    }
+    w.i32(b.ground_site_count);
+    for (const ground_site_rec& g : b.ground_sites) {
+        w.i32(g.slot);
+        for (int k = 0; k < 4; ++k) w.i32(g.position != nullptr ? g.slot : pointer_none);
+        w.u8(g.hit);
+    }
+    w.i32(b.weapon_view_count);
+    for (const weapon_view_rec& r : b.weapons) {
+        w.i32(r.slot);
+        w.i32(r.shooter);
+        for (int k = 0; k < 4; ++k) w.i32(r.position != nullptr ? r.slot : pointer_none);
+        w.u8(r.ended);
+        w.u8(r.near_ground);
+        w.trail(r.trail);
+    }
+    w.i32(b.gun_burst_count);
+    for (const gun_burst_rec& g : b.gun_bursts) {
+        w.i32(g.round_count);
+        for (const entity_position_rec* p : g.rounds) w.i32(p != nullptr ? 0 : pointer_none);
+    }
+    for (int k = 0; k < ownship_view_ptr_count; ++k) w.i32(k);
+    w.u8(b.second_display_page);
+    w.u8(b.render_size);
+    w.u8(b.screenshot_request);
+    // The model-used table ends the block.
+    std::memcpy(image + vo_view_block_size - sizeof model_used_table, model_used_table, sizeof model_used_table);
+}
+
+void read_view_block(const uint8_t* image) {
+    view_block_rec& b = view_block;
+    image_reader r{image, image + vo_view_block_size};
+    b.clock_seconds = r.i32();
+    b.cloud_altitude = r.i32();
+    b.header_value = r.i32();
+    b.view_byte = r.u8();
+    b.view_eye.north = r.f64();
+    b.view_eye.east = r.f64();
+    b.view_eye.down = r.f32();
+    b.view_eye.heading = r.f32();
+    b.view_eye.pitch = r.f32();
+    b.view_eye.roll = r.f32();
+    b.mfd_view_side = r.u8();
+    b.AZIM = r.f32();
+    b.ELEV = r.f32();
+    b.zoom = r.f32();
+    b.subject = r.i32();
+    b.internal = r.u8();
+    b.fade_level = r.i32();
+    b.spare = r.i32();
+    r.i32();  // the aircraft count is rebuilt from the aircraft list
+    for (view_entity_rec& e : b.view_entities) {
+        e = view_entity_rec{};
+        e.slot = r.i32();
+        for (int k = 0; k < 6; ++k) r.i32();
+        e.hit = r.u8();
+        e.trail = r.trail();
+        e.chaff = r.u8();
+        e.flare = r.u8();
+        for (store_visual_rec& s : e.stores) {
+            s.model = r.i32();
+            s.count = r.i32();
+            s.north = r.f64();
+            s.east = r.f64();
+            s.down = r.f32();
+            s.heading = r.f32();
+            s.pitch = r.f32();
+            s.roll = r.f32();
+        }
+    }
+    r.i32();  // the ground-site count comes again from the surface-entity list
+    for (ground_site_rec& g : b.ground_sites) {
+        g = ground_site_rec{};
+        g.slot = r.i32();
+        for (int k = 0; k < 4; ++k) r.i32();
+        g.hit = r.u8();
+    }
+    b.weapon_view_count = r.i32();
+    for (weapon_view_rec& w : b.weapons) {
+        w = weapon_view_rec{};
+        w.slot = r.i32();
+        w.shooter = r.i32();
+        for (int k = 0; k < 4; ++k) r.i32();
+        w.ended = r.u8();
+        w.near_ground = r.u8();
+        w.trail = r.trail();
+    }
+    r.i32();  // the gun rounds are copied again every frame
+    for (gun_burst_rec& g : b.gun_bursts) {
+        g = gun_burst_rec{};
+        g.round_count = r.i32();
+        for (int k = 0; k < vo_gun_round_max; ++k) r.i32();
+    }
+    b.gun_burst_count = 0;
+    for (int k = 0; k < ownship_view_ptr_count; ++k) r.i32();
+    b.second_display_page = r.u8();
+    b.render_size = r.u8();
+    b.screenshot_request = r.u8();
+    std::memcpy(model_used_table, image + vo_view_block_size - sizeof model_used_table, sizeof model_used_table);
+}
+
+int32_t clamp_index(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// A saved game is a file like any other: every count and index it brings back
+// is held to its table before anything uses it.
+void sanitize_restored() {
+    view_block_rec& b = view_block;
+    view_steps_rec& s = view_steps;
+    if (b.view_byte > view_recon && b.view_byte != view_reselect) b.view_byte = view_cockpit;
+    b.mfd_view_side = b.mfd_view_side != 0;
+    b.internal = b.internal != 0;
+    if (b.subject < -1 || b.subject >= entity_slot_count) b.subject = 0;
+    b.weapon_view_count = clamp_index(b.weapon_view_count, 0, vo_weapon_max);
+    b.second_display_page = static_cast<uint8_t>(clamp_index(b.second_display_page, 0, 5));
+    b.render_size = static_cast<uint8_t>(clamp_index(b.render_size, 0, 3));
+    auto trail_ok = [](trail_rec& t) {
+        if (t.count != 0) t.count = clamp_index(t.count, 3, vo_trail_point_max);
+    };
+    for (view_entity_rec& e : b.view_entities) trail_ok(e.trail);
+    for (weapon_view_rec& w : b.weapons) trail_ok(w.trail);
+    s.az_index = clamp_index(s.az_index, 0, 11);
+    s.el_index = clamp_index(s.el_index, 0, 12);
+    s.weapon_view_az = clamp_index(s.weapon_view_az, 0, 11);
+    s.weapon_view_el = clamp_index(s.weapon_view_el, 0, 12);
+    s.chase_view_az = clamp_index(s.chase_view_az, 0, 11);
+    s.chase_view_el = clamp_index(s.chase_view_el, 0, 12);
+    s.zoom_index = clamp_index(s.zoom_index, 0, 9);
+    for (int32_t& z : s.view_zoom_index) z = clamp_index(z, 0, 9);
+    if (!std::isfinite(s.zoom_value) || s.zoom_value <= 0.0f) s.zoom_value = s.zoom_steps[s.zoom_index];
+    if (!std::isfinite(s.zoom_rate)) s.zoom_rate = 0.0f;
+}
+
+}  // namespace
+
+void vo_load() {
+    view_block_rec& b = view_block;
+    // Clears everything but the model-used table, which the other loads fill.
+    b = view_block_rec{};
+    view_steps = view_steps_rec{};
+    b.clock_seconds = static_cast<int32_t>(entity_table.time_of_day);
+    read_mission_header();
+    vo_views_reset();
+    vo_place_camera(0, &b.view_eye);
+    b.fade_level = 0;
+    vo_lists_build(false);
+    fill_ownship_view_ptrs();
+    b.second_display_page = 0;
+    b.render_size = static_cast<uint8_t>(game_state.render_size & 3);
+    b.screenshot_request = 0;
+    reset_second_display();
+    view_steps.debug_view_flag = 0;
+    mono_init();
+}
+
+void vo_save() {
+    static uint8_t image[vo_view_block_size];
+    write_view_block(image);
+    std::FILE* f = save_section_begin("VO", "VISUAL_OUTPUT_SAVE");
+    save_section_block(f, image, vo_view_block_size);
+    save_section_block(f, &view_steps, vo_view_steps_size);
+    save_section_end(f);
+}
+
+void vo_restore() {
+    static uint8_t image[vo_view_block_size];
+    std::FILE* f = restore_section_find("VO", "VISUAL_OUTPUT_SAVE");
+    if (f == nullptr) return;
+    restore_section_block(f, image, vo_view_block_size, "VO");
+    view_steps_rec steps{};
+    restore_section_block(f, &steps, vo_view_steps_size, "VO");
+    std::fclose(f);
+    read_view_block(image);
+    view_steps = steps;
+    sanitize_restored();
+    // Addresses of an earlier run mean nothing: every reference is rebuilt
+    // from the entity slots, the weapons in flight included.
+    vo_lists_build(true);
+    fill_ownship_view_ptrs();
+    reset_second_display();
+    mono_init();
+}
+
+void vo_handle_message(uint32_t code, const void* payload) {
+    view_block_rec& b = view_block;
+    switch (code) {
+        case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
+        case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 29:
+        case 130: case 131:
+            vo_view_message(code);
+            break;
+        case 28:
+            // Re-select the current view as a first selection of it.
+            if (b.view_byte <= view_recon) {
+                post_self(b.view_byte + 10u, msg_this_frame);
+                b.view_byte = view_reselect;
+            }
+            break;
+        case 50: {
+            const int32_t shooter = payload_int(payload, 1);
+            vo_weapon_launched(payload_int(payload, 0), shooter);
+            if (shooter == 0) post_self(131, msg_this_frame);
+            break;
+        }
+        case 51: {
+            const int32_t slot = payload_int(payload, 0);
+            const int32_t hit = payload_int(payload, 1);
+            if (!vo_weapon_ended(slot)) break;
+            post_self(52, msg_next_frame, slot);
+            const bool missile = entity_table.entity_kind[slot] == kind_missile;
+            if (hit == 0 && missile) {
+                post_message(module_ao, 12, msg_this_frame, nullptr, 0);
+            } else {
+                const int32_t model = entity_table.entity_model[slot];
+                post_message(module_ao, 10, msg_this_frame, &model, sizeof model);
+            }
+            break;
+        }
+        case 52: case 56:
+            vo_weapon_remove(payload_int(payload, 0));
+            break;
+        case 53: case 54: case 57: case 58: {
+            const int32_t i = find_view_entity(payload_int(payload, 0));
+            if (i < 0) break;
+            view_entity_rec& r = b.view_entities[i];
+            if (code == 53) r.flare = 1, post_self(57, msg_next_frame, r.slot);
+            if (code == 54) r.chaff = 1, post_self(58, msg_next_frame, r.slot);
+            if (code == 57) r.flare = 0;
+            if (code == 58) r.chaff = 0;
+            break;
+        }
+        case 80:
+            break;  // clears the second display's drawn page: none is fitted
+        case 81:
+            b.second_display_page = static_cast<uint8_t>(b.second_display_page >= 5 ? 0 : b.second_display_page + 1);
+            break;
+        case 82:
+            b.second_display_page = static_cast<uint8_t>(b.second_display_page == 0 || b.second_display_page > 5
+                                                             ? 5
+                                                             : b.second_display_page - 1);
+            break;
+        case 83:
+            view_steps.debug_view_flag = !view_steps.debug_view_flag;
+            break;
+        case 90: case 91: {
+            const int32_t i = find_view_entity(payload_int(payload, 0));
+            if (i > 0) vo_trail_switch(i, code == 90);
+            break;
+        }
+        case 92: case 93:
+            if (b.view_entity_count > 0) vo_trail_switch(0, code == 92);
+            break;
+        case 100:
+            b.render_size = static_cast<uint8_t>(b.render_size >= 3 ? 0 : b.render_size + 1);
+            break;
+        case 101:
+            b.render_size = static_cast<uint8_t>(b.render_size == 0 || b.render_size > 3 ? 3 : b.render_size - 1);
+            break;
+        case 110:
+            b.screenshot_request = 1;
+            post_self(111, msg_next_frame);
+            break;
+        case 111:
+            b.screenshot_request = 0;
+            break;
+        case 120: case 121: {
+            const int32_t i = find_view_entity(payload_int(payload, 0));
+            if (i < 0) break;
+            b.view_entities[i].hit = code == 120;
+            if (code == 120) post_self(121, msg_next_frame, b.view_entities[i].slot);
+            break;
+        }
+        case 122: case 123: {
+            const int32_t i = find_ground_site(payload_int(payload, 0));
+            if (i < 0) break;
+            b.ground_sites[i].hit = code == 122;
+            if (code == 122) post_self(123, msg_next_frame, b.ground_sites[i].slot);
+            break;
+        }
+        default:
+            break;  // 55, 88 and every other code: nothing
+    }
+}
+
+void vo_update() {
+    view_block_rec& b = view_block;
+    const os_public_head& head = os_public.head;
+    if (head.eject_state != 0) {
+        // The view stays where the pilot left the aircraft.
+        b.view_eye.north = head.eject_point.north;
+        b.view_eye.east = head.eject_point.east;
+        b.view_eye.down = head.eject_point.down;
+        b.view_eye.heading = head.eject_heading[0];
+        b.view_eye.pitch = head.eject_heading[1];
+        b.view_eye.roll = head.eject_heading[2];
+    } else if (b.view_byte <= view_mfd) {
+        vo_place_camera(0, &b.view_eye);
+    } else if (b.view_byte <= view_recon) {
+        vo_track_view(b.view_byte, b.subject, &b.view_eye);
+        b.AZIM = view_steps.az_rad * 57.2958f;
+        b.ELEV = view_steps.el_rad * 57.2958f;
+    }
+    b.zoom = view_steps.zoom_value;
+    vo_gun_rounds_copy();
+    vo_weapon_trails();
+    vo_aircraft_trails();
+    b.clock_seconds = os_public.steer.time_of_day_s;
+    b.fade_level = head.blackout_level;
+    vo_store_visuals();
+
+    // What the ownship reads of the view in its next frame.
+    os_view_inputs& in = os_view_input;
+    in.view = b.view_byte;
+    in.azimuth = b.AZIM;
+    in.eye_north = b.view_eye.north;
+    in.eye_east = b.view_eye.east;
+    in.eye_down = b.view_eye.down;
+    in.mono_page = b.second_display_page;
+    const int32_t count = b.view_entity_count;
+    in.entity_count = count < 0 ? 0 : (count > vo_aircraft_max ? vo_aircraft_max : count);
+    for (int32_t i = 0; i < in.entity_count; ++i) in.entities[i] = b.view_entities[i].slot;
+}
+
+void mono_init() {
+    // No second display is fitted: the pages keep their state but nothing is drawn.
+    view_steps.mono_present = 0;
+    view_steps.mono_enabled = 0;
+}
