@@ -51,7 +51,8 @@ void launch_zone() {
     if (impact >= 0.0f) t = os_fc_trunc(impact);
     h.zone_time_s = t < -1 ? -1 : (t > 120 ? 120 : t);
     const float r = w.lz_max_range / nm_ft;
-    const float m = r < h.target_range_nm ? r : h.target_range_nm;
+    const float range_nm = h.target_range_nm;
+    const float m = r < range_nm ? r : range_nm;
     int32_t scale = h.zone_scale_nm;
     if (scale < 5) scale = 5;  // a damaged save must not divide by nothing
     if (static_cast<float>(scale) < m) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ownship/os_panel.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_panel.h"
 #include "sim/os_state.h"
 
 struct os_vec3 {

@@ -200,7 +200,7 @@ void os_radar_sort_tracks() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     if (r.track_count < 1 || (w.radar_state != 1 && w.radar_state != 2)) return;
-    const int32_t n = std::min<int32_t>(r.track_count, os_radar_tracks);
+    const int32_t n = clamp(+r.track_count, 0, os_radar_tracks);
     std::stable_sort(r.radar_tracks, r.radar_tracks + n,
                      [](const radar_track& a, const radar_track& b) { return track_key(a) < track_key(b); });
 }

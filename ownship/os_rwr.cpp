@@ -39,10 +39,9 @@ void clear_slots() {
     for (rwr_slot& s : d.far_slots) s = rwr_slot{0, 0, 0};
 }
 
-int32_t listed() {
-    const int32_t n = os_work.threat_count;
-    return n < 0 ? 0 : (n > os_threat_max ? os_threat_max : n);
-}
+int32_t clamp_count(int32_t n) { return n < 0 ? 0 : (n > os_threat_max ? os_threat_max : n); }
+
+int32_t listed() { return clamp_count(os_work.threat_count); }
 
 bool record_ok(int32_t i) { return i >= 0 && i < listed(); }
 
@@ -233,7 +232,7 @@ int32_t os_rwr_sort_insert(int32_t priority, float range) {
     }
     if (place >= os_threat_max) return -1;
     const int32_t last = n < os_threat_max ? n : os_threat_max - 1;
-    const int32_t record = n < os_threat_max ? n : w.threat_order[os_threat_max - 1];
+    const int32_t record = n < os_threat_max ? n : +w.threat_order[os_threat_max - 1];
     for (int32_t i = last; i > place; --i) w.threat_order[i] = w.threat_order[i - 1];
     w.threat_order[place] = record;
     return record;
@@ -243,7 +242,7 @@ void os_rwr_add_threat(int32_t entity, int32_t priority, float range, int32_t se
                        uint8_t radar_mode, uint8_t ring) {
     os_work_block& w = os_work;
     const threat_rec* before = nullptr;
-    const int32_t prev = w.prev_threat_count < 0 ? 0 : (w.prev_threat_count > os_threat_max ? os_threat_max : w.prev_threat_count);
+    const int32_t prev = clamp_count(w.prev_threat_count);
     for (int32_t i = 0; i < prev && !before; ++i)
         if (w.prev_threat_list[i].entity == entity) before = &w.prev_threat_list[i];
     const bool full = listed() >= os_threat_max;

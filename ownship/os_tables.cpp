@@ -59,7 +59,7 @@ constexpr float hit_zones[os_system_count][4] = {
     {30, 60, -30, 30},     // OXG
     {0, 30, 30, 90},       // RDR
     {120, 150, 30, 90},    // RWR
-    {60, 120, 0, -60},     // WPN
+    {60, 120, -60, 0},     // WPN: open to hits from below
 };
 
 // Slope and offset of the line through (x0, y0) and (x1, y1).

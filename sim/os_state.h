@@ -747,6 +747,7 @@ struct os_work_block {
     float seeker_wander_rate_x, seeker_wander_rate_y;
     float seeker_wander_until;
     float toi_aspect_deg;  // the target's aspect angle, filled by the radar's lock keeping
+    uint8_t destruction_scheduled;  // the failures of a destruction have been scheduled
 
     // 13. engine and contact list
     uint8_t engine_state, engine_state_prev, engine_off;
