@@ -56,7 +56,7 @@ TEST_F(demo_fixture, the_demo_mission_flies) {
     float hills = terrain_height(3 * cell, 3 * cell + 1000);
     EXPECT_GT(hills, 50.0f);
     EXPECT_LT(hills, 800.0f);
-    EXPECT_GT(terrain_height(5.5 * cell, 3.5 * cell), 2000.0f);
+    EXPECT_GT(terrain_height(5.25 * cell, 3.25 * cell), 5000.0f);  // a peak
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ struct sim_fixture : ::testing::Test {
         std::filesystem::create_directories(drive.path() + "/pilots");  // the pilot file's folder
         drive.write("test.vm", vm_database(default_models()));
         drive.write("own.txt", fixture_text("sim/minimal.own"));
+        // No computer aircraft and no air base.
+        drive.write("air.txt", std::string(4, '\0'));
+        drive.write("bas.txt", std::string(4, '\0'));
         msg_init();
         for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/terrain_shape.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ const std::vector<vm_model>& vm_models() {
         {2, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 60000.0f, 2, {}},
         {3, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 80000.0f, 3, {}},
         {4, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 80000.0f, 4, {}},
+        {5, "Il-76", 152.8f, 165.7f, 48.4f, 10.0f, -5.0f, 13.0f, 12.0f, 55.0f, 0.0f, 0, {}},
+        {6, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 40000.0f, 1, {}},
         {100, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 75000.0f, 5, {}},
         {101, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 6, {}},
         {102, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
@@ -78,24 +81,13 @@ void write_vm_database(const mkdata::context& ctx) {
     mkdata::write_file(ctx, "theater/qor/qor.vm", b.data);
 }
 
-// Terrain: an 8 x 8 map of 25 nm cells; sea along the south edge, rolling hills
-// in the middle, mountains in the north.
-constexpr int map_size = 8;
-constexpr int tile_samples = 17;
-
-int16_t sample_height(int kind, int x, int y) {
-    const double u = x / double(tile_samples - 1), v = y / double(tile_samples - 1);
-    switch (kind) {
-        case 1: return static_cast<int16_t>(400 + 300 * std::sin(u * 6.2831853) * std::cos(v * 6.2831853));
-        case 2: return static_cast<int16_t>(3000 + 2500 * std::sin(u * 3.1415927) * std::sin(v * 3.1415927));
-        default: return 0;
-    }
-}
-
+// The terrain grid from the demo theater's one height source (terrain_shape.h).
+// Every quad is cut along the same diagonal as the tile models' triangles, so
+// the heights between samples agree too.
 void write_terrain_grid(const mkdata::context& ctx) {
-    // Tile entries follow the three header entries: 3 sea (2 x 2), 4 hills, 5 mountains.
-    constexpr int first_tile = 3, tile_kinds = 3;
-    const int entries_end = (first_tile + tile_kinds) * 8;
+    using namespace terrain_shape;
+    constexpr int first_tile = 3;  // tile entries follow the three grid entries
+    const int entries_end = (first_tile + kind_count) * 8;
     const int grid_bytes = map_size * map_size * 2;
     const uint32_t object_offset = entries_end;
     const uint32_t turn_offset = object_offset + grid_bytes;
@@ -108,38 +100,23 @@ void write_terrain_grid(const mkdata::context& ctx) {
         b.u16(map_size);
         b.u16(map_size);
     }
-    std::vector<uint32_t> tile_offsets;
-    const int side[tile_kinds] = {2, tile_samples, tile_samples};
-    for (int k = 0; k < tile_kinds; ++k) {
-        tile_offsets.push_back(samples_offset);
+    for (int k = 0; k < kind_count; ++k) {
         b.u32(samples_offset);
-        b.u16(side[k]);
-        b.u16(side[k]);
-        samples_offset += side[k] * side[k] * 4;
+        b.u16(samples(k));
+        b.u16(samples(k));
+        samples_offset += samples(k) * samples(k) * 4;
     }
-    // Rows from the north edge: mountains in rows 0-1, sea in rows 6-7.
-    auto kind_of_row = [](int row) { return row < 2 ? 2 : (row >= 6 ? 0 : 1); };
-    // Terrain objects (the world renderer's tile groups 10..19), rows from the
-    // north edge: desert mountains, hills with a river, a road and the air base
-    // (the cell of the ownship's home field),
-    // the coast, the sea.
-    static constexpr uint16_t objects[map_size][map_size] = {
-        {15, 16, 15, 16, 15, 16, 15, 16}, {16, 15, 13, 15, 16, 15, 16, 15},
-        {12, 13, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 19, 18, 12, 13},
-        {12, 12, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
-        {11, 11, 11, 11, 11, 11, 11, 11}, {10, 10, 10, 10, 10, 10, 10, 10},
-    };
     for (int row = 0; row < map_size; ++row)
         for (int col = 0; col < map_size; ++col) b.u16(objects[row][col]);
     for (int row = 0; row < map_size; ++row)
         for (int col = 0; col < map_size; ++col) b.u16((row + col) % 4);
     for (int row = 0; row < map_size; ++row)
-        for (int col = 0; col < map_size; ++col) b.u16(first_tile + kind_of_row(row));
-    for (int k = 0; k < tile_kinds; ++k)
-        for (int y = 0; y < side[k]; ++y)
-            for (int x = 0; x < side[k]; ++x) {
+        for (int col = 0; col < map_size; ++col) b.u16(first_tile + kind_of_object(objects[row][col]));
+    for (int k = 0; k < kind_count; ++k)
+        for (int y = 0; y < samples(k); ++y)
+            for (int x = 0; x < samples(k); ++x) {
                 b.u16(static_cast<uint16_t>(sample_height(k, x, y)));
-                b.u8(((x + y) % 2 == 0) ? 0x20 : 0x08);  // alternate the quads' diagonals
+                b.u8(0x20);  // every quad cut from its north-east to its south-west corner
                 b.u8(0);
             }
     mkdata::write_file(ctx, "theater/qor/qor.grd", b.data);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The pilot's navigation and page keys in a whole headless flight: the next
+# waypoint, the left display's next page, the data-link range and the TACAN,
+# then the mission saved from the pause menu; the saved ownship section shows
+# what the keys did and the data-entry lines they left.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "navkeys: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/run"
+# The flight starts about 1200 ticks in; the pause menu's third item saves.
+cat >"$work/run.script" <<'SCRIPT'
+650 mouse 586 439 1
+654 mouse 586 439 0
+1400 key W press
+1420 key 5 press
+1440 key O press
+1460 key T press
+1600 key Escape press
+1700 key Down press
+1710 key Down press
+1720 key Return press
+1800 key Down press
+1810 key Return press
+2100 key Return press
+SCRIPT
+(cd "$work/run" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/run" GAME_MAX_TICKS=10000 \
+    GAME_INPUT_SCRIPT="$work/run.script" "$game" skip_intro >"$work/run.out" 2>"$work/run.err")
+code=$?
+[ "$code" = 0 ] || { cat "$work/run.err"; fail "the flight ended with $code, not 0"; }
+save="$work/run/theater/qor/saved/00010001.sav"
+[ -s "$save" ] || fail "the mission was not saved"
+
+python3 - "$save" <<'PY' || exit 1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+mark = b'\nOWNSHIP_SAVE\n'
+at = data.find(mark)
+if at < 0:
+    sys.exit('navkeys: no ownship section')
+pub = data[at + len(mark):]
+panel = 218
+tacan_on = pub[panel + 7]
+line1 = pub[panel + 15:panel + 35].split(b'\0')[0].decode('latin-1')
+mfd_left, mfd_right = pub[1715], pub[1716]
+steer = 1783
+steer_valid = pub[steer + 16]
+waypoint_index, = struct.unpack_from('<i', pub, steer + 17)
+datalink_range, = struct.unpack_from('<i', pub, 2134)
+want = {
+    'TACAN lamp': (tacan_on, 1),
+    'data-entry line 1': (line1, ' WP 02   TACAN ON'),
+    'left display page': (mfd_left, 2),
+    'right display page': (mfd_right, 3),
+    'waypoint': (waypoint_index, 1),
+    'steering valid': (steer_valid, 1),
+    'data-link range': (datalink_range, 80),
+}
+bad = [f'{k}: {got!r}, not {exp!r}' for k, (got, exp) in want.items() if got != exp]
+if bad:
+    sys.exit('navkeys: ' + '; '.join(bad))
+PY
+echo "navkeys: the keys did what they say"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The pilot works the radar in a headless flight of the demo mission: power on,
+# the range scale up, a mode step, the warning receiver as sensor of interest
+# and back, a designation; the saved mission then holds the radar page's record
+# as the keys left it.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "radar: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/fly"
+cat >"$work/fly.script" <<'SCRIPT'
+650 mouse 586 439 1
+654 mouse 586 439 0
+1300 key R press
+1340 key P press
+1380 key 2 press
+1420 key 8 press
+1440 key 8 press
+1460 key 8 press
+1480 key ` press
+1500 key ] press
+1600 key Escape press
+1700 key Down press
+1710 key Down press
+1720 key Return press
+1800 key Down press
+1810 key Return press
+2100 key Return press
+SCRIPT
+(cd "$work/fly" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/fly" GAME_MAX_TICKS=10000 \
+    GAME_INPUT_SCRIPT="$work/fly.script" "$game" skip_intro >"$work/out" 2>"$work/err")
+code=$?
+[ "$code" = 0 ] || { cat "$work/err"; fail "the flight ended with $code, not 0"; }
+grep -q "runtime error" "$work/err" && { cat "$work/err"; fail "undefined behaviour reported"; }
+save="$work/fly/theater/qor/saved/00010001.sav"
+[ -s "$save" ] || fail "the mission was not saved"
+python3 - "$save" <<'PY' || fail "the saved radar page is not as the keys left it"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = data.find(b"\nOWNSHIP_SAVE\n")
+assert at >= 0, "no ownship section"
+public = data[at + len(b"\nOWNSHIP_SAVE\n"):][:2956]
+# The radar page record follows the head (218), the panel (157), the warning
+# receiver (72), one pad byte and the HUD record (415): offset 863.
+mode = public[863]
+scale = struct.unpack_from("<i", public, 864)[0]
+print("radar mode", mode, "range", scale)
+assert 1 <= mode <= 5, mode    # an air mode, one step on from the first
+assert scale == 80, scale      # 40 doubled
+PY
+echo "radar: ok"

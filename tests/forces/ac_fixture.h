@@ -1,0 +1,176 @@
+// Shared set-up of the computer-aircraft tests: a drive with a main mission
+// file naming an aircraft file and an air base file built from small tables,
+// a visual-model database with gear values, and helpers that step aircraft.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "forces/ac.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/simutil.h"
+#include "sim/terrain.h"
+#include "tests/support/trap.h"
+
+struct le_out {
+    std::string data;
+    le_out& u8(uint8_t v) {
+        data.push_back(static_cast<char>(v));
+        return *this;
+    }
+    le_out& i32(int32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    le_out& f32(float v) {
+        int32_t u;
+        std::memcpy(&u, &v, 4);
+        return i32(u);
+    }
+    le_out& f64(double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, 8);
+        i32(static_cast<int32_t>(u & 0xFFFFFFFFu));
+        return i32(static_cast<int32_t>(u >> 32));
+    }
+    le_out& text(const std::string& s, size_t n) {
+        for (size_t i = 0; i < n; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
+        return *this;
+    }
+};
+
+struct file_waypoint {
+    float speed = 600.0f;
+    double north = 0.0, east = 0.0;
+    float down = -5000.0f;
+    int32_t sub_mode = 0, timed = 0;
+    float duration = 0.0f;
+    int32_t entity = -1;
+    float param1 = 0.0f, param2 = 0.0f, param3 = 0.0f;
+};
+
+struct file_aircraft {
+    int32_t slot = 1, model = 2, type = 0, side = 2, aggressive = 0;
+    float kill_threshold = 0.3f;
+    int32_t airborne = 1;
+    float speed = 700.0f, altitude = 10000.0f;
+    double north = 100000.0, east = 100000.0;
+    float heading = 0.0f, climb = 0.0f, bank = 0.0f;
+    std::vector<std::pair<int32_t, int32_t>> stations;
+    int32_t chaff = 10, flares = 10, radar_on = 1;
+    float fuel = 5000.0f, start_time = 0.0f;
+    std::vector<file_waypoint> waypoints;
+    std::vector<int32_t> targets;
+};
+
+inline std::string aircraft_file(const std::vector<file_aircraft>& list, int32_t count = -1) {
+    le_out b;
+    b.i32(count < 0 ? static_cast<int32_t>(list.size()) : count);
+    for (const file_aircraft& a : list) {
+        b.i32(a.slot).i32(0).i32(a.model).i32(a.type).i32(a.side).i32(a.aggressive).f32(a.kill_threshold);
+        b.i32(a.airborne).f32(a.speed).f32(a.altitude).f64(a.north).f64(a.east);
+        b.f32(a.heading).f32(a.climb).f32(a.bank);
+        b.i32(static_cast<int32_t>(a.stations.size()));
+        for (auto [t, c] : a.stations) b.i32(t).i32(c);
+        b.i32(a.chaff).i32(a.flares).i32(a.radar_on).f32(a.fuel).f32(a.start_time);
+        b.i32(static_cast<int32_t>(a.waypoints.size()));
+        for (const file_waypoint& w : a.waypoints) {
+            b.f32(w.speed).f64(w.north).f64(w.east).f32(w.down).i32(w.sub_mode).i32(w.timed).f32(w.duration);
+            b.i32(w.entity).f32(w.param1).f32(w.param2).f32(w.param3);
+        }
+        b.i32(static_cast<int32_t>(a.targets.size()));
+        for (int32_t t : a.targets) b.i32(t);
+    }
+    return b.data;
+}
+
+struct file_runway {
+    std::string name = "27", name2 = "09";
+    double north = 0.0, east = 0.0;
+    float heading = 270.0f, length = 9000.0f, width = 150.0f, rollout = 6000.0f, taxi = 500.0f;
+    int32_t ils = 1;
+};
+
+struct file_base {
+    std::string name = "ALPHA";
+    int32_t side = 1;
+    double north = 0.0, east = 0.0;
+    float elevation = 0.0f;
+    std::vector<file_runway> runways;
+};
+
+inline std::string airbase_file(const std::vector<file_base>& list) {
+    le_out b;
+    b.i32(static_cast<int32_t>(list.size()));
+    for (const file_base& a : list) {
+        b.text(a.name, 10).i32(0).i32(a.side).f64(a.north).f64(a.east).f32(a.elevation);
+        b.i32(static_cast<int32_t>(a.runways.size()));
+        for (const file_runway& r : a.runways) {
+            b.text(r.name, 10).text(r.name2, 10).f64(r.north).f64(r.east).f32(r.heading).f32(r.length);
+            b.f32(r.width).f32(r.rollout).f32(r.taxi).i32(r.ils).i32(0);
+        }
+    }
+    return b.data;
+}
+
+// A VM database: model 2 a fighter with gear values, model 3 a model without any.
+inline std::string ac_vm_database() {
+    le_out b;
+    b.i32(2);
+    auto record = [&](int32_t model, std::vector<float> dims) {
+        b.i32(model).text("m" + std::to_string(model), 20);
+        for (float f : dims) b.f32(f);
+        b.u8(0).u8(0).u8(0).u8(0);
+        b.i32(0);
+        for (int i = 0; i < 68; ++i) b.u8(0);
+    };
+    // length, width, height, base offset, main gear x, half track, gear height, nose x, radar range
+    record(2, {56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 0.0f});
+    record(3, {40.0f, 30.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    return b.data;
+}
+
+struct ac_fixture : ::testing::Test {
+    trap_exit trap;
+    temp_drive drive;
+    void SetUp() override {
+        mem_reset_for_tests();
+        terrain_free_grid();
+        sim_random_reset();
+        msg_init();
+        for (uint8_t m = 0; m < 12; ++m) msg_set_handler(m, nullptr);
+        game_state = game_state_block{};
+        std::strcpy(game_state.mission_file, "hd:msn.txt");
+        std::strcpy(game_state.save_file, "hd:save.sav");
+        drive.write("msn.txt", "Test\nT\nLIEUTENANT\n\n23 0 0\n0\n4500\n7\n#\nhd:own.txt\nhd:air.bin\n"
+                               "hd:sfc.txt\nhd:bas.bin\nhd:test.vm\n");
+        drive.write("test.vm", ac_vm_database());
+        drive.write("bas.bin", airbase_file({}));
+        ASSERT_EQ(-1, exit_status_of([] { bkp_load(); })) << error_message;
+        entity_table.random_seed = -1;
+    }
+    void TearDown() override { terrain_free_grid(); }
+
+    // Loads the module from these aircraft; true when the load returned.
+    bool load(const std::vector<file_aircraft>& list, const std::vector<file_base>& bases = {}) {
+        drive.write("air.bin", aircraft_file(list));
+        drive.write("bas.bin", airbase_file(bases));
+        return exit_status_of([] { ac_load(); }) == -1;
+    }
+    // The fatal error message of a load from these file contents.
+    std::string load_error(const std::string& air, const std::string& bas) {
+        drive.write("air.bin", air);
+        drive.write("bas.bin", bas);
+        error_state_reset();
+        const int status = exit_status_of([] { ac_load(); });
+        EXPECT_NE(status, -1) << "the load did not fail";
+        return error_message;
+    }
+};
