@@ -774,10 +774,22 @@ void os_radar_point_antenna() {
     w.scan_el_centre = clamp(el, -55.0f, 55.0f);
 }
 
+void os_radar_hold_counts() {
+    os_work_block& w = os_work;
+    radar_display_rec& r = os_public.radar;
+    r.track_count = clamp(+r.track_count, 0, os_radar_tracks);
+    r.strobe_count = clamp(+r.strobe_count, 0, 10);
+    if (w.toi_track < -1 || w.toi_track >= r.track_count) w.toi_track = -1;
+    w.rws_width_index = clamp(+w.rws_width_index, 0, 2);
+    w.rws_bar_index = clamp(+w.rws_bar_index, 0, 2);
+    w.ground_width_index = clamp(+w.ground_width_index, 0, 2);
+}
+
 void os_radar() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const float now = os_world_mission_time();
+    os_radar_hold_counts();
 
     if (w.radar_state != 0 && w.radar_mode_changed) enter_mode();
 

@@ -46,6 +46,9 @@ void os_reset_radar_tables();
 
 // The per-frame radar step and the mode set-up.
 void os_radar();
+// Holds the track and strobe counts and the scan indexes to their tables (a
+// restored state is read back as it was written, damage and all).
+void os_radar_hold_counts();
 void os_radar_set_mode(uint8_t mode);
 void os_radar_display_pos(float north, float east, float& x, float& y, int32_t range_nm);
 void os_radar_point_antenna();

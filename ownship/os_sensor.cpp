@@ -392,14 +392,15 @@ void threat_select_switch() {
         return;
     }
     d.threat_select = 1;
-    if (w.threat_count < 1 || w.threat_order[0] < 0) {
+    const int32_t first = w.threat_order[0];
+    if (w.threat_count < 1 || first < 0 || first >= os_threat_max) {
         d.threat_select = 0;
         d.rwr_active = 0;
         refuse_rwr();
         return;
     }
     w.selected_threat = 0;
-    w.threat_list[w.threat_order[0]].selected = 1;
+    w.threat_list[first].selected = 1;
     d.rwr_active = 1;
     os_world_post(os_dest_ao, ao_threat_select_on, os_msg_this_frame, nullptr, 0);
     threat_selection(false);
@@ -687,6 +688,7 @@ void centre_elevation() {
 
 void os_sensor_command(uint32_t code) {
     os_work_block& w = os_work;
+    os_radar_hold_counts();
     switch (code) {
         case 88:
         case 89: soi_step(code); break;

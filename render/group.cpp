@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
 #include "render/light.h"
 #include "shell/entry.h"
@@ -600,6 +601,10 @@ void draw_instances(int32_t view) {
     const float altitude = static_cast<float>(vo_cloud_altitude);
     bool clouds = cloud_layer_weather();
     if (flash_flag) {
+        // The flash is a white sphere round the eye that fills the view.
+        flash_instance.pose.x = current_eye.x;
+        flash_instance.pose.y = current_eye.y;
+        flash_instance.pose.z = current_eye.z;
         draw_one(flash_instance);
         flash_flag = 0;
         cloud_list = -1;
@@ -609,7 +614,11 @@ void draw_instances(int32_t view) {
         clouds = false;
     } else {
         draw_one(sky_instance);
-        draw_one(sun_instance);
+        // The light goes before the sun is down: at night it is not drawn.
+        if (!night_flag) draw_one(sun_instance);
+        // The sky and the sun are the background: the world hides them by
+        // being drawn after, not by its distance (the dome is near the eye).
+        rw_camera_clear_depth(rw_camera_current());
     }
     if (clouds) {
         const bool below = current_eye.y < altitude;

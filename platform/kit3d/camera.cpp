@@ -327,6 +327,18 @@ rw_camera* rw_camera_end_update(rw_camera* cam) {
 
 rw_camera* rw_camera_current() { return g_current; }
 
+rw_camera* rw_camera_clear_depth(rw_camera* cam) {
+    if (cam == nullptr) return missing<rw_camera>();
+    if (!kit_zbuffer_on()) return cam;
+    if (cam->epoch + 2 > kit_depth_epoch_max) {
+        std::fill(cam->depth.begin(), cam->depth.end(), 0);
+        cam->epoch = 0;
+    } else {
+        cam->epoch++;
+    }
+    return cam;
+}
+
 rw_camera* rw_camera_clear(rw_camera* cam) {
     if (cam == nullptr) return missing<rw_camera>();
     uint8_t entry = kit_match_colour(cam->background[0], cam->background[1], cam->background[2]);
@@ -335,8 +347,10 @@ rw_camera* rw_camera_clear(rw_camera* cam) {
         uint8_t* row = cam->raster->pixels + static_cast<size_t>(y) * static_cast<size_t>(cam->raster->stride);
         std::fill(row + v.x, row + v.x + v.w, entry);
     }
-    // The depth is left as it is: every later draw call lies in front of all
-    // it holds (see rw_camera::depth), which is what an empty depth would give.
+    // The depth is left as it is: every later draw call (or, with a z-buffer,
+    // every draw of the next frame) lies in front of all it holds (see
+    // rw_camera::depth), which is what an empty depth would give.
+    rw_camera_clear_depth(cam);
     cam->raster->changed = 1;
     return cam;
 }

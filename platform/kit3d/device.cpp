@@ -6,7 +6,7 @@
 
 #include "platform/kit3d/kit_internal.h"
 
-const float rw_depth_cue_colour[3] = {0.5f, 0.5f, 0.875f};
+const float rw_depth_cue_colour[3] = {0.62f, 0.72f, 0.88f};  // the sky at the horizon
 uint8_t* rw_shade_table = nullptr;
 uint8_t* rw_colour_table = nullptr;
 
@@ -20,6 +20,9 @@ constexpr int mode_count = 4;
 
 bool g_device_open = false;
 bool g_started = false;
+// A z-buffer was asked for in the last device choice, and the open device has one.
+bool g_zbuffer_wanted = false;
+bool g_zbuffer = false;
 int32_t g_mode = 0, g_gamma = 0, g_double = 0, g_dac = 6;
 
 uint8_t g_palette[256][4];
@@ -53,8 +56,11 @@ uint8_t nearest(int r, int g, int b) {
 int channel(float v) { return static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 }  // namespace
 
+bool kit_zbuffer_on() { return g_zbuffer; }
+
 void kit_device_init() {
     g_device_open = false;
+    g_zbuffer = g_zbuffer_wanted = false;
     g_started = false;
     g_mode = 0;
     for (int e = 0; e < 256; ++e) {
@@ -141,6 +147,7 @@ const rw_device_desc* rw_device_choose(const rw_device_requirement* req, const c
                (req->zbuffer_depth == 0 || req->zbuffer_depth <= d.zbuffer_depth) &&
                (req->texture_size == 0 || d.texture_size == 0 || req->texture_size <= d.texture_size);
     };
+    g_zbuffer_wanted = req->zbuffer_depth != 0;
     if (preferred)
         for (const auto& d : g_devices)
             if (same_name(d.name, preferred) && fits(d)) return &d;
@@ -158,6 +165,7 @@ int rw_device_open(const char* name) {
     for (const auto& d : g_devices)
         if (name && same_name(d.name, name)) {
             g_device_open = true;
+            g_zbuffer = g_zbuffer_wanted && d.zbuffer_depth > 0;
             return 1;
         }
     rw_error_set(rw_err_no_device);
@@ -175,6 +183,7 @@ int rw_device_start(int32_t) {
 
 int rw_device_close() {
     g_device_open = false;
+    g_zbuffer = false;
     g_started = false;
     return 1;
 }

@@ -68,7 +68,7 @@ enum rw_error_code : int {
     rw_err_polygon = 24,           // a polygon of fewer than 3 or more than 256 vertices
     rw_err_vertex_index = 25,      // a vertex number out of range
     rw_err_hierarchy = 26,         // a clump that already has a parent, or a cycle
-    rw_err_bad_file = 42,          // a raster or texture file that is not a readable 8-bit BMP
+    rw_err_bad_file = 44,          // a raster or texture file that is not a readable 8-bit BMP (the model reader has 42)
     rw_err_texture_name = 43,      // a texture that cannot be found
 };
 // Keeps the first code while one is pending; codes above 95 are stored as 95.
@@ -475,6 +475,10 @@ rw_camera* rw_camera_end_update(rw_camera* cam);
 rw_camera* rw_camera_current();
 // Fills the viewport with the background's palette entry and clears its depth.
 rw_camera* rw_camera_clear(rw_camera* cam);
+// Empties the camera's depth and leaves its pixels: with a z-buffer, what is
+// drawn next lies in front of all drawn before (a background). Without one,
+// every draw already does.
+rw_camera* rw_camera_clear_depth(rw_camera* cam);
 
 // Draws the clump and everything below it into the current camera.
 rw_clump* rw_clump_render(rw_clump* c);

@@ -69,14 +69,18 @@ struct rw_scene {
     rw_scene* next = nullptr;
 };
 
+constexpr int32_t kit_depth_epoch_max = 511;  // numbers above bit 22 that fit in 31 bits
+
 struct rw_camera {
     rw_raster* raster;
     bool own_raster;
     // Per pixel: the draw call's number above bit 22, its 1 / distance below
     // (0 = empty); a later call always lies in front of an earlier one, so a
     // clear need not touch it. Emptied only when the numbers run out.
+    // With a z-buffer the number above bit 22 is the frame's (one per clear),
+    // so draws of one frame hide one another by distance.
     std::vector<int32_t> depth;
-    int32_t epoch;  // draw calls since the depth was last emptied
+    int32_t epoch;  // draw calls (or, with a z-buffer, frames) since the depth was last emptied
     // Haze by 1 / distance for the far clip, cue start and near clip it was made for.
     float fog_far, fog_cue, fog_near;
     std::vector<uint8_t> fog_table;
@@ -109,6 +113,10 @@ void kit_material_stack_free();
 void kit_current_matrix_init();
 // device.cpp
 void kit_device_init();
+// True when the open device was chosen with a z-buffer: depth then holds across
+// every draw of one camera frame (emptied by the camera's clear), instead of
+// each draw call painting over the earlier ones.
+bool kit_zbuffer_on();
 void kit_rebuild_tables();
 uint8_t kit_match_colour(float r, float g, float b);  // nearest allowed palette entry
 void kit_palette_rgb(int entry, float rgb[3]);

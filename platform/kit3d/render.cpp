@@ -49,7 +49,7 @@ struct shade_params {
 
 constexpr int depth_bits = 22;
 constexpr int32_t depth_max = (1 << depth_bits) - 1;
-constexpr int32_t epoch_max = 511;  // calls per clear that fit in the 31 bits
+constexpr int32_t epoch_max = kit_depth_epoch_max;
 
 struct target {
     uint8_t* pixels;
@@ -507,16 +507,23 @@ bool finite_small(const rw_vector& p) {
            std::fabs(p.z) < coordinate_limit;  // false for NaN
 }
 
+// The kit's lighting: the diffuse light wraps half-way round (a face side-on
+// to the light gets half of it, one facing away none), and a side-on face of
+// the usual material (ambient and diffuse 0.5 under the scene's ambient 0.5)
+// comes out at level 14 of 16. A lit model's average brightness is then close
+// to its unlit one, so nothing jumps where a model's draw changes between lit
+// and unlit, while faces toward the light are brightest and those away darkest.
 float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
     float i = m->ambient * rw_ambient();
     for (int k = 0; k < count; ++k) {
         float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
-        if (c > 0) i += m->diffuse * lights[k].brightness * c;
+        i += m->diffuse * lights[k].brightness * 0.5f * (1.0f + clampf(c, -1.0f, 1.0f));
     }
     return i;
 }
 
-float level_of(float i) { return clampf(i * 32.0f, 0.0f, 16.0f); }
+constexpr float level_scale = 28.0f;  // intensity 0.5 (side-on) to level 14
+float level_of(float i) { return clampf(i * level_scale, 0.0f, 16.0f); }
 
 // Turns the world matrix so the clump faces the camera as its alignment asks.
 void align(rw_matrix& w, int32_t alignment, const rw_matrix& cam) {
@@ -796,12 +803,13 @@ rw_clump* rw_clump_render(rw_clump* c) {
     f.cam = cam;
     // A new call number; when they run out the depth is emptied, which
     // changes nothing since every later call paints over the earlier ones.
-    if (cam->epoch + 1 > epoch_max) {
+    const bool zbuffer = kit_zbuffer_on();
+    if (!zbuffer && cam->epoch + 1 > epoch_max) {
         std::fill(cam->depth.begin(), cam->depth.end(), 0);
         cam->epoch = 0;
     }
     if (!make_target(cam, f.t)) return c;
-    cam->epoch++;
+    if (!zbuffer) cam->epoch++;
     if (!invert(cam->matrix, f.view)) return c;
     rw_scene* scene = rw_clump_scene(c);
     if (scene == nullptr) scene = kit_default_scene();

@@ -2,7 +2,7 @@
 # The pilot works the radar in a headless flight of the demo mission: power on,
 # the range scale up, a mode step, the warning receiver as sensor of interest
 # and back, a designation; the saved mission then holds the radar page's record
-# as the keys left it.
+# as the keys left it, with the demo's aircraft on it.
 set -uo pipefail
 game=$1
 data=$2
@@ -47,8 +47,10 @@ public = data[at + len(b"\nOWNSHIP_SAVE\n"):][:2956]
 # receiver (72), one pad byte and the HUD record (415): offset 863.
 mode = public[863]
 scale = struct.unpack_from("<i", public, 864)[0]
-print("radar mode", mode, "range", scale)
+tracks = struct.unpack_from("<i", public, 863 + 49)[0]
+print("radar mode", mode, "range", scale, "tracks", tracks)
 assert 1 <= mode <= 5, mode    # an air mode, one step on from the first
 assert scale == 80, scale      # 40 doubled
+assert tracks >= 1, tracks     # the demo's aircraft ahead are on the scope
 PY
 echo "radar: ok"

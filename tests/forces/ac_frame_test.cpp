@@ -487,3 +487,88 @@ TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ac_frame, a_destroyed_aircraft_spirals_down_and_leaves_play) {
+    file_aircraft a;
+    a.altitude = 3000.0f;
+    ASSERT_TRUE(load({a}));
+    entity_table.entity_state[1] = 2;
+    frames(1);
+    EXPECT_EQ(aircraft[0].sub_mode, 7);
+    for (int i = 0; i < 20 * 300 && entity_table.entity_state[1] != 0; ++i) frames(1);
+    ASSERT_EQ(entity_table.entity_state[1], 0);
+    std::vector<std::pair<uint8_t, uint32_t>> order;
+    for (const posted& p : g_posted) order.push_back({p.module, p.code});
+    ASSERT_GE(order.size(), 3u);
+    const size_t n = order.size();
+    EXPECT_EQ(order[n - 3], (std::pair<uint8_t, uint32_t>{module_vo, 120}));
+    EXPECT_EQ(order[n - 2], (std::pair<uint8_t, uint32_t>{module_ao, 10}));
+    EXPECT_EQ(order[n - 1], (std::pair<uint8_t, uint32_t>{module_vo, 91}));
+    EXPECT_EQ(i32_at(g_posted[n - 2], 0), 200);
+    EXPECT_EQ(i32_at(g_posted[n - 1], 0), 1);
+    // Out of play it is no longer stepped.
+    const double north = aircraft[0].north;
+    frames(10);
+    const double after = aircraft[0].north;  // a copy: the record is packed
+    EXPECT_EQ(after, north);
+}
+
+TEST_F(ac_frame, a_bomb_falls_once_per_run_when_its_impact_passes_the_target) {
+    file_aircraft a;
+    a.altitude = 3000.0f;
+    a.speed = 500.0f;
+    a.stations = {{8, 4}};
+    file_waypoint run;
+    run.sub_mode = 4;
+    run.entity = 20;
+    run.param1 = 8.0f;  // the bomb's store type
+    a.waypoints = {run};
+    ASSERT_TRUE(load({a}));
+    aircraft_rec& r = aircraft[0];
+    r.mode = 2;
+    r.sub_mode = 4;
+    r.sub_mode_origin = 1;
+    r.attack_run = 1;
+    entity_table.entity_kind[20] = kind_static;
+    entity_table.entity_state[20] = 1;
+    entity_table.entity_velocity[1][0] = 500.0f;
+    entity_table.entity_position[1] = {r.north, r.east, r.down};
+    double in, ie;
+    float fall;
+    bomb_impact_predict(1, 3000.0f, 6, &in, &ie, &fall);
+    struct row {
+        double short_of_impact;
+        bool released;
+    };
+    for (const row c : {row{2000.0, false}, row{-500.0, false}, row{500.0, true}}) {
+        entity_table.entity_position[20] = {in - c.short_of_impact, ie, 0.0f};
+        r.weapon_in_flight = 0;
+        r.stations[0].count = 4;
+        g_posted.clear();
+        ac_make_current(0);
+        frame_dt = 0.05f;
+        ac_sensors();
+        ac_weapons();
+        dispatch_messages(entity_table.mission_time);
+        const auto bombs = posts_to(module_bmb);
+        EXPECT_EQ(bombs.size(), c.released ? 1u : 0u) << c.short_of_impact;
+        if (c.released && !bombs.empty()) {
+            EXPECT_EQ(i32_at(bombs[0], 0), 1);  // Mk 82
+            EXPECT_EQ(i32_at(bombs[0], 4), 4);
+            EXPECT_EQ(i32_at(bombs[0], 8), 1);
+            EXPECT_EQ(i32_at(bombs[0], 12), 20);
+            EXPECT_EQ(i32_at(bombs[0], 16), 0);
+            EXPECT_EQ(r.stations[0].count, 3);
+            EXPECT_EQ(r.weapon_in_flight, 1);
+            // One per run: nothing more until the run is over.
+            g_posted.clear();
+            ac_weapons();
+            dispatch_messages(entity_table.mission_time);
+            EXPECT_TRUE(posts_to(module_bmb).empty());
+        }
+    }
+}
+
+}  // namespace

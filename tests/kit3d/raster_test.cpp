@@ -236,6 +236,51 @@ TEST_F(raster_test, a_clear_forgets_the_depth_of_earlier_frames) {
     rw_material_destroy(blue);
 }
 
+TEST_F(raster_test, with_a_z_buffer_the_nearer_draw_wins_whatever_the_order) {
+    // A device chosen with a z-buffer: a near building drawn first (with its
+    // terrain tile) hides an aircraft drawn after it farther away; a backdrop
+    // behind an emptied depth still lets the world cover it; and each frame
+    // starts with an empty depth, also once the frame numbers run out.
+    rw_device_close();
+    rw_device_requirement want{8, 0, 16, 0};
+    ASSERT_NE(rw_device_choose(&want, nullptr), nullptr);
+    ASSERT_EQ(rw_device_open("DOS"), 1);
+    rw_material* sky = unlit(0, 0, 1);
+    rw_material* wall = unlit(0.5f, 0.5f, 0.5f);
+    rw_material* plane = unlit(1, 0, 0);
+    rw_clump* backdrop = polygon(square(0, 0, 16, 16, 1), sky);
+    rw_clump* building = polygon(square(2, 2, 10, 10, 5), wall);
+    rw_clump* aircraft = polygon(square(6, 6, 14, 14, 20), plane);
+    for (int frame = 0; frame < 1100; ++frame) {
+        begin();
+        draw(backdrop);
+        rw_camera_clear_depth(cam);
+        draw(building);
+        draw(aircraft);
+        end();
+        ASSERT_EQ(at(8, 8), flat_of(0.5f, 0.5f, 0.5f)) << frame;  // the building, in front
+        ASSERT_EQ(at(12, 12), flat_of(1, 0, 0)) << frame;         // the aircraft beside it
+        ASSERT_EQ(at(1, 14), flat_of(0, 0, 1)) << frame;          // the sky around both
+    }
+    // Without a z-buffer asked for, the later draw paints over (the order the
+    // program draws in, far to near).
+    rw_device_close();
+    want.zbuffer_depth = 0;
+    ASSERT_NE(rw_device_choose(&want, nullptr), nullptr);
+    ASSERT_EQ(rw_device_open("DOS"), 1);
+    begin();
+    draw(building);
+    draw(aircraft);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(1, 0, 0));
+    rw_clump_destroy(backdrop);
+    rw_clump_destroy(building);
+    rw_clump_destroy(aircraft);
+    rw_material_destroy(sky);
+    rw_material_destroy(wall);
+    rw_material_destroy(plane);
+}
+
 TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
     rw_vector toward{0, 0, -1};  // travelling away from the eye, onto the face
     rw_light* light = rw_light_create(rw_light_directional, &toward, 1.0f);
@@ -250,10 +295,10 @@ TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
         int level;
     } cases[] = {
         {"unlit draws the full colour", no_ambient, 0, 0, 1, false, 16},
-        {"intensity 0.5 is the full colour", no_ambient, 0, 0.5f, 1, true, 16},
-        {"intensity 0.25 is half", no_ambient, 0, 0.25f, 1, true, 8},
-        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 8},
-        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 8},
+        {"intensity 0.5 is level 14", no_ambient, 0, 0.5f, 1, true, 14},
+        {"intensity 0.25 is level 7", no_ambient, 0, 0.25f, 1, true, 7},
+        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 7},
+        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 7},
         {"nothing lights it", no_ambient, 0.5f, 0, 1, true, 0},
         {"over bright is capped", half_ambient, 1, 1, 1, true, 16},
     };
@@ -300,6 +345,39 @@ rw_clump* textured_square(rw_texture* t, int modes, float depth = 1) {
     return c;
 }
 
+TEST_F(raster_test, a_lit_model_is_about_as_bright_as_unlit) {
+    // The world's light falls straight down: a model's sides are side-on to it.
+    // Drawn lit (near) and unlit (beyond the depth cue's start), the sides and
+    // top of a model of the usual material must not jump in brightness.
+    rw_vector down{0, -1, 0};
+    rw_scene_add_light(rw_scene_default(), rw_light_create(rw_light_directional, &down, 1.0f));
+    const float half_ambient[3] = {0.5f, 0, 0};
+    rw_ambient_set(half_ambient);
+    const int cell = rw_colour_cell(0.5f, 0.5f, 0.5f);
+    auto level_of_face = [&](const rw_vector& normal) {
+        rw_material* m = unlit(0.5f, 0.5f, 0.5f);
+        rw_material_set_surface(m, 0.5f, 0.5f, 0);
+        rw_material_set_texture_modes(m, rw_tex_lit);
+        rw_material_set_light_sampling(m, 2);
+        rw_clump* c = polygon(square(4, 4, 12, 12), m);
+        for (int i = 1; i <= 4; ++i) rw_clump_set_vertex_normal(c, i, &normal);
+        begin();
+        draw(c);
+        end();
+        int found = -1;
+        for (int level = 0; level < rw_shade_levels; ++level)
+            if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(8, 8)) found = level;
+        rw_clump_destroy(c);
+        rw_material_destroy(m);
+        return found;
+    };
+    const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}), under = level_of_face({0, -1, 0});
+    EXPECT_GE(side, 13);  // of 16 unlit
+    EXPECT_EQ(top, 16);
+    EXPECT_LT(under, side);  // still shaded: away from the light is darkest
+    EXPECT_GE((4 * side + top) / 5.0, 16 * 0.85);
+}
+
 TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     const uint8_t texels[2 * 2 * 2] = {10, 20, 30, 40, 50, 60, 70, 80};  // two 2 x 2 frames
     rw_texture* t = rw_texture_create("quads", 2, 2, 2, texels);
@@ -337,7 +415,7 @@ TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     begin();
     draw(c);
     end();
-    EXPECT_EQ(at(0, 0), shade[8 * 256 + 10]);  // frame 0 again
+    EXPECT_EQ(at(0, 0), shade[7 * 256 + 10]);  // frame 0 again
     rw_clump_destroy(c);
 }
 
@@ -696,7 +774,8 @@ TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
     rw_material_set_texture_modes(m, rw_tex_lit);
     rw_material_set_light_sampling(m, 2);
     rw_clump* c = polygon(square(0, 0, 16, 16), m);
-    // Left corners face the light (level 16), right corners face sideways (0).
+    // Left corners face the light (level 14), right corners face sideways and
+    // get half of it (7).
     const rw_vector facing{0, 0, 1}, sideways{1, 0, 0};
     const rw_vector* normals[4] = {&facing, &sideways, &sideways, &facing};  // as square() lists the corners
     for (int i = 0; i < 4; ++i) rw_clump_set_vertex_normal(c, i + 1, normals[i]);
@@ -709,9 +788,9 @@ TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
             if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(x, 8)) return level;
         return -1;
     };
-    EXPECT_GE(level_at(0), 15);
-    EXPECT_LE(level_at(15), 1);
-    EXPECT_NEAR(level_at(8), 8, 1);
+    EXPECT_NEAR(level_at(0), 14, 1);
+    EXPECT_NEAR(level_at(15), 7, 1);
+    EXPECT_NEAR(level_at(8), 10.5, 1);
     rw_clump_destroy(c);
     rw_material_destroy(m);
 }

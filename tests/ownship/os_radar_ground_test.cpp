@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "ownship/os_command.h"
 #include "ownship/os_radar.h"
+#include "ownship/os_rwr.h"
+#include "ownship/os_seeker.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "tests/ownship/radar_fixture.h"
@@ -486,6 +489,71 @@ TEST_F(RadarGround, ModeDisplayFlags) {
         EXPECT_EQ(+(r.cursor_mode), c.cursor) << int(c.mode);
         EXPECT_EQ(+(r.lz_shown), c.zone) << int(c.mode);
         EXPECT_EQ(+(r.range_shown), c.range) << int(c.mode);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A saved state from a damaged file: every index, count and mode byte of the
+// radar, seeker and warning receiver out of range. Nothing may read or write
+// outside its table (the sanitizers watch), and the pilot's keys still work.
+TEST(RadarDamagedState, IndexesFromASaveStayInsideTheirTables) {
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>(seed >> 1);
+    };
+    for (int round = 0; round < 100; ++round) {
+        fx_reset();
+        fx_aircraft(30000.0, 0.0, 20000.0f, -500.0f, 0.0f);
+        fx_surface(20, 30000.0, 0.0, fx_sam_model);
+        se_emitter_mode[20] = 4;
+        os_work_block& w = os_work;
+        radar_display_rec& r = os_public.radar;
+        const int32_t big = round % 2 ? 1 << 20 : -(1 << 20);
+        w.toi_entity = next() % 400 - 200;
+        w.toi_track = next() % 100 - 50;
+        w.rws_width_index = big + next() % 7;
+        w.rws_bar_index = -big;
+        w.ground_width_index = big;
+        w.caret_bar = big;
+        w.threat_count = next() % 40 - 10;
+        w.prev_threat_count = -big;
+        w.selected_threat = next() % 40 - 10;
+        for (int i = 0; i < os_threat_max; ++i) w.threat_order[i] = next() % 60 - 20;
+        w.soi_select = static_cast<uint8_t>(next());
+        w.radar_state = static_cast<uint8_t>(next() % 4);
+        w.radar_mode_changed = static_cast<uint8_t>(next() % 2);
+        w.seeker_weapon = static_cast<uint8_t>(next() % 16);
+        w.seeker_target = next() % 400 - 200;
+        w.weapon_in_flight = static_cast<uint8_t>(next() % 2);
+        w.weapon_entity = next() % 400 - 200;
+        w.weapon_target = next() % 400 - 200;
+        r.radar_mode = static_cast<uint8_t>(next() % 16);
+        r.radar_range = next() % 200 - 50;
+        r.track_count = next() % 100 - 30;
+        for (int i = 0; i < os_radar_tracks; ++i) r.radar_tracks[i].track_entity = next() % 400 - 200;
+        r.strobe_count = big;
+        os_public.stores.selected_station = next() % 30 - 10;
+        os_public.steer.steer_valid = 1;
+        os_public.steer.waypoint_index = big;
+        os_public.head.priority_target_count = big;
+        os_public.mfd_page_left = 6;
+        missile_table.count = big;
+        game_state.option_block[9] = static_cast<uint8_t>(next());
+        game_state.option_block[13] = static_cast<uint8_t>(next());
+        for (int frame = 0; frame < 30; ++frame) {
+            fx_frames(1);
+            os_rwr();
+            os_seeker_envelopes();
+        }
+        for (uint32_t code : {1u, 2u, 3u, 4u, 40u, 41u, 42u, 43u, 44u, 45u, 46u, 74u, 80u, 82u, 84u, 88u, 220u}) {
+            os_handle_message(code, nullptr);
+            fx_frames(1);
+        }
+        EXPECT_TRUE(fx_radar_record_finite()) << round;
     }
 }
 

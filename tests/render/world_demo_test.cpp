@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/vo_view.h"
@@ -155,3 +156,37 @@ TEST_F(demo_world, view_zero_over_the_demo_terrain) {
     EXPECT_EQ(std::memcmp(screen.data() + 470 * 640, pixels + 470 * 640, 640), 0);
     vo_view_eye = view_eye_rec{};
 }
+
+namespace {
+
+// The same view at two detail levels: their group files name different tile
+// models (plain colours below level 2, textures from it), so the pictures differ.
+TEST_F(demo_world, detail_levels_draw_different_ground) {
+    auto picture = [this](int32_t detail) {
+        start(detail);
+        vo_view_eye = view_eye_rec{330000.0, 70000.0, -1500.0f, 0.35f, -0.07f, 0.0f};
+        const int32_t slot = flight_camera_slots[0];
+        const uint8_t* pixels = group_camera_begin(slot, 0);
+        group_camera_clear(0);
+        place_rendered_view(0);
+        view_update(0, 0, slot);
+        draw_instances(0);
+        group_camera_end(0);
+        std::vector<uint8_t> out(pixels, pixels + 640 * 481);
+        rw_library_close();
+        image_unload_all();
+        std::memset(group_flags, 0, sizeof group_flags);
+        vo_view_eye = view_eye_rec{};
+        return out;
+    };
+    const auto low = picture(1), high = picture(3);
+    // The sky is the same; the ground (the lower half) is not.
+    EXPECT_EQ(std::memcmp(low.data(), high.data(), 640 * 10), 0);
+    EXPECT_NE(std::memcmp(low.data() + 640 * 400, high.data() + 640 * 400, 640 * 80), 0);
+    // Textures give the high level more colours on the ground.
+    const std::set<uint8_t> low_colours(low.begin() + 640 * 400, low.end());
+    const std::set<uint8_t> high_colours(high.begin() + 640 * 400, high.end());
+    EXPECT_GT(high_colours.size(), low_colours.size());
+}
+
+}  // namespace

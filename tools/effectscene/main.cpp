@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     flash_event_start(ground_zero);
     frame(false);            // the flash flag is set after this frame's views
     frame(true, "flash_1");  // the white screen: only the flash object drawn
-    expect(g_drawn == 1 && g_drawn_flash == 1, "no white screen at the flash");
+    expect(g_drawn == 1 && g_drawn_flash == 1 && g_last_brightness > 62, "no white screen at the flash");
     for (int i = 0; i < 4; ++i) frame(false);
     frame(true, "flash_2");  // full glare
     expect(flash_intensity == 99 && g_last_brightness > 60, "no glare after the flash");

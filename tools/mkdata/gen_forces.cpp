@@ -119,6 +119,7 @@ std::vector<ac_entry> farewell() {
     // The wingman sits off the ownship's start point of that mission.
     out[0].north = 559500.0;
     out[0].altitude = 8000.0f;
+    out[0].waypoints[0].north = 560000.0;
     out[0].waypoints[0].altitude = 8000.0f;
     return out;
 }

@@ -3,7 +3,9 @@
 // vertex of a tile lies on the grid's sample under it, and the triangles are
 // cut along the grid's diagonals.
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/terrain_shape.h"
@@ -119,12 +121,12 @@ void write_night_lights(const mkdata::context& ctx) {
     };
     const double cx = 75951.25, cz = -75951.25, half_length = 5000.0, half_width = 90.0;
     for (double along = -half_length; along <= half_length; along += 400.0) {
-        light(cx - half_width, cz + along, 12.0, "1 1 0.8");
-        light(cx + half_width, cz + along, 12.0, "1 1 0.8");
+        light(cx - half_width, cz + along, 6.0, "1 1 0.8");
+        light(cx + half_width, cz + along, 6.0, "1 1 0.8");
     }
-    for (double across = -75.0; across <= 75.0; across += 25.0) {
-        light(cx + across, cz + half_length + 30.0, 12.0, "0.3 1 0.3");
-        light(cx + across, cz - half_length - 30.0, 12.0, "1 0.3 0.3");
+    for (double across = -60.0; across <= 60.0; across += 40.0) {
+        light(cx + across, cz + half_length + 30.0, 6.0, "0.3 1 0.3");
+        light(cx + across, cz - half_length - 30.0, 6.0, "1 0.3 0.3");
     }
     for (double x : {76651.25, 76851.25, 77451.25, 75351.25}) light(x, -77000.0, 20.0, "1 0.85 0.5");
     s += "clumpend\nmodelend\n";
@@ -134,21 +136,40 @@ void write_night_lights(const mkdata::context& ctx) {
 }  // namespace
 
 MKDATA_GENERATOR(gen_terrain) {
-    const char* plain = "  surface 0.5 0.5 0\n  color 0.8 0.8 0.8\n";
-    auto textured = [plain](const char* texture) { return std::string(plain) + "  texture " + texture + "\n"; };
-    static const std::string sea = "  surface 0.5 0.5 0\n  color 0.12 0.25 0.45\n";
-    static const std::string coast = textured("coast"), scrub = textured("scrub"), scrub3 = textured("scruest3"),
-                             scrub4 = textured("screst4"), desert1 = textured("kuw001"),
-                             desert2 = textured("kuw002"), river = textured("river5"), road = textured("road03");
-    write_tile(ctx, 10, {"tsea", "Open sea.", sea.c_str(), 4.0});
-    write_tile(ctx, 11, {"tcoast", "Coast: the land falls to the shore, then the sea.", coast.c_str(), 0.0});
-    write_tile(ctx, 12, {"tscrub", "Desert scrub over rolling hills.", scrub.c_str(), 4.0});
-    write_tile(ctx, 13, {"tscrub3", "Scrub with fields over rolling hills.", scrub3.c_str(), 4.0});
-    write_tile(ctx, 14, {"tscrub4", "Scrub with wadis over rolling hills.", scrub4.c_str(), 4.0});
-    write_tile(ctx, 15, {"tdesert1", "Sand desert mountains.", desert1.c_str(), 4.0});
-    write_tile(ctx, 16, {"tdesert2", "Rocky desert mountains.", desert2.c_str(), 4.0});
-    write_tile(ctx, 17, {"triver", "River valley on level ground.", river.c_str(), 4.0});
-    write_tile(ctx, 18, {"troad", "Scrub crossed by roads, on level ground.", road.c_str(), 4.0});
+    // Detail levels 2 and 3 draw the textured tiles; 0 and 1 the same ground in
+    // plain colours (the group files name "<tile>p"), cheaper to draw.
+    struct tile_kind {
+        int object;
+        const char* name;
+        const char* about;
+        const char* texture;  // null: plain
+        const char* plain_colour;
+        double repeats;
+    };
+    static const tile_kind tiles[] = {
+        {10, "tsea", "Open sea.", nullptr, "0.12 0.25 0.45", 4.0},
+        {11, "tcoast", "Coast: the land falls to the shore, then the sea.", "coast", "0.55 0.55 0.5", 0.0},
+        {12, "tscrub", "Desert scrub over rolling hills.", "scrub", "0.72 0.66 0.48", 4.0},
+        {13, "tscrub3", "Scrub with fields over rolling hills.", "scruest3", "0.55 0.6 0.38", 4.0},
+        {14, "tscrub4", "Scrub with wadis over rolling hills.", "screst4", "0.66 0.6 0.44", 4.0},
+        {15, "tdesert1", "Sand desert mountains.", "kuw001", "0.78 0.68 0.48", 4.0},
+        {16, "tdesert2", "Rocky desert mountains.", "kuw002", "0.6 0.52 0.42", 4.0},
+        {17, "triver", "River valley on level ground.", "river5", "0.55 0.6 0.45", 4.0},
+        {18, "troad", "Scrub crossed by roads, on level ground.", "road03", "0.68 0.63 0.48", 4.0},
+    };
+    static std::vector<std::string> materials;  // the looks keep pointers into these
+    materials.clear();
+    materials.reserve(2 * std::size(tiles));
+    for (const tile_kind& t : tiles) {
+        const std::string plain = std::string("  surface 0.5 0.5 0\n  color ") + t.plain_colour + "\n";
+        materials.push_back(t.texture ? std::string("  surface 0.5 0.5 0\n  color 0.8 0.8 0.8\n  texture ") +
+                                            t.texture + "\n"
+                                      : plain);
+        write_tile(ctx, t.object, {t.name, t.about, materials.back().c_str(), t.repeats});
+        materials.push_back(plain);
+        const std::string plain_name = std::string(t.name) + "p";
+        write_tile(ctx, t.object, {plain_name.c_str(), t.about, materials.back().c_str(), t.repeats});
+    }
     write_air_base(ctx);
     write_night_lights(ctx);
 }

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 shift || true
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_FUZZ=ON >/dev/null ||
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DGAME_FUZZ=ON >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
 cmake --build "$build" -j "$(nproc)" >"$build.log" 2>&1 || { tail -30 "$build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
 
@@ -33,6 +34,7 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
         group_file) cp "$data"/theater/qor/*.grp "$dir" ;;
         object_list) cp "$data"/theater/qor/*.obj "$dir" ;;
         pilot_file) cp "$data"/pilots/*.plt "$dir" ;;
+        cockpit_view) cp "$data/cockpit/cockpit2.vew" "$dir" ;;
         mission)
             local i=0
             for f in theater/qor/demo1.msn theater/qor/demo1.own theater/qor/qor.vm pilots/qorp0001.plt \
