@@ -614,7 +614,8 @@ void draw_instances(int32_t view) {
         clouds = false;
     } else {
         draw_one(sky_instance);
-        draw_one(sun_instance);
+        // The light goes before the sun is down: at night it is not drawn.
+        if (!night_flag) draw_one(sun_instance);
         // The sky and the sun are the background: the world hides them by
         // being drawn after, not by its distance (the dome is near the eye).
         rw_camera_clear_depth(rw_camera_current());

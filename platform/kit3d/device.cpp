@@ -6,7 +6,7 @@
 
 #include "platform/kit3d/kit_internal.h"
 
-const float rw_depth_cue_colour[3] = {0.5f, 0.5f, 0.875f};
+const float rw_depth_cue_colour[3] = {0.62f, 0.72f, 0.88f};  // the sky at the horizon
 uint8_t* rw_shade_table = nullptr;
 uint8_t* rw_colour_table = nullptr;
 

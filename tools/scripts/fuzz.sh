@@ -9,7 +9,8 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 shift || true
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_FUZZ=ON >/dev/null ||
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DGAME_FUZZ=ON >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
 cmake --build "$build" -j "$(nproc)" >"$build.log" 2>&1 || { tail -30 "$build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
 
