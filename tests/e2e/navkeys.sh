@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The pilot's navigation and page keys in a whole headless flight: the next
-# waypoint, the left display's next page, the data-link range and the TACAN,
-# then the mission saved from the pause menu; the saved ownship section shows
-# what the keys did and the data-entry lines they left.
+# waypoint, the left display's next page, the data-link range, the contact
+# window and the TACAN, then the mission saved from the pause menu; the saved
+# ownship section shows what the keys did, the data-entry lines they left and
+# the demo's aircraft on the data link and in the contact window.
 set -uo pipefail
 game=$1
 data=$2
@@ -17,6 +18,9 @@ cat >"$work/run.script" <<'SCRIPT'
 1400 key W press
 1420 key 5 press
 1440 key O press
+1450 key Left Alt down
+1451 key U press
+1455 key Left Alt up
 1460 key T press
 1600 key Escape press
 1700 key Down press
@@ -58,6 +62,18 @@ want = {
     'steering valid': (steer_valid, 1),
     'data-link range': (datalink_range, 80),
 }
+# The demo's aircraft: on the data link inside the picture, and the nearest
+# ones in the contact window with one selected and its visual record found.
+count, = struct.unpack_from('<i', pub, 2134 + 6)
+entries = [struct.unpack_from('<ff', pub, 2134 + 11 + 13 * k) for k in range(min(count, 10))]
+overlay = 2379
+view_entity, symbols = struct.unpack_from('<ii', pub, overlay + 49)
+selected = sum(pub[overlay + 57 + 10 * k] for k in range(min(max(symbols, 0), 10)))
+want['aircraft on the data link'] = (count >= 1, True)
+want['data-link places inside the picture'] = (all(-1 <= v <= 1 for e in entries for v in e), True)
+want['contacts in the window'] = (symbols >= 1, True)
+want['one contact selected'] = (selected, 1)
+want['contact has a view'] = (view_entity >= 0, True)
 bad = [f'{k}: {got!r}, not {exp!r}' for k, (got, exp) in want.items() if got != exp]
 if bad:
     sys.exit('navkeys: ' + '; '.join(bad))

@@ -69,14 +69,14 @@ inline void set_ownship(double north, double east, float down, float vn = 0.0f, 
     os_world_set_slot0_velocity(vn, ve, vd);
 }
 
-struct runway_spec {
+struct runway_fixture {
     const char* name;  // copied into the 10-byte field without a NUL when it is 10 long
     double north, east;
     float down;
     uint8_t ils;
 };
 // Adds an air base; returns its index.
-inline int32_t add_airbase(const char* name, uint8_t side, std::vector<runway_spec> runways) {
+inline int32_t add_airbase(const char* name, uint8_t side, std::vector<runway_fixture> runways) {
     const int32_t index = airbase_table.airbase_count++;
     air_base_rec& b = airbase_table.bases[index];
     std::memset(&b, 0, sizeof b);
