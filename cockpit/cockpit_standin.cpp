@@ -1,23 +1,16 @@
-// STAND-IN for the parts of the cockpit not built yet: the HUD (only the
-// flight menus, drawn over the rendered view as the HUD draws at full render
-// size), the MFD page bytes and the MFD start-up.
+// STAND-IN for the HUD until it is built: only the flight menus, drawn over
+// the rendered view as the HUD draws at full render size.
 #include <cstring>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/frame.h"
-#include "cockpit/overlay.h"
 #include "shell/textlist.h"
-#include "render/effects.h"
 #include "shell/menus.h"
 #include "shell/image.h"
 #include "shell/screen.h"
 #include "sim/te.h"
 
-int32_t composer_state = 32;
-int32_t mfd_redraw_request = 0;
-
 namespace {
-uint8_t g_mfd_pages[2] = {0, 0};
 picture_rec g_hud_font_strip{0, 0, 0, nullptr, "cd:cockpit\\mfdfnt8.bmp"};
 constexpr int32_t hud_glyph_width = 6;
 constexpr int32_t hud_colour = 223;
@@ -44,14 +37,6 @@ void draw_menu(const unit_text_item* list) {
 }
 }  // namespace
 
-uint8_t& mfd_page_byte(int index) { return g_mfd_pages[index & 1]; }
-void mfd_clear_snapshot(int) {}
-
-void InitVex() {
-    overlay_window_load();
-    particles_reset();
-    explosions_reset();
-}
 void hud_init_colour() {}
 void hud_setup() {}
 
@@ -67,8 +52,4 @@ void do_hud() {
     if (main_view_raster != nullptr) back_buffer = main_view_raster;
     draw_menu(list);
     back_buffer = saved;
-}
-
-void mfd_show_message(const char*, int index) {
-    if (index == 0 || index == 1) g_mfd_pages[index] = 101;
 }

@@ -20,6 +20,7 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 
+int32_t composer_state = 32;
 int32_t flight_camera_slots[3] = {0, 0, 0};
 uint8_t* main_view_raster = nullptr;
 uint8_t* weapon_video_raster = nullptr;

@@ -104,7 +104,7 @@ void overlay_window_decorate(uint8_t* raster) {
     const int32_t row = trunc_clamped(static_cast<double>(w.closure_bar) * 32.0 + 28.0 + 0.5, 0, 57);
     blit_symbol(raster, pointer_column, 0, row);
     // Symbols on the ring; the last selected one goes on top, boxed.
-    const int32_t count = std::clamp<int32_t>(w.symbol_count, 0, static_cast<int32_t>(std::size(w.symbols)));
+    const int32_t count = std::clamp<int32_t>(+w.symbol_count, 0, static_cast<int32_t>(std::size(w.symbols)));
     int32_t boxed = -1;
     auto centre = [&](int32_t i, int32_t& cx, int32_t& cy) {
         const double a = 1.5707963267948966 - static_cast<double>(w.symbols[i].bearing);

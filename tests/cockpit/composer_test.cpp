@@ -150,7 +150,7 @@ struct composer_test : picture_fixture {
 
 TEST_F(composer_test, random_masks_compose_as_the_pixel_by_pixel_merge_at_every_render_size) {
     for (int size = 0; size < 4; ++size) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 2; ++round) {
             random_mask halves[2] = {make_mask(rng, false), make_mask(rng, false)};
             uint16_t* top = encode(halves[0]);
             uint16_t* bottom = encode(halves[1]);

@@ -366,6 +366,57 @@ void overlay_pictures(const context& ctx) {
     write_file(ctx, "cockpit/heyeicon.bmp", bmp_file(strip, demo_palette(), false));
 }
 
+
+// MFD symbol pictures: radar contacts in cells of 15 (30 full-screen) pixels,
+// cell 0 a search return, 1..8 a track by direction octant, 9 the designated
+// target, 10..17 a track of the second kind, 18..20 ground returns; data-link
+// symbols as glyphs of 15 (30) pixels, 0..7 friends, 8..15 unknowns, 16..23
+// hostiles by octant, 24 and 25 the two runway ends.
+canvas radar_symbols(int cell) {
+    canvas c(((21 * cell) + 3) & ~3, cell, 0);
+    const double h = cell / 2.0, s = cell / 15.0;
+    for (int k = 0; k < 21; ++k) {
+        const double x0 = k * cell + h, y0 = h;
+        if (k == 0) c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 1 * s), static_cast<int>(4 * s), static_cast<int>(3 * s), col::mfd_green);
+        else if (k <= 8 || (k >= 10 && k <= 17)) {
+            const double a = ((k <= 8 ? k - 1 : k - 10) * 45.0) * M_PI / 180.0;
+            if (k <= 8) c.frame(static_cast<int>(x0 - 3 * s), static_cast<int>(y0 - 3 * s), static_cast<int>(7 * s), static_cast<int>(7 * s), col::mfd_green);
+            else c.disc(x0, y0, 3.5 * s, col::mfd_green), c.disc(x0, y0, 2.2 * s, 0);
+            c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s), static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
+        } else if (k == 9) {
+            c.frame(static_cast<int>(x0 - 6 * s), static_cast<int>(y0 - 6 * s), static_cast<int>(13 * s), static_cast<int>(13 * s), col::mfd_green);
+            c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 2 * s), static_cast<int>(5 * s), static_cast<int>(5 * s), col::mfd_green);
+        } else {
+            c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0), static_cast<int>(y0 - 3 * s), col::mfd_green);
+            c.line(static_cast<int>(x0), static_cast<int>(y0 - 3 * s), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + 3 * s), col::mfd_green);
+            if (k >= 19) c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + 3 * s), col::mfd_green);
+        }
+    }
+    return c;
+}
+
+canvas datalink_symbols(int cell) {
+    canvas c(((27 * cell) + 3) & ~3, cell, 0);
+    const double h = cell / 2.0, s = cell / 15.0;
+    for (int k = 0; k < 26; ++k) {
+        const double x0 = k * cell + h, y0 = h;
+        if (k >= 24) {
+            c.fill(static_cast<int>(x0 - 1 * s), static_cast<int>(y0 - 5 * s), static_cast<int>(3 * s), static_cast<int>(11 * s), col::mfd_green);
+            continue;
+        }
+        const int side = k / 8;
+        const double a = (k % 8) * 45.0 * M_PI / 180.0;
+        if (side == 0) c.disc(x0, y0, 4 * s, col::mfd_green), c.disc(x0, y0, 2.6 * s, 0);
+        else if (side == 1) c.frame(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 - 4 * s), static_cast<int>(9 * s), static_cast<int>(9 * s), col::mfd_green);
+        else
+            for (int t = 0; t < 2; ++t) {
+                c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + t), static_cast<int>(x0), static_cast<int>(y0 - 4 * s + t), col::mfd_green);
+                c.line(static_cast<int>(x0), static_cast<int>(y0 - 4 * s + t), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + t), col::mfd_green);
+            }
+        c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s), static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
+    }
+    return c;
+}
 }  // namespace
 
 MKDATA_GENERATOR(gen_cockpit) {
@@ -387,4 +438,8 @@ MKDATA_GENERATOR(gen_cockpit) {
     write_view(ctx, "up", side_view(3), vew, 0.0f);              // 19 up
     write_text(ctx, "cockpit/cockpit2.vew", vew);
     overlay_pictures(ctx);
+    write_file(ctx, "cockpit/radar.bmp", bmp_file(radar_symbols(15), demo_palette(), false));
+    write_file(ctx, "cockpit/bradar.bmp", bmp_file(radar_symbols(30), demo_palette(), false));
+    write_file(ctx, "cockpit/jtids.bmp", bmp_file(datalink_symbols(15), demo_palette(), false));
+    write_file(ctx, "cockpit/bjtids.bmp", bmp_file(datalink_symbols(30), demo_palette(), false));
 }

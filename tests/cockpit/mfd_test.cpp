@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "cockpit/composer.h"
+#include "cockpit/frame.h"
+#include "cockpit/mfd.h"
+#include "shell/gamestate.h"
+#include "shell/menus.h"
+#include "sim/os_state.h"
+#include "tests/shell/picture_fixture.h"
+
+namespace {
+
+// Display pages drawn with a font whose glyph n is colour n + 1 (a key pixel
+// at each cell's top-left), so that what was drawn can be read back.
+struct mfd_test : picture_fixture {
+    std::vector<uint8_t> strip;
+    picture_font font{};
+    char stores[13][mfd_text_size], stores_b[9][mfd_text_size], nav[12][mfd_text_size], jtids[11][mfd_text_size];
+
+    void SetUp() override {
+        picture_fixture::SetUp();
+        mfd_reset();
+        strip.assign(51 * 6 * 8, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 51 * 6; ++x) strip[y * 51 * 6 + x] = x % 6 == 0 && y == 0 ? 0 : x / 6 + 1;
+        font = {6, 8, 51 * 6, 0, strip.data()};
+        mfd_stores_text = stores[0];
+        mfd_stores_b_text = stores_b[0];
+        mfd_nav_text = nav[0];
+        mfd_jtids_text = jtids[0];
+        mfd_pages_link();
+        mfd_panel_mode = 1;
+        os_public = os_public_block{};
+        flight_state = 2;
+    }
+    void TearDown() override {
+        mfd_reset();
+        mfd_panel_mode = 0;
+        flight_state = 0;
+        os_public = os_public_block{};
+        cockpit_full_redraw = 0;
+        picture_fixture::TearDown();
+    }
+    // Glyph numbers in a row of n cells from (x, y); -1 for an empty cell.
+    std::vector<int> cells(int x, int y, int n) const {
+        std::vector<int> g;
+        for (int i = 0; i < n; ++i) g.push_back(pixel(x + i * 6 + 1, y + 1) - 1);
+        return g;
+    }
+    // The texts of a unit list, in order.
+    static std::vector<std::string> texts(const unit_text_item* list) {
+        std::vector<std::string> t;
+        for (; list; list = list->next) t.push_back(list->text ? list->text : "");
+        return t;
+    }
+};
+
+TEST_F(mfd_test, messages_wrap_at_word_boundaries_and_long_words_at_the_line_end) {
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"aaaaaaaa bbbbbbbb cccccccc", {"aaaaaaaa bbbbbbbb", "cccccccc"}},
+        {"   MISSION   GOALS MET", {"MISSION   GOALS MET"}},
+        {"abcdefghijklmnopqrstuvwxyz0123", {"abcdefghijklmnopqrst", "uvwxyz0123"}},
+        {"twenty characters!!! next", {"twenty characters!!!", "next"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        char lines[8][21];
+        const int n = mfd_wrap_message(c.text, lines, 8);
+        std::vector<std::string> got(lines, lines + n);
+        EXPECT_EQ(got, c.lines) << c.text;
+    }
+}
+
+TEST_F(mfd_test, stores_page_texts) {
+    auto& s = os_public.stores;
+    s.gun_rounds = 510;
+    s.chaff_count = 30;
+    s.flare_count = 0;
+    s.selected_station = -1;
+    const uint8_t kinds[9] = {1, 2, 0, 6, 13, 7, 3, 4, 11};
+    for (int i = 0; i < 9; ++i) s.stations[i] = station_rec{kinds[i], i == 3 ? 0 : i + 1};
+    const struct {
+        int32_t jettison;
+        const char* jett;
+        std::vector<std::string> counts;
+    } cases[] = {
+        {-1, "JETT NONE", {"1", "2", "", "0", "5", "6", "7", "8", "9"}},
+        {2, "JETT 3", {"1", "2", "><", "0", "5", "6", "7", "8", "9"}},
+        {9, "JETT ALL", {">1<", ">2<", "><", "0", ">5<", ">6<", ">7<", ">8<", ">9<"}},
+    };
+    for (const auto& c : cases) {
+        s.jettison_station = c.jettison;
+        draw_stores_mfd(42, 340, &font);
+        const std::vector<std::string> t = texts(mfd_stores_list());
+        ASSERT_EQ(t.size(), 23u);
+        EXPECT_EQ(t[0], "Arm");
+        EXPECT_EQ((std::vector<std::string>(t.begin() + 1, t.begin() + 10)),
+                  (std::vector<std::string>{"AIM9", "AIM120", "----", "MK82", "----", "MK84", "AGM65", "AGM88", "M61A1"}));
+        EXPECT_EQ(t[10], c.jett);
+        EXPECT_EQ(t[11], "GUN 510");
+        EXPECT_EQ(t[12], "Chaff 30");
+        EXPECT_EQ(t[13], "Flare 0");
+        EXPECT_EQ((std::vector<std::string>(t.begin() + 14, t.end())), c.counts) << c.jett;
+    }
+}
+
+TEST_F(mfd_test, steerpoint_page_texts) {
+    auto& r = os_public.steer;
+    r.range_nm = 12;
+    r.endurance_s = 3725;
+    r.time_of_day_s = 36000 + 61;
+    r.elapsed_s = 59;
+    mfd_page_steerpoint(42, 340, &font);
+    std::vector<std::string> t = texts(mfd_steer_list());
+    EXPECT_EQ((std::vector<std::string>(t.begin(), t.begin() + 13)),
+              (std::vector<std::string>{"Nav", "12", "01:02:05", "10:01:01", "00:00:59", "----", "----", "----", "----",
+                                        "----", "----", "----", "----"}));
+    EXPECT_EQ(t[13 + 4], "WP");
+
+    const struct {
+        int32_t lat, lat_min, lon, bearing;
+        const char *lat_text, *lat_label, *lon_label, *bearing_text;
+    } cases[] = {
+        {45, 30, 7, -7, "45@30'", "N", "E", "  7 L"},
+        {-45, 30, -120, 0, "45@30'", "S", "W", "0"},
+        {0, 5, 0, 123, "00@05'", "N", "E", "123 R"},
+    };
+    for (const auto& c : cases) {
+        r.steer_valid = 1;
+        r.waypoint_index = 2;
+        r.lat_deg = c.lat;
+        r.lat_min = c.lat_min;
+        r.lon_deg = c.lon;
+        r.lon_min = 0;
+        r.relative_bearing_deg = c.bearing;
+        mfd_page_steerpoint(42, 340, &font);
+        t = texts(mfd_steer_list());
+        EXPECT_EQ(t[5], "3");
+        EXPECT_EQ(t[6], c.lat_text);
+        EXPECT_EQ(t[13 + 5], c.lat_label);
+        EXPECT_EQ(t[13 + 6], c.lon_label);
+        EXPECT_EQ(t[11], c.bearing_text) << c.bearing;
+    }
+    r.ils_steer_valid = 1;
+    std::memcpy(r.runway_label, "RWY 27", 7);
+    mfd_page_steerpoint(42, 340, &font);
+    t = texts(mfd_steer_list());
+    EXPECT_EQ(t[5], "RWY 27");
+    EXPECT_EQ(t[13 + 4], "ilS");
+}
+
+TEST_F(mfd_test, leading_blanks_of_right_aligned_numbers) {
+    const struct {
+        int32_t value;
+        int n, blanks;
+    } cases[] = {{0, 2, 1}, {0, 4, 3}, {7, 2, 1}, {45, 2, 0}, {45, 4, 2}, {123, 2, 0}, {9999, 4, 0}};
+    for (const auto& c : cases) EXPECT_EQ(count_leading_blanks(c.value, c.n), c.blanks) << c.value;
+}
+
+TEST_F(mfd_test, radar_range_readout_rounds_to_tenths_without_a_wrong_digit) {
+    const struct {
+        float range;
+        std::vector<int> glyphs;  // two cells, the point, the tenths
+    } cases[] = {
+        {12.96f, {1, 3, 37, 0}}, {9.94f, {-1, 9, 37, 9}}, {0.0f, {-1, 0, 37, 0}}, {99.96f, {9, 9, 37, 9}},
+        {99.0f, {9, 9, 37, 0}},
+    };
+    for (const auto& c : cases) {
+        std::memset(back_buffer, 0, 640 * 480);
+        os_public.radar = radar_display_rec{};
+        os_public.radar.radar_mode = 1;
+        os_public.radar.range_shown = 1;
+        os_public.radar.toi_range = c.range;
+        mfd_page_radar_draw(42, 340, &font, &font);
+        // At (X + 2R - 5w, Y + 2R - 1.5h).
+        EXPECT_EQ(cells(42 + 140 - 30, 340 + 140 - 12, 4), c.glyphs) << c.range;
+    }
+}
+
+TEST_F(mfd_test, closure_readout_puts_its_sign_before_the_digits) {
+    const struct {
+        int32_t closure;
+        std::vector<int> glyphs;
+    } cases[] = {{-45, {-1, -1, 36, 4, 5, 20}}, {0, {-1, -1, -1, 44, 0, 20}}, {1234, {44, 1, 2, 3, 4, 20}}};
+    for (const auto& c : cases) {
+        std::memset(back_buffer, 0, 640 * 480);
+        os_public.radar = radar_display_rec{};
+        os_public.radar.closure_shown = 1;
+        os_public.radar.toi_closure = c.closure;
+        mfd_page_radar_draw(42, 340, &font, &font);
+        // First column X + 22 plus 8 steps of 10, row Y + 2.
+        EXPECT_EQ(cells(42 + 22 + 80, 342, 6), c.glyphs) << c.closure;
+    }
+}
+
+TEST_F(mfd_test, pages_redraw_only_on_change) {
+    auto draw = [&](int page) { return draw_mfd(mfd_left_x, mfd_left_y, page, &font, &font, &font); };
+    EXPECT_EQ(draw(3), 1);  // the first frame
+    EXPECT_EQ(draw(3), 0);
+    os_public.stores.gun_rounds = 100;
+    EXPECT_EQ(draw(3), 1);
+    EXPECT_EQ(draw(3), 0);
+    EXPECT_EQ(draw(4), 1);  // a change of page redraws even when nothing changed
+    EXPECT_EQ(draw(3), 1);
+    cockpit_full_redraw = 1;
+    EXPECT_EQ(draw(3), 1);
+    cockpit_full_redraw = 0;
+    // Outside the flying state the page keeps its picture and reports nothing.
+    flight_state = 3;
+    os_public.stores.gun_rounds = 90;
+    EXPECT_EQ(draw(3), 0);
+    flight_state = 2;
+    EXPECT_EQ(draw(3), 1);
+    // The menus' request for a fresh picture.
+    mfd_clear_snapshot(3);
+    EXPECT_EQ(draw(3), 1);
+    // Weapon video draws every frame.
+    EXPECT_EQ(draw(6), 1);
+    EXPECT_EQ(draw(6), 1);
+}
+
+TEST_F(mfd_test, page_off_shows_off) {
+    draw_mfd(mfd_left_x, mfd_left_y, 0, &font, &font, &font);
+    // "OFF" centred on (-0.8, -0.9): x = trunc(0.2 x 69.5) + 42 - 9, y = trunc(0.1 x 69.5) + 340 - 4.
+    EXPECT_EQ(cells(42 + 13 - 9, 340 + 6 - 4, 3), (std::vector<int>{24, 15, 15}));
+}
+
+TEST_F(mfd_test, bad_values_end_in_their_fatal_errors) {
+    EXPECT_EQ(fatal_number([] { clear_mfd_screens(3, 215); }), 205);
+    EXPECT_STREQ(error_message, "mfd: clear_mfd_screens: out of range value passed");
+    os_public.jtids.datalink_count = 11;
+    EXPECT_EQ(fatal_number([&] { draw_jtids(42, 340, &font, &font); }), 202);
+    EXPECT_STREQ(error_message, "draw_jtids,numtargets out of range!");
+    os_public.jtids.datalink_count = 1;
+    os_public.jtids.datalink_entries[0].side = 4;
+    EXPECT_EQ(fatal_number([&] { draw_jtids(42, 340, &font, &font); }), 207);
+    EXPECT_STREQ(error_message, "UNKNOWN jtids type");
+    os_public.radar.radar_mode = 11;
+    EXPECT_EQ(fatal_number([&] { mfd_page_radar_draw(42, 340, &font, &font); }), 202);
+    EXPECT_STREQ(error_message, "radar_mode out of range, range=11");
+    os_public.radar.radar_mode = 1;
+    os_public.radar.range_shown = 1;
+    os_public.radar.toi_range = 120.0f;
+    EXPECT_EQ(fatal_number([&] { mfd_page_radar_draw(42, 340, &font, &font); }), 0);
+    EXPECT_EQ(std::string(error_message).rfind("(MFD.C) Range to target out of range : 120.000000", 0), 0u);
+}
+
+TEST_F(mfd_test, text_box_around_an_item) {
+    box_rec box{};
+    mfd_text_box(3, 42, 340, &font, 0.0f, 0.0f, &box);
+    // Panel: left = 69 - 9, right = left + 18, bottom = 70 + 4 - 1, top = bottom - 8.
+    EXPECT_EQ(box.x0, 42 + 60 - 1);
+    EXPECT_EQ(box.x1, 42 + 78 + 1);
+    EXPECT_EQ(box.y1, 340 + 73 + 1);
+    EXPECT_EQ(box.y0, 340 + 65 - 1);
+    EXPECT_EQ(box.thickness, 1);
+}
+
+TEST_F(mfd_test, frame_rate_reads_the_last_frame_time) {
+    game_state.real_dt = 0.05f;
+    draw_frame_rate(42, 340, &font);
+    // "FPS 20" centred on (0.5, -0.8).
+    const int x = static_cast<int>(1.5 * 69.5) + 42 - 18, y = static_cast<int>(0.2 * 69.5) + 340 - 4;
+    EXPECT_EQ(cells(x, y, 6), (std::vector<int>{15, 25, 28, -1, 2, 0}));
+    game_state.real_dt = 0.0f;
+    std::memset(back_buffer, 0, 640 * 480);
+    draw_frame_rate(42, 340, &font);
+    EXPECT_EQ(cells(x + 3, y, 5), (std::vector<int>{15, 25, 28, -1, 0}));  // "FPS 0", one character shorter
+}
+
+}  // namespace
