@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The views as a pilot flies them, headless on a copy of the demo data: the
+# function keys choose each view and the grey keys move the head and the
+# outside camera; frame dumps show the cockpit with its HUD, the outside views
+# without the panel, and the cockpit again after F1.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "views: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/data"
+# The Control Center's fly button at 650; the flight starts about 1200 ticks in.
+cat >"$work/views.script" <<SCRIPT
+650 mouse 586 439 1
+654 mouse 586 439 0
+1500 shot $work/cockpit.bmp
+1510 key F2 press
+1600 shot $work/hud.bmp
+1610 key F5 press
+1800 shot $work/chase.bmp
+1810 key Right press
+2000 shot $work/chase_right.bmp
+2010 key F10 press
+2200 shot $work/recon.bmp
+2210 key F1 press
+2300 shot $work/back.bmp
+2400 key Escape press
+2500 key Down press
+2510 key Down press
+2520 key Down press
+2530 key Return press
+2830 key Return press
+SCRIPT
+(cd "$work/data" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/data" GAME_MAX_TICKS=6000 \
+    GAME_INPUT_SCRIPT="$work/views.script" "$game" skip_intro >"$work/out" 2>"$work/err")
+code=$?
+[ "$code" = 0 ] || { cat "$work/err"; fail "the flight ended with $code, not 0"; }
+
+python3 - "$work" <<'PY' || exit 1
+import struct, sys
+work = sys.argv[1]
+def rows(name):
+    d = open(f"{work}/{name}.bmp", "rb").read()
+    off = struct.unpack("<I", d[10:14])[0]
+    w, h = struct.unpack("<ii", d[18:26])
+    px = d[off:]
+    return lambda y: px[(h - 1 - y) * w:(h - y) * w] if h > 0 else px[y * w:(y + 1) * w]
+def count(name, colour, top, bottom):
+    row = rows(name)
+    return sum(row(y).count(colour) for y in range(top, bottom))
+panel, hud = 227, 223
+checks = [
+    ("the cockpit view shows its panel", count("cockpit", panel, 300, 480) > 10000),
+    ("the cockpit view shows the HUD", count("cockpit", hud, 45, 226) > 200),
+    ("the HUD view shows the HUD low in its window", count("hud", hud, 285, 466) > 200),
+    ("the chase view shows no panel", count("chase", panel, 300, 480) == 0),
+    ("the chase camera moves round with the grey keys",
+     open(f"{work}/chase.bmp", "rb").read() != open(f"{work}/chase_right.bmp", "rb").read()),
+    ("the reconnaissance view shows no panel", count("recon", panel, 300, 480) == 0),
+    ("F1 brings the cockpit back", count("back", panel, 300, 480) > 10000),
+]
+bad = [what for what, ok in checks if not ok]
+for what in bad:
+    print("views: not so:", what, file=sys.stderr)
+sys.exit(1 if bad else 0)
+PY
