@@ -127,11 +127,6 @@ void read_surface_entities(const char* name) {
         surface_rec& s = w.sites[i];
         read_surface_head(r, s);
         s.kind = r.i32();
-        if (s.kind != 3 && s.kind != 8 && s.kind != 9 && s.kind != 10) {
-            // Not a site kind: this record carries its destruction threshold
-            // first, as the surface entity loader writes it; the kind follows.
-            s.kind = r.i32();
-        }
         r.skip(16);  // state, type, sector centre and half-width
         s.weapon_class = r.i32();
         r.i32();  // rounds

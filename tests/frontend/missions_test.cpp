@@ -197,8 +197,12 @@ TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
     read_aircraft_file("hd:theater\\qor\\demo1.air");
     read_airbase_file("hd:theater\\qor\\qor.bas");
     read_ownship_file("hd:theater\\qor\\demo1.own");
-    EXPECT_GE(world_copy.static_count + world_copy.site_count + world_copy.unit_count, 1);
-    for (int32_t i = 0; i < world_copy.unit_count; ++i) EXPECT_LE(world_copy.units[i].route_count, max_route_points);
+    EXPECT_EQ(world_copy.static_count, 3);
+    EXPECT_EQ(world_copy.site_count, 5);
+    EXPECT_EQ(world_copy.sites[0].weapon_class, 2);
+    EXPECT_EQ(world_copy.unit_count, 4);
+    EXPECT_EQ(world_copy.units[1].route_count, 4);
+    EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].north, 655000.0);
     EXPECT_GE(world_copy.aircraft_count, 1);
     EXPECT_LE(world_copy.aircraft_count, max_aircraft);
     EXPECT_GT(world_copy.aircraft[0].model, 0);
