@@ -12,7 +12,8 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DGAME_FUZZ=ON >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
-cmake --build "$build" -j "$(nproc)" >"$build.log" 2>&1 || { tail -30 "$build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
+mkdir -p "$build"
+cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
