@@ -21,13 +21,17 @@ cat >"$work/fly.script" <<'SCRIPT'
 1460 key 8 press
 1480 key ` press
 1500 key ] press
-1600 key Escape press
-1700 key Down press
-1710 key Down press
-1720 key Return press
-1800 key Down press
-1810 key Return press
-2100 key Return press
+1710 shot cockpit.bmp
+1720 key F8 press
+1760 shot target.bmp
+1770 key F1 press
+1800 key Escape press
+1900 key Down press
+1910 key Down press
+1920 key Return press
+2000 key Down press
+2010 key Return press
+2300 key Return press
 SCRIPT
 (cd "$work/fly" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/fly" GAME_MAX_TICKS=10000 \
     GAME_INPUT_SCRIPT="$work/fly.script" "$game" skip_intro >"$work/out" 2>"$work/err")
@@ -52,4 +56,32 @@ assert 1 <= mode <= 5, mode    # an air mode, one step on from the first
 assert scale == 80, scale      # 40 doubled
 assert tracks >= 1, tracks     # the demo's aircraft ahead are on the scope
 PY
+# The radar's target is what the target view (F8) follows: with a target it leaves
+# the cockpit; with the radar off there is no target and the cockpit stays.
+top_band_differs() {  # two 8-bit BMPs: do their top 40 rows differ?
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+def top(path):
+    b = open(path, 'rb').read()
+    off = struct.unpack_from("<I", b, 10)[0]
+    w, h = struct.unpack_from("<ii", b, 18)
+    stride = (w + 3) & ~3
+    rows = b[off:off + stride * abs(h)]
+    return rows[-stride * 40:] if h > 0 else rows[:stride * 40]  # bottom-up files end with the top row
+sys.exit(0 if top(sys.argv[1]) != top(sys.argv[2]) else 1)
+PY
+}
+top_band_differs "$work/fly/cockpit.bmp" "$work/fly/target.bmp" || fail "the target view did not follow the radar's target"
+cp -r "$data" "$work/off"
+cat >"$work/off.script" <<'SCRIPT'
+650 key Return press
+1710 shot cockpit.bmp
+1720 key F8 press
+1760 shot target.bmp
+1800 quit
+SCRIPT
+(cd "$work/off" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/off" GAME_MAX_TICKS=10000 \
+    GAME_INPUT_SCRIPT="$work/off.script" "$game" skip_intro >/dev/null 2>"$work/off.err")
+[ -s "$work/off/target.bmp" ] || { cat "$work/off.err"; fail "no shot without the radar"; }
+top_band_differs "$work/off/cockpit.bmp" "$work/off/target.bmp" && fail "a target view without a radar target"
 echo "radar: ok"

@@ -131,14 +131,20 @@ TEST_F(ac_demo, a_hostile_finds_locks_and_fires_at_the_ownship_and_the_warning_r
     bool locked = false, warned = false;
     auto fired_at_ownship = [] {
         for (size_t k = 0; k + 1 < g_launches.size(); k += 2)
-            if (g_launches[k + 1] == 0) return true;
-        return false;
+            if (g_launches[k + 1] == 0 && entity_table.entity_kind[g_launches[k]] == kind_aircraft) return true;
+        return false;  // the demo's surface sites fire at the ownship too
     };
     const int status = exit_status_of([&] {
-        for (int i = 0; i < 10 * 300 && !fired_at_ownship(); ++i) {
+        // Two frames past the launch: the shooter shows it guides its missile.
+        int after = 0;
+        for (int i = 0; i < 10 * 300 && after < 2; ++i) {
+            if (fired_at_ownship()) ++after;
             te_frame();
             for (int k = 0; k < aircraft_table.aircraft_count; ++k)
-                if (aircraft_table.ac_rwr_state[k] == 3 && ac_radar_mode[k] == 3) locked = true;
+                // Locked, or already guiding its missile now that missiles fly.
+                if ((aircraft_table.ac_rwr_state[k] == 3 && ac_radar_mode[k] == 3) ||
+                    (aircraft_table.ac_rwr_state[k] == 4 && ac_radar_mode[k] == 4))
+                    locked = true;
             for (const rwr_slot& s : os_public.rwr.near_slots) warned = warned || s.locked;
             for (const rwr_slot& s : os_public.rwr.far_slots) warned = warned || s.locked;
         }

@@ -99,6 +99,7 @@ struct sim_fixture : ::testing::Test {
         std::filesystem::create_directories(drive.path() + "/pilots");  // the pilot file's folder
         drive.write("test.vm", vm_database(default_models()));
         drive.write("own.txt", fixture_text("sim/minimal.own"));
+        drive.write("sfc.txt", fixture_text("sim/minimal.sfc"));  // no surface entities
         // No computer aircraft and no air base.
         drive.write("air.txt", std::string(4, '\0'));
         drive.write("bas.txt", std::string(4, '\0'));

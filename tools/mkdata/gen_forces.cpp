@@ -49,6 +49,10 @@ constexpr double home_north = 3 * cell + half_cell - 5000.0;  // runway 36 thres
 constexpr double home_east = 4 * cell + half_cell;
 constexpr double enemy_north = 4 * cell + half_cell - 4500.0;  // runway 01 threshold
 constexpr double enemy_east = half_cell;
+// A landing starts at the approach point, 10 nm before the threshold and 2000 ft
+// above the field: the route waypoint of a landing lies there.
+constexpr double approach = 60761.0;
+constexpr float approach_height = 2400.0f;
 
 std::vector<ac_entry> sweep() {
     return {
@@ -75,8 +79,8 @@ std::vector<ac_entry> sweep() {
          {}, 0, 0, 0, 40000.0f, 60.0f,
          {{450.0f, enemy_north + 40000.0, enemy_east, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
           {450.0f, enemy_north + 40000.0, enemy_east + 40000.0, 4000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {400.0f, enemy_north - 40000.0, enemy_east + 20000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {300.0f, enemy_north, enemy_east, 400.0f, 5, 1, 120.0f, 1, 0.0f, 0, 0}},
+          {400.0f, enemy_north - 90000.0, enemy_east + 20000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
+          {350.0f, enemy_north - approach, enemy_east, approach_height, 5, 1, 120.0f, 1, 0.0f, 0, 0}},
          {}},
         // The player's wingman, in formation 500 ft behind and 600 ft to the right.
         {5, 1, 0, 1, 0, 0.3f, 1, 700.0f, 15000.0f, 599500.0, 600600.0, 0.0f, 0.0f, 0.0f,
@@ -95,13 +99,13 @@ std::vector<ac_entry> sweep() {
          {{3, 2}, {13, 300}}, 10, 10, 1, 3000.0f, 60.0f,
          {{500.0f, home_north + 30000.0, home_east, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
           {500.0f, home_north + 30000.0, home_east + 30000.0, 4000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {450.0f, home_north - 40000.0, home_east + 15000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {300.0f, home_north, home_east, 400.0f, 5, 1, 120.0f, 0, 0.0f, 0, 0}},
+          {450.0f, home_north - 90000.0, home_east + 20000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
+          {350.0f, home_north - approach, home_east, approach_height, 5, 1, 120.0f, 0, 0.0f, 0, 0}},
          {1, 2, 3}},
         // A friendly transport coming in to the home field's ILS runway.
         {8, 5, 3, 1, 0, 0.5f, 1, 450.0f, 6000.0f, home_north - 110000.0, home_east + 20000.0, 0.0f, 0.0f, 0.0f,
          {}, 0, 0, 0, 30000.0f, 0.0f,
-         {{400.0f, home_north, home_east, 400.0f, 5, 1, 300.0f, 0, 0.0f, 0, 0}},
+         {{400.0f, home_north - approach, home_east, approach_height, 5, 1, 300.0f, 0, 0.0f, 0, 0}},
          {}},
     };
 }

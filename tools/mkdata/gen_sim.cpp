@@ -76,7 +76,11 @@ void write_vm_database(const mkdata::context& ctx) {
             if (i == 4) b.f32(2.0f);
             else b.i32(static_cast<int32_t>(i));
         }
-        for (int i = 0; i < 17; ++i) b.u32(0);
+        // Vulnerability to the 17 weapon kinds (missiles 200-206, bombs
+        // 207-211, site missiles 300-302, heavy gun, light gun): aircraft and
+        // surface models take full effect, stores none.
+        const float vulnerability = m.model < 200 ? 1.0f : 0.0f;
+        for (int i = 0; i < 17; ++i) b.f32(vulnerability);
     }
     mkdata::write_file(ctx, "theater/qor/qor.vm", b.data);
 }

@@ -1,0 +1,389 @@
+// Missile types, the one flight step that every missile in flight takes, and
+// the trial fly-outs of the ownship's launch zones.
+#include <algorithm>
+#include <cmath>
+
+#include "forces/forces.h"
+#include "forces/msl.h"
+#include "forces/msl_hit.h"
+#include "shell/gamestate.h"
+#include "sim/simutil.h"
+#include "sim/terrain.h"
+
+namespace {
+constexpr float g_ft = 32.174f;
+constexpr float pi_f = 3.14159265358979f;
+}  // namespace
+
+missile_type_rec missile_types[msl_type_count] = {
+    {},
+    // 1 AIM-9
+    {5, 4, 4, 0.114f, 0.17f, 0.22f, -0.0425f, 0.11f, 3000, 0, 0.77f, 800, 0, 1, 4.7f, 4.7f, 30, 300, 2, {0.8f, 0.7f, 0.6f}},
+    // 2 AIM-120
+    {9.9f, 8.25f, 7.3f, 0.065f, 0.11f, 0.125f, -0.02f, 0.044f, 5500, 3000, 0.55f, 600, 0, 1, 1.8f, 6.5f, 80, 300, 2,
+     {0.9f, 0.85f, 0.8f}},
+    // 3 computer aircraft, short range
+    {3.1f, 2.3f, 2.3f, 0.0334f, 0.0669f, 0.081f, -0.0000125f, 0.03f, 2150, 0, 0.707f, 350, 0, 1, 2.5f, 2.5f, 25, 300, 1,
+     {0.6f, 0.5f, 0.4f}},
+    // 4 computer aircraft, medium range
+    {14.8f, 12.5f, 12, 0.26f, 0.492f, 0.637f, -0.0000961f, 0.23f, 7605, 3800, 0.55f, 400, 0, 1, 3.8f, 5.6f, 60, 300, 2,
+     {0.8f, 0.6f, 0.4f}},
+    // 5 AGM-88
+    {13.6f, 13, 12.3f, 0.1335f, 0.27475f, 0.157f, 0.00013f, 0.1f, 9500, 2100, 0.707f, 300, 0, 1, 0.6f, 4.2f, 80, 200, 1,
+     {0.95f, 0.9f, 0.8f}},
+    // 6 AGM-65
+    {22.5f, 18, 15.9f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 8525, 670, 0.5f, 200, 0, 1, 6, 21, 300, 100, 1,
+     {0.9f, 0.85f, 0.8f}},
+    // 7 GBU-10, unpowered
+    {62.2f, 62.2f, 62.2f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 0, 0, 0.01f, 50, 0, -1, 0, 0, 300, 0, 1,
+     {0.9f, 0.85f, 0.8f}},
+    // 8 site weapon class 1
+    {33.3f, 24, 21, 0.44f, 0.91f, 1.035f, -0.0001837f, 0.35f, 21000, 18000, 0.55f, 1500, 0, 1, 4.1f, 28, 50, 500, 2,
+     {0.7f, 0.55f, 0.4f}},
+    // 9 site weapon class 2
+    {8.2f, 5.7f, 3.7f, 0.0783f, 0.121f, 0.175f, -0.0000448f, 0.04f, 2920, 1430, 0.55f, 800, 0, 1, 5.4f, 17, 25, 300, 2,
+     {0.6f, 0.5f, 0.4f}},
+    // 10 site weapon class 3
+    {1.8f, 1.4f, 1.25f, 0.0243f, 0.0456f, 0.0329f, 0.000011f, 0.02f, 1830, 315, 0.707f, 800, 0, 1, 2, 7.8f, 14, 300, 1,
+     {0.5f, 0.4f, 0.3f}},
+};
+
+void msl_orientation(float heading, float pitch, float out[3][3]) {
+    const float ch = std::cos(heading), sh = std::sin(heading), cp = std::cos(pitch), sp = std::sin(pitch);
+    out[0][0] = ch * cp;
+    out[0][1] = sh * cp;
+    out[0][2] = -sp;
+    out[1][0] = -sh;
+    out[1][1] = ch;
+    out[1][2] = 0.0f;
+    out[2][0] = ch * sp;
+    out[2][1] = sh * sp;
+    out[2][2] = cp;
+}
+
+namespace {
+
+bool unguided_state(uint8_t s) {
+    switch (s) {
+        case msl_left_cone:
+        case msl_too_slow:
+        case msl_not_closing:
+        case msl_unguided:
+        case msl_lost_radar:
+        case msl_unguided_11:
+        case msl_unguided_12:
+        case msl_unguided_13: return true;
+        default: return false;
+    }
+}
+
+// Whether the ownship's radar mode now still supports a missile launched in a mode.
+bool radar_mode_supports(uint8_t at_launch, uint8_t now) {
+    constexpr uint8_t tws = 2, sam = 3, stt = 4, acm = 5;
+    switch (at_launch) {
+        case tws: return now == acm || now == tws;
+        case sam:
+        case stt: return now == stt || now == sam;
+        case acm: return now == acm || now == sam || now == tws || now == stt;
+        default: return false;
+    }
+}
+
+float acquisition_range(int32_t target) {
+    float range = 57722.0f;
+    if (slot_valid(target) && entity_table.entity_kind[target] == kind_aircraft) {
+        const int32_t i = aircraft_index_of_slot(target);
+        if (i >= 0) {
+            switch (ac_type[i]) {
+                case 0:
+                case 1: range = 46177.6f; break;
+                case 3: range = 80810.8f; break;
+                default: range = 57722.0f; break;
+            }
+        }
+    }
+    const uint8_t level = game_state.option_block[10];
+    if (level == 0) range *= 1.6667f;
+    else if (level == 1) range *= 1.3333f;
+    return range;
+}
+
+float wrap_once(float a) {
+    if (a > pi_f) a -= 2.0f * pi_f;
+    else if (a < -pi_f) a += 2.0f * pi_f;
+    return a;
+}
+
+}  // namespace
+
+void msl_guide(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
+               const float target_velocity[3], float attitude[3], missile_rec& m, float dt, uint8_t& motor_phase,
+               float& time_to_closest) {
+    if (m.type_ref < 1 || m.type_ref >= msl_type_count) return;
+    const missile_type_rec& t = missile_types[m.type_ref];
+
+    // 1. Ground.
+    const float ground = terrain_height(position.north, position.east);
+    if (-position.down < ground) {
+        position.down = -ground;
+        m.state = msl_ground;
+        ++m.state_changes;
+        return;
+    }
+
+    // 2. Motor. A motor with no burn time is burnt out from launch.
+    float divisor, thrust;
+    if (m.flight_time > t.sustain_end || t.sustain_end <= 0.0f) {
+        divisor = t.coast_divisor;
+        thrust = 0.0f;
+        motor_phase = 0;
+    } else if (m.flight_time > t.boost_end) {
+        divisor = t.sustain_divisor;
+        thrust = t.thrust_sustain;
+        motor_phase = 1;
+    } else {
+        divisor = t.boost_divisor;
+        thrust = t.thrust_boost;
+        motor_phase = 1;
+    }
+    if (m.flight_time < t.launch_phase_end) motor_phase = 2;
+
+    // 3. Speed.
+    const float v = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]);
+    float mach = 0.0f, density = 0.0f, q = 0.0f;
+    std_atmosphere(v, -position.down, &mach, &density, &q);
+    float cd;
+    if (mach > 1.2f) cd = t.cd_supersonic + t.cd_slope * (mach - 1.2f);
+    else if (mach > 1.0f) cd = t.cd_transonic;
+    else cd = t.cd_subsonic;
+    cd = std::max(cd, t.cd_min);
+    const float v_new = v + (thrust - cd * density * v * v) * dt / divisor;
+
+    bool fuze = false;
+    float cos_theta = 1.0f, range = 0.0f;
+    if (unguided_state(m.state)) {
+        // 4. Unguided: keep the direction, fall with gravity. From rest nothing
+        // scales.
+        const float ratio = v > 1e-6f ? v_new / v : 0.0f;
+        velocity[0] *= ratio;
+        velocity[1] *= ratio;
+        velocity[2] = velocity[2] * ratio + g_ft * dt;
+        m.range = std::max(1.0f, m.range - v_new * dt);
+    } else {
+        // 5. Aim point.
+        const bool decoyed = m.state == msl_decoyed;
+        const double aim[3] = {decoyed ? m.decoy_north : target_position.north,
+                               decoyed ? m.decoy_east : target_position.east,
+                               decoyed ? double(m.decoy_down) : double(target_position.down)};
+        const float aim_v[3] = {decoyed ? 0.0f : target_velocity[0], decoyed ? 0.0f : target_velocity[1],
+                                decoyed ? 0.0f : target_velocity[2]};
+        const double p[3] = {aim[0] - position.north, aim[1] - position.east, aim[2] - position.down};
+        range = static_cast<float>(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+
+        // 6. Radar support of the ownship's radar missile.
+        if (m.shooter == 0 && m.type == 2 && m.autonomous == 0 && m.state != msl_lost_radar) {
+            if (range < acquisition_range(m.target)) {
+                m.autonomous = 1;
+            } else if (!(os_weapon_radar_lock() == m.target &&
+                         radar_mode_supports(m.radar_mode, os_weapon_radar_mode()))) {
+                m.state = msl_lost_radar;
+                m.end_reason = msl_lost_radar;
+            }
+        }
+
+        // 7. Closing.
+        const double dv[3] = {aim_v[0] - velocity[0], aim_v[1] - velocity[1], aim_v[2] - velocity[2]};
+        const float closing =
+            range > 1.0f ? static_cast<float>(-(dv[0] * p[0] + dv[1] * p[1] + dv[2] * p[2]) / range) : 0.0f;
+        m.time_to_go = std::fabs(closing) > 1.0f ? range / closing : t.max_time + 5.0f;
+        m.range = range;
+
+        // 8. Lead point.
+        float lead_t = m.time_to_go - dt;
+        if (lead_t < 0.0f) lead_t = t.arming_time;
+        const double lead[3] = {aim[0] + aim_v[0] * lead_t, aim[1] + aim_v[1] * lead_t, aim[2] + aim_v[2] * lead_t};
+
+        // 9. Steering: from the launch aim point to the lead point over the arming time.
+        const float u = t.arming_time > 0.0f ? m.flight_time / t.arming_time : 1.0f;
+        double steer[3] = {lead[0], lead[1], lead[2]};
+        if (u < 1.0f) {
+            steer[0] = (1.0 - u) * m.aim_north + u * lead[0];
+            steer[1] = (1.0 - u) * m.aim_east + u * lead[1];
+            steer[2] = (1.0 - u) * m.aim_down + u * lead[2];
+        }
+        const double s[3] = {steer[0] - position.north, steer[1] - position.east, steer[2] - position.down};
+        const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+        if (sl > 1.0) {
+            for (int i = 0; i < 3; ++i) velocity[i] = static_cast<float>(v_new * s[i] / sl);
+        }
+
+        // 10. Seeker, speed, closing and time tests. At 1 ft or less the
+        // missile has reached its target.
+        if (range <= 1.0f) {
+            ++m.state_changes;
+            if (m.flight_time < t.arming_time) m.state = msl_before_arming;
+            else fuze = true;
+        } else {
+            const double dot = velocity[0] * p[0] + velocity[1] * p[1] + velocity[2] * p[2];
+            cos_theta = v_new * range > 0.0f ? static_cast<float>(dot / (double(v_new) * range)) : 1.0f;
+            if (m.time_to_go >= 0.5f && cos_theta < t.cone_cos) {
+                m.state = msl_left_cone;
+                ++m.state_changes;
+            } else if (motor_phase == 0 && v_new < t.min_speed) {
+                m.state = msl_too_slow;
+                ++m.state_changes;
+            } else if (m.flight_time > t.sustain_end && closing < t.min_closing) {
+                m.state = msl_not_closing;
+                ++m.state_changes;
+            } else if (m.flight_time > t.max_time) {
+                m.state = msl_timed_out;
+                ++m.state_changes;
+            } else if (m.time_to_go < dt && closing > t.min_closing) {
+                ++m.state_changes;
+                if (m.flight_time < t.arming_time) m.state = msl_before_arming;
+                else fuze = true;
+            }
+        }
+    }
+
+    if (fuze) {
+        // 11. Fuze at the closest point.
+        const float tc = range > 1.0f && v_new > 0.0f ? cos_theta * range / v_new : 0.0f;
+        time_to_closest = tc;
+        position.north += velocity[0] * tc;
+        position.east += velocity[1] * tc;
+        position.down += velocity[2] * tc;
+        if (m.state == msl_guided) m.state = msl_fuzed;
+        m.end_reason = m.state;
+        m.state = msl_fuzed;
+        const int32_t level = shooter_level(m.shooter, 10, 15);
+        float pk = t.kill_probability[level];
+        if (m.type >= 1 && m.type <= 7) pk *= vulnerability_to_model(m.target, 200 + m.type - 1);
+        else if (m.type >= 8 && m.type <= 10) pk *= vulnerability_to_model(m.target, 300 + m.type - 8);
+        float reason = 1.0f;
+        if (m.end_reason == msl_decoyed) {
+            const double d[3] = {target_position.north - position.north, target_position.east - position.east,
+                                 double(target_position.down) - position.down};
+            const double dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            reason = dist > 500.0 ? 0.0f : static_cast<float>(0.5 * (1.0 - dist / 500.0));
+        } else if (m.end_reason == msl_lost_radar || m.end_reason == msl_site_lost_track) {
+            reason = 0.5f;
+        } else if (m.type != 0 && m.target == 0 && os_weapon_hud_load_factor() > 3.5f &&
+                   std::fabs(os_weapon_rate_value()) > 45.0f) {
+            // The ownship's hard manoeuvre may spoil the shot.
+            const float r = sim_random(&entity_table.random_seed);
+            if (r > 0.5f) {
+                reason = 1.0f - r;
+                m.end_reason = msl_evaded;
+            }
+        }
+        m.kill_probability = std::min(1.0f, pk * reason);
+        return;
+    }
+
+    // 12. Integration.
+    m.flight_time += dt;
+    position.north += velocity[0] * dt;
+    position.east += velocity[1] * dt;
+    position.down += velocity[2] * dt;
+    if (std::fabs(velocity[0]) > 1.0f || std::fabs(velocity[1]) > 1.0f) attitude[0] = std::atan2(velocity[1], velocity[0]);
+    if (v_new > 1.0f) attitude[1] = std::asin(-velocity[2] / std::max(v_new, std::fabs(velocity[2])));
+    const uint8_t shooter_kind = slot_valid(m.shooter) ? entity_table.entity_kind[m.shooter] : 0;
+    if (m.type == 1) {
+        attitude[2] = wrap_once(attitude[2] + 2.0f * dt);
+    } else if (shooter_kind == kind_ownship || shooter_kind == kind_aircraft) {
+        const float roll = attitude[2];
+        if (std::fabs(roll) > 0.01f) {
+            const float step = 0.5236f * dt;
+            attitude[2] = roll > 0.0f ? std::max(0.0f, roll - step) : std::min(0.0f, roll + step);
+        }
+    } else {
+        attitude[2] = 0.0f;
+    }
+}
+
+// ---- Launch zones ----
+
+namespace {
+
+struct trial_flight {
+    entity_position_rec pos;
+    float vel[3];
+    float att[3];
+    missile_rec m;
+    uint8_t phase;
+    float closest;
+};
+
+void fly_trial(trial_flight& f, entity_position_rec& target, const float target_vel[3]) {
+    const missile_type_rec& t = missile_types[f.m.type_ref];
+    // Every flight ends by its maximum time at the latest; the bound only guards
+    // against values that are not numbers.
+    for (int steps = 0; f.m.state == msl_guided && steps < 100000; ++steps) {
+        const float dt = f.m.flight_time < t.boost_end ? 0.067f : 0.333f;
+        msl_guide(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
+        target.north += target_vel[0] * dt;
+        target.east += target_vel[1] * dt;
+        target.down += target_vel[2] * dt;
+    }
+}
+
+}  // namespace
+
+void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, double& end_east, float& end_down,
+                         float& flyout_time, float& intercept_time) {
+    const entity_position_rec own = entity_table.entity_position[0];
+    end_north = own.north;
+    end_east = own.east;
+    end_down = own.down;
+    flyout_time = 0.0f;
+    intercept_time = -1.0f;
+    if (!slot_valid(target_slot) || type < 1 || type >= msl_type_count) return;
+
+    trial_flight f{};
+    f.pos = own;
+    for (int i = 0; i < 3; ++i) {
+        f.vel[i] = entity_table.entity_velocity[0][i];
+        f.att[i] = entity_table.entity_attitude[0][i];
+    }
+    f.m.type = 0;
+    f.m.type_ref = type;
+    f.m.shooter = 0;
+    f.m.target = target_slot;
+    f.phase = 1;
+    entity_position_rec target = entity_table.entity_position[target_slot];
+    const float target_vel[3] = {entity_table.entity_velocity[target_slot][0], entity_table.entity_velocity[target_slot][1],
+                                 entity_table.entity_velocity[target_slot][2]};
+    const double los[3] = {target.north - own.north, target.east - own.east, double(target.down) - own.down};
+    const double r0 = std::sqrt(los[0] * los[0] + los[1] * los[1] + los[2] * los[2]);
+    const double speed = std::sqrt(double(f.vel[0]) * f.vel[0] + double(f.vel[1]) * f.vel[1] + double(f.vel[2]) * f.vel[2]);
+    f.m.aim_north = own.north;
+    f.m.aim_east = own.east;
+    f.m.aim_down = own.down;
+    if (speed > 1e-6) {
+        f.m.aim_north += f.vel[0] / speed * r0;
+        f.m.aim_east += f.vel[1] / speed * r0;
+        f.m.aim_down += static_cast<float>(f.vel[2] / speed * r0);
+    }
+    const trial_flight start = f;
+    const entity_position_rec target_start = target;
+
+    fly_trial(f, target, target_vel);
+    if (f.m.state == msl_fuzed) {
+        intercept_time = f.m.flight_time + f.closest;
+        // The reach: the same missile against the target moved far out along
+        // the line of sight.
+        trial_flight g = start;
+        entity_position_rec far = target_start;
+        if (r0 > 0.0) {
+            far.north += los[0] / r0 * 350000.0;
+            far.east += los[1] / r0 * 350000.0;
+        }
+        fly_trial(g, far, target_vel);
+        f = g;
+    }
+    end_north = f.pos.north;
+    end_east = f.pos.east;
+    end_down = f.pos.down;
+    flyout_time = f.m.flight_time;
+}

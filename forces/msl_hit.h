@@ -1,0 +1,94 @@
+// What the weapon modules (missiles, bombs, gun) and the surface entities share:
+// the hit message and the weapon result message, the difficulty level of a
+// shooter, a target's vulnerability to a weapon model, and the few ownship
+// values the weapons read.
+#pragma once
+#include <cstdint>
+
+#include "sim/bkp.h"
+
+// Weapon classes of the hit message.
+enum : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
+
+// Message codes that carry a hit to the module of the hit entity.
+constexpr uint32_t hit_code_forces = 1;
+constexpr uint32_t hit_code_ownship = 100;
+
+#pragma pack(push, 1)
+struct hit_message {
+    int32_t hit_entity;
+    int32_t aimed_target;
+    int32_t shooter;
+    uint8_t weapon_class;
+    uint8_t spare_1[3];
+    int32_t weapon_slot;  // the gun record index for the gun
+    float kill_probability;  // or damage fraction, 0..1
+    uint8_t end_reason;
+    uint8_t spare_2[3];
+    float flight_time;
+    float miss_distance;
+};
+static_assert(sizeof(hit_message) == 36);
+
+struct weapon_result_message {
+    uint8_t weapon_class;  // 0 missile, 2 bomb or bomb-kind missile
+    uint8_t spare[3];
+    int32_t weapon_slot;
+    int32_t end_reason;
+    float kill_probability;
+    float flight_time;
+    float distance;
+};
+static_assert(sizeof(weapon_result_message) == 24);
+#pragma pack(pop)
+
+// Distance reported for a weapon without a target.
+constexpr float no_target_distance = 1000000.0f;
+
+inline bool slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+
+// Sends a hit to the module that owns the hit entity's kind: computer aircraft,
+// surface entities or the ownship; other kinds (and slots outside the table) get
+// nothing. Returns whether a message was posted.
+bool send_hit(const hit_message& hit);
+void post_weapon_result(uint8_t weapon_class, int32_t weapon_slot, int32_t end_reason, float kill_probability,
+                        float flight_time, float distance);
+
+// The level (0..2) of a weapon's effect by its shooter: the ownship reads
+// option byte own_byte, a shooter of the side opposite the ownship's reads
+// 2 - option byte enemy_byte, any other shooter level 1. Bytes out of 0..2 are
+// held to it.
+int32_t shooter_level(int32_t shooter, int own_byte, int enemy_byte);
+// The side of the entity is the one opposite the ownship's (one 1, the other 2).
+bool opposite_side(int32_t slot);
+
+// Vulnerability floats of a model's database record.
+enum : int {
+    vuln_missile_first = 0,  // models 200..206
+    vuln_bomb_first = 7,     // models 207..211
+    vuln_site_missile_first = 12,  // models 300..302
+    vuln_heavy_gun = 15,
+    vuln_light_gun = 16,
+};
+float vulnerability_factor(int32_t target_slot, int index);
+// The factor of a target to a weapon model: 1 for models that have none.
+float vulnerability_to_model(int32_t target_slot, int32_t weapon_model);
+
+// Index of a computer aircraft's slot in the aircraft list, -1 when none.
+int32_t aircraft_index_of_slot(int32_t slot);
+
+// ---- Ownship values the weapons read ----
+float os_weapon_height_above_terrain();
+// Unit vector of the gun line (north, east, down).
+void os_weapon_gun_line(float out[3]);
+// World offset (north, east, down) of a store station from the ownship's
+// reference point; 0 for stations outside 0..8.
+void os_weapon_station_offset(int32_t station, double out[3]);
+uint8_t os_weapon_radar_mode();
+int32_t os_weapon_radar_lock();
+uint8_t os_weapon_launch_active();
+float os_weapon_launch_flight_time();
+float os_weapon_hud_load_factor();
+float os_weapon_rate_value();
+bool os_weapon_ecm_active();
+float os_weapon_chaff_time();

@@ -1,0 +1,392 @@
+// The missile module: launches, decoys, the per-frame flight of every missile,
+// hits and weapon results, removal, and the save section.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "forces/forces.h"
+#include "forces/msl.h"
+#include "forces/msl_hit.h"
+#include "shell/gamestate.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/simutil.h"
+#include "sim/te.h"
+
+missile_table_block msl_table;
+missile_records_block msl_records;
+int32_t msl_decoy_thresholds[3];
+
+namespace {
+
+constexpr float pi_f = 3.14159265358979f;
+
+// Updates a finished missile has waited for its end message; a missile whose
+// message was dropped (a full pool, or a restore, since messages are not saved)
+// is removed by the update once the message is overdue.
+int32_t g_done_age[msl_max];
+
+missile_rec* record_of(int32_t slot) {
+    if (!slot_valid(slot)) return nullptr;
+    const int32_t r = msl_records.record_of_slot[slot];
+    if (r < 0 || r >= msl_max) return nullptr;
+    missile_rec& m = msl_records.records[r];
+    return m.type != 0 && m.slot == slot ? &m : nullptr;
+}
+
+int32_t list_index_of(int32_t slot) {
+    for (int32_t i = 0; i < msl_table.count; ++i)
+        if (msl_table.slots[i] == slot) return i;
+    return -1;
+}
+
+// The view of the table that the lower layers read.
+void publish() {
+    missile_table.count = msl_table.count;
+    for (int i = 0; i < msl_max; ++i) {
+        missile_table.missiles[i].slot = msl_table.slots[i];
+        missile_table.missiles[i].target = msl_table.targets[i];
+        missile_table.missiles[i].shooter = msl_table.shooters[i];
+    }
+    msl_time_to_impact = msl_table.time_to_impact;
+    for (int s = 0; s < entity_slot_count; ++s) {
+        msl_motor_phase[s] = msl_table.motor_phase[s];
+        for (int a = 0; a < 3; ++a) msl_forward_axis[s][a] = 0.0f;
+    }
+    for (int i = 0; i < msl_table.count && i < msl_max; ++i) {
+        const int32_t s = msl_table.slots[i];
+        if (slot_valid(s))
+            for (int a = 0; a < 3; ++a) msl_forward_axis[s][a] = msl_table.orientations[i][0][a];
+    }
+}
+
+uint8_t weapon_class_of(int32_t slot) {
+    return entity_table.entity_kind[slot] == kind_bomb ? weapon_class_bomb : weapon_class_missile;
+}
+
+float distance_between(int32_t a, int32_t b) {
+    if (!slot_valid(a) || !slot_valid(b)) return no_target_distance;
+    const entity_position_rec pa = entity_table.entity_position[a], pb = entity_table.entity_position[b];
+    const double d[3] = {pa.north - pb.north, pa.east - pb.east, double(pa.down) - pb.down};
+    return static_cast<float>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+}
+
+void end_missile(int32_t slot) {
+    const int32_t i = list_index_of(slot);
+    if (i < 0) return;
+    if (missile_rec* m = record_of(slot)) {
+        const int32_t r = static_cast<int32_t>(m - msl_records.records);
+        *m = missile_rec{};
+        m->slot = m->shooter = m->target = -1;
+        m->speed_estimate = -1.0f;
+        g_done_age[r] = 0;
+    }
+    entity_table.entity_kind[slot] = kind_free;
+    entity_table.entity_side[slot] = 0;
+    entity_table.entity_state[slot] = 0;
+    for (float& v : entity_table.entity_velocity[slot]) v = 0.0f;
+    msl_table.motor_phase[slot] = 0;
+    for (int32_t k = i; k + 1 < msl_table.count; ++k) {
+        msl_table.slots[k] = msl_table.slots[k + 1];
+        msl_table.targets[k] = msl_table.targets[k + 1];
+        msl_table.shooters[k] = msl_table.shooters[k + 1];
+        msl_table.states[k] = msl_table.states[k + 1];
+        std::memcpy(msl_table.orientations[k], msl_table.orientations[k + 1], sizeof msl_table.orientations[k]);
+    }
+    --msl_table.count;
+    const int32_t last = msl_table.count;
+    msl_table.slots[last] = msl_table.targets[last] = msl_table.shooters[last] = -1;
+    msl_table.states[last] = 0;
+    std::memset(msl_table.orientations[last], 0, sizeof msl_table.orientations[last]);
+    publish();
+}
+
+void launch(const msl_launch_message& in) {
+    const int32_t type = in.type, shooter = in.shooter, station = in.station;
+    if (type < 1 || type >= msl_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
+        return;
+    if (entity_table.entity_state[shooter] == 0 || msl_table.count >= msl_max) return;
+    int32_t slot = -1;
+    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
+        if (entity_table.entity_kind[s] == kind_free) {
+            slot = s;
+            break;
+        }
+    if (slot < 0) return;
+    int32_t r = 0;
+    while (r < msl_max && msl_records.records[r].type != 0) ++r;
+    if (r >= msl_max) return;
+
+    const int32_t k = msl_table.count++;
+    msl_table.slots[k] = slot;
+    msl_table.targets[k] = in.target;
+    msl_table.shooters[k] = shooter;
+    msl_table.states[k] = 0;
+    entity_table.entity_kind[slot] = type == 7 ? kind_bomb : kind_missile;
+    msl_records.record_of_slot[slot] = r;
+    g_done_age[r] = 0;
+
+    missile_rec& m = msl_records.records[r];
+    m = missile_rec{};
+    m.slot = slot;
+    m.type = static_cast<uint8_t>(type);
+    m.type_ref = type;
+    m.speed_estimate = -1.0f;
+    m.shooter = shooter;
+    m.target = in.target;
+    msl_table.motor_phase[slot] = type == 7 ? 0 : 2;
+    entity_table.entity_side[slot] = entity_table.entity_side[shooter];
+    entity_table.entity_state[slot] = 1;
+    entity_table.entity_model[slot] = type <= 7 ? 200 + (type - 1) : 300 + (type - 8);
+    if (shooter == 0 && type == 2) {
+        m.radar_mode = os_weapon_radar_mode();
+        m.autonomous = os_weapon_launch_active();
+    }
+    const int32_t opened[3] = {shooter, in.target, slot};
+    post_message(module_skp, 1, msg_this_frame, opened, sizeof opened);
+    const int32_t shown[3] = {slot, shooter, station};
+    post_message(module_vo, 50, msg_this_frame, shown, sizeof shown);
+    if (shooter == 0) post_message(module_ao, type == 7 ? 52 : 50, msg_this_frame, nullptr, 0);
+    if (m.target == -1) m.target = 0;
+    switch (in.launch_mode) {
+        case 0: break;
+        case 2: m.state = m.end_reason = msl_unguided_11; break;
+        case 3: m.state = m.end_reason = msl_unguided_12; break;
+        case 4: m.state = m.end_reason = msl_unguided_13; break;
+        default: m.state = m.end_reason = msl_unguided; break;
+    }
+
+    entity_position_rec pos = entity_table.entity_position[shooter];
+    if (shooter == 0) {
+        double offset[3];
+        os_weapon_station_offset(station, offset);
+        pos.north += offset[0];
+        pos.east += offset[1];
+        pos.down += static_cast<float>(offset[2]);
+    }
+    entity_table.entity_position[slot] = pos;
+    const entity_position_rec tp = entity_table.entity_position[m.target];
+    const double los[3] = {tp.north - pos.north, tp.east - pos.east, double(tp.down) - pos.down};
+    const double r0 = std::sqrt(los[0] * los[0] + los[1] * los[1] + los[2] * los[2]);
+    m.range = static_cast<float>(r0);
+    if (shooter == 0) {
+        const float x = os_weapon_launch_flight_time();
+        if (x >= 0.0f) m.speed_estimate = x < 1.0f ? static_cast<float>(r0) : static_cast<float>(r0 / x);
+    }
+    float* vel = entity_table.entity_velocity[slot];
+    if (type >= 8 && r0 > 1.0) {
+        for (int i = 0; i < 3; ++i) vel[i] = static_cast<float>(300.0 * los[i] / r0);
+    } else {
+        for (int i = 0; i < 3; ++i) vel[i] = entity_table.entity_velocity[shooter][i];
+    }
+    float* att = entity_table.entity_attitude[slot];
+    att[0] = entity_table.entity_attitude[shooter][0];
+    att[1] = entity_table.entity_attitude[shooter][1];
+    const uint8_t shooter_kind = entity_table.entity_kind[shooter];
+    float roll = entity_table.entity_attitude[shooter][2];
+    if (shooter_kind == kind_ownship || shooter_kind == kind_aircraft) {
+        roll += station > 4 ? -pi_f / 4.0f : pi_f / 4.0f;
+        if (roll > pi_f) roll -= 2.0f * pi_f;
+        else if (roll < -pi_f) roll += 2.0f * pi_f;
+    }
+    att[2] = roll;
+    msl_orientation(att[0], att[1], msl_table.orientations[k]);
+    const double speed = std::sqrt(double(vel[0]) * vel[0] + double(vel[1]) * vel[1] + double(vel[2]) * vel[2]);
+    m.aim_north = pos.north;
+    m.aim_east = pos.east;
+    m.aim_down = pos.down;
+    if (speed > 1.0) {
+        m.aim_north += vel[0] * r0 / speed;
+        m.aim_east += vel[1] * r0 / speed;
+        m.aim_down += static_cast<float>(vel[2] * r0 / speed);
+    }
+
+    // A guided bomb checks that its target lies within its glide.
+    if (type == 7 && m.state == msl_guided) {
+        const double alt = -pos.down;
+        const double tf = alt > 0.0 ? std::sqrt(2.0 * alt / 32.174) : 0.0;
+        const double dn = los[0], de = los[1];
+        const double rh = std::sqrt(dn * dn + de * de);
+        const double hs = std::sqrt(double(vel[0]) * vel[0] + double(vel[1]) * vel[1]);
+        bool reachable = false;
+        if (rh > 0.0 && hs > 0.0) {
+            const double along_dot = vel[1] * de + vel[0] * dn;
+            const double vr = along_dot / rh;
+            const double reach = vr * tf;
+            const double along = along_dot / hs;
+            const double drift = std::sqrt(std::max(0.0, hs * hs - vr * vr)) * tf;
+            reachable = 0.5 * reach <= along && along <= 1.5 * reach && drift <= 0.2 * reach;
+        }
+        if (!reachable) m.state = msl_unguided;
+    }
+    msl_table.states[k] = m.state;
+    publish();
+}
+
+void decoy(int32_t dispenser) {
+    post_message(module_vo, 53, msg_this_frame, &dispenser, sizeof dispenser);
+    if (!slot_valid(dispenser)) return;
+    int32_t index;
+    if (dispenser == 0) index = game_state.option_block[11];
+    else if (opposite_side(dispenser)) index = 2 - std::min<int32_t>(2, game_state.option_block[16]);
+    else index = 1;
+    if (index < 0 || index > 2) index = 2;
+    const entity_position_rec where = entity_table.entity_position[dispenser];
+    for (int32_t i = 0; i < msl_table.count; ++i) {
+        missile_rec* m = record_of(msl_table.slots[i]);
+        if (m == nullptr || m->done || m->target != dispenser || !(m->time_to_go < 4.0f)) continue;
+        if (m->type != 1 && m->type != 3 && m->type != 10) continue;
+        if (sim_random(&entity_table.random_seed) > static_cast<float>(msl_decoy_thresholds[index])) {
+            m->decoy_north = where.north;
+            m->decoy_east = where.east;
+            m->decoy_down = where.down;
+            m->state = msl_decoyed;
+            msl_table.states[i] = m->state;
+        }
+    }
+}
+
+void site_lost_track(int32_t site) {
+    for (int32_t i = 0; i < msl_table.count; ++i) {
+        missile_rec* m = record_of(msl_table.slots[i]);
+        if (m == nullptr || m->done || m->shooter != site) continue;
+        m->state = m->end_reason = msl_site_lost_track;
+        msl_table.states[i] = m->state;
+    }
+}
+
+bool reported_end_state(uint8_t s) {
+    switch (s) {
+        case 1: case 2: case 3: case 4: case 5: case 8: case 9: case 11: case 12: case 13: return true;
+        default: return false;
+    }
+}
+
+void finish(int32_t slot, missile_rec& m) {
+    m.done = 1;
+    post_message(module_msl, 3, msg_next_frame, &slot, sizeof slot);
+}
+
+int32_t read_i32(const void* payload, int offset) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(payload) + offset, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+void msl_load() {
+    msl_decoy_thresholds[0] = msl_decoy_thresholds[1] = msl_decoy_thresholds[2] = 0;
+    std::memset(&msl_table, 0, sizeof msl_table);
+    for (int i = 0; i < msl_max; ++i) msl_table.slots[i] = msl_table.targets[i] = msl_table.shooters[i] = -1;
+    msl_table.time_to_impact = -1.0f;
+    std::memset(&msl_records, 0, sizeof msl_records);
+    for (missile_rec& m : msl_records.records) {
+        m.slot = m.shooter = m.target = -1;
+        m.speed_estimate = -1.0f;
+    }
+    for (int32_t& a : g_done_age) a = 0;
+    publish();
+}
+
+void msl_update() {
+    // Finished missiles whose end message is overdue.
+    for (int32_t i = msl_table.count - 1; i >= 0; --i) {
+        const int32_t slot = msl_table.slots[i];
+        missile_rec* m = record_of(slot);
+        if (m == nullptr) continue;
+        if (m->done && ++g_done_age[m - msl_records.records] > 2) end_missile(slot);
+    }
+
+    msl_table.time_to_impact = -1.0f;
+    const float dt = entity_table.sim_dt;
+    for (int32_t i = 0; i < msl_table.count; ++i) {
+        const int32_t slot = msl_table.slots[i];
+        missile_rec* mp = record_of(slot);
+        if (mp == nullptr || mp->done) continue;
+        missile_rec& m = *mp;
+        const int32_t target = slot_valid(m.target) ? m.target : 0;
+        entity_position_rec pos = entity_table.entity_position[slot];
+        const entity_position_rec tpos = entity_table.entity_position[target];
+        float scratch = 0.0f;
+        msl_guide(pos, tpos, entity_table.entity_velocity[slot], entity_table.entity_velocity[target],
+                  entity_table.entity_attitude[slot], m, dt, msl_table.motor_phase[slot], scratch);
+        entity_table.entity_position[slot] = pos;
+        msl_orientation(entity_table.entity_attitude[slot][0], entity_table.entity_attitude[slot][1],
+                        msl_table.orientations[i]);
+        if (m.shooter == 0 && m.speed_estimate > 1.0f && m.range > 5.0f)
+            msl_table.time_to_impact = std::max(msl_table.time_to_impact, m.range / m.speed_estimate);
+        msl_table.states[i] = m.state;
+
+        const uint8_t cls = weapon_class_of(slot);
+        if (m.state == msl_fuzed) {
+            const int32_t ended[2] = {slot, m.target};
+            post_message(module_vo, 51, msg_this_frame, ended, sizeof ended);
+            hit_message hit{};
+            hit.hit_entity = hit.aimed_target = m.target;
+            hit.shooter = m.shooter;
+            hit.weapon_class = cls;
+            hit.weapon_slot = slot;
+            hit.kill_probability = m.kill_probability;
+            hit.end_reason = m.end_reason;
+            hit.flight_time = m.flight_time;
+            hit.miss_distance = distance_between(slot, m.target);
+            send_hit(hit);
+            finish(slot, m);
+        }
+        if (m.state_changes == 1 && reported_end_state(m.state)) {
+            m.state_changes = 2;
+            const int32_t reason = m.end_reason != 0 ? m.end_reason : m.state;
+            const float distance = m.end_reason == msl_unguided ? no_target_distance : distance_between(slot, m.target);
+            post_weapon_result(cls, slot, reason, m.kill_probability, m.flight_time, distance);
+        }
+        if (m.state == msl_timed_out || m.state == msl_before_arming || m.state == msl_ground) {
+            finish(slot, m);
+            const int32_t ended[2] = {slot, -1};
+            post_message(module_vo, 51, msg_this_frame, ended, sizeof ended);
+        }
+    }
+    publish();
+}
+
+void msl_handle_message(uint32_t code, const void* payload) {
+    switch (code) {
+        case 1: {
+            msl_launch_message in;
+            std::memcpy(&in, payload, sizeof in);
+            launch(in);
+            break;
+        }
+        case 2: decoy(read_i32(payload, 0)); break;
+        case 3: end_missile(read_i32(payload, 0)); break;
+        case 4: site_lost_track(read_i32(payload, 0)); break;
+        default: break;
+    }
+}
+
+void msl_save() { save_section("MSL", "MISSILE_SAVE", {{&msl_table, sizeof msl_table}, {&msl_records, sizeof msl_records}}); }
+
+void msl_restore() {
+    std::FILE* f = restore_section_find("MSL", "MISSILE_SAVE");
+    if (f == nullptr) return;
+    missile_table_block table;
+    missile_records_block records;
+    restore_section_block(f, &table, sizeof table, "MSL");
+    restore_section_block(f, &records, sizeof records, "MSL");
+    bool ok = table.count >= 0 && table.count <= msl_max;
+    for (int32_t i = 0; ok && i < table.count; ++i) {
+        const int32_t s = table.slots[i];
+        ok = slot_valid(s) && records.record_of_slot[s] >= 0 && records.record_of_slot[s] < msl_max &&
+             records.records[records.record_of_slot[s]].type >= 1 &&
+             records.records[records.record_of_slot[s]].type < msl_type_count &&
+             records.records[records.record_of_slot[s]].slot == s;
+    }
+    for (int i = 0; ok && i < msl_max; ++i) ok = records.records[i].type < msl_type_count;
+    if (!ok) restore_section_corrupt(f, "MSL");
+    std::fclose(f);
+    msl_table = table;
+    msl_records = records;
+    for (missile_rec& m : msl_records.records) m.type_ref = m.type;
+    for (int32_t& a : g_done_age) a = 0;
+    publish();
+}

@@ -1,0 +1,398 @@
+// Surface entities: the mission file, hits and collisions, route following and
+// the save section.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "forces/msl_hit.h"
+#include "forces/se.h"
+#include "platform/files.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
+#include "audio/cues.h"
+#include "sim/modules.h"
+#include "sim/msg.h"
+#include "sim/simutil.h"
+#include "sim/te.h"
+#include "sim/terrain.h"
+
+float se_sector_centre[entity_slot_count];
+float se_sector_half_width[entity_slot_count];
+uint8_t se_threat_status[entity_slot_count];
+alignas(8) se_block_2 se_data;
+
+namespace {
+
+constexpr float pi_f = 3.14159265358979f;
+uint8_t g_pad;
+
+// ---- The mission file ----
+
+struct se_reader {
+    std::FILE* f;
+    const char* name;
+    [[noreturn]] void corrupt() {
+        std::fclose(f);
+        sim_file_error("SE", "Surface entity mission file corrupted", name, sim_error_corrupt);
+    }
+    template <typename T>
+    T read() {
+        T v{};
+        if (std::fread(&v, sizeof v, 1, f) != 1) corrupt();
+        return v;
+    }
+    int32_t count(int32_t limit) {
+        const int32_t n = read<int32_t>();
+        if (n < 0 || n > limit) corrupt();
+        return n;
+    }
+};
+
+// The fields every record starts with.
+struct common_fields {
+    int32_t slot, model, side;
+    double north, east;
+    float heading;
+};
+
+common_fields read_common(se_reader& r) {
+    common_fields c{};
+    c.slot = r.read<int32_t>();
+    r.read<int32_t>();  // not used
+    c.model = r.read<int32_t>();
+    c.side = r.read<int32_t>();
+    c.north = r.read<double>();
+    c.east = r.read<double>();
+    r.read<float>();  // the down coordinate is taken from the terrain
+    c.heading = r.read<float>();
+    // Slot 0 is the ownship's; a slot must be free of other entities.
+    if (c.slot < 1 || c.slot >= entity_slot_count || entity_table.entity_kind[c.slot] != kind_free) r.corrupt();
+    if (c.model < 0 || c.model >= model_number_count) r.corrupt();
+    return c;
+}
+
+void place(const common_fields& c, uint8_t kind, int32_t section_index) {
+    const int32_t s = c.slot;
+    surface_entity_list.slots[surface_entity_list.count++] = s;
+    se_data.section_index[s] = section_index;
+    entity_table.entity_kind[s] = kind;
+    entity_table.entity_model[s] = c.model;
+    entity_table.entity_side[s] = static_cast<uint8_t>(c.side);
+    entity_table.entity_state[s] = 1;
+    const vm_rec& vm = vm_of_model(c.model);
+    const float offset = vm.ground_offset > 0.0f ? vm.ground_offset : vm.base_offset;
+    entity_table.entity_position[s] = {c.north, c.east, -(terrain_height(c.north, c.east) + offset)};
+    entity_table.entity_attitude[s][0] = c.heading;
+    entity_table.entity_attitude[s][1] = 0.0f;
+    entity_table.entity_attitude[s][2] = 0.0f;
+    for (float& v : entity_table.entity_velocity[s]) v = 0.0f;
+    model_used_table[c.model] = 1;
+}
+
+// State, type, sector, weapon, cue sites and targets of a site or unit.
+void read_engagement(se_reader& r, site_rec& site, int32_t slot) {
+    const int32_t state = r.read<int32_t>();
+    const int32_t type = r.read<int32_t>();
+    se_sector_centre[slot] = r.read<float>();
+    se_sector_half_width[slot] = r.read<float>();
+    const int32_t weapon_class = r.read<int32_t>();
+    if (state < 0 || state > se_engage || type < 0 || type >= se_site_type_count || weapon_class < 0 ||
+        weapon_class >= se_weapon_class_count)
+        r.corrupt();
+    site.state = static_cast<uint8_t>(state);
+    site.site_type = static_cast<uint8_t>(type);
+    site.weapon_class = static_cast<uint8_t>(weapon_class);
+    site.rounds = r.read<int32_t>();
+    const int32_t cues = r.count(se_cue_max);
+    for (int32_t i = 0; i < cues; ++i) site.cue_sites[i] = r.read<int32_t>();
+    const int32_t targets = r.count(se_target_max);
+    for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.read<int32_t>();
+    if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
+        model_used_table[300 + weapon_class - 1] = 1;
+        sound_cue_block.reserved[12 + weapon_class - 1] = 1;
+    }
+}
+
+void read_masking(se_reader& r, site_rec& site) {
+    for (auto& sector : site.masking)
+        for (float& v : sector) v = r.read<float>();
+}
+
+void read_file(const char* name) {
+    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+    if (f == nullptr) sim_file_error("SE", "Could not open surface entity mission file", name, sim_error_not_found);
+    se_reader r{f, name};
+
+    const int32_t statics = r.count(surface_entity_max);
+    for (int32_t i = 0; i < statics; ++i) {
+        const common_fields c = read_common(r);
+        place(c, kind_static, i);
+        se_data.destruction_threshold[c.slot] = r.read<float>();
+    }
+
+    const int32_t sites = r.count(se_site_max);
+    if (statics + sites > surface_entity_max) r.corrupt();
+    for (int32_t i = 0; i < sites; ++i) {
+        const common_fields c = read_common(r);
+        r.read<float>();  // the threshold here is superseded by the one after the targets
+        const int32_t kind = r.read<int32_t>();
+        if (kind != 3 && kind != 8 && kind != 9 && kind != 10) r.corrupt();
+        place(c, static_cast<uint8_t>(kind), i);
+        site_rec& site = se_data.sites[i];
+        read_engagement(r, site, c.slot);
+        se_data.destruction_threshold[c.slot] = r.read<float>();
+        read_masking(r, site);
+    }
+
+    const int32_t units = r.count(se_unit_max);
+    if (statics + sites + units > surface_entity_max) r.corrupt();
+    for (int32_t i = 0; i < units; ++i) {
+        const common_fields c = read_common(r);
+        place(c, kind_moving_unit, i);
+        surface_entity_list.unit_slots[surface_entity_list.unit_count++] = c.slot;
+        for (float& v : entity_table.entity_velocity[c.slot]) v = r.read<float>();
+        r.read<int32_t>();  // the kind: every unit is a moving unit
+        moving_unit_rec& unit = se_data.units[i];
+        read_engagement(r, unit.site, c.slot);
+        se_data.destruction_threshold[c.slot] = r.read<float>();
+        unit.start_time = r.read<float>();
+        unit.loop = r.read<int32_t>();
+        const int32_t points = r.count(se_waypoint_max - 1);
+        for (int32_t k = 0; k < points; ++k) {
+            se_waypoint& w = unit.route[k];
+            w.time = r.read<float>();
+            w.north = r.read<double>();
+            w.east = r.read<double>();
+            r.read<int32_t>();
+        }
+        unit.route[points].time = -1.0f;
+        read_masking(r, unit.site);
+    }
+    std::fclose(f);
+}
+
+void reset_site(site_rec& s) {
+    s = site_rec{};
+    for (int32_t& c : s.cue_sites) c = -1;
+    for (int32_t& t : s.targets) t = -1;
+    s.wake_time = s.jamming_hold = s.acquire_timer = s.track_timer = s.next_salvo_time = -1.0f;
+}
+
+// ---- Hits and collisions ----
+
+bool owned_slot(int32_t slot) {
+    if (!slot_valid(slot)) return false;
+    for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i)
+        if (surface_entity_list.slots[i] == slot) return true;
+    return false;
+}
+
+void destroy(int32_t slot, bool credit_ownship) {
+    entity_table.entity_state[slot] = 0;
+    se_threat_status[slot] = threat_silent;
+    post_message(module_vo, 122, msg_this_frame, &slot, sizeof slot);
+    if (credit_ownship) {
+        const uint8_t side = entity_table.entity_side[slot];
+        post_message(module_skp, 5, msg_this_frame, &side, sizeof side);
+    }
+}
+
+void hit(const hit_message& h) {
+    const int32_t slot = h.hit_entity;
+    if (!owned_slot(slot)) return;
+    const bool in_play = entity_table.entity_state[slot] == 1;
+    int32_t reason = h.end_reason;
+    if (h.kill_probability > 0.0f) {
+        if (h.weapon_class == weapon_class_gun) {
+            se_data.health[slot] *= 1.0f - h.kill_probability;
+            if (in_play && se_data.health[slot] < se_data.destruction_threshold[slot]) destroy(slot, h.shooter == 0);
+        } else if (sim_random(&entity_table.random_seed) < h.kill_probability) {
+            reason = 16;
+            if (in_play) destroy(slot, h.shooter == 0);
+        }
+    }
+    if (h.weapon_class != weapon_class_gun && h.hit_entity == h.aimed_target) {
+        if (!in_play) reason = 17;
+        post_weapon_result(h.weapon_class == weapon_class_missile ? weapon_class_missile : weapon_class_bomb,
+                           h.weapon_slot, reason, h.kill_probability, h.flight_time, h.miss_distance);
+    }
+}
+
+void collision(int32_t slot) {
+    if (!owned_slot(slot) || entity_table.entity_state[slot] != 1) return;
+    const float* v = entity_table.entity_velocity[0];
+    if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < 2500.0f) return;
+    se_data.health[slot] = 0.0f;
+    destroy(slot, true);
+}
+
+// ---- Routes ----
+
+void follow_route(int32_t slot, moving_unit_rec& u) {
+    const float t = entity_table.mission_time, dt = entity_table.sim_dt;
+    if (u.start_time > t) return;
+    float* vel = entity_table.entity_velocity[slot];
+    float& heading = entity_table.entity_attitude[slot][0];
+    entity_position_rec pos = entity_table.entity_position[slot];
+    int32_t& i = u.current_waypoint;
+    if (i < 0 || i >= se_waypoint_max) i = 0;
+    const float ti = u.route[i].time;
+    if (t > ti - 2.0f) {
+        if (i + 1 < se_waypoint_max && u.route[i + 1].time > 0.0f) {
+            if (ti - t < dt) {
+                ++i;
+                const se_waypoint& w = u.route[i];
+                const float span = w.time - t;
+                if (span > 1e-3f) {
+                    vel[0] = static_cast<float>((w.north - pos.north) / span);
+                    vel[1] = static_cast<float>((w.east - pos.east) / span);
+                    heading = std::atan2(vel[1], vel[0]);
+                } else {
+                    // A waypoint whose time is already past: the unit is put on it.
+                    pos.north = w.north;
+                    pos.east = w.east;
+                    vel[0] = vel[1] = 0.0f;
+                }
+            } else {
+                // Turn toward the next waypoint over the last 2 s.
+                const se_waypoint& w = u.route[i + 1];
+                float b = static_cast<float>(std::atan2(w.east - pos.east, w.north - pos.north));
+                if (b - heading > pi_f) b -= 2.0f * pi_f;
+                else if (heading - b > pi_f) b += 2.0f * pi_f;
+                heading = heading + (b - heading) * (1.0f - (ti - t) * 0.5f);
+                const float speed = std::sqrt(vel[0] * vel[0] + vel[1] * vel[1]);
+                vel[0] = speed * std::cos(heading);
+                vel[1] = speed * std::sin(heading);
+            }
+        } else if (t > ti) {
+            if (u.loop) {
+                const float cycle = ti - u.start_time;
+                for (int k = 0; k < se_waypoint_max && u.route[k].time != -1.0f; ++k) u.route[k].time += cycle;
+                u.start_time = t;
+                i = 0;
+            } else {
+                vel[0] = vel[1] = 0.0f;
+            }
+        }
+    } else if (i == 0) {
+        const se_waypoint& w = u.route[0];
+        const float span = ti - t;
+        vel[0] = static_cast<float>((w.north - pos.north) / span);
+        vel[1] = static_cast<float>((w.east - pos.east) / span);
+        heading = std::atan2(vel[1], vel[0]);
+    }
+    pos.north += vel[0] * dt;
+    pos.east += vel[1] * dt;
+    entity_table.entity_position[slot] = pos;
+}
+
+void check_restored(std::FILE* f) {
+    const surface_entity_list_rec& l = surface_entity_list;
+    bool ok = l.count >= 0 && l.count <= surface_entity_max && l.unit_count >= 0 && l.unit_count <= se_unit_max;
+    for (int32_t i = 0; ok && i < l.count; ++i) ok = slot_valid(l.slots[i]);
+    for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = slot_valid(l.unit_slots[i]);
+    for (int s = 0; ok && s < entity_slot_count; ++s) ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
+    auto site_ok = [](const site_rec& r) {
+        return r.state <= se_engage && r.site_type < se_site_type_count && r.weapon_class < se_weapon_class_count;
+    };
+    for (const site_rec& r : se_data.sites) ok = ok && site_ok(r);
+    for (const moving_unit_rec& u : se_data.units)
+        ok = ok && site_ok(u.site) && u.current_waypoint >= 0 && u.current_waypoint < se_waypoint_max;
+    if (!ok) restore_section_corrupt(f, "SE");
+}
+
+}  // namespace
+
+site_rec* se_site_of(int32_t slot) {
+    if (!slot_valid(slot)) return nullptr;
+    const int32_t index = se_data.section_index[slot];
+    switch (entity_table.entity_kind[slot]) {
+        case 3:
+        case 8:
+        case 9:
+        case 10: return index >= 0 && index < se_site_max ? &se_data.sites[index] : nullptr;
+        case kind_moving_unit: return index >= 0 && index < se_unit_max ? &se_data.units[index].site : nullptr;
+        default: return nullptr;
+    }
+}
+
+moving_unit_rec* se_unit_of(int32_t slot) {
+    if (!slot_valid(slot) || entity_table.entity_kind[slot] != kind_moving_unit) return nullptr;
+    const int32_t index = se_data.section_index[slot];
+    return index >= 0 && index < se_unit_max ? &se_data.units[index] : nullptr;
+}
+
+float* se_site_mask(int32_t slot) {
+    site_rec* s = se_site_of(slot);
+    return s ? &s->masking[0][0] : nullptr;
+}
+
+void se_publish() {
+    for (int s = 0; s < entity_slot_count; ++s) {
+        se_emitter_mode[s] = se_threat_status[s];
+        se_antenna_azimuth[s] = se_sector_centre[s];
+        se_beam_half_width[s] = se_sector_half_width[s];
+    }
+}
+
+void se_load() {
+    se_fill_tables();
+    std::memset(&surface_entity_list, 0, sizeof surface_entity_list);
+    std::memset(se_sector_centre, 0, sizeof se_sector_centre);
+    std::memset(se_sector_half_width, 0, sizeof se_sector_half_width);
+    std::memset(se_threat_status, 0, sizeof se_threat_status);
+    std::memset(&se_data, 0, sizeof se_data);
+    for (float& h : se_data.health) h = 1.0f;
+    for (site_rec& s : se_data.sites) reset_site(s);
+    for (moving_unit_rec& u : se_data.units) reset_site(u.site);
+    char name[save_line_limit] = "";
+    mission_world_file("SE", 3, name, sizeof name);
+    read_file(name);
+    se_publish();
+}
+
+void se_update() {
+    for (int32_t i = 0; i < surface_entity_list.unit_count && i < se_unit_max; ++i) {
+        const int32_t slot = surface_entity_list.unit_slots[i];
+        moving_unit_rec* u = se_unit_of(slot);
+        if (u != nullptr && entity_table.entity_state[slot] == 1) follow_route(slot, *u);
+    }
+    se_engage_all();
+    se_publish();
+}
+
+void se_handle_message(uint32_t code, const void* payload) {
+    if (code == 1) {
+        hit_message h;
+        std::memcpy(&h, payload, sizeof h);
+        hit(h);
+    } else if (code == 2) {
+        int32_t slot;
+        std::memcpy(&slot, payload, sizeof slot);
+        collision(slot);
+    }
+}
+
+void se_save() {
+    save_section("SE", "SURFACE_ENTITY_SAVE",
+                 {{&surface_entity_list, sizeof surface_entity_list},
+                  {se_sector_centre, sizeof se_sector_centre},
+                  {se_sector_half_width, sizeof se_sector_half_width},
+                  {se_threat_status, sizeof se_threat_status},
+                  {&g_pad, 1},
+                  {&se_data, sizeof se_data}});
+}
+
+void se_restore() {
+    std::FILE* f = restore_section_find("SE", "SURFACE_ENTITY_SAVE");
+    if (f == nullptr) return;
+    restore_section_block(f, &surface_entity_list, sizeof surface_entity_list, "SE");
+    restore_section_block(f, se_sector_centre, sizeof se_sector_centre, "SE");
+    restore_section_block(f, se_sector_half_width, sizeof se_sector_half_width, "SE");
+    restore_section_block(f, se_threat_status, sizeof se_threat_status, "SE");
+    restore_section_block(f, &g_pad, 1, "SE");
+    restore_section_block(f, &se_data, sizeof se_data, "SE");
+    check_restored(f);
+    std::fclose(f);
+    se_publish();
+}
