@@ -597,7 +597,9 @@ bool os_fc_gun_funnel(int32_t target_class, int32_t target, float closing, float
         const float t = range / bullet;
         float u, v;
         uint8_t c;
-        os_hud_project(range, -0.5f * acc[1] * t * t, -0.5f * (acc[2] + gravity) * t * t, u, v, c);
+        const float py = -0.5f * acc[1] * t * t, pz = -0.5f * (acc[2] + gravity) * t * t;
+        valid = valid && std::isfinite(py) && std::isfinite(pz);
+        os_hud_project(range, py, pz, u, v, c);
         float g = w.funnel_lag_time[j] > 0.0f ? w.substep_dt / w.funnel_lag_time[j] : 1.0f;
         if (g > 1.0f) g = 1.0f;
         w.funnel_roll_lag[j] += (-w.roll_rate - w.funnel_roll_lag[j]) * g;
@@ -613,8 +615,13 @@ bool os_fc_gun_funnel(int32_t target_class, int32_t target, float closing, float
         h.funnel_left[j] = hud_point{x - half * cp, y - half * sp};
         valid = valid && std::isfinite(x) && std::isfinite(y) && std::isfinite(half);
     }
+    if (!valid) {
+        // Nothing that is not a number reaches the HUD: the funnel is simply not shown.
+        for (int j = 0; j < 6; ++j) h.funnel_left[j] = h.funnel_right[j] = hud_point{0.0f, 0.0f};
+        return false;
+    }
     if (h.gun_no_target) lean = -std::atan2(x, 0.52f - y) * 57.2958f;
-    return valid;
+    return true;
 }
 
 void os_fc_solutions() {

@@ -361,6 +361,15 @@ TEST_F(OwnshipHud, FunnelWithoutTarget) {
     for (int i = 0; i < 40; ++i) os_fire_control();
     EXPECT_LT(std::fabs(h.funnel_lean_deg), 179.0f);
     EXPECT_NEAR(+(os_work.funnel_roll_lag[0]), -90.0f, 0.1f);
+    // An acceleration that is not a number hides the funnel rather than drawing garbage.
+    os_public.head.body_accel[2] = NAN;
+    os_fire_control();
+    EXPECT_EQ(+(h.gun_funnel_on), 0);
+    for (int j = 0; j < 6; ++j) EXPECT_TRUE(std::isfinite(+h.funnel_left[j].y) && std::isfinite(+h.funnel_right[j].x));
+    EXPECT_TRUE(std::isfinite(+h.funnel_lean_deg));
+    os_public.head.body_accel[2] = 0.0f;
+    os_fire_control();
+    EXPECT_EQ(+(h.gun_funnel_on), 1);
 }
 
 TEST_F(OwnshipHud, ZoneScaleDoublesOnceAndHalvesStepByStep) {
