@@ -27,3 +27,5 @@ void frame_render();
 void present_frame();
 void do_hud();
 void mfd_show_message(const char* text, int index);
+// Whole seconds of flight shown by the cockpit clock.
+int32_t cockpit_elapsed_seconds();

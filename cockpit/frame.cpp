@@ -11,6 +11,7 @@
 #include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/group.h"
+#include "render/route_marks.h"
 #include "render/light.h"
 #include "render/object.h"
 #include "render/view.h"
@@ -68,8 +69,9 @@ double place_rendered_view(int32_t cv, int32_t camera, int32_t selector) {
 void flight_view_setup() {
     view_reset();
     if (terrain_grid_name != nullptr && terrain_grid_name[0] != 0) terrain_load_grid(terrain_grid_name);
-    // The mission map marks the objects along the route once the front end's
-    // world loader is here; until then every object of the grid is kept.
+    mark_route_cells();  // the mission map's route, handed over when the front end closed
+    // Every object of the grid is kept as well, until the world loading keeps
+    // only the route's.
     for (int32_t c = -1; c <= terrain_grid_width(0); ++c)
         for (int32_t r = -1; r <= terrain_grid_height(0); ++r) group_flags_set(terrain_grid_object(c, r), group_mission_world);
     main_camera = group_camera_open(640, 481, 0);

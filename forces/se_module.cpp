@@ -133,8 +133,7 @@ void read_file(const char* name) {
     const int32_t sites = r.count(se_site_max);
     if (statics + sites > surface_entity_max) r.corrupt();
     for (int32_t i = 0; i < sites; ++i) {
-        const common_fields c = read_common(r);
-        r.read<float>();  // the threshold here is superseded by the one after the targets
+        const common_fields c = read_common(r);  // a site's first 40 bytes; its threshold follows the targets
         const int32_t kind = r.read<int32_t>();
         if (kind != 3 && kind != 8 && kind != 9 && kind != 10) r.corrupt();
         place(c, static_cast<uint8_t>(kind), i);

@@ -16,4 +16,6 @@ int run_front_end();
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();
-void add_saved_mission();
+// Records a save of the flight in the pilot's saved missions and names its
+// file in the game-state block; 0 when the list is full and nothing may be saved.
+int add_saved_mission();

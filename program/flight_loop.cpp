@@ -184,8 +184,7 @@ void flight_state_step(int32_t key, bool& result) {
             break;
         case 12:
             flight_state = 4;
-            add_saved_mission();
-            flight_save();
+            if (add_saved_mission()) flight_save();
             light_hud();
             light_mfd();
             break;

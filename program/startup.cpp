@@ -22,8 +22,6 @@
 #include "shell/misc.h"
 #include "shell/screen.h"
 
-int32_t clock_hour = 0;
-int32_t clock_minute = 0;
 
 namespace {
 constexpr const char* game_state_file = "hd:qd_exp.dat";

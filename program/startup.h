@@ -5,8 +5,7 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t clock_hour;
-extern int32_t clock_minute;
+#include "shell/gamestate.h"
 
 [[noreturn]] void startup_sequence();
 // Loads "hd:qd_exp.dat" into the block (zeros and detail level -1 when missing;

@@ -101,3 +101,6 @@ static_assert(offsetof(game_state_block, origin_latitude) == 696);
 static_assert(offsetof(game_state_block, reference_latitude_position) == 720);
 
 extern game_state_block game_state;
+// The hour and minute of the day read at start-up (the start time of a save).
+extern int32_t clock_hour;
+extern int32_t clock_minute;

@@ -9,11 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "flight: $*" >&2; exit 1; }
 
-# The flight starts about 1200 ticks in (title, prompt, loading pictures).
+# The flight starts about 1200 ticks in (title, the Control Center's fly
+# button clicked at 650, loading pictures).
 fly() {  # fly NAME SCRIPT: the game in a fresh copy of the data; prints the exit status
     local name=$1 script=$2
     [ -d "$work/$name" ] || cp -r "$data" "$work/$name"
-    printf '650 key Return press\n%s\n' "$script" >"$work/$name.script"
+    printf '650 mouse 586 439 1\n654 mouse 586 439 0\n%s\n' "$script" >"$work/$name.script"
     (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=10000 \
         GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
     echo $?
@@ -47,8 +48,9 @@ code=$(fly save "1400 key Left Alt down
 1800 key Down press
 1810 key Return press
 2100 key Return press")
-[ -s "$work/save/theater/qor/saved/save0001.sav" ] || fail "the mission was not saved"
-grep -q "OWNSHIP_SAVE" "$work/save/theater/qor/saved/save0001.sav" || fail "the save holds no ownship section"
+[ -s "$work/save/theater/qor/saved/00010001.sav" ] || fail "the mission was not saved"
+grep -q "00010001.sav" "$work/save/pilots/qorp0001.pts" || fail "the save is not in the pilot's list"
+grep -q "OWNSHIP_SAVE" "$work/save/theater/qor/saved/00010001.sav" || fail "the save holds no ownship section"
 [ -s "$work/save/shots/shot0.bmp" ] || fail "no screen shot"
 [ "$(cat "$work/save/shots/demo.inf")" = 1 ] || fail "the shot counter did not move on"
 [ "$code" = 0 ] || fail "leaving after the save ended with $code, not 0"
@@ -64,6 +66,7 @@ p = sys.argv[1]
 b = bytearray(open(p, 'rb').read())
 name = b'hd:theater\\qor\\final.msn'
 b[84:164] = name + bytes(80 - len(name))
+b[445:462] = bytes([1] * 8 + [2] * 9)  # the final mission is flown at "Ace" only
 open(p, 'wb').write(b)
 PY
 }

@@ -14,7 +14,8 @@ fail() { echo "navkeys: $*" >&2; exit 1; }
 cp -r "$data" "$work/run"
 # The flight starts about 1200 ticks in; the pause menu's third item saves.
 cat >"$work/run.script" <<'SCRIPT'
-650 key Return press
+650 mouse 586 439 1
+654 mouse 586 439 0
 1400 key W press
 1420 key 5 press
 1440 key O press
@@ -34,7 +35,7 @@ SCRIPT
     GAME_INPUT_SCRIPT="$work/run.script" "$game" skip_intro >"$work/run.out" 2>"$work/run.err")
 code=$?
 [ "$code" = 0 ] || { cat "$work/run.err"; fail "the flight ended with $code, not 0"; }
-save="$work/run/theater/qor/saved/save0001.sav"
+save="$work/run/theater/qor/saved/00010001.sav"
 [ -s "$save" ] || fail "the mission was not saved"
 
 python3 - "$save" <<'PY' || exit 1

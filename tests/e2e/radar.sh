@@ -13,7 +13,8 @@ fail() { echo "radar: $*" >&2; exit 1; }
 
 cp -r "$data" "$work/fly"
 cat >"$work/fly.script" <<'SCRIPT'
-650 key Return press
+650 mouse 586 439 1
+654 mouse 586 439 0
 1300 key R press
 1340 key P press
 1380 key 2 press
@@ -39,7 +40,7 @@ SCRIPT
 code=$?
 [ "$code" = 0 ] || { cat "$work/err"; fail "the flight ended with $code, not 0"; }
 grep -q "runtime error" "$work/err" && { cat "$work/err"; fail "undefined behaviour reported"; }
-save="$work/fly/theater/qor/saved/save0001.sav"
+save="$work/fly/theater/qor/saved/00010001.sav"
 [ -s "$save" ] || fail "the mission was not saved"
 python3 - "$save" <<'PY' || fail "the saved radar page is not as the keys left it"
 import struct, sys

@@ -8,7 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "sound: $*" >&2; exit 1; }
 
-script='600 key Return press
+script='600 mouse 586 439 1
+604 mouse 586 439 0
 1200 key S press
 1400 key S press
 1600 joy throttle 1.0

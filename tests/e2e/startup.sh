@@ -30,8 +30,8 @@ code=$(rm -rf "$work/first" && cp -r "$data" "$work/first" && rm -f "$work/first
 code=$(run intro "")
 [ "$code" = 2 ] || fail "the demo block without skip_intro ended with $code, not 2"
 
-# skip_intro: the title, the front end; Escape quits; the farewell picture waits for a key.
-code=$(run quit "$(printf '600 key Escape press\n900 key Return press\n')" skip_intro)
+# skip_intro: the title, the front end; its quit button quits; the farewell picture waits for a key.
+code=$(run quit "$(printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n')" skip_intro)
 [ "$code" = 0 ] || { cat "$work/quit.err"; fail "quitting from the front end ended with $code, not 0"; }
 grep -q "Have A Nice Day" "$work/quit.out" || fail "no farewell line"
 size=$(stat -c %s "$work/quit/qd_exp.dat")
@@ -40,13 +40,13 @@ size=$(stat -c %s "$work/quit/qd_exp.dat")
 # A longer block file is cut to 728 bytes; a short one is filled with zeros.
 rm -rf "$work/long" && cp -r "$data" "$work/long"
 head -c 900 /dev/zero >>"$work/long/qd_exp.dat"
-(cd "$work/long" && printf '600 key Escape press\n900 key Return press\n' >"$work/long.script" &&
+(cd "$work/long" && printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n' >"$work/long.script" &&
  GAME_BACKEND=headless GAME_DATA_ROOT="$work/long" GAME_INPUT_SCRIPT="$work/long.script" "$game" skip_intro >/dev/null 2>&1)
 size=$(stat -c %s "$work/long/qd_exp.dat")
 [ "$size" = 728 ] || fail "a long block file was rewritten with $size bytes"
 
-# Enter flies: with no further keys the flight runs until the tick limit.
-code=$(MAX_TICKS=3000 run fly "$(printf '600 key Return press\n2900 shot flight.bmp\n')" skip_intro)
+# The fly button flies: with no further keys the flight runs until the tick limit.
+code=$(MAX_TICKS=3000 run fly "$(printf '600 mouse 586 439 1\n604 mouse 586 439 0\n2900 shot flight.bmp\n')" skip_intro)
 [ "$code" = 124 ] || { cat "$work/fly.err"; fail "the flight ended with $code, not at the tick limit"; }
 [ -s "$work/fly/flight.bmp" ] || fail "no frame dump of the flight"
 echo "startup: all paths behaved"

@@ -21,7 +21,8 @@ b[446] = 1
 open(p, 'wb').write(b)
 PY
 cat >"$work/w.script" <<'EOF'
-650 key Return press
+650 mouse 586 439 1
+654 mouse 586 439 0
 1300 key F press
 1310 key F press
 1320 key C press
@@ -54,7 +55,7 @@ EOF
 code=$?
 grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
 [ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
-save="$work/w/theater/qor/saved/save0001.sav"
+save="$work/w/theater/qor/saved/00010001.sav"
 [ -s "$save" ] || fail "the mission was not saved"
 [ -s "$work/w/after.bmp" ] || fail "no frame after the shots"
 python3 - "$save" <<'PY' || exit 1

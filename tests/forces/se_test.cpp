@@ -54,7 +54,7 @@ struct se_file {
         b.i32(int32_t(sites.size()));
         for (const auto& s : sites) {
             common(b, s.slot, s.model, s.side, s.north, s.east);
-            b.f32(0.9f).i32(s.kind).i32(s.state).i32(s.type).f32(s.centre).f32(s.half_width).i32(s.weapon_class).i32(s.rounds);
+            b.i32(s.kind).i32(s.state).i32(s.type).f32(s.centre).f32(s.half_width).i32(s.weapon_class).i32(s.rounds);
             b.i32(int32_t(s.cues.size()));
             for (int32_t c : s.cues) b.i32(c);
             b.i32(int32_t(s.targets.size()));

@@ -82,6 +82,7 @@ struct gui_fixture : ::testing::Test {
         for (const char* name : {"up_arw", "down_arw", "up_arw2", "down_ar3"})
             drive.write(std::string("bmps/") + name + ".bmp", solid_bmp(22, 24, 9));
         drive.write("bmps/slider.bmp", solid_bmp(10, 8, 12));
+        drive.write("bmps/missicon.bmp", solid_bmp(1400, 20, 0));
         free_fonts();
         add_font("fa.bmp");
         add_font("fb.bmp");

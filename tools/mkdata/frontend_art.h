@@ -58,9 +58,15 @@ inline void well(canvas& c, int x, int y, int w, int h, uint8_t fill = fe::well)
 }
 
 // Frame `i` of `n` of a button being pressed: raised at 0, sunk at n - 1.
-inline canvas button_frame(int w, int h, const std::string& label, int i, int n, bool lamp) {
+inline canvas button_frame(int w, int h, const std::string& label, int i, int n, bool lamp, bool warning = false) {
     canvas c(w, h, col::panel);
     const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
+    if (warning) {
+        // A station lamp: green where the store may go, red where it may not.
+        c.bevel(0, 0, w, h, col::panel_shadow, true);
+        c.fill(3, 3, w - 6, h - 6, t >= 1.0 ? col::dark_red : t > 0.0 ? col::amber : col::lamp_green);
+        return c;
+    }
     if (lamp) {
         // An option lamp: dark when off (frame 0), lit when on (last frame).
         c.bevel(0, 0, w, h, col::panel_shadow, true);

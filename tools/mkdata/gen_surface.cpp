@@ -116,7 +116,6 @@ std::vector<uint8_t> surface_file() {
     b.i32(static_cast<int32_t>(sites().size()));
     for (const entity& e : sites()) {
         common(b, e);
-        b.f32(e.threshold);
         b.i32(e.kind);
         engagement(b, e);
         b.f32(e.threshold);

@@ -1,0 +1,461 @@
+// The missions of the current theater: each main mission file's header, the
+// current mission and the remembered list rows, the mission page's list and
+// text, and the current pilot's saved missions.
+#include "frontend/missions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "cockpit/cockpit.h"
+#include "shell/textlist.h"
+#include "frontend/fe.h"
+#include "render/group.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "frontend/pilots.h"
+#include "sim/te.h"
+
+mission_rec* missions[max_missions];
+int32_t mission_count = 0;
+int32_t current_mission = -1;
+int32_t mission_rows[4] = {-1, -1, -1, -1};
+saved_mission_rec saved_missions[max_saved_missions];
+int32_t saved_count = 0;
+char save_counter[8] = "0000";
+mission_rec* saved_mission_record = nullptr;
+theatre_rec* saved_theatre_record = nullptr;
+
+namespace {
+
+const char* const key_names[10] = {"BMP1", "BMP2", "GRP8", "RWB0", "GRP1", "RWB1", "GRP2", "RWB2", "GRP3", "RWB3"};
+const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// Ends the line at `p` (at its CR or LF) and returns the start of the next one.
+char* end_line(char* p) {
+    while (*p && *p != '\r' && *p != '\n') ++p;
+    if (*p == '\r') *p++ = '\0';
+    if (*p == '\n') *p++ = '\0';
+    return p;
+}
+
+char* next_line_start(char* p) {
+    while (*p && *p != '\n') ++p;
+    return *p ? p + 1 : p;
+}
+
+bool contains(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
+
+void copy_bounded(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+
+// The title of a mission file: line 1 up to the first blank or CR.
+void mission_title(const char* path, char* out, size_t size) {
+    char* text = load_file(path);
+    if (!text) fatal_error_file("Mission file not found", path, 3);
+    size_t n = 0;
+    while (text[n] && text[n] != ' ' && text[n] != '\r' && text[n] != '\n') ++n;
+    text[n] = '\0';
+    copy_bounded(out, size, text);
+    mfree(text);
+}
+
+void saved_field(char* dst, size_t size, const char* start, const char* end) {
+    size_t n = static_cast<size_t>(end - start);
+    if (n >= size) n = size - 1;
+    std::memcpy(dst, start, n);
+    dst[n] = '\0';
+}
+
+const char* pilot_file_part(const char* path) {
+    const char* slash = std::strrchr(path, '\\');
+    const char* colon = std::strrchr(path, ':');
+    if (slash) return slash + 1;
+    return colon ? colon + 1 : path;
+}
+
+}  // namespace
+
+void newlines_to_spaces(char* text) {
+    for (; text && *text; ++text)
+        if (*text == '\r' || *text == '\n') *text = ' ';
+}
+
+const mission_rec* current_mission_rec() {
+    return current_mission >= 0 && current_mission < max_missions ? missions[current_mission] : nullptr;
+}
+
+mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
+    char* text = load_file(path);
+    if (!text) fatal_error_file("Mission file not found", path, 3);
+    mission_rec* m = static_cast<mission_rec*>(cmalloc(sizeof(mission_rec)));
+    copy_bounded(m->path, sizeof m->path, path);
+    m->text = text;
+    char* const end = text + std::strlen(text);
+
+    // Title: line 1 up to the first blank or CR.
+    char* p = text;
+    while (*p && *p != ' ' && *p != '\r' && *p != '\n') ++p;
+    const bool line_ends = *p == '\r' || *p == '\n';
+    if (*p == ' ') *p++ = '\0';
+    p = line_ends ? end_line(p) : next_line_start(p);
+
+    // Kind letter, then the rank word on the next line.
+    while (*p && *p != 'T' && *p != 'A' && *p != 'I') ++p;
+    m->kind = *p == 'A' ? 1 : *p == 'I' ? 2 : 0;
+    m->number = counters[m->kind]++;
+    p = *p ? next_line_start(p) : p;
+    m->rank = p;
+    while (*p && *p != ' ' && *p != '\r' && *p != '\n') ++p;
+    const char ended = *p;
+    if (*p) *p++ = '\0';
+    // The header block: from the fifth line end after the rank line to "^".
+    int ends = ended == '\n' ? 1 : 0;
+    while (ends < 5 && p < end) {
+        if (*p == '\n') ++ends;
+        ++p;
+    }
+    m->header_block = p;
+    char* caret = std::strchr(p, '^');
+    if (caret) {
+        *caret = '\0';
+        p = next_line_start(caret + 1);
+    } else {
+        p = end;
+    }
+    m->description = p;
+    char* hash = std::strchr(p, '#');
+    if (hash) {
+        *hash = '\0';
+        p = hash + 1;
+        if (*p == '\r') ++p;
+        if (*p == '\n') ++p;
+    } else {
+        p = end;
+    }
+    newlines_to_spaces(m->description);
+
+    static const char* const pairs[6][2] = {{"captain", "Vorn"},    {"colonel", "Deslo"}, {"major", "Fenk"},
+                                            {"lieutenant", "Garu"}, {"lt_colonel", "Vex"}, {"general", "Holvin"}};
+    for (const auto& pair : pairs)
+        if (strcasecmp(m->rank, pair[0]) == 0 && contains(m->header_block, pair[1])) m->nuclear_approved = 1;
+    if (!contains(m->description, "Tactical Nuclear")) m->nuclear_approved = 0;
+    m->final_mission = strcasecmp(m->rank, "general") == 0 && contains(m->header_block, "Jorvel") ? 1 : 0;
+
+    // The world file names after "#": four files, one skipped line, ten keys.
+    char* lines[15];
+    for (char*& line : lines) {
+        line = p;
+        p = end_line(p);
+    }
+    m->ownship_file = lines[0];
+    m->aircraft_file = lines[1];
+    m->surface_file = lines[2];
+    m->airbase_file = lines[3];
+    m->bmp1 = lines[5];
+    m->bmp2 = lines[6];
+    for (int i = 0; i < group_file_slot_count; ++i) m->groups[i] = lines[7 + i];
+    for (int i = 0; i < 10; ++i) {
+        if (lines[5 + i][0] == '\0') {
+            char message[48];
+            std::snprintf(message, sizeof message, "%s not found in mission file", key_names[i]);
+            static char path_copy[80];
+            copy_bounded(path_copy, sizeof path_copy, path);
+            free_mission_record(m);
+            fatal_error_file(message, path_copy, 3);
+        }
+    }
+    if (strcasecmp(m->bmp1, m->bmp2) == 0) m->bmp2 = nullptr;
+    return m;
+}
+
+void free_mission_record(mission_rec* m) {
+    if (!m) return;
+    if (m->text) mfree(m->text);
+    mfree(m);
+}
+
+void read_mission_list() {
+    mission_count = 0;
+    int32_t counters[3] = {0, 0, 0};
+    if (current_theatre < 0 || current_theatre >= max_theatres || !theatres[current_theatre]) return;
+    // Each line is copied out, so that the theater's list can be read again.
+    const char* p = theatres[current_theatre]->missions;
+    while (p && *p) {
+        size_t n = 0;
+        while (p[n] && p[n] != '\r' && p[n] != '\n') ++n;
+        char path[80];
+        saved_field(path, sizeof path, p, p + n);
+        p += n;
+        if (*p == '\r') ++p;
+        if (*p == '\n') ++p;
+        if (path[0] == '\0') continue;
+        missions[mission_count++] = read_mission_header(path, counters);
+        if (mission_count >= max_missions) fatal_error("missions - too many missions!");
+    }
+}
+
+void free_mission_data() {
+    const mission_rec* m = current_mission_rec();
+    final_mission_chosen = m && m->final_mission ? 1 : 0;
+    for (auto& slot : missions) {
+        free_mission_record(slot);
+        slot = nullptr;
+    }
+    mission_count = 0;
+    free_mission_record(saved_mission_record);
+    saved_mission_record = nullptr;
+    free_theatre_record(saved_theatre_record);
+    saved_theatre_record = nullptr;
+}
+
+void find_current_mission() {
+    free_mission_data();
+    current_mission = -1;
+    read_mission_list();
+    for (int32_t i = 0; i < mission_count; ++i)
+        if (std::strcmp(missions[i]->path, game_state.mission_file) == 0) {
+            current_mission = i;
+            break;
+        }
+    if (current_mission < 0 && mission_count > 0) {
+        current_mission = 0;
+        copy_bounded(game_state.mission_file, sizeof game_state.mission_file, missions[0]->path);
+    }
+    saved_list_mode = 0;
+    first_show = 1;
+    nuclear_refused = 0;
+}
+
+void reset_mission_choice() {
+    for (int32_t& r : mission_rows) r = -1;
+    current_mission = mission_count > 0 ? 0 : -1;
+    if (const mission_rec* m = current_mission_rec()) {
+        game_state.mission_kind = m->kind;
+        mission_rows[m->kind] = 0;
+    }
+}
+
+void select_current_mission_row() {
+    for (int32_t& r : mission_rows) r = -1;
+    if (const mission_rec* m = current_mission_rec()) {
+        game_state.mission_kind = m->kind;
+        mission_rows[m->kind] = m->number;
+    }
+}
+
+void select_mission(int32_t number) {
+    current_mission = mission_count > 0 ? 0 : -1;
+    for (int32_t i = 0; i < mission_count; ++i)
+        if (missions[i]->kind == game_state.mission_kind && missions[i]->number == number) {
+            current_mission = i;
+            break;
+        }
+    const mission_rec* m = current_mission_rec();
+    if (!m) return;
+    copy_bounded(game_state.mission_file, sizeof game_state.mission_file, m->path);
+    load_mission_world();
+}
+
+int32_t saved_record_of_row(int32_t row) {
+    if (row < 0) return -1;
+    int32_t n = 0;
+    for (int32_t i = 0; i < saved_count; ++i) {
+        if (saved_missions[i].deleted || strcasecmp(saved_missions[i].theatre, game_state.theater_name) != 0) continue;
+        if (n++ == row) return i;
+    }
+    return -1;
+}
+
+void fill_mission_list() {
+    list_rec* l = fe.mission_list;
+    if (l) gui_list_clear(l);
+    if (fe.mission_text) gui_text_box_set_text(fe.mission_text, "");
+    label_rec row{};
+    gui_label_set_left(&row, 1);
+    gui_label_set_width(&row, 24);
+    gui_label_set_font(&row, font_euro);
+    if (saved_list_mode) {
+        for (int32_t i = 0; i < saved_count; ++i) {
+            if (saved_missions[i].deleted || strcasecmp(saved_missions[i].theatre, game_state.theater_name) != 0)
+                continue;
+            char title[80];
+            mission_title(saved_missions[i].mission, title, sizeof title);
+            gui_label_set_file_text(&row, title);
+            if (l) gui_list_add_item(l, &row);
+        }
+        if (fe.mission_text)
+            gui_text_box_set_text(fe.mission_text, "PREVIOUSLY SAVED MISSIONS FOR CURRENT PILOT AND THEATER");
+        return;
+    }
+    for (int32_t i = 0; i < mission_count; ++i) {
+        if (missions[i]->kind != game_state.mission_kind) continue;
+        gui_label_set_file_text(&row, missions[i]->text);
+        if (l) gui_list_add_item(l, &row);
+    }
+}
+
+void load_mission_world() {
+    const mission_rec* m = current_mission_rec();
+    if (!m) return;
+    for (int i = 0; i < group_file_slot_count; ++i)
+        if (group_file_slots[i]) copy_bounded(group_file_slots[i], mission_name_size, m->groups[i]);
+    read_surface_entities(m->surface_file);
+    read_ownship_file(m->ownship_file);
+    read_airbase_file(m->airbase_file);
+    read_aircraft_file(m->aircraft_file);
+    group_flags_clear(2);
+    for (int32_t i = 0; i < world_copy.static_count; ++i) group_flags_set(world_copy.statics[i].model, 2);
+    for (int32_t i = 0; i < world_copy.site_count; ++i) group_flags_set(world_copy.sites[i].model, 2);
+    for (int32_t i = 0; i < world_copy.unit_count; ++i) group_flags_set(world_copy.units[i].model, 2);
+    for (int32_t i = 0; i < world_copy.aircraft_count; ++i) group_flags_set(world_copy.aircraft[i].model, 2);
+    group_flags_set(world_copy.ownship.model, 2);
+}
+
+void show_mission_text(int32_t row) {
+    static char text[2048];
+    if (saved_list_mode) {
+        const int32_t r = saved_record_of_row(row);
+        if (r < 0) {
+            if (fe.mission_text)
+                gui_text_box_set_text(fe.mission_text, "PREVIOUSLY SAVED MISSIONS FOR CURRENT PILOT AND THEATER");
+            return;
+        }
+        const saved_mission_rec& s = saved_missions[r];
+        std::snprintf(text, sizeof text, "DATE FLOWN : %s\r\nSTART TIME : %s\r\nTIME FLOWN : %s\r\n\r\n%s", s.date,
+                      s.start_time, s.time_flown, s.result);
+        if (fe.mission_text) gui_text_box_set_text(fe.mission_text, text);
+        free_theatre_record(saved_theatre_record);
+        saved_theatre_record = nullptr;
+        if (char* t = load_file(s.theatre)) free_theatre_record(read_theatre_file(t, s.theatre));
+        map_reset();
+        free_mission_record(saved_mission_record);
+        int32_t counters[3] = {0, 0, 0};
+        saved_mission_record = read_mission_header(s.mission, counters);
+        read_surface_entities(saved_mission_record->surface_file);
+        read_ownship_file(saved_mission_record->ownship_file);
+        read_airbase_file(saved_mission_record->airbase_file);
+        read_aircraft_file(saved_mission_record->aircraft_file);
+        set_mission_pictures(saved_mission_record->bmp1, saved_mission_record->bmp2);
+        return;
+    }
+    const mission_rec* m = current_mission_rec();
+    if (!m) return;
+    std::snprintf(text, sizeof text, "Mission %somplete\nRank : %s\n%s", mission_was_flown() ? "C" : "Inc", m->rank,
+                  m->description);
+    if (fe.mission_text) gui_text_box_set_text(fe.mission_text, text);
+    if (!(first_show && game_state.custom_loadout)) loadout_from_ownship_file(m->ownship_file);
+    first_show = 0;
+    map_reset();
+    set_mission_pictures(m->bmp1, m->bmp2);
+}
+
+// ---- Saved missions.
+
+void saved_list_path(const char* pilot_file_name, char (&out)[80]) {
+    char eight[9];
+    std::snprintf(eight, sizeof eight, "%s", pilot_file_part(pilot_file_name));
+    std::snprintf(out, sizeof out, "hd:pilots\\%s.pts", eight);
+}
+
+void read_saved_missions() {
+    char path[80];
+    saved_list_path(game_state.pilot_file, path);
+    char* text = load_file(path);
+    if (!text) fatal_error_file("saved pilot file not found", path, 3);
+    saved_count = 0;
+    const char* p = text;
+    size_t n = 0;
+    while (p[n] && p[n] != '\r' && p[n] != '\n') ++n;
+    saved_field(save_counter, sizeof save_counter, p, p + n);
+    p = next_line(p);
+    while (p && *p && *p != '#' && saved_count < max_saved_missions) {
+        saved_mission_rec& s = saved_missions[saved_count];
+        s = saved_mission_rec{};
+        struct field {
+            char* dst;
+            size_t size;
+        } fields[7] = {{s.theatre, sizeof s.theatre}, {s.save, sizeof s.save},
+                       {s.mission, sizeof s.mission},  {s.date, sizeof s.date},
+                       {s.start_time, sizeof s.start_time}, {s.time_flown, sizeof s.time_flown},
+                       {s.result, sizeof s.result}};
+        for (int f = 0; f < 7; ++f) {
+            const char* e = p;
+            while (*e && *e != '\r' && *e != '\n' && (f == 6 || *e != '@')) ++e;
+            saved_field(fields[f].dst, fields[f].size, p, e);
+            p = e;
+            if (*p == '@') ++p;
+        }
+        ++saved_count;
+        p = next_line(p);
+    }
+    mfree(text);
+}
+
+void write_saved_missions() {
+    char path[80];
+    saved_list_path(game_state.pilot_file, path);
+    static char text[max_saved_missions * 400 + 64];
+    int len = std::snprintf(text, sizeof text, "%s\r\n", save_counter);
+    for (int32_t i = 0; i < saved_count; ++i) {
+        const saved_mission_rec& s = saved_missions[i];
+        if (s.deleted) continue;
+        len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "%s@%s@%s@%s@%s@%s@%s\r\n", s.theatre,
+                             s.save, s.mission, s.date, s.start_time, s.time_flown, s.result);
+    }
+    len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
+    save_file(path, text, len);
+}
+
+void write_empty_saved_missions(const char* pilot_file_name) {
+    char path[80];
+    saved_list_path(pilot_file_name, path);
+    save_file(path, "0000\r\n#", 7);
+}
+
+int add_saved_mission() {
+    // A full list refuses the save: the flight must not write over an earlier one.
+    if (saved_count >= max_saved_missions) {
+        mfd_show_message("SAVE LIST FULL", 0);
+        return 0;
+    }
+    int counter = std::atoi(save_counter) + 1;
+    if (counter > 9999 || counter < 1) counter = counter < 1 ? 1 : 9999;
+    std::snprintf(save_counter, sizeof save_counter, "%04d", counter);
+    saved_mission_rec& s = saved_missions[saved_count];
+    s = saved_mission_rec{};
+    copy_bounded(s.theatre, sizeof s.theatre, game_state.theater_name);
+    copy_bounded(s.mission, sizeof s.mission, game_state.mission_file);
+    const char* month = game_state.month >= 1 && game_state.month <= 12 ? month_words[game_state.month - 1] : "";
+    std::snprintf(s.date, sizeof s.date, "%s %d %d", month, game_state.day % 100, game_state.year % 10000);
+    std::snprintf(s.start_time, sizeof s.start_time, "%02d:%02d", clock_hour % 100,
+                  clock_minute % 100);
+    char flown[64];
+    seconds_to_time_text(flown, cockpit_elapsed_seconds());
+    copy_bounded(s.time_flown, sizeof s.time_flown, flown);
+    copy_bounded(s.result, sizeof s.result, te_block.goal_text);
+    // The result text and the names are fields of a line split at "@".
+    for (char* c : {s.theatre, s.mission, s.result})
+        for (; *c; ++c)
+            if (*c == '@' || *c == '\r' || *c == '\n') *c = ' ';
+    const char* file = pilot_file_part(game_state.pilot_file);
+    const char* digits = std::strlen(file) > 4 ? file + 4 : "";
+    std::snprintf(s.save, sizeof s.save, "hd:theater\\qor\\saved\\%.4s%s.sav", digits, save_counter);
+    copy_bounded(game_state.save_file, sizeof game_state.save_file, s.save);
+    ++saved_count;
+    write_saved_missions();
+    return 1;
+}
+
+int32_t all_missions_complete() {
+    if (flown_mission_count < mission_count - 1) return 0;
+    const mission_rec* cur = current_mission_rec();
+    for (int32_t i = 0; i < flown_mission_count; ++i) {
+        if (flown_goals_met(i)) continue;
+        if (!cur || std::strcmp(flown_mission_path(i), cur->path) != 0) return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,593 @@
+// The pilot roster ("pilots.lst"), the call signs ("callsign.lst"), the pilot
+// pictures, and the selected pilot's career file shown on the summary pages.
+#include "frontend/pilots.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "shell/textlist.h"
+#include "frontend/fe.h"
+#include "frontend/missions.h"
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
+#include "shell/screen.h"
+
+roster_rec roster[max_pilots];
+int32_t roster_count = 0;
+char pilot_counter[8] = "0000";
+int32_t current_pilot = -1;
+char pilot_pictures[max_pilot_pictures][40];
+int32_t pilot_picture_count = 0;
+int32_t pilot_picture_index = 0;
+
+int32_t career_loaded = 0;
+skp_pilot_header career;
+int32_t flown_mission_count = 0;
+int32_t flown_theatre_count = 0;
+char flown_theatres[max_flown][21];
+int32_t chosen_flown_theatre = 0;
+int32_t chosen_flown_mission = 0;
+int32_t summary_kind = 1;
+
+namespace {
+
+skp_entry g_flown[max_flown];
+
+const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+void copy_bounded(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+
+void copy_span(char* dst, size_t size, const char* start, const char* end) {
+    size_t n = static_cast<size_t>(end - start);
+    if (n >= size) n = size - 1;
+    std::memcpy(dst, start, n);
+    dst[n] = '\0';
+}
+
+void drop_leading_blanks(char* s) {
+    size_t k = 0;
+    while (s[k] == ' ') ++k;
+    std::memmove(s, s + k, std::strlen(s + k) + 1);
+}
+
+void drop_all_blanks(char* s) {
+    char* out = s;
+    for (char* p = s; *p; ++p)
+        if (*p != ' ') *out++ = *p;
+    *out = '\0';
+}
+
+void add_picture(const char* name, void*) {
+    if (pilot_picture_count >= max_pilot_pictures) return;
+    std::snprintf(pilot_pictures[pilot_picture_count++], 40, "hd:pilots\\%s", name);
+}
+
+const char* list_row_text(const list_rec* l, int32_t row) {
+    return l && row >= 0 && row < l->row_count ? l->rows[row].text : nullptr;
+}
+
+int32_t pilot_row(const char* name) {
+    const list_rec* l = fe.pilot_list;
+    if (!l) return -1;
+    for (int32_t i = 0; i < l->row_count; ++i)
+        if (std::strcmp(l->rows[i].text, name) == 0) return i;
+    return -1;
+}
+
+// A plain file name: no drive, folder or parent step, so that it stays in its folder.
+bool plain_file_name(const char* name) {
+    return name[0] && !std::strpbrk(name, "\\/:") && !std::strstr(name, "..");
+}
+
+void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year) {
+    const char* word = month >= 1 && month <= 12 ? month_words[month - 1] : "NA";
+    std::snprintf(out, size, "%s %d %d", word, day, year);
+}
+
+void hours_minutes(char* out, float seconds) {
+    char t[64];
+    seconds_to_time_text(t, static_cast<int32_t>(seconds));
+    copy_span(out, 6, t, t + 5);
+}
+
+void percent_text(char* out, size_t size, int32_t a, int32_t b) {
+    if (a + b == 0)
+        std::snprintf(out, size, "NA");
+    else
+        std::snprintf(out, size, "%d%%", static_cast<int32_t>(100.0 * a / (a + b)));
+}
+
+void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
+
+}  // namespace
+
+const char* rank_word(int32_t rank) {
+    static const char* const words[6] = {"Lieutenant", "Captain", "Major", "Lieutenant-Colonel", "Colonel", "General"};
+    return rank >= 0 && rank < 6 ? words[rank] : "";
+}
+
+const char* status_word(int32_t status) {
+    static const char* const words[4] = {"Training", "Active", "Deceased", "Retired"};
+    return status >= 0 && status < 4 ? words[status] : "";
+}
+
+void list_add_row_callsign(list_rec* l, const char* text) {
+    label_rec row{};
+    gui_label_set_left(&row, 1);
+    gui_label_set_width(&row, 18);
+    gui_label_set_font(&row, font_euro);
+    gui_label_set_file_text(&row, text);
+    gui_list_add_item(l, &row);
+    l->selected = -1;
+    l->top_row = 0;
+}
+
+void list_add_row_pilot(list_rec* l, const char* text) { list_add_row_callsign(l, text); }
+
+void scan_pilot_pictures() {
+    pilot_picture_index = 0;
+    pilot_picture_count = 0;
+    char folder[80];
+    std::snprintf(folder, sizeof folder, "%s", resolve_path("hd:pilots"));
+    dos_list_dir(folder, "*.bmp", add_picture, nullptr);
+}
+
+void read_pilot_lists() {
+    char* text = load_file("hd:pilots\\callsign.lst");
+    if (!text) fatal_error_file("callsign file not found", resolve_path("hd:pilots\\callsign.lst"), 3);
+    if (fe.callsign_list) gui_list_clear(fe.callsign_list);
+    for (const char* p = text; p && *p && *p != '#';) {
+        const char* e = p;
+        while (*e && *e != '\r' && *e != '\n') ++e;
+        char sign[64];
+        copy_span(sign, sizeof sign, p, e);
+        if (sign[0] && fe.callsign_list) list_add_row_callsign(fe.callsign_list, sign);
+        p = next_line(p);
+    }
+    mfree(text);
+
+    scan_pilot_pictures();
+
+    text = load_file("hd:pilots\\pilots.lst");
+    if (!text) fatal_error_file("pilots file not found", resolve_path("hd:pilots\\pilots.lst"), 3);
+    if (fe.pilot_list) gui_list_clear(fe.pilot_list);
+    const char* p = text;
+    const char* e = p;
+    while (*e && *e != '\r' && *e != '\n') ++e;
+    copy_span(pilot_counter, sizeof pilot_counter, p, e);
+    p = next_line(p);
+    roster_count = 0;
+    while (p && *p && *p != '#' && roster_count < max_pilots) {
+        roster_rec& r = roster[roster_count];
+        r = roster_rec{};
+        e = p;
+        while (*e && *e != '\r' && *e != '\n') ++e;
+        const char* at1 = static_cast<const char*>(std::memchr(p, '@', static_cast<size_t>(e - p)));
+        const char* at2 = at1 ? static_cast<const char*>(std::memchr(at1 + 1, '@', static_cast<size_t>(e - at1 - 1)))
+                              : nullptr;
+        copy_span(r.name, sizeof r.name, p, at1 ? at1 : e);
+        if (at1) copy_span(r.file, sizeof r.file, at1 + 1, at2 ? at2 : e);
+        if (at2)
+            copy_span(r.picture, sizeof r.picture, at2 + 1, e);
+        else if (pilot_picture_count > 0)
+            copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
+        if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, r.name);
+        ++roster_count;
+        p = next_line(p);
+    }
+    mfree(text);
+    select_remembered_pilot();
+    select_remembered_callsign();
+}
+
+void write_pilots_list() {
+    static char text[max_pilots * 100 + 32];
+    int len = std::snprintf(text, sizeof text, "%s\r\n", pilot_counter);
+    for (int32_t i = 0; i < roster_count; ++i) {
+        if (roster[i].deleted) continue;
+        len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "%s@%s@%s\r\n", roster[i].name,
+                             roster[i].file, roster[i].picture);
+    }
+    len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
+    // Written beside the old roster and put in its place only when whole.
+    safe_file sf;
+    if (!safe_file_open("hd:pilots\\pilots.lst", sf)) return;
+    std::fwrite(text, 1, static_cast<size_t>(len), sf.file);
+    safe_file_commit(sf);
+}
+
+void select_remembered_pilot() {
+    list_rec* l = fe.pilot_list;
+    int32_t row = pilot_row(game_state.pilot_name);
+    if (row < 0) row = 0;
+    if (l && l->row_count > 0) {
+        l->selected = row;
+        cb_pilot_list_select(l, row);
+    }
+}
+
+void select_remembered_callsign() {
+    list_rec* l = fe.callsign_list;
+    if (!l || l->row_count == 0) return;
+    int32_t row = 0;
+    for (int32_t i = 0; i < l->row_count; ++i)
+        if (std::strcmp(l->rows[i].text, game_state.callsign) == 0) row = i;
+    l->selected = row;
+    cb_callsign_list_select(l, row);
+}
+
+void cb_pilot_list_select(list_rec* l, int32_t row) {
+    const char* name = list_row_text(l, row);
+    if (!name) return;
+    char copy[20];
+    copy_bounded(copy, sizeof copy, name);
+    set_label(fe.pilot_name_label, copy);
+    copy_bounded(game_state.pilot_name, sizeof game_state.pilot_name, copy);
+    current_pilot = -1;
+    for (int32_t i = 0; i < roster_count; ++i)
+        if (!roster[i].deleted && std::strcmp(roster[i].name, copy) == 0) {
+            current_pilot = i;
+            break;
+        }
+    if (current_pilot >= 0) {
+        std::snprintf(game_state.pilot_file, sizeof game_state.pilot_file, "hd:pilots\\%s", roster[current_pilot].file);
+        show_pilot_record();
+    }
+    mission_rows[kind_row_saved] = -1;
+    read_saved_missions();
+    if (saved_list_mode) fill_mission_list();
+    refresh_page_texts();
+    draw_page();
+}
+
+void cb_callsign_list_select(list_rec* l, int32_t row) {
+    const char* sign = list_row_text(l, row);
+    if (!sign) return;
+    copy_bounded(game_state.callsign, sizeof game_state.callsign, sign);
+    set_label(fe.callsign_label, game_state.callsign);
+    draw_page();
+}
+
+void cb_pilot_new(button_rec* b, int32_t event) {
+    if (!fe_click(b, event) || !fe.pilot_entry) return;
+    const char* name = fe.pilot_entry->label.text;
+    // "@" would split the roster line and "#" would end the roster early.
+    if (!name[0] || name[0] == '#' || std::strchr(name, '@') || pilot_row(name) >= 0 || roster_count >= max_pilots)
+        return;
+    if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, name);
+    roster_rec& r = roster[roster_count];
+    r = roster_rec{};
+    copy_bounded(r.name, sizeof r.name, name);
+    const int counter = std::atoi(pilot_counter) + 1;
+    std::snprintf(pilot_counter, sizeof pilot_counter, "%04d", counter % 10000);
+    std::snprintf(r.file, sizeof r.file, "qorp%s.plt", pilot_counter);
+    if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
+    write_empty_saved_missions(r.file);
+    ++roster_count;
+    gui_label_set_text(&fe.pilot_entry->label, "");
+    if (fe.pilot_list) {
+        const int32_t last = fe.pilot_list->row_count - 1;
+        fe.pilot_list->selected = last;
+        cb_pilot_list_select(fe.pilot_list, last);
+    }
+    show_page(page_pilot_picture);
+}
+
+void cb_pilot_delete(button_rec* b, int32_t event) {
+    if (!fe_click(b, event)) return;
+    list_rec* l = fe.pilot_list;
+    if (!l || l->selected < 0 || l->selected >= l->row_count || l->row_count <= 1) return;
+    char name[20];
+    copy_bounded(name, sizeof name, l->rows[l->selected].text);
+    for (int32_t i = 0; i < roster_count; ++i) {
+        roster_rec& r = roster[i];
+        if (r.deleted || std::strcmp(r.name, name) != 0) continue;
+        // Only this pilot's own files go: its saves in the saved-mission folder
+        // and its two files in the pilots folder.
+        for (int32_t s = 0; s < saved_count; ++s) {
+            const char* save = saved_missions[s].save;
+            if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) == 0 && plain_file_name(save + 21))
+                dos_remove(resolve_path(save));
+        }
+        if (plain_file_name(r.file)) {
+            char path[80];
+            saved_list_path(r.file, path);
+            dos_remove(resolve_path(path));
+            std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
+            dos_remove(resolve_path(path));
+        }
+        r.deleted = 1;
+        break;
+    }
+    set_label(fe.pilot_name_label, "");
+    game_state.pilot_name[0] = '\0';
+    gui_list_remove_item(l, l->selected);
+    refresh_page_texts();
+    write_pilots_list();
+    draw_page();
+    update_screen_rect(0, 0, 640, 480);
+}
+
+void cb_pilot_picture_done(button_rec* b, int32_t event) {
+    if (!fe_click(b, event)) return;
+    if (fe.pilot_help_panel) gui_button_free_pictures(fe.pilot_help_panel);
+    if (current_pilot >= 0 && pilot_picture_index < pilot_picture_count)
+        copy_bounded(roster[current_pilot].picture, sizeof roster[current_pilot].picture,
+                     pilot_pictures[pilot_picture_index]);
+    write_pilots_list();
+    show_page(page_pilots);
+}
+
+// ---- The career file.
+
+void read_pilot_file(const char* path) {
+    chosen_flown_theatre = 0;
+    chosen_flown_mission = 0;
+    flown_mission_count = 0;
+    flown_theatre_count = 0;
+    std::FILE* f = dos_fopen(resolve_path(path), "rb");
+    if (!f) {
+        career_loaded = 0;
+        career = skp_pilot_header{};
+        copy_bounded(career.name, sizeof career.name, game_state.pilot_name);
+        copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
+        return;
+    }
+    career_loaded = 1;
+    char name[80];
+    copy_bounded(name, sizeof name, path);
+    skp_read_header(f, name, career);
+    drop_leading_blanks(career.name);
+    drop_leading_blanks(career.callsign);
+    const int32_t n = career.entry_count < max_flown ? career.entry_count : max_flown;
+    for (int32_t i = 0; i < n; ++i) {
+        skp_read_entry(f, name, g_flown[i]);
+        drop_all_blanks(g_flown[i].theater);
+        drop_all_blanks(g_flown[i].mission);
+    }
+    std::fclose(f);
+    flown_mission_count = n;
+    collect_flown_theatres();
+}
+
+void collect_flown_theatres() {
+    flown_theatre_count = 0;
+    for (int32_t i = 0; i < flown_mission_count; ++i) {
+        char t[21];
+        copy_bounded(t, sizeof t, g_flown[i].theater);
+        bool known = false;
+        for (int32_t k = 0; k < flown_theatre_count && !known; ++k) known = std::strcmp(flown_theatres[k], t) == 0;
+        if (!known) copy_bounded(flown_theatres[flown_theatre_count++], 21, t);
+    }
+}
+
+int32_t flown_goals_met(int32_t index) {
+    return index >= 0 && index < flown_mission_count ? g_flown[index].result.goals_met : 0;
+}
+const char* flown_mission_path(int32_t index) {
+    return index >= 0 && index < flown_mission_count ? g_flown[index].mission : "";
+}
+const char* flown_theatre_path(int32_t index) {
+    return index >= 0 && index < flown_mission_count ? g_flown[index].theater : "";
+}
+const skp_entry* flown_record(int32_t index) {
+    return index >= 0 && index < flown_mission_count ? &g_flown[index] : nullptr;
+}
+
+int32_t mission_was_flown() {
+    const mission_rec* m = current_mission_rec();
+    if (!m) return 0;
+    for (int32_t i = 0; i < flown_mission_count; ++i)
+        if (std::strcmp(g_flown[i].mission, m->path) == 0) return g_flown[i].result.goals_met;
+    return 0;
+}
+
+void show_pilot_record() {
+    read_pilot_file(game_state.pilot_file);
+    const pilot_rec& c = career.pilot;
+    char t[15][40];
+    copy_bounded(t[0], 40, career.name);
+    copy_bounded(t[1], 40, career_loaded ? rank_word(c.rank) : "");
+    copy_bounded(t[2], 40, career_loaded ? status_word(c.status) : "");
+    const int32_t counters[5] = {c.missions_met, c.enemy_aircraft, c.enemy_surface, c.friendly_units, c.realism};
+    for (int i = 0; i < 5; ++i) std::snprintf(t[3 + i], 40, "%d", counters[i]);
+    date_text(t[8], 40, c.day, c.month, c.year);
+    hours_minutes(t[9], c.flight_time);
+    copy_bounded(t[10], 40, career.callsign);
+    std::snprintf(t[11], 40, "%d", c.aircraft_lost);
+    percent_text(t[12], 40, c.shots_a, c.shots_b);
+    percent_text(t[13], 40, c.gun_a, c.gun_b);
+    percent_text(t[14], 40, c.shots_c, c.shots_d);
+    for (int i = 0; i < 15; ++i) set_label(fe.summary_labels[i], t[i]);
+    clear_medal_slots();
+    int32_t slot = 0;
+    for (int m = 0; m < 5; ++m) {
+        if (c.medals[m] == 0) continue;
+        char picture[40];
+        std::snprintf(picture, sizeof picture, "cd:bmps/medal%d.bmp", m + 1);
+        set_medal_slot(slot++, picture, c.medals[m]);
+    }
+    if (current_pilot >= 0 && roster[current_pilot].picture[0]) set_pilot_picture(roster[current_pilot].picture);
+}
+
+// ---- The mission summary page.
+
+void clear_mission_summary() {
+    const char* blank = career_loaded && flown_mission_count == 0 ? "NA" : "";
+    for (label_rec* l : fe.mission_summary_labels) set_label(l, blank);
+    if (fe.result_box) gui_text_box_set_text(fe.result_box, "");
+    if (fe.log_box) gui_text_box_set_text(fe.log_box, "");
+}
+
+void reset_mission_summary() {
+    chosen_flown_theatre = 0;
+    chosen_flown_mission = 0;
+    clear_mission_summary();
+}
+
+void show_flown_mission() {
+    chosen_flown_mission = -1;
+    if (chosen_flown_theatre < flown_theatre_count)
+        for (int32_t i = 0; i < flown_mission_count; ++i)
+            if (std::strcmp(g_flown[i].theater, flown_theatres[chosen_flown_theatre]) == 0 &&
+                g_flown[i].result.mission_kind == summary_kind) {
+                chosen_flown_mission = i;
+                break;
+            }
+    if (chosen_flown_mission < 0) {
+        clear_mission_summary();
+        return;
+    }
+    show_mission_summary();
+}
+
+void show_mission_summary() {
+    const skp_entry* e = flown_record(chosen_flown_mission);
+    if (!e) {
+        clear_mission_summary();
+        return;
+    }
+    char t[14][64];
+    char title[80] = "";
+    char* text = load_file(e->theater);
+    if (!text) fatal_error_file("Theatre file not found", e->theater, 3);
+    size_t n = 0;
+    while (text[n] && text[n] != '\r' && text[n] != '\n') ++n;
+    copy_span(title, sizeof title, text, text + n);
+    mfree(text);
+    copy_bounded(t[0], 64, title);
+    text = load_file(e->mission);
+    if (!text) fatal_error_file("Mission file not found", e->mission, 3);
+    n = 0;
+    while (text[n] && text[n] != ' ' && text[n] != '\r' && text[n] != '\n') ++n;
+    copy_span(t[1], 64, text, text + n);
+    mfree(text);
+    const mission_result_rec& r = e->result;
+    date_text(t[2], 64, r.day, r.month, r.year);
+    static const char* const states[3] = {"Undamaged", "Damaged", "Destroyed"};
+    copy_bounded(t[3], 64, r.result <= 2 ? states[r.result] : "");
+    copy_bounded(t[4], 64, r.goals_met == 1 ? "Complete" : "Incomplete");
+    std::snprintf(t[5], 64, "%d", r.enemy_aircraft);
+    std::snprintf(t[6], 64, "%d", r.enemy_surface);
+    std::snprintf(t[7], 64, "%d", r.friendly_units);
+    hours_minutes(t[8], r.flight_time);
+    static const char* const medal_words[5] = {"PH ", "BS ", "DFC ", "SS ", "MH "};
+    t[9][0] = '\0';
+    for (int m = 0; m < 5; ++m)
+        if (r.medals[m + 1] != 0) std::strncat(t[9], medal_words[m], 63 - std::strlen(t[9]));
+    if (!t[9][0]) copy_bounded(t[9], 64, "None");
+    std::snprintf(t[10], 64, "%d", r.realism);
+    percent_text(t[11], 64, r.shots_a, r.shots_b);
+    percent_text(t[12], 64, r.gun_a, r.gun_b);
+    percent_text(t[13], 64, r.shots_c, r.shots_d);
+    for (int i = 0; i < 14; ++i) {
+        char cut[64];
+        copy_bounded(cut, sizeof cut, t[i]);
+        if (fe.mission_summary_labels[i]) gui_label_set_file_text(fe.mission_summary_labels[i], cut);
+    }
+    if (fe.result_box) gui_text_box_set_text(fe.result_box, r.text);
+    static char log[mission_log_size];
+    build_mission_log(chosen_flown_mission, log);
+    if (fe.log_box) gui_text_box_set_text(fe.log_box, log);
+}
+
+void show_summary_theatre(int32_t step) {
+    const int32_t next = chosen_flown_theatre + step;
+    if (next < 0 || next >= flown_theatre_count) return;
+    chosen_flown_theatre = next;
+    show_flown_mission();
+}
+
+void step_flown_mission(int32_t step) {
+    const skp_entry* cur = flown_record(chosen_flown_mission);
+    if (!cur) return;
+    for (int32_t i = chosen_flown_mission + step; i >= 0 && i < flown_mission_count; i += step)
+        if (std::strcmp(g_flown[i].theater, cur->theater) == 0 &&
+            g_flown[i].result.mission_kind == cur->result.mission_kind) {
+            chosen_flown_mission = i;
+            show_mission_summary();
+            return;
+        }
+}
+
+const char* type_word(int32_t id) {
+    struct entry {
+        int32_t id;
+        const char* word;
+    };
+    static const entry words[] = {
+        {0, "NOTGT"},   {1, "F16"},     {2, "F5"},      {3, "F15"},     {4, "F18"},     {5, "F111"},
+        {6, "F117"},    {7, "TNDO"},    {8, "A4"},      {9, "A10"},     {10, "B1"},     {11, "B52"},
+        {12, "E2C"},    {13, "E3"},     {14, "KC10"},   {15, "C130"},   {100, "MIG21"}, {101, "MIG23"},
+        {102, "MIG25"}, {103, "MIG29"}, {104, "SU22"},  {105, "SU25"},  {106, "SU24"},  {107, "SU27"},
+        {108, "TU16"},  {109, "MIRAG"}, {303, "ZU23"},  {401, "BARAC"}, {402, "HQ"},    {403, "COMMB"},
+        {404, "COMMT"}, {405, "EW"},    {406, "SA6"},   {407, "AAA"},   {408, "TTGT"},  {409, "CTOWR"},
+        {410, "HNGR"},  {411, "ACSHL"}, {412, "ACSHL"}, {413, "AMMOB"}, {414, "SBLDG"}, {415, "SBLDG"},
+        {418, "STANK"}, {419, "STANK"}, {420, "CRCKT"}, {421, "CHIMN"}, {422, "COOLT"}, {423, "PIPEW"},
+        {424, "FCTRY"}, {425, "FCTRY"}, {426, "OILD"},  {427, "OILP"},  {428, "JBRDG"}, {429, "CBRDG"},
+        {430, "MBRDG"}, {431, "CBLDG"}, {432, "CBLDG"}, {433, "VILAG"}, {434, "MBLDG"}, {435, "MBLDG"},
+        {436, "SPAL"},  {437, "T62"},   {438, "T69"},   {439, "T72"},   {440, "APC"},   {441, "IFV"},
+        {442, "ADV"},   {443, "TTRK"},  {444, "SCUD"},  {445, "STRK"},  {446, "ARTL"},  {447, "ARTL"},
+        {448, "FRGHT"}, {449, "PBOAT"}, {450, "M1"},    {451, "M2"},    {452, "HUMV"},  {453, "LROVR"},
+        {454, "SA8"},   {455, "SA9"},
+    };
+    for (const entry& e : words)
+        if (e.id == id) return e.word;
+    return "";
+}
+
+void build_mission_log(int32_t index, char* out) {
+    out[0] = '\0';
+    const skp_entry* e = flown_record(index);
+    if (!e) return;
+    size_t len = 0;
+    auto put = [&](const char* fmt, auto... args) {
+        if (len >= static_cast<size_t>(mission_log_size) - 1) return;
+        const int n = std::snprintf(out + len, mission_log_size - len, fmt, args...);
+        if (n > 0) len += static_cast<size_t>(n) < mission_log_size - len ? static_cast<size_t>(n) : mission_log_size - len - 1;
+    };
+    auto weapon_word = [](int32_t code) -> const char* {
+        static const char* const a[12] = {"AIM9", "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
+                                          "GBU10", "MK82",  "MK84", "MK20", "CBU72", "B61"};
+        if (code >= 200 && code <= 211) return a[code - 200];
+        if (code == 300) return "SA6";
+        if (code == 301) return "SA8";
+        if (code == 302) return "SA9";
+        return "";
+    };
+    auto colour = [](uint8_t side) {
+        return side == 1 ? " ^f05" : side == 2 ? " ^f03" : side == 3 ? " ^f04" : " ^f02";
+    };
+    static const char* const results[17] = {"INFLT", "GIMBL", "MINSP", "RNGR", "MAXT",  "MINT", "FLARE", "HIT", "NOTGT",
+                                            "GRND",  "RDRS",  "TONE",  "JAM",  "NOSIG", "ENDM", "CHAFF", "KILL"};
+    const int32_t count = e->event_count < 0 ? 0 : e->event_count > skp_event_max ? skp_event_max : e->event_count;
+    for (int32_t i = 0; i < count; ++i) {
+        const mission_event_rec& v = e->events[i];
+        if (i > 0) put("\n");
+        char t[64];
+        seconds_to_time_text(t, static_cast<int32_t>(v.launch_time));
+        put(" ^t000%s", t + 3);
+        put(" ^t036%s", weapon_word(v.weapon_model));
+        const char* shooter = type_word(v.shooter_model);
+        put("%s ^t086%s%s", colour(v.shooter_side), shooter,
+            std::strcmp(shooter, "F16") == 0 && v.shooter_slot == 0 ? "*" : "");
+        put(" ^t151%4.2f ^t198%5.0f", static_cast<double>(v.shooter_mach), static_cast<double>(v.shooter_altitude));
+        const char* target = type_word(v.target_model);
+        put("%s ^t244%s%s", colour(v.target_side), target,
+            std::strcmp(target, "F16") == 0 && v.target_slot == 0 ? "*" : "");
+        put(" ^t294%4.2f ^t336%3.1f", static_cast<double>(v.range) / 6076.1, static_cast<double>(v.aspect) * 57.3);
+        seconds_to_time_text(t, static_cast<int32_t>(v.time_of_flight));
+        put(" ^t367%s", t + 3);
+        put(" ^t395%s", v.result_code >= 0 && v.result_code <= 16 ? results[v.result_code] : "UNREC");
+        if (v.miss > 9999.0f)
+            put(" ^t453LRG");
+        else
+            put(" ^t453%.0f", static_cast<double>(v.miss));
+    }
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The Control Center used as a player would, headless on a copy of the demo
+# data: a new pilot is created and given a picture, the demo theater and its
+# first mission are chosen, a missile is hung on station 1, the flight is
+# flown and ended from the pause menu, and the next run shows the pilot's
+# record with the debriefing in the pilot's file.
+set -uo pipefail
+game=$1
+data=$2
+bmp2png=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "frontend: $*" >&2; exit 1; }
+cp -r "$data" "$work/c"
+run() {  # run NAME: the game on the shared copy with the script NAME.script
+    (cd "$work/c" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/c" GAME_MAX_TICKS=${MAX_TICKS:-10000} \
+        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
+    echo $?
+}
+click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+{
+    click 600 50 372          # PILOTS
+    click 700 150 429         # the new pilot's name
+    echo "720 text NOVA"
+    echo "760 key Return press"
+    click 800 147 457         # ADD: the picture page opens
+    echo "880 shot picture.bmp"
+    click 900 367 412         # the next picture
+    click 950 586 439         # done: back to the pilots
+    echo "990 shot pilots.bmp"
+    click 1000 586 439        # done: the main page
+    click 1100 50 412         # THEATERS
+    click 1150 60 378         # the first theater
+    click 1250 586 439
+    click 1350 50 452         # MISSIONS
+    click 1400 160 368        # the first mission
+    echo "1480 shot missions.bmp"
+    click 1500 586 439
+    click 1600 305 372        # ORDNANCE
+    click 1650 180 370        # the first air-to-air store
+    click 1700 410 314        # station 1
+    echo "1780 shot ordnance.bmp"
+    click 1800 586 439
+    echo "1880 shot main.bmp"
+    click 1900 586 439        # FLY
+    echo "2900 key Escape press"
+    echo "3000 key Down press"
+    echo "3010 key Return press"
+    echo "3310 key Return press"
+} >"$work/first.script"
+code=$(run first)
+[ "$code" = 3 ] || { tail -5 "$work/first.err"; fail "the flight ended with $code, not 3 (End Mission)"; }
+grep -q "^NOVA@qorp0003.plt@hd:pilots\\\\pilot2.bmp" "$work/c/pilots/pilots.lst" ||
+    fail "the new pilot is not in the roster: $(cat "$work/c/pilots/pilots.lst")"
+[ -f "$work/c/pilots/qorp0003.pts" ] || fail "no saved-mission list for the new pilot"
+[ -s "$work/c/pilots/qorp0003.plt" ] || fail "no pilot file for the new pilot"
+python3 - "$work/c/pilots/qorp0003.plt" <<'PY' || fail "the pilot file holds no debriefing"
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+assert b[0:20].strip() == b'NOVA', b[0:20]
+assert struct.unpack_from('<i', b, 132)[0] == 1
+assert b'demo1.msn' in b[136 + 80:136 + 160]
+PY
+
+{
+    click 600 468 372         # RECORD
+    echo "700 shot record.bmp"
+    click 750 620 150         # the active-duty tab
+    click 800 620 240         # the training tab
+    echo "880 shot summary.bmp"
+    click 900 620 400         # back to the main page
+    click 1000 588 373        # QUIT
+    echo "1300 key Return press"
+} >"$work/second.script"
+code=$(run second)
+[ "$code" = 0 ] || { tail -5 "$work/second.err"; fail "quitting ended with $code, not 0"; }
+for shot in picture pilots missions ordnance main; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
+for shot in record summary; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
+if [ -n "${FRONTEND_SHOTS:-}" ]; then
+    mkdir -p "$FRONTEND_SHOTS"
+    for f in "$work"/c/*.bmp; do python3 "$bmp2png" "$f" "$FRONTEND_SHOTS/$(basename "${f%.bmp}").png"; done
+fi
+echo "frontend: a new pilot flew and has the debriefing in the record"

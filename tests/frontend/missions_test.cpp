@@ -1,0 +1,513 @@
+// Theaters, missions, saved missions, the pilot roster and the options, on
+// small fixtures written into a temporary drive and on the demo data.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "frontend/fe.h"
+#include "frontend/missions.h"
+#include "frontend/options.h"
+#include "frontend/pilots.h"
+#include "platform/files.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
+#include "sim/simutil.h"
+#include "sim/te.h"
+#include "tests/frontend/gui_fixture.h"
+
+namespace {
+
+std::string mission_text(const char* title, const char* kind, const char* rank, const char* block,
+                         const char* description, const std::string& keys) {
+    std::string t = std::string(title) + "\r\n" + kind + "\r\n" + rank + "\r\n1\r\n2\r\n3\r\n4\r\n" + block +
+                    "\r\n^\r\n" + description + "\r\n#\r\n";
+    t += "hd:m.own\r\nhd:m.air\r\nhd:m.sfc\r\nhd:m.bas\r\nhd:m.vm\r\n" + keys;
+    return t;
+}
+
+const std::string all_keys =
+    "a.bmp\r\nb.bmp\r\ng8\r\nr0\r\ng1\r\nr1\r\ng2\r\nr2\r\ng3\r\nr3\r\n";
+
+struct missions_fixture : gui_fixture {
+    list_rec* lists[3];
+    void SetUp() override {
+        gui_fixture::SetUp();
+        fe = fe_handles{};
+        for (auto& l : lists) {
+            static list_rec t;
+            gui_list_init(&t, 0, 0, 100, 100, 1, 0, 2, -1, 1);
+            add_list(get_current_page(), &t);
+            l = get_current_list();
+        }
+        game_state = game_state_block{};
+        alloc_mission_name_buffers();
+    }
+    void TearDown() override {
+        free_theatres();
+        for (auto& t : theatres) t = nullptr;
+        current_theatre = -1;
+        fe = fe_handles{};
+        saved_count = 0;
+        gui_fixture::TearDown();
+    }
+    void theatre(const std::string& file, const std::string& missions_list, const char* description = "Desc\r\nmore") {
+        drive.write("theater/" + file,
+                    "Name " + file + "\r\nSecond\r\npic.bmp\r\ngrid.grd\r\nobj.obj\r\n0.5\r\n0.25\r\n100\r\n200\r\n" +
+                        description + "\r\n#\r\n" + missions_list + "#\r\n");
+    }
+};
+
+TEST_F(missions_fixture, header_fields_and_flags) {
+    struct flag_case {
+        const char* rank;
+        const char* block;
+        const char* description;
+        int nuclear, final_mission;
+    };
+    const flag_case cases[] = {
+        {"CAPTAIN", "Led by Vorn", "A Tactical Nuclear strike", 1, 0},
+        {"captain", "Led by Vorn", "A strike", 0, 0},  // approval needs the words
+        {"MAJOR", "Led by Vorn", "Tactical Nuclear", 0, 0},
+        {"lt_colonel", "Vex", "Tactical Nuclear", 1, 0},
+        {"General", "Jorvel and Holvin", "Tactical Nuclear", 1, 1},
+        {"GENERAL", "jorvel", "x", 0, 0},
+    };
+    for (const auto& c : cases) {
+        drive.write("m.msn", mission_text("Title", "A", c.rank, c.block, c.description, all_keys));
+        int32_t counters[3] = {0, 5, 0};
+        mission_rec* m = read_mission_header("hd:m.msn", counters);
+        EXPECT_EQ(m->nuclear_approved, c.nuclear) << c.rank << " " << c.block;
+        EXPECT_EQ(m->final_mission, c.final_mission) << c.rank << " " << c.block;
+        EXPECT_STREQ(m->text, "Title");
+        EXPECT_EQ(m->kind, 1);
+        EXPECT_EQ(m->number, 5);
+        EXPECT_EQ(counters[1], 6);
+        EXPECT_STREQ(m->groups[grp3], "g3");
+        EXPECT_STREQ(m->surface_file, "hd:m.sfc");
+        free_mission_record(m);
+    }
+    // "Jorvel" counts only inside the header block: not in the lines between
+    // the rank and the block, nor in the description.
+    for (const std::string& text :
+         {std::string("T\r\nA\r\nGENERAL\r\nJorvel\r\n2\r\n3\r\n4\r\nb\r\n^\r\nd\r\n#\r\n"),
+          std::string("T\r\nA\r\nGENERAL\r\n1\r\n2\r\n3\r\n4\r\nb\r\n^\r\nJorvel\r\n#\r\n")}) {
+        drive.write("m.msn", text + "o\r\na\r\ns\r\nb\r\nv\r\n" + all_keys);
+        int32_t counters[3] = {0, 0, 0};
+        mission_rec* m = read_mission_header("hd:m.msn", counters);
+        EXPECT_EQ(m->final_mission, 0) << text;
+        free_mission_record(m);
+    }
+    // Line breaks of the description become blanks; a second picture equal to
+    // the first in another case is dropped.
+    drive.write("m.msn", mission_text("T", "I", "MAJOR", "b", "one\r\ntwo",
+                                      "x.BMP\r\nX.bmp\r\ng8\r\nr0\r\ng1\r\nr1\r\ng2\r\nr2\r\ng3\r\nr3\r\n"));
+    int32_t counters[3] = {0, 0, 0};
+    mission_rec* m = read_mission_header("hd:m.msn", counters);
+    EXPECT_STREQ(m->description, "one  two  ");
+    EXPECT_EQ(m->bmp2, nullptr);
+    EXPECT_EQ(m->kind, 2);
+    free_mission_record(m);
+}
+
+TEST_F(missions_fixture, a_missing_key_or_a_cut_file_names_the_first_missing_key) {
+    const char* keys[10] = {"BMP1", "BMP2", "GRP8", "RWB0", "GRP1", "RWB1", "GRP2", "RWB2", "GRP3", "RWB3"};
+    for (int k = 0; k < 10; ++k) {
+        std::string lines;
+        for (int i = 0; i < 10; ++i) lines += (i == k ? std::string() : "f" + std::to_string(i)) + "\r\n";
+        drive.write("m.msn", mission_text("T", "T", "MAJOR", "b", "d", lines));
+        int32_t counters[3] = {0, 0, 0};
+        EXPECT_EQ(exit_status_of([&] { read_mission_header("hd:m.msn", counters); }), 0);
+        EXPECT_EQ(std::string(error_message), std::string(keys[k]) + " not found in mission file");
+    }
+    // Files that stop early are read to their end and no further.
+    for (const char* cut : {"Title", "Title\r\nT\r\nMAJOR", "Title\r\nT\r\nMAJOR\r\n1\r\n2\r\n3\r\n4\r\nb\r\n^\r\nd"}) {
+        drive.write("m.msn", cut);
+        int32_t counters[3] = {0, 0, 0};
+        EXPECT_EQ(exit_status_of([&] { read_mission_header("hd:m.msn", counters); }), 0);
+        EXPECT_STREQ(error_message, "BMP1 not found in mission file");
+    }
+    int32_t counters[3] = {0, 0, 0};
+    EXPECT_EQ(exit_status_of([&] { read_mission_header("hd:none.msn", counters); }), 0);
+    EXPECT_STREQ(error_message, "Mission file not found");
+    EXPECT_EQ(error_number, 3);
+}
+
+TEST_F(missions_fixture, theatres_scan_choose_and_hand_on_their_names) {
+    drive.write("m.msn", mission_text("First", "T", "MAJOR", "b", "d", all_keys));
+    drive.write("n.msn", mission_text("Second", "A", "MAJOR", "b", "d", all_keys));
+    for (int i = 0; i < 11; ++i) theatre("t" + std::to_string(i) + ".thr", "hd:m.msn\r\nhd:n.msn\r\n");
+    drive.write("theater/broken.thr", "only a name\r\n");
+    std::strcpy(game_state.theater_name, "hd:theater\\nowhere.thr");
+    std::strcpy(game_state.mission_file, "hd:n.msn");
+    init_theatres();
+    int32_t found = 0;
+    for (auto* t : theatres) found += t != nullptr;
+    EXPECT_EQ(found, 10);
+    EXPECT_EQ(current_theatre, 0);
+    EXPECT_STREQ(game_state.theater_name, theatres[0]->path);
+    EXPECT_STREQ(theatres[0]->description, "Desc  more  ");
+    EXPECT_STREQ(terrain_grid_name, "grid.grd");
+    EXPECT_STREQ(object_list_name, "obj.obj");
+    EXPECT_DOUBLE_EQ(game_state.origin_latitude, 0.25);
+    EXPECT_DOUBLE_EQ(game_state.reference_latitude_position, 200.0);
+    EXPECT_EQ(mission_count, 2);
+    EXPECT_EQ(current_mission, 1);
+    // The theater's list reads the same again after a rebuild.
+    find_current_mission();
+    EXPECT_EQ(mission_count, 2);
+
+    // Choosing the current theater changes nothing; another and back rebuilds nothing.
+    select_theatre(0);
+    EXPECT_EQ(current_theatre, 0);
+    select_theatre(1);
+    select_theatre(0);
+    EXPECT_EQ(applied_theatre, 0);
+    apply_theatre();
+    EXPECT_EQ(mission_count, 2);
+}
+
+TEST_F(missions_fixture, a_theatre_of_128_missions_is_refused) {
+    drive.write("m.msn", mission_text("M", "T", "MAJOR", "b", "d", all_keys));
+    std::string list;
+    for (int i = 0; i < 127; ++i) list += "hd:m.msn\r\n";
+    theatre("a.thr", list);
+    init_theatres();
+    EXPECT_EQ(mission_count, 127);
+    free_theatres();
+    theatre("a.thr", list + "hd:m.msn\r\n");
+    EXPECT_EQ(exit_status_of([] { init_theatres(); }), 0);
+    EXPECT_STREQ(error_message, "missions - too many missions!");
+}
+
+TEST_F(missions_fixture, final_mission_choice_is_recorded_when_the_missions_are_freed) {
+    drive.write("m.msn", mission_text("Last", "A", "GENERAL", "Flight led by Jorvel", "d", all_keys));
+    drive.write("n.msn", mission_text("Other", "A", "COLONEL", "Jorvel", "d", all_keys));
+    theatre("a.thr", "hd:n.msn\r\nhd:m.msn\r\n");
+    for (const auto& [mission, expected] : {std::pair{"hd:m.msn", 1}, std::pair{"hd:n.msn", 0}}) {
+        std::strcpy(game_state.mission_file, mission);
+        init_theatres();
+        free_theatres();
+        EXPECT_EQ(final_mission_chosen, expected) << mission;
+    }
+}
+
+TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
+    dos_set_data_root(GAME_DATA_ROOT);
+    read_surface_entities("hd:theater\\qor\\demo1.sfc");
+    read_aircraft_file("hd:theater\\qor\\demo1.air");
+    read_airbase_file("hd:theater\\qor\\qor.bas");
+    read_ownship_file("hd:theater\\qor\\demo1.own");
+    EXPECT_EQ(world_copy.static_count, 3);
+    EXPECT_EQ(world_copy.site_count, 5);
+    EXPECT_EQ(world_copy.sites[0].weapon_class, 2);
+    EXPECT_EQ(world_copy.unit_count, 4);
+    EXPECT_EQ(world_copy.units[1].route_count, 4);
+    EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].north, 655000.0);
+    EXPECT_GE(world_copy.aircraft_count, 1);
+    EXPECT_LE(world_copy.aircraft_count, max_aircraft);
+    EXPECT_GT(world_copy.aircraft[0].model, 0);
+    EXPECT_GE(world_copy.airbase_count, 1);
+    EXPECT_GE(world_copy.airbases[0].runway_count, 1);
+    EXPECT_EQ(world_copy.ownship.model, 1);
+    EXPECT_EQ(world_copy.ownship.station_kind[4], 13);
+    EXPECT_EQ(world_copy.ownship.waypoint_count, 3);
+    dos_set_data_root(drive.path());
+}
+
+TEST_F(missions_fixture, world_readers_refuse_cut_files_and_counts_beyond_their_tables) {
+    auto le = [](std::initializer_list<int32_t> v) {
+        std::string s;
+        for (int32_t x : v)
+            for (int b = 0; b < 4; ++b) s += char((x >> (8 * b)) & 0xFF);
+        return s;
+    };
+    struct reader_case {
+        void (*read)(const char*);
+        std::string bytes;
+        const char* message;
+    };
+    const reader_case cases[] = {
+        {read_surface_entities, le({166}), "Too many fixed surface targets"},
+        {read_surface_entities, le({0, 166}), "Too many fixed threat sites"},
+        {read_surface_entities, le({0, 0, 166}), "Too many moving surface targets"},
+        {read_surface_entities, le({2, 1, 2, 3}), "surface entity file not found"},
+        {read_aircraft_file, le({11}), "varlo aircraft file not found"},
+        {read_aircraft_file, le({1, 1, 0, 2}), "varlo aircraft file not found"},
+        {read_airbase_file, le({21}), "airbase file not found"},
+        {read_ownship_file, le({1, 2, 3}), "ownship file not found"},
+        {read_ownship_file, "", "ownship file not found"},
+    };
+    for (const auto& c : cases) {
+        drive.write("w.bin", c.bytes);
+        error_state_reset();
+        EXPECT_EQ(exit_status_of([&] { c.read("hd:w.bin"); }), 0) << c.message;
+        EXPECT_STREQ(error_message, c.message);
+    }
+}
+
+TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_32) {
+    std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0042.plt");
+    drive.write("pilots/callsign.lst", "x");
+    write_empty_saved_missions("qorp0042.plt");
+    EXPECT_EQ(drive.read("pilots/qorp0042.pts"), "0000\r\n#");
+    read_saved_missions();
+    EXPECT_EQ(saved_count, 0);
+    std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
+    std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
+    std::strcpy(te_block.goal_text, "GOALS MET @ HOME");
+    game_state.day = 4, game_state.month = 7, game_state.year = 96;
+    EXPECT_EQ(add_saved_mission(), 1);
+    EXPECT_STREQ(game_state.save_file, "hd:theater\\qor\\saved\\00420001.sav");
+    EXPECT_STREQ(saved_missions[0].date, "JUL 4 96");
+    const std::string written = drive.read("pilots/qorp0042.pts");
+    EXPECT_EQ(written.substr(0, 6), "0001\r\n");
+    EXPECT_NE(written.find("hd:theater\\qor.thr@hd:theater\\qor\\saved\\00420001.sav@hd:theater\\qor\\demo1.msn@JUL 4 96@"),
+              std::string::npos);
+    EXPECT_NE(written.find("GOALS MET   HOME\r\n#"), std::string::npos);  // an "@" would split the line
+    saved_count = 0;
+    read_saved_missions();
+    ASSERT_EQ(saved_count, 1);
+    EXPECT_STREQ(saved_missions[0].result, "GOALS MET   HOME");
+    EXPECT_STREQ(save_counter, "0001");
+
+    for (int i = 1; i < max_saved_missions; ++i) ASSERT_EQ(add_saved_mission(), 1);
+    const std::string before = game_state.save_file;
+    EXPECT_EQ(add_saved_mission(), 0);  // the 33rd is refused and nothing is overwritten
+    EXPECT_EQ(std::string(game_state.save_file), before);
+    EXPECT_EQ(saved_count, max_saved_missions);
+}
+
+TEST_F(missions_fixture, a_long_pts_line_is_cut_to_its_fields) {
+    std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+    drive.write("pilots/qorp0001.pts", "00012345\r\n" + std::string(300, 'x') + "@s@m@d@t@f@" + std::string(400, 'r') +
+                                           "\r\n#");
+    read_saved_missions();
+    ASSERT_EQ(saved_count, 1);
+    EXPECT_EQ(std::strlen(saved_missions[0].theatre), 39u);
+    EXPECT_STREQ(saved_missions[0].save, "s");
+    EXPECT_EQ(std::strlen(saved_missions[0].result), 199u);
+    EXPECT_STREQ(save_counter, "0001234");
+}
+
+// ---- The roster.
+
+struct roster_fixture : missions_fixture {
+    void SetUp() override {
+        missions_fixture::SetUp();
+        fe.pilot_list = lists[0];
+        fe.callsign_list = lists[1];
+        drive.write("pilots/callsign.lst", "Viper\r\nRazor\r\n#\r\n");
+        drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt\r\n#");
+        drive.write("pilots/a.bmp", solid_bmp(2, 2, 1));
+        drive.write("pilots/b.bmp", solid_bmp(2, 2, 1));
+        drive.write("pilots/qorp0001.pts", "0000\r\n#");
+        drive.write("pilots/qorp0002.pts", "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\n"
+                                           "t@hd:..\\pilots\\pilots.lst@m@d@s@f@r\r\n#");
+        skp_pilot_header h{};
+        std::FILE* f = std::fopen((drive.path() + "/pilots/qorp0002.plt").c_str(), "wb");
+        skp_write_header(f, h);
+        std::fclose(f);
+        drive.write("theater/qor/saved/00020001.sav", "save");
+        std::strcpy(game_state.callsign, "Razor");
+        read_pilot_lists();
+    }
+    void type_name(const char* name) {
+        static text_entry_rec t;
+        gui_text_entry_init(&t, name, 0, 0, 0, 100, 1, 1, 0, 18, 0);
+        fe.pilot_entry = &t;
+    }
+};
+
+TEST_F(roster_fixture, lists_read_with_pictures_and_remembered_rows) {
+    EXPECT_EQ(roster_count, 2);
+    EXPECT_STREQ(roster[0].picture, "hd:pilots\\b.bmp");
+    EXPECT_EQ(std::string(roster[1].picture).substr(0, 10), "hd:pilots\\");  // the first picture found
+    EXPECT_EQ(fe.callsign_list->selected, 1);
+    EXPECT_STREQ(game_state.callsign, "Razor");
+    EXPECT_STREQ(game_state.pilot_name, "Kai");
+    EXPECT_STREQ(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+}
+
+TEST_F(roster_fixture, new_pilots_are_refused_when_they_would_spoil_the_roster) {
+    button_rec b{};
+    for (const char* bad : {"", "Kai", "A@B", "#X"}) {
+        type_name(bad);
+        cb_pilot_new(&b, event_release);
+        EXPECT_EQ(roster_count, 2) << bad;
+    }
+    type_name("Nia");
+    cb_pilot_new(&b, event_release);
+    ASSERT_EQ(roster_count, 3);
+    EXPECT_STREQ(roster[2].file, "qorp0003.plt");
+    EXPECT_EQ(drive.read("pilots/qorp0003.pts"), "0000\r\n#");
+    EXPECT_STREQ(game_state.pilot_name, "Nia");
+    EXPECT_STREQ(fe.pilot_entry->label.text, "");
+    write_pilots_list();
+    EXPECT_EQ(drive.read("pilots/pilots.lst"),
+              "0003\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt@" + std::string(roster[1].picture) +
+                  "\r\nNia@qorp0003.plt@" + roster[2].picture + "\r\n#");
+    // A full roster refuses, deleted records counting.
+    roster_count = max_pilots;
+    type_name("Zed");
+    cb_pilot_new(&b, event_release);
+    EXPECT_EQ(roster_count, max_pilots);
+}
+
+TEST_F(roster_fixture, delete_removes_only_the_pilots_own_files) {
+    button_rec b{};
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);
+    ASSERT_EQ(saved_count, 2);
+    cb_pilot_delete(&b, event_release);
+    EXPECT_EQ(roster[1].deleted, 1);
+    EXPECT_FALSE(drive.exists("pilots/qorp0002.pts"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0002.plt"));
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav"));
+    EXPECT_TRUE(drive.exists("pilots/pilots.lst"));  // named in the list, not the pilot's own
+    EXPECT_EQ(drive.read("pilots/pilots.lst"), "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\n#");
+    // The last pilot stays.
+    fe.pilot_list->selected = 0;
+    cb_pilot_delete(&b, event_release);
+    EXPECT_EQ(roster[0].deleted, 0);
+}
+
+// ---- The career texts.
+
+TEST_F(roster_fixture, mission_log_rows) {
+    skp_pilot_header h{};
+    std::strcpy(h.name, "Kai");
+    h.entry_count = 1;
+    skp_entry e{};
+    std::strcpy(e.theater, "hd:t.thr");
+    std::strcpy(e.mission, "hd:m.msn");
+    e.event_count = 2;
+    e.events[0] = mission_event_rec{-1, 0, 3, 65.0f, 200, 1, {}, 1, 0.85f, 15000.0f, 2, {}, 103,
+                                    12152.2f, 0.5f, 3.0f, 7, 0.0f, 10000.0f};
+    e.events[1] = mission_event_rec{-1, 4, 0, 0.0f, 999, 3, {}, 2, 0.0f, 0.0f, 9, {}, 1, 0.0f, 0.0f, 0.0f, 40,
+                                    0.0f, 9999.0f};
+    std::FILE* f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
+    skp_write_header(f, h);
+    skp_write_entry(f, e);
+    std::fclose(f);
+    read_pilot_file("hd:pilots\\qorp0001.plt");
+    ASSERT_EQ(flown_mission_count, 1);
+    EXPECT_STREQ(flown_mission_path(0), "hd:m.msn");
+    static char log[mission_log_size];
+    build_mission_log(0, log);
+    EXPECT_STREQ(log,
+                 " ^t00001:05 ^t036AIM9 ^f05 ^t086F16* ^t1510.85 ^t19815000 ^f03 ^t244MIG29 ^t2942.00 ^t33628.6"
+                 " ^t36700:03 ^t395HIT ^t453LRG\n"
+                 " ^t00000:00 ^t036 ^f04 ^t086F5 ^t1510.00 ^t198    0 ^f02 ^t244F16* ^t2940.00 ^t3360.0 ^t36700:00"
+                 " ^t395UNREC ^t4539999");
+}
+
+// ---- Options.
+
+TEST_F(missions_fixture, presets_names_and_realism_levels) {
+    const int32_t levels[5] = {0, 9, 56, 79, 100};
+    for (int p = 0; p < 5; ++p) {
+        std::memcpy(game_state.option_block, option_presets[p], option_block_size);
+        EXPECT_EQ(matching_preset(), p);
+        EXPECT_STREQ(difficulty_name(), preset_names[p]);
+        EXPECT_EQ(realism_score(game_state.option_block), levels[p]) << preset_names[p];
+    }
+    game_state.option_block[0] = 2;
+    game_state.option_block[9] = 7;
+    EXPECT_STREQ(difficulty_name(), "Custom ");
+    refresh_difficulty_buttons();
+    EXPECT_EQ(game_state.option_block[0], 0);
+    EXPECT_EQ(game_state.option_block[9], 1);
+}
+
+TEST_F(missions_fixture, the_block_is_brought_into_its_ranges) {
+    game_state_block& g = game_state;
+    g.year = 1996;
+    g.month = 13;
+    g.day = 0;
+    g.volume_1 = 11;
+    g.stick_axis_1.sensitivity = std::nanf("");
+    g.stick_axis_2.sensitivity = 2.5f;
+    g.axis_3.dead_zone = 101;
+    g.stick_axis_1.lowest = -5;
+    g.throttle_idle = 2000;
+    g.origin_latitude = std::nan("");
+    g.origin_longitude = 4.0;
+    g.reference_longitude_position = -1.0;
+    g.reference_latitude_position = 2e7;
+    g.stations[0] = station_entry{40, {1, 2, 3}, 1};
+    g.stations[1] = station_entry{11, {}, 1};
+    g.stations[2] = station_entry{1, {}, -4};
+    g.stations[3] = station_entry{6, {}, 3};
+    g.mission_kind = 9;
+    clamp_game_state();
+    EXPECT_EQ(g.year, 96);
+    EXPECT_EQ(g.month, 1);
+    EXPECT_EQ(g.day, 1);
+    EXPECT_EQ(g.volume_1, 5);
+    EXPECT_FLOAT_EQ(g.stick_axis_1.sensitivity, 1.0f);
+    EXPECT_FLOAT_EQ(g.stick_axis_2.sensitivity, 1.0f);
+    EXPECT_EQ(g.axis_3.dead_zone, 0);
+    EXPECT_EQ(g.stick_axis_1.lowest, 0);
+    EXPECT_EQ(g.throttle_idle, 1000);
+    EXPECT_EQ(g.origin_latitude, 0.0);
+    EXPECT_EQ(g.origin_longitude, 0.0);
+    EXPECT_EQ(g.reference_longitude_position, 0.0);
+    EXPECT_EQ(g.reference_latitude_position, 1e7);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.stations[i].store_kind, 0) << i;
+    EXPECT_EQ(g.stations[0].count, 0);
+    EXPECT_EQ(g.stations[3].count, 3);
+    EXPECT_EQ(g.mission_kind, 0);
+    EXPECT_FLOAT_EQ(g.key_repeat_rate, 15.0f);
+    EXPECT_STREQ(g.save_file, "hd:theater\\qor\\saved\\save0001.sav");
+}
+
+TEST_F(missions_fixture, calibration_steps_wrap_on_the_tenth_grid_and_the_pedal_axis_locks) {
+    button_rec b{};
+    game_state.stick_axis_1.sensitivity = 1.0f;
+    for (int i = 0; i < 10; ++i) cb_calib_sens_inc_1(&b, event_release);
+    EXPECT_FLOAT_EQ(game_state.stick_axis_1.sensitivity, 2.0f);  // exactly, after ten float steps
+    cb_calib_sens_inc_1(&b, event_release);
+    EXPECT_FLOAT_EQ(game_state.stick_axis_1.sensitivity, 0.2f);
+    cb_calib_sens_dec_1(&b, event_release);
+    EXPECT_FLOAT_EQ(game_state.stick_axis_1.sensitivity, 2.0f);
+    game_state.stick_axis_2.dead_zone = 0;
+    cb_calib_deadzone_dec_2(&b, event_release);
+    EXPECT_EQ(game_state.stick_axis_2.dead_zone, 100);
+    cb_calib_deadzone_inc_2(&b, event_release);
+    EXPECT_EQ(game_state.stick_axis_2.dead_zone, 0);
+    game_state.pedals_flag = 0;
+    game_state.axis_3.dead_zone = 5;
+    cb_calib_deadzone_inc_3(&b, event_press);
+    EXPECT_EQ(b.pressed, 0);  // not even the press shows
+    cb_calib_deadzone_inc_3(&b, event_release);
+    EXPECT_EQ(game_state.axis_3.dead_zone, 5);
+    game_state.pedals_flag = 1;
+    cb_calib_deadzone_inc_3(&b, event_release);
+    EXPECT_EQ(game_state.axis_3.dead_zone, 6);
+}
+
+TEST_F(missions_fixture, control_devices_pedals_and_counters) {
+    button_rec buttons[4]{};
+    button_rec pedals{}, count{};
+    for (int i = 0; i < 4; ++i) fe.control_buttons[i] = &buttons[i];
+    fe.pedals_button = &pedals;
+    game_state.control_device = 2;
+    game_state.pedals_flag = 1;
+    cb_prefs_control(&buttons[0], event_release);  // the mouse
+    EXPECT_EQ(game_state.control_device, 1);
+    EXPECT_EQ(game_state.pedals_flag, 0);
+    EXPECT_EQ(buttons[0].toggle_state, 1);
+    EXPECT_EQ(buttons[1].toggle_state, 0);
+    cb_prefs_pedals(&pedals, event_release);
+    EXPECT_EQ(game_state.pedals_flag, 0);  // not with the mouse
+    cb_prefs_control(&buttons[1], event_release);
+    cb_prefs_pedals(&pedals, event_release);
+    EXPECT_EQ(game_state.pedals_flag, 1);
+    game_state.aircraft_count_setting = 3;
+    cb_prefs_count_inc(&count, event_release);
+    EXPECT_EQ(game_state.aircraft_count_setting, 3);
+    cb_prefs_count_dec(&count, event_release);
+    EXPECT_EQ(game_state.aircraft_count_setting, 2);
+}
+
+}  // namespace

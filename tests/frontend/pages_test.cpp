@@ -1,0 +1,219 @@
+// The Control Center built on the demo data: the builder, the loadout rules,
+// the flight-start and done checks, the status texts, and the release.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frontend/fe.h"
+#include "frontend/loadout.h"
+#include "frontend/missions.h"
+#include "frontend/options.h"
+#include "frontend/pages.h"
+#include "frontend/pilots.h"
+#include "platform/files.h"
+#include "shell/font.h"
+#include "shell/gamestate.h"
+#include "shell/image.h"
+#include "shell/memstack.h"
+#include "shell/screen.h"
+#include "tests/support/trap.h"
+
+namespace {
+
+struct pages : ::testing::Test {
+    trap_exit trap;
+    int32_t blocks = 0;
+    void SetUp() override {
+        mem_reset_for_tests();
+        image_init();
+        back_buffer = nullptr;
+        init_vesa();
+        dos_set_data_root(GAME_DATA_ROOT);
+        dos_set_current_drive('C');
+        game_state = game_state_block{};
+        alloc_mission_name_buffers();
+        init_theatres();
+        blocks = mem_block_count;
+        front_end_open();
+        build_pages();
+        init_front_end_state();
+    }
+    void TearDown() override {
+        release_pages();
+        front_end_close();
+        free_theatres();
+        for (auto& r : MEM_STACK)
+            if (r.block) std::free(r.block);
+        mem_reset_for_tests();
+        back_buffer = nullptr;
+        dos_set_data_root("");
+    }
+};
+
+TEST_F(pages, built_with_page_zero_current_and_the_bar_full) {
+    EXPECT_EQ(page_count, 16);
+    EXPECT_EQ(get_current_page(), page_table[0]);
+    EXPECT_EQ(gui_drawing, 1);
+    EXPECT_EQ(loading_bar_width(), loading_bar_length);  // fifteen steps
+    EXPECT_EQ(page_table[page_pilot_summary]->label_count, 20);  // the most a page holds
+    EXPECT_EQ(page_table[2]->drawable, 0);
+    EXPECT_EQ(page_table[8]->drawable, 0);
+    EXPECT_EQ(font_table.count, 7);
+    EXPECT_STREQ(game_state.pilot_name, "Kai Harper");
+    EXPECT_STREQ(fe.main_status[0]->text, "Lt Kai Harper");
+    EXPECT_STREQ(fe.main_status[3]->text, "Qor Valley");
+    EXPECT_STREQ(fe.main_status[4]->text, "Sweep");
+    EXPECT_STREQ(fe.main_status[5]->text, "Training");
+    EXPECT_STREQ(fe.main_status[6]->text, "Default");
+}
+
+TEST_F(pages, status_texts_follow_the_choices) {
+    std::memcpy(game_state.option_block, option_presets[3], option_block_size);
+    game_state.control_device = 2;
+    game_state.pedals_flag = 1;
+    game_state.render_size = 1;
+    game_state.detail_level = 2;
+    game_state.weather_flag = 1;
+    game_state.throttle_flag = 1;
+    career.pilot.rank = 6;
+    refresh_page_texts();
+    EXPECT_STREQ(fe.main_status[0]->text, "Kai Harper");
+    EXPECT_STREQ(fe.main_status[7]->text, "Experienced");
+    EXPECT_STREQ(fe.main_status[8]->text, "Level 79");
+    EXPECT_STREQ(fe.main_status[9]->text, "Joystick Pedals");
+    EXPECT_STREQ(fe.main_status[10]->text, "PLM Medium/High Detail Weather ");
+    EXPECT_STREQ(fe.main_status[11]->text, "Analog Throttle");
+    game_state.option_block[0] = 0;
+    refresh_page_texts();
+    EXPECT_STREQ(fe.main_status[7]->text, "Custom ");
+}
+
+TEST_F(pages, stations_take_stores_only_where_allowed) {
+    select_page(page_ordnance);
+    for (auto& s : game_state.stations) s = station_entry{};
+    struct load_case {
+        int32_t choice, station;
+        int loaded;
+        uint8_t kind;
+        int32_t count;
+    };
+    const load_case cases[] = {
+        {4, 4, 0, NONE, 0},     // AGM-65 x3 on station 4: refused
+        {4, 3, 1, AGM_65, 3},   // on station 3 with the choice's count
+        {0, 3, 1, AIM_9, 1},    // a load over a full station replaces it
+        {17, 1, 0, NONE, 0},    // no tank on a wing tip
+        {17, 5, 1, FUEL, 1},
+    };
+    for (const auto& c : cases) {
+        chosen_store = c.choice;
+        button_rec* b = fe.station_buttons[c.station - 1];
+        station_button_event(b, event_release, c.station);
+        EXPECT_EQ(game_state.stations[c.station - 1].store_kind, c.kind) << c.choice << "@" << c.station;
+        EXPECT_EQ(game_state.stations[c.station - 1].count, c.count);
+        EXPECT_EQ(b->picture_count, c.kind == NONE ? 0 : 1);
+    }
+    EXPECT_EQ(game_state.custom_loadout, 1);
+    // One pod: hanging a second moves it.
+    chosen_store = 16;
+    station_button_event(fe.station_buttons[1], event_release, 2);
+    station_button_event(fe.station_buttons[7], event_release, 8);
+    EXPECT_EQ(game_state.stations[1].store_kind, NONE);
+    EXPECT_EQ(game_state.stations[7].store_kind, ECM_POD);
+    EXPECT_EQ(fe.station_buttons[1]->picture_count, 0);
+    // Each station's picture is its own slot.
+    chosen_store = 0;
+    station_button_event(fe.station_buttons[0], event_release, 1);
+    station_button_event(fe.station_buttons[8], event_release, 9);
+    EXPECT_NE(fe.station_buttons[0]->pictures[0], fe.station_buttons[8]->pictures[0]);
+    // The lamps show where the chosen store may not go.
+    chosen_store = 17;
+    loadout_store_choice();
+    EXPECT_EQ(fe.station_lamps[0]->toggle_state, 1);
+    EXPECT_EQ(fe.station_lamps[3]->toggle_state, 0);
+    // Remove mode empties a station.
+    remove_mode = 1;
+    station_button_event(fe.station_buttons[4], event_release, 5);
+    EXPECT_EQ(game_state.stations[4].store_kind, NONE);
+    remove_mode = 0;
+    // The defaults come back with the flag cleared.
+    button_rec none{};
+    cb_ordnance_defaults(&none, event_release);
+    EXPECT_EQ(game_state.custom_loadout, 0);
+    EXPECT_EQ(game_state.stations[4].store_kind, FUEL);
+}
+
+TEST_F(pages, checks_stop_at_the_first_error) {
+    const mission_rec* m = current_mission_rec();
+    ASSERT_NE(m, nullptr);
+    // A B61 on a mission without approval loads nothing and is reported once.
+    chosen_store = 15;
+    station_button_event(fe.station_buttons[4], event_release, 5);
+    EXPECT_NE(game_state.stations[4].store_kind, B_61);
+    EXPECT_STREQ(done_error(), "NUCLEAR WEAPONS NOT APPROVED!");
+    EXPECT_EQ(done_error(), nullptr);
+
+    struct check_case {
+        const char* what;
+        void (*set)();
+        const char* fly;
+        const char* done;
+    };
+    const check_case cases[] = {
+        {"all fit", [] {}, nullptr, nullptr},
+        {"dead", [] { career_loaded = 1, career.pilot.status = status_deceased; }, "CURRENT PILOT IS DEAD!", nullptr},
+        {"retired", [] { career_loaded = 1, career.pilot.status = status_retired; }, "CURRENT PILOT IS RETIRED!",
+         nullptr},
+        {"dead and unnamed", [] { career_loaded = 1, career.pilot.status = status_deceased, game_state.pilot_name[0] = 0; },
+         "CURRENT PILOT IS DEAD!", "NO PILOT IS SELECTED!"},
+        {"no mission", [] { mission_rows[game_state.mission_kind] = -1; }, nullptr, "NO MISSION IS SELECTED!"},
+        {"overloaded", [] {
+             for (int s : {3, 4, 6, 7}) game_state.stations[s - 1] = station_entry{MK_84, {}, 3};
+             game_state.custom_loadout = 1;
+         },
+         nullptr, "AIRCRAFT OVERLOADED!"},
+        {"overloaded by default", [] {
+             for (int s : {3, 4, 6, 7}) game_state.stations[s - 1] = station_entry{MK_84, {}, 3};
+             game_state.custom_loadout = 0;
+         },
+         nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const game_state_block saved = game_state;
+        const int32_t rows[4] = {mission_rows[0], mission_rows[1], mission_rows[2], mission_rows[3]};
+        career.pilot.status = status_active;
+        c.set();
+        const char* fly = fly_error();
+        const char* done = done_error();
+        EXPECT_STREQ(fly ? fly : "", c.fly ? c.fly : "") << c.what;
+        EXPECT_STREQ(done ? done : "", c.done ? c.done : "") << c.what;
+        game_state = saved;
+        std::memcpy(mission_rows, rows, sizeof rows);
+        career.pilot.status = status_active;
+    }
+}
+
+TEST_F(pages, the_final_mission_wants_ace_and_every_mission_done) {
+    int32_t final_index = -1;
+    for (int32_t i = 0; i < mission_count; ++i)
+        if (missions[i]->final_mission) final_index = i;
+    ASSERT_GE(final_index, 0);
+    current_mission = final_index;
+    std::memcpy(game_state.option_block, option_presets[3], option_block_size);
+    EXPECT_STREQ(fly_error(), "ACE DIFFICULTY NOT CHOSEN!");
+    std::memcpy(game_state.option_block, option_presets[4], option_block_size);
+    EXPECT_EQ(fly_error(), nullptr);
+    flown_mission_count = 0;
+    mission_rows[game_state.mission_kind] = 0;
+    EXPECT_STREQ(done_error(), "ALL MISSIONS NOT COMPLETE!");
+}
+
+TEST_F(pages, release_frees_everything_the_pages_took) {
+    release_pages();
+    front_end_close();
+    EXPECT_EQ(mem_block_count, blocks);
+    front_end_open();
+    build_pages();
+}
+
+}  // namespace
