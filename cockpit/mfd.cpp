@@ -56,6 +56,7 @@ char g_time_text[2][mfd_text_size];
 unit_text_item g_debug_items[mfd_debug_lines];
 unit_text_item g_debug_head[2];
 int g_debug_count = 0;
+char* g_debug_texts[mfd_debug_lines];  // the pushed lines, writable by their owners
 char g_debug_lines[3][mfd_text_size];
 
 struct corner_row {
@@ -374,6 +375,7 @@ int mfd_debug_push(char* text) {
     for (int i = 0; i < g_debug_count; ++i)
         if (g_debug_items[i].text == text) return -1;
     static constexpr float rows[mfd_debug_lines] = {-0.6f, -0.4f, -0.2f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f};
+    g_debug_texts[g_debug_count] = text;
     unit_text_item& item = g_debug_items[g_debug_count];
     item = unit_text_item{0.0f, rows[g_debug_count], text, nullptr};
     if (g_debug_count == 0) g_debug_head[1].next = &item;
@@ -381,6 +383,8 @@ int mfd_debug_push(char* text) {
     ++g_debug_count;
     return 0;
 }
+
+char* mfd_debug_line(int n) { return n >= 0 && n < g_debug_count ? g_debug_texts[n] : nullptr; }
 
 void mfd_debug_pop() {
     if (g_debug_count == 0) return;

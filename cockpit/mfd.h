@@ -45,6 +45,9 @@ int draw_mfd(int32_t x, int32_t y, int32_t page, const picture_font* small, cons
 void clear_mfd_screens(int32_t which, int32_t colour);
 int mfd_debug_push(char* text);
 void mfd_debug_pop();
+// Debug line n (0..7) for its writer to fill, or null when the overlay has no
+// such line (it has lines only with the "mfd" switch).
+char* mfd_debug_line(int n);
 void draw_frame_rate(int32_t x, int32_t y, const picture_font* font);
 void mfd_text_box(int32_t count, int32_t x, int32_t y, const picture_font* font, float u, float v, box_rec* box);
 void mfd_paste_video(int32_t x, int32_t y);

@@ -34,11 +34,7 @@ void render_world_view() {
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
     place_rendered_view(0);
-    view_update(0, 0, slot);
-    visuals_draw(0, 0);
-    airfield_lights_draw(0);
-    object_frame(0);
-    draw_instances(0);
+    render_view_world(0, 0, slot, true);
     group_camera_end(0);
     if (back_buffer == nullptr) return;
     const int32_t w = std::min(render_camera_width(slot), back_buffer_width);

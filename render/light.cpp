@@ -91,6 +91,9 @@ void palette_light_update() {
         } else {
             for (int c = 0; c < 3; ++c) dac_palette[223 * 3 + c] = master_palette[223 * 3 + c] >> 2;
         }
+        // The dark band behind the HUD's menu lines keeps its own colour too,
+        // so that the menus read over the red of a crash.
+        for (int c = 0; c < 3; ++c) dac_palette[hud_band_entry * 3 + c] = master_palette[hud_band_entry * 3 + c] >> 2;
         palette_restore_223 = 0;
     }
     if (palette_restore_210) {

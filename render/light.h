@@ -24,6 +24,8 @@ extern int32_t airfield_light_grid_start;
 extern int32_t airfield_light_count;
 
 void time_of_day_light();
+// Entry 223 (the HUD colour) also restores the band behind the HUD's menus.
+constexpr int32_t hud_band_entry = 225;
 void palette_light_request(int32_t entry);
 // Both current levels of the fade to 0, so that the world fades in.
 void palette_light_reset();

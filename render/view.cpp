@@ -9,6 +9,9 @@
 #include "vo/vo.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/group.h"
+#include "render/light.h"
+#include "render/object.h"
+#include "render/visuals.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
@@ -192,4 +195,14 @@ void terrain_texture_animate(const char* name) {
     if (tex == nullptr) return;
     const int32_t n = std::clamp<int32_t>(compression_factor.load(std::memory_order_relaxed), 1, 5);
     for (int32_t i = 0; i < n; ++i) rw_texture_next_frame(tex);
+}
+
+void render_view_world(int32_t view, int32_t camera_view, int32_t slot, bool lights_and_objects, bool draw) {
+    view_update(view, camera_view, slot);
+    visuals_draw(view, camera_view);
+    if (lights_and_objects) {
+        airfield_lights_draw(view);
+        object_frame(view);
+    }
+    if (draw) draw_instances(view);
 }

@@ -29,6 +29,12 @@ extern int32_t terrain_texture_band;
 
 void view_reset();
 void view_update(int32_t view, int32_t camera_view, int32_t slot);
+// The world of one view into the begun camera whose eye the caller placed: the
+// terrain and the entities, with the airfield lights and the animations when
+// asked (the main and weapon views), then every instance far to near unless
+// `draw` is false (a pass that only steps the animations). The frame driver,
+// the tools and the tests all draw the world through this one sequence.
+void render_view_world(int32_t view, int32_t camera_view, int32_t slot, bool lights_and_objects, bool draw = true);
 void view_place_camera(int32_t view, int32_t camera_view);
 void view_set_distance(int32_t slot, float altitude);
 void view_apply(int32_t view);

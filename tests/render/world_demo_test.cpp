@@ -169,8 +169,7 @@ TEST_F(demo_world, detail_levels_draw_different_ground) {
         const uint8_t* pixels = group_camera_begin(slot, 0);
         group_camera_clear(0);
         place_rendered_view(0);
-        view_update(0, 0, slot);
-        draw_instances(0);
+        render_view_world(0, 0, slot, false);
         group_camera_end(0);
         std::vector<uint8_t> out(pixels, pixels + 640 * 481);
         rw_library_close();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forces/forces.h"
+#include "sim/forces_data.h"
 #include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"

@@ -90,12 +90,8 @@ void frame(bool draw, const char* shot = nullptr) {
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
     place_rendered_view(0);
-    view_update(0, 0, slot);
-    visuals_draw(0, 0);
-    airfield_lights_draw(0);
-    object_frame(0);
     g_drawn = g_drawn_flash = 0;
-    if (draw || shot) draw_instances(0);
+    render_view_world(0, 0, slot, true, draw || shot);
     group_camera_end(0);
     flash_events_frame();
     palette_light_update();

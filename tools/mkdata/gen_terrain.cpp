@@ -49,12 +49,20 @@ std::string ground(int k, const tile_look& look) {
     };
     for (int y = 0; y < quads; ++y)
         for (int x = 0; x < quads; ++x) {
-            const double u0 = double(x % span) / span, u1 = double(x % span + 1) / span;
-            // The coast's texture runs once from the land to the sea; the others repeat.
-            const double v0 = look.repeats > 0 ? double(y % span) / span : double(y) / quads;
-            const double v1 = look.repeats > 0 ? double(y % span + 1) / span : double(y + 1) / quads;
-            const int nw = vertex(x, y, u0, v0), ne = vertex(x + 1, y, u1, v0);
-            const int sw = vertex(x, y + 1, u0, v1), se = vertex(x + 1, y + 1, u1, v1);
+            int nw, ne, sw, se;
+            if (look.repeats > 0) {
+                const double u0 = double(x % span) / span, u1 = double(x % span + 1) / span;
+                const double v0 = double(y % span) / span, v1 = double(y % span + 1) / span;
+                nw = vertex(x, y, u0, v0), ne = vertex(x + 1, y, u1, v0);
+                sw = vertex(x, y + 1, u0, v1), se = vertex(x + 1, y + 1, u1, v1);
+            } else {
+                // The coast's texture runs from the sea (its left) to the land
+                // (its right): once across the cell from south to north, its
+                // other axis repeating along the shore.
+                const double u0 = 1.0 - double(y) / quads, u1 = 1.0 - double(y + 1) / quads;
+                nw = vertex(x, y, u0, 0.0), ne = vertex(x + 1, y, u0, 1.0);
+                sw = vertex(x, y + 1, u1, 0.0), se = vertex(x + 1, y + 1, u1, 1.0);
+            }
             // The grid's cut: north-east to south-west.
             s += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
             s += "  triangle " + std::to_string(se) + " " + std::to_string(ne) + " " + std::to_string(sw) + "\n";
@@ -147,7 +155,7 @@ MKDATA_GENERATOR(gen_terrain) {
         double repeats;
     };
     static const tile_kind tiles[] = {
-        {10, "tsea", "Open sea.", nullptr, "0.12 0.25 0.45", 4.0},
+        {10, "tsea", "Open sea, the colour of the coast texture's water.", nullptr, "0.16 0.34 0.66", 4.0},
         {11, "tcoast", "Coast: the land falls to the shore, then the sea.", "coast", "0.55 0.55 0.5", 0.0},
         {12, "tscrub", "Desert scrub over rolling hills.", "scrub", "0.72 0.66 0.48", 4.0},
         {13, "tscrub3", "Scrub with fields over rolling hills.", "scruest3", "0.55 0.6 0.38", 4.0},

@@ -25,6 +25,7 @@ constexpr uint8_t mfd_green = 210;
 constexpr uint8_t mfd_dark = 215;
 constexpr uint8_t hud = 223;
 constexpr uint8_t bar = 224;  // the loading bar
+constexpr uint8_t hud_band = 225;  // behind the HUD's menu lines
 constexpr uint8_t panel_shadow = 226;
 constexpr uint8_t panel = 227;
 constexpr uint8_t panel_light = 228;
@@ -76,6 +77,7 @@ inline palette demo_palette(rgb sky_dark = {10, 20, 70}, rgb sky_light = {150, 1
     set(p, col::mfd_dark, {0, 24, 8});
     set(p, col::hud, {120, 255, 120});
     set(p, col::bar, {255, 170, 40});
+    set(p, col::hud_band, {6, 10, 6});
     set(p, col::panel_shadow, {22, 26, 34});
     set(p, col::panel, {48, 56, 70});
     set(p, col::panel_light, {110, 122, 140});

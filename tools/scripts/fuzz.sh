@@ -35,6 +35,9 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
         object_list) cp "$data"/theater/qor/*.obj "$dir" ;;
         pilot_file) cp "$data"/pilots/*.plt "$dir" ;;
         cockpit_view) cp "$data/cockpit/cockpit2.vew" "$dir" ;;
+        theatre_mission)
+            printf '\x01' | cat - "$data/theater/qor.thr" >"$dir/theatre"
+            printf '\x00' | cat - "$data/theater/qor/demo1.msn" >"$dir/mission" ;;
         mission)
             local i=0
             for f in theater/qor/demo1.msn theater/qor/demo1.own theater/qor/qor.vm pilots/qorp0001.plt \
