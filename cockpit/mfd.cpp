@@ -9,6 +9,7 @@
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "cockpit/overlay.h"
+#include "cockpit/panel.h"
 #include "platform/dos.h"
 #include "render/effects.h"
 #include "shell/entry.h"
@@ -159,6 +160,7 @@ void InitVex() {
     load_picture(g_jtids_pictures[1], "cd:cockpit\\bjtids.bmp");
     mfd_jtids_font = font_of(g_jtids_pictures[0], 15);
     mfd_big_jtids_font = font_of(g_jtids_pictures[1], 30);
+    rwr_scope_load();
     overlay_window_load();
     particles_reset();
     explosions_reset();

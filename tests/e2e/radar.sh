@@ -81,7 +81,8 @@ PY
 top_band_differs "$work/fly/cockpit.bmp" "$work/fly/target.bmp" || fail "the target view did not follow the radar's target"
 cp -r "$data" "$work/off"
 cat >"$work/off.script" <<'SCRIPT'
-650 key Return press
+650 mouse 586 439 1
+654 mouse 586 439 0
 1710 shot cockpit.bmp
 1720 key F8 press
 1760 shot target.bmp
