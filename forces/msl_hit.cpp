@@ -88,7 +88,8 @@ float os_weapon_height_above_terrain() { return os_public.head.height_above_terr
 // The gun is bore-sighted along the body's nose axis (the first triple of the
 // body matrix).
 void os_weapon_gun_line(float out[3]) {
-    const float* b = os_public.head.body_matrix;
+    float b[9];
+    std::memcpy(b, os_public.head.body_matrix, sizeof b);  // a packed record
     const float n = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
     if (n > 1e-6f) {
         for (int i = 0; i < 3; ++i) out[i] = b[i] / n;

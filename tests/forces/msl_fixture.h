@@ -18,6 +18,7 @@
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 #include "tests/sim/sim_fixture.h"
+#include "vo/vo.h"
 
 struct posted_message {
     uint8_t destination;
@@ -58,6 +59,8 @@ struct weapons_fixture : sim_fixture {
         os_public.head.launch_flight_time = -1.0f;
         ac_count = 0;
         std::memset(ac_slots, 0, sizeof ac_slots);
+        // No store visuals: weapons leave from the ownship's reference point.
+        std::memset(view_block.view_entities[0].stores, 0, sizeof view_block.view_entities[0].stores);
         entity_table.sim_dt = 0.05f;
         entity_table.random_seed = -7;
         posted().clear();

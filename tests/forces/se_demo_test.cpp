@@ -1,0 +1,78 @@
+// The demo missions' surface entities as the build writes them: the file
+// loads, the units drive, and the battery north of the field runs its cycle
+// against the ownship while the warning receiver sees it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "forces/forces.h"
+#include "forces/msl.h"
+#include "forces/se.h"
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/os_state.h"
+#include "sim/te.h"
+#include "sim/terrain.h"
+#include "tests/support/trap.h"
+
+namespace {
+
+struct se_demo : ::testing::Test {
+    trap_exit trap;
+    void SetUp() override {
+        mem_reset_for_tests();
+        dos_set_data_root(GAME_DATA_ROOT);
+        dos_set_current_drive('C');
+        game_state = game_state_block{};
+        std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
+        game_state.real_dt = 0.1f;
+    }
+    void TearDown() override {
+        terrain_free_grid();
+        dos_set_data_root("");
+    }
+};
+
+TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
+    int status = exit_status_of([] {
+        terrain_load_grid("hd:theater\\qor\\qor.grd");
+        te_load_mission();
+        te_precompute_sites();
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_EQ(surface_entity_list.count, 12);
+    EXPECT_EQ(surface_entity_list.unit_count, 4);
+    EXPECT_EQ(entity_table.entity_kind[30], 9);
+    EXPECT_EQ(entity_table.entity_kind[33], 10);
+    EXPECT_EQ(entity_table.entity_kind[43], kind_moving_unit);
+    // Seated on the terrain.
+    for (int32_t i = 0; i < surface_entity_list.count; ++i) {
+        const int32_t s = surface_entity_list.slots[i];
+        const entity_position_rec p = entity_table.entity_position[s];
+        EXPECT_NEAR(-p.down, terrain_height(p.north, p.east), 25.0f) << s;
+    }
+    EXPECT_NE(se_site_mask(30), nullptr);
+    const entity_position_rec convoy = entity_table.entity_position[40];
+    bool acquired = false, tracked = false, warned = false;
+    status = exit_status_of([&] {
+        for (int i = 0; i < 10 * 60 && !(tracked && warned); ++i) {
+            te_frame();
+            acquired |= se_threat_status[30] == threat_acquire;
+            tracked |= se_threat_status[30] >= threat_track;
+            for (const rwr_slot& s : os_public.rwr.near_slots) warned |= s.symbol != 0;
+            for (const rwr_slot& s : os_public.rwr.far_slots) warned |= s.symbol != 0;
+        }
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_TRUE(acquired);
+    EXPECT_TRUE(tracked);
+    EXPECT_TRUE(warned);
+    const entity_position_rec moved = entity_table.entity_position[40];
+    EXPECT_GT(moved.north, convoy.north + 100.0);  // the convoy drives north
+}
+
+}  // namespace
