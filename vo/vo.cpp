@@ -1,5 +1,6 @@
 // The visual-output module: load, save, restore, message handler and frame.
 #include "vo/vo.h"
+#include "vo/mono.h"
 
 #include <cmath>
 #include <cstdio>
@@ -416,14 +417,24 @@ void vo_handle_message(uint32_t code, const void* payload) {
             break;
         }
         case 80:
-            break;  // clears the second display's drawn page: none is fitted
+            mono_blank_and_show();
+            break;
         case 81:
-            b.second_display_page = static_cast<uint8_t>(b.second_display_page >= 5 ? 0 : b.second_display_page + 1);
+            if (os_public.head.eject_state != 0) break;
+            if (b.second_display_page >= 5) {
+                b.second_display_page = 0;
+                post_self(80, msg_this_frame);
+            } else {
+                ++b.second_display_page;
+            }
             break;
         case 82:
-            b.second_display_page = static_cast<uint8_t>(b.second_display_page == 0 || b.second_display_page > 5
-                                                             ? 5
-                                                             : b.second_display_page - 1);
+            if (os_public.head.eject_state != 0) break;
+            if (b.second_display_page == 0 || b.second_display_page > 5) {
+                b.second_display_page = 5;
+            } else if (--b.second_display_page == 0) {
+                post_self(80, msg_this_frame);
+            }
             break;
         case 83:
             view_steps.debug_view_flag = !view_steps.debug_view_flag;
@@ -488,6 +499,7 @@ void vo_update() {
     }
     b.zoom = view_steps.zoom_value;
     vo_gun_rounds_copy();
+    mono_frame();
     vo_weapon_trails();
     vo_aircraft_trails();
     b.clock_seconds = os_public.steer.time_of_day_s;
@@ -507,8 +519,3 @@ void vo_update() {
     for (int32_t i = 0; i < in.entity_count; ++i) in.entities[i] = b.view_entities[i].slot;
 }
 
-void mono_init() {
-    // No second display is fitted: the pages keep their state but nothing is drawn.
-    view_steps.mono_present = 0;
-    view_steps.mono_enabled = 0;
-}

@@ -1,0 +1,89 @@
+#include "platform/mono.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+struct adapter {
+    bool checked = false;
+    bool fitted = false;
+    uint8_t index = 0;
+    std::array<uint8_t, 18> crtc{};
+    uint8_t mode = 0;
+    uint8_t config = 0;
+    std::vector<uint8_t> memory;
+};
+adapter g;
+
+void check() {
+    if (g.checked) return;
+    g.checked = true;
+    const char* v = std::getenv("GAME_MONO");
+    g.fitted = v != nullptr && std::strcmp(v, "1") == 0;
+    if (g.fitted) g.memory.assign(mono_memory_size, 0);
+}
+}  // namespace
+
+void mono_out(uint16_t port, uint8_t value) {
+    check();
+    if (!g.fitted) return;
+    switch (port) {
+        case mono_crtc_index_port: g.index = value; break;
+        case mono_crtc_data_port:
+            if (g.index < g.crtc.size()) g.crtc[g.index] = value;
+            break;
+        case mono_mode_port: g.mode = value; break;
+        case mono_config_port: g.config = value; break;
+        default: break;
+    }
+}
+
+uint8_t mono_in(uint16_t port) {
+    check();
+    if (!g.fitted) return 0xFF;
+    if (port == mono_crtc_data_port) return g.index < g.crtc.size() ? g.crtc[g.index] : 0xFF;
+    return 0xFF;
+}
+
+uint8_t* mono_memory() {
+    check();
+    return g.fitted ? g.memory.data() : nullptr;
+}
+
+int mono_shown_page_of_adapter() { return (g.mode & 0x80) != 0 ? 1 : 0; }
+bool mono_graphics_on() { return (g.mode & 0x0A) == 0x0A; }
+
+bool mono_dump_bmp(const char* path) {
+    check();
+    if (!g.fitted) return false;
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    const uint8_t* page = g.memory.data() + (mono_shown_page_of_adapter() ? mono_page_size : 0);
+    auto u16 = [&](uint32_t v) { std::fputc(static_cast<int>(v & 0xFF), f), std::fputc(static_cast<int>(v >> 8), f); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const uint32_t data = mono_width * mono_height;
+    std::fputc('B', f), std::fputc('M', f);
+    u32(1078 + data), u32(0), u32(1078), u32(40), u32(mono_width), u32(mono_height), u16(1), u16(8), u32(0), u32(data);
+    u32(2835), u32(2835), u32(256), u32(0);
+    for (int i = 0; i < 256; ++i) {
+        const int g8 = i == 0 ? 0 : 230;
+        std::fputc(0, f), std::fputc(g8, f), std::fputc(i == 0 ? 0 : 80, f), std::fputc(0, f);
+    }
+    std::vector<uint8_t> row(mono_width);
+    for (int y = mono_height - 1; y >= 0; --y) {
+        const uint8_t* line = page + (y / 4) * 90 + (y % 4) * 8192;
+        for (int x = 0; x < mono_width; ++x) row[x] = (line[x / 8] >> (7 - x % 8)) & 1;
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+void mono_adapter_reset(bool fitted) {
+    g = adapter{};
+    g.checked = true;
+    g.fitted = fitted;
+    if (fitted) g.memory.assign(mono_memory_size, 0);
+}

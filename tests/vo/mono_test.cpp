@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/mono.h"
+#include "sim/bkp.h"
+#include "sim/os_state.h"
+#include "vo/mono.h"
+#include "vo/vo.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fitted adapter, both pages blank, page 0 shown and page 1 drawn.
+struct mono_test : ::testing::Test {
+    void SetUp() override {
+        mono_adapter_reset(true);
+        view_steps = view_steps_rec{};
+        view_steps.mono_countdown = 3;
+        view_block.second_display_page = 0;
+        os_public = os_public_block{};
+        mono_init();
+    }
+    void TearDown() override {
+        mono_adapter_reset(false);
+        view_steps = view_steps_rec{};
+        os_public = os_public_block{};
+    }
+    const uint8_t* drawn() const { return mono_memory() + 32768; }
+    bool bit(int x, int y) const { return (drawn()[(y / 4) * 90 + (y % 4) * 8192 + x / 8] >> (7 - x % 8)) & 1; }
+    int bits_set() const {
+        int n = 0;
+        for (int i = 0; i < 32768; ++i) n += __builtin_popcount(drawn()[i]);
+        return n;
+    }
+};
+
+TEST_F(mono_test, the_adapter_is_found_and_both_pages_start_blank) {
+    EXPECT_EQ(view_steps.mono_present, 1);
+    EXPECT_EQ(view_steps.mono_enabled, 1);
+    EXPECT_EQ(view_steps.mono_shown_page, 0);
+    EXPECT_EQ(view_steps.mono_draw_page, 1);
+    EXPECT_TRUE(mono_graphics_on());
+    EXPECT_EQ(mono_shown_page_of_adapter(), 0);
+    mono_toggle_page();
+    EXPECT_EQ(mono_shown_page_of_adapter(), 1);
+    EXPECT_EQ(view_steps.mono_draw_page, 0);
+}
+
+TEST_F(mono_test, pixels_follow_the_interleaved_layout) {
+    mono_pixel(0, 0, mono_set);
+    EXPECT_EQ(drawn()[0], 0x80);
+    mono_pixel(719, 347, mono_set);
+    EXPECT_EQ(drawn()[86 * 90 + 3 * 8192 + 89], 0x01);
+    EXPECT_EQ(mono_dirty_map[1][86 * 90 + 3 * 8192 + 89], 1);
+    mono_pixel(719, 347, mono_invert);
+    EXPECT_EQ(drawn()[86 * 90 + 3 * 8192 + 89], 0x00);
+    mono_pixel(0, 0, mono_clear);
+    EXPECT_EQ(drawn()[0], 0x00);
+}
+
+TEST_F(mono_test, every_primitive_stays_inside_the_page) {
+    mono_pixel(-1, 5, mono_set);
+    mono_pixel(720, 5, mono_set);
+    mono_pixel(5, 348, mono_set);
+    EXPECT_EQ(bits_set(), 0);
+    // A line far past both corners sets only the pixels on the page.
+    mono_line(-500, -200, 1500, 900, mono_set);
+    mono_line(100000, 5, -100000, 5, mono_set);
+    EXPECT_GT(bits_set(), 700);
+    const uint8_t solid[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    mono_blit(2, 2, solid, 710, 346, mono_set);  // past the right and the bottom
+    mono_blit(2, 2, solid, -12, -1, mono_set);
+    EXPECT_TRUE(bit(719, 346));
+    EXPECT_TRUE(bit(3, 0));
+    // Nothing reached the other page or its map.
+    for (int i = 0; i < 32768; ++i) {
+        ASSERT_EQ(mono_memory()[i], 0) << i;
+        ASSERT_EQ(mono_dirty_map[0][i], 0) << i;
+    }
+}
+
+TEST_F(mono_test, a_blit_across_four_rows_continues_in_the_next_group) {
+    const uint8_t rows[2] = {0xF0, 0x0F};
+    mono_blit(1, 2, rows, 4, 3, mono_set);
+    // Row 3 is bank 3 of group 0; row 4 is bank 0 of group 1; x 4 splits bytes.
+    EXPECT_EQ(drawn()[3 * 8192 + 0], 0x0F);
+    EXPECT_EQ(drawn()[3 * 8192 + 1], 0x00);
+    EXPECT_EQ(drawn()[90 + 0], 0x00);
+    EXPECT_EQ(drawn()[90 + 1], 0xF0);
+}
+
+TEST_F(mono_test, text_replaces_cells_and_small_letters_are_blank) {
+    mono_text(100, 100, 0, "WW", mono_set);
+    mono_text(100, 100, 0, "a-", mono_set);
+    for (int y = 100; y < 108; ++y)
+        for (int x = 100; x < 108; ++x) EXPECT_FALSE(bit(x, y)) << x << ", " << y;
+    bool minus = false;
+    for (int x = 110; x < 118; ++x) minus = minus || bit(x, 103);
+    EXPECT_TRUE(minus);
+    mono_text(300, 50, 1, "AB", mono_set);  // downward: B at (300, 60)
+    EXPECT_TRUE(bit(301, 60) || bit(302, 60));
+}
+
+TEST_F(mono_test, ellipse_points_close_and_mirror) {
+    mono_point pts[1025];
+    const int n = mono_ellipse_points(pts, 359, 173, 288, 153);
+    EXPECT_EQ(n, 256);
+    EXPECT_EQ(pts[0].x, 359 + 288);
+    EXPECT_EQ(pts[0].y, 173);
+    EXPECT_EQ(pts[n].x, pts[0].x);
+    EXPECT_EQ(pts[n / 4].y, 173 - 153);
+    EXPECT_EQ(pts[n / 2].x, 359 - 288);
+    EXPECT_EQ(mono_ellipse_points(pts, 0, 0, 10, 10), 32);
+    EXPECT_EQ(mono_sine_table[128], 11585);
+    EXPECT_EQ(mono_sine_table[256], 16384);
+}
+
+TEST_F(mono_test, the_dirty_map_erases_only_what_was_drawn) {
+    mono_line(0, 0, 719, 0, mono_set);
+    mono_memory()[32768 + 5000] = 0x55;  // not drawn by the driver
+    mono_erase_dirty(1);
+    EXPECT_EQ(drawn()[0], 0);
+    EXPECT_EQ(drawn()[89], 0);
+    EXPECT_EQ(drawn()[5000], 0x55);
+    EXPECT_EQ(mono_dirty_map[1][0], 0);
+}
+
+TEST_F(mono_test, the_redraw_runs_every_third_frame_and_flips) {
+    view_block.second_display_page = 5;
+    mono_frame();
+    mono_frame();
+    EXPECT_EQ(mono_shown_page_of_adapter(), 0);
+    EXPECT_EQ(bits_set(), 0);
+    mono_frame();
+    EXPECT_EQ(mono_shown_page_of_adapter(), 1);
+    EXPECT_GT(__builtin_popcount(mono_memory()[32768 + (20 / 4) * 90 + 5]), 0);  // the frame's top line
+}
+
+TEST_F(mono_test, without_an_adapter_nothing_is_drawn_and_nothing_fails) {
+    mono_adapter_reset(false);
+    view_steps = view_steps_rec{};
+    mono_init();
+    EXPECT_EQ(view_steps.mono_present, 0);
+    EXPECT_EQ(mono_memory(), nullptr);
+    mono_pixel(1, 1, mono_set);
+    mono_line(0, 0, 100, 100, mono_set);
+    mono_text(10, 10, 0, "HELLO", mono_set);
+    for (int p = 0; p < 6; ++p) {
+        view_block.second_display_page = static_cast<uint8_t>(p);
+        mono_draw_page(mono_set);
+    }
+    mono_frame();
+    mono_blank_and_show();
+    EXPECT_FALSE(mono_dump_bmp("/tmp/never.bmp"));
+}
+
+// Each page from a canned record, against its golden picture.
+struct mono_pages : mono_test {
+    void canned() {
+        auto& r = os_public.radar;
+        r.radar_mode = 1;
+        r.radar_range = 20;
+        r.range_up_shown = r.range_down_shown = 1;
+        r.track_count = 3;
+        r.radar_tracks[0] = radar_track{0, -0.4f, 0.5f, 3, 0};
+        r.radar_tracks[1] = radar_track{1, 0.3f, 0.7f, 4, 2};
+        r.radar_tracks[2] = radar_track{2, 0.1f, 0.3f, 5, 0};
+        r.cursor_mode = 1;
+        r.cursor_x = 0.1f;
+        r.cursor_y = 0.3f;
+        r.scan_width_shown = 1;
+        r.scan_width = 0.5f;
+        r.ground_width_shown = 1;
+        r.ground_width = 30;
+        r.ground_picture = 1;
+        r.az_caret_shown = r.el_caret_shown = 1;
+        r.az_caret = 0.2f;
+        r.el_caret = 0.5f;
+        r.closure_shown = 1;
+        r.toi_closure = -45;
+        r.range_shown = 1;
+        r.toi_range = 12.5f;
+        r.display_bank = 20.0f;
+        r.aoa_bar = 0.5f;
+        r.strobe_count = 1;
+        r.strobe_x[0] = -0.7f;
+        auto& j = os_public.jtids;
+        j.datalink_range = 40;
+        j.datalink_count = 2;
+        j.datalink_entries[0] = datalink_entry{0, 0.3f, 0.5f, 1};
+        j.datalink_entries[1] = datalink_entry{2, 1.2f, -0.2f, 4};  // past the right border
+        j.steerpoint_shown = 1;
+        j.steerpoint_right = -0.2f;
+        j.steerpoint_ahead = 0.8f;
+        auto& s = os_public.stores;
+        s.gun_rounds = 510;
+        s.chaff_count = 30;
+        s.flare_count = 20;
+        s.selected_station = 1;
+        s.jettison_station = 9;
+        for (int i = 0; i < 9; ++i) s.stations[i] = station_rec{static_cast<uint8_t>(i == 4 ? 0 : i % 2 ? 2 : 1), i == 4 ? 0 : 2};
+        auto& n = os_public.steer;
+        n.range_nm = 12;
+        n.endurance_s = 3725;
+        n.time_of_day_s = 36061;
+        n.elapsed_s = 59;
+        n.steer_valid = 1;
+        n.waypoint_index = 2;
+        n.lat_deg = 0;
+        n.lat_min = 30;
+        n.lon_deg = 7;
+        n.lon_min = 5;
+        n.alt_kft = 15;
+        n.eta_s = 600;
+        n.distance_nm = 12;
+        n.relative_bearing_deg = -7;
+        n.required_speed_kt = 450;
+        os_public.systems.failed[SYS_ENG] = 1;
+        os_public.systems.failed[SYS_RWR] = 1;
+        view_steps.debug_view_flag = 1;
+        view_block.view_byte = 7;
+        view_block.subject = -1;
+        view_steps.zoom_value = 1.0f;
+    }
+};
+
+TEST_F(mono_pages, every_page_matches_its_golden_picture) {
+    canned();
+    const char* names[6] = {"debug", "radar", "jtids", "stores", "nav", "damage"};
+    for (int p = 0; p < 6; ++p) {
+        view_block.second_display_page = static_cast<uint8_t>(p);
+        mono_clear_page(view_steps.mono_draw_page);
+        mono_draw_page(mono_set);
+        mono_toggle_page();
+        const std::string out = std::string("/tmp/mono_page_") + names[p] + ".bmp";
+        ASSERT_TRUE(mono_dump_bmp(out.c_str()));
+        const std::string golden = std::string(GAME_TEST_FIXTURES) + "/mono/" + names[p] + ".bmp";
+        const bool same = read_file(out) == read_file(golden);
+        EXPECT_TRUE(same) << names[p] << ": compare " << out << " with " << golden;
+        if (same) std::remove(out.c_str());
+    }
+}
+
+}  // namespace
