@@ -521,6 +521,7 @@ struct os_public_block {
 static_assert(sizeof(os_public_block) == 2956);
 // The tick reads the compression factor as one aligned 32-bit value.
 static_assert(offsetof(os_public_block, hud) == 448);
+static_assert(offsetof(os_public_block, rwr) == 375);
 static_assert(offsetof(os_public_block, radar) == 863);
 static_assert((offsetof(os_public_block, hud) + offsetof(hud_symbol_rec, compression_factor)) % 4 == 0);
 

@@ -2,7 +2,8 @@
 # The pilot works the radar in a headless flight of the demo mission: power on,
 # the range scale up, a mode step, the warning receiver as sensor of interest
 # and back, a designation; the saved mission then holds the radar page's record
-# as the keys left it, with the demo's aircraft on it.
+# as the keys left it, with the demo's aircraft on it, and the warning receiver
+# shows the demo's hostile radars.
 set -uo pipefail
 game=$1
 data=$2
@@ -56,6 +57,11 @@ print("radar mode", mode, "range", scale, "tracks", tracks)
 assert 1 <= mode <= 5, mode    # an air mode, one step on from the first
 assert scale == 80, scale      # 40 doubled
 assert tracks >= 1, tracks     # the demo's aircraft ahead are on the scope
+# The warning receiver's record (offset 375 after the head and the panel): the
+# demo's hostile radars are on its rings.
+near, far = list(public[381:417:3]), list(public[417:441:3])
+print("rwr active", public[375], "near", near, "far", far)
+assert public[375] == 1 and any(near + far), (near, far)
 PY
 # The radar's target is what the target view (F8) follows: with a target it leaves
 # the cockpit; with the radar off there is no target and the cockpit stays.
