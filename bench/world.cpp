@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/vo_view.h"
+#include "tools/demo_world.h"
 #include "frontend/frontend.h"
 #include "platform/files.h"
 #include "render/group.h"
@@ -47,7 +47,7 @@ void draw_view_zero(double east, double north, float altitude, float heading, bo
     const int32_t slot = flight_camera_slots[0];
     group_camera_begin(slot, 0);
     group_camera_clear(0);
-    place_rendered_view(0);
+    demo_world_viewport();
     view_update(0, 0, slot);
     for (int i = 0; i < 4; ++i) {
         world_pose p{};

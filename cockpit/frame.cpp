@@ -6,7 +6,6 @@
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "cockpit/overlay.h"
-#include "cockpit/vo_view.h"
 #include "shell/mission_names.h"
 #include "sim/os_state.h"
 #include "render/effects.h"

@@ -17,6 +17,8 @@ extern int32_t cockpit_full_redraw;
 
 // Builds the camera's viewport for the cockpit view and the view selector;
 // returns the selector's zoom.
+// Camera slots (1..3) of views 0, 1 and 2.
+extern int32_t flight_camera_slots[3];
 double place_rendered_view(int32_t cockpit_view_number, int32_t camera, int32_t selector);
 void cockpit_displays_init();
 void cockpit_displays_draw();

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "ownship/os_hud.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_damage.h"
 #include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/entry.h"

@@ -8,7 +8,7 @@
 
 #include "ownship/os_panel.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_damage.h"
 #include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"

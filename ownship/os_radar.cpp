@@ -9,7 +9,7 @@
 #include "ownship/os_forces.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_damage.h"
 #include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"

@@ -7,7 +7,7 @@
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_panel.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_damage.h"
 #include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"

@@ -6,7 +6,7 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
 #include "ownship/os_hud.h"
-#include "ownship/os_standin.h"
+#include "ownship/os_damage.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 

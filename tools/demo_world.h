@@ -4,7 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <algorithm>
+
 #include "cockpit/cockpit.h"
+#include "cockpit/frame.h"
+#include "shell/screen.h"
+#include "render/view.h"
 #include "frontend/frontend.h"
 #include "render/effects.h"
 #include "render/group.h"
@@ -37,4 +42,23 @@ inline bool demo_world_start(std::initializer_list<int> models) {
     flight_view_setup();
     if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
     return true;
+}
+
+// The main camera's whole 640 x 481 viewport, for a world shown without a cockpit.
+inline void demo_world_viewport() { group_set_viewport(view_geometry{0, 0, 640, 481, 1, 1, 0.0f, 0.0f, 1.0}); }
+
+// View 0 for the current eye, drawn and copied into the screen's back buffer.
+inline void demo_world_draw() {
+    const int32_t slot = flight_camera_slots[0];
+    if (slot == 0) return;
+    const uint8_t* pixels = group_camera_begin(slot, 0);
+    group_camera_clear(0);
+    demo_world_viewport();
+    render_view_world(0, 0, slot, true);
+    group_camera_end(0);
+    if (back_buffer == nullptr) return;
+    const int32_t w = std::min(render_camera_width(slot), back_buffer_width);
+    const int32_t h = std::min(render_camera_height(slot), screen_height);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(back_buffer + y * back_buffer_width, pixels + y * render_camera_width(slot), static_cast<size_t>(w));
 }

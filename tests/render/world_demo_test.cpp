@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/vo_view.h"
 #include "frontend/frontend.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
@@ -111,7 +110,7 @@ TEST_F(demo_world, view_zero_over_the_demo_terrain) {
     const int32_t slot = flight_camera_slots[0];
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
-    place_rendered_view(0);
+    demo_world_viewport();
     view_update(0, 0, slot);
     world_pose jet{};
     jet.x = 70000.0 + 120.0;
@@ -147,11 +146,11 @@ TEST_F(demo_world, view_zero_over_the_demo_terrain) {
     std::set<uint8_t> colours(pixels, pixels + 640 * 481);
     EXPECT_GT(colours.size(), 20u);
 
-    // The flight loop's call draws the same view into the back buffer.
+    // The tools' whole-view draw gives the same picture in the back buffer.
     std::vector<uint8_t> screen(back_buffer_size, 0);
     uint8_t* saved = back_buffer;
     back_buffer = screen.data();
-    render_world_view();
+    demo_world_draw();
     back_buffer = saved;
     EXPECT_EQ(std::memcmp(screen.data() + 470 * 640, pixels + 470 * 640, 640), 0);
     vo_view_eye = view_eye_rec{};
@@ -168,7 +167,7 @@ TEST_F(demo_world, detail_levels_draw_different_ground) {
         const int32_t slot = flight_camera_slots[0];
         const uint8_t* pixels = group_camera_begin(slot, 0);
         group_camera_clear(0);
-        place_rendered_view(0);
+        demo_world_viewport();
         render_view_world(0, 0, slot, false);
         group_camera_end(0);
         std::vector<uint8_t> out(pixels, pixels + 640 * 481);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "audio/sound.h"
-#include "cockpit/vo_view.h"
+#include "tools/demo_world.h"
 #include "tests/render/world_fixture.h"
 
 using world::world_test;

@@ -16,7 +16,6 @@
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
-#include "cockpit/vo_view.h"
 #include "forces/forces.h"
 #include "frontend/frontend.h"
 #include "sim/os_state.h"
@@ -89,7 +88,7 @@ void frame(bool draw, const char* shot = nullptr) {
     const int32_t slot = flight_camera_slots[0];
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
-    place_rendered_view(0);
+    demo_world_viewport();
     g_drawn = g_drawn_flash = 0;
     render_view_world(0, 0, slot, true, draw || shot);
     group_camera_end(0);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/vo_view.h"
 #include "frontend/frontend.h"
 #include "render/group.h"
 #include "render/render.h"
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     const int32_t slot = flight_camera_slots[0];
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
-    place_rendered_view(0);
+    demo_world_viewport();
     view_update(0, 0, slot);
 
     // Objects ahead of the eye: a flight of two, a MiG crossing, a site and a hangar on the ground.
