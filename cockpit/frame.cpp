@@ -110,11 +110,7 @@ void frame_render() {
         group_camera_clear(0);
         const int32_t s = update_cockpit_view();
         current_view_zoom = place_rendered_view(cockpit_view, 0, s);
-        view_update(s, 0, main_camera);
-        visuals_draw(s, 0);
-        airfield_lights_draw(s);
-        object_frame(s);
-        draw_instances(s);
+        render_view_world(s, 0, main_camera, true);
         group_camera_end(0);
     }
     if (video_camera != 0 && mfd_panel_mode == 1 && os_public.video.video_weapon != 0 &&
@@ -122,20 +118,14 @@ void frame_render() {
         weapon_video_raster = group_camera_begin(video_camera, 1);
         group_camera_clear(1);
         place_rendered_view(3, 1, 1);
-        view_update(1, 1, video_camera);
-        visuals_draw(1, 1);
-        airfield_lights_draw(1);
-        object_frame(1);
-        draw_instances(1);
+        render_view_world(1, 1, video_camera, true);
         group_camera_end(1);
     }
     if (overlay_camera != 0 && render_size == 0 && os_public.overlay.window_on != 0) {
         overlay_raster = group_camera_begin(overlay_camera, 2);
         group_camera_clear(2);
         place_rendered_view(0, 2, 2);
-        view_update(2, 2, overlay_camera);
-        visuals_draw(2, 2);
-        draw_instances(2);
+        render_view_world(2, 2, overlay_camera, false);
         group_camera_end(2);
         overlay_window_draw();
     }
