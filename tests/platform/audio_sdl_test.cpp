@@ -31,9 +31,11 @@ TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
     // Nobody hears the file driver: the kit would not offer it as a card.
     EXPECT_FALSE(host_detail::audio_sdl_available());
     if (!host_detail::audio_sdl_open(16000, 16000 / 35, constant_mix)) GTEST_SKIP() << "no SDL file audio driver";
-    // Wait until a quarter of a second has been pulled; the bound only stops a
-    // broken driver from hanging the run, a loaded machine stays well inside it.
-    for (int i = 0; i < 12000 && g_frames.load() < 4000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Wait until a quarter of a second has been pulled; the 60 s deadline only
+    // stops a broken driver from hanging the run, a loaded machine stays well inside it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_frames.load() < 4000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     host_detail::audio_sdl_close();
     EXPECT_GE(g_frames.load(), 4000);
     std::ifstream in(file, std::ios::binary);
