@@ -46,7 +46,7 @@ struct ac_entry {
 // 8 Mk 82, 13 and 14 the guns, 15 ECM pod, 16 fuel tank.
 // Models: 1 F-16C, 2 MiG-29, 3 Su-27, 4 F-15C, 5 Il-76, 6 MiG-21.
 constexpr double home_north = 3 * cell + half_cell - 5000.0;  // runway 36 threshold
-constexpr double home_east = 4 * cell + half_cell;
+constexpr double home_east = 3 * cell + half_cell;  // mid-cell of the air base tile, 3 to 4 cells east
 constexpr double enemy_north = 4 * cell + half_cell - 4500.0;  // runway 01 threshold
 constexpr double enemy_east = half_cell;
 // A landing starts at the approach point, 10 nm before the threshold and 2000 ft
