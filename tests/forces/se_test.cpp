@@ -39,13 +39,7 @@ struct se_file {
     int32_t force_waypoints = -1;
 
     static void common(le_bytes& b, int32_t slot, int32_t model, int32_t side, double n, double e) {
-        b.i32(slot).i32(0).i32(model).i32(side);
-        uint64_t u;
-        std::memcpy(&u, &n, 8);
-        b.i32(int32_t(u & 0xFFFFFFFF)).i32(int32_t(u >> 32));
-        std::memcpy(&u, &e, 8);
-        b.i32(int32_t(u & 0xFFFFFFFF)).i32(int32_t(u >> 32));
-        b.f32(-1234.0f).f32(0.25f);
+        b.i32(slot).i32(0).i32(model).i32(side).f64(n).f64(e).f32(-1234.0f).f32(0.25f);
     }
     std::string bytes() const {
         le_bytes b;
