@@ -142,6 +142,8 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     float f;
     std::memcpy(&f, &g_posted[0].payload[16], 4);
     EXPECT_FLOAT_EQ(f, 4.5f);
+    std::memcpy(&f, &g_posted[0].payload[20], 4);
+    EXPECT_FLOAT_EQ(f, 12.0f);  // the miss distance
 
     // A hit on an aircraft out of play is ignored.
     g_posted.clear();
