@@ -787,6 +787,30 @@ bool make_target(const rw_camera* cam, target& t) {
     t.colour = rw_colour_table;
     return t.x1 > t.x0 && t.y1 > t.y0;
 }
+// True when the clump's kept box, placed in the view, lies wholly outside one
+// plane of the view (with a margin well above the rounding of either way of
+// working it out). Every vertex lies in that box, so its exact bounds lie
+// outside too and their screen rectangle is empty: a quick answer for the
+// many clumps that lie off screen, without placing each vertex.
+bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& view) {
+    const rw_bounds* box = kit_own_box(c);
+    if (box == nullptr) return false;
+    rw_matrix to_view;
+    rw_clump_get_world_matrix(c, &to_view);
+    rw_matrix_multiply(&to_view, &to_view, &view);
+    const float window = 1.0f + std::fabs(t.offx) + t.ww + std::fabs(t.offy) + t.wh;
+    uint8_t outside = 0x3f;
+    for (int i = 0; i < 8 && outside != 0; ++i) {
+        rw_vector p{i & 1 ? box->max.x : box->min.x, i & 2 ? box->max.y : box->min.y, i & 4 ? box->max.z : box->min.z};
+        rw_point_transform(&p, &to_view);
+        if (!finite_small(p)) return false;
+        const float margin = 1e-4f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * window + 1e-3f;
+        const cvert q{p.x, p.y, p.z, 0, 0, 0, 0};
+        for (int k = 0; k < 6; ++k)
+            if (!(plane(t, k, q) < -margin)) outside &= static_cast<uint8_t>(~(1 << k));
+    }
+    return outside != 0;
+}
 }  // namespace
 
 rw_clump* rw_clump_render(rw_clump* c) {
@@ -855,11 +879,12 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
         rw_error_set(rw_err_missing_argument);
         return 0;
     }
-    rw_bounds b;
-    if (!rw_clump_get_bounds(c, &b)) return 0;
     target t{};
     rw_matrix view;
     if (!make_target(cam, t) || !invert(cam->matrix, view)) return 0;
+    if (c->first_child == nullptr && wholly_outside_view(c, t, view)) return 0;
+    rw_bounds b;
+    if (!rw_clump_get_bounds(c, &b)) return 0;
     rw_vector corner[8];
     for (int i = 0; i < 8; ++i) {
         corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};

@@ -671,6 +671,55 @@ TEST_F(raster_test, screen_rect_of_a_clump) {
     rw_material_destroy(m);
 }
 
+TEST_F(raster_test, screen_rect_holds_every_pixel_drawn_and_is_empty_only_when_none_is) {
+    // Small turned shapes all round the view's edges, in front of and behind
+    // the eye, across the near and far clip: an empty rectangle never hides a
+    // drawn pixel, and every drawn pixel lies inside the rectangle.
+    rw_material* m = unlit(1, 1, 1);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> screen(-6, 22), depth(-2, 110), size(0.05f, 3), angle(0, 360);
+    int empty = 0, drawn = 0;
+    for (int i = 0; i < 600; ++i) {
+        const float d = depth(rng), s = size(rng);
+        const rw_vector c = on_screen(screen(rng), screen(rng), d == 0 ? 1 : d);
+        rw_clump* shape = polygon({{-s, -s, 0}, {s, -s, 0}, {s, s, s}, {-s, s, -s}}, m);
+        rw_matrix place;
+        rw_matrix_identity(&place);
+        rw_matrix_rotate_raw(&place, 1, 1, 0, angle(rng), rw_replace);
+        rw_matrix_translate_raw(&place, c.x, c.y, c.z, rw_postcombine);
+        rw_clump_transform(shape, &place, rw_replace);
+        rw_rect r{};
+        const int has_rect = rw_clump_screen_rect(shape, cam, &r);
+        begin();
+        draw(shape);
+        end();
+        int painted = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (at(x, y) != background) {
+                    ++painted;
+                    EXPECT_TRUE(has_rect && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
+                        << "shape " << i << " pixel " << x << "," << y;
+                }
+        (has_rect ? drawn : empty) += 1;
+        EXPECT_TRUE(has_rect || painted == 0) << "shape " << i;
+        rw_clump_destroy(shape);
+    }
+    EXPECT_GT(empty, 100);  // both kinds were met
+    EXPECT_GT(drawn, 100);
+    // A hundredth of a pixel inside the left edge still has its column.
+    rw_clump* edge = polygon(square(-3, 4, 0.01f, 8), m);
+    rw_rect r{};
+    ASSERT_EQ(rw_clump_screen_rect(edge, cam, &r), 1);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.w, 1);
+    rw_clump_destroy(edge);
+    edge = polygon(square(-3, 4, -0.01f, 8), m);  // and a hundredth outside has none
+    EXPECT_EQ(rw_clump_screen_rect(edge, cam, &r), 0);
+    rw_clump_destroy(edge);
+    rw_material_destroy(m);
+}
+
 TEST_F(raster_test, bad_geometry_draws_nothing_and_writes_nowhere_else) {
     // A 16 x 16 viewport inside a 32 x 32 raster filled with 77.
     rw_raster* big = rw_raster_create(32, 32);
