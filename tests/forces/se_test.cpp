@@ -94,6 +94,7 @@ struct se_fixture : weapons_fixture {
     }
     void load(const se_file& f) {
         std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);  // as the bookkeeper's load leaves them
+        std::memset(model_used_table, 0, sizeof model_used_table);
         drive.write("sfc.txt", f.bytes());
         se_load();
     }
