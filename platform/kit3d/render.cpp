@@ -509,10 +509,11 @@ bool finite_small(const rw_vector& p) {
 
 // The kit's lighting: the diffuse light wraps half-way round (a face side-on
 // to the light gets half of it, one facing away none), and a side-on face of
-// the usual material (ambient and diffuse 0.5 under the scene's ambient 0.5)
-// comes out at level 14 of 16. A lit model's average brightness is then close
-// to its unlit one, so nothing jumps where a model's draw changes between lit
-// and unlit, while faces toward the light are brightest and those away darkest.
+// the usual material (ambient 0.4 and diffuse 0.3 under an ambient of 0.5 and
+// a light of 0.5, intensity 0.275) comes out at level 14 of 16. A lit model's
+// average brightness is then close to its unlit one, so nothing jumps where a
+// model's draw changes between lit and unlit, while faces toward the light are
+// brightest and those away darkest.
 float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
     float i = m->ambient * rw_ambient();
     for (int k = 0; k < count; ++k) {
@@ -522,7 +523,7 @@ float intensity(const rw_material* m, const rw_vector& n, const light_cam* light
     return i;
 }
 
-constexpr float level_scale = 28.0f;  // intensity 0.5 (side-on) to level 14
+constexpr float level_scale = 14.0f / 0.275f;  // the usual material side-on to level 14
 float level_of(float i) { return clampf(i * level_scale, 0.0f, 16.0f); }
 
 // Turns the world matrix so the clump faces the camera as its alignment asks.
@@ -670,8 +671,10 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
+            float deepest = 0;  // the farthest vertex's depth
             for (int32_t i = 0; i < p->count; ++i) {
                 const rw_vector& a = g_cam[static_cast<size_t>(idx[i])];
+                deepest = std::max(deepest, -a.z);
                 const rw_vector& b = g_cam[static_cast<size_t>(idx[i + 1 < p->count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
@@ -692,7 +695,9 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
             s.gouraud = s.lit && m->light_sampling == 2;
-            s.fog = f.cue;
+            // Hazed only when some of it lies beyond the cue's start: nearer
+            // the haze is 0, and the spans without it are the faster ones.
+            s.fog = f.cue && deepest > f.cue_start;
             float facet_level = 16.0f;
             if (s.lit) {
                 kit_normalize(n);
@@ -842,8 +847,12 @@ rw_clump* rw_clump_render(rw_clump* c) {
             f.light_dirs_world[f.light_count] = l->direction;
             f.light_brightness[f.light_count++] = l->brightness;
         }
-        f.cue = scene->lighting_mode == rw_lighting_depth_cue && scene->cue_start < f.t.far_clip;
-        f.cue_start = scene->cue_start;
+    }
+    // The haze is the view's, the same for every model in it whichever scene
+    // holds the model's lights: the default scene's depth cue.
+    if (const rw_scene* view_scene = kit_default_scene()) {
+        f.cue = view_scene->lighting_mode == rw_lighting_depth_cue && view_scene->cue_start < f.t.far_clip;
+        f.cue_start = view_scene->cue_start;
     }
     if (f.cue) {
         constexpr int fog_entries = 4096;
