@@ -43,6 +43,16 @@ struct rw_clump {
     rw_clump* first_child = nullptr;
     rw_clump* next_sibling = nullptr;
     rw_scene* scene = nullptr;
+    // The box of the clump's own vertices in its own coordinates, kept until
+    // its geometry changes (kit_geometry_changed).
+    mutable rw_bounds own_box{};
+    mutable bool own_box_valid = false;
+    // The last bounds asked of a clump without children, and the world matrix
+    // they were worked out for: asked again for the same placement (as a
+    // program does when it measures what it has just placed), they are the same.
+    mutable rw_matrix bounds_world{};
+    mutable rw_bounds bounds{};
+    mutable bool bounds_valid = false;
 };
 
 struct rw_texture {
@@ -131,5 +141,10 @@ rw_scene* kit_default_scene();
 void kit_material_release(rw_material* m);
 void kit_material_hold(rw_material* m);
 void kit_local_matrix(const rw_clump* c, rw_matrix* out);
+// A clump's vertex positions changed (or may change through a vertex record
+// handed out): its kept box is thrown away.
+inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_valid = false; }
+// The box of the clump's own vertices in its own coordinates; null when it has none.
+const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp
 void kit_render_free();

@@ -72,7 +72,8 @@ TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
     EXPECT_TRUE(tracked);
     EXPECT_TRUE(warned);
     const entity_position_rec moved = entity_table.entity_position[40];
-    EXPECT_GT(moved.north, convoy.north + 100.0);  // the convoy drives north
+    EXPECT_GT(moved.east, convoy.east + 100.0);  // the convoy drives east along the road
+    EXPECT_NEAR(moved.north, convoy.north, 1.0);
 }
 
 }  // namespace
