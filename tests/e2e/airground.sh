@@ -110,7 +110,7 @@ for i in range(struct.unpack_from("<i", block, 688)[0]):
     if shooter == 0:
         events.append((model, target, target_model, result, damage, miss))
 bombs = [e for e in events if e[0] == 207]
-hits = [e for e in bombs if e[2] == 100 and e[4] > 0.0]
+hits = [e for e in bombs if e[1] == 30 and e[4] > 0.0]
 if len(bombs) != 6: problems.append(f"{len(bombs)} Mk 82 releases reported, not 6")
 if not hits: problems.append("no Mk 82 damaged the battery (closest miss %.0f ft)" % min([e[5] for e in bombs] or [-1]))
 if enemy_surface < 1: problems.append("no enemy surface unit counted destroyed")
