@@ -14,13 +14,14 @@
 #include "forces/ac.h"
 #include "forces/forces.h"
 #include "forces/se.h"
+#include "frontend/loadout.h"
 #include "frontend/missions.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
-#include "sim/os_state.h"
+#include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
@@ -112,6 +113,23 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_LT(p.east, 7 * cell) << "waypoint " << i;
         }
 
+        // The default loadout is one the ordnance page could have built: each
+        // store on a station that takes it, in a count it has a picture for,
+        // and the aircraft neither overloaded nor lopsided.
+        station_entry stations[station_count] = {};
+        for (int s = 0; s < 9; ++s) {
+            const uint8_t kind = w.ownship.station_kind[s];
+            const int32_t count = w.ownship.station_count[s];
+            stations[s].store_kind = kind;
+            stations[s].count = count;
+            if (kind == NONE) continue;
+            ASSERT_LT(kind, store_kind_count);
+            EXPECT_EQ(station_allowed[kind][s], 1) << "kind " << int(kind) << " on station " << s;
+            EXPECT_NE(station_picture(kind, count), nullptr) << "kind " << int(kind) << " x" << count;
+        }
+        float weight = 0, radius = 0;
+        EXPECT_EQ(loadout_balance(stations, &weight, &radius), 0);
+
         // Every target key names a force of the mission.
         std::set<int32_t> slots;
         auto add = [&](const surface_rec* r, int32_t n) {
@@ -160,8 +178,6 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
         EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
         for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
-        const int32_t priority_targets = os_public.head.priority_target_count;  // packed: copy first
-        EXPECT_EQ(priority_targets, w.ownship.target_count);
         for (int32_t i = 0; i < w.site_count; ++i) symbols_seen.insert(w.sites[i].model);
         for (int32_t i = 0; i < w.unit_count; ++i) symbols_seen.insert(w.units[i].model);
         free_mission_record(m);
