@@ -98,9 +98,15 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         ASSERT_GE(home.runway_count, 1);
         EXPECT_STREQ(home.runways[0].name, "36");
         EXPECT_EQ(home.runways[0].ils, 1);
-        EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(home.runways[0].east / cell),
-                                      static_cast<int32_t>(home.runways[0].north / cell)),
-                  19);
+        // Every base's runways lie in a cell where the terrain draws an air base.
+        for (int32_t b = 0; b < w.airbase_count; ++b)
+            for (int32_t r = 0; r < w.airbases[b].runway_count; ++r) {
+                const runway_copy& rw = w.airbases[b].runways[r];
+                EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(std::floor(rw.east / cell)),
+                                              static_cast<int32_t>(std::floor(rw.north / cell))),
+                          19)
+                    << w.airbases[b].name;
+            }
 
         // The route lies over the theater's land and sea, within the map's cells.
         ASSERT_GE(w.ownship.waypoint_count, 1);
