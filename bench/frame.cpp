@@ -5,21 +5,25 @@
 // frame waits for the retrace).
 //
 // The flight is started as the program starts it after the Control Center (the
-// game-state block of the data root: the sweep mission, full detail), then flown
-// with no input until every aircraft of the mission is up (a little past a
-// minute of mission time), and from there the cases fly on:
-//   bm_frame        the loop's pass as the game runs it; counters give the median,
-//                   90th percentile and slowest frame in microseconds
-//   bm_frame_split  the same pass taken apart into its steps, each timed, and the
-//                   simulation frame into its modules (through the module table):
-//                   sim, forces, ownship, views, cockpit (HUD, MFDs, panel,
-//                   composer) and sound, in microseconds per frame
-// Each case flies the same fixed number of frames (about 20 s of mission time).
+// game-state block of the data root: the sweep mission, full detail), flown with
+// no input until every aircraft of the mission is up (a little past a minute of
+// mission time) and kept there as a saved mission; every case restores it and
+// flies the same fixed number of frames (about 36 s of mission time):
+//   bm_frame              the loop's pass as the game runs it; counters give the
+//                         median, 90th percentile and slowest frame in microseconds
+//   bm_frame_three_views  the same with the weapon video and the overlay window
+//                         drawn as well
+//   bm_frame_split        the same pass taken apart into its steps, each timed,
+//                         and the simulation frame into its modules (through the
+//                         module table): sim, forces, ownship, views, cockpit (HUD,
+//                         MFDs, panel, composer) and sound, in microseconds per frame
+// bench/README.md has the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -45,9 +49,12 @@
 #include "shell/input.h"
 #include "shell/memstack.h"
 #include "shell/menus.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
+#include "sim/bkp.h"
 #include "sim/forces_data.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 namespace {
@@ -65,6 +72,7 @@ struct cpu_clock {
 };
 constexpr int frames_per_case = 1500;
 constexpr float all_up_seconds = 62.0f;  // the last aircraft start at a minute
+constexpr const char* warm_save = "hd:theater\\qor\\saved\\benchfrm.sav";
 
 double micros(cpu_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
@@ -128,6 +136,24 @@ void start_flight() {
 
     bool result = true;
     while (entity_table.mission_time < all_up_seconds && flight_state == 2) flight_loop_pass(result);
+    // Kept as a saved mission (beside the data root's own saves, removed at
+    // exit), so that every case flies on from the same moment.
+    std::memset(game_state.save_file, 0, sizeof game_state.save_file);
+    std::strcpy(game_state.save_file, warm_save);
+    te_save_mission();
+    std::atexit([] { dos_remove(resolve_path(warm_save)); });
+}
+
+// Back to the moment every aircraft was up: the mission restored as a flight
+// start restores a saved one, in plain flight.
+void back_to_warm_flight() {
+    start_flight();
+    // A flight start restores into an empty entity table (the program starts
+    // afresh for every flight).
+    std::memset(&entity_table, 0, sizeof entity_table);
+    te_restore_mission();
+    flight_state = 2;
+    frame_ticks = 1;
 }
 
 void frame_counters(benchmark::State& state, std::vector<double>& us, float mission_start) {
@@ -142,7 +168,7 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
 }
 
 void bm_frame(benchmark::State& state) {
-    start_flight();
+    back_to_warm_flight();
     std::vector<double> us;
     us.reserve(frames_per_case);
     const float mission_start = entity_table.mission_time;
@@ -155,6 +181,39 @@ void bm_frame(benchmark::State& state) {
     frame_counters(state, us, mission_start);
 }
 BENCHMARK(bm_frame)->Unit(benchmark::kMicrosecond)->Iterations(frames_per_case);
+
+// The same pass with all three views drawn: the weapon video on the left MFD
+// and the overlay window open, as the frame driver draws them when the ownship
+// carries a video weapon and has a contact in the window (the sweep's F-16
+// carries air-to-air missiles only, so plain flight draws the main view alone).
+// Both are switched on after the simulation frame, before the render.
+void show_every_view(uint8_t module, char operation) {
+    if (module != module_bkp || operation != 'U') return;
+    os_public.video.video_weapon = 1;
+    os_public.overlay.window_on = 1;
+}
+
+void bm_frame_three_views(benchmark::State& state) {
+    back_to_warm_flight();
+    std::vector<double> us;
+    us.reserve(frames_per_case);
+    const float mission_start = entity_table.mission_time;
+    const uint8_t left_page = mfd_page_byte(0);
+    mfd_page_byte(0) = 6;
+    te_trace = show_every_view;
+    bool result = true;
+    for (auto _ : state) {
+        const cpu_clock::time_point t0 = cpu_clock::now();
+        flight_loop_pass(result);
+        us.push_back(micros(cpu_clock::now() - t0));
+    }
+    te_trace = nullptr;
+    mfd_page_byte(0) = left_page;
+    state.counters["video_drawn"] = weapon_video_raster != nullptr ? 1 : 0;
+    state.counters["overlay_drawn"] = overlay_raster != nullptr ? 1 : 0;
+    frame_counters(state, us, mission_start);
+}
+BENCHMARK(bm_frame_three_views)->Unit(benchmark::kMicrosecond)->Iterations(frames_per_case);
 
 // ---- The split ----------------------------------------------------------------
 
@@ -181,7 +240,7 @@ void unwrap_updates() {
 constexpr module_id forces_modules[] = {module_ac, module_se, module_msl, module_bmb, module_gun};
 
 void bm_frame_split(benchmark::State& state) {
-    start_flight();
+    back_to_warm_flight();
     for (auto& t : g_module_time) t = {};
     wrap_updates<module_ao, module_bmb, module_bkp, module_ac, module_gun, module_msl, module_os, module_pio,
                  module_skp, module_se, module_vo>();

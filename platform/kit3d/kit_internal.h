@@ -1,5 +1,6 @@
 // The kit's own records, shared by its source files only.
 #pragma once
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -141,6 +142,23 @@ rw_scene* kit_default_scene();
 void kit_material_release(rw_material* m);
 void kit_material_hold(rw_material* m);
 void kit_local_matrix(const rw_clump* c, rw_matrix* out);
+// The arithmetic of rw_point_transform and rw_vector_normalize, for the kit's
+// inner loops; the public functions work through these, so both give the same bits.
+inline void kit_point_transform(rw_vector& p, const rw_matrix& m) {
+    if (m.identity) return;
+    const rw_vector q = p;
+    p.x = q.x * m.m[0][0] + q.y * m.m[1][0] + q.z * m.m[2][0] + m.m[3][0];
+    p.y = q.x * m.m[0][1] + q.y * m.m[1][1] + q.z * m.m[2][1] + m.m[3][1];
+    p.z = q.x * m.m[0][2] + q.y * m.m[1][2] + q.z * m.m[2][2] + m.m[3][2];
+}
+inline float kit_normalize(rw_vector& v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(len > 0) || !std::isfinite(len)) return 0.0f;
+    v.x /= len;
+    v.y /= len;
+    v.z /= len;
+    return len;
+}
 // A clump's vertex positions changed (or may change through a vertex record
 // handed out): its kept box is thrown away.
 inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_valid = false; }

@@ -624,7 +624,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         for (size_t i = 0; i < nv; ++i) {
             rw_vector& v = g_cam[i];
             v = c->vertices[i].position;
-            rw_point_transform(&v, &mv);
+            kit_point_transform(v, mv);
             if (!finite_small(v)) {
                 g_out[i] = 64;
                 continue;
@@ -700,7 +700,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.fog = f.cue && deepest > f.cue_start;
             float facet_level = 16.0f;
             if (s.lit) {
-                rw_vector_normalize(&n);
+                kit_normalize(n);
                 facet_level = level_of(intensity(m, n, lights, f.light_count));
             }
             if (s.gouraud && !vertex_levels_done) {
