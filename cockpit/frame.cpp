@@ -104,6 +104,13 @@ void cockpit_displays_draw() {
 }
 
 void frame_render() {
+    frame_draw_views();
+    cockpit_displays_draw();
+    flash_events_frame();
+    present_frame();
+}
+
+void frame_draw_views() {
     time_of_day_light();
     if (main_camera != 0) {
         main_view_raster = group_camera_begin(main_camera, 0);
@@ -129,13 +136,14 @@ void frame_render() {
         group_camera_end(2);
         overlay_window_draw();
     }
-    cockpit_displays_draw();
-    flash_events_frame();
-    present_frame();
 }
 
 void present_frame() {
     wait_retrace();
+    present_after_retrace();
+}
+
+void present_after_retrace() {
     if (composer_state != 32) palette_light_update();
     if (composer_state == 0) {
         compose_screen();

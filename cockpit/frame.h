@@ -20,6 +20,11 @@ extern int32_t cockpit_full_redraw;
 // Camera slots (1..3) of views 0, 1 and 2.
 extern int32_t flight_camera_slots[3];
 double place_rendered_view(int32_t cockpit_view_number, int32_t camera, int32_t selector);
+// The frame's render in its steps: the light of the time of day and the three
+// views into their cameras; the cockpit displays; the flash events; then the
+// present (the wait for the retrace and what follows it).
+void frame_draw_views();
+void present_after_retrace();
 void cockpit_displays_init();
 void cockpit_displays_draw();
 

@@ -38,6 +38,29 @@ void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
 void refuse_rwr() { os_refuse(os_msg_rwr, os_why_rwr_ops); }
 void refuse_standby() { os_refuse(os_msg_rdr, os_why_standby); }
 
+// The radar's keys act while it is the sensor of interest; with the seeker or
+// the warning receiver chosen they are refused in that sensor's name.
+bool radar_is_soi() {
+    if (os_work.soi_select == 1) {
+        refuse_eo();
+        return false;
+    }
+    if (os_work.soi_select == 2) {
+        refuse_rwr();
+        return false;
+    }
+    return true;
+}
+
+// False, with the standby refusal, while the radar is off.
+bool radar_on() {
+    if (os_work.radar_state == 0) {
+        refuse_standby();
+        return false;
+    }
+    return true;
+}
+
 void reset_radar_page() { std::memcpy(&os_public.radar, &os_work.radar_shadow, sizeof(radar_display_rec)); }
 
 bool seeker_usable() {
@@ -66,6 +89,11 @@ void set_symbol(int32_t t, uint8_t symbol) {
     if (track_ok(t)) os_public.radar.radar_tracks[t].track_symbol = symbol;
 }
 
+void cursor_to_toi() {
+    os_radar_cursor_to_track();
+    os_work.cursor_on_toi = 1;
+}
+
 // ---------------------------------------------------------------- sensor of interest
 
 void soi_step(uint32_t code) {
@@ -84,14 +112,7 @@ void soi_step(uint32_t code) {
 void radar_power() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.soi_select == 1) {
-        refuse_eo();
-        return;
-    }
-    if (w.soi_select == 2) {
-        refuse_rwr();
-        return;
-    }
+    if (!radar_is_soi()) return;
     if (os_public.hud.master_mode == ILS) return;
     os_radar_clear_lock();
     if (w.radar_state == 1 || w.radar_state == 2) {
@@ -169,10 +190,7 @@ void leave_acm(radar_display_rec& r) {
 void radar_mode_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.radar_state == 0) {
-        refuse_standby();
-        return;
-    }
+    if (!radar_on()) return;
     w.radar_mode_changed = 1;
     if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
     else w.ground_mode_saved = r.radar_mode;
@@ -236,14 +254,7 @@ void radar_mode_step(uint32_t code) {
 void radar_range_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.soi_select == 1) {
-        refuse_eo();
-        return;
-    }
-    if (w.soi_select == 2) {
-        refuse_rwr();
-        return;
-    }
+    if (!radar_is_soi()) return;
     if (w.radar_state == 0) {
         if (quiet_option() == 0 && r.radar_mode != RDR_ACM) refuse_standby();
         return;
@@ -276,18 +287,7 @@ void radar_range_step(uint32_t code) {
 
 void bars_step(uint32_t code) {
     os_work_block& w = os_work;
-    if (w.soi_select == 1) {
-        refuse_eo();
-        return;
-    }
-    if (w.soi_select == 2) {
-        refuse_rwr();
-        return;
-    }
-    if (w.radar_state == 0) {
-        refuse_standby();
-        return;
-    }
+    if (!radar_is_soi() || !radar_on()) return;
     if (w.radar_state != 1 || os_public.radar.radar_mode != RDR_RWS) return;
     int32_t i = clamp(w.rws_bar_index, 0, 2);
     i = code == 43 ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
@@ -308,10 +308,7 @@ void width_step(uint32_t code) {
         refuse_rwr();
         return;
     }
-    if (w.radar_state == 0) {
-        refuse_standby();
-        return;
-    }
+    if (!radar_on()) return;
     const uint8_t mode = os_public.radar.radar_mode;
     auto step = [code](int32_t i) {
         i = clamp(i, 0, 2);
@@ -418,15 +415,13 @@ void radar_target_step(uint32_t code) {
     }
     const uint8_t mode = r.radar_mode;
     if (mode == RDR_SAM) {
-        os_radar_cursor_to_track();
-        w.cursor_on_toi = 1;
+        cursor_to_toi();
         return;
     }
     if (mode == RDR_STT || mode == RDR_ACM || mode == RDR_FTT || mode == RDR_GMTT) return;
     const int32_t n = clamp(r.track_count, 0, os_radar_tracks);
     if (n == 1) {
-        os_radar_cursor_to_track();
-        w.cursor_on_toi = 1;
+        cursor_to_toi();
         return;
     }
     if (n < 2) return;
@@ -440,8 +435,7 @@ void radar_target_step(uint32_t code) {
     w.toi_track = t;
     os_radar_clear_lock();
     w.toi_entity = r.radar_tracks[t].track_entity;
-    os_radar_cursor_to_track();
-    w.cursor_on_toi = 1;
+    cursor_to_toi();
     uint8_t symbol;
     if (w.radar_state == 1) symbol = mode == RDR_TWS ? SYM_LOCKED : (mode == RDR_RWS ? SYM_TOI : SYM_PLAIN);
     else symbol = is_emitter(w.toi_entity) ? SYM_EMITTER_TOI : SYM_TOI;
@@ -465,15 +459,8 @@ void radar_designate() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     os_world_post(os_dest_vo, vo_follow_radar_target, next_frame, nullptr, 0);
-    if (w.radar_state == 0) {
-        refuse_standby();
-        return;
-    }
+    if (!radar_on()) return;
     const uint8_t mode = r.radar_mode;
-    auto on_target = []() {
-        os_radar_cursor_to_track();
-        os_work.cursor_on_toi = 1;
-    };
     if (w.radar_state == 1) {
         if (mode == RDR_RWS || mode == RDR_TWS) {
             const int32_t t = os_radar_track_at_cursor();
@@ -481,18 +468,17 @@ void radar_designate() {
             const bool tws = mode == RDR_TWS;
             if (r.radar_tracks[t].track_entity == w.toi_entity && w.toi_entity != -1) {
                 w.toi_track = t;
-                on_target();
+                cursor_to_toi();
                 return;
             }
             set_symbol(w.toi_track, tws ? SYM_TWS : SYM_PLAIN);
             w.toi_entity = r.radar_tracks[t].track_entity;
             w.toi_track = t;
             set_symbol(t, tws ? SYM_LOCKED : SYM_TOI);
-            os_radar_cursor_to_track();
+            cursor_to_toi();
             if (tws) os_radar_clear_lock();
-            w.cursor_on_toi = 1;
         } else if (mode == RDR_SAM) {
-            if (w.toi_entity != -1 && os_radar_track_at_cursor() == w.toi_track && w.toi_track != -1) on_target();
+            if (w.toi_entity != -1 && os_radar_track_at_cursor() == w.toi_track && w.toi_track != -1) cursor_to_toi();
         }
         return;
     }
@@ -503,7 +489,7 @@ void radar_designate() {
     w.toi_entity = r.radar_tracks[t].track_entity;
     w.toi_track = t;
     set_symbol(t, is_emitter(w.toi_entity) ? SYM_EMITTER_TOI : SYM_TOI);
-    on_target();
+    cursor_to_toi();
 }
 
 // The seeker's line of sight in body and world axes.
@@ -621,10 +607,7 @@ void slew(uint32_t code) {
         refuse_rwr();
         return;
     }
-    if (w.radar_state == 0) {
-        refuse_standby();
-        return;
-    }
+    if (!radar_on()) return;
     if (w.radar_state != 1) return;
     const uint8_t mode = r.radar_mode;
     if (mode != RDR_RWS && mode != RDR_TWS) return;
@@ -650,9 +633,7 @@ void slew(uint32_t code) {
 void break_lock() {
     os_work_block& w = os_work;
     if (w.soi_select == 1) {
-        if (!w.weapon_in_flight && os_public.video.seeker_locked == 1 &&
-            (os_public.mfd_page_left == 6 || os_public.mfd_page_right == 6) &&
-            (w.seeker_weapon == AGM_65 || w.seeker_weapon == GBU_10)) {
+        if (seeker_usable() && os_public.video.seeker_locked == 1) {
             w.seeker_target = -1;
             os_public.video.seeker_locked = 0;
             w.seeker_aim_north = w.seeker_aim_east = 0.0;
@@ -669,16 +650,10 @@ void break_lock() {
 void centre_elevation() {
     os_work_block& w = os_work;
     if (w.soi_select == 1) {
-        if (seeker_usable() && !os_public.video.seeker_locked) {
-            w.seeker_elevation_deg = 0.0f;
-            w.seeker_elevation_cos = 1.0;
-            w.seeker_elevation_sin = 0.0;
-        }
+        if (seeker_usable() && !os_public.video.seeker_locked) set_seeker_elevation(0.0f);
     } else if (w.soi_select == 2) {
         refuse_rwr();
-    } else if (w.radar_state == 0) {
-        refuse_standby();
-    } else if (w.radar_state == 1 &&
+    } else if (radar_on() && w.radar_state == 1 &&
                (os_public.radar.radar_mode == RDR_RWS || os_public.radar.radar_mode == RDR_TWS)) {
         w.scan_el_centre = 0.0f;
     }

@@ -56,12 +56,17 @@ uint8_t* mono_memory() {
 int mono_shown_page_of_adapter() { return (g.mode & 0x80) != 0 ? 1 : 0; }
 bool mono_graphics_on() { return (g.mode & 0x0A) == 0x0A; }
 
+const uint8_t* mono_shown_memory() {
+    check();
+    return g.fitted ? g.memory.data() + (mono_shown_page_of_adapter() ? mono_page_size : 0) : nullptr;
+}
+
 bool mono_dump_bmp(const char* path) {
     check();
     if (!g.fitted) return false;
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
-    const uint8_t* page = g.memory.data() + (mono_shown_page_of_adapter() ? mono_page_size : 0);
+    const uint8_t* page = mono_shown_memory();
     auto u16 = [&](uint32_t v) { std::fputc(static_cast<int>(v & 0xFF), f), std::fputc(static_cast<int>(v >> 8), f); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
     const uint32_t data = mono_width * mono_height;
@@ -69,13 +74,13 @@ bool mono_dump_bmp(const char* path) {
     u32(1078 + data), u32(0), u32(1078), u32(40), u32(mono_width), u32(mono_height), u16(1), u16(8), u32(0), u32(data);
     u32(2835), u32(2835), u32(256), u32(0);
     for (int i = 0; i < 256; ++i) {
-        const int g8 = i == 0 ? 0 : 230;
-        std::fputc(0, f), std::fputc(g8, f), std::fputc(i == 0 ? 0 : 80, f), std::fputc(0, f);
+        const bool lit = i != 0;
+        std::fputc(lit ? mono_ink_blue : 0, f), std::fputc(lit ? mono_ink_green : 0, f);
+        std::fputc(lit ? mono_ink_red : 0, f), std::fputc(0, f);
     }
     std::vector<uint8_t> row(mono_width);
     for (int y = mono_height - 1; y >= 0; --y) {
-        const uint8_t* line = page + (y / 4) * 90 + (y % 4) * 8192;
-        for (int x = 0; x < mono_width; ++x) row[x] = (line[x / 8] >> (7 - x % 8)) & 1;
+        for (int x = 0; x < mono_width; ++x) row[x] = mono_page_bit(page, x, y) ? 1 : 0;
         std::fwrite(row.data(), 1, row.size(), f);
     }
     return std::fclose(f) == 0;

@@ -221,18 +221,21 @@ bool flight_loop() {
     te_block.pause = 0;
     composer_state = 3;
     audio_resume();
-    do {
-        int32_t key = flight_state == 2 ? 0 : read_key();
-        flight_state_step(key, result);
-        cockpit_sounds();
-        frame_render();
-        if (screenshot_request) {
-            screenshot_request = 0;
-            save_screen_shot();
-            frame_ticks = 10;
-        }
-    } while (flight_state != 0);
+    do flight_loop_pass(result);
+    while (flight_state != 0);
     return result;
+}
+
+void flight_loop_pass(bool& result) {
+    int32_t key = flight_state == 2 ? 0 : read_key();
+    flight_state_step(key, result);
+    cockpit_sounds();
+    frame_render();
+    if (screenshot_request) {
+        screenshot_request = 0;
+        save_screen_shot();
+        frame_ticks = 10;
+    }
 }
 
 void exit_after_flight() {

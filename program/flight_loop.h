@@ -15,6 +15,10 @@ int32_t pause_menu_key(int32_t key);
 int32_t two_item_menu_key(int32_t key);
 int32_t death_menu_key(int32_t key);
 int32_t end_menu_key(int32_t key);
+// One pass of the loop: the key (outside plain flight), the state step, the
+// cockpit sounds, the frame's render and a screen shot when one was asked for.
+// `result` is set when the pass ends the loop (flight_state back to 0).
+void flight_loop_pass(bool& result);
 // One pass of the loop's state step (without the sounds, the render and the shot).
 void flight_state_step(int32_t key, bool& result);
 

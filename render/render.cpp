@@ -544,5 +544,9 @@ void render_draw_instance(placed_instance& inst) {
                 rw_material_set_texture(material_table[i].material, nullptr);
     }
     if (rw_clump_hints(inst.clump) != inst.hints) rw_clump_set_hints(inst.clump, inst.hints);
+    // The sky and the sun are the backdrop the haze fades toward: not hazed themselves.
+    const bool backdrop = inst.kind == 11 || inst.kind == 12;
+    if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_plain);
     rw_clump_render(inst.clump);
+    if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_depth_cue);
 }

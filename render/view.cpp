@@ -130,8 +130,10 @@ void view_apply(int32_t view) {
 }
 
 void refresh_terrain_cells(double east, double north) {
-    const auto c = static_cast<int32_t>(east / tile_size);
-    const auto r = static_cast<int32_t>(std::fabs(north) / tile_size);
+    // The cell the eye is over, on either side of the map's origin: south or
+    // west of the map the eye still has ground under it out to the horizon.
+    const auto c = static_cast<int32_t>(std::floor(east / tile_size));
+    const auto r = static_cast<int32_t>(std::floor(north / tile_size));
     for (int32_t i = c - 5; i <= c + 4; ++i)
         for (int32_t j = r - 5; j <= r + 4; ++j) terrain_place_tile(i, j);
 }

@@ -66,14 +66,19 @@ float horizontal_sq(int32_t slot) {
     return static_cast<float>(dn * dn + de * de);
 }
 
+// The head angles from the outside camera's angles.
+void take_camera_angles() {
+    set_azim(view_steps.az_rad * to_degrees);
+    set_elev(view_steps.el_rad * to_degrees);
+}
+
 // The outside camera's indexes and angles from the remembered step indexes.
 void take_steps(int32_t az, int32_t el) {
     view_steps.az_index = std::clamp<int32_t>(az, 0, az_step_count - 1);
     view_steps.el_index = std::clamp<int32_t>(el, 0, el_step_count - 1);
     view_steps.az_rad = view_steps.az_steps[view_steps.az_index];
     view_steps.el_rad = view_steps.el_steps[view_steps.el_index];
-    set_azim(view_steps.az_rad * to_degrees);
-    set_elev(view_steps.el_rad * to_degrees);
+    take_camera_angles();
 }
 
 // Aims the outside camera of the current view at its subject.
@@ -83,6 +88,27 @@ void snap_to_subject() {
     float az = 0, el = 0;
     vo_snap_view_to_subject(entity_table.entity_position[0], entity_table.entity_position[s],
                             entity_table.entity_attitude[s][0], &az, &el);
+}
+
+// Aims the outside camera at its subject and turns the head angles with it.
+void aim_at_subject() {
+    snap_to_subject();
+    take_camera_angles();
+}
+
+// The slot nearest the ownship across the ground among slot_at(first..count-1);
+// a slot out of the entity table is passed over. -1 when there is none.
+template <typename SlotAt>
+int32_t nearest_slot(int32_t first, int32_t count, SlotAt slot_at) {
+    int32_t best = -1;
+    float best_d = 0;
+    for (int32_t i = first; i < count; ++i) {
+        const int32_t s = slot_at(i);
+        if (!slot_ok(s)) continue;
+        const float d = horizontal_sq(s);
+        if (best < 0 || d < best_d) best = s, best_d = d;
+    }
+    return best;
 }
 
 int32_t ownship_side() { return entity_table.entity_side[0]; }
@@ -175,14 +201,10 @@ void select_view(int32_t v) {
                 b.internal = !b.internal;
                 break;
             }
-            int32_t best = -1;
-            float best_d = 0;
-            for (int32_t i = 1; i < b.view_entity_count; ++i) {
+            const int32_t best = nearest_slot(1, b.view_entity_count, [&](int32_t i) {
                 const int32_t s = b.view_entities[i].slot;
-                if (!slot_ok(s) || entity_table.entity_side[s] != ownship_side()) continue;
-                const float d = horizontal_sq(s);
-                if (best < 0 || d < best_d) best = s, best_d = d;
-            }
+                return slot_ok(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
+            });
             if (best < 0) {
                 refuse();
                 break;
@@ -190,9 +212,7 @@ void select_view(int32_t v) {
             b.view_byte = view_allied;
             b.internal = 0;
             b.subject = best;
-            snap_to_subject();
-            set_azim(st.az_rad * to_degrees);
-            set_elev(st.el_rad * to_degrees);
+            aim_at_subject();
             take_zoom(st.view_zoom_index[6]);
             break;
         }
@@ -212,9 +232,7 @@ void select_view(int32_t v) {
             b.view_byte = view_target;
             b.internal = 0;
             b.subject = c;
-            snap_to_subject();
-            set_azim(st.az_rad * to_degrees);
-            set_elev(st.el_rad * to_degrees);
+            aim_at_subject();
             take_zoom(is_surface_kind(c) ? 5 : st.view_zoom_index[7]);
             break;
         }
@@ -227,21 +245,13 @@ void select_view(int32_t v) {
                 b.internal = !b.internal;
                 break;
             }
-            int32_t best = -1;
-            float best_d = 0;
-            for (int32_t i = 0; i < b.ground_site_count; ++i) {
-                const int32_t s = b.ground_sites[i].slot;
-                if (!slot_ok(s)) continue;
-                const float d = horizontal_sq(s);
-                if (best < 0 || d < best_d) best = s, best_d = d;
-            }
+            const int32_t best =
+                nearest_slot(0, b.ground_site_count, [&](int32_t i) { return b.ground_sites[i].slot; });
             if (best <= 0) break;
             b.view_byte = view_ground_site;
             b.internal = 0;
             b.subject = best;
-            snap_to_subject();
-            set_azim(st.az_rad * to_degrees);
-            set_elev(st.el_rad * to_degrees);
+            aim_at_subject();
             take_zoom(5);
             break;
         }
@@ -492,9 +502,7 @@ void vo_view_message(uint32_t code) {
         if (lock != -1 && b.view_byte == view_target && slot_ok(lock)) {
             b.subject = lock;
             b.internal = 0;
-            snap_to_subject();
-            set_azim(view_steps.az_rad * to_degrees);
-            set_elev(view_steps.el_rad * to_degrees);
+            aim_at_subject();
         }
     } else if (code == 131) {
         if (b.view_byte != view_weapon) return;
@@ -627,15 +635,7 @@ void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
 int32_t nearest_track(int32_t count, const radar_track* tracks) {
     if (count <= 0 || tracks == nullptr) return -1;
     count = std::min<int32_t>(count, os_radar_tracks);
-    int32_t best = -1;
-    float best_d = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t s = tracks[i].track_entity;
-        if (!slot_ok(s)) continue;
-        const float d = horizontal_sq(s);
-        if (best < 0 || d < best_d) best = s, best_d = d;
-    }
-    return best;
+    return nearest_slot(0, count, [tracks](int32_t i) { return tracks[i].track_entity; });
 }
 
 int32_t vo_next_weapon(int32_t subject, int32_t direction) {

@@ -76,6 +76,8 @@ void reset_second_display() {
 // Written field by field, little-endian, without padding; a pointer is written
 // as the entity slot it points into, so no address ever reaches a file.
 
+constexpr int32_t pointer_none = -1;
+
 struct image_writer {
     uint8_t* at;
     uint8_t* end;
@@ -88,10 +90,24 @@ struct image_writer {
     void i32(int32_t v) { bytes(&v, 4); }
     void f32(float v) { bytes(&v, 4); }
     void f64(double v) { bytes(&v, 8); }
+    // A record's n references, each written as the slot the record stands for.
+    void refs(int n, const void* first, int32_t slot) {
+        for (int k = 0; k < n; ++k) i32(first != nullptr ? slot : pointer_none);
+    }
     void point(const trail_point& p) {
         f64(p.north);
         f64(p.east);
         f32(p.down);
+    }
+    // A position and attitude: the eye's, or a store's.
+    template <typename Pose>
+    void pose(const Pose& p) {
+        f64(p.north);
+        f64(p.east);
+        f32(p.down);
+        f32(p.heading);
+        f32(p.pitch);
+        f32(p.roll);
     }
     void trail(const trail_rec& t) {
         i32(t.count);
@@ -108,25 +124,18 @@ struct image_reader {
         std::memcpy(p, at, n);
         at += n;
     }
-    uint8_t u8() {
-        uint8_t v = 0;
-        bytes(&v, 1);
+    template <typename T>
+    T value() {
+        T v = 0;
+        bytes(&v, sizeof v);
         return v;
     }
-    int32_t i32() {
-        int32_t v = 0;
-        bytes(&v, 4);
-        return v;
-    }
-    float f32() {
-        float v = 0;
-        bytes(&v, 4);
-        return v;
-    }
-    double f64() {
-        double v = 0;
-        bytes(&v, 8);
-        return v;
+    uint8_t u8() { return value<uint8_t>(); }
+    int32_t i32() { return value<int32_t>(); }
+    float f32() { return value<float>(); }
+    double f64() { return value<double>(); }
+    void skip_refs(int n) {
+        for (int k = 0; k < n; ++k) i32();
     }
     trail_point point() {
         trail_point p{};
@@ -134,6 +143,15 @@ struct image_reader {
         p.east = f64();
         p.down = f32();
         return p;
+    }
+    template <typename Pose>
+    void pose(Pose& p) {
+        p.north = f64();
+        p.east = f64();
+        p.down = f32();
+        p.heading = f32();
+        p.pitch = f32();
+        p.roll = f32();
     }
     trail_rec trail() {
         trail_rec t{};
@@ -144,8 +162,6 @@ struct image_reader {
     }
 };
 
-constexpr int32_t pointer_none = -1;
-
 void write_view_block(uint8_t* image) {
     std::memset(image, 0, vo_view_block_size);
     const view_block_rec& b = view_block;
@@ -154,12 +170,7 @@ void write_view_block(uint8_t* image) {
     w.i32(b.cloud_altitude);
     w.i32(b.header_value);
     w.u8(b.view_byte);
-    w.f64(b.view_eye.north);
-    w.f64(b.view_eye.east);
-    w.f32(b.view_eye.down);
-    w.f32(b.view_eye.heading);
-    w.f32(b.view_eye.pitch);
-    w.f32(b.view_eye.roll);
+    w.pose(b.view_eye);
     w.u8(b.mfd_view_side);
     w.f32(b.AZIM);
     w.f32(b.ELEV);
@@ -171,7 +182,7 @@ void write_view_block(uint8_t* image) {
     w.i32(b.view_entity_count);
     for (const view_entity_rec& r : b.view_entities) {
         w.i32(r.slot);
-        for (int k = 0; k < 6; ++k) w.i32(r.position != nullptr ? r.slot : pointer_none);
+        w.refs(6, r.position, r.slot);
         w.u8(r.hit);
         w.trail(r.trail);
         w.u8(r.chaff);
@@ -179,25 +190,20 @@ void write_view_block(uint8_t* image) {
         for (const store_visual_rec& s : r.stores) {
             w.i32(s.model);
             w.i32(s.count);
-            w.f64(s.north);
-            w.f64(s.east);
-            w.f32(s.down);
-            w.f32(s.heading);
-            w.f32(s.pitch);
-            w.f32(s.roll);
+            w.pose(s);
         }
     }
     w.i32(b.ground_site_count);
     for (const ground_site_rec& g : b.ground_sites) {
         w.i32(g.slot);
-        for (int k = 0; k < 4; ++k) w.i32(g.position != nullptr ? g.slot : pointer_none);
+        w.refs(4, g.position, g.slot);
         w.u8(g.hit);
     }
     w.i32(b.weapon_view_count);
     for (const weapon_view_rec& r : b.weapons) {
         w.i32(r.slot);
         w.i32(r.shooter);
-        for (int k = 0; k < 4; ++k) w.i32(r.position != nullptr ? r.slot : pointer_none);
+        w.refs(4, r.position, r.slot);
         w.u8(r.ended);
         w.u8(r.near_ground);
         w.trail(r.trail);
@@ -222,12 +228,7 @@ void read_view_block(const uint8_t* image) {
     b.cloud_altitude = r.i32();
     b.header_value = r.i32();
     b.view_byte = r.u8();
-    b.view_eye.north = r.f64();
-    b.view_eye.east = r.f64();
-    b.view_eye.down = r.f32();
-    b.view_eye.heading = r.f32();
-    b.view_eye.pitch = r.f32();
-    b.view_eye.roll = r.f32();
+    r.pose(b.view_eye);
     b.mfd_view_side = r.u8();
     b.AZIM = r.f32();
     b.ELEV = r.f32();
@@ -240,7 +241,7 @@ void read_view_block(const uint8_t* image) {
     for (view_entity_rec& e : b.view_entities) {
         e = view_entity_rec{};
         e.slot = r.i32();
-        for (int k = 0; k < 6; ++k) r.i32();
+        r.skip_refs(6);
         e.hit = r.u8();
         e.trail = r.trail();
         e.chaff = r.u8();
@@ -248,19 +249,14 @@ void read_view_block(const uint8_t* image) {
         for (store_visual_rec& s : e.stores) {
             s.model = r.i32();
             s.count = r.i32();
-            s.north = r.f64();
-            s.east = r.f64();
-            s.down = r.f32();
-            s.heading = r.f32();
-            s.pitch = r.f32();
-            s.roll = r.f32();
+            r.pose(s);
         }
     }
     r.i32();  // the ground-site count comes again from the surface-entity list
     for (ground_site_rec& g : b.ground_sites) {
         g = ground_site_rec{};
         g.slot = r.i32();
-        for (int k = 0; k < 4; ++k) r.i32();
+        r.skip_refs(4);
         g.hit = r.u8();
     }
     b.weapon_view_count = r.i32();
@@ -268,7 +264,7 @@ void read_view_block(const uint8_t* image) {
         w = weapon_view_rec{};
         w.slot = r.i32();
         w.shooter = r.i32();
-        for (int k = 0; k < 4; ++k) r.i32();
+        r.skip_refs(4);
         w.ended = r.u8();
         w.near_ground = r.u8();
         w.trail = r.trail();

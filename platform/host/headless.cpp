@@ -17,6 +17,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/keymap.h"
+#include "platform/mono.h"
 #include "platform/process.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr uint64_t units_per_retrace = host_units_per_second / 72;  // 100
 constexpr uint64_t retrace_units = 4;  // the beam is in retrace for the first 4 units of each frame
 constexpr uint64_t default_max_ticks = 360000;
 
-enum class event_kind { key, pointer, joy_axis, joy_button, shot, quit };
+enum class event_kind { key, pointer, joy_axis, joy_button, shot, monoshot, quit };
 struct script_event {
     uint64_t tick;
     event_kind kind;
@@ -179,10 +180,10 @@ bool parse_line(const std::string& raw, std::vector<script_event>& out, const ch
         out.push_back(e);
         return true;
     }
-    if (verb == "shot") {
-        why = "expected: TICK shot FILE";
+    if (verb == "shot" || verb == "monoshot") {
+        why = verb == "shot" ? "expected: TICK shot FILE" : "expected: TICK monoshot FILE";
         if (words.size() != 3) return false;
-        e.kind = event_kind::shot;
+        e.kind = verb == "shot" ? event_kind::shot : event_kind::monoshot;
         e.file = words[2];
         out.push_back(e);
         return true;
@@ -215,6 +216,14 @@ void deliver(const script_event& e) {
             break;
         case event_kind::shot:
             if (!host_detail::write_frame_bmp(e.file.c_str()))
+                std::fprintf(stderr, "headless: cannot write %s\n", e.file.c_str());
+            break;
+        case event_kind::monoshot:
+            // The page the second display's monitor shows, 720 x 348.
+            if (mono_shown_memory() == nullptr)
+                std::fprintf(stderr, "headless: no second display is fitted (GAME_MONO=1); %s not written\n",
+                             e.file.c_str());
+            else if (!mono_dump_bmp(e.file.c_str()))
                 std::fprintf(stderr, "headless: cannot write %s\n", e.file.c_str());
             break;
         case event_kind::quit:

@@ -1,5 +1,6 @@
 // The sdl backend: a window showing video memory through the DAC, the keyboard
-// and mouse, and a timer thread under the program's tick.
+// and mouse, and a timer thread under the program's tick. When the monochrome
+// adapter is fitted, a second window is its monitor.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/joycombine.h"
+#include "platform/mono.h"
 #include "platform/vesa.h"
 #include "platform/vga.h"
 
@@ -47,6 +50,103 @@ void sleep_ms(double ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
+// The monochrome monitor: its own window, opened at start when the adapter is
+// fitted. Closing it only closes it; the game goes on without it.
+SDL_Window* g_mono_window = nullptr;
+SDL_Renderer* g_mono_renderer = nullptr;
+SDL_Texture* g_mono_texture = nullptr;
+std::vector<uint8_t> g_mono_last;  // the page last shown there
+bool g_mono_last_on = false;
+bool g_mono_pending = true;
+
+void close_mono_window() {
+    if (g_mono_texture) SDL_DestroyTexture(g_mono_texture);
+    if (g_mono_renderer) SDL_DestroyRenderer(g_mono_renderer);
+    if (g_mono_window) SDL_DestroyWindow(g_mono_window);
+    g_mono_texture = nullptr;
+    g_mono_renderer = nullptr;
+    g_mono_window = nullptr;
+}
+
+bool is_mono_window(Uint32 window_id) {
+    return g_mono_window != nullptr && window_id == SDL_GetWindowID(g_mono_window);
+}
+
+// A second physical display gets the monitor, centred and as large as fits
+// it. On one display it is kept to half the desktop's height and set beside
+// the main window where there is room (right, left, below, above), else in
+// the desktop's top-left corner under the main window, to be moved.
+void open_mono_window() {
+    if (mono_shown_memory() == nullptr) return;
+    const int displays = SDL_GetNumVideoDisplays();
+    const int on = displays > 1 ? 1 : 0;
+    SDL_Rect bounds{0, 0, mono_width, mono_height};
+    if (SDL_GetDisplayUsableBounds(on, &bounds) != 0) SDL_GetDisplayBounds(on, &bounds);
+    const int room_w = bounds.w * 9 / 10, room_h = displays > 1 ? bounds.h * 9 / 10 : bounds.h / 2;
+    int scale = 1;
+    while ((scale + 1) * mono_width <= room_w && (scale + 1) * mono_height <= room_h) ++scale;
+    const int w = mono_width * scale, h = mono_height * scale, gap = 8;
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(on), y = SDL_WINDOWPOS_CENTERED_DISPLAY(on);
+    if (displays <= 1) {
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        SDL_GetWindowPosition(g_window, &mx, &my);
+        SDL_GetWindowSize(g_window, &mw, &mh);
+        const int right = bounds.x + bounds.w, bottom = bounds.y + bounds.h;
+        x = bounds.x, y = bounds.y;
+        if (mx + mw + gap + w <= right) x = mx + mw + gap, y = std::max(bounds.y, std::min(my, bottom - h));
+        else if (mx - gap - w >= bounds.x) x = mx - gap - w, y = std::max(bounds.y, std::min(my, bottom - h));
+        else if (my + mh + gap + h <= bottom) x = std::max(bounds.x, std::min(mx, right - w)), y = my + mh + gap;
+        else if (my - gap - h >= bounds.y) x = std::max(bounds.x, std::min(mx, right - w)), y = my - gap - h;
+    }
+    g_mono_window = SDL_CreateWindow("Skarnvale - second display", x, y, w, h, SDL_WINDOW_RESIZABLE);
+    if (g_mono_window != nullptr) {
+        g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_ACCELERATED);
+        if (g_mono_renderer == nullptr) g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (g_mono_renderer != nullptr) {
+        SDL_RenderSetLogicalSize(g_mono_renderer, mono_width, mono_height);
+        SDL_RenderSetIntegerScale(g_mono_renderer, SDL_TRUE);
+        g_mono_texture = SDL_CreateTexture(g_mono_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           mono_width, mono_height);
+    }
+    if (g_mono_texture == nullptr) {
+        // The game runs as it would with the monitor unplugged.
+        std::fprintf(stderr, "host: the second display's window cannot be opened: %s\n", SDL_GetError());
+        close_mono_window();
+        return;
+    }
+    g_mono_last.assign(mono_page_size, 0);
+    g_mono_last_on = false;
+    g_mono_pending = true;
+}
+
+// Shows the adapter's page when it changed since it was last shown (or the
+// window needs drawing again): lit pixels in the phosphor's colour, the whole
+// screen dark while graphics are off.
+void draw_mono() {
+    if (g_mono_window == nullptr) return;
+    const uint8_t* page = mono_shown_memory();
+    if (page == nullptr) return;
+    const bool on = mono_graphics_on();
+    if (!g_mono_pending && on == g_mono_last_on && std::memcmp(page, g_mono_last.data(), mono_page_size) == 0) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_mono_texture, nullptr, &pixels, &pitch) != 0) return;
+    const uint32_t ink = 0xFF000000u | (uint32_t{mono_ink_red} << 16) | (uint32_t{mono_ink_green} << 8) | mono_ink_blue;
+    for (int y = 0; y < mono_height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < mono_width; ++x) row[x] = on && mono_page_bit(page, x, y) ? ink : 0xFF000000u;
+    }
+    SDL_UnlockTexture(g_mono_texture);
+    SDL_SetRenderDrawColor(g_mono_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_mono_renderer);
+    SDL_RenderCopy(g_mono_renderer, g_mono_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_mono_renderer);
+    std::memcpy(g_mono_last.data(), page, mono_page_size);
+    g_mono_last_on = on;
+    g_mono_pending = false;
+}
+
 void draw_frame() {
     void* pixels = nullptr;
     int pitch = 0;
@@ -74,6 +174,7 @@ void draw_frame() {
     SDL_RenderPresent(g_renderer);
     g_last_present_ms = elapsed_ms();
     g_present_pending = false;
+    draw_mono();
 }
 
 // Flight controls: every joystick and game controller plugged in. Their axes
@@ -174,6 +275,7 @@ void pump() {
                 break;
             }
             case SDL_MOUSEMOTION:
+                if (is_mono_window(e.motion.windowID)) break;  // the pointer belongs to the main screen
                 if (g_pointer_captured) {
                     host_detail::pointer_motion(e.motion.xrel, e.motion.yrel);
                 } else {
@@ -184,6 +286,7 @@ void pump() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (is_mono_window(e.button.windowID)) break;
                 uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1u
                                : e.button.button == SDL_BUTTON_RIGHT ? 2u
                                : e.button.button == SDL_BUTTON_MIDDLE ? 4u
@@ -193,7 +296,15 @@ void pump() {
                 break;
             }
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                if (is_mono_window(e.window.windowID)) {
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_mono_window();
+                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        g_mono_pending = true;
+                    break;
+                }
+                // With the second display open, closing the main window sends no quit of its own.
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) host_detail::quit_event();
+                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     g_present_pending = true;
                 else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     g_buttons = mouse_mask(SDL_GetMouseState(nullptr, nullptr));
@@ -214,6 +325,7 @@ void pump() {
     combine_controls();
     host_detail::repeat_keys(elapsed_ms());
     if (g_present_pending && elapsed_ms() - g_last_present_ms >= present_min_interval_ms) draw_frame();
+    else if (g_mono_pending) draw_mono();
 }
 
 void timer_loop(void (*tick)(), int hz) {
@@ -270,6 +382,8 @@ bool sdl_start() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    open_mono_window();
+    if (g_mono_window != nullptr) SDL_RaiseWindow(g_window);  // the keys go to the main screen
     // No flight controls is no error: the game port then reads no device. Those
     // plugged in now arrive as device-added events.
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
@@ -278,6 +392,7 @@ bool sdl_start() {
     lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
     std::atexit([] {
         sdl_timer(nullptr, 0);
+        close_mono_window();
         if (g_texture) SDL_DestroyTexture(g_texture);
         if (g_renderer) SDL_DestroyRenderer(g_renderer);
         if (g_window) SDL_DestroyWindow(g_window);

@@ -31,13 +31,17 @@
 //   two pointers at draw time, so a caller may point them at its own copies.
 // - Lighting (texture mode bit 1 "lit" on the material): intensity
 //   i = ambient coef x kit ambient + diffuse coef x sum of (light brightness x
-//   cos of the angle to the light), level = round(i x 32) capped at 16, so that
-//   an intensity of 0.5 shows the material's own colour. Unlit materials draw
-//   at level 16. Light sampling "vertex" (2) interpolates the level across the
+//   (1 + cos of the angle to the light) / 2) (the light wraps half-way round),
+//   level = round(i x 14 / 0.275) capped at 16, so that a side-on face of the
+//   program's usual material (ambient 0.4, diffuse 0.3, kit ambient 0.5, a
+//   light of 0.5) draws at level 14 and a lit model is about as bright as an
+//   unlit one. Unlit materials draw at level 16. Light sampling "vertex" (2) interpolates the level across the
 //   polygon, "facet" (1) takes it once per polygon.
-// - Depth cue (scene lighting mode 2): from the scene's cue start to the
-//   camera's far clip the haze rises to 15/16 toward rw_depth_cue_colour,
-//   by each pixel's distance.
+// - Depth cue (lighting mode 2 of the default scene): from the default
+//   scene's cue start to the camera's far clip the haze rises to 15/16 toward
+//   rw_depth_cue_colour, by each pixel's distance. The haze is the view's: it
+//   falls alike on every clump drawn, whichever scene holds it (a scene's
+//   lights light its own clumps).
 // - Depth: the program draws its models far to near, so each rw_clump_render
 //   paints over what the raster already holds; the depth buffer sorts out the
 //   polygons of that one call (the clump and everything below it), a later

@@ -1,5 +1,6 @@
 // The kit's own records, shared by its source files only.
 #pragma once
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct rw_clump {
     rw_clump* first_child = nullptr;
     rw_clump* next_sibling = nullptr;
     rw_scene* scene = nullptr;
+    // The box of the clump's own vertices in its own coordinates, kept until
+    // its geometry changes (kit_geometry_changed).
+    mutable rw_bounds own_box{};
+    mutable bool own_box_valid = false;
+    // The last bounds asked of a clump without children, and the world matrix
+    // they were worked out for: asked again for the same placement (as a
+    // program does when it measures what it has just placed), they are the same.
+    mutable rw_matrix bounds_world{};
+    mutable rw_bounds bounds{};
+    mutable bool bounds_valid = false;
 };
 
 struct rw_texture {
@@ -131,5 +142,27 @@ rw_scene* kit_default_scene();
 void kit_material_release(rw_material* m);
 void kit_material_hold(rw_material* m);
 void kit_local_matrix(const rw_clump* c, rw_matrix* out);
+// The arithmetic of rw_point_transform and rw_vector_normalize, for the kit's
+// inner loops; the public functions work through these, so both give the same bits.
+inline void kit_point_transform(rw_vector& p, const rw_matrix& m) {
+    if (m.identity) return;
+    const rw_vector q = p;
+    p.x = q.x * m.m[0][0] + q.y * m.m[1][0] + q.z * m.m[2][0] + m.m[3][0];
+    p.y = q.x * m.m[0][1] + q.y * m.m[1][1] + q.z * m.m[2][1] + m.m[3][1];
+    p.z = q.x * m.m[0][2] + q.y * m.m[1][2] + q.z * m.m[2][2] + m.m[3][2];
+}
+inline float kit_normalize(rw_vector& v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(len > 0) || !std::isfinite(len)) return 0.0f;
+    v.x /= len;
+    v.y /= len;
+    v.z /= len;
+    return len;
+}
+// A clump's vertex positions changed (or may change through a vertex record
+// handed out): its kept box is thrown away.
+inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_valid = false; }
+// The box of the clump's own vertices in its own coordinates; null when it has none.
+const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp
 void kit_render_free();

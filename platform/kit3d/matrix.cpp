@@ -163,12 +163,7 @@ rw_vector* rw_point_transform(rw_vector* p, const rw_matrix* m) {
         rw_error_set(rw_err_missing_argument);
         return nullptr;
     }
-    if (m->identity) return p;
-    rw_vector r;
-    r.x = p->x * m->m[0][0] + p->y * m->m[1][0] + p->z * m->m[2][0] + m->m[3][0];
-    r.y = p->x * m->m[0][1] + p->y * m->m[1][1] + p->z * m->m[2][1] + m->m[3][1];
-    r.z = p->x * m->m[0][2] + p->y * m->m[1][2] + p->z * m->m[2][2] + m->m[3][2];
-    *p = r;
+    kit_point_transform(*p, *m);
     return p;
 }
 
@@ -207,12 +202,7 @@ float rw_vector_normalize(rw_vector* v) {
         rw_error_set(rw_err_missing_argument);
         return 0;
     }
-    float len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
-    if (!(len > 0) || !std::isfinite(len)) return 0.0f;
-    v->x /= len;
-    v->y /= len;
-    v->z /= len;
-    return len;
+    return kit_normalize(*v);
 }
 
 // ---------------------------------------------------------------- current stack

@@ -62,6 +62,7 @@ void free_clump_geometry(rw_clump* c) {
     c->polygons.clear();
     c->indices.clear();
     c->vertices.clear();
+    kit_geometry_changed(c);
 }
 
 rw_clump* copy_one(const rw_clump* from) {
@@ -394,6 +395,7 @@ int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z) {
     rw_vertex v{};
     v.position = {x, y, z};
     c->vertices.push_back(v);
+    kit_geometry_changed(c);
     return static_cast<int32_t>(c->vertices.size());
 }
 
@@ -403,6 +405,7 @@ rw_vertex* rw_geometry_vertex(rw_clump* c, int32_t index) {
         rw_error_set(rw_err_vertex_index);
         return nullptr;
     }
+    kit_geometry_changed(c);
     return &c->vertices[static_cast<size_t>(index - 1)];
 }
 
@@ -689,6 +692,7 @@ rw_clump* rw_clump_merge_geometry(rw_clump* to, const rw_clump* from) {
         rw_point_transform(&v.position, &from->modelling);
         if (v.flags & rw_vertex_has_normal) rw_normal_transform(&v.normal, &v.normal, &from->modelling);
         to->vertices.push_back(v);
+        kit_geometry_changed(to);
     }
     for (const rw_polygon* p : from->polygons) {
         auto* q = new (std::nothrow) rw_polygon(*p);
@@ -743,6 +747,24 @@ rw_clump* rw_clump_build_plane_order(rw_clump* c) {
     return c;
 }
 
+const rw_bounds* kit_own_box(const rw_clump* c) {
+    if (c->vertices.empty()) return nullptr;
+    if (!c->own_box_valid) {
+        rw_bounds b{c->vertices[0].position, c->vertices[0].position};
+        for (const rw_vertex& v : c->vertices) {
+            b.min.x = min_of(b.min.x, v.position.x);
+            b.min.y = min_of(b.min.y, v.position.y);
+            b.min.z = min_of(b.min.z, v.position.z);
+            b.max.x = max_of(b.max.x, v.position.x);
+            b.max.y = max_of(b.max.y, v.position.y);
+            b.max.z = max_of(b.max.z, v.position.z);
+        }
+        c->own_box = b;
+        c->own_box_valid = true;
+    }
+    return &c->own_box;
+}
+
 int rw_clump_get_bounds(const rw_clump* c, rw_bounds* out) {
     if (c == nullptr || out == nullptr) {
         rw_error_set(rw_err_missing_argument);
@@ -750,9 +772,19 @@ int rw_clump_get_bounds(const rw_clump* c, rw_bounds* out) {
     }
     rw_matrix world;
     rw_clump_get_world_matrix(c, &world);
+    const bool leaf = c->first_child == nullptr;
+    if (leaf && c->bounds_valid && std::memcmp(&world, &c->bounds_world, sizeof world) == 0) {
+        *out = c->bounds;
+        return c->vertices.empty() ? 0 : 1;
+    }
     bool any = false;
     rw_bounds b{};
     grow_bounds(c, world, b, any);
     *out = any ? b : rw_bounds{};
+    if (leaf) {
+        c->bounds_world = world;
+        c->bounds = *out;
+        c->bounds_valid = true;
+    }
     return any ? 1 : 0;
 }

@@ -747,10 +747,11 @@ bool finite_small(const rw_vector& p) {
 
 // The kit's lighting: the diffuse light wraps half-way round (a face side-on
 // to the light gets half of it, one facing away none), and a side-on face of
-// the usual material (ambient and diffuse 0.5 under the scene's ambient 0.5)
-// comes out at level 14 of 16. A lit model's average brightness is then close
-// to its unlit one, so nothing jumps where a model's draw changes between lit
-// and unlit, while faces toward the light are brightest and those away darkest.
+// the usual material (ambient 0.4 and diffuse 0.3 under an ambient of 0.5 and
+// a light of 0.5, intensity 0.275) comes out at level 14 of 16. A lit model's
+// average brightness is then close to its unlit one, so nothing jumps where a
+// model's draw changes between lit and unlit, while faces toward the light are
+// brightest and those away darkest.
 float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
     float i = m->ambient * rw_ambient();
     for (int k = 0; k < count; ++k) {
@@ -760,7 +761,7 @@ float intensity(const rw_material* m, const rw_vector& n, const light_cam* light
     return i;
 }
 
-constexpr float level_scale = 28.0f;  // intensity 0.5 (side-on) to level 14
+constexpr float level_scale = 14.0f / 0.275f;  // the usual material side-on to level 14
 float level_of(float i) { return clampf(i * level_scale, 0.0f, 16.0f); }
 
 // Turns the world matrix so the clump faces the camera as its alignment asks.
@@ -861,7 +862,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         for (size_t i = 0; i < nv; ++i) {
             rw_vector& v = g_cam[i];
             v = c->vertices[i].position;
-            rw_point_transform(&v, &mv);
+            kit_point_transform(v, mv);
             if (!finite_small(v)) {
                 g_out[i] = 64;
                 continue;
@@ -908,8 +909,10 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
+            float deepest = 0;  // the farthest vertex's depth
             for (int32_t i = 0; i < p->count; ++i) {
                 const rw_vector& a = g_cam[static_cast<size_t>(idx[i])];
+                deepest = std::max(deepest, -a.z);
                 const rw_vector& b = g_cam[static_cast<size_t>(idx[i + 1 < p->count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
@@ -930,10 +933,12 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             s.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
             s.gouraud = s.lit && m->light_sampling == 2;
-            s.fog = f.cue;
+            // Hazed only when some of it lies beyond the cue's start: nearer
+            // the haze is 0, and the spans without it are the faster ones.
+            s.fog = f.cue && deepest > f.cue_start;
             float facet_level = 16.0f;
             if (s.lit) {
-                rw_vector_normalize(&n);
+                kit_normalize(n);
                 facet_level = level_of(intensity(m, n, lights, f.light_count));
             }
             if (s.gouraud && !vertex_levels_done) {
@@ -1025,6 +1030,30 @@ bool make_target(const rw_camera* cam, target& t) {
     t.colour = rw_colour_table;
     return t.x1 > t.x0 && t.y1 > t.y0;
 }
+// True when the clump's kept box, placed in the view, lies wholly outside one
+// plane of the view (with a margin well above the rounding of either way of
+// working it out). Every vertex lies in that box, so its exact bounds lie
+// outside too and their screen rectangle is empty: a quick answer for the
+// many clumps that lie off screen, without placing each vertex.
+bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& view) {
+    const rw_bounds* box = kit_own_box(c);
+    if (box == nullptr) return false;
+    rw_matrix to_view;
+    rw_clump_get_world_matrix(c, &to_view);
+    rw_matrix_multiply(&to_view, &to_view, &view);
+    const float window = 1.0f + std::fabs(t.offx) + t.ww + std::fabs(t.offy) + t.wh;
+    uint8_t outside = 0x3f;
+    for (int i = 0; i < 8 && outside != 0; ++i) {
+        rw_vector p{i & 1 ? box->max.x : box->min.x, i & 2 ? box->max.y : box->min.y, i & 4 ? box->max.z : box->min.z};
+        rw_point_transform(&p, &to_view);
+        if (!finite_small(p)) return false;
+        const float margin = 1e-4f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * window + 1e-3f;
+        const cvert q{p.x, p.y, p.z, 0, 0, 0, 0};
+        for (int k = 0; k < 6; ++k)
+            if (!(plane(t, k, q) < -margin)) outside &= static_cast<uint8_t>(~(1 << k));
+    }
+    return outside != 0;
+}
 }  // namespace
 
 rw_clump* rw_clump_render(rw_clump* c) {
@@ -1056,8 +1085,12 @@ rw_clump* rw_clump_render(rw_clump* c) {
             f.light_dirs_world[f.light_count] = l->direction;
             f.light_brightness[f.light_count++] = l->brightness;
         }
-        f.cue = scene->lighting_mode == rw_lighting_depth_cue && scene->cue_start < f.t.far_clip;
-        f.cue_start = scene->cue_start;
+    }
+    // The haze is the view's, the same for every model in it whichever scene
+    // holds the model's lights: the default scene's depth cue.
+    if (const rw_scene* view_scene = kit_default_scene()) {
+        f.cue = view_scene->lighting_mode == rw_lighting_depth_cue && view_scene->cue_start < f.t.far_clip;
+        f.cue_start = view_scene->cue_start;
     }
     if (f.cue) {
         constexpr int fog_entries = 4096;
@@ -1093,11 +1126,12 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
         rw_error_set(rw_err_missing_argument);
         return 0;
     }
-    rw_bounds b;
-    if (!rw_clump_get_bounds(c, &b)) return 0;
     target t{};
     rw_matrix view;
     if (!make_target(cam, t) || !invert(cam->matrix, view)) return 0;
+    if (c->first_child == nullptr && wholly_outside_view(c, t, view)) return 0;
+    rw_bounds b;
+    if (!rw_clump_get_bounds(c, &b)) return 0;
     rw_vector corner[8];
     for (int i = 0; i < 8; ++i) {
         corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};

@@ -17,25 +17,12 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
 
-struct se_demo : ::testing::Test {
-    trap_exit trap;
-    void SetUp() override {
-        mem_reset_for_tests();
-        dos_set_data_root(GAME_DATA_ROOT);
-        dos_set_current_drive('C');
-        game_state = game_state_block{};
-        std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
-        game_state.real_dt = 0.1f;
-    }
-    void TearDown() override {
-        terrain_free_grid();
-        dos_set_data_root("");
-    }
-};
+struct se_demo : demo_data_fixture {};
 
 TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
     int status = exit_status_of([] {
@@ -72,7 +59,8 @@ TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
     EXPECT_TRUE(tracked);
     EXPECT_TRUE(warned);
     const entity_position_rec moved = entity_table.entity_position[40];
-    EXPECT_GT(moved.north, convoy.north + 100.0);  // the convoy drives north
+    EXPECT_GT(moved.east, convoy.east + 100.0);  // the convoy drives east along the road
+    EXPECT_NEAR(moved.north, convoy.north, 1.0);
 }
 
 }  // namespace

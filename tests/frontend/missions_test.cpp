@@ -202,7 +202,7 @@ TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
     EXPECT_EQ(world_copy.sites[0].weapon_class, 2);
     EXPECT_EQ(world_copy.unit_count, 4);
     EXPECT_EQ(world_copy.units[1].route_count, 4);
-    EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].north, 655000.0);
+    EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].east, 370000.0);  // along the valley road
     EXPECT_GE(world_copy.aircraft_count, 1);
     EXPECT_LE(world_copy.aircraft_count, max_aircraft);
     EXPECT_GT(world_copy.aircraft[0].model, 0);

@@ -284,6 +284,32 @@ TEST_F(kit_model, bounds_cover_the_hierarchy_in_world_space) {
     rw_clump_destroy(a);
 }
 
+TEST_F(kit_model, bounds_follow_every_change_of_vertices_and_placement) {
+    rw_clump* c = triangle_clump();
+    rw_bounds box;
+    auto max_x = [&] {
+        EXPECT_EQ(rw_clump_get_bounds(c, &box), 1);
+        return box.max.x;
+    };
+    EXPECT_FLOAT_EQ(max_x(), 1);
+    EXPECT_FLOAT_EQ(max_x(), 1);  // asked again for the same placement
+    rw_clump_set_vertex(c, 2, 5, 0, 0);
+    EXPECT_FLOAT_EQ(max_x(), 5);
+    rw_geometry_vertex(c, 2)->position.x = 7;  // through the record handed out
+    EXPECT_FLOAT_EQ(max_x(), 7);
+    rw_clump_add_vertex(c, 9, 0, 0);
+    EXPECT_FLOAT_EQ(max_x(), 9);
+    rw_matrix m;
+    rw_matrix_translate_raw(&m, 10, 0, 0, rw_replace);
+    rw_clump_transform(c, &m, rw_replace);
+    EXPECT_FLOAT_EQ(max_x(), 19);
+    rw_clump* parent = triangle_clump();
+    rw_clump_add_child(parent, c);
+    rw_clump_transform(parent, &m, rw_replace);  // the parent's move moves it too
+    EXPECT_FLOAT_EQ(max_x(), 29);
+    rw_clump_destroy(parent);
+}
+
 TEST_F(kit_model, scenes_hold_root_clumps_and_lose_destroyed_ones) {
     rw_scene* s1 = rw_scene_default();
     rw_scene* s2 = rw_scene_create();

@@ -295,10 +295,10 @@ TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
         int level;
     } cases[] = {
         {"unlit draws the full colour", no_ambient, 0, 0, 1, false, 16},
-        {"intensity 0.5 is level 14", no_ambient, 0, 0.5f, 1, true, 14},
-        {"intensity 0.25 is level 7", no_ambient, 0, 0.25f, 1, true, 7},
-        {"ambient alone", half_ambient, 0.5f, 0, 1, true, 7},
-        {"ambient and a dim light", half_ambient, 0.25f, 0.5f, 0.25f, true, 7},
+        {"intensity 0.275 is level 14", no_ambient, 0, 0.275f, 1, true, 14},
+        {"intensity 0.1375 is level 7", no_ambient, 0, 0.1375f, 1, true, 7},
+        {"ambient alone", half_ambient, 0.275f, 0, 1, true, 7},
+        {"ambient and a dim light", half_ambient, 0.175f, 0.2f, 0.25f, true, 7},
         {"nothing lights it", no_ambient, 0.5f, 0, 1, true, 0},
         {"over bright is capped", half_ambient, 1, 1, 1, true, 16},
     };
@@ -348,34 +348,45 @@ rw_clump* textured_square(rw_texture* t, int modes, float depth = 1) {
 TEST_F(raster_test, a_lit_model_is_about_as_bright_as_unlit) {
     // The world's light falls straight down: a model's sides are side-on to it.
     // Drawn lit (near) and unlit (beyond the depth cue's start), the sides and
-    // top of a model of the usual material must not jump in brightness.
+    // top of a model must not jump in brightness: for the program's own set-up
+    // (every material ambient 0.4 and diffuse 0.3, the models' light 0.5) and
+    // for a brighter material under a full light.
+    struct setup {
+        float ambient, diffuse, light;
+    } setups[] = {{0.4f, 0.3f, 0.5f}, {0.5f, 0.5f, 1.0f}};
     rw_vector down{0, -1, 0};
-    rw_scene_add_light(rw_scene_default(), rw_light_create(rw_light_directional, &down, 1.0f));
+    rw_light* light = rw_light_create(rw_light_directional, &down, 1.0f);
+    rw_scene_add_light(rw_scene_default(), light);
     const float half_ambient[3] = {0.5f, 0, 0};
     rw_ambient_set(half_ambient);
     const int cell = rw_colour_cell(0.5f, 0.5f, 0.5f);
-    auto level_of_face = [&](const rw_vector& normal) {
-        rw_material* m = unlit(0.5f, 0.5f, 0.5f);
-        rw_material_set_surface(m, 0.5f, 0.5f, 0);
-        rw_material_set_texture_modes(m, rw_tex_lit);
-        rw_material_set_light_sampling(m, 2);
-        rw_clump* c = polygon(square(4, 4, 12, 12), m);
-        for (int i = 1; i <= 4; ++i) rw_clump_set_vertex_normal(c, i, &normal);
-        begin();
-        draw(c);
-        end();
-        int found = -1;
-        for (int level = 0; level < rw_shade_levels; ++level)
-            if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(8, 8)) found = level;
-        rw_clump_destroy(c);
-        rw_material_destroy(m);
-        return found;
-    };
-    const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}), under = level_of_face({0, -1, 0});
-    EXPECT_GE(side, 13);  // of 16 unlit
-    EXPECT_EQ(top, 16);
-    EXPECT_LT(under, side);  // still shaded: away from the light is darkest
-    EXPECT_GE((4 * side + top) / 5.0, 16 * 0.85);
+    for (const setup& k : setups) {
+        rw_light_set_brightness(light, k.light);
+        auto level_of_face = [&](const rw_vector& normal) {
+            rw_material* m = unlit(0.5f, 0.5f, 0.5f);
+            rw_material_set_surface(m, k.ambient, k.diffuse, 0);
+            rw_material_set_texture_modes(m, rw_tex_lit);
+            rw_material_set_light_sampling(m, 2);
+            rw_clump* c = polygon(square(4, 4, 12, 12), m);
+            for (int i = 1; i <= 4; ++i) rw_clump_set_vertex_normal(c, i, &normal);
+            begin();
+            draw(c);
+            end();
+            int found = -1;
+            for (int level = 0; level < rw_shade_levels; ++level)
+                if (colour[static_cast<size_t>(level * rw_colour_cells + cell)] == at(8, 8)) found = level;
+            rw_clump_destroy(c);
+            rw_material_destroy(m);
+            return found;
+        };
+        const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}),
+                  under = level_of_face({0, -1, 0});
+        EXPECT_GE(side, 13) << k.ambient;  // of 16 unlit
+        EXPECT_EQ(top, 16) << k.ambient;
+        EXPECT_LT(under, side) << k.ambient;  // still shaded: away from the light is darkest
+        EXPECT_GE(under, 8) << k.ambient;     // but not black
+        EXPECT_GE((4 * side + top) / 5.0, 16 * 0.85) << k.ambient;
+    }
 }
 
 TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
@@ -411,7 +422,7 @@ TEST_F(raster_test, textures_are_sampled_by_their_coordinates_and_frames) {
     const float none[3] = {0, 0, 0};
     rw_ambient_set(none);
     rw_clump* c = textured_square(t, rw_tex_lit);
-    rw_material_set_surface(rw_polygon_get_material(rw_clump_polygon(c, 0)), 0, 0.25f, 0);
+    rw_material_set_surface(rw_polygon_get_material(rw_clump_polygon(c, 0)), 0, 0.1375f, 0);
     begin();
     draw(c);
     end();
@@ -671,6 +682,55 @@ TEST_F(raster_test, screen_rect_of_a_clump) {
     rw_material_destroy(m);
 }
 
+TEST_F(raster_test, screen_rect_holds_every_pixel_drawn_and_is_empty_only_when_none_is) {
+    // Small turned shapes all round the view's edges, in front of and behind
+    // the eye, across the near and far clip: an empty rectangle never hides a
+    // drawn pixel, and every drawn pixel lies inside the rectangle.
+    rw_material* m = unlit(1, 1, 1);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> screen(-6, 22), depth(-2, 110), size(0.05f, 3), angle(0, 360);
+    int empty = 0, drawn = 0;
+    for (int i = 0; i < 600; ++i) {
+        const float d = depth(rng), s = size(rng);
+        const rw_vector c = on_screen(screen(rng), screen(rng), d == 0 ? 1 : d);
+        rw_clump* shape = polygon({{-s, -s, 0}, {s, -s, 0}, {s, s, s}, {-s, s, -s}}, m);
+        rw_matrix place;
+        rw_matrix_identity(&place);
+        rw_matrix_rotate_raw(&place, 1, 1, 0, angle(rng), rw_replace);
+        rw_matrix_translate_raw(&place, c.x, c.y, c.z, rw_postcombine);
+        rw_clump_transform(shape, &place, rw_replace);
+        rw_rect r{};
+        const int has_rect = rw_clump_screen_rect(shape, cam, &r);
+        begin();
+        draw(shape);
+        end();
+        int painted = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (at(x, y) != background) {
+                    ++painted;
+                    EXPECT_TRUE(has_rect && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
+                        << "shape " << i << " pixel " << x << "," << y;
+                }
+        (has_rect ? drawn : empty) += 1;
+        EXPECT_TRUE(has_rect || painted == 0) << "shape " << i;
+        rw_clump_destroy(shape);
+    }
+    EXPECT_GT(empty, 100);  // both kinds were met
+    EXPECT_GT(drawn, 100);
+    // A hundredth of a pixel inside the left edge still has its column.
+    rw_clump* edge = polygon(square(-3, 4, 0.01f, 8), m);
+    rw_rect r{};
+    ASSERT_EQ(rw_clump_screen_rect(edge, cam, &r), 1);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.w, 1);
+    rw_clump_destroy(edge);
+    edge = polygon(square(-3, 4, -0.01f, 8), m);  // and a hundredth outside has none
+    EXPECT_EQ(rw_clump_screen_rect(edge, cam, &r), 0);
+    rw_clump_destroy(edge);
+    rw_material_destroy(m);
+}
+
 TEST_F(raster_test, bad_geometry_draws_nothing_and_writes_nowhere_else) {
     // A 16 x 16 viewport inside a 32 x 32 raster filled with 77.
     rw_raster* big = rw_raster_create(32, 32);
@@ -770,7 +830,7 @@ TEST_F(raster_test, vertex_light_sampling_shades_across_the_polygon) {
     const float none[3] = {0, 0, 0};
     rw_ambient_set(none);
     rw_material* m = unlit(0.4f, 0.6f, 0.8f);
-    rw_material_set_surface(m, 0, 0.5f, 0);
+    rw_material_set_surface(m, 0, 0.275f, 0);
     rw_material_set_texture_modes(m, rw_tex_lit);
     rw_material_set_light_sampling(m, 2);
     rw_clump* c = polygon(square(0, 0, 16, 16), m);

@@ -296,6 +296,9 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
         {0, 3, "     STBY MODE     "}, {0, 43, "     STBY MODE     "}, {0, 80, "     STBY MODE     "},
         {1, 40, "  INVALID EO OPS   "}, {2, 40, "  INVALID RWR OPS  "}, {1, 1, "  INVALID EO OPS   "},
         {2, 74, "  INVALID RWR OPS  "}, {0, 1, "    NO TOI SEL     "}, {2, 84, "  INVALID RWR OPS  "},
+        {1, 41, "  INVALID EO OPS   "}, {2, 42, "  INVALID RWR OPS  "}, {1, 44, "  INVALID EO OPS   "},
+        {2, 43, "  INVALID RWR OPS  "}, {0, 45, "     STBY MODE     "}, {0, 74, "     STBY MODE     "},
+        {0, 220, "     STBY MODE     "},
     };
     for (const auto& c : cases) {
         for (uint8_t quiet : {uint8_t{0}, uint8_t{2}}) {
@@ -434,7 +437,7 @@ struct SeekerCommand : Sensor {
     }
     // A flat map of one tile at a height (feet).
     void terrain_at(uint16_t height) {
-        own_bytes b;
+        le_bytes b;
         const int32_t offsets[4] = {32, 34, 36, 38};
         for (int32_t o : offsets) {
             b.i32(o);
@@ -473,6 +476,11 @@ TEST_F(SeekerCommand, GroundLockGeometry) {
     }
     EXPECT_NEAR(+(os_work.seeker_aim_north), 5000.0 / std::tan(30.0 * 0.017453292519943295), 1.0);
     EXPECT_EQ(+(os_work.seeker_target), -1);
+    // Locked: the break-lock key holds while the weapon-video page is not shown.
+    os_public.mfd_page_left = 1;
+    cmd(84);
+    EXPECT_EQ(+(os_public.video.seeker_locked), 1);
+    os_public.mfd_page_left = 6;
     // Locked: the key unlocks instead (through the break-lock code to itself).
     cmd(74);
     dispatch_messages(entity_table.mission_time);

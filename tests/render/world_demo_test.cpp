@@ -3,6 +3,7 @@
 // horizon, ground below it, terrain tiles, objects, sky, sun and clouds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -188,3 +189,92 @@ TEST_F(demo_world, detail_levels_draw_different_ground) {
 }
 
 }  // namespace
+
+namespace {
+
+// View 0 of the demo world from an eye (north, east, altitude in feet; heading
+// and pitch in degrees), drawn whole; clouds at 9000 ft when asked.
+int view_background = -1;  // an entry to paint the cleared view with first, or -1
+std::vector<uint8_t> view_from(double north, double east, float altitude, float heading, float pitch, bool clouds) {
+    game_state.weather_flag = clouds ? 1 : 0;
+    reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
+    vo_cloud_altitude = 9000;
+    constexpr float rad = 3.14159265f / 180.0f;
+    vo_view_eye = view_eye_rec{north, east, -altitude, heading * rad, pitch * rad, 0.0f};
+    const int32_t slot = flight_camera_slots[0];
+    uint8_t* pixels = group_camera_begin(slot, 0);
+    group_camera_clear(0);
+    if (view_background >= 0) std::memset(pixels, view_background, 640 * 481);
+    demo_world_viewport();
+    render_view_world(0, 0, slot, false);
+    group_camera_end(0);
+    vo_view_eye = view_eye_rec{};
+    return std::vector<uint8_t>(pixels, pixels + 640 * 481);
+}
+
+// How far a palette entry's colour lies from the haze's (the sky at the horizon).
+double from_haze(int entry) {
+    const uint8_t* pal = image_palette(render_palette_slot());
+    double d = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double v = pal[entry * 3 + k] - rw_depth_cue_colour[k] * 255.0;
+        d += v * v;
+    }
+    return std::sqrt(d);
+}
+
+}  // namespace
+
+// Distant clouds fade toward the sky's colour as the ground does: under the
+// layer, looking along it, the clouds low over the horizon (far) are nearer the
+// haze colour than those high in the view (near overhead).
+TEST_F(demo_world, far_clouds_fade_into_the_haze) {
+    start(3);
+    const auto clear = view_from(531659.0, 531659.0, 1000.0f, 0.0f, 12.0f, false);
+    const auto cloudy = view_from(531659.0, 531659.0, 1000.0f, 0.0f, 12.0f, true);
+    double sum[2] = {0, 0};
+    int count[2] = {0, 0};
+    for (int y = 0; y < 481; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const size_t i = static_cast<size_t>(y) * 640 + static_cast<size_t>(x);
+            if (clear[i] == cloudy[i]) continue;  // not a cloud
+            const int band = y < 255 ? 0 : (y >= 285 ? 1 : -1);  // near above, far over the horizon (row 310)
+            if (band < 0) continue;
+            sum[band] += from_haze(cloudy[i]);
+            ++count[band];
+        }
+    ASSERT_GT(count[0], 500);
+    ASSERT_GT(count[1], 500);
+    EXPECT_LT(sum[1] / count[1], 0.6 * (sum[0] / count[0])) << sum[0] / count[0] << " near, " << sum[1] / count[1] << " far";
+}
+
+// The ground and the sky meet with no camera background between them, over
+// the map and beyond each of its edges, low and high.
+TEST_F(demo_world, sky_and_ground_meet_at_the_horizon) {
+    start(3);
+    // Whatever the draw leaves of the cleared view shows in entry 0 (black,
+    // which no daylight colour matches).
+    view_background = 0;
+    constexpr uint8_t background = 0;
+    constexpr double c = 151902.5;
+    struct eye {
+        double north, east;
+        float altitude, heading;
+    } eyes[] = {
+        {3.5 * c, 3.5 * c, 500.0f, 0.0f},       // over the air base
+        {-3.0 * c, 3.5 * c, 5000.0f, 0.0f},     // south of the map over the sea, looking back at it
+        {-3.0 * c, 3.5 * c, 30000.0f, 180.0f},  // high over the sea, away from the map
+        {3.5 * c, -2.0 * c, 20000.0f, 270.0f},  // west of the map
+        {9.0 * c, 3.5 * c, 10000.0f, 0.0f},     // north of the map
+    };
+    for (const eye& e : eyes) {
+        for (float pitch : {0.0f, -4.0f}) {
+            const auto picture = view_from(e.north, e.east, e.altitude, e.heading, pitch, false);
+            int shown = 0;
+            for (int y = 120; y < 481; ++y)
+                for (int x = 0; x < 640; ++x) shown += picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] == background;
+            EXPECT_EQ(shown, 0) << e.north << " N " << e.east << " E " << e.altitude << " ft, heading " << e.heading
+                                << ", pitch " << pitch;
+        }
+    }
+}

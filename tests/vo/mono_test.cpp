@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -89,6 +91,75 @@ TEST_F(mono_test, every_primitive_stays_inside_the_page) {
     }
 }
 
+// A horizon whose ends run off the page is cut at its edges: every pixel it
+// sets lies on one of its four strokes, nothing wraps into the next rows, and
+// nothing is written (or flagged) past row 347 in any bank.
+TEST_F(mono_test, the_radar_horizon_is_cut_at_the_page_edges) {
+    struct horizon_case {
+        float x, y, bank;
+        bool reaches_right, reaches_bottom;
+    };
+    const horizon_case cases[] = {
+        {1.0f, 0.0f, 30.0f, true, true},     // bottom-right corner, both ends off the page
+        {-1.0f, 0.0f, -30.0f, false, true},  // bottom-left, the right end below the page
+        {1.0f, 1.0f, 90.0f, false, false},   // top-right, standing on end
+        {0.0f, 0.5f, 0.0f, false, false},    // level in the middle: all on the page
+        {1.0f, 0.5f, 180.0f, true, false},   // upside down at the right edge
+    };
+    for (const horizon_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.x << ", " << c.y << " bank " << c.bank);
+        mono_adapter_reset(true);
+        view_steps = view_steps_rec{};
+        mono_init();
+        os_public = os_public_block{};
+        os_public.radar.radar_mode = 0;  // standby: only the frame, title, blocks and horizon
+        os_public.radar.sideslip_bar = c.x;
+        os_public.radar.aoa_bar = c.y;
+        os_public.radar.display_bank = c.bank;
+        view_block.second_display_page = 1;
+        mono_draw_page(mono_set);
+        // The strokes as drawn: the centre mapped, the ends 179 pixels out.
+        const int hx = std::clamp(static_cast<int>(359.5 + 323.5 * c.x), 36, 683);
+        const int hy = std::clamp(static_cast<int>(307.0 - 307.0 * c.y + 20.0), 20, 327);
+        const double S = std::sin(c.bank * 0.0174533), Q = std::cos(c.bank * 0.0174533);
+        const int d = static_cast<int>(S * 179.0 * 0.641), f = static_cast<int>(Q * 179.0);
+        const int rx = hx + f, ry = hy - d, lx = hx - f, ly = hy + d;
+        const int strokes[4][4] = {{hx + (rx - hx) / 7, hy + (ry - hy) / 7, rx, ry},
+                                   {rx, ry, static_cast<int>(rx + 7 * S), static_cast<int>(ry + 7 * Q)},
+                                   {hx - (hx - lx) / 7, hy - (hy - ly) / 7, lx, ly},
+                                   {lx, ly, static_cast<int>(lx + 7 * S), static_cast<int>(ly + 7 * Q)}};
+        auto near_stroke = [&](int x, int y) {
+            for (const auto& k : strokes) {
+                const double ax = k[0], ay = k[1], bx = k[2] - ax, by = k[3] - ay, len2 = bx * bx + by * by;
+                const double t = len2 > 0 ? std::clamp(((x - ax) * bx + (y - ay) * by) / len2, 0.0, 1.0) : 0.0;
+                if (std::hypot(x - ax - t * bx, y - ay - t * by) <= 1.0) return true;
+            }
+            return false;
+        };
+        auto inside = [](int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+        bool right = false, bottom = false;
+        for (int y = 0; y < 348; ++y)
+            for (int x = 0; x < 720; ++x) {
+                if (!bit(x, y)) continue;
+                right = right || x == 719;
+                bottom = bottom || y == 347;
+                const bool known = ((y == 20 || y == 327) && x >= 36 && x <= 683) || ((x == 36 || x == 683) && y >= 20 && y <= 327) ||
+                                   inside(x, y, 42, 24, 81, 31) || inside(x, y, 5, 310, 20, 325) || inside(x, y, 344, 173, 375, 188);
+                if (!known) {
+                    ASSERT_TRUE(near_stroke(x, y)) << "stray pixel at " << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(right, c.reaches_right);
+        EXPECT_EQ(bottom, c.reaches_bottom);
+        for (int bank = 0; bank < 4; ++bank)
+            for (int i = 87 * 90; i < 8192; ++i) {
+                ASSERT_EQ(drawn()[bank * 8192 + i], 0) << "bank " << bank << " byte " << i;
+                ASSERT_EQ(mono_dirty_map[1][bank * 8192 + i], 0) << "bank " << bank << " byte " << i;
+            }
+        for (int i = 0; i < 32768; ++i) ASSERT_EQ(mono_dirty_map[0][i], 0) << i;
+    }
+}
+
 TEST_F(mono_test, a_blit_across_four_rows_continues_in_the_next_group) {
     const uint8_t rows[2] = {0xF0, 0x0F};
     mono_blit(1, 2, rows, 4, 3, mono_set);
@@ -164,7 +235,12 @@ TEST_F(mono_test, without_an_adapter_nothing_is_drawn_and_nothing_fails) {
     EXPECT_FALSE(mono_dump_bmp("/tmp/never.bmp"));
 }
 
-// Each page from a canned record, against its golden picture.
+// Each page from a canned record, against its golden picture: the 720 x 348
+// page as the headless "monoshot" writes it (tests/fixtures/mono/*.bmp). To
+// renew them after a deliberate change to a page, the font or the symbols, run
+// this test, look at each /tmp/mono_page_*.bmp it leaves behind
+// (tools/scripts/bmp2png.py turns one into a PNG), and copy them over the
+// fixtures.
 struct mono_pages : mono_test {
     void canned() {
         auto& r = os_public.radar;

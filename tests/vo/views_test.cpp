@@ -214,9 +214,17 @@ TEST_F(views_fixture, allied_target_and_ground_site_subjects) {
     put(40, kind_static, 7, 3000, 3000, 0, 2);
     put(41, kind_static, 7, 500, 0, 0, 2);
     world({3, 4, 5}, {40, 41});
+    // A camera aimed at its subject shows the step it was snapped to.
+    auto aimed = [](const char* what) {
+        EXPECT_NEAR(AZIM, view_steps.az_rad * 57.2958f, 1e-3) << what;
+        EXPECT_NEAR(ELEV, view_steps.el_rad * 57.2958f, 1e-3) << what;
+        EXPECT_NEAR(view_steps.el_cos, std::cos(ELEV * 0.0174533f), 1e-5) << what;
+    };
     keys({16});
     EXPECT_EQ(view_byte, view_allied);
     EXPECT_EQ(view_block.subject, 5);  // the nearest friend
+    aimed("allied");
+    EXPECT_NEAR(std::fabs(AZIM), 180.0f, 0.01f);  // behind the ownship
     keys({26});
     EXPECT_EQ(view_block.subject, 3);
     keys({26});
@@ -226,6 +234,7 @@ TEST_F(views_fixture, allied_target_and_ground_site_subjects) {
     EXPECT_EQ(view_byte, view_ground_site);
     EXPECT_EQ(view_block.subject, 41);
     EXPECT_GE(view_steps.el_index, 7);
+    aimed("ground site");
     keys({23, 23, 23, 23, 23, 23, 23, 23});
     EXPECT_EQ(view_steps.el_index, 7);  // never below 15 degrees above a site
     keys({26});
@@ -237,10 +246,13 @@ TEST_F(views_fixture, allied_target_and_ground_site_subjects) {
     keys({17});
     EXPECT_EQ(view_byte, view_target);
     EXPECT_EQ(view_block.subject, 3);
+    aimed("target");
     os_public.head.radar_lock_entity = 40;
     keys({130});
     EXPECT_EQ(view_block.subject, 40);
     EXPECT_GE(view_steps.el_index, 7);
+    aimed("the locked target");
+    EXPECT_GT(ELEV, 15.0f);
     os_public.head.radar_lock_entity = 4000;
     keys({130});
     EXPECT_EQ(view_block.subject, 40);

@@ -32,6 +32,14 @@ void record(uint32_t code, const void* payload) {
     if (payload) std::memcpy(&v, payload, 4);
     g_posted.push_back({D, code, v});
 }
+// A value as it lies in a file's bytes at an offset.
+template <typename T>
+T value_at(const std::string& bytes, size_t offset) {
+    T v;
+    std::memcpy(&v, &bytes[offset], sizeof v);
+    return v;
+}
+
 void vo_recorded(uint32_t code, const void* payload) {
     record<module_vo>(code, payload);
     vo_handle_message(code, payload);
@@ -381,6 +389,60 @@ TEST_F(vo_fixture, save_restore_save_gives_the_same_bytes) {
     std::filesystem::remove(drive.path() + "/save.sav");
     vo_save();
     EXPECT_EQ(drive.read("save.sav"), first);
+}
+
+// The round trip above cannot see a field moved on both sides: the eye and a
+// store's pose are read back from their own places in the image.
+TEST_F(vo_fixture, the_eye_and_the_store_poses_keep_their_places_in_the_image) {
+    put(3, kind_aircraft, 2, 0, 0, 1000);
+    world({3}, {});
+    const view_eye_rec eye{1.5, -2.25, -300.5f, 0.25f, -0.5f, 0.75f};
+    const store_visual_rec store{17, 3, 4.5, -6.5, 7.25f, 0.125f, -0.375f, 1.0f};
+    view_block.view_eye = eye;
+    view_block.view_entities[1].stores[8] = store;
+    vo_save();
+    const std::string bytes = drive.read("save.sav");
+    const size_t at = std::string("\nVISUAL_OUTPUT_SAVE\n").size();
+    auto f64 = [&](size_t o) { return value_at<double>(bytes, at + o); };
+    auto f32 = [&](size_t o) { return value_at<float>(bytes, at + o); };
+    auto i32 = [&](size_t o) { return value_at<int32_t>(bytes, at + o); };
+    // The eye follows the view byte; an aircraft's record is 499 bytes from
+    // offset 75, its nine 40-byte stores 139 bytes into it.
+    EXPECT_EQ(f64(13), eye.north);
+    EXPECT_EQ(f64(21), eye.east);
+    EXPECT_EQ(f32(29), eye.down);
+    EXPECT_EQ(f32(33), eye.heading);
+    EXPECT_EQ(f32(37), eye.pitch);
+    EXPECT_EQ(f32(41), eye.roll);
+    const size_t s = 75 + 499 + 139 + 8 * 40;
+    EXPECT_EQ(i32(s), store.model);
+    EXPECT_EQ(i32(s + 4), store.count);
+    EXPECT_EQ(f64(s + 8), store.north);
+    EXPECT_EQ(f64(s + 16), store.east);
+    EXPECT_EQ(f32(s + 24), store.down);
+    EXPECT_EQ(f32(s + 28), store.heading);
+    EXPECT_EQ(f32(s + 32), store.pitch);
+    EXPECT_EQ(f32(s + 36), store.roll);
+
+    view_block = view_block_rec{};
+    vo_load();
+    vo_restore();
+    const view_eye_rec& e = view_block.view_eye;
+    EXPECT_EQ(e.north, eye.north);
+    EXPECT_EQ(e.east, eye.east);
+    EXPECT_EQ(e.down, eye.down);
+    EXPECT_EQ(e.heading, eye.heading);
+    EXPECT_EQ(e.pitch, eye.pitch);
+    EXPECT_EQ(e.roll, eye.roll);
+    const store_visual_rec& r = view_block.view_entities[1].stores[8];
+    EXPECT_EQ(r.model, store.model);
+    EXPECT_EQ(r.count, store.count);
+    EXPECT_EQ(r.north, store.north);
+    EXPECT_EQ(r.east, store.east);
+    EXPECT_EQ(r.down, store.down);
+    EXPECT_EQ(r.heading, store.heading);
+    EXPECT_EQ(r.pitch, store.pitch);
+    EXPECT_EQ(r.roll, store.roll);
 }
 
 TEST_F(vo_fixture, a_damaged_section_indexes_nothing_out_of_its_tables) {

@@ -1,18 +1,25 @@
-// The computer aircraft of the demo missions and the theater's air bases.
+// The computer aircraft of the demo missions ("NAME.air" from "NAME.air.txt")
+// and the theater's air bases ("NAME.bas" from "NAME.bas.txt").
 //
-// Both fields lie on the centre line (east-west middle) of a hills cell of the
-// terrain grid, where the ground is level at 400 ft along the whole cell: the
-// home field in the air base cell, the enemy field in the north-west.
+// Aircraft source: each "aircraft SLOT" line starts an entry; the lines after
+// it, up to the next "aircraft", fill it (positions in feet, north then east;
+// altitudes in feet up; headings in degrees):
+//   model M | type T | side S | aggressive 0/1 | kill_threshold HEALTH
+//   airborne 0/1 | speed KT | altitude FT | position NORTH EAST
+//   attitude HEADING CLIMB BANK | store TYPE COUNT (repeatable)
+//   chaff N | flares N | radar 0/1 | fuel LB | start SECONDS
+//   waypoint SPEED NORTH EAST ALTITUDE SUB_MODE TIMED DURATION ENTITY P1 P2 P3
+//   target SLOT...
+//
+// Air base source: "base NAME SIDE NORTH EAST ELEVATION", then its runways:
+//   runway NAME NAME2 NORTH EAST HEADING LENGTH WIDTH ROLLOUT TAXI_OFFSET ILS
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/mission_text.h"
 
 namespace {
-
-constexpr double cell = 151902.5;
-constexpr double half_cell = 75951.25;
 
 struct ac_station {
     int32_t store, count;
@@ -29,103 +36,57 @@ struct ac_waypoint {
 };
 
 struct ac_entry {
-    int32_t slot, model, type, side, aggressive;
-    float kill_threshold;
-    int32_t airborne;
-    float speed, altitude;
-    double north, east;
-    float heading, climb, bank;
+    int32_t slot = 0, model = 0, type = 0, side = 0, aggressive = 0;
+    float kill_threshold = 0.3f;
+    int32_t airborne = 1;
+    float speed = 0, altitude = 0;
+    double north = 0, east = 0;
+    float heading = 0, climb = 0, bank = 0;
     std::vector<ac_station> stations;
-    int32_t chaff, flares, radar_on;
-    float fuel, start_time;
+    int32_t chaff = 0, flares = 0, radar_on = 0;
+    float fuel = 0, start_time = 0;
     std::vector<ac_waypoint> waypoints;
     std::vector<int32_t> targets;
 };
 
-// Store types: 1 AIM-9, 2 AIM-120, 3 and 4 the second IR and radar missiles,
-// 8 Mk 82, 13 and 14 the guns, 15 ECM pod, 16 fuel tank.
-// Models: 1 F-16C, 2 MiG-29, 3 Su-27, 4 F-15C, 5 Il-76, 6 MiG-21.
-constexpr double home_north = 3 * cell + half_cell - 5000.0;  // runway 36 threshold
-constexpr double home_east = 4 * cell + half_cell;
-constexpr double enemy_north = 4 * cell + half_cell - 4500.0;  // runway 01 threshold
-constexpr double enemy_east = half_cell;
-// A landing starts at the approach point, 10 nm before the threshold and 2000 ft
-// above the field: the route waypoint of a landing lies there.
-constexpr double approach = 60761.0;
-constexpr float approach_height = 2400.0f;
-
-std::vector<ac_entry> sweep() {
-    return {
-        // Enemy fighters patrolling the north of the valley: the mission's priority targets.
-        {1, 2, 0, 2, 1, 0.3f, 1, 750.0f, 20000.0f, 760000.0, 620000.0, 180.0f, 0.0f, 0.0f,
-         {{1, 2}, {2, 2}, {13, 300}}, 20, 20, 1, 6000.0f, 0.0f,
-         {{750.0f, 720000.0, 560000.0, 20000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {750.0f, 780000.0, 520000.0, 20000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {750.0f, 800000.0, 640000.0, 20000.0f, 0, 0, 0, -1, 0, 0, 0}},
-         {0, 5, 6}},
-        {2, 3, 2, 2, 1, 0.3f, 1, 800.0f, 25000.0f, 790000.0, 560000.0, 160.0f, 0.0f, 0.0f,
-         {{4, 2}, {3, 2}, {14, 150}, {15, 1}}, 30, 30, 1, 8000.0f, 0.0f,
-         {{800.0f, 760000.0, 600000.0, 25000.0f, 1, 1, 90.0f, -1, 2.0f, 0, 0},
-          {800.0f, 820000.0, 700000.0, 25000.0f, 0, 0, 0, -1, 0, 0, 0}},
-         {0, 5, 6}},
-        // A light fighter-bomber shuttling over the river with bombs and IR missiles.
-        {3, 6, 1, 2, 1, 0.3f, 1, 650.0f, 8000.0f, 700000.0, 450000.0, 90.0f, 0.0f, 0.0f,
-         {{8, 4}, {3, 2}, {16, 1}}, 10, 10, 1, 3500.0f, 0.0f,
-         {{650.0f, 700000.0, 500000.0, 8000.0f, 3, 1, 240.0f, -1, 30000.0f, 90.0f, 0},
-          {650.0f, 680000.0, 420000.0, 8000.0f, 0, 0, 0, -1, 0, 0, 0}},
-         {0}},
-        // An enemy transport on its field, flying a circuit and landing again.
-        {4, 5, 3, 2, 0, 0.5f, 0, 0.0f, 0.0f, enemy_north + 100.0, enemy_east, 0.0f, 0.0f, 0.0f,
-         {}, 0, 0, 0, 40000.0f, 60.0f,
-         {{450.0f, enemy_north + 40000.0, enemy_east, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {450.0f, enemy_north + 40000.0, enemy_east + 40000.0, 4000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {400.0f, enemy_north - 90000.0, enemy_east + 20000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {350.0f, enemy_north - approach, enemy_east, approach_height, 5, 1, 120.0f, 1, 0.0f, 0, 0}},
-         {}},
-        // The player's wingman, in formation 500 ft behind and 600 ft to the right.
-        {5, 1, 0, 1, 0, 0.3f, 1, 700.0f, 15000.0f, 599500.0, 600600.0, 0.0f, 0.0f, 0.0f,
-         {{1, 2}, {2, 2}, {13, 500}}, 30, 30, 1, 6000.0f, 0.0f,
-         {{700.0f, 600000.0, 600000.0, 15000.0f, 2, 0, 0, 0, -500.0f, 600.0f, 0.0f}},
-         {1, 2, 3}},
-        // A friendly patrol holding an orbit over the valley.
-        {6, 4, 2, 1, 1, 0.3f, 1, 750.0f, 22000.0f, 640000.0, 660000.0, 270.0f, 0.0f, 0.0f,
-         {{1, 2}, {2, 4}, {14, 400}, {16, 2}}, 30, 30, 1, 9000.0f, 0.0f,
-         {{750.0f, 660000.0, 620000.0, 22000.0f, 1, 1, 180.0f, -1, 2.5f, 0, 0},
-          {750.0f, 700000.0, 700000.0, 22000.0f, 0, 0, 0, -1, 0, 0, 0}},
-         {1, 2, 3}},
-        // A light fighter on the home field: it takes off after a minute, flies
-        // a circuit and lands again.
-        {7, 1, 1, 1, 0, 0.3f, 0, 0.0f, 0.0f, home_north + 100.0, home_east, 0.0f, 0.0f, 0.0f,
-         {{3, 2}, {13, 300}}, 10, 10, 1, 3000.0f, 60.0f,
-         {{500.0f, home_north + 30000.0, home_east, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {500.0f, home_north + 30000.0, home_east + 30000.0, 4000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {450.0f, home_north - 90000.0, home_east + 20000.0, 3000.0f, 0, 0, 0, -1, 0, 0, 0},
-          {350.0f, home_north - approach, home_east, approach_height, 5, 1, 120.0f, 0, 0.0f, 0, 0}},
-         {1, 2, 3}},
-        // A friendly transport coming in to the home field's ILS runway.
-        {8, 5, 3, 1, 0, 0.5f, 1, 450.0f, 6000.0f, home_north - 110000.0, home_east + 20000.0, 0.0f, 0.0f, 0.0f,
-         {}, 0, 0, 0, 30000.0f, 0.0f,
-         {{400.0f, home_north - approach, home_east, approach_height, 5, 1, 300.0f, 0, 0.0f, 0, 0}},
-         {}},
-    };
-}
-
-// The farewell patrol: only the wingman and the transport remain.
-std::vector<ac_entry> farewell() {
-    std::vector<ac_entry> all = sweep(), out;
-    for (ac_entry& a : all)
-        if (a.slot >= 5) {
-            a.slot -= 4;
-            for (int32_t& t : a.targets) t = 0;
-            a.targets.clear();
-            out.push_back(a);
+std::vector<ac_entry> parse_aircraft(const std::string& path) {
+    std::vector<ac_entry> list;
+    for (const mkdata::text_line& l : mkdata::read_text_source(path)) {
+        const std::string& k = l.key;
+        if (k == "aircraft") {
+            l.need(1);
+            if (list.size() == 10) l.fail("at most 10 aircraft");
+            list.emplace_back();
+            list.back().slot = l.i(0);
+            continue;
         }
-    // The wingman sits off the ownship's start point of that mission.
-    out[0].north = 559500.0;
-    out[0].altitude = 8000.0f;
-    out[0].waypoints[0].north = 560000.0;
-    out[0].waypoints[0].altitude = 8000.0f;
-    return out;
+        if (list.empty()) l.fail("comes before the first \"aircraft\"");
+        ac_entry& a = list.back();
+        if (k == "model") l.need(1), a.model = l.i(0);
+        else if (k == "type") l.need(1), a.type = l.i(0);
+        else if (k == "side") l.need(1), a.side = l.i(0);
+        else if (k == "aggressive") l.need(1), a.aggressive = l.i(0);
+        else if (k == "kill_threshold") l.need(1), a.kill_threshold = l.f(0);
+        else if (k == "airborne") l.need(1), a.airborne = l.i(0);
+        else if (k == "speed") l.need(1), a.speed = l.f(0);
+        else if (k == "altitude") l.need(1), a.altitude = l.f(0);
+        else if (k == "position") l.need(2), a.north = l.num(0), a.east = l.num(1);
+        else if (k == "attitude") l.need(3), a.heading = l.f(0), a.climb = l.f(1), a.bank = l.f(2);
+        else if (k == "store") l.need(2), a.stations.push_back({l.i(0), l.i(1)});
+        else if (k == "chaff") l.need(1), a.chaff = l.i(0);
+        else if (k == "flares") l.need(1), a.flares = l.i(0);
+        else if (k == "radar") l.need(1), a.radar_on = l.i(0);
+        else if (k == "fuel") l.need(1), a.fuel = l.f(0);
+        else if (k == "start") l.need(1), a.start_time = l.f(0);
+        else if (k == "waypoint") {
+            l.need(11);
+            a.waypoints.push_back({l.f(0), l.num(1), l.num(2), l.f(3), l.i(4), l.i(5), l.f(6), l.i(7), l.f(8), l.f(9),
+                                   l.f(10)});
+        } else if (k == "target") {
+            for (size_t n = 0; n < l.values.size(); ++n) a.targets.push_back(l.i(n));
+        } else l.fail("unknown keyword");
+    }
+    return list;
 }
 
 std::vector<uint8_t> aircraft_file(const std::vector<ac_entry>& list) {
@@ -178,28 +139,42 @@ std::vector<uint8_t> aircraft_file(const std::vector<ac_entry>& list) {
 }
 
 struct runway {
-    const char* name;
-    const char* name2;
+    std::string name, name2;
     double north, east;
     float heading, length, width, rollout, taxi_offset;
     int32_t ils;
 };
 
 struct base {
-    const char* name;
+    std::string name;
     int32_t side;
     double north, east;
     float elevation;
     std::vector<runway> runways;
 };
 
-std::vector<uint8_t> airbase_file() {
-    const std::vector<base> bases = {
-        {"QOR AB", 1, home_north + 5000.0, home_east, 400.0f,
-         {{"36", "18", home_north, home_east, 0.0f, 10000.0f, 150.0f, 7000.0f, 500.0f, 1}}},
-        {"KARSH", 2, enemy_north + 4500.0, enemy_east, 400.0f,
-         {{"01", "19", enemy_north, enemy_east, 0.0f, 9000.0f, 150.0f, 6000.0f, 500.0f, 0}}},
-    };
+std::vector<base> parse_bases(const std::string& path) {
+    std::vector<base> bases;
+    for (const mkdata::text_line& l : mkdata::read_text_source(path)) {
+        if (l.key == "base") {
+            l.need(5);
+            if (l.str(0).size() > 9) l.fail("a name has at most 9 characters");
+            bases.push_back({l.str(0), l.i(1), l.num(2), l.num(3), l.f(4), {}});
+        } else if (l.key == "runway") {
+            l.need(10);
+            if (bases.empty()) l.fail("comes before the first \"base\"");
+            if (bases.back().runways.size() == 4) l.fail("at most 4 runways a base");
+            if (l.str(0).size() > 9 || l.str(1).size() > 9) l.fail("a name has at most 9 characters");
+            bases.back().runways.push_back(
+                {l.str(0), l.str(1), l.num(2), l.num(3), l.f(4), l.f(5), l.f(6), l.f(7), l.f(8), l.i(9)});
+        } else {
+            l.fail("unknown keyword");
+        }
+    }
+    return bases;
+}
+
+std::vector<uint8_t> airbase_file(const std::vector<base>& bases) {
     mkdata::bytes b;
     b.i32(static_cast<int32_t>(bases.size()));
     for (const base& a : bases) {
@@ -230,7 +205,8 @@ std::vector<uint8_t> airbase_file() {
 }  // namespace
 
 MKDATA_GENERATOR(gen_forces) {
-    mkdata::write_file(ctx, "theater/qor/demo1.air", aircraft_file(sweep()));
-    mkdata::write_file(ctx, "theater/qor/final.air", aircraft_file(farewell()));
-    mkdata::write_file(ctx, "theater/qor/qor.bas", airbase_file());
+    for (const mkdata::text_source& s : mkdata::text_sources(ctx, ".air"))
+        mkdata::write_file(ctx, s.output, aircraft_file(parse_aircraft(s.path)));
+    for (const mkdata::text_source& s : mkdata::text_sources(ctx, ".bas"))
+        mkdata::write_file(ctx, s.output, airbase_file(parse_bases(s.path)));
 }

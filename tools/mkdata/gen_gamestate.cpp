@@ -17,7 +17,8 @@ MKDATA_GENERATOR(gen_gamestate) {
     put(b.pilot_name, sizeof b.pilot_name, "Kai Harper");
     put(b.callsign, sizeof b.callsign, "Viper");
     put(b.replay_file, sizeof b.replay_file, "replay.rpl");
-    const uint8_t options[option_block_size] = {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // The "Intermediate" difficulty; the mission map shows the mission's forces.
+    const uint8_t options[option_block_size] = {1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::memcpy(b.option_block, options, sizeof options);
     b.control_device = 0;
     b.aircraft_count_setting = 1;

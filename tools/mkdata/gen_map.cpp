@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "tools/mkdata/frontend_art.h"
+#include "tools/mkdata/terrain_shape.h"
 
 using namespace mkdata;
 
 namespace {
 
-// The terrain objects of the demo grid, rows from the north edge (as the grid file).
-constexpr int grid = 8;
-constexpr int objects[grid][grid] = {
-    {15, 16, 15, 16, 15, 16, 15, 16}, {16, 15, 13, 15, 16, 15, 16, 15}, {12, 13, 17, 12, 14, 13, 12, 14},
-    {14, 12, 17, 18, 19, 18, 12, 13}, {12, 12, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
-    {11, 11, 11, 11, 11, 11, 11, 11}, {10, 10, 10, 10, 10, 10, 10, 10},
-};
+// The terrain objects of the demo grid, rows from the north edge: the grid's own
+// table, so the map shows the ground the flight flies over.
+constexpr int grid = terrain_shape::map_size;
+constexpr const auto& objects = terrain_shape::objects;
 
 int clamp(int v) { return v < 0 ? 0 : v > grid - 1 ? grid - 1 : v; }
 

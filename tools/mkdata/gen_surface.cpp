@@ -1,10 +1,21 @@
-// The surface entity mission file of the demo missions: buildings, the
-// valley's air-defence sites with their radars, a convoy on a looping route and
-// a frigate off the coast. Heights come from the terrain when the mission loads.
+// The surface entity mission files of the demo missions ("NAME.sfc" from
+// "NAME.sfc.txt"): buildings and other fixed targets, air-defence sites with
+// their radars, and units (vehicles, ships) driving timed routes. Heights come
+// from the terrain when the mission loads.
+//
+// Source: "static SLOT", "site SLOT" or "unit SLOT" starts an entry; the lines
+// after it fill it (positions in feet, north then east; angles in degrees):
+//   model M | side S | position NORTH EAST | heading DEG | threshold HEALTH
+//   sites and units: kind K (sites 3, 8, 9 or 10) | state S | site_type T
+//     sector CENTRE HALF_WIDTH | weapon CLASS ROUNDS | cue SLOT... | target SLOT...
+//   units: velocity NORTH EAST (ft/s) | start SECONDS | loop 0/1
+//     route TIME NORTH EAST (up to 9)
+// The file holds the statics, then the sites, then the units, each in source order.
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/mission_text.h"
 
 namespace {
 
@@ -13,68 +24,75 @@ struct waypoint {
     double north, east;
 };
 
+enum section { section_static, section_site, section_unit };
+
 struct entity {
-    int32_t slot, model, side;
-    double north, east;
-    float heading;
-    int32_t kind;  // sites 3, 8, 9, 10; units 6; statics 7
-    int32_t state, site_type;
-    float sector_centre, sector_half_width;
-    int32_t weapon_class, rounds;
+    section where = section_static;
+    int32_t slot = 0, model = 0, side = 0;
+    double north = 0, east = 0;
+    float heading = 0;
+    int32_t kind = 0;
+    int32_t state = 0, site_type = 0;
+    float sector_centre = 0, sector_half_width = 0;
+    int32_t weapon_class = 0, rounds = 0;
     std::vector<int32_t> cues, targets;
-    float threshold;
-    float vn, ve;  // units
-    float start_time;
-    int32_t loop;
+    float threshold = 0.3f;
+    float vn = 0, ve = 0;
+    float start_time = 0;
+    int32_t loop = 0;
     std::vector<waypoint> route;
 };
 
-constexpr float pi = 3.14159265f;
+float radians(const mkdata::text_line& l, size_t i) { return static_cast<float>(l.num(i) * mkdata::degrees_to_radians); }
 
-// Models: 100 SA-6 site, 101 ZSU-23-4, 102 T-72, 103 frigate, 104 hangar, 105 radar tower.
-const std::vector<entity>& statics() {
-    static const std::vector<entity> e = {
-        {20, 104, 2, 661500.0, 604000.0, 0.0f, 7, 0, 0, 0, 0, 0, 0, {}, {}, 0.3f, 0, 0, 0, 0, {}},
-        {21, 104, 2, 661500.0, 604300.0, 0.0f, 7, 0, 0, 0, 0, 0, 0, {}, {}, 0.3f, 0, 0, 0, 0, {}},
-        {22, 105, 2, 662000.0, 603600.0, 0.5f, 7, 0, 0, 0, 0, 0, 0, {}, {}, 0.3f, 0, 0, 0, 0, {}},
-    };
-    return e;
-}
-
-const std::vector<entity>& sites() {
-    static const std::vector<entity> e = {
-        // SA-6 battery north of the home field, searching from the start.
-        {30, 100, 2, 660000.0, 600000.0, pi, 9, 2, 2, 0.0f, pi, 2, 6, {}, {0}, 0.5f, 0, 0, 0, 0, {}},
-        // Gun site beside it, woken when the battery tracks.
-        {31, 101, 2, 660500.0, 601200.0, 0.0f, 8, 0, 3, 0.0f, pi, 4, 60, {30}, {0}, 0.4f, 0, 0, 0, 0, {}},
-        // Long-range battery by the second waypoint, cued by the early-warning radar.
-        {32, 100, 2, 690000.0, 700000.0, 0.0f, 9, 0, 1, 0.0f, pi, 1, 4, {33}, {0}, 0.5f, 0, 0, 0, 0, {}},
-        // Early-warning radar.
-        {33, 105, 2, 700000.0, 650000.0, 0.0f, 10, 2, 5, 0.0f, pi, 0, 0, {}, {0}, 0.5f, 0, 0, 0, 0, {}},
-        // A short-range battery on the way home.
-        {34, 100, 2, 630000.0, 640000.0, 0.0f, 9, 2, 3, 0.0f, pi, 3, 4, {}, {0}, 0.5f, 0, 0, 0, 0, {}},
-    };
-    return e;
-}
-
-const std::vector<entity>& units() {
-    static const std::vector<entity> e = {
-        // A convoy driving a loop of the valley road at about 25 ft/s.
-        {40, 102, 2, 640000.0, 620000.0, 0.0f, 6, 0, 0, 0, 0, 0, 0, {}, {}, 0.3f, 0, 0, 0.0f, 1,
-         {{600.0f, 655000.0, 620000.0}, {1200.0f, 655000.0, 635000.0}, {1800.0f, 640000.0, 635000.0},
-          {2400.0f, 640000.0, 620000.0}}},
-        {41, 102, 2, 639800.0, 620000.0, 0.0f, 6, 0, 0, 0, 0, 0, 0, {}, {}, 0.3f, 0, 0, 8.0f, 1,
-         {{608.0f, 655000.0, 620000.0}, {1208.0f, 655000.0, 635000.0}, {1808.0f, 640000.0, 635000.0},
-          {2408.0f, 640000.0, 620000.0}}},
-        // The convoy's escort gun, armed and searching.
-        {42, 101, 2, 639600.0, 620000.0, 0.0f, 6, 2, 3, 0.0f, pi, 4, 40, {}, {0}, 0.4f, 0, 0, 16.0f, 1,
-         {{616.0f, 655000.0, 620000.0}, {1216.0f, 655000.0, 635000.0}, {1816.0f, 640000.0, 635000.0},
-          {2416.0f, 640000.0, 620000.0}}},
-        // A frigate patrolling off the coast.
-        {43, 103, 2, 250000.0, 560000.0, 1.5708f, 6, 2, 4, 0.0f, pi, 3, 8, {}, {0}, 0.6f, 0, 0, 0.0f, 1,
-         {{3000.0f, 250000.0, 640000.0}, {6000.0f, 250000.0, 560000.0}}},
-    };
-    return e;
+std::vector<entity> parse(const std::string& path) {
+    std::vector<entity> list;
+    for (const mkdata::text_line& l : mkdata::read_text_source(path)) {
+        const std::string& k = l.key;
+        if (k == "static" || k == "site" || k == "unit") {
+            l.need(1);
+            entity e;
+            e.where = k == "static" ? section_static : k == "site" ? section_site : section_unit;
+            e.slot = l.i(0);
+            e.kind = k == "unit" ? 6 : k == "static" ? 7 : 9;
+            list.push_back(e);
+            continue;
+        }
+        if (list.empty()) l.fail("comes before the first entity");
+        entity& e = list.back();
+        const bool engages = e.where != section_static;
+        if (k == "model") l.need(1), e.model = l.i(0);
+        else if (k == "side") l.need(1), e.side = l.i(0);
+        else if (k == "position") l.need(2), e.north = l.num(0), e.east = l.num(1);
+        else if (k == "heading") l.need(1), e.heading = radians(l, 0);
+        else if (k == "threshold") l.need(1), e.threshold = l.f(0);
+        else if (!engages) l.fail("not a keyword of a static object");
+        else if (k == "kind") {
+            l.need(1);
+            e.kind = l.i(0);
+            if (e.where != section_site || (e.kind != 3 && e.kind != 8 && e.kind != 9 && e.kind != 10))
+                l.fail("a site's kind is 3, 8, 9 or 10");
+        } else if (k == "state") l.need(1), e.state = l.i(0);
+        else if (k == "site_type") l.need(1), e.site_type = l.i(0);
+        else if (k == "sector") l.need(2), e.sector_centre = radians(l, 0), e.sector_half_width = radians(l, 1);
+        else if (k == "weapon") l.need(2), e.weapon_class = l.i(0), e.rounds = l.i(1);
+        else if (k == "cue") {
+            for (size_t n = 0; n < l.values.size(); ++n) e.cues.push_back(l.i(n));
+            if (e.cues.size() > 4) l.fail("at most 4 cue sites");
+        } else if (k == "target") {
+            for (size_t n = 0; n < l.values.size(); ++n) e.targets.push_back(l.i(n));
+            if (e.targets.size() > 10) l.fail("at most 10 targets");
+        } else if (e.where != section_unit) l.fail("not a keyword of a site");
+        else if (k == "velocity") l.need(2), e.vn = l.f(0), e.ve = l.f(1);
+        else if (k == "start") l.need(1), e.start_time = l.f(0);
+        else if (k == "loop") l.need(1), e.loop = l.i(0);
+        else if (k == "route") {
+            l.need(3);
+            if (e.route.size() == 9) l.fail("at most 9 route points");
+            e.route.push_back({l.f(0), l.num(1), l.num(2)});
+        } else l.fail("unknown keyword");
+    }
+    return list;
 }
 
 void common(mkdata::bytes& b, const entity& e) {
@@ -106,44 +124,55 @@ void masking(mkdata::bytes& b) {
     for (int i = 0; i < 24; ++i) b.f32(0.0f);
 }
 
-std::vector<uint8_t> surface_file() {
+std::vector<uint8_t> surface_file(const std::vector<entity>& all) {
+    auto count = [&](section s) {
+        int32_t n = 0;
+        for (const entity& e : all) n += e.where == s;
+        return n;
+    };
     mkdata::bytes b;
-    b.i32(static_cast<int32_t>(statics().size()));
-    for (const entity& e : statics()) {
-        common(b, e);
-        b.f32(e.threshold);
-    }
-    b.i32(static_cast<int32_t>(sites().size()));
-    for (const entity& e : sites()) {
-        common(b, e);
-        b.i32(e.kind);
-        engagement(b, e);
-        b.f32(e.threshold);
-        masking(b);
-    }
-    b.i32(static_cast<int32_t>(units().size()));
-    for (const entity& e : units()) {
-        common(b, e);
-        b.f32(e.vn);
-        b.f32(e.ve);
-        b.f32(0.0f);
-        b.i32(e.kind);
-        engagement(b, e);
-        b.f32(e.threshold);
-        b.f32(e.start_time);
-        b.i32(e.loop);
-        b.i32(static_cast<int32_t>(e.route.size()));
-        for (const waypoint& w : e.route) {
-            b.f32(w.time);
-            b.f64(w.north);
-            b.f64(w.east);
-            b.i32(0);
+    b.i32(count(section_static));
+    for (const entity& e : all)
+        if (e.where == section_static) {
+            common(b, e);
+            b.f32(e.threshold);
         }
-        masking(b);
-    }
+    b.i32(count(section_site));
+    for (const entity& e : all)
+        if (e.where == section_site) {
+            common(b, e);
+            b.i32(e.kind);
+            engagement(b, e);
+            b.f32(e.threshold);
+            masking(b);
+        }
+    b.i32(count(section_unit));
+    for (const entity& e : all)
+        if (e.where == section_unit) {
+            common(b, e);
+            b.f32(e.vn);
+            b.f32(e.ve);
+            b.f32(0.0f);
+            b.i32(e.kind);
+            engagement(b, e);
+            b.f32(e.threshold);
+            b.f32(e.start_time);
+            b.i32(e.loop);
+            b.i32(static_cast<int32_t>(e.route.size()));
+            for (const waypoint& w : e.route) {
+                b.f32(w.time);
+                b.f64(w.north);
+                b.f64(w.east);
+                b.i32(0);
+            }
+            masking(b);
+        }
     return b.data;
 }
 
 }  // namespace
 
-MKDATA_GENERATOR(gen_surface) { mkdata::write_file(ctx, "theater/qor/demo1.sfc", surface_file()); }
+MKDATA_GENERATOR(gen_surface) {
+    for (const mkdata::text_source& s : mkdata::text_sources(ctx, ".sfc"))
+        mkdata::write_file(ctx, s.output, surface_file(parse(s.path)));
+}

@@ -2,6 +2,7 @@
 // lights), generated from the same height source as the terrain grid: every
 // vertex of a tile lies on the grid's sample under it, and the triangles are
 // cut along the grid's diagonals.
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -35,7 +36,10 @@ struct tile_look {
 // takes texture coordinates within 0..1, so each quad has its own corners and
 // a texture repeat spans a whole number of quads.
 std::string ground(int k, const tile_look& look) {
-    const int n = samples(k), quads = n - 1;
+    // A level tile needs no samples between its corners, but its texture
+    // repeats across it: one quad per repeat.
+    const int n = samples(k), repeats = static_cast<int>(look.repeats);
+    const int quads = n == 2 && repeats > 1 ? repeats : n - 1;
     const double step = cell / quads;
     const int span = look.repeats > 0 && quads % static_cast<int>(look.repeats) == 0
                          ? quads / static_cast<int>(look.repeats)
@@ -43,7 +47,9 @@ std::string ground(int k, const tile_look& look) {
     std::string s = look.material;
     int count = 0;
     auto vertex = [&](int x, int y, double u, double v) {
-        s += "  vertex " + num(x * step) + " " + num(sample_height(k, x, y)) + " " + num(y * step - cell) +
+        const int h = quads == n - 1 ? sample_height(k, x, y)
+                                     : static_cast<int>(std::lround(height(k, double(x) / quads, double(y) / quads)));
+        s += "  vertex " + num(x * step) + " " + num(h) + " " + num(y * step - cell) +
              " uv " + num(u) + " " + num(v) + "\n";
         return ++count;
     };
@@ -83,7 +89,7 @@ void write_tile(const mkdata::context& ctx, int object, const tile_look& look) {
 // The air base: level ground with the runway, tower, hangars, fuel tanks and
 // shelters, each a child clump drawn as its own instance.
 void write_air_base(const mkdata::context& ctx) {
-    const tile_look look{"tairbase", "", "  surface 0.5 0.5 0\n  color 0.8 0.8 0.8\n  texture scrub\n", 4.0};
+    const tile_look look{"tairbase", "", "  surface 0.5 0.5 0\n  color 0.72 0.66 0.48\n  texture scrub\n", 4.0};
     const std::string h = num(land_height);
     std::string s = "# Air base cell: scrub ground with a runway, tower, hangars and fuel tanks.\n"
                     "# Each part is a child clump, so that each is drawn as its own instance.\n";
@@ -170,9 +176,9 @@ MKDATA_GENERATOR(gen_terrain) {
     materials.reserve(2 * std::size(tiles));
     for (const tile_kind& t : tiles) {
         const std::string plain = std::string("  surface 0.5 0.5 0\n  color ") + t.plain_colour + "\n";
-        materials.push_back(t.texture ? std::string("  surface 0.5 0.5 0\n  color 0.8 0.8 0.8\n  texture ") +
-                                            t.texture + "\n"
-                                      : plain);
+        // A textured tile far away is drawn untextured, in its material's
+        // colour: the texture's own average, so the ground keeps its colour.
+        materials.push_back(t.texture ? plain + "  texture " + t.texture + "\n" : plain);
         write_tile(ctx, t.object, {t.name, t.about, materials.back().c_str(), t.repeats});
         materials.push_back(plain);
         const std::string plain_name = std::string(t.name) + "p";

@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
             if (!e.is_regular_file()) continue;
             fs::path rel = fs::relative(e.path(), ctx.source);
             if (rel.filename() == "README.md") continue;
+            // The readable sources of binary files (".own.txt") are not copied: their generators read them.
+            if (rel.extension() == ".txt") continue;
             fs::path dest = fs::path(ctx.root) / lower(rel.string());
             fs::create_directories(dest.parent_path());
             // The program reads DOS text: every line ends in a carriage return and a line feed.

@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# The whole game loop as a new player plays it, headless on a fresh copy of the
+# demo data, restarted between runs as the launcher does (3: the flight ended,
+# start again for the debriefing):
+#   1. a new pilot is created, the theater, the Sweep and a store chosen, and the
+#      flight flown: radar on, time compressed, the state saved, a missile fired
+#      at the enemy ahead, then the pilot ejects and ends the flight;
+#   2. the pilot's record and debriefing are read in the Control Center, the
+#      saved mission is chosen from the missions page's saved list and flown on:
+#      the missile still on its rail is fired and the flight ended from the pause
+#      menu;
+#   3. the new debriefing is read, and the program quits.
+# Each run's outcome is checked in the files the game wrote (roster, game-state
+# block, saved-mission list and save, the pilot's career file against its record
+# layout) and in frames dumped on the way (LOOP_SHOTS=<folder> keeps them as PNG).
+set -uo pipefail
+game=$1
+data=$2
+bmp2png=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+c="$work/c"
+keep_shots() {  # LOOP_SHOTS=<folder>: the frames as PNG, kept when the test passes or fails
+    [ -n "${LOOP_SHOTS:-}" ] || return 0
+    mkdir -p "$LOOP_SHOTS"
+    for f in "$c"/*.bmp; do [ -f "$f" ] && python3 "$bmp2png" "$f" "$LOOP_SHOTS/$(basename "${f%.bmp}").png"; done
+}
+fail() { echo "loop: $*" >&2; keep_shots; exit 1; }
+cp -r "$data" "$c"
+# A fresh install: the two roster pilots, no saved missions.
+[ -z "$(ls "$c/theater/qor/saved")" ] || fail "the data root is not fresh: saves in theater/qor/saved"
+
+run() {  # run NAME: the game on the shared copy with the script NAME.script; prints the exit status
+    (cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_MAX_TICKS=${MAX_TICKS:-12000} \
+        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
+    echo $?
+}
+sane() {  # sane NAME: the run's log holds no sanitizer report
+    ! grep -q "runtime error\|AddressSanitizer" "$work/$1.err" || { cat "$work/$1.err"; fail "$1: the sanitizers complained"; }
+}
+click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
+    local t=$1 step=$2
+    shift 2
+    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
+}
+# The pause menu: continue, end mission, save the current state, exit to DOS.
+save_and_continue() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Down Return; keys $(($1 + 200)) 10 Up Up Return; }
+end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
+pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
+
+# ---- 1. New pilot, theater, mission, loadout; the flight ----
+{
+    click 600 50 372          # PILOTS
+    click 700 150 429         # the new pilot's name
+    echo "720 text NOVA"
+    echo "760 key Return press"
+    click 800 147 457         # ADD: the picture page opens
+    click 900 367 412         # the next picture
+    echo "940 shot picture.bmp"
+    click 950 586 439         # done: back to the pilots
+    echo "990 shot pilots.bmp"
+    click 1000 586 439        # done: the main page
+    click 1100 50 412         # THEATERS
+    click 1150 60 378         # the first theater
+    echo "1200 shot theater.bmp"
+    click 1250 586 439
+    click 1350 50 452         # MISSIONS
+    click 1380 135 380        # training
+    click 1400 160 368        # the first training mission: the Sweep
+    echo "1480 shot missions.bmp"
+    click 1500 586 439
+    click 1600 305 372        # ORDNANCE
+    click 1650 180 370        # the first air-to-air store: AIM-9
+    click 1700 400 286        # station 2 (an AIM-120 by default)
+    echo "1780 shot ordnance.bmp"
+    click 1800 586 439
+    echo "1880 shot main.bmp"
+    click 1900 586 439        # FLY: the flight starts about 550 ticks later
+    echo "2500 shot airborne.bmp"
+    keys 2510 10 r q q q q    # radar on; time compressed five times
+    keys 2600 10 3 3          # the air-to-air stores: the AIM-120
+    keys 2650 10 2            # the radar's next mode holds its target of interest locked
+    save_and_continue 2700    # the radar holds the enemy ahead: saved before the shot
+    echo "2930 shot aimed.bmp"
+    keys 2940 10 Return       # fire
+    echo "2960 shot fired.bmp"
+    echo "2980 key Left Alt down"
+    echo "2981 key E press"   # eject
+    echo "2985 key Left Alt up"
+    echo "3100 shot ejected.bmp"
+    echo "3900 shot down.bmp"
+    keys 4000 10 Return       # the menu after the ejection: end the flight
+} >"$work/first.script"
+code=$(run first)
+sane first
+[ "$code" = 3 ] || { tail -5 "$work/first.err"; fail "the first flight ended with $code, not 3 (back to the Control Center)"; }
+grep -q "^NOVA@$pilot.plt@hd:pilots\\\\pilot2.bmp" "$c/pilots/pilots.lst" ||
+    fail "the new pilot is not in the roster: $(cat "$c/pilots/pilots.lst")"
+python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold the player's choices"
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+assert len(b) == 728, len(b)
+assert b[4:80].split(b'\0')[0] == b'hd:theater\\qor.thr', b[4:84]
+assert b[84:164].split(b'\0')[0] == b'hd:theater\\qor\\demo1.msn', b[84:164]
+assert b[244] == 0, "mission kind %d, not training" % b[244]
+assert b[245:325].split(b'\0')[0] == b'hd:pilots\\qorp0003.plt', b[245:325]
+assert b[325:345].split(b'\0')[0] == b'NOVA', b[325:345]
+assert b[520] == 1, "the loadout is not custom"
+kinds = [b[524 + 8 * i] for i in range(9)]
+assert kinds[1] == 1 and struct.unpack_from('<i', b, 524 + 12)[0] == 1, "station 2: %s" % kinds
+PY
+save="$c/theater/qor/saved/00030001.sav"
+[ -s "$save" ] || fail "the mission was not saved: $(ls "$c/theater/qor/saved")"
+grep -q "^hd:theater\\\\qor.thr@hd:theater\\\\qor\\\\saved\\\\00030001.sav@hd:theater\\\\qor\\\\demo1.msn@" "$c/pilots/$pilot.pts" ||
+    fail "the save is not in the pilot's list: $(cat "$c/pilots/$pilot.pts")"
+# The save, taken with the enemy ahead: the radar's target of interest is an enemy aircraft.
+target=$(python3 - "$save" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+def section(name):
+    at = data.find(b"\n" + name + b"\n")
+    assert at >= 0, "no %s section" % name
+    return data[at + len(name) + 2:]
+table = section(b"BOOKKEEPER_SAVE")
+slots = 171
+radar = section(b"OWNSHIP_SAVE")[863:]  # the radar page record inside the ownship's public block
+tracks = struct.unpack_from('<i', radar, 49)[0]
+for i in range(max(0, min(tracks, 10))):
+    symbol, entity = radar[53 + 17 * i], struct.unpack_from('<i', radar, 53 + 17 * i + 9)[0]
+    side = table[5 * slots + entity] if 0 <= entity < slots else 0
+    if symbol in (2, 3) and side == 2:  # the target of interest or the locked track, hostile
+        print(entity)
+        break
+else:
+    sys.exit("loop: the radar holds no hostile target of interest in the save (%d tracks)" % tracks)
+PY
+) || fail "the flight did not reach its target"
+
+# The pilot's career file against its record layout; prints one line to compare later.
+career() {
+    python3 - "$c/pilots/$pilot.plt" "$1" "$target" <<'PY'
+import struct, sys
+path, stage, target = sys.argv[1], sys.argv[2], int(sys.argv[3])
+b = open(path, 'rb').read()
+problems = []
+def need(ok, what):
+    if not ok: problems.append(what)
+need(b[0:20].lstrip() == b'NOVA', "name %r" % b[0:20])
+rank, status = b[40], b[41]
+flight_time = struct.unpack_from('<f', b, 56)[0]
+(goals, enemy_ac, enemy_sfc, friendly, lost, shot_a, shot_b, gun_a, gun_b, shot_c, shot_d,
+ realism) = struct.unpack_from('<12i', b, 60)
+count = struct.unpack_from('<i', b, 132)[0]
+need(rank == 0, "rank %d, not lieutenant" % rank)
+need(status == 0, "status %d, not training (a training flight leaves it)" % status)
+need(count == 1, "%d flown missions, not 1 (one entry per mission)" % count)
+o = 136
+theatre, mission = b[o:o + 80].strip(), b[o + 80:o + 160].strip()
+need(theatre == b'hd:theater\\qor.thr' and mission == b'hd:theater\\qor\\demo1.msn', "entry %r %r" % (theatre, mission))
+rec = b[o + 160:o + 848]
+kind, day, month, year, time = struct.unpack_from('<4if', rec, 0)
+result, met = rec[84], rec[85]
+text = rec[86:688].split(b'\0')[0].decode('ascii')
+events = struct.unpack_from('<i', b, o + 848)[0]
+own = []
+fired_at_target = False
+for i in range(events):
+    e = b[o + 852 + 68 * i:o + 852 + 68 * (i + 1)]
+    weapon, shooter, aimed = struct.unpack_from('<3i', e, 0)
+    model = struct.unpack_from('<i', e, 16)[0]
+    side, range_ = e[36], struct.unpack_from('<f', e, 44)[0]
+    if shooter == 0: own.append(model)
+    if shooter == 0 and model == 201 and aimed == target and side == 2 and range_ > 0: fired_at_target = True
+need(kind == 0, "mission kind %d" % kind)
+need(abs(time - flight_time) < 0.01 and time > 30, "flight time %.1f s in the entry, %.1f s in the career" % (time, flight_time))
+# A shot counts once its result is in; one still in flight at the end does not.
+closed = shot_a + shot_b + shot_c + shot_d
+need(201 in own and closed <= len(own) and (closed == len(own) or stage != 'ejected'),
+     "the ownship's shots %s, counters %d %d %d %d" % (own, shot_a, shot_b, shot_c, shot_d))
+need(fired_at_target, "no AIM-120 of the ownship's aimed at aircraft %d" % target)
+need(met == 0 and text.startswith("YOUR MISSION FAILED."), "goals met %d, text %r" % (met, text))
+if stage == 'ejected':
+    need(lost == 1 and result == 2, "aircraft lost %d, result %d after the ejection" % (lost, result))
+    need("YOU MANAGED TO EJECT SAFELY" in text and "ABOUT LOSING YOUR PLANE" in text, "text %r" % text)
+else:
+    need(lost == 0 and result != 2, "aircraft lost %d, result %d after flying the saved mission home" % (lost, result))
+    need("EJECT" not in text and "LOSING" not in text, "text %r" % text)
+if problems:
+    sys.exit("loop: the career file after the %s flight: " % stage + "; ".join(problems))
+print("%.1f|%d|%s" % (time, len(own), text))
+PY
+}
+first=$(career ejected) || { keep_shots; exit 1; }
+
+# ---- 2. The debriefing; the saved mission flown on ----
+{
+    click 600 468 372         # RECORD: the pilot's summary
+    echo "700 shot record.bmp"
+    click 750 620 240         # the training tab: the flown mission and its debriefing
+    echo "830 shot debriefing.bmp"
+    click 850 620 400         # back to the main page
+    click 950 50 452          # MISSIONS
+    click 1000 135 440        # saved
+    click 1050 160 368        # the first saved mission
+    echo "1130 shot saved.bmp"
+    click 1150 586 439        # done
+    echo "1230 shot restore.bmp"
+    click 1250 586 439        # FLY
+    echo "1900 shot resumed.bmp"
+    keys 1910 10 Return       # the missile left on the rail, fired
+    echo "1920 shot fired2.bmp"
+    echo "2400 shot flying.bmp"
+    end_mission 2500          # the missile's flight over, before the battery ahead is reached
+    keys 2800 10 Return
+} >"$work/second.script"
+code=$(run second)
+sane second
+[ "$code" = 3 ] || { tail -5 "$work/second.err"; fail "the restored flight ended with $code, not 3"; }
+second=$(career restored) || { keep_shots; exit 1; }
+[ "${first#*|}" != "${second#*|}" ] || fail "the restored flight left the debriefing as it was: $second"
+
+# ---- 3. The new debriefing; quit ----
+{
+    click 600 468 372
+    click 650 620 240
+    echo "730 shot debriefing2.bmp"
+    click 750 620 400
+    click 850 588 373         # QUIT
+    echo "1150 key Return press"
+} >"$work/third.script"
+code=$(run third)
+sane third
+[ "$code" = 0 ] || { tail -5 "$work/third.err"; fail "quitting ended with $code, not 0"; }
+
+# The frames: every one written; the debriefing pages show text in their boxes,
+# and the second debriefing differs from the first.
+for shot in picture pilots theater missions ordnance main airborne aimed fired ejected down \
+    record debriefing saved restore resumed fired2 debriefing2; do
+    [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
+done
+python3 - "$c/debriefing.bmp" "$c/debriefing2.bmp" <<'PY' || fail "the debriefing is not on the mission summary page"
+import struct, sys
+def pixels(path):
+    b = open(path, 'rb').read()
+    off = struct.unpack_from('<I', b, 10)[0]
+    w, h = struct.unpack_from('<ii', b, 18)
+    stride = (w + 3) & ~3
+    def at(x, y):
+        row = h - 1 - y if h > 0 else y
+        return b[off + row * stride + x]
+    return at
+def box(at, x0, y0, w, h):
+    return [at(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+one, two = pixels(sys.argv[1]), pixels(sys.argv[2])
+result1, result2 = box(one, 69, 234, 512, 58), box(two, 69, 234, 512, 58)
+log1 = box(one, 69, 340, 512, 136)
+for name, px in (("debriefing text", result1), ("mission log", log1), ("second debriefing text", result2)):
+    background = max(set(px), key=px.count)
+    ink = sum(1 for p in px if p != background)
+    if ink < 300:
+        sys.exit("loop: the %s box is nearly empty (%d pixels drawn)" % (name, ink))
+if result1 == result2:
+    sys.exit("loop: the second debriefing shows the first one's text")
+PY
+keep_shots
+echo "loop: NOVA flew, ejected ($first), resumed the save and flew it home ($second)"
