@@ -221,7 +221,8 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         EXPECT_EQ(m.kind, expected[i].kind);
         EXPECT_STREQ(m.rank, expected[i].rank);
         EXPECT_EQ(m.final_mission, expected[i].final_mission);
-        EXPECT_EQ(m.nuclear_approved, 0);
+        // The strike on the Dera works alone may carry a B61.
+        EXPECT_EQ(m.nuclear_approved, std::strcmp(m.text, "Hammer") == 0 ? 1 : 0);
         EXPECT_NE(m.bmp2, nullptr);
         // Numbered within its kind in list order: the training list holds the
         // sweep alone, the active-duty list the rest, the final mission last.
