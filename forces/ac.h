@@ -379,6 +379,9 @@ void ac_publish();
 void ac_publish_list();
 // An aircraft record at its load-time initial values.
 void ac_reset_record(aircraft_rec& r);
+// The current aircraft's first load again: chaff, flares, fuel with its drop
+// tanks', the stores on each station with their ranges, and the weight of it all.
+void ac_load_initial_stores(aircraft_rec& r);
 
 // ---- Flight model ----
 void ac_fm_atmosphere();

@@ -497,6 +497,25 @@ void ac_reset_record(aircraft_rec& r) {
     r.roll_lag = 1.0f;
 }
 
+void ac_load_initial_stores(aircraft_rec& r) {
+    const aircraft_type_params& p = ac_par();
+    r.chaff_count = r.initial_chaff;
+    r.flare_count = r.initial_flares;
+    r.fuel = r.initial_fuel;
+    r.gross_weight = p.empty_weight;
+    for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) {
+        ac_station_rec& st = r.stations[s];
+        st.store_type = r.initial_stations[s].store_type;
+        st.count = r.initial_stations[s].count;
+        const store_type_rec& t = store_type_table[st.store_type < ac_store_type_count ? st.store_type : 0];
+        r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
+        if (st.store_type == store_fuel) r.fuel += p.tank_fuel;
+        st.max_range = t.nominal_range;
+        if (t.weapon_class <= class_gun && st.count > 0) r.no_air_weapons = 0;
+    }
+    r.gross_weight += r.fuel;
+}
+
 void ac_fill_tables() {
     fill_params();
     fill_stores();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forces/ac.h"
+#include "forces/msl_hit.h"
 #include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
@@ -71,72 +72,38 @@ aircraft_rec* aircraft_of_slot(int32_t slot, int32_t* index = nullptr) {
     return &aircraft[i];
 }
 
-#pragma pack(push, 1)
-struct hit_message {
-    int32_t entity;
-    int32_t aimed_target;
-    int32_t shooter;
-    uint8_t weapon_class;
-    uint8_t spare_1[3];
-    int32_t weapon_slot;
-    float kill;
-    uint8_t end_reason;
-    uint8_t spare_2[3];
-    float flight_time;
-    float miss_distance;
-};
-static_assert(sizeof(hit_message) == 36);
-
-struct weapon_result_message {
-    uint8_t weapon_class;
-    uint8_t spare[3];
-    int32_t weapon_slot;
-    int32_t end_reason;
-    float kill;
-    float flight_time;
-    float miss_distance;
-};
-static_assert(sizeof(weapon_result_message) == 24);
-#pragma pack(pop)
-
 void weapon_hit(const hit_message& m) {
     int32_t index;
-    aircraft_rec* r = aircraft_of_slot(m.entity, &index);
+    aircraft_rec* r = aircraft_of_slot(m.hit_entity, &index);
     if (r == nullptr) return;
-    const uint8_t state_before = entity_table.entity_state[m.entity];
+    const uint8_t state_before = entity_table.entity_state[m.hit_entity];
     // An aircraft out of play is not in the world: the hit cannot touch it.
     if (state_before == 0) return;
     uint8_t end_reason = m.end_reason;
-    if (m.kill > 0.0f) {
+    if (m.kill_probability > 0.0f) {
         aircraft_table.ac_hit[index] = 1;
-        post_slot(module_vo, 90, m.entity);
+        post_slot(module_vo, 90, m.hit_entity);
         bool destroyed;
-        if (m.weapon_class == 1) {
-            r->health *= 1.0f - m.kill;
+        if (m.weapon_class == weapon_class_gun) {
+            r->health *= 1.0f - m.kill_probability;
             destroyed = r->health < r->kill_threshold;
         } else {
-            destroyed = sim_random(&entity_table.random_seed) < m.kill;
+            destroyed = sim_random(&entity_table.random_seed) < m.kill_probability;
             if (destroyed) end_reason = 16;
         }
         if (destroyed) {
-            entity_table.entity_state[m.entity] = 2;
-            post_slot(module_vo, 120, m.entity);
+            entity_table.entity_state[m.hit_entity] = 2;
+            post_slot(module_vo, 120, m.hit_entity);
             if (m.shooter == 0 && state_before == 1) {
-                const uint8_t side = entity_table.entity_side[m.entity];
+                const uint8_t side = entity_table.entity_side[m.hit_entity];
                 post_message(module_skp, 6, -1.0f, &side, 1);
             }
         }
     }
-    if (m.weapon_class != 1 && m.entity == m.aimed_target) {
+    if (m.weapon_class != weapon_class_gun && m.hit_entity == m.aimed_target) {
         if (state_before != 1) end_reason = 17;
-        weapon_result_message out{};
-        out.weapon_class = m.weapon_class == 0 ? 0 : 2;
-        out.weapon_slot = m.weapon_slot;
-        out.end_reason = end_reason;
-        out.kill = m.kill;
-        out.flight_time = m.flight_time;
-        out.miss_distance = m.miss_distance;
-        post_message(module_skp, 2, -1.0f, &out, sizeof out);
+        post_weapon_result(m.weapon_class == weapon_class_missile ? weapon_class_missile : weapon_class_bomb,
+                           m.weapon_slot, end_reason, m.kill_probability, m.flight_time, m.miss_distance);
     }
 }
 

@@ -32,7 +32,6 @@ void ac_spawn(int32_t slot) {
     current_aircraft = index;
     current_type = aircraft_table.ac_type[index];
     aircraft_rec& r = ac_cur();
-    const aircraft_type_params& p = ac_par();
     const band_odds odds = band_levels[ac_skill_level()];
 
     float draw[7];
@@ -101,23 +100,8 @@ void ac_spawn(int32_t slot) {
         w.entity = -1;
     }
 
-    r.chaff_count = r.initial_chaff;
-    r.flare_count = r.initial_flares;
-    r.fuel = r.initial_fuel;
-    r.gross_weight = p.empty_weight;
-    for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) {
-        ac_station_rec& st = r.stations[s];
-        st.store_type = r.initial_stations[s].store_type;
-        st.count = r.initial_stations[s].count;
-        st.min_range = 0.0f;
-        const store_type_rec& t = store_type_table[st.store_type < ac_store_type_count ? st.store_type : 0];
-        r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
-        st.max_range = t.nominal_range;
-        if (t.weapon_class <= class_gun && st.count > 0) r.no_air_weapons = 0;
-    }
-    for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s)
-        if (r.stations[s].store_type == store_fuel) r.fuel += p.tank_fuel;
-    r.gross_weight += r.fuel;
+    ac_load_initial_stores(r);
+    for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) r.stations[s].min_range = 0.0f;
 
     for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k) {
         ac_track_rec& t = r.tracks[k];

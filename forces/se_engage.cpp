@@ -225,6 +225,28 @@ struct engagement {
         s.next_salvo_time = (fired ? last : mt) + w.reload_time;
     }
 
+    // One sweep over the site's targets, each seen one taken at once where it can
+    // be, else starting the acquisition. The ownship's status reads `looking`
+    // while it is looked for and `acquiring` once its acquisition starts
+    // (no_change: the site does not show that step).
+    static constexpr int no_change = -1;
+    void sweep(float& delay, int32_t& jam, uint8_t looking, int acquiring) {
+        for (int32_t t : s.targets) {
+            if (t < 0) break;
+            if (t == 0) status = looking;
+            if (!detect(t, delay, jam)) continue;
+            if (can_accept(delay, jam)) {
+                accept(t, delay, jam);
+                s.current_target = t;
+            } else {
+                s.reacquire = 0;
+                s.current_target = t;
+                s.acquire_timer = mt + det().acquire_time;
+                if (t == 0 && acquiring != no_change) status = static_cast<uint8_t>(acquiring);
+            }
+        }
+    }
+
     void end_test() {
         if (s.rounds <= 0 && status != threat_guide) {
             s.state = se_dormant;
@@ -242,20 +264,7 @@ struct engagement {
             case se_dormant_cued: dormant(false, false); break;
             case se_search:
                 if (s.acquire_timer < 0.0f) {
-                    for (int32_t t : s.targets) {
-                        if (t < 0) break;
-                        if (t == 0) status = threat_search;
-                        if (!detect(t, delay, jam)) continue;
-                        if (can_accept(delay, jam)) {
-                            accept(t, delay, jam);
-                            s.current_target = t;
-                        } else {
-                            s.reacquire = 0;
-                            s.current_target = t;
-                            s.acquire_timer = mt + det().acquire_time;
-                            if (t == 0 && s.weapon_class != 3) status = threat_acquire;
-                        }
-                    }
+                    sweep(delay, jam, threat_search, s.weapon_class != 3 ? threat_acquire : no_change);
                 } else if (s.acquire_timer <= mt) {
                     s.state = se_track;
                     s.reacquire = 0;
@@ -329,20 +338,7 @@ struct engagement {
             case se_search:
                 release_jamming_hold();
                 if (s.acquire_timer < 0.0f) {
-                    for (int32_t t : s.targets) {
-                        if (t < 0) break;
-                        if (t == 0) status = threat_silent;
-                        if (!detect(t, delay, jam)) continue;
-                        if (can_accept(delay, jam)) {
-                            accept(t, delay, jam);
-                            s.current_target = t;
-                        } else {
-                            s.reacquire = 0;
-                            s.current_target = t;
-                            s.acquire_timer = mt + det().acquire_time;
-                            if (t == 0) status = threat_search;
-                        }
-                    }
+                    sweep(delay, jam, threat_silent, threat_search);
                 } else if (s.acquire_timer <= mt) {
                     s.state = se_track;
                     s.reacquire = 0;

@@ -17,6 +17,7 @@ set -uo pipefail
 game=$1
 data=$2
 bmp2png=$3
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 c="$work/c"
@@ -79,17 +80,18 @@ pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
     click 1900 586 439        # FLY: the flight starts about 550 ticks later
     echo "2500 shot airborne.bmp"
     keys 2510 10 r q q q q    # radar on; time compressed five times
-    keys 3100 10 3 3          # the air-to-air stores: the AIM-120
-    save_and_continue 3300
-    echo "3540 shot aimed.bmp"
-    keys 3550 10 Return       # fire
-    echo "3560 shot fired.bmp"
-    echo "3580 key Left Alt down"
-    echo "3581 key E press"   # eject
-    echo "3585 key Left Alt up"
-    echo "3700 shot ejected.bmp"
-    echo "4100 shot down.bmp"
-    keys 4200 10 Return       # the menu after the ejection: end the flight
+    keys 2600 10 3 3          # the air-to-air stores: the AIM-120
+    keys 2650 10 2            # the radar's next mode holds its target of interest locked
+    save_and_continue 2700    # the radar holds the enemy ahead: saved before the shot
+    echo "2930 shot aimed.bmp"
+    keys 2940 10 Return       # fire
+    echo "2960 shot fired.bmp"
+    echo "2980 key Left Alt down"
+    echo "2981 key E press"   # eject
+    echo "2985 key Left Alt up"
+    echo "3100 shot ejected.bmp"
+    echo "3900 shot down.bmp"
+    keys 4000 10 Return       # the menu after the ejection: end the flight
 } >"$work/first.script"
 code=$(run first)
 sane first
@@ -113,12 +115,34 @@ save="$c/theater/qor/saved/00030001.sav"
 [ -s "$save" ] || fail "the mission was not saved: $(ls "$c/theater/qor/saved")"
 grep -q "^hd:theater\\\\qor.thr@hd:theater\\\\qor\\\\saved\\\\00030001.sav@hd:theater\\\\qor\\\\demo1.msn@" "$c/pilots/$pilot.pts" ||
     fail "the save is not in the pilot's list: $(cat "$c/pilots/$pilot.pts")"
+# The save, taken with the enemy ahead: the radar's target of interest is an enemy aircraft.
+target=$(python3 - "$save" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+def section(name):
+    at = data.find(b"\n" + name + b"\n")
+    assert at >= 0, "no %s section" % name
+    return data[at + len(name) + 2:]
+table = section(b"BOOKKEEPER_SAVE")
+slots = 171
+radar = section(b"OWNSHIP_SAVE")[863:]  # the radar page record inside the ownship's public block
+tracks = struct.unpack_from('<i', radar, 49)[0]
+for i in range(max(0, min(tracks, 10))):
+    symbol, entity = radar[53 + 17 * i], struct.unpack_from('<i', radar, 53 + 17 * i + 9)[0]
+    side = table[5 * slots + entity] if 0 <= entity < slots else 0
+    if symbol in (2, 3) and side == 2:  # the target of interest or the locked track, hostile
+        print(entity)
+        break
+else:
+    sys.exit("loop: the radar holds no hostile target of interest in the save (%d tracks)" % tracks)
+PY
+) || fail "the flight did not reach its target"
 
 # The pilot's career file against its record layout; prints one line to compare later.
 career() {
-    python3 - "$c/pilots/$pilot.plt" "$1" <<'PY'
+    python3 - "$c/pilots/$pilot.plt" "$1" "$target" "$work/$1.text" <<'PY'
 import struct, sys
-path, stage = sys.argv[1], sys.argv[2]
+path, stage, target = sys.argv[1], sys.argv[2], int(sys.argv[3])
 b = open(path, 'rb').read()
 problems = []
 def need(ok, what):
@@ -141,17 +165,21 @@ result, met = rec[84], rec[85]
 text = rec[86:688].split(b'\0')[0].decode('ascii')
 events = struct.unpack_from('<i', b, o + 848)[0]
 own = []
+fired_at_target = False
 for i in range(events):
     e = b[o + 852 + 68 * i:o + 852 + 68 * (i + 1)]
-    weapon, shooter, target = struct.unpack_from('<3i', e, 0)
+    weapon, shooter, aimed = struct.unpack_from('<3i', e, 0)
     model = struct.unpack_from('<i', e, 16)[0]
+    side, range_ = e[36], struct.unpack_from('<f', e, 44)[0]
     if shooter == 0: own.append(model)
+    if shooter == 0 and model == 201 and aimed == target and side == 2 and range_ > 0: fired_at_target = True
 need(kind == 0, "mission kind %d" % kind)
 need(abs(time - flight_time) < 0.01 and time > 30, "flight time %.1f s in the entry, %.1f s in the career" % (time, flight_time))
 # A shot counts once its result is in; one still in flight at the end does not.
 closed = shot_a + shot_b + shot_c + shot_d
 need(201 in own and closed <= len(own) and (closed == len(own) or stage != 'ejected'),
      "the ownship's shots %s, counters %d %d %d %d" % (own, shot_a, shot_b, shot_c, shot_d))
+need(fired_at_target, "no AIM-120 of the ownship's aimed at aircraft %d" % target)
 need(met == 0 and text.startswith("YOUR MISSION FAILED."), "goals met %d, text %r" % (met, text))
 if stage == 'ejected':
     need(lost == 1 and result == 2, "aircraft lost %d, result %d after the ejection" % (lost, result))
@@ -161,6 +189,7 @@ else:
     need("EJECT" not in text and "LOSING" not in text, "text %r" % text)
 if problems:
     sys.exit("loop: the career file after the %s flight: " % stage + "; ".join(problems))
+open(sys.argv[4], 'w').write(text)
 print("%.1f|%d|%s" % (time, len(own), text))
 PY
 }
@@ -183,8 +212,9 @@ first=$(career ejected) || { keep_shots; exit 1; }
     echo "1900 shot resumed.bmp"
     keys 1910 10 Return       # the missile left on the rail, fired
     echo "1920 shot fired2.bmp"
-    end_mission 2000          # before the battery below reaches the aircraft
-    keys 2300 10 Return
+    echo "2400 shot flying.bmp"
+    end_mission 2500          # the missile's flight over, before the battery ahead is reached
+    keys 2800 10 Return
 } >"$work/second.script"
 code=$(run second)
 sane second
@@ -205,35 +235,25 @@ code=$(run third)
 sane third
 [ "$code" = 0 ] || { tail -5 "$work/third.err"; fail "quitting ended with $code, not 0"; }
 
-# The frames: every one written; the debriefing pages show text in their boxes,
-# and the second debriefing differs from the first.
+# The frames: every one written; the debriefing pages show the career file's
+# debriefing texts word for word, and the saved list the save's record.
 for shot in picture pilots theater missions ordnance main airborne aimed fired ejected down \
-    record debriefing saved restore resumed fired2 debriefing2; do
+    record debriefing saved restore resumed fired2 flying debriefing2; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
-python3 - "$c/debriefing.bmp" "$c/debriefing2.bmp" <<'PY' || fail "the debriefing is not on the mission summary page"
-import struct, sys
-def pixels(path):
-    b = open(path, 'rb').read()
-    off = struct.unpack_from('<I', b, 10)[0]
-    w, h = struct.unpack_from('<ii', b, 18)
-    stride = (w + 3) & ~3
-    def at(x, y):
-        row = h - 1 - y if h > 0 else y
-        return b[off + row * stride + x]
-    return at
-def box(at, x0, y0, w, h):
-    return [at(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
-one, two = pixels(sys.argv[1]), pixels(sys.argv[2])
-result1, result2 = box(one, 69, 234, 512, 58), box(two, 69, 234, 512, 58)
-log1 = box(one, 69, 340, 512, 136)
-for name, px in (("debriefing text", result1), ("mission log", log1), ("second debriefing text", result2)):
-    background = max(set(px), key=px.count)
-    ink = sum(1 for p in px if p != background)
-    if ink < 300:
-        sys.exit("loop: the %s box is nearly empty (%d pixels drawn)" % (name, ink))
-if result1 == result2:
-    sys.exit("loop: the second debriefing shows the first one's text")
+shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame holds the text
+    python3 "$here/frame_text.py" "$c/$1.bmp" "$c/bmps/$2.bmp" "$3" "$4" "$5" "$6" 2 "$7" >/dev/null ||
+        fail "$1.bmp does not show the text expected"
+}
+shows debriefing courier 69 234 512 58 "$(cat "$work/ejected.text")"
+shows debriefing2 courier 69 234 512 58 "$(cat "$work/restored.text")"
+saved_text=$(python3 - "$c/pilots/$pilot.pts" <<'PY'
+import sys
+line = open(sys.argv[1], encoding='latin-1', newline='').read().split('\r\n')[1]
+theatre, save, mission, date, start, flown, result = line.split('@')
+sys.stdout.write("DATE FLOWN : %s\r\nSTART TIME : %s\r\nTIME FLOWN : %s\r\n\r\n%s" % (date, start, flown, result))
 PY
+)
+shows saved euro 313 363 206 111 "$saved_text"
 keep_shots
 echo "loop: NOVA flew, ejected ($first), resumed the save and flew it home ($second)"

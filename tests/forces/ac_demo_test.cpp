@@ -19,23 +19,12 @@
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
 
-struct ac_demo : ::testing::Test {
-    trap_exit trap;
-    void SetUp() override {
-        mem_reset_for_tests();
-        dos_set_data_root(GAME_DATA_ROOT);
-        dos_set_current_drive('C');
-        game_state = game_state_block{};
-        game_state.real_dt = 0.1f;
-    }
-    void TearDown() override {
-        terrain_free_grid();
-        dos_set_data_root("");
-    }
+struct ac_demo : demo_data_fixture {
     void start(const char* mission) {
         std::strcpy(game_state.mission_file, mission);
         const int status = exit_status_of([] {

@@ -17,34 +17,8 @@
 #include "sim/msg.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
+#include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
-
-struct le_out {
-    std::string data;
-    le_out& u8(uint8_t v) {
-        data.push_back(static_cast<char>(v));
-        return *this;
-    }
-    le_out& i32(int32_t v) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-        return *this;
-    }
-    le_out& f32(float v) {
-        int32_t u;
-        std::memcpy(&u, &v, 4);
-        return i32(u);
-    }
-    le_out& f64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        i32(static_cast<int32_t>(u & 0xFFFFFFFFu));
-        return i32(static_cast<int32_t>(u >> 32));
-    }
-    le_out& text(const std::string& s, size_t n) {
-        for (size_t i = 0; i < n; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-        return *this;
-    }
-};
 
 struct file_waypoint {
     float speed = 600.0f;
@@ -71,7 +45,7 @@ struct file_aircraft {
 };
 
 inline std::string aircraft_file(const std::vector<file_aircraft>& list, int32_t count = -1) {
-    le_out b;
+    le_bytes b;
     b.i32(count < 0 ? static_cast<int32_t>(list.size()) : count);
     for (const file_aircraft& a : list) {
         b.i32(a.slot).i32(0).i32(a.model).i32(a.type).i32(a.side).i32(a.aggressive).f32(a.kill_threshold);
@@ -107,7 +81,7 @@ struct file_base {
 };
 
 inline std::string airbase_file(const std::vector<file_base>& list) {
-    le_out b;
+    le_bytes b;
     b.i32(static_cast<int32_t>(list.size()));
     for (const file_base& a : list) {
         b.text(a.name, 10).i32(0).i32(a.side).f64(a.north).f64(a.east).f32(a.elevation);
@@ -122,7 +96,7 @@ inline std::string airbase_file(const std::vector<file_base>& list) {
 
 // A VM database: model 2 a fighter with gear values, model 3 a model without any.
 inline std::string ac_vm_database() {
-    le_out b;
+    le_bytes b;
     b.i32(2);
     auto record = [&](int32_t model, std::vector<float> dims) {
         b.i32(model).text("m" + std::to_string(model), 20);

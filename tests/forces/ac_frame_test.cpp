@@ -142,6 +142,8 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     float f;
     std::memcpy(&f, &g_posted[0].payload[16], 4);
     EXPECT_FLOAT_EQ(f, 4.5f);
+    std::memcpy(&f, &g_posted[0].payload[20], 4);
+    EXPECT_FLOAT_EQ(f, 12.0f);  // the miss distance
 
     // A hit on an aircraft out of play is ignored.
     g_posted.clear();
@@ -233,7 +235,9 @@ TEST_F(ac_frame, a_route_is_flown_waypoint_by_waypoint_and_rearms_after_the_last
     w2.down = -8000.0f;
     a.waypoints = {w1, w2};
     ASSERT_TRUE(load({a}));
+    const float loaded_weight = aircraft[0].gross_weight;
     aircraft[0].stations[0].count = 0;  // as if fired
+    aircraft[0].chaff_count = 0;
     frames(1);
     EXPECT_EQ(aircraft[0].mode, 1);
     int reached_first = -1;
@@ -250,6 +254,9 @@ TEST_F(ac_frame, a_route_is_flown_waypoint_by_waypoint_and_rearms_after_the_last
     for (int i = 0; i < 8000 && aircraft[0].route_complete; ++i) frames(1);
     EXPECT_EQ(aircraft[0].route_complete, 0);
     EXPECT_EQ(aircraft[0].stations[0].count, 2);  // re-armed
+    EXPECT_EQ(aircraft[0].chaff_count, 10);
+    EXPECT_NEAR(aircraft[0].fuel, 5000.0f, 5.0f);  // full again, less a frame's burn
+    EXPECT_NEAR(aircraft[0].gross_weight, loaded_weight, 5.0f);
     EXPECT_GT(reached_first, 0);
 }
 
@@ -426,6 +433,7 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
         a.aggressive = 1;
         a.targets = {0};
         a.north = 1.0e6;  // far away: taken out of play at once
+        a.stations = {{1, 2}, {store_fuel, 1}};
         list.push_back(a);
     }
     ASSERT_TRUE(load(list));
@@ -451,6 +459,10 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
             EXPECT_EQ(r.waypoint_count, 4);
             EXPECT_GT(r.altitude, 999.0f);
             EXPECT_LE(r.altitude, 35000.0f);
+            // Armed as first loaded, with the drop tank's fuel.
+            EXPECT_EQ(r.stations[0].count, 2);
+            EXPECT_EQ(r.chaff_count, 10);
+            EXPECT_NEAR(r.fuel, 5000.0f + ac_params[0].tank_fuel, 5.0f);
         }
     }
     EXPECT_EQ(spawned, 2);

@@ -39,13 +39,7 @@ struct se_file {
     int32_t force_waypoints = -1;
 
     static void common(le_bytes& b, int32_t slot, int32_t model, int32_t side, double n, double e) {
-        b.i32(slot).i32(0).i32(model).i32(side);
-        uint64_t u;
-        std::memcpy(&u, &n, 8);
-        b.i32(int32_t(u & 0xFFFFFFFF)).i32(int32_t(u >> 32));
-        std::memcpy(&u, &e, 8);
-        b.i32(int32_t(u & 0xFFFFFFFF)).i32(int32_t(u >> 32));
-        b.f32(-1234.0f).f32(0.25f);
+        b.i32(slot).i32(0).i32(model).i32(side).f64(n).f64(e).f32(-1234.0f).f32(0.25f);
     }
     std::string bytes() const {
         le_bytes b;
@@ -100,6 +94,7 @@ struct se_fixture : weapons_fixture {
     }
     void load(const se_file& f) {
         std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);  // as the bookkeeper's load leaves them
+        std::memset(model_used_table, 0, sizeof model_used_table);
         drive.write("sfc.txt", f.bytes());
         se_load();
     }
@@ -421,15 +416,21 @@ TEST_F(se_fixture, cycle_rules) {
     entity_table.entity_position[0] = {5000.0, 100.0, -3000.0f};
     entity_table.sim_dt = 1.0f;
     bool class3_acquire_or_track = false, sensor_tracked = false;
+    std::vector<uint8_t> sensor_seen;  // the early-warning radar's statuses, in order
     for (int i = 0; i < 400; ++i) {
         frame(se_update);
         class3_acquire_or_track |= se_threat_status[30] == threat_acquire || se_threat_status[30] == threat_track;
         sensor_tracked |= se_threat_status[33] == threat_track;
+        if (sensor_seen.empty() || sensor_seen.back() != se_threat_status[33]) sensor_seen.push_back(se_threat_status[33]);
         ASSERT_NE(site(31).state, se_engage);
         ASSERT_EQ(site(32).state, se_dormant);
     }
     EXPECT_FALSE(class3_acquire_or_track);
     EXPECT_TRUE(sensor_tracked);
+    // The radar shows searching from the frame it starts acquiring the ownship
+    // (a weapon site would show acquiring), then tracking.
+    const std::vector<uint8_t> sensor_steps{threat_search, threat_track};
+    EXPECT_EQ(sensor_seen, sensor_steps);
     EXPECT_EQ(site(31).state, se_track);
     EXPECT_EQ(site(30).rounds, 0);  // it engaged and, empty, went dormant
     EXPECT_EQ(site(30).state, se_dormant);

@@ -437,7 +437,7 @@ struct SeekerCommand : Sensor {
     }
     // A flat map of one tile at a height (feet).
     void terrain_at(uint16_t height) {
-        own_bytes b;
+        le_bytes b;
         const int32_t offsets[4] = {32, 34, 36, 38};
         for (int32_t o : offsets) {
             b.i32(o);

@@ -18,15 +18,8 @@
 #include "sim/pio.h"
 #include "sim/terrain.h"
 #include "shell/gamestate.h"
+#include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
-
-struct own_bytes {
-    std::string data;
-    void raw(const void* p, size_t n) { data.append(static_cast<const char*>(p), n); }
-    void i32(int32_t v) { raw(&v, 4); }
-    void f32(float v) { raw(&v, 4); }
-    void f64(double v) { raw(&v, 8); }
-};
 
 struct own_file_fields {
     int32_t model = 1;
@@ -49,7 +42,7 @@ struct own_file_fields {
     int32_t waypoint_count_override = -1;
 
     std::string bytes() const {
-        own_bytes b;
+        le_bytes b;
         b.i32(model);
         b.i32(side);
         b.i32(airborne);

@@ -16,25 +16,12 @@
 #include "sim/te.h"
 #include "vo/vo.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
 
-struct demo_fixture : ::testing::Test {
-    trap_exit trap;
-    void SetUp() override {
-        mem_reset_for_tests();
-        dos_set_data_root(GAME_DATA_ROOT);
-        dos_set_current_drive('C');
-        game_state = game_state_block{};
-        std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
-        game_state.real_dt = 0.1f;
-    }
-    void TearDown() override {
-        terrain_free_grid();
-        dos_set_data_root("");
-    }
-};
+struct demo_fixture : demo_data_fixture {};
 
 TEST_F(demo_fixture, the_demo_mission_flies) {
     int status = exit_status_of([] {

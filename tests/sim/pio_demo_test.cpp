@@ -17,18 +17,14 @@
 #include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
 
-TEST(pio_demo, the_demo_button_map_and_keys_reach_the_ownship) {
-    trap_exit trap;
-    mem_reset_for_tests();
-    dos_set_data_root(GAME_DATA_ROOT);
-    dos_set_current_drive('C');
-    game_state = game_state_block{};
-    std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
-    game_state.real_dt = 0.1f;
+struct pio_demo : demo_data_fixture {};
+
+TEST_F(pio_demo, the_demo_button_map_and_keys_reach_the_ownship) {
     game_state.control_device = pio_device_joystick_buttons;
     game_state.key_repeat_delay = 0.5f;
     bios_keyboard_reset();

@@ -17,30 +17,8 @@
 #include "sim/msg.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
+#include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
-
-// Little-endian bytes for the binary files the tests write.
-struct le_bytes {
-    std::string data;
-    le_bytes& u8(uint8_t v) {
-        data.push_back(static_cast<char>(v));
-        return *this;
-    }
-    le_bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
-    le_bytes& i32(int32_t v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        return u16(u & 0xFFFF).u16(u >> 16);
-    }
-    le_bytes& f32(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        return i32(static_cast<int32_t>(u));
-    }
-    le_bytes& text(const std::string& s, size_t n) {
-        for (size_t i = 0; i < n; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-        return *this;
-    }
-};
 
 struct test_model {
     int32_t model;

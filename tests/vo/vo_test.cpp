@@ -32,6 +32,14 @@ void record(uint32_t code, const void* payload) {
     if (payload) std::memcpy(&v, payload, 4);
     g_posted.push_back({D, code, v});
 }
+// A value as it lies in a file's bytes at an offset.
+template <typename T>
+T value_at(const std::string& bytes, size_t offset) {
+    T v;
+    std::memcpy(&v, &bytes[offset], sizeof v);
+    return v;
+}
+
 void vo_recorded(uint32_t code, const void* payload) {
     record<module_vo>(code, payload);
     vo_handle_message(code, payload);
@@ -395,21 +403,9 @@ TEST_F(vo_fixture, the_eye_and_the_store_poses_keep_their_places_in_the_image) {
     vo_save();
     const std::string bytes = drive.read("save.sav");
     const size_t at = std::string("\nVISUAL_OUTPUT_SAVE\n").size();
-    auto f64 = [&](size_t o) {
-        double v;
-        std::memcpy(&v, &bytes[at + o], 8);
-        return v;
-    };
-    auto f32 = [&](size_t o) {
-        float v;
-        std::memcpy(&v, &bytes[at + o], 4);
-        return v;
-    };
-    auto i32 = [&](size_t o) {
-        int32_t v;
-        std::memcpy(&v, &bytes[at + o], 4);
-        return v;
-    };
+    auto f64 = [&](size_t o) { return value_at<double>(bytes, at + o); };
+    auto f32 = [&](size_t o) { return value_at<float>(bytes, at + o); };
+    auto i32 = [&](size_t o) { return value_at<int32_t>(bytes, at + o); };
     // The eye follows the view byte; an aircraft's record is 499 bytes from
     // offset 75, its nine 40-byte stores 139 bytes into it.
     EXPECT_EQ(f64(13), eye.north);

@@ -134,22 +134,64 @@ canvas theatre_picture() {
     return c;
 }
 
-canvas preview(int n) {
+// The mission pictures of the mission page: a scene of what the mission is
+// about under a day or night sky, with a caption.
+enum class scene { fighters, sites, ships, column, works, runway };
+
+canvas preview(scene what, const char* caption, bool night = false) {
     canvas c(320, 337, 0);
-    for (int y = 0; y < 337; ++y) c.fill(0, y, 320, 1, static_cast<uint8_t>(y < 180 ? col::sky + 20 + y / 6 : col::ground + 30 - (y - 180) / 8));
-    if (n == 0) {
-        for (int k = 0; k < 2; ++k) {
-            const double cx = 110 + k * 90, cy = 110 + k * 30;
-            c.polygon({{cx - 40, cy}, {cx + 40, cy}, {cx + 10, cy - 8}, {cx - 10, cy - 8}}, col::panel_shadow);
-            c.polygon({{cx - 6, cy - 4}, {cx + 6, cy - 4}, {cx, cy - 30}}, col::panel_shadow);
-        }
-        c.text_shadowed("ENEMY FIGHTERS", 160, 300, 2, col::gold, col::black);
-    } else {
-        c.fill(60, 200, 200, 30, col::panel_shadow);
-        c.fill(80, 170, 40, 30, col::panel);
-        c.disc(200, 180, 20, col::red);
-        c.text_shadowed("SAM SITES", 160, 300, 2, col::gold, col::black);
+    for (int y = 0; y < 337; ++y) {
+        const int sky = night ? col::grey + 2 + y / 30 : col::sky + 20 + y / 6;
+        const int ground = night ? col::grey + 8 - (y - 180) / 40 : col::ground + 30 - (y - 180) / 8;
+        const bool sea = what == scene::ships && y >= 180;
+        c.fill(0, y, 320, 1, static_cast<uint8_t>(y < 180 ? sky : sea ? col::sky + 8 + (y - 180) / 12 : ground));
     }
+    const uint8_t ink = night ? col::grey + 24 : col::panel_shadow;
+    auto fighter = [&](double cx, double cy, double k) {
+        c.polygon({{cx - 40 * k, cy}, {cx + 40 * k, cy}, {cx + 10 * k, cy - 8 * k}, {cx - 10 * k, cy - 8 * k}}, ink);
+        c.polygon({{cx - 6 * k, cy - 4 * k}, {cx + 6 * k, cy - 4 * k}, {cx, cy - 30 * k}}, ink);
+    };
+    switch (what) {
+        case scene::fighters:
+            fighter(110, 110, 1.0);
+            fighter(200, 140, 1.0);
+            break;
+        case scene::sites:
+            c.fill(60, 200, 200, 30, ink);
+            c.fill(80, 170, 40, 30, col::panel);
+            c.disc(200, 180, 20, col::red);
+            break;
+        case scene::ships:
+            for (int k = 0; k < 2; ++k) {
+                const double x = 50 + k * 130, y = 200 + k * 30;
+                c.polygon({{x, y}, {x + 110, y}, {x + 95, y + 16}, {x + 12, y + 16}}, ink);
+                c.fill(static_cast<int>(x) + 70, static_cast<int>(y) - 18, 22, 18, col::panel);
+                c.fill(static_cast<int>(x) + 20, static_cast<int>(y) - 8, 40, 8, col::panel);
+            }
+            break;
+        case scene::column:
+            c.fill(0, 240, 320, 14, night ? col::grey + 14 : col::grey + 40);
+            for (int k = 0; k < 5; ++k) {
+                const int x = 20 + k * 60;
+                c.fill(x, 226, 40, 16, ink);
+                c.fill(x + 28, 218, 12, 10, ink);
+                if (night) c.fill(x + 40, 232, 3, 3, col::amber);  // headlights
+            }
+            if (night) c.disc(260, 50, 14, col::grey + 50);  // the moon
+            break;
+        case scene::works:
+            c.fill(40, 180, 140, 50, ink);
+            for (int k = 0; k < 4; ++k) c.polygon({{40.0 + k * 35, 180}, {75.0 + k * 35, 180}, {75.0 + k * 35, 160}}, ink);
+            c.fill(200, 120, 14, 110, ink);  // the chimney
+            c.fill(230, 205, 60, 25, col::panel);
+            break;
+        case scene::runway:
+            c.polygon({{140, 182}, {180, 182}, {300, 337}, {20, 337}}, col::grey + 14);
+            for (int y = 190; y < 337; y += 30) c.fill(158, y, 4, 12 + (y - 190) / 8, col::white);
+            fighter(160, 90, 0.6);
+            break;
+    }
+    c.text_shadowed(caption, 160, 300, 2, col::gold, col::black);
     c.frame(0, 0, 320, 337, col::gold);
     return c;
 }
@@ -245,8 +287,28 @@ MKDATA_GENERATOR(gen_control_center) {
     put(ctx, "bmps/stick.bmp", help_picture(258, 78, {"STICK:", "THE BOX SHOWS THE TRAVEL SEEN,", "THE CROSSES THE STICK."}));
     put(ctx, "bmps/throttle.bmp", help_picture(258, 78, {"THROTTLE:", "PULL TO IDLE, PRESS IDLE.", "PUSH TO MIL, PRESS MIL."}));
     put(ctx, "theater/qor/qor.bmp", theatre_picture(), true);
-    put(ctx, "theater/qor/demo1a.bmp", preview(0), true);
-    put(ctx, "theater/qor/demo1b.bmp", preview(1), true);
+    // The two pictures of each mission of the demo theater.
+    struct mission_pictures {
+        const char* name;
+        scene a;
+        const char* caption_a;
+        scene b;
+        const char* caption_b;
+        bool night;
+    };
+    static const mission_pictures missions[] = {
+        {"demo1", scene::fighters, "ENEMY FIGHTERS", scene::sites, "SAM SITES", false},
+        {"guard", scene::fighters, "BOMBERS INBOUND", scene::runway, "RUNWAY 36 ILS", false},
+        {"hammer", scene::works, "DERA WORKS", scene::sites, "SAM SITES", false},
+        {"weasel", scene::sites, "MISSILE BELT", scene::fighters, "SU-27 COVER", false},
+        {"tide", scene::ships, "COAST CONVOY", scene::fighters, "MIG-21 COVER", false},
+        {"night", scene::column, "ROAD COLUMN", scene::runway, "ILS HOME", true},
+        {"final", scene::fighters, "LAST PATROL", scene::runway, "HOME", false},
+    };
+    for (const mission_pictures& m : missions) {
+        put(ctx, std::string("theater/qor/") + m.name + "a.bmp", preview(m.a, m.caption_a, m.night), true);
+        put(ctx, std::string("theater/qor/") + m.name + "b.bmp", preview(m.b, m.caption_b, m.night), true);
+    }
 
     // Page backgrounds.
     put(ctx, "bmps/main.bmp", main_page(), true);

@@ -6,7 +6,7 @@
 //   model M | side S | airborne 0/1 | speed KT | height FT
 //   position NORTH EAST | attitude HEADING CLIMB BANK
 //   gun ROUNDS | chaff N | flares N | fuel LB
-//   station 1..9 KIND COUNT          (stations left out are empty)
+//   station 0..8 KIND COUNT          (4 the centre line; stations left out are empty)
 //   waypoint TIME NORTH EAST ALTITUDE  (up to 10)
 //   target SLOT... | protect SLOT...   (up to 10 each)
 //   must_land 0/1 | threshold HEALTH | min_time SECONDS
@@ -56,9 +56,9 @@ own_mission parse(const std::string& path) {
         else if (k == "station") {
             l.need(3);
             const int32_t s = l.i(0);
-            if (s < 1 || s > 9) l.fail("stations are numbered 1 to 9");
-            m.stations[s - 1][0] = l.i(1);
-            m.stations[s - 1][1] = l.i(2);
+            if (s < 0 || s > 8) l.fail("stations are numbered 0 to 8");
+            m.stations[s][0] = l.i(1);
+            m.stations[s][1] = l.i(2);
         } else if (k == "waypoint") {
             l.need(4);
             if (m.waypoints.size() == 10) l.fail("at most 10 waypoints");

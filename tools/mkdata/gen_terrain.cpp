@@ -36,10 +36,11 @@ struct tile_look {
 // takes texture coordinates within 0..1, so each quad has its own corners and
 // a texture repeat spans a whole number of quads.
 std::string ground(int k, const tile_look& look) {
-    // A level tile needs no samples between its corners, but its texture
-    // repeats across it: one quad per repeat.
+    // A level tile needs no samples between its corners, but a texture
+    // repeats across it: one quad per repeat (a plain one stays one quad).
+    const bool textured = std::string(look.material).find("texture") != std::string::npos;
     const int n = samples(k), repeats = static_cast<int>(look.repeats);
-    const int quads = n == 2 && repeats > 1 ? repeats : n - 1;
+    const int quads = n == 2 && textured && repeats > 1 ? repeats : n - 1;
     const double step = cell / quads;
     const int span = look.repeats > 0 && quads % static_cast<int>(look.repeats) == 0
                          ? quads / static_cast<int>(look.repeats)

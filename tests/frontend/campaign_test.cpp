@@ -1,0 +1,242 @@
+// The demo campaign as the build writes it: every mission of the demo theater
+// reads through the front end's readers and the simulation's load, its files
+// agree with each other and with the terrain, and a new lieutenant finds the
+// campaign in the order it is meant to be flown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "forces/ac.h"
+#include "forces/forces.h"
+#include "forces/se.h"
+#include "frontend/loadout.h"
+#include "frontend/missions.h"
+#include "platform/files.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
+#include "shell/memstack.h"
+#include "sim/bkp.h"
+#include "sim/simutil.h"
+#include "sim/te.h"
+#include "sim/terrain.h"
+#include "tests/support/trap.h"
+
+namespace {
+
+constexpr double cell = terrain_cell_size;
+constexpr double road_north = 3.5 * cell;  // the valley road's middle line
+
+// The mission files the theater lists, in its order.
+std::vector<std::string> theater_missions() {
+    std::ifstream in(std::string(GAME_DATA_ROOT) + "/theater/qor.thr");
+    std::vector<std::string> out;
+    std::string line;
+    int hashes = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "#") {
+            if (++hashes == 2) break;
+            continue;
+        }
+        if (hashes == 1) out.push_back(line);
+    }
+    return out;
+}
+
+struct campaign : ::testing::Test {
+    trap_exit trap;
+    void SetUp() override {
+        mem_reset_for_tests();
+        dos_set_data_root(GAME_DATA_ROOT);
+        dos_set_current_drive('C');
+        game_state = game_state_block{};
+        game_state.real_dt = 0.1f;
+        std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
+        std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
+    }
+    void TearDown() override {
+        free_theatres();
+        current_theatre = -1;
+        mission_count = 0;
+        terrain_free_grid();
+        dos_set_data_root("");
+    }
+};
+
+bool is_ship(int32_t model) { return model == 448 || model == 449; }
+
+TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the_ground) {
+    const std::vector<std::string> list = theater_missions();
+    ASSERT_EQ(list.size(), 7u);
+    int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
+    ASSERT_EQ(status, -1) << error_message;
+    std::set<int32_t> symbols_seen;
+    for (const std::string& path : list) {
+        SCOPED_TRACE(path);
+        int32_t counters[3] = {};
+        mission_rec* m = nullptr;
+        status = exit_status_of([&] {
+            m = read_mission_header(path.c_str(), counters);
+            read_surface_entities(m->surface_file);
+            read_ownship_file(m->ownship_file);
+            read_aircraft_file(m->aircraft_file);
+            read_airbase_file(m->airbase_file);
+        });
+        ASSERT_EQ(status, -1) << error_message;
+        ASSERT_NE(m, nullptr);
+        const mission_world& w = world_copy;
+
+        // The home field: runway 36 with its ILS, where the terrain draws the air base.
+        ASSERT_GE(w.airbase_count, 1);
+        const airbase_copy& home = w.airbases[0];
+        EXPECT_EQ(home.side, 1);
+        ASSERT_GE(home.runway_count, 1);
+        EXPECT_STREQ(home.runways[0].name, "36");
+        EXPECT_EQ(home.runways[0].ils, 1);
+        // Every base's runways lie in a cell where the terrain draws an air base.
+        for (int32_t b = 0; b < w.airbase_count; ++b)
+            for (int32_t r = 0; r < w.airbases[b].runway_count; ++r) {
+                const runway_copy& rw = w.airbases[b].runways[r];
+                EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(std::floor(rw.east / cell)),
+                                              static_cast<int32_t>(std::floor(rw.north / cell))),
+                          19)
+                    << w.airbases[b].name;
+            }
+
+        // The route lies over the theater's land and sea, within the map's cells.
+        ASSERT_GE(w.ownship.waypoint_count, 1);
+        EXPECT_EQ(w.ownship.model, 1);
+        for (int i = 0; i < w.ownship.waypoint_count; ++i) {
+            const route_point& p = w.ownship.waypoints[i];
+            EXPECT_GT(p.north, -cell) << "waypoint " << i;
+            EXPECT_LT(p.north, 7 * cell) << "waypoint " << i;
+            EXPECT_GT(p.east, -cell) << "waypoint " << i;
+            EXPECT_LT(p.east, 7 * cell) << "waypoint " << i;
+        }
+
+        // The default loadout is one the ordnance page could have built: each
+        // store on a station that takes it, in a count it has a picture for,
+        // and the aircraft neither overloaded nor lopsided.
+        station_entry stations[station_count] = {};
+        for (int s = 0; s < 9; ++s) {
+            const uint8_t kind = w.ownship.station_kind[s];
+            const int32_t count = w.ownship.station_count[s];
+            stations[s].store_kind = kind;
+            stations[s].count = count;
+            if (kind == NONE) continue;
+            ASSERT_LT(kind, store_kind_count);
+            EXPECT_EQ(station_allowed[kind][s], 1) << "kind " << int(kind) << " on station " << s;
+            EXPECT_NE(station_picture(kind, count), nullptr) << "kind " << int(kind) << " x" << count;
+        }
+        float weight = 0, radius = 0;
+        EXPECT_EQ(loadout_balance(stations, &weight, &radius), 0);
+
+        // Every target key names a force of the mission.
+        std::set<int32_t> slots;
+        auto add = [&](const surface_rec* r, int32_t n) {
+            for (int32_t i = 0; i < n; ++i) EXPECT_TRUE(slots.insert(r[i].slot).second) << "slot " << r[i].slot;
+        };
+        add(w.statics, w.static_count);
+        add(w.sites, w.site_count);
+        add(w.units, w.unit_count);
+        for (int32_t i = 0; i < w.aircraft_count; ++i) EXPECT_TRUE(slots.insert(w.aircraft[i].slot).second);
+        for (int32_t i = 0; i < w.ownship.target_count; ++i)
+            EXPECT_EQ(slots.count(w.ownship.targets[i]), 1u) << "target " << w.ownship.targets[i];
+
+        // Ships on the sea, everything else on land; vehicles drive on the road.
+        auto on_the_ground = [&](const surface_rec& r) {
+            const float h = terrain_height(r.north, r.east);
+            if (is_ship(r.model)) {
+                EXPECT_EQ(h, 0.0f) << "ship " << r.slot;
+                for (int32_t k = 0; k < r.route_count; ++k)
+                    EXPECT_EQ(terrain_height(r.route[k].north, r.route[k].east), 0.0f) << "ship " << r.slot;
+            } else {
+                EXPECT_GT(h, 50.0f) << "slot " << r.slot;
+            }
+        };
+        for (int32_t i = 0; i < w.static_count; ++i) on_the_ground(w.statics[i]);
+        for (int32_t i = 0; i < w.site_count; ++i) on_the_ground(w.sites[i]);
+        for (int32_t i = 0; i < w.unit_count; ++i) {
+            const surface_rec& u = w.units[i];
+            on_the_ground(u);
+            if (is_ship(u.model) || u.route_count == 0) continue;
+            for (const route_point& p : std::vector<route_point>(u.route, u.route + u.route_count)) {
+                EXPECT_NEAR(p.north, road_north, 1.0) << "unit " << u.slot;
+                EXPECT_GT(p.east, 2 * cell) << "unit " << u.slot;
+                EXPECT_LT(p.east, 5 * cell) << "unit " << u.slot;
+            }
+            EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
+        }
+
+        // The simulation loads the same mission: the same forces, every model known.
+        std::strcpy(game_state.mission_file, path.c_str());
+        status = exit_status_of([] {
+            te_load_mission();
+            te_precompute_sites();
+            for (int i = 0; i < 20; ++i) te_frame();
+        });
+        ASSERT_EQ(status, -1) << error_message;
+        EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
+        EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
+        for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
+        for (int32_t i = 0; i < w.site_count; ++i) symbols_seen.insert(w.sites[i].model);
+        for (int32_t i = 0; i < w.unit_count; ++i) symbols_seen.insert(w.units[i].model);
+        free_mission_record(m);
+    }
+    // Between them the missions field every kind of ground and sea force.
+    for (int32_t model : {405, 406, 407, 439, 443, 448, 449}) EXPECT_EQ(symbols_seen.count(model), 1u) << model;
+}
+
+struct expected_mission {
+    const char* title;
+    uint8_t kind;
+    const char* rank;
+    int32_t final_mission;
+    float start_hour;  // of the mission's start time
+};
+
+TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank_order) {
+    const expected_mission expected[] = {
+        {"Sweep", 0, "LIEUTENANT", 0, 12.5f},   {"Homeguard", 1, "CAPTAIN", 0, 7.25f},
+        {"Hammer", 1, "MAJOR", 0, 10.0f},       {"Weasel", 1, "LT_COLONEL", 0, 14.33f},
+        {"Tide", 1, "COLONEL", 0, 17.67f},      {"Nightfall", 1, "COLONEL", 0, 23.5f},
+        {"Farewell", 1, "GENERAL", 1, 16.75f},
+    };
+    const int status = exit_status_of([] {
+        init_theatres();
+        find_current_mission();
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    ASSERT_EQ(mission_count, 7);
+    EXPECT_EQ(current_mission, 0);  // the default game state's mission
+    for (int32_t i = 0; i < mission_count; ++i) {
+        const mission_rec& m = *missions[i];
+        SCOPED_TRACE(m.path);
+        EXPECT_STREQ(m.text, expected[i].title);
+        EXPECT_EQ(m.kind, expected[i].kind);
+        EXPECT_STREQ(m.rank, expected[i].rank);
+        EXPECT_EQ(m.final_mission, expected[i].final_mission);
+        EXPECT_EQ(m.nuclear_approved, 0);
+        EXPECT_NE(m.bmp2, nullptr);
+        // Numbered within its kind in list order: the training list holds the
+        // sweep alone, the active-duty list the rest, the final mission last.
+        EXPECT_EQ(m.number, m.kind == 0 ? 0 : i - 1);
+    }
+    // The night mission starts at night, the others by day (the header's line 5).
+    for (int32_t i = 0; i < mission_count; ++i) {
+        std::ifstream in(std::string(GAME_DATA_ROOT) + "/theater/qor/" +
+                         std::string(missions[i]->path).substr(std::strlen("hd:theater\\qor\\")));
+        std::string line;
+        for (int k = 0; k < 5; ++k) std::getline(in, line);
+        int h = 0, mi = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d %d", &h, &mi), 2);
+        EXPECT_NEAR(h + mi / 60.0f, expected[i].start_hour, 0.01f) << missions[i]->path;
+    }
+}
+
+}  // namespace
