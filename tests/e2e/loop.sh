@@ -3,8 +3,9 @@
 # demo data, restarted between runs as the launcher does (3: the flight ended,
 # start again for the debriefing):
 #   1. a new pilot is created, the theater, the Sweep and a store chosen, and the
-#      flight flown: radar on, time compressed, the state saved, a missile fired
-#      at the enemy ahead, then the pilot ejects and ends the flight;
+#      flight flown: radar on, time compressed, the enemy fighter ahead locked,
+#      the state saved, a missile fired at it, then the pilot ejects and ends the
+#      flight (the Sweep starts in the air: there is no take-off to fly);
 #   2. the pilot's record and debriefing are read in the Control Center, the
 #      saved mission is chosen from the missions page's saved list and flown on:
 #      the missile still on its rail is fired and the flight ended from the pause
@@ -12,7 +13,8 @@
 #   3. the new debriefing is read, and the program quits.
 # Each run's outcome is checked in the files the game wrote (roster, game-state
 # block, saved-mission list and save, the pilot's career file against its record
-# layout) and in frames dumped on the way (LOOP_SHOTS=<folder> keeps them as PNG).
+# layout) and in frames dumped on the way, whose texts are read glyph by glyph
+# (frame_text.py); LOOP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
 game=$1
 data=$2
@@ -185,7 +187,7 @@ if stage == 'ejected':
     need(lost == 1 and result == 2, "aircraft lost %d, result %d after the ejection" % (lost, result))
     need("YOU MANAGED TO EJECT SAFELY" in text and "ABOUT LOSING YOUR PLANE" in text, "text %r" % text)
 else:
-    need(lost == 0 and result != 2, "aircraft lost %d, result %d after flying the saved mission home" % (lost, result))
+    need(lost == 0 and result != 2, "aircraft lost %d, result %d after ending the saved mission in the air" % (lost, result))
     need("EJECT" not in text and "LOSING" not in text, "text %r" % text)
 if problems:
     sys.exit("loop: the career file after the %s flight: " % stage + "; ".join(problems))
@@ -247,6 +249,13 @@ shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame h
 }
 shows debriefing courier 69 234 512 58 "$(cat "$work/ejected.text")"
 shows debriefing2 courier 69 234 512 58 "$(cat "$work/restored.text")"
+# The record's labels (drawn from their corner, one pixel left of a box's text).
+shows record courier 131 94 200 30 "Lieutenant"
+shows record courier 381 184 200 30 "1"           # aircraft lost
+shows debriefing courier 189 58 200 30 "Sweep"
+shows debriefing courier 189 94 200 30 "Destroyed"
+shows debriefing courier 227 148 200 30 "Incomplete"
+shows debriefing2 courier 189 94 200 30 "Undamaged"
 saved_text=$(python3 - "$c/pilots/$pilot.pts" <<'PY'
 import sys
 line = open(sys.argv[1], encoding='latin-1', newline='').read().split('\r\n')[1]
@@ -256,4 +265,4 @@ PY
 )
 shows saved euro 313 363 206 111 "$saved_text"
 keep_shots
-echo "loop: NOVA flew, ejected ($first), resumed the save and flew it home ($second)"
+echo "loop: NOVA flew, ejected ($first), resumed the save and ended it from the pause menu ($second)"
