@@ -113,9 +113,10 @@ void os_weapon_station_offset(int32_t station, double out[3]) {
 
 uint8_t os_weapon_radar_mode() { return os_public.radar.radar_mode; }
 int32_t os_weapon_radar_lock() { return os_public.head.radar_lock_entity; }
-// The ownship publishes no launch-active flag yet: a radar missile leaves
-// depending on the radar until its seeker acquires.
-uint8_t os_weapon_launch_active() { return 0; }
+// A radar missile fired at a target already inside its active range guides
+// itself from the rail; otherwise it leans on the ownship's radar until its
+// own seeker acquires.
+uint8_t os_weapon_launch_active() { return os_public.head.aam_in_range == 1 ? 1 : 0; }
 float os_weapon_launch_flight_time() { return os_public.head.launch_flight_time; }
 float os_weapon_hud_load_factor() { return os_public.hud.hud_load_factor; }
 float os_weapon_rate_value() { return os_public.head.roll_rate_out; }

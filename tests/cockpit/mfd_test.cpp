@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,38 @@ TEST_F(mfd_test, leading_blanks_of_right_aligned_numbers) {
         int n, blanks;
     } cases[] = {{0, 2, 1}, {0, 4, 3}, {7, 2, 1}, {45, 2, 0}, {45, 4, 2}, {123, 2, 0}, {9999, 4, 0}};
     for (const auto& c : cases) EXPECT_EQ(count_leading_blanks(c.value, c.n), c.blanks) << c.value;
+}
+
+// The demo data's display fonts hold the standby sign where the radar page
+// takes it: in standby the panel page and the full-screen page both show it.
+TEST_F(mfd_test, standby_sign_comes_from_the_demo_fonts) {
+    for (const char* f : {"cockpit/mfdfnt8.bmp", "cockpit/mfdfnt10.bmp", "cockpit/mfdfnt27.bmp", "cockpit/radar.bmp",
+                          "cockpit/bradar.bmp"}) {
+        std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + f, std::ios::binary);
+        ASSERT_TRUE(in) << f;
+        drive.write(f, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    mfd_setup();
+    const struct {
+        int panel_mode;
+        const picture_font *first, *second;
+        int x0, y0, w, h;  // where the sign lands, the page drawn at (0, 0)
+    } cases[] = {{1, &mfd_small_font, &mfd_medium_font, 65, 70, 11, 8},
+                 {2, &mfd_medium_font, &mfd_large_font, 225, 238, 31, 27}};
+    for (const auto& c : cases) {
+        mfd_panel_mode = c.panel_mode;
+        for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
+            std::memset(back_buffer, 0, back_buffer_size);
+            os_public.radar.radar_mode = mode;
+            mfd_page_radar_draw(0, 0, c.first, c.second);
+            int ink = 0;
+            for (int y = c.y0; y < c.y0 + c.h; ++y)
+                for (int x = c.x0; x < c.x0 + c.w; ++x) ink += pixel(x, y) != 0;
+            if (mode == 0) EXPECT_GT(ink, c.w) << "panel mode " << c.panel_mode;
+            else EXPECT_LT(ink, c.w) << "panel mode " << c.panel_mode << ": no sign while the radar radiates";
+        }
+    }
+    mfd_release();
 }
 
 TEST_F(mfd_test, radar_range_readout_rounds_to_tenths_without_a_wrong_digit) {

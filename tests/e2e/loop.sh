@@ -3,8 +3,9 @@
 # demo data, restarted between runs as the launcher does (3: the flight ended,
 # start again for the debriefing):
 #   1. a new pilot is created, the theater, the Sweep and a store chosen, and the
-#      flight flown: radar on, time compressed, the state saved, a missile fired
-#      at the enemy ahead, then the pilot ejects and ends the flight;
+#      flight flown: radar on, time compressed, the enemy fighter ahead locked,
+#      the state saved, a missile fired at it, then the pilot ejects and ends the
+#      flight (the Sweep starts in the air: there is no take-off to fly);
 #   2. the pilot's record and debriefing are read in the Control Center, the
 #      saved mission is chosen from the missions page's saved list and flown on:
 #      the missile still on its rail is fired and the flight ended from the pause
@@ -12,11 +13,13 @@
 #   3. the new debriefing is read, and the program quits.
 # Each run's outcome is checked in the files the game wrote (roster, game-state
 # block, saved-mission list and save, the pilot's career file against its record
-# layout) and in frames dumped on the way (LOOP_SHOTS=<folder> keeps them as PNG).
+# layout) and in frames dumped on the way, whose texts are read glyph by glyph
+# (frame_text.py); LOOP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
 game=$1
 data=$2
 bmp2png=$3
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 c="$work/c"
@@ -139,7 +142,7 @@ PY
 
 # The pilot's career file against its record layout; prints one line to compare later.
 career() {
-    python3 - "$c/pilots/$pilot.plt" "$1" "$target" <<'PY'
+    python3 - "$c/pilots/$pilot.plt" "$1" "$target" "$work/$1.text" <<'PY'
 import struct, sys
 path, stage, target = sys.argv[1], sys.argv[2], int(sys.argv[3])
 b = open(path, 'rb').read()
@@ -184,10 +187,11 @@ if stage == 'ejected':
     need(lost == 1 and result == 2, "aircraft lost %d, result %d after the ejection" % (lost, result))
     need("YOU MANAGED TO EJECT SAFELY" in text and "ABOUT LOSING YOUR PLANE" in text, "text %r" % text)
 else:
-    need(lost == 0 and result != 2, "aircraft lost %d, result %d after flying the saved mission home" % (lost, result))
+    need(lost == 0 and result != 2, "aircraft lost %d, result %d after ending the saved mission in the air" % (lost, result))
     need("EJECT" not in text and "LOSING" not in text, "text %r" % text)
 if problems:
     sys.exit("loop: the career file after the %s flight: " % stage + "; ".join(problems))
+open(sys.argv[4], 'w').write(text)
 print("%.1f|%d|%s" % (time, len(own), text))
 PY
 }
@@ -233,35 +237,32 @@ code=$(run third)
 sane third
 [ "$code" = 0 ] || { tail -5 "$work/third.err"; fail "quitting ended with $code, not 0"; }
 
-# The frames: every one written; the debriefing pages show text in their boxes,
-# and the second debriefing differs from the first.
+# The frames: every one written; the debriefing pages show the career file's
+# debriefing texts word for word, and the saved list the save's record.
 for shot in picture pilots theater missions ordnance main airborne aimed fired ejected down \
-    record debriefing saved restore resumed fired2 debriefing2; do
+    record debriefing saved restore resumed fired2 flying debriefing2; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
-python3 - "$c/debriefing.bmp" "$c/debriefing2.bmp" <<'PY' || fail "the debriefing is not on the mission summary page"
-import struct, sys
-def pixels(path):
-    b = open(path, 'rb').read()
-    off = struct.unpack_from('<I', b, 10)[0]
-    w, h = struct.unpack_from('<ii', b, 18)
-    stride = (w + 3) & ~3
-    def at(x, y):
-        row = h - 1 - y if h > 0 else y
-        return b[off + row * stride + x]
-    return at
-def box(at, x0, y0, w, h):
-    return [at(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
-one, two = pixels(sys.argv[1]), pixels(sys.argv[2])
-result1, result2 = box(one, 69, 234, 512, 58), box(two, 69, 234, 512, 58)
-log1 = box(one, 69, 340, 512, 136)
-for name, px in (("debriefing text", result1), ("mission log", log1), ("second debriefing text", result2)):
-    background = max(set(px), key=px.count)
-    ink = sum(1 for p in px if p != background)
-    if ink < 300:
-        sys.exit("loop: the %s box is nearly empty (%d pixels drawn)" % (name, ink))
-if result1 == result2:
-    sys.exit("loop: the second debriefing shows the first one's text")
+shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame holds the text
+    python3 "$here/frame_text.py" "$c/$1.bmp" "$c/bmps/$2.bmp" "$3" "$4" "$5" "$6" 2 "$7" >/dev/null ||
+        fail "$1.bmp does not show the text expected"
+}
+shows debriefing courier 69 234 512 58 "$(cat "$work/ejected.text")"
+shows debriefing2 courier 69 234 512 58 "$(cat "$work/restored.text")"
+# The record's labels (drawn from their corner, one pixel left of a box's text).
+shows record courier 131 94 200 30 "Lieutenant"
+shows record courier 381 184 200 30 "1"           # aircraft lost
+shows debriefing courier 189 58 200 30 "Sweep"
+shows debriefing courier 189 94 200 30 "Destroyed"
+shows debriefing courier 227 148 200 30 "Incomplete"
+shows debriefing2 courier 189 94 200 30 "Undamaged"
+saved_text=$(python3 - "$c/pilots/$pilot.pts" <<'PY'
+import sys
+line = open(sys.argv[1], encoding='latin-1', newline='').read().split('\r\n')[1]
+theatre, save, mission, date, start, flown, result = line.split('@')
+sys.stdout.write("DATE FLOWN : %s\r\nSTART TIME : %s\r\nTIME FLOWN : %s\r\n\r\n%s" % (date, start, flown, result))
 PY
+)
+shows saved euro 313 363 206 111 "$saved_text"
 keep_shots
-echo "loop: NOVA flew, ejected ($first), resumed the save and flew it home ($second)"
+echo "loop: NOVA flew, ejected ($first), resumed the save and ended it from the pause menu ($second)"

@@ -286,6 +286,30 @@ TEST_F(msl_fixture, launch_sets_up_the_missile_and_tells_the_others) {
     EXPECT_EQ(of(module_ao, 50).size(), 1u);  // no sound for a site
 }
 
+TEST_F(msl_fixture, an_ownship_radar_missile_inside_its_active_range_leaves_autonomous) {
+    place(6, kind_aircraft, 2, 20000.0, 0.0, 10000.0f);
+    place(7, kind_aircraft, 2, 0.0, 20000.0, 10000.0f);
+    place(30, 9, 2, 0.0, -10000.0, 0.0f);
+    os_public.radar.radar_mode = 2;  // TWS
+    struct row {
+        uint8_t in_range;
+        int32_t type, shooter;
+        uint8_t autonomous, radar_mode;
+    } rows[] = {
+        {0, 2, 0, 0, 2},  // outside: the ownship's radar supports it
+        {1, 2, 0, 1, 2},  // inside: guides itself from launch
+        {1, 1, 0, 0, 0},  // a heat seeker has no radar support at all
+        {1, 2, 7, 0, 0},  // another shooter's missile never reads the ownship's cue
+    };
+    for (const row& r : rows) {
+        os_public.head.aam_in_range = r.in_range;
+        const int32_t s = launch(r.type, r.shooter, r.shooter == 0 ? 6 : 0);
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(rec(s).autonomous, r.autonomous) << int(r.in_range) << " " << r.type << " " << r.shooter;
+        EXPECT_EQ(rec(s).radar_mode, r.radar_mode);
+    }
+}
+
 TEST_F(msl_fixture, launch_modes_and_refusals) {
     place(6, kind_aircraft, 2, 20000.0, 0.0, 10000.0f);
     struct row {

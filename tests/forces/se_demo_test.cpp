@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "forces/forces.h"
+#include "forces/gun.h"
 #include "forces/msl.h"
+#include "forces/msl_hit.h"
 #include "forces/se.h"
 #include "platform/files.h"
 #include "shell/error.h"
@@ -61,6 +63,26 @@ TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
     const entity_position_rec moved = entity_table.entity_position[40];
     EXPECT_GT(moved.east, convoy.east + 100.0);  // the convoy drives east along the road
     EXPECT_NEAR(moved.north, convoy.north, 1.0);
+}
+
+// Every site, unit and building of the demo mission can be hurt by the
+// pilot's weapons: missiles, bombs and both guns; the gun finds them all.
+TEST_F(se_demo, the_demo_surface_forces_are_vulnerable_to_every_weapon) {
+    int status = exit_status_of([] {
+        terrain_load_grid("hd:theater\\qor\\qor.grd");
+        te_load_mission();
+        gun_load();
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    ASSERT_GT(surface_entity_list.count, 0);
+    EXPECT_EQ(gun_vulnerable_count, surface_entity_list.count);
+    for (int32_t i = 0; i < surface_entity_list.count; ++i) {
+        const int32_t s = surface_entity_list.slots[i];
+        for (int v : {int(vuln_missile_first) + 4, int(vuln_missile_first) + 5, int(vuln_bomb_first),
+                      int(vuln_bomb_first) + 4, int(vuln_heavy_gun), int(vuln_light_gun)})
+            EXPECT_GT(vulnerability_factor(s, v), 0.0f) << "slot " << s << " model " << entity_table.entity_model[s]
+                                                         << " weapon " << v;
+    }
 }
 
 }  // namespace

@@ -115,11 +115,18 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         {"AGM_88 on an emitter", AGM_88, 8, 0, 0, 3, 0, 20, {}, 6},
         {"AGM_65 in GM, radar difficulty up", AGM_65, 7, 0, 0, 0, 1, 20, {}, 6},
         {"MK_84", MK_84, 7, 0, 0, 0, 0, 20, {}, 2},
+        {"GBU_10 in GM, radar difficulty up", GBU_10, 7, 0, 0, 0, 1, 20, {}, 6},
+        {"MK_82", MK_82, 7, 0, 0, 0, 0, 20, {}, 2},
+        {"MK_20", MK_20, 7, 0, 0, 0, 0, 20, {}, 2},
+        {"CBU_72", CBU_72, 7, 0, 0, 0, 0, 20, {}, 2},
+        {"B_61 with no target", B_61, 7, 0, 0, 0, 0, -1, {}, 2},
     };
     const std::vector<std::vector<uint8_t>> expected = {
         words({1, 0, 0, 3, 2}, 20), words({1, 0, 0, 3, 0}, 20), words({2, 0, 0, -1, 1}, 20),
         words({2, 0, 0, 3, 3}, 20), words({6, 0, 0, 20, 4}, 20), words({6, 0, 0, 20, 0}, 20),
-        words({5, 0, 0, -1, 1}, 20), words({2, 0, 0, 20, 208}, 20),
+        words({5, 0, 0, -1, 1}, 20), words({2, 0, 0, 20, 208}, 20), words({7, 0, 0, -1, 1}, 20),
+        words({1, 0, 0, 20, 207}, 20), words({3, 0, 0, 20, 209}, 20), words({4, 0, 0, 20, 210}, 20),
+        words({5, 0, 0, -1, 211}, 20),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -132,7 +139,8 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         os_public.radar.radar_tracks[5].track_symbol = c.track_symbol;
         se_emitter_mode[20] = c.emitter;
         game_state.option_block[9] = c.opt9;
-        target(c.toi, c.toi == 3 ? 2 : 7);
+        if (c.toi >= 0) target(c.toi, c.toi == 3 ? 2 : 7);
+        else os_work.toi_entity = -1;
         const auto s = run(9);
         const sent* m = find(s, c.module, 1);
         ASSERT_NE(m, nullptr) << c.what;

@@ -3,6 +3,7 @@
 // horizon, ground below it, terrain tiles, objects, sky, sun and clouds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -12,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
+#include "render/effects.h"
 #include "render/group.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -277,4 +279,19 @@ TEST_F(demo_world, sky_and_ground_meet_at_the_horizon) {
                                 << ", pitch " << pitch;
         }
     }
+}
+
+// An explosion's column stacks its pieces one spread apart (plus a drift
+// sideways): each piece must be at least that tall, or the column falls apart
+// into a dotted line of separate puffs.
+TEST_F(demo_world, explosion_pieces_overlap_up_the_column) {
+    start(3);
+    const int32_t index = find_group(702, 0);
+    ASSERT_GE(index, 0);
+    rw_bounds b{};
+    ASSERT_TRUE(rw_clump_get_bounds(clump_table[index].clump, &b));
+    int32_t widest = 0;
+    for (int32_t kind = 0; kind < 1000; ++kind) widest = std::max(widest, explosion_params_of(kind).spread);
+    EXPECT_GE(b.max.y - b.min.y, static_cast<float>(widest));
+    EXPECT_GE(b.max.x - b.min.x, 0.8f * static_cast<float>(widest));  // a column, not a thread
 }

@@ -89,7 +89,7 @@ TEST_F(demo_pictures, boxes_lamps_and_font_strips_load) {
         int width, height, type;
     } cases[] = {
         {"cd:bmps\\loadbox.bmp", 192, 72, image_type_bmp},      {"cd:bmps\\errorbox.bmp", 192, 100, image_type_bmp},
-        {"cd:cockpit\\mfdfnt8.bmp", 312, 8, image_type_bmp},    {"cd:cockpit\\mfdfnt10.bmp", 364, 10, image_type_bmp},
+        {"cd:cockpit\\mfdfnt8.bmp", 348, 8, image_type_bmp},    {"cd:cockpit\\mfdfnt10.bmp", 364, 10, image_type_bmp},
         {"cd:cockpit\\mfdfnt27.bmp", 936, 27, image_type_bmp},  {"cd:cockpit\\aoadown.lbm", 20, 12, image_type_iff},
         {"cd:cockpit\\aoaup.lbm", 20, 12, image_type_iff},      {"cd:cockpit\\aoazero.lbm", 13, 13, image_type_iff},
         {"cd:cockpit\\nws.lbm", 19, 12, image_type_iff},

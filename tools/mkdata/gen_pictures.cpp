@@ -174,6 +174,27 @@ canvas display_font(int cell_w, int cell_h, int scale, int dx, int dy, uint8_t i
     return c;
 }
 
+// The radar page's standby sign, kept in a display font's strip at a fixed
+// column: a framed pause sign, bw by bh pixels. The strip grows to hold it
+// (to a width that is a multiple of 4) and the block replaces whatever glyph
+// cells lay under it.
+canvas with_standby_sign(canvas c, int column, int bw, int bh, uint8_t ink) {
+    if (column + bw > c.w) {
+        canvas wide((column + bw + 3) & ~3, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) wide.put(x, y, c.px[static_cast<size_t>(y) * c.w + x]);
+        c = wide;
+    }
+    c.fill(column, 0, bw, bh, 0);
+    const int t = bh >= 20 ? 2 : 1;  // line thickness
+    for (int i = 0; i < t; ++i) c.frame(column + i, i, bw - 2 * i, bh - 2 * i, ink);
+    const int bar_w = bw >= 20 ? 4 : 2;
+    const int bar_h = bh - 4 * t;
+    c.fill(column + bw / 2 - bar_w - t, 2 * t, bar_w, bar_h, ink);
+    c.fill(column + (bw + 1) / 2 + t, 2 * t, bar_w, bar_h, ink);
+    return c;
+}
+
 // A front-end font: characters 33..126 side by side, 9 rows high, each with
 // one blank column after it; the metrics file gives each one's left and
 // right x. Fixed-width fonts give every character a cell of 6.
@@ -263,9 +284,11 @@ MKDATA_GENERATOR(gen_pictures) {
     write_bmp(ctx, "bmps/loadbox.bmp", load_box(), base, false);
     write_bmp(ctx, "bmps/errorbox.bmp", error_box_picture(), base, true);
 
-    write_bmp(ctx, "cockpit/mfdfnt8.bmp", display_font(6, 8, 1, 0, 0, col::mfd_green), base, false);
+    write_bmp(ctx, "cockpit/mfdfnt8.bmp",
+              with_standby_sign(display_font(6, 8, 1, 0, 0, col::mfd_green), 336, 11, 8, col::mfd_green), base, false);
     write_bmp(ctx, "cockpit/mfdfnt10.bmp", display_font(7, 10, 1, 1, 1, col::mfd_green), base, true);
-    write_bmp(ctx, "cockpit/mfdfnt27.bmp", display_font(18, 27, 3, 1, 3, col::mfd_green), base, true);
+    write_bmp(ctx, "cockpit/mfdfnt27.bmp",
+              with_standby_sign(display_font(18, 27, 3, 1, 3, col::mfd_green), 864, 31, 27, col::mfd_green), base, true);
 
     front_end_font(ctx, "euro", col::text, false, base);
     front_end_font(ctx, "eurogrey", col::grey_text, false, base);

@@ -87,8 +87,10 @@ void write_vm_database(const mkdata::context& ctx) {
         }
         // Vulnerability to the 17 weapon kinds (missiles 200-206, bombs
         // 207-211, site missiles 300-302, heavy gun, light gun): aircraft and
-        // surface models take full effect, stores none.
-        const float vulnerability = m.model < 200 ? 1.0f : 0.0f;
+        // surface models (below 200, and the ground and sea models from 400)
+        // take full effect, the stores and weapons between none.
+        const bool store = m.model >= 200 && m.model < 400;
+        const float vulnerability = store ? 0.0f : 1.0f;
         for (int i = 0; i < 17; ++i) b.f32(vulnerability);
     }
     mkdata::write_file(ctx, "theater/qor/qor.vm", b.data);

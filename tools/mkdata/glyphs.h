@@ -116,11 +116,13 @@ inline glyph display_glyph(int n) {
     static const char* order = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-.@'\\:<>+";
     if (n < 45) return glyphs().at(order[n]);
     switch (n) {
-        case 46: return {"..#..", ".#.#.", "#...#", ".#.#.", "..#.."};               // diamond
-        case 47: return {".....", "#####", "#...#", "#...#", "#...#", "#####"};     // square
+        // The signs the displays blit by number: the range arrows and the
+        // antenna carets of the radar and data-link pages.
+        case 46: return {"..#..", ".###.", "#.#.#", "..#..", "..#..", "..#.."};      // up arrow
+        case 47: return {"..#..", "..#..", "..#..", "#.#.#", ".###.", "..#.."};      // down arrow
         case 48: return {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."};  // separator
-        case 49: return {"..#..", "..#..", ".#.#.", ".#.#.", "#...#", "#####"};     // triangle
-        case 50: return {".###.", "#...#", "#...#", "#...#", ".###."};             // circle
+        case 49: return {"....#", "...##", "..###", ".####", "..###", "...##", "....#"};  // elevation caret
+        case 50: return {"#####", ".###.", "..#..", "....."};                      // azimuth caret
         default: return {};                                                       // 45: blank
     }
 }

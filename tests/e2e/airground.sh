@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# An air-to-ground pass flown headless. The sweep mission's ownship file is
+# turned into a strike: the aircraft starts low, south of the SA-6 battery and
+# flying straight at it, with Mk 82s, Mavericks and a HARM. The pilot steps
+# the air-to-ground ring through every weapon (the HUD's CCIP, EO, ARM and
+# STRF modes), fires a gun burst, comes back round to the bombs and ripples
+# them across the battery. The saved mission must show the battery destroyed
+# by a Mk 82, the Maverick launched and the rounds counted; the HUD's mode
+# name must differ in each mode. KEEP=DIR keeps the frames there.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "airground: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/w"
+# The strike: 3000 ft at 450, heading north from 20000 ft south of the battery
+# (slot 30 at north 660000, east 600000); Maverick x3, Mk 82 x3, Mk 82 x3 and a
+# HARM on the stations either side of the centre line.
+python3 - "$work/w/theater/qor/demo1.own" <<'PY'
+import struct, sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+struct.pack_into('<ff', b, 12, 450.0, 3000.0)
+struct.pack_into('<dd', b, 20, 640000.0, 600000.0)
+struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
+stations = [(0, 0), (0, 0), (3, 3), (6, 3), (0, 0), (6, 3), (4, 1), (0, 0), (0, 0)]
+for i, (kind, count) in enumerate(stations):
+    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
+open(p, 'wb').write(b)
+PY
+{
+cat <<'SCRIPT'
+650 mouse 586 439 1
+654 mouse 586 439 0
+1250 key 4 press
+1262 shot ccip.bmp
+1270 key 4 press
+1282 shot eo.bmp
+1290 key 4 press
+1302 shot arm.bmp
+1310 key 4 press
+1322 shot strf.bmp
+1330 key Space down
+1430 key Space up
+1450 key 4 press
+1460 key 4 press
+1472 shot ccip2.bmp
+SCRIPT
+# A ripple across the battery: six bombs, then the Maverick the ring steps on to.
+for t in $(seq 2860 20 3000); do echo "$t key Return press"; done
+cat <<'SCRIPT'
+5000 key Escape press
+5100 key Down press
+5110 key Down press
+5120 key Return press
+5200 key Down press
+5210 key Return press
+5500 key Return press
+SCRIPT
+} >"$work/w.script"
+(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=9000 \
+    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
+code=$?
+grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
+[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
+save="$work/w/theater/qor/saved/00010001.sav"
+[ -s "$save" ] || fail "the mission was not saved"
+if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+python3 - "$save" "$work/w" <<'PY' || exit 1
+import struct, sys
+save, frames = sys.argv[1], sys.argv[2]
+problems = []
+
+# The HUD's mode name, bottom left of the HUD, in the HUD's own colour.
+def mode_name(name):
+    data = open(f"{frames}/{name}.bmp", "rb").read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    stride = (width + 3) & ~3
+    rows = []
+    for y in range(215, 224):
+        row = y if height < 0 else abs(height) - 1 - y
+        rows.append(bytes(1 if data[offset + row * stride + x] == 223 else 0 for x in range(208, 242)))
+    return b"".join(rows)
+names = {n: mode_name(n) for n in ("ccip", "eo", "arm", "strf", "ccip2")}
+if any(sum(v) == 0 for v in names.values()):
+    problems.append("a frame shows no mode name")
+if len({names[n] for n in ("ccip", "eo", "arm", "strf")}) != 4:
+    problems.append("two weapons showed the same HUD mode")
+if names["ccip2"] != names["ccip"]:
+    problems.append("back on the bombs the HUD is not in CCIP again")
+
+data = open(save, "rb").read()
+tag = b"SCOREKEEPER_SAVE\n"
+at = data.find(tag)
+if at < 0:
+    sys.exit("airground: no scorekeeper section")
+block = data[at + len(tag):at + len(tag) + 8268]
+enemy_surface = struct.unpack_from("<i", block, 24)[0]
+gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
+events = []
+for i in range(struct.unpack_from("<i", block, 688)[0]):
+    e = block[700 + 68 * i:768 + 68 * i]
+    shooter, target = struct.unpack_from("<ii", e, 4)
+    model = struct.unpack_from("<i", e, 16)[0]
+    target_model = struct.unpack_from("<i", e, 40)[0]
+    result, damage, miss = struct.unpack_from("<iff", e, 56)
+    if shooter == 0:
+        events.append((model, target, target_model, result, damage, miss))
+bombs = [e for e in events if e[0] == 207]
+hits = [e for e in bombs if e[1] == 30 and e[4] > 0.0]
+if len(bombs) != 6: problems.append(f"{len(bombs)} Mk 82 releases reported, not 6")
+if not hits: problems.append("no Mk 82 damaged the battery (closest miss %.0f ft)" % min([e[5] for e in bombs] or [-1]))
+if enemy_surface < 1: problems.append("no enemy surface unit counted destroyed")
+if not any(e[0] == 204 for e in events): problems.append("the Maverick did not leave")
+if gun_hits + gun_misses <= 0: problems.append("the gun burst reached the scorekeeper with no rounds")
+if problems:
+    sys.exit("airground: " + "; ".join(problems))
+best = max(hits, key=lambda e: e[4])
+print(f"airground: {len(bombs)} Mk 82s, battery hit for {best[4]:.2f} at {best[5]:.0f} ft, "
+      f"{enemy_surface} surface unit destroyed, gun rounds {gun_hits} hit {gun_misses} missed")
+PY
