@@ -167,3 +167,6 @@ inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_val
 const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp
 void kit_render_free();
+// Fills eight pixels at a time where the processor can (the default), or
+// four; the same pictures either way. Returns whether it now fills eight.
+bool kit_fill_wide(bool on);

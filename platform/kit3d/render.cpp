@@ -21,6 +21,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Processors with AVX2 fill eight pixels at a time (chosen when the kit draws);
+// the pictures are the same bit for bit, the same sums in the same order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+#define KIT_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "platform/kit3d/kit_internal.h"
 
@@ -181,6 +187,7 @@ constexpr std::array<uint64_t, 256> byte_masks = [] {
 struct span_ctx {
     const uint8_t *texels, *mask, *shade, *colours, *fog_table;
     int32_t tw, th, cell, base;
+    int32_t texel_limit;  // the last texel number from which four bytes can be read
     uint8_t flat;
     float scale, fog_iw0, fog_k, fog_last;
     span_attrs d;  // steps along a row
@@ -194,6 +201,7 @@ inline span_ctx make_span_ctx(const target& t, const shade_params& s, const span
     c.colours = t.colour;
     c.fog_table = t.fog_table;
     c.tw = s.textured ? s.tex->width : 0;
+    c.texel_limit = s.textured ? static_cast<int32_t>(s.tex->pixels.data() + s.tex->pixels.size() - s.texels) - 4 : 0;
     c.th = s.textured ? s.tex->height : 0;
     c.cell = s.cell;
     c.base = t.depth_base;
@@ -531,6 +539,14 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
             std::memcpy(px + i, &out, 4);
         };
         const __m128i all = _mm_set1_epi32(-1);
+        if (xs + ((n + 3) & ~3) <= width) {
+            // The row goes on past the span: whole blocks, the last with the
+            // pixels past the end masked off (read and written back as they were).
+            int32_t i = 0;
+            for (; i + 4 < n; i += 4) block(i, all);
+            block(i, _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3)));
+            return;
+        }
         if (n >= 4) {
             // Whole blocks; the last one ends at the span's end, over pixels
             // the one before drew already (drawing them again changes nothing:
@@ -540,12 +556,6 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
                 block(at, all);
                 if (at == n - 4) break;
             }
-            return;
-        }
-        if (xs + 4 <= width) {
-            // A short span with the row going on past it: one block, the
-            // pixels past the end read and written back as they were.
-            block(0, _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3)));
             return;
         }
 #else
@@ -589,6 +599,270 @@ void fill_general(const target& t, const shade_params& s, const triangle& g) {
     });
 }
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The same fills eight pixels at a time.
+namespace wide {
+template <typename Row>
+inline void walk8(const target& t, const triangle& g, Row&& row) {
+    const int32_t x0 = t.x0, x1 = t.x1;
+    edge longe, shorte;
+    longe.start(g.a->fx, g.a->fy, g.c->fx, g.c->fy, g.row0);
+    for (int k = 0; k < 2; ++k) {
+        const int32_t from = k == 0 ? g.row0 : g.row1, to = k == 0 ? g.row1 : g.row2;
+        if (from >= to) continue;
+        if (k == 0)
+            shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
+        else
+            shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
+        edge left = g.long_left ? longe : shorte, right = g.long_left ? shorte : longe;
+        for (int32_t py = from; py < to; ++py) {
+            const int32_t xs = std::max(left.q, x0), xe = std::min(right.q, x1);
+            left.step();
+            right.step();
+            if (xs < xe) row(py, xs, xe);
+        }
+        longe = g.long_left ? left : right;
+    }
+}
+
+// The depth of eight pixels from 1 / distance, held within range (max gives
+// 0 for a NaN, as clampf does).
+inline __m256i depth8(__m256 iw, __m256 scale, __m256 top, __m256i epoch) {
+    const __m256 d = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(iw, scale), _mm256_setzero_ps()), top);
+    return _mm256_add_epi32(epoch, _mm256_cvttps_epi32(d));
+}
+
+// The low bytes of eight numbers as one word, the first lowest.
+inline uint64_t low_bytes(__m256i v) {
+    const __m256i w = _mm256_packus_epi16(_mm256_packus_epi32(v, v), _mm256_setzero_si256());
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(w)));
+    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1)));
+    return lo | static_cast<uint64_t>(hi) << 32;
+}
+
+// Lanes set where bit j of bits is.
+inline __m256i lanes_of(unsigned bits) {
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const uint8_t c = s.flat;
+    const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
+    const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
+    const __m256i epoch = _mm256_set1_epi32(t.depth_base);
+    const uint64_t colour = c * 0x0101010101010101ull;
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        float iw = iw_a + diw * ox + dyiw * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+        const __m256 base = _mm256_set1_ps(iw);
+        auto block = [&](int32_t i, __m256i draw_only) {
+            const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
+            const __m256i q = depth8(_mm256_add_ps(base, _mm256_mul_ps(step, at)), scale, top, epoch);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zb + i));
+            const __m256i draw = _mm256_andnot_si256(_mm256_cmpgt_epi32(old, q), draw_only);
+            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw)));
+            if (bits == 0xff) {  // the usual case: all eight drawn
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), q);
+                std::memcpy(px + i, &colour, 8);
+                return;
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), _mm256_blendv_epi8(old, q, draw));
+            const uint64_t m = byte_masks[bits];
+            uint64_t was;
+            std::memcpy(&was, px + i, 8);
+            was = (colour & m) | (was & ~m);
+            std::memcpy(px + i, &was, 8);
+        };
+        const __m256i all = _mm256_set1_epi32(-1);
+        if (xs + ((n + 7) & ~7) <= width) {
+            // The row goes on past the span: whole blocks, the last with the
+            // pixels past the end masked off (read and written back as they
+            // were). Up to 16 pixels without a loop, whose end the processor
+            // could not foresee.
+            int32_t i = 0;
+            if (n > 8) {
+                block(0, all);
+                i = 8;
+                for (; i + 8 < n; i += 8) block(i, all);
+            }
+            block(i, _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane_i));
+            return;
+        }
+        if (n >= 8) {
+            // Whole blocks; the last ends at the span's end, over pixels drawn
+            // already (each now exactly as near as what is there: no change).
+            for (int32_t i = 0;; i += 8) {
+                const int32_t at = std::min(i, n - 8);
+                block(at, all);
+                if (at == n - 8) break;
+            }
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+            if (q >= zb[i]) {
+                zb[i] = q;
+                px[i] = c;
+            }
+        }
+    });
+}
+
+// Textured spans without masks, a run to a vector: as span_general.
+template <bool Persp, bool Lit, bool Fog>
+void fill_textured(const target& t, const shade_params& s, const triangle& g) {
+    constexpr int32_t run = persp_run;
+    const span_ctx c = make_span_ctx(t, s, g.dx);
+    const svert va = *g.a;
+    const span_attrs dy = g.dy;
+    const float gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const int32_t tw = c.tw, th = c.th;
+    const uint8_t* const texels = c.texels;
+    const uint8_t* const shade = c.shade;
+    const uint8_t* const fog_table = c.fog_table;
+    const int32_t texel_limit = c.texel_limit;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 uv_d = _mm_setr_ps(c.d.u, c.d.v, 0, 0);
+    const __m128 uv_size = _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0);
+    const __m256 vscale = _mm256_set1_ps(c.scale), vtop = _mm256_set1_ps(static_cast<float>(depth_max));
+    const __m256i vepoch = _mm256_set1_epi32(c.base);
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i umax = _mm256_set1_epi32(tw - 1), vmax = _mm256_set1_epi32(th - 1), vtw = _mm256_set1_epi32(tw);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256 fog_iw0 = _mm256_set1_ps(c.fog_iw0), fog_k = _mm256_set1_ps(c.fog_k);
+    const __m256 fog_last = _mm256_set1_ps(c.fog_last), half = _mm256_set1_ps(0.5f);
+    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs a{};
+        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
+        a.u = va.u + c.d.u * ox + dy.u * oy;
+        a.v = va.v + c.d.v * ox + dy.v * oy;
+        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+        const bool room = xs + ((n + run - 1) & ~(run - 1)) <= width;
+        int32_t lv = 0, dlv = 0;
+        if constexpr (Lit) {
+            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
+            lv = fixed(a.level + 0.5f);
+            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
+            dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+        }
+        const __m128 uv_a = _mm_setr_ps(a.u, a.v, 0, 0);
+        auto coords = [&](int32_t i) {
+            const float fi = static_cast<float>(i);
+            const float iw = a.iw + c.d.iw * fi;
+            __m128 uv = _mm_add_ps(uv_a, _mm_mul_ps(uv_d, _mm_set1_ps(fi)));
+            if (Persp && iw > 0) uv = _mm_div_ps(uv, _mm_set1_ps(iw));
+            uv = _mm_min_ps(_mm_max_ps(uv, zero), _mm_set1_ps(1.0f));
+            return _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
+        };
+        __m128 uv0 = coords(0);
+        const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
+        int32_t qcopy[run];
+        uint8_t pcopy[run];
+        for (int32_t i0 = 0; i0 < n; i0 += run) {
+            const int32_t count = std::min(run, n - i0), last = count - 1;
+            int32_t* q = zb + i0;
+            uint8_t* p = px + i0;
+            const bool copy = count < run && !room;
+            if (copy) {
+                std::memcpy(qcopy, q, sizeof(int32_t) * static_cast<size_t>(count));
+                std::memcpy(pcopy, p, static_cast<size_t>(count));
+                q = qcopy;
+                p = pcopy;
+            }
+            const __m128 uv1 = coords(i0 + count);
+            __m128 delta = _mm_sub_ps(uv1, uv0);
+            delta = count == run ? _mm_mul_ps(delta, _mm_set1_ps(1.0f / run))
+                                 : _mm_div_ps(delta, _mm_set1_ps(static_cast<float>(count)));
+            const __m128i f = _mm_cvttps_epi32(uv0), df = _mm_cvttps_epi32(delta);
+            uv0 = uv1;
+            // Texel numbers: each coordinate's whole part held within the texture.
+            const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(_mm_cvtsi128_si32(f)),
+                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_cvtsi128_si32(df))));
+            const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(_mm_extract_epi32(f, 1)),
+                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_extract_epi32(df, 1))));
+            const __m256i tu = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(uu, _mm256_setzero_si256()), 16), umax);
+            const __m256i tv = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(vv, _mm256_setzero_si256()), 16), vmax);
+            const __m256i k = _mm256_add_epi32(_mm256_mullo_epi32(tv, vtw), tu);
+            // Depth, and which to draw.
+            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
+            const __m256i z = depth8(iw, vscale, vtop, vepoch);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+            unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
+            draw = ~draw & (0xffu >> (run - count));
+            if (draw != 0) {
+                __m256i col;
+                if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(texel_limit)))) == 0) {
+                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1), byte);
+                } else {  // the texture's last texels: a word read there would run past its end
+                    alignas(32) int32_t kk[run], cc[run];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
+                    for (int32_t j = 0; j < run; ++j) cc[j] = texels[kk[j]];
+                    col = _mm256_load_si256(reinterpret_cast<const __m256i*>(cc));
+                }
+                if constexpr (Lit) {
+                    // Levels past the span's end held at its last pixel's, inside the table.
+                    const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
+                    const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(lv + i0 * dlv), _mm256_mullo_epi32(jj, _mm256_set1_epi32(dlv)));
+                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(ll, 16), 8), col);
+                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade), at, 1), byte);
+                }
+                if constexpr (Fog) {
+                    const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw, fog_iw0), fog_k), half);
+                    const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
+                    const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), byte);
+                    // The hazed entry read as the top byte of the word ending at it (the table's
+                    // hazed rows lie well past its start).
+                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(16)), 8), col);
+                    const __m256i hazed = _mm256_srli_epi32(
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), at, 1), 24);
+                    col = _mm256_blendv_epi8(hazed, col, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
+                }
+                const uint64_t word = low_bytes(col);
+                if (draw == 0xff) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), z);
+                    std::memcpy(p, &word, 8);
+                } else {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_blendv_epi8(old, z, lanes_of(draw)));
+                    const uint64_t m = byte_masks[draw];
+                    uint64_t was;
+                    std::memcpy(&was, p, sizeof was);
+                    was = (word & m) | (was & ~m);
+                    std::memcpy(p, &was, sizeof was);
+                }
+            }
+            if (copy) {
+                std::memcpy(zb + i0, qcopy, sizeof(int32_t) * static_cast<size_t>(count));
+                std::memcpy(px + i0, pcopy, static_cast<size_t>(count));
+            }
+        }
+    });
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 using fill_fn = void (*)(const target&, const shade_params&, const triangle&);
 
 template <bool Persp>
@@ -601,7 +875,26 @@ fill_fn pick_textured(const shade_params& s) {
     return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
 }
 
+#if defined(KIT_AVX2)
+const bool g_wide_available = __builtin_cpu_supports("avx2");
+bool g_wide = g_wide_available;
+
+fill_fn pick_wide(const shade_params& s) {
+    if (!g_wide || s.gouraud) return nullptr;
+    if (!s.textured) return s.fog ? nullptr : wide::fill_flat;
+    if (s.masked) return nullptr;
+    static const fill_fn persp[4] = {wide::fill_textured<true, false, false>, wide::fill_textured<true, false, true>,
+                                     wide::fill_textured<true, true, false>, wide::fill_textured<true, true, true>};
+    static const fill_fn affine[4] = {wide::fill_textured<false, false, false>, wide::fill_textured<false, false, true>,
+                                      wide::fill_textured<false, true, false>, wide::fill_textured<false, true, true>};
+    return (s.perspective ? persp : affine)[(s.lit ? 2 : 0) + (s.fog ? 1 : 0)];
+}
+#endif
+
 fill_fn pick_fill(const shade_params& s) {
+#if defined(KIT_AVX2)
+    if (fill_fn f = pick_wide(s)) return f;
+#endif
     if (s.textured) return s.perspective ? pick_textured<true>(s) : pick_textured<false>(s);
     static const fill_fn plain[4] = {fill_flat, fill_general<false, false, false, false, true, false>,
                                      fill_general<false, false, false, true, false, false>,
@@ -1098,7 +1391,7 @@ rw_clump* rw_clump_render(rw_clump* c) {
         float iw_far = 1.0f / f.t.far_clip, iw_top = 1.0f / std::max(f.cue_start, f.t.near_clip);
         if (cam->fog_table.empty() || cam->fog_far != f.t.far_clip || cam->fog_cue != f.cue_start ||
             cam->fog_near != f.t.near_clip) {
-            cam->fog_table.resize(fog_entries + 1);
+            cam->fog_table.resize(fog_entries + 4);  // three past the last, so four bytes can be read at any entry
             float span = f.t.far_clip - f.cue_start;
             for (int k = 0; k <= fog_entries; ++k) {
                 float w = 1.0f / (iw_far + (iw_top - iw_far) * static_cast<float>(k) / fog_entries);
@@ -1183,6 +1476,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     *out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
             static_cast<int32_t>(y1 - y0)};
     return 1;
+}
+
+bool kit_fill_wide(bool on) {
+#if defined(KIT_AVX2)
+    g_wide = on && g_wide_available;
+    return g_wide;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 void kit_render_free() {

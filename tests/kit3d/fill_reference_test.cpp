@@ -381,48 +381,54 @@ uint64_t expected_for(const char* name) {
     return 0;
 }
 
+// Every scene drawn with the fill of the processor's widest kind, and again
+// four pixels at a time.
 TEST(fill_reference, every_scene_draws_the_pictures_it_drew_before) {
     alignas(256) static std::array<uint8_t, rw_shade_table_size> shade{};
     alignas(256) static std::array<uint8_t, rw_colour_table_size> colour{};
     for (size_t i = 0; i < shade.size(); ++i) shade[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 250);
     for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(1 + (i * 11) % 250);
-    for (const fill_case& k : cases()) {
-        SCOPED_TRACE(k.name);
-        ASSERT_EQ(rw_library_open(), 1);
-        ASSERT_EQ(rw_device_open("DOS"), 1);
-        ASSERT_EQ(rw_device_start(0), 1);
-        rw_shade_table = shade.data();
-        rw_colour_table = colour.data();
-        uint64_t got = 0;
-        {
-            scene s{rw_camera_create(k.width, k.height, nullptr), {}, {}};
-            ASSERT_NE(s.cam, nullptr);
-            rw_camera_set_near_clip(s.cam, 0.5f);
-            rw_camera_set_far_clip(s.cam, 100);
-            if (k.setup) k.setup(s.cam);
-            rw_camera_begin_update(s.cam);
-            rw_camera_clear(s.cam);
-            k.draw(s);
-            rw_camera_end_update(s.cam);
-            got = picture_hash(s.cam);
-            // KIT_FILL_DUMP=folder writes each picture there as a PGM, to look at.
-            if (const char* dir = std::getenv("KIT_FILL_DUMP")) {
-                const rw_raster* r = rw_camera_raster(s.cam);
-                std::string path = std::string(dir) + "/" + k.name + ".pgm";
-                if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-                    std::fprintf(f, "P5\n%d %d\n255\n", r->width, r->height);
-                    for (int32_t y = 0; y < r->height; ++y)
-                        std::fwrite(r->pixels + static_cast<size_t>(y) * static_cast<size_t>(r->stride), 1,
-                                    static_cast<size_t>(r->width), f);
-                    std::fclose(f);
+    for (bool wide : {true, false}) {
+        for (const fill_case& k : cases()) {
+            SCOPED_TRACE(k.name);
+            SCOPED_TRACE(kit_fill_wide(wide) ? "eight pixels at a time" : "four pixels at a time");
+            ASSERT_EQ(rw_library_open(), 1);
+            ASSERT_EQ(rw_device_open("DOS"), 1);
+            ASSERT_EQ(rw_device_start(0), 1);
+            rw_shade_table = shade.data();
+            rw_colour_table = colour.data();
+            uint64_t got = 0;
+            {
+                scene s{rw_camera_create(k.width, k.height, nullptr), {}, {}};
+                ASSERT_NE(s.cam, nullptr);
+                rw_camera_set_near_clip(s.cam, 0.5f);
+                rw_camera_set_far_clip(s.cam, 100);
+                if (k.setup) k.setup(s.cam);
+                rw_camera_begin_update(s.cam);
+                rw_camera_clear(s.cam);
+                k.draw(s);
+                rw_camera_end_update(s.cam);
+                got = picture_hash(s.cam);
+                // KIT_FILL_DUMP=folder writes each picture there as a PGM, to look at.
+                if (const char* dir = std::getenv("KIT_FILL_DUMP")) {
+                    const rw_raster* r = rw_camera_raster(s.cam);
+                    std::string path = std::string(dir) + "/" + k.name + ".pgm";
+                    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+                        std::fprintf(f, "P5\n%d %d\n255\n", r->width, r->height);
+                        for (int32_t y = 0; y < r->height; ++y)
+                            std::fwrite(r->pixels + static_cast<size_t>(y) * static_cast<size_t>(r->stride), 1,
+                                        static_cast<size_t>(r->width), f);
+                        std::fclose(f);
+                    }
                 }
             }
+            rw_library_close();
+            rw_error_take();
+            const uint64_t want = expected_for(k.name);
+            EXPECT_EQ(got, want) << "the picture changed; if that is meant, its line is now:";
+            if (got != want) std::printf("    {\"%s\", 0x%016" PRIx64 "},\n", k.name, got);
         }
-        rw_library_close();
-        rw_error_take();
-        const uint64_t want = expected_for(k.name);
-        EXPECT_EQ(got, want) << "the picture changed; if that is meant, its line is now:";
-        if (got != want) std::printf("    {\"%s\", 0x%016" PRIx64 "},\n", k.name, got);
     }
+    kit_fill_wide(true);
 }
 }  // namespace
