@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     demo_world_names();
     particles_reset();
     explosions_reset();
-    if (!demo_world_start({1, 2, 104, 205})) {
+    if (!demo_world_start({1, 2, 411, 205})) {
         std::fprintf(stderr, "effectscene: the 3D kit did not open\n");
         return 1;
     }
