@@ -33,8 +33,9 @@ rw_material* flat_material(float r, float g, float b) {
 }
 
 // Two layers of triangles, each tiling the whole view once: the far layer is
-// drawn first, so every pixel is written twice.
-rw_clump* full_screen_layers(int triangles, float half_w, float half_h) {
+// drawn first, so every pixel is written twice. With a texture, each cell
+// carries the whole of it, foreshortened (the peer renderer's "tex" case).
+rw_clump* full_screen_layers(int triangles, float half_w, float half_h, rw_texture* tex = nullptr) {
     rw_clump* c = rw_clump_create(0, triangles);
     int per_layer = triangles / 2;
     int cells = per_layer / 2;
@@ -45,6 +46,10 @@ rw_clump* full_screen_layers(int triangles, float half_w, float half_h) {
         float z = depth[layer];
         rw_material* m = flat_material(layer ? 1.0f : 0.2f, 0.5f, layer ? 0.2f : 1.0f);
         rw_material_set_modes(m, rw_mat_double);
+        if (tex) {
+            rw_material_set_texture(m, tex);
+            rw_material_set_texture_modes(m, rw_tex_foreshorten);
+        }
         float w = half_w * -z, h = half_h * -z;
         int made = 0;
         for (int r = 0; r < rows && made < per_layer; ++r)
@@ -55,6 +60,10 @@ rw_clump* full_screen_layers(int triangles, float half_w, float half_h) {
                 float y1 = -h + 2 * h * static_cast<float>(r + 1) / static_cast<float>(rows);
                 int a = rw_clump_add_vertex(c, x0, y0, z), b = rw_clump_add_vertex(c, x1, y0, z);
                 int d = rw_clump_add_vertex(c, x1, y1, z), e = rw_clump_add_vertex(c, x0, y1, z);
+                rw_clump_set_vertex_uv(c, a, 0, 1);
+                rw_clump_set_vertex_uv(c, b, 1, 1);
+                rw_clump_set_vertex_uv(c, d, 1, 0);
+                rw_clump_set_vertex_uv(c, e, 0, 0);
                 const int32_t t1[] = {a, b, d}, t2[] = {a, d, e};
                 rw_polygon_set_material(rw_clump_add_polygon(c, 3, t1), m);
                 rw_polygon_set_material(rw_clump_add_polygon(c, 3, t2), m);
@@ -65,11 +74,19 @@ rw_clump* full_screen_layers(int triangles, float half_w, float half_h) {
     return c;
 }
 
-void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) {
+// The 64 x 64 checker of the peer's "tex" case: 8 x 8 squares of entries 224 and 31.
+rw_texture* checker() {
+    std::vector<uint8_t> pix(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) pix[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? 224 : 31;
+    return rw_texture_create("checker", 64, 64, 1, pix.data());
+}
+
+void layers_frame(benchmark::State& state, bool textured) {
     kit_session kit;
     rw_camera* cam = rw_camera_create(640, 481, nullptr);
     rw_camera_set_far_clip(cam, 1000);
-    rw_clump* c = full_screen_layers(3000, 1.0f, 0.75f);
+    rw_clump* c = full_screen_layers(3000, 1.0f, 0.75f, textured ? checker() : nullptr);
     for (auto _ : state) {
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
@@ -82,7 +99,12 @@ void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) {
         benchmark::Counter(2.0 * 640 * 481, benchmark::Counter::kIsIterationInvariantRate);
     rw_clump_destroy(c);
 }
+
+// The peer renderer's cases (bench/README.md says how to compare against it).
+void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, false); }
+void BM_tex_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, true); }
 BENCHMARK(BM_flat_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tex_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
 
 // A field of lit boxes, a third of them textured, with a ground of many
 // quads: a few thousand polygons seen from a low eye.

@@ -8,6 +8,7 @@
 
 struct rw_material {
     float color[3];
+    int32_t colour_cell;  // rw_colour_cell of color, kept with it
     float ambient, diffuse, specular, opacity;
     rw_texture* texture;
     int32_t texture_modes;
@@ -166,3 +167,6 @@ inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_val
 const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp
 void kit_render_free();
+// Fills eight pixels at a time where the processor can (the default), or
+// four; the same pictures either way. Returns whether it now fills eight.
+bool kit_fill_wide(bool on);

@@ -13,12 +13,19 @@
 // top bits and 1 / distance (scaled by the near clip to 22 bits) below, and is
 // drawn when at least as near as what is there (a later polygon wins a tie).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Processors with AVX2 fill eight pixels at a time (chosen when the kit draws);
+// the pictures are the same bit for bit, the same sums in the same order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+#define KIT_AVX2 1
+#include <immintrin.h>
 #endif
 
 #include "platform/kit3d/kit_internal.h"
@@ -95,27 +102,40 @@ inline int64_t floor_div(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
+inline bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 // The x of the first pixel whose centre is at or right of the edge on row py,
-// stepped a row at a time exactly.
+// stepped a row at a time exactly. Once started every figure is a pixel
+// column or lies within the edge's height in 1/16 pixels, so 32 bits hold it.
 struct edge {
-    int64_t q, rem, d, sq, sr;
+    int32_t q, rem, d, sq, sr;
     void start(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t py) {
         int64_t dy = yb - ya, dx = xb - xa;
-        d = sub * dy;
+        int64_t dd = sub * dy;
         int64_t n = static_cast<int64_t>(xa - sub / 2) * dy + (static_cast<int64_t>(py) * sub + sub / 2 - ya) * dx;
-        q = ceil_div(n, d);
-        rem = q * d - n;
         int64_t s = sub * dx;
-        sq = floor_div(s, d);
-        sr = s - sq * d;
+        int64_t qq, qs;
+        if (fits32(n) && fits32(dd) && fits32(s)) {  // the usual case: divisions in 32 bits are quicker
+            int32_t n32 = static_cast<int32_t>(n), d32 = static_cast<int32_t>(dd), s32 = static_cast<int32_t>(s);
+            // Division rounds toward 0; one step up (ceiling) or down (floor) mends it.
+            qq = n32 / d32 + (n32 % d32 > 0 ? 1 : 0);
+            qs = s32 / d32 - (s32 % d32 < 0 ? 1 : 0);
+        } else {
+            qq = ceil_div(n, dd);
+            qs = floor_div(s, dd);
+        }
+        q = static_cast<int32_t>(qq);
+        rem = static_cast<int32_t>(qq * dd - n);
+        d = static_cast<int32_t>(dd);
+        sq = static_cast<int32_t>(qs);
+        sr = static_cast<int32_t>(s - qs * dd);
     }
-    void step() {
+    void step() {  // without a branch: which way the remainder goes is anyone's guess
         q += sq;
         rem -= sr;
-        if (rem < 0) {
-            q += 1;
-            rem += d;
-        }
+        int32_t borrow = rem >> 31;  // -1 when it went below 0
+        q -= borrow;
+        rem += d & borrow;
     }
 };
 
@@ -137,75 +157,250 @@ inline bool depth_in_range(const target& t, float iw, float diw, int32_t n) {
     return first >= 0 && first <= top && last >= 0 && last <= top;
 }
 
-template <bool InRange>
-void span_flat_with(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128 step = _mm_set1_ps(diw);
-    const __m128 base = _mm_set1_ps(iw);
-    const __m128 scale = _mm_set1_ps(t.depth_scale);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 top = _mm_set1_ps(static_cast<float>(depth_max));
-    const __m128i epoch = _mm_set1_epi32(t.depth_base);
-    __m128 idx = _mm_setr_ps(0, 1, 2, 3);
-    const __m128 four = _mm_set1_ps(4);
-    // Built from a register: a byte stored and read back as a word stalls.
-    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
-    for (; i + 4 <= n; i += 4) {
-        __m128 z = _mm_add_ps(base, _mm_mul_ps(step, idx));
-        idx = _mm_add_ps(idx, four);
-        __m128 d = _mm_mul_ps(z, scale);
-        if constexpr (!InRange) d = _mm_min_ps(_mm_max_ps(d, zero), top);
-        __m128i q = _mm_add_epi32(epoch, _mm_cvttps_epi32(d));
-        __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i));
-        __m128i nearer = _mm_andnot_si128(_mm_cmpgt_epi32(old, q), _mm_set1_epi32(-1));
-        int bits = _mm_movemask_ps(_mm_castsi128_ps(nearer));
-        if (bits == 0) continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(zb + i),
-                         _mm_or_si128(_mm_and_si128(nearer, q), _mm_andnot_si128(nearer, old)));
-        if (bits == 15) {
-            std::memcpy(px + i, &colour, 4);
-        } else {
-            __m128i m16 = _mm_packs_epi32(nearer, nearer);
-            __m128i m8 = _mm_packs_epi16(m16, m16);
-            int32_t old_px;
-            std::memcpy(&old_px, px + i, 4);
-            __m128i o = _mm_cvtsi32_si128(old_px);
-            __m128i r = _mm_or_si128(_mm_and_si128(m8, colour), _mm_andnot_si128(m8, o));
-            int32_t out = _mm_cvtsi128_si32(r);
-            std::memcpy(px + i, &out, 4);
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
-        if (q >= zb[i]) {
-            zb[i] = q;
-            px[i] = c;
-        }
-    }
-}
-
-void span_flat(const target& t, uint8_t* px, int32_t* zb, int32_t n, float iw, float diw, uint8_t c) {
-    if (depth_in_range(t, iw, diw, n))
-        span_flat_with<true>(t, px, zb, n, iw, diw, c);
-    else
-        span_flat_with<false>(t, px, zb, n, iw, diw, c);
-}
-
 struct span_attrs {
     float iw, u, v, level, fog;
 };
+
+// Byte masks of eight pixels by a bit each: entry b has byte j all ones where
+// bit j of b is set.
+constexpr std::array<uint64_t, 256> byte_masks = [] {
+    std::array<uint64_t, 256> m{};
+    for (int b = 0; b < 256; ++b)
+        for (int j = 0; j < 8; ++j)
+            if (b & (1 << j)) m[static_cast<size_t>(b)] |= uint64_t{0xff} << (8 * j);
+    return m;
+}();
 
 // Spans with textures, shading levels or haze; one instance per combination
 // so that the pixel loop carries no tests it does not need. The span goes in
 // runs of persp_run pixels: texture coordinates are exact at the ends of each
 // run (the end of one run is the start of the next) and stepped linearly
 // between, in 16.16 texels; levels step in 16.16 across the whole span.
+//
+// Every run is done as a whole run, its pixels past the span's end masked
+// off, so that no loop's length varies with the span (a branch the processor
+// cannot foresee). With room the raster's row goes on far enough for that;
+// without, the last run is done in a copy.
+// What a triangle's spans read, copied out of the target, the shading and
+// the triangle: held in locals, the byte stores of the spans cannot be taken
+// to change them, so the compiler need not read them again row after row.
+struct span_ctx {
+    const uint8_t *texels, *mask, *shade, *colours, *fog_table;
+    int32_t tw, th, cell, base;
+    int32_t texel_limit;  // the last texel number from which four bytes can be read
+    uint8_t flat;
+    float scale, fog_iw0, fog_k, fog_last;
+    span_attrs d;  // steps along a row
+};
+
+inline span_ctx make_span_ctx(const target& t, const shade_params& s, const span_attrs& d) {
+    span_ctx c;
+    c.texels = s.texels;
+    c.mask = s.mask;
+    c.shade = t.shade;
+    c.colours = t.colour;
+    c.fog_table = t.fog_table;
+    c.tw = s.textured ? s.tex->width : 0;
+    c.texel_limit = s.textured ? static_cast<int32_t>(s.tex->pixels.data() + s.tex->pixels.size() - s.texels) - 4 : 0;
+    c.th = s.textured ? s.tex->height : 0;
+    c.cell = s.cell;
+    c.base = t.depth_base;
+    c.flat = s.flat;
+    c.scale = t.depth_scale;
+    c.fog_iw0 = t.fog_iw0;
+    c.fog_k = t.fog_k;
+    c.fog_last = static_cast<float>(t.fog_last);
+    c.d = d;
+    return c;
+}
+
+// Spans with textures, shading levels or haze; one instance per combination
+// so that the pixel loop carries no tests it does not need. The span goes in
+// runs of persp_run pixels: texture coordinates are exact at the ends of each
+// run (the end of one run is the start of the next) and stepped linearly
+// between, in 16.16 texels; levels step in 16.16 across the whole span.
+//
+// Every run is done as a whole run, its pixels past the span's end masked
+// off, so that no loop's length varies with the span (a branch the processor
+// cannot foresee). With room the raster's row goes on far enough for that;
+// without, the last run is done in a copy.
 template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
-void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* zb, int32_t n, span_attrs a,
-                  span_attrs d) {
-    const int32_t tw = Tex ? s.tex->width : 0, th = Tex ? s.tex->height : 0;
+[[gnu::always_inline]] inline void span_general(const span_ctx& c, uint8_t* px, int32_t* zb, int32_t n,
+                                                const span_attrs& a, bool room) {
+    constexpr int32_t run = persp_run;
+    static_assert(run == 8, "a run's pixels go in one 8-byte word");
+    const span_attrs& d = c.d;
+    const int32_t tw = c.tw, th = c.th;
+    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(clampf(v, lo, hi) * 65536.0f); };
+    int32_t lv = 0, dlv = 0;
+    if (Lit || Gouraud) {
+        // Held within the table's rows at both ends, so every step between stays inside too.
+        lv = fixed(a.level + 0.5f, 0.0f, 16.99f);
+        int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
+        dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+    }
+    const uint8_t* texels = c.texels;
+    const uint8_t* mask = c.mask;
+    const uint8_t* shade = c.shade;
+    const uint8_t* colours = c.colours;
+    const uint8_t* fog_table = c.fog_table;
+    const int32_t cell = c.cell, base = c.base;
+    const uint8_t flat = c.flat;
+    const float scale = c.scale, top = static_cast<float>(depth_max);
+    const float fog_iw0 = c.fog_iw0, fog_k = c.fog_k, fog_last = c.fog_last;
+    // The colour of a pixel with texel k at level ll (16.16) and haze entry f.
+    auto colour = [&](int32_t k, int32_t ll, int32_t f) {
+        int c;
+        if constexpr (Tex) {
+            c = texels[k];
+            if constexpr (Lit) c = shade[(ll >> 16) * 256 + c];
+        } else if constexpr (Gouraud) {
+            c = colours[(ll >> 16) * rw_colour_cells + cell];
+        } else {
+            c = flat;
+        }
+        if constexpr (Fog) {
+            int h = fog_table[f];
+            c = h ? shade[(16 + h) * 256 + c] : c;
+        }
+        return static_cast<uint8_t>(c);
+    };
+    alignas(16) int32_t z[run];
+    alignas(16) int32_t fog[run];
+    alignas(16) int32_t k[run];
+    // Writes the run at i0 (count pixels, draw a bit for each pixel to draw)
+    // from z, k and fog.
+    auto put = [&](int32_t i0, int32_t count, unsigned draw, int32_t* q, uint8_t* p) {
+        const int32_t lrun = lv + i0 * dlv;  // the level at the run's start
+        if (draw == 0xff) {
+            // The usual case: the whole run is drawn.
+            std::memcpy(q, z, sizeof z);
+            for (int32_t j = 0; j < run; ++j) p[j] = colour(k[j], lrun + j * dlv, fog[j]);
+            return;
+        }
+        if (draw == 0) return;
+        uint64_t word = 0;
+        for (int32_t j = 0; j < run; ++j) {
+            const int32_t jj = std::min(j, count - 1);  // levels past the end may leave the table
+            word |= static_cast<uint64_t>(colour(k[j], lrun + jj * dlv, fog[j])) << (8 * j);
+        }
+#if defined(__SSE2__) && !defined(KIT_SCALAR)
+        for (int32_t h = 0; h < run; h += 4) {
+            const __m128i bit = _mm_setr_epi32(1 << h, 2 << h, 4 << h, 8 << h);
+            const __m128i on = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(draw)), bit), bit);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + h));
+            const __m128i zq = _mm_load_si128(reinterpret_cast<const __m128i*>(z + h));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + h),
+                             _mm_or_si128(_mm_and_si128(on, zq), _mm_andnot_si128(on, old)));
+        }
+#else
+        for (int32_t j = 0; j < run; ++j) q[j] = (draw >> j) & 1 ? z[j] : q[j];
+#endif
+        const uint64_t m = byte_masks[draw];
+        uint64_t was;
+        std::memcpy(&was, p, sizeof was);
+        was = (word & m) | (was & ~m);
+        std::memcpy(p, &was, sizeof was);
+    };
+    // Runs at the span's end without room are done in a copy.
+    int32_t qcopy[run];
+    uint8_t pcopy[run];
+    auto start_run = [&](int32_t i0, int32_t count, int32_t*& q, uint8_t*& p) {
+        q = zb + i0;
+        p = px + i0;
+        if (count < run && !room) {
+            std::memcpy(qcopy, q, sizeof(int32_t) * static_cast<size_t>(count));
+            std::memcpy(pcopy, p, static_cast<size_t>(count));
+            q = qcopy;
+            p = pcopy;
+        }
+    };
+    auto end_run = [&](int32_t i0, int32_t count) {
+        if (count < run && !room) {
+            std::memcpy(zb + i0, qcopy, sizeof(int32_t) * static_cast<size_t>(count));
+            std::memcpy(px + i0, pcopy, static_cast<size_t>(count));
+        }
+    };
+#if defined(__SSE2__) && !defined(KIT_SCALAR)
+    const __m128 zero = _mm_setzero_ps();
+    // Texture coordinates (u, v) at pixel i of the span, in 16.16 texels.
+    const __m128 uv_a = _mm_setr_ps(a.u, a.v, 0, 0), uv_d = _mm_setr_ps(d.u, d.v, 0, 0);
+    const __m128 uv_size = _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0);
+    auto coords = [&](int32_t i) {
+        const float fi = static_cast<float>(i);
+        const float iw = a.iw + d.iw * fi;
+        __m128 uv = _mm_add_ps(uv_a, _mm_mul_ps(uv_d, _mm_set1_ps(fi)));
+        if (Persp && iw > 0) uv = _mm_div_ps(uv, _mm_set1_ps(iw));
+        // Held within 0..1 as clampf does (max gives 0 for a NaN).
+        uv = _mm_min_ps(_mm_max_ps(uv, zero), _mm_set1_ps(1.0f));
+        return _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
+    };
+    __m128 uv0 = zero;
+    if constexpr (Tex) uv0 = coords(0);
+    // Texel limits and the multipliers that make a texel number of (u, v)
+    // held in 16-bit halves: u + v x width.
+    const __m128i limits = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(th - 1) << 16) | static_cast<uint32_t>(tw - 1)));
+    const __m128i row_mul = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(tw) << 16) | 1u));
+    const __m128 vbase = _mm_set1_ps(a.iw), vstep = _mm_set1_ps(d.iw);
+    const __m128 vscale = _mm_set1_ps(scale), vtop = _mm_set1_ps(top);
+    const __m128i vepoch = _mm_set1_epi32(base);
+    __m128 lanes = _mm_setr_ps(0, 1, 2, 3);  // the pixel numbers of the next four
+    const __m128 four = _mm_set1_ps(4);
+    for (int32_t i0 = 0; i0 < n; i0 += run) {
+        const int32_t count = std::min(run, n - i0);
+        int32_t* q;
+        uint8_t* p;
+        start_run(i0, count, q, p);
+        if constexpr (Tex) {
+            // The ends of the run exact; u and v step evenly between, each
+            // step made whole (toward 0) as a division would.
+            const __m128 uv1 = coords(i0 + count);
+            __m128 delta = _mm_sub_ps(uv1, uv0);
+            delta = count == run ? _mm_mul_ps(delta, _mm_set1_ps(1.0f / run))  // the same: a power of two
+                                 : _mm_div_ps(delta, _mm_set1_ps(static_cast<float>(count)));
+            const __m128i f = _mm_cvttps_epi32(uv0), df = _mm_cvttps_epi32(delta);
+            uv0 = uv1;
+            // (u, v) of pixels in pairs, then texel numbers four at a time:
+            // each coordinate's whole part held within the texture (that it
+            // is 0 or more is held before the shift, as the line's start is).
+            const __m128i df2 = _mm_unpacklo_epi64(df, df);
+            const __m128i step2 = _mm_add_epi32(df2, df2);
+            __m128i r = _mm_unpacklo_epi64(f, _mm_add_epi32(f, df));
+            for (int32_t h = 0; h < run; h += 4) {
+                const __m128i r1 = _mm_add_epi32(r, step2);
+                __m128i w = _mm_packs_epi32(_mm_srai_epi32(r, 16), _mm_srai_epi32(r1, 16));
+                w = _mm_min_epi16(_mm_max_epi16(w, _mm_setzero_si128()), limits);
+                _mm_store_si128(reinterpret_cast<__m128i*>(k + h), _mm_madd_epi16(w, row_mul));
+                r = _mm_add_epi32(r1, step2);
+            }
+        }
+        // Each pixel's depth and haze, and which to draw: at least as near as
+        // what is there, and within the span.
+        unsigned draw = 0;
+        __m128i zq[2];
+        for (int32_t h = 0; h < run; h += 4) {
+            const __m128 iw = _mm_add_ps(vbase, _mm_mul_ps(vstep, lanes));
+            lanes = _mm_add_ps(lanes, four);
+            // Held within range; max gives 0 for a NaN, as clampf does.
+            const __m128 zd = _mm_min_ps(_mm_max_ps(_mm_mul_ps(iw, vscale), zero), vtop);
+            zq[h / 4] = _mm_add_epi32(vepoch, _mm_cvttps_epi32(zd));
+            _mm_store_si128(reinterpret_cast<__m128i*>(z + h), zq[h / 4]);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + h));
+            draw |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(old, zq[h / 4])))) << h;
+            if constexpr (Fog) {
+                const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(iw, _mm_set1_ps(fog_iw0)), _mm_set1_ps(fog_k)),
+                                            _mm_set1_ps(0.5f));
+                const __m128 fc = _mm_min_ps(_mm_max_ps(f, zero), _mm_set1_ps(fog_last));
+                _mm_store_si128(reinterpret_cast<__m128i*>(fog + h), _mm_cvttps_epi32(fc));
+            }
+        }
+        draw = ~draw & (0xffu >> (run - count));
+        if constexpr (Mask)
+            for (int32_t j = 0; j < run; ++j) draw &= ~(static_cast<unsigned>(mask[k[j]] == 0) << j);
+        put(i0, count, draw, q, p);
+        end_run(i0, count);
+    }
+#else
     const int32_t umax = tw - 1, vmax = th - 1;
     auto tex_at = [&](int32_t i, float& u, float& v) {
         float iw = a.iw + d.iw * static_cast<float>(i);
@@ -217,21 +412,13 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
         u = clampf(uu, 0.0f, 1.0f) * static_cast<float>(tw) * 65536.0f;
         v = clampf(vv, 0.0f, 1.0f) * static_cast<float>(th) * 65536.0f;
     };
-    auto fixed = [](float v, float lo, float hi) { return static_cast<int32_t>(clampf(v, lo, hi) * 65536.0f); };
-    int32_t lv = 0, dlv = 0;
-    if (Lit || Gouraud) {
-        // Held within the table's rows at both ends, so every step between stays inside too.
-        lv = fixed(a.level + 0.5f, 0.0f, 16.99f);
-        int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f, 0.0f, 16.99f);
-        dlv = n > 1 ? (end - lv) / (n - 1) : 0;
-    }
     float u0 = 0, v0 = 0;
     if constexpr (Tex) tex_at(0, u0, v0);
-    auto depth_at = [&](int32_t i) { return (a.iw + d.iw * static_cast<float>(i)) * t.depth_scale; };
-    const bool in_range = depth_in_range(t, a.iw, d.iw, n);
-    // One run from pixel i0; count is persp_run itself for every whole run, so
-    // that the compiler can unroll and vectorise the loops over it.
-    auto run = [&](int32_t i0, auto count) {
+    for (int32_t i0 = 0; i0 < n; i0 += run) {
+        const int32_t count = std::min(run, n - i0), last = count - 1;
+        int32_t* q;
+        uint8_t* p;
+        start_run(i0, count, q, p);
         int32_t fu = 0, fv = 0, dfu = 0, dfv = 0;
         if constexpr (Tex) {
             float u1, v1;
@@ -243,107 +430,478 @@ void span_general(const target& t, const shade_params& s, uint8_t* px, int32_t* 
             u0 = u1;
             v0 = v1;
         }
-        uint8_t* p = px + i0;
-        int32_t* q = zb + i0;
-        int32_t z[persp_run];
-        if (in_range)
-            for (int32_t j = 0; j < count; ++j) z[j] = t.depth_base + static_cast<int32_t>(depth_at(i0 + j));
-        else
-            for (int32_t j = 0; j < count; ++j) z[j] = depth_of(t, a.iw + d.iw * static_cast<float>(i0 + j));
-        int32_t fog[persp_run];
-        if constexpr (Fog)
-            for (int32_t j = 0; j < count; ++j) {
-                float iw = a.iw + d.iw * static_cast<float>(i0 + j);
-                fog[j] = static_cast<int32_t>(
-                    clampf((iw - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
-            }
-        // Locals, so that the byte stores below do not make the compiler read them again.
-        const uint8_t* texels = s.texels;
-        const uint8_t* mask = s.mask;
-        const uint8_t* shade = t.shade;
-        auto colour = [&](int32_t j, int32_t k) {
-            int c;
+        unsigned draw = 0;
+        for (int32_t j = 0; j < run; ++j) {
+            float iw = a.iw + d.iw * static_cast<float>(i0 + j);
+            z[j] = base + static_cast<int32_t>(clampf(iw * scale, 0.0f, top));
+            if constexpr (Fog) fog[j] = static_cast<int32_t>(clampf((iw - fog_iw0) * fog_k + 0.5f, 0.0f, fog_last));
+            draw |= static_cast<unsigned>(z[j] >= q[j] && j <= last) << j;
             if constexpr (Tex) {
-                c = texels[k];
-                if constexpr (Lit) c = shade[((lv + (i0 + j) * dlv) >> 16) * 256 + c];
-            } else if constexpr (Gouraud) {
-                c = t.colour[((lv + (i0 + j) * dlv) >> 16) * rw_colour_cells + s.cell];
-            } else {
-                c = s.flat;
-            }
-            if constexpr (Fog) {
-                int f = t.fog_table[fog[j]];
-                if (f) c = shade[(16 + f) * 256 + c];
-            }
-            return static_cast<uint8_t>(c);
-        };
-        // texel(j) is the texel number of pixel j.
-        auto draw = [&](auto texel) {
-            int32_t farther = 0;
-            for (int32_t j = 0; j < count; ++j) farther |= z[j] < q[j] ? 1 : 0;
-            if (!Mask && farther == 0) {
-                // The usual case: nothing of this draw call is there yet.
-                for (int32_t j = 0; j < count; ++j) q[j] = z[j];
-                for (int32_t j = 0; j < count; ++j) p[j] = colour(j, texel(j));
-                return;
-            }
-            for (int32_t j = 0; j < count; ++j) {
-                if (z[j] < q[j]) continue;
-                int32_t k = texel(j);
-                if constexpr (Mask)
-                    if (mask[k] == 0) continue;
-                q[j] = z[j];
-                p[j] = colour(j, k);
-            }
-        };
-        if constexpr (Tex) {
-            // The coordinates step along a line, so when both ends of the run
-            // fall inside the texture every texel between does too.
-            const int32_t last = count - 1;
-            const uint32_t ue = static_cast<uint32_t>(fu + last * dfu), ve = static_cast<uint32_t>(fv + last * dfv);
-            const uint32_t ulimit = static_cast<uint32_t>(tw) << 16, vlimit = static_cast<uint32_t>(th) << 16;
-            if (static_cast<uint32_t>(fu) < ulimit && ue < ulimit && static_cast<uint32_t>(fv) < vlimit &&
-                ve < vlimit) {
-                draw([&](int32_t j) { return ((fv + j * dfv) >> 16) * tw + ((fu + j * dfu) >> 16); });
-            } else {
                 // The start is 0 or more, so holding each step at 0 is holding the line there.
-                draw([&](int32_t j) {
-                    int32_t tu = std::min(std::max(fu + j * dfu, 0) >> 16, umax);
-                    int32_t tv = std::min(std::max(fv + j * dfv, 0) >> 16, vmax);
-                    return tv * tw + tu;
-                });
+                int32_t jj = std::min(j, last);
+                int32_t tu = std::min(std::max(fu + jj * dfu, 0) >> 16, umax);
+                int32_t tv = std::min(std::max(fv + jj * dfv, 0) >> 16, vmax);
+                k[j] = tv * tw + tu;
             }
-        } else {
-            draw([](int32_t) { return 0; });
         }
-    };
-    int32_t i0 = 0;
-    for (; i0 + persp_run <= n; i0 += persp_run) run(i0, std::integral_constant<int32_t, persp_run>{});
-    if (i0 < n) run(i0, n - i0);
-}
-
-using span_fn = void (*)(const target&, const shade_params&, uint8_t*, int32_t*, int32_t, span_attrs, span_attrs);
-
-template <bool Persp>
-span_fn pick_textured(const shade_params& s) {
-    static const span_fn tex[8] = {
-        span_general<true, Persp, false, false, false, false>, span_general<true, Persp, false, false, false, true>,
-        span_general<true, Persp, false, false, true, false>,  span_general<true, Persp, false, false, true, true>,
-        span_general<true, Persp, true, false, false, false>,  span_general<true, Persp, true, false, false, true>,
-        span_general<true, Persp, true, false, true, false>,   span_general<true, Persp, true, false, true, true>};
-    return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
-}
-
-span_fn pick_span(const shade_params& s) {
-    if (s.textured) return s.perspective ? pick_textured<true>(s) : pick_textured<false>(s);
-    static const span_fn plain[4] = {span_general<false, false, false, false, false, false>,
-                                     span_general<false, false, false, false, true, false>,
-                                     span_general<false, false, false, true, false, false>,
-                                     span_general<false, false, false, true, true, false>};
-    return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
+        if constexpr (Mask)
+            for (int32_t j = 0; j < run; ++j) draw &= ~(static_cast<unsigned>(mask[k[j]] == 0) << j);
+        put(i0, count, draw, q, p);
+        end_run(i0, count);
+    }
+#endif
 }
 
 // ---------------------------------------------------------------- triangles
+// A triangle made ready to fill: its vertices top to bottom, the planes of its
+// attributes over the screen (from the top vertex at x0, y0) and its rows.
+struct triangle {
+    const svert *a, *b, *c;
+    float x0, y0;
+    span_attrs dx, dy;
+    int32_t row0, row1, row2;  // first row, first of the lower part, end
+    bool long_left;            // the edge from top to bottom is on the left
+};
+
+// Every row of the triangle with pixels in the viewport, top to bottom:
+// row(py, xs, xe) for the pixels xs .. xe - 1 of row py. The edges are walked
+// in locals, so that the row's stores cannot be taken to change them.
+template <typename Row>
+[[gnu::always_inline]] inline void walk(const target& t, const triangle& g, Row&& row) {
+    const int32_t x0 = t.x0, x1 = t.x1;
+    edge longe, shorte;
+    longe.start(g.a->fx, g.a->fy, g.c->fx, g.c->fy, g.row0);
+    for (int k = 0; k < 2; ++k) {
+        const int32_t from = k == 0 ? g.row0 : g.row1, to = k == 0 ? g.row1 : g.row2;
+        if (from >= to) continue;
+        if (k == 0)
+            shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
+        else
+            shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
+        edge left = g.long_left ? longe : shorte, right = g.long_left ? shorte : longe;
+        for (int32_t py = from; py < to; ++py) {
+            const int32_t xs = std::max(left.q, x0), xe = std::min(right.q, x1);
+            left.step();
+            right.step();
+            if (xs < xe) row(py, xs, xe);
+        }
+        longe = g.long_left ? left : right;
+    }
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    // Locals, so that the byte stores below do not make the compiler read them again.
+    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const uint8_t c = s.flat;
+#if defined(__SSE2__) && !defined(KIT_SCALAR)
+    const __m128 step = _mm_set1_ps(diw);
+    const __m128 scale = _mm_set1_ps(t.depth_scale);
+    const __m128 top = _mm_set1_ps(static_cast<float>(depth_max));
+    const __m128i epoch = _mm_set1_epi32(t.depth_base);
+    // Built from a register: a byte stored and read back as a word stalls.
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c * 0x01010101u));
+    const __m128 lane = _mm_setr_ps(0, 1, 2, 3);
+#endif
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        float iw = iw_a + diw * ox + dyiw * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+#if defined(__SSE2__) && !defined(KIT_SCALAR)
+        // Four pixels at a time: each pixel's depth from its 1 / distance,
+        // drawn where at least as near as what is there.
+        const __m128 base = _mm_set1_ps(iw);
+        auto block = [&](int32_t i, __m128i draw_only) {
+            const __m128 at = _mm_add_ps(_mm_set1_ps(static_cast<float>(i)), lane);
+            const __m128 d = _mm_mul_ps(_mm_add_ps(base, _mm_mul_ps(step, at)), scale);
+            // Held within range (max gives 0 for a NaN, as clampf does).
+            const __m128i q = _mm_add_epi32(epoch, _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), top)));
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i));
+            const __m128i draw = _mm_andnot_si128(_mm_cmpgt_epi32(old, q), draw_only);
+            if (_mm_movemask_ps(_mm_castsi128_ps(draw)) == 15) {  // the usual case: all four drawn
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(zb + i), q);
+                std::memcpy(px + i, &colour, 4);
+                return;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(zb + i),
+                             _mm_or_si128(_mm_and_si128(draw, q), _mm_andnot_si128(draw, old)));
+            const __m128i m16 = _mm_packs_epi32(draw, draw);
+            const __m128i m8 = _mm_packs_epi16(m16, m16);
+            int32_t was;
+            std::memcpy(&was, px + i, 4);
+            const int32_t out = _mm_cvtsi128_si32(
+                _mm_or_si128(_mm_and_si128(m8, colour), _mm_andnot_si128(m8, _mm_cvtsi32_si128(was))));
+            std::memcpy(px + i, &out, 4);
+        };
+        const __m128i all = _mm_set1_epi32(-1);
+        if (xs + ((n + 3) & ~3) <= width) {
+            // The row goes on past the span: whole blocks, the last with the
+            // pixels past the end masked off (read and written back as they were).
+            int32_t i = 0;
+            for (; i + 4 < n; i += 4) block(i, all);
+            block(i, _mm_cmpgt_epi32(_mm_set1_epi32(n - i), _mm_setr_epi32(0, 1, 2, 3)));
+            return;
+        }
+        if (n >= 4) {
+            // Whole blocks; the last one ends at the span's end, over pixels
+            // the one before drew already (drawing them again changes nothing:
+            // each is now exactly as near as what is there).
+            for (int32_t i = 0;; i += 4) {
+                const int32_t at = std::min(i, n - 4);
+                block(at, all);
+                if (at == n - 4) break;
+            }
+            return;
+        }
+#else
+        (void)width;
+#endif
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+            if (q >= zb[i]) {
+                zb[i] = q;
+                px[i] = c;
+            }
+        }
+    });
+}
+
+template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
+void fill_general(const target& t, const shade_params& s, const triangle& g) {
+    // Locals, so that the byte stores below do not make the compiler read them again.
+    const span_ctx c = make_span_ctx(t, s, g.dx);
+    const svert va = *g.a;
+    const span_attrs dy = g.dy;
+    const float gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs at{};
+        at.iw = va.iw + c.d.iw * ox + dy.iw * oy;
+        if constexpr (Tex) {
+            at.u = va.u + c.d.u * ox + dy.u * oy;
+            at.v = va.v + c.d.v * ox + dy.v * oy;
+        }
+        if constexpr (Lit || Gouraud) at.level = va.level + c.d.level * ox + dy.level * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+        span_general<Tex, Persp, Lit, Gouraud, Fog, Mask>(c, px, zb, n, at,
+                                                          xs + ((n + persp_run - 1) & ~(persp_run - 1)) <= width);
+    });
+}
+
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The same fills eight pixels at a time.
+namespace wide {
+template <typename Row>
+inline void walk8(const target& t, const triangle& g, Row&& row) {
+    const int32_t x0 = t.x0, x1 = t.x1;
+    edge longe, shorte;
+    longe.start(g.a->fx, g.a->fy, g.c->fx, g.c->fy, g.row0);
+    for (int k = 0; k < 2; ++k) {
+        const int32_t from = k == 0 ? g.row0 : g.row1, to = k == 0 ? g.row1 : g.row2;
+        if (from >= to) continue;
+        if (k == 0)
+            shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
+        else
+            shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
+        edge left = g.long_left ? longe : shorte, right = g.long_left ? shorte : longe;
+        for (int32_t py = from; py < to; ++py) {
+            const int32_t xs = std::max(left.q, x0), xe = std::min(right.q, x1);
+            left.step();
+            right.step();
+            if (xs < xe) row(py, xs, xe);
+        }
+        longe = g.long_left ? left : right;
+    }
+}
+
+// The depth of eight pixels from 1 / distance, held within range (max gives
+// 0 for a NaN, as clampf does).
+inline __m256i depth8(__m256 iw, __m256 scale, __m256 top, __m256i epoch) {
+    const __m256 d = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(iw, scale), _mm256_setzero_ps()), top);
+    return _mm256_add_epi32(epoch, _mm256_cvttps_epi32(d));
+}
+
+// The low bytes of eight numbers as one word, the first lowest.
+inline uint64_t low_bytes(__m256i v) {
+    const __m256i w = _mm256_packus_epi16(_mm256_packus_epi32(v, v), _mm256_setzero_si256());
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(w)));
+    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1)));
+    return lo | static_cast<uint64_t>(hi) << 32;
+}
+
+// Lanes set where bit j of bits is.
+inline __m256i lanes_of(unsigned bits) {
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const uint8_t c = s.flat;
+    const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
+    const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
+    const __m256i epoch = _mm256_set1_epi32(t.depth_base);
+    const uint64_t colour = c * 0x0101010101010101ull;
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        float iw = iw_a + diw * ox + dyiw * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+        const __m256 base = _mm256_set1_ps(iw);
+        auto block = [&](int32_t i, __m256i draw_only) {
+            const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
+            const __m256i q = depth8(_mm256_add_ps(base, _mm256_mul_ps(step, at)), scale, top, epoch);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zb + i));
+            const __m256i draw = _mm256_andnot_si256(_mm256_cmpgt_epi32(old, q), draw_only);
+            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw)));
+            if (bits == 0xff) {  // the usual case: all eight drawn
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), q);
+                std::memcpy(px + i, &colour, 8);
+                return;
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), _mm256_blendv_epi8(old, q, draw));
+            const uint64_t m = byte_masks[bits];
+            uint64_t was;
+            std::memcpy(&was, px + i, 8);
+            was = (colour & m) | (was & ~m);
+            std::memcpy(px + i, &was, 8);
+        };
+        const __m256i all = _mm256_set1_epi32(-1);
+        if (xs + ((n + 7) & ~7) <= width) {
+            // The row goes on past the span: whole blocks, the last with the
+            // pixels past the end masked off (read and written back as they
+            // were). Up to 16 pixels without a loop, whose end the processor
+            // could not foresee.
+            int32_t i = 0;
+            if (n > 8) {
+                block(0, all);
+                i = 8;
+                for (; i + 8 < n; i += 8) block(i, all);
+            }
+            block(i, _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane_i));
+            return;
+        }
+        if (n >= 8) {
+            // Whole blocks; the last ends at the span's end, over pixels drawn
+            // already (each now exactly as near as what is there: no change).
+            for (int32_t i = 0;; i += 8) {
+                const int32_t at = std::min(i, n - 8);
+                block(at, all);
+                if (at == n - 8) break;
+            }
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+            if (q >= zb[i]) {
+                zb[i] = q;
+                px[i] = c;
+            }
+        }
+    });
+}
+
+// Textured spans without masks, a run to a vector: as span_general.
+template <bool Persp, bool Lit, bool Fog>
+void fill_textured(const target& t, const shade_params& s, const triangle& g) {
+    constexpr int32_t run = persp_run;
+    const span_ctx c = make_span_ctx(t, s, g.dx);
+    const svert va = *g.a;
+    const span_attrs dy = g.dy;
+    const float gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const int32_t tw = c.tw, th = c.th;
+    const uint8_t* const texels = c.texels;
+    const uint8_t* const shade = c.shade;
+    const uint8_t* const fog_table = c.fog_table;
+    const int32_t texel_limit = c.texel_limit;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 uv_d = _mm_setr_ps(c.d.u, c.d.v, 0, 0);
+    const __m128 uv_size = _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0);
+    const __m256 vscale = _mm256_set1_ps(c.scale), vtop = _mm256_set1_ps(static_cast<float>(depth_max));
+    const __m256i vepoch = _mm256_set1_epi32(c.base);
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i umax = _mm256_set1_epi32(tw - 1), vmax = _mm256_set1_epi32(th - 1), vtw = _mm256_set1_epi32(tw);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256 fog_iw0 = _mm256_set1_ps(c.fog_iw0), fog_k = _mm256_set1_ps(c.fog_k);
+    const __m256 fog_last = _mm256_set1_ps(c.fog_last), half = _mm256_set1_ps(0.5f);
+    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs a{};
+        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
+        a.u = va.u + c.d.u * ox + dy.u * oy;
+        a.v = va.v + c.d.v * ox + dy.v * oy;
+        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = xe - xs;
+        const bool room = xs + ((n + run - 1) & ~(run - 1)) <= width;
+        int32_t lv = 0, dlv = 0;
+        if constexpr (Lit) {
+            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
+            lv = fixed(a.level + 0.5f);
+            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
+            dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+        }
+        const __m128 uv_a = _mm_setr_ps(a.u, a.v, 0, 0);
+        auto coords = [&](int32_t i) {
+            const float fi = static_cast<float>(i);
+            const float iw = a.iw + c.d.iw * fi;
+            __m128 uv = _mm_add_ps(uv_a, _mm_mul_ps(uv_d, _mm_set1_ps(fi)));
+            if (Persp && iw > 0) uv = _mm_div_ps(uv, _mm_set1_ps(iw));
+            uv = _mm_min_ps(_mm_max_ps(uv, zero), _mm_set1_ps(1.0f));
+            return _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
+        };
+        __m128 uv0 = coords(0);
+        const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
+        int32_t qcopy[run];
+        uint8_t pcopy[run];
+        for (int32_t i0 = 0; i0 < n; i0 += run) {
+            const int32_t count = std::min(run, n - i0), last = count - 1;
+            int32_t* q = zb + i0;
+            uint8_t* p = px + i0;
+            const bool copy = count < run && !room;
+            if (copy) {
+                std::memcpy(qcopy, q, sizeof(int32_t) * static_cast<size_t>(count));
+                std::memcpy(pcopy, p, static_cast<size_t>(count));
+                q = qcopy;
+                p = pcopy;
+            }
+            const __m128 uv1 = coords(i0 + count);
+            __m128 delta = _mm_sub_ps(uv1, uv0);
+            delta = count == run ? _mm_mul_ps(delta, _mm_set1_ps(1.0f / run))
+                                 : _mm_div_ps(delta, _mm_set1_ps(static_cast<float>(count)));
+            const __m128i f = _mm_cvttps_epi32(uv0), df = _mm_cvttps_epi32(delta);
+            uv0 = uv1;
+            // Texel numbers: each coordinate's whole part held within the texture.
+            const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(_mm_cvtsi128_si32(f)),
+                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_cvtsi128_si32(df))));
+            const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(_mm_extract_epi32(f, 1)),
+                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_extract_epi32(df, 1))));
+            const __m256i tu = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(uu, _mm256_setzero_si256()), 16), umax);
+            const __m256i tv = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(vv, _mm256_setzero_si256()), 16), vmax);
+            const __m256i k = _mm256_add_epi32(_mm256_mullo_epi32(tv, vtw), tu);
+            // Depth, and which to draw.
+            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
+            const __m256i z = depth8(iw, vscale, vtop, vepoch);
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+            unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
+            draw = ~draw & (0xffu >> (run - count));
+            if (draw != 0) {
+                __m256i col;
+                if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(texel_limit)))) == 0) {
+                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1), byte);
+                } else {  // the texture's last texels: a word read there would run past its end
+                    alignas(32) int32_t kk[run], cc[run];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
+                    for (int32_t j = 0; j < run; ++j) cc[j] = texels[kk[j]];
+                    col = _mm256_load_si256(reinterpret_cast<const __m256i*>(cc));
+                }
+                if constexpr (Lit) {
+                    // Levels past the span's end held at its last pixel's, inside the table.
+                    const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
+                    const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(lv + i0 * dlv), _mm256_mullo_epi32(jj, _mm256_set1_epi32(dlv)));
+                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(ll, 16), 8), col);
+                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade), at, 1), byte);
+                }
+                if constexpr (Fog) {
+                    const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw, fog_iw0), fog_k), half);
+                    const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
+                    const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), byte);
+                    // The hazed entry read as the top byte of the word ending at it (the table's
+                    // hazed rows lie well past its start).
+                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(16)), 8), col);
+                    const __m256i hazed = _mm256_srli_epi32(
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), at, 1), 24);
+                    col = _mm256_blendv_epi8(hazed, col, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
+                }
+                const uint64_t word = low_bytes(col);
+                if (draw == 0xff) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), z);
+                    std::memcpy(p, &word, 8);
+                } else {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_blendv_epi8(old, z, lanes_of(draw)));
+                    const uint64_t m = byte_masks[draw];
+                    uint64_t was;
+                    std::memcpy(&was, p, sizeof was);
+                    was = (word & m) | (was & ~m);
+                    std::memcpy(p, &was, sizeof was);
+                }
+            }
+            if (copy) {
+                std::memcpy(zb + i0, qcopy, sizeof(int32_t) * static_cast<size_t>(count));
+                std::memcpy(px + i0, pcopy, static_cast<size_t>(count));
+            }
+        }
+    });
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
+using fill_fn = void (*)(const target&, const shade_params&, const triangle&);
+
+template <bool Persp>
+fill_fn pick_textured(const shade_params& s) {
+    static const fill_fn tex[8] = {
+        fill_general<true, Persp, false, false, false, false>, fill_general<true, Persp, false, false, false, true>,
+        fill_general<true, Persp, false, false, true, false>,  fill_general<true, Persp, false, false, true, true>,
+        fill_general<true, Persp, true, false, false, false>,  fill_general<true, Persp, true, false, false, true>,
+        fill_general<true, Persp, true, false, true, false>,   fill_general<true, Persp, true, false, true, true>};
+    return tex[(s.lit ? 4 : 0) + (s.fog ? 2 : 0) + (s.masked ? 1 : 0)];
+}
+
+#if defined(KIT_AVX2)
+const bool g_wide_available = __builtin_cpu_supports("avx2");
+bool g_wide = g_wide_available;
+
+fill_fn pick_wide(const shade_params& s) {
+    if (!g_wide || s.gouraud) return nullptr;
+    if (!s.textured) return s.fog ? nullptr : wide::fill_flat;
+    if (s.masked) return nullptr;
+    static const fill_fn persp[4] = {wide::fill_textured<true, false, false>, wide::fill_textured<true, false, true>,
+                                     wide::fill_textured<true, true, false>, wide::fill_textured<true, true, true>};
+    static const fill_fn affine[4] = {wide::fill_textured<false, false, false>, wide::fill_textured<false, false, true>,
+                                      wide::fill_textured<false, true, false>, wide::fill_textured<false, true, true>};
+    return (s.perspective ? persp : affine)[(s.lit ? 2 : 0) + (s.fog ? 1 : 0)];
+}
+#endif
+
+fill_fn pick_fill(const shade_params& s) {
+#if defined(KIT_AVX2)
+    if (fill_fn f = pick_wide(s)) return f;
+#endif
+    if (s.textured) return s.perspective ? pick_textured<true>(s) : pick_textured<false>(s);
+    static const fill_fn plain[4] = {fill_flat, fill_general<false, false, false, false, true, false>,
+                                     fill_general<false, false, false, true, false, false>,
+                                     fill_general<false, false, false, true, true, false>};
+    return plain[(s.gouraud ? 2 : 0) + (s.fog ? 1 : 0)];
+}
+
 void fill_triangle(const target& t, const shade_params& s, const svert* a, const svert* b, const svert* c) {
     // Sort top to bottom.
     if (b->fy < a->fy) std::swap(a, b);
@@ -352,64 +910,37 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
     int64_t cross = static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) -
                     static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
     if (cross == 0) return;  // no area
-    int32_t row0 = std::max(row_of(a->fy), t.y0), row2 = std::min(row_of(c->fy), t.y1);
-    if (row0 >= row2) return;
+    triangle g;
+    g.row0 = std::max(row_of(a->fy), t.y0);
+    g.row2 = std::min(row_of(c->fy), t.y1);
+    if (g.row0 >= g.row2) return;
+    g.row1 = std::clamp(row_of(b->fy), g.row0, g.row2);
+    g.a = a;
+    g.b = b;
+    g.c = c;
+    g.long_left = cross > 0;
 
     // Attribute planes over the screen.
     float x0 = static_cast<float>(a->fx) / sub, y0 = static_cast<float>(a->fy) / sub;
     float x1 = static_cast<float>(b->fx) / sub - x0, y1 = static_cast<float>(b->fy) / sub - y0;
     float x2 = static_cast<float>(c->fx) / sub - x0, y2 = static_cast<float>(c->fy) / sub - y0;
+    g.x0 = x0;
+    g.y0 = y0;
     float inv_area = 1.0f / (x1 * y2 - x2 * y1);
     auto grad = [&](float va, float vb, float vc, float& ddx, float& ddy) {
         float d1 = vb - va, d2 = vc - va;
         ddx = (d1 * y2 - d2 * y1) * inv_area;
         ddy = (d2 * x1 - d1 * x2) * inv_area;
     };
-    span_attrs dx{}, dy{};
-    grad(a->iw, b->iw, c->iw, dx.iw, dy.iw);
-    bool general = s.textured || s.gouraud || s.fog;
+    g.dx = {};
+    g.dy = {};
+    grad(a->iw, b->iw, c->iw, g.dx.iw, g.dy.iw);
     if (s.textured) {
-        grad(a->u, b->u, c->u, dx.u, dy.u);
-        grad(a->v, b->v, c->v, dx.v, dy.v);
+        grad(a->u, b->u, c->u, g.dx.u, g.dy.u);
+        grad(a->v, b->v, c->v, g.dx.v, g.dy.v);
     }
-    if (s.gouraud || (s.textured && s.lit)) grad(a->level, b->level, c->level, dx.level, dy.level);
-    if (s.fog) grad(a->fog, b->fog, c->fog, dx.fog, dy.fog);
-
-    span_fn span = general ? pick_span(s) : nullptr;
-    edge longe, shorte;
-    longe.start(a->fx, a->fy, c->fx, c->fy, row0);
-    bool long_left = cross > 0;
-    int32_t row1 = std::clamp(row_of(b->fy), row0, row2);
-    for (int part = 0; part < 2; ++part) {
-        int32_t from = part == 0 ? row0 : row1, to = part == 0 ? row1 : row2;
-        if (from >= to) continue;
-        if (part == 0)
-            shorte.start(a->fx, a->fy, b->fx, b->fy, from);
-        else
-            shorte.start(b->fx, b->fy, c->fx, c->fy, from);
-        for (int32_t py = from; py < to; ++py) {
-            int64_t l = long_left ? longe.q : shorte.q, r = long_left ? shorte.q : longe.q;
-            longe.step();
-            shorte.step();
-            int32_t xs = static_cast<int32_t>(std::max<int64_t>(l, t.x0));
-            int32_t xe = static_cast<int32_t>(std::min<int64_t>(r, t.x1));
-            if (xs >= xe) continue;
-            float ox = static_cast<float>(xs) + 0.5f - x0, oy = static_cast<float>(py) + 0.5f - y0;
-            span_attrs at;
-            at.iw = a->iw + dx.iw * ox + dy.iw * oy;
-            uint8_t* px = t.pixels + static_cast<size_t>(py) * static_cast<size_t>(t.stride) + xs;
-            int32_t* zb = t.depth + static_cast<size_t>(py) * static_cast<size_t>(t.dstride) + xs;
-            if (!general) {
-                span_flat(t, px, zb, xe - xs, at.iw, dx.iw, s.flat);
-                continue;
-            }
-            at.u = a->u + dx.u * ox + dy.u * oy;
-            at.v = a->v + dx.v * ox + dy.v * oy;
-            at.level = a->level + dx.level * ox + dy.level * oy;
-            at.fog = a->fog + dx.fog * ox + dy.fog * oy;
-            span(t, s, px, zb, xe - xs, at, dx);
-        }
-    }
+    if (s.gouraud || (s.textured && s.lit)) grad(a->level, b->level, c->level, g.dx.level, g.dy.level);
+    pick_fill(s)(t, s, g);
 }
 
 // ---------------------------------------------------------------- clipping
@@ -652,6 +1183,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             static const rw_material plain = [] {
                 rw_material d{};
                 d.color[0] = d.color[1] = d.color[2] = 1;
+                d.colour_cell = rw_colour_cell(1, 1, 1);
                 d.ambient = d.diffuse = 0.5f;
                 d.opacity = 1;
                 d.geometry_sampling = 4;
@@ -726,7 +1258,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 s.masked = !tex->mask.empty();
                 s.mask = s.masked ? tex->mask.data() + fr * frame_size : nullptr;
             } else {
-                s.cell = rw_colour_cell(m->color[0], m->color[1], m->color[2]);
+                s.cell = m->colour_cell;
                 int lv = static_cast<int>(facet_level + 0.5f);
                 s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
@@ -859,7 +1391,7 @@ rw_clump* rw_clump_render(rw_clump* c) {
         float iw_far = 1.0f / f.t.far_clip, iw_top = 1.0f / std::max(f.cue_start, f.t.near_clip);
         if (cam->fog_table.empty() || cam->fog_far != f.t.far_clip || cam->fog_cue != f.cue_start ||
             cam->fog_near != f.t.near_clip) {
-            cam->fog_table.resize(fog_entries + 1);
+            cam->fog_table.resize(fog_entries + 4);  // three past the last, so four bytes can be read at any entry
             float span = f.t.far_clip - f.cue_start;
             for (int k = 0; k <= fog_entries; ++k) {
                 float w = 1.0f / (iw_far + (iw_top - iw_far) * static_cast<float>(k) / fog_entries);
@@ -944,6 +1476,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     *out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
             static_cast<int32_t>(y1 - y0)};
     return 1;
+}
+
+bool kit_fill_wide(bool on) {
+#if defined(KIT_AVX2)
+    g_wide = on && g_wide_available;
+    return g_wide;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 void kit_render_free() {

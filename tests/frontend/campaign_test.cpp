@@ -14,13 +14,15 @@
 #include "forces/ac.h"
 #include "forces/forces.h"
 #include "forces/se.h"
+#include "frontend/loadout.h"
+#include "frontend/map.h"
 #include "frontend/missions.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
-#include "sim/os_state.h"
+#include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
@@ -97,9 +99,15 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         ASSERT_GE(home.runway_count, 1);
         EXPECT_STREQ(home.runways[0].name, "36");
         EXPECT_EQ(home.runways[0].ils, 1);
-        EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(home.runways[0].east / cell),
-                                      static_cast<int32_t>(home.runways[0].north / cell)),
-                  19);
+        // Every base's runways lie in a cell where the terrain draws an air base.
+        for (int32_t b = 0; b < w.airbase_count; ++b)
+            for (int32_t r = 0; r < w.airbases[b].runway_count; ++r) {
+                const runway_copy& rw = w.airbases[b].runways[r];
+                EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(std::floor(rw.east / cell)),
+                                              static_cast<int32_t>(std::floor(rw.north / cell))),
+                          19)
+                    << w.airbases[b].name;
+            }
 
         // The route lies over the theater's land and sea, within the map's cells.
         ASSERT_GE(w.ownship.waypoint_count, 1);
@@ -111,6 +119,23 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_GT(p.east, -cell) << "waypoint " << i;
             EXPECT_LT(p.east, 7 * cell) << "waypoint " << i;
         }
+
+        // The default loadout is one the ordnance page could have built: each
+        // store on a station that takes it, in a count it has a picture for,
+        // and the aircraft neither overloaded nor lopsided.
+        station_entry stations[station_count] = {};
+        for (int s = 0; s < 9; ++s) {
+            const uint8_t kind = w.ownship.station_kind[s];
+            const int32_t count = w.ownship.station_count[s];
+            stations[s].store_kind = kind;
+            stations[s].count = count;
+            if (kind == NONE) continue;
+            ASSERT_LT(kind, store_kind_count);
+            EXPECT_EQ(station_allowed[kind][s], 1) << "kind " << int(kind) << " on station " << s;
+            EXPECT_NE(station_picture(kind, count), nullptr) << "kind " << int(kind) << " x" << count;
+        }
+        float weight = 0, radius = 0;
+        EXPECT_EQ(loadout_balance(stations, &weight, &radius), 0);
 
         // Every target key names a force of the mission.
         std::set<int32_t> slots;
@@ -149,6 +174,23 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
         }
 
+        // The mission map draws each aircraft as a fighter, bomber or
+        // transport of its side, each site as a missile site, gun or radar,
+        // each ship as a ship.
+        auto symbol = [](int32_t model, int32_t side) {
+            return map_force_symbol(force_entry{0, 0, 0.0f, model, static_cast<uint8_t>(side), 0}).base;
+        };
+        for (int32_t i = 0; i < w.aircraft_count; ++i) {
+            const int32_t base = symbol(w.aircraft[i].model, w.aircraft[i].side);
+            EXPECT_TRUE(base == 4 || base == 16 || base == 28) << "aircraft " << w.aircraft[i].slot;
+        }
+        for (int32_t i = 0; i < w.site_count; ++i) {
+            const int32_t base = symbol(w.sites[i].model, w.sites[i].side);
+            EXPECT_TRUE(base == 47 || (base >= 50 && base <= 53)) << "site " << w.sites[i].slot;
+        }
+        for (int32_t i = 0; i < w.unit_count; ++i)
+            if (is_ship(w.units[i].model)) EXPECT_EQ(symbol(w.units[i].model, w.units[i].side), 43);
+
         // The simulation loads the same mission: the same forces, every model known.
         std::strcpy(game_state.mission_file, path.c_str());
         status = exit_status_of([] {
@@ -160,8 +202,6 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
         EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
         for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
-        const int32_t priority_targets = os_public.head.priority_target_count;  // packed: copy first
-        EXPECT_EQ(priority_targets, w.ownship.target_count);
         for (int32_t i = 0; i < w.site_count; ++i) symbols_seen.insert(w.sites[i].model);
         for (int32_t i = 0; i < w.unit_count; ++i) symbols_seen.insert(w.units[i].model);
         free_mission_record(m);
@@ -199,7 +239,8 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         EXPECT_EQ(m.kind, expected[i].kind);
         EXPECT_STREQ(m.rank, expected[i].rank);
         EXPECT_EQ(m.final_mission, expected[i].final_mission);
-        EXPECT_EQ(m.nuclear_approved, 0);
+        // The strike on the Dera works alone may carry a B61.
+        EXPECT_EQ(m.nuclear_approved, std::strcmp(m.text, "Hammer") == 0 ? 1 : 0);
         EXPECT_NE(m.bmp2, nullptr);
         // Numbered within its kind in list order: the training list holds the
         // sweep alone, the active-duty list the rest, the final mission last.

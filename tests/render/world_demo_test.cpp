@@ -3,7 +3,9 @@
 // horizon, ground below it, terrain tiles, objects, sky, sun and clouds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "frontend/frontend.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
+#include "render/effects.h"
 #include "render/group.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -100,8 +103,12 @@ TEST_F(demo_world, a_detail_level_out_of_range_reads_no_group_file) {
 }
 
 TEST_F(demo_world, view_zero_over_the_demo_terrain) {
+    // The demo's own options block with the player's weather option turned on.
+    FILE* f = std::fopen(GAME_DATA_ROOT "/qd_exp.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(&game_state, sizeof game_state, 1, f), 1u);
+    std::fclose(f);
     game_state.weather_flag = 1;
-    reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
     vo_cloud_altitude = 9000;
     start(3);
     // Over the air base, heading north-east, a little nose down.
@@ -277,4 +284,19 @@ TEST_F(demo_world, sky_and_ground_meet_at_the_horizon) {
                                 << ", pitch " << pitch;
         }
     }
+}
+
+// An explosion's column stacks its pieces one spread apart (plus a drift
+// sideways): each piece must be at least that tall, or the column falls apart
+// into a dotted line of separate puffs.
+TEST_F(demo_world, explosion_pieces_overlap_up_the_column) {
+    start(3);
+    const int32_t index = find_group(702, 0);
+    ASSERT_GE(index, 0);
+    rw_bounds b{};
+    ASSERT_TRUE(rw_clump_get_bounds(clump_table[index].clump, &b));
+    int32_t widest = 0;
+    for (int32_t kind = 0; kind < 1000; ++kind) widest = std::max(widest, explosion_params_of(kind).spread);
+    EXPECT_GE(b.max.y - b.min.y, static_cast<float>(widest));
+    EXPECT_GE(b.max.x - b.min.x, 0.8f * static_cast<float>(widest));  // a column, not a thread
 }

@@ -33,13 +33,14 @@ struct tile_look {
 
 // The ground of one cell as a mesh over the kind's samples, in the model's
 // frame: x east and -z north from the cell's south-west corner, y up. The kit
-// takes texture coordinates within 0..1, so each quad has its own corners and
-// a texture repeat spans a whole number of quads.
+// takes texture coordinates within 0..1, so a texture repeat spans a whole
+// number of quads.
 std::string ground(int k, const tile_look& look) {
-    // A level tile needs no samples between its corners, but its texture
-    // repeats across it: one quad per repeat.
+    // A level tile needs no samples between its corners, but a texture
+    // repeats across it: one quad per repeat (a plain one stays one quad).
+    const bool textured = std::string(look.material).find("texture") != std::string::npos;
     const int n = samples(k), repeats = static_cast<int>(look.repeats);
-    const int quads = n == 2 && repeats > 1 ? repeats : n - 1;
+    const int quads = n == 2 && textured && repeats > 1 ? repeats : n - 1;
     const double step = cell / quads;
     const int span = look.repeats > 0 && quads % static_cast<int>(look.repeats) == 0
                          ? quads / static_cast<int>(look.repeats)
@@ -53,25 +54,36 @@ std::string ground(int k, const tile_look& look) {
              " uv " + num(u) + " " + num(v) + "\n";
         return ++count;
     };
+    auto quad = [&](int nw, int ne, int sw, int se) {
+        // The grid's cut: north-east to south-west.
+        s += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
+        s += "  triangle " + std::to_string(se) + " " + std::to_string(ne) + " " + std::to_string(sw) + "\n";
+    };
+    if (look.repeats > 0) {
+        // Each texture repeat is a block of quads sharing their corners (a
+        // plain tile is one block); only blocks' edges need corners twice, for
+        // the texture's coordinates start again there.
+        const int block = textured ? span : quads;
+        for (int by = 0; by < quads; by += block)
+            for (int bx = 0; bx < quads; bx += block) {
+                const int first = count + 1;
+                for (int j = 0; j <= block; ++j)
+                    for (int i = 0; i <= block; ++i) vertex(bx + i, by + j, double(i) / block, double(j) / block);
+                auto at = [&](int i, int j) { return first + j * (block + 1) + i; };
+                for (int j = 0; j < block; ++j)
+                    for (int i = 0; i < block; ++i) quad(at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
+            }
+        return s;
+    }
+    // The coast's texture runs from the sea (its left) to the land (its right):
+    // once across the cell from south to north, its other axis repeating along
+    // the shore, so each quad has its own corners.
     for (int y = 0; y < quads; ++y)
         for (int x = 0; x < quads; ++x) {
-            int nw, ne, sw, se;
-            if (look.repeats > 0) {
-                const double u0 = double(x % span) / span, u1 = double(x % span + 1) / span;
-                const double v0 = double(y % span) / span, v1 = double(y % span + 1) / span;
-                nw = vertex(x, y, u0, v0), ne = vertex(x + 1, y, u1, v0);
-                sw = vertex(x, y + 1, u0, v1), se = vertex(x + 1, y + 1, u1, v1);
-            } else {
-                // The coast's texture runs from the sea (its left) to the land
-                // (its right): once across the cell from south to north, its
-                // other axis repeating along the shore.
-                const double u0 = 1.0 - double(y) / quads, u1 = 1.0 - double(y + 1) / quads;
-                nw = vertex(x, y, u0, 0.0), ne = vertex(x + 1, y, u0, 1.0);
-                sw = vertex(x, y + 1, u1, 0.0), se = vertex(x + 1, y + 1, u1, 1.0);
-            }
-            // The grid's cut: north-east to south-west.
-            s += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
-            s += "  triangle " + std::to_string(se) + " " + std::to_string(ne) + " " + std::to_string(sw) + "\n";
+            const double u0 = 1.0 - double(y) / quads, u1 = 1.0 - double(y + 1) / quads;
+            const int nw = vertex(x, y, u0, 0.0), ne = vertex(x + 1, y, u0, 1.0);
+            const int sw = vertex(x, y + 1, u1, 0.0), se = vertex(x + 1, y + 1, u1, 1.0);
+            quad(nw, ne, sw, se);
         }
     return s;
 }

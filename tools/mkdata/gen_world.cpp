@@ -33,6 +33,9 @@ palette world_palette() {
     for (int r = 0; r < 4; ++r)                      // 4 x 4 x 4 cube
         for (int g = 0; g < 4; ++g)
             for (int b = 0; b < 4; ++b) set(p, e++, {r * 85, g * 85, b * 85});
+    // Distant land fading into the haze at the horizon (the sky's colour there):
+    // without these the fade passes through greys.
+    add_ramp(16, {182, 166, 120}, {158, 184, 224});
     // Airfield and warning lights: they keep their colour at every shading level.
     set(p, 209, {255, 255, 220});
     set(p, 211, {255, 40, 30});
@@ -47,7 +50,7 @@ palette world_palette() {
 
 MKDATA_GENERATOR(gen_world) {
     const palette p = world_palette();
-    static_assert(1 + 16 * 7 + 8 * 2 + 64 == 193, "world entries stay below 209");
+    static_assert(1 + 16 * 7 + 8 * 2 + 64 + 16 == 209, "world entries stay below 209");
     mkdata::canvas c(16, 16, 0);
     for (int i = 0; i < 256; ++i) c.put(i % 16, i / 16, static_cast<uint8_t>(i));
     mkdata::write_file(ctx, "pally.bmp", mkdata::bmp_file(c, p, false));

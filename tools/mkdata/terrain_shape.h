@@ -44,11 +44,12 @@ inline int16_t sample_height(int k, int x, int y) {
 }
 
 // The terrain objects (tile groups 10..19), rows from the north edge: desert
-// mountains; hills of scrub with a river, a road and the air base (the cell of
-// the ownship's home field); the coast; the sea.
+// mountains; hills of scrub with a river, a road and two air bases (the home
+// field Qor east of the river, the enemy's Karsh at the valley's west edge);
+// the coast; the sea.
 constexpr uint16_t objects[map_size][map_size] = {
     {15, 16, 15, 16, 15, 16, 15, 16}, {16, 15, 16, 15, 16, 15, 16, 15},
-    {12, 13, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 19, 18, 12, 13},
+    {12, 19, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 19, 18, 12, 13},
     {12, 12, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
     {11, 11, 11, 11, 11, 11, 11, 11}, {10, 10, 10, 10, 10, 10, 10, 10},
 };
