@@ -13,6 +13,7 @@
 //                         median, 90th percentile and slowest frame in microseconds
 //   bm_frame_three_views  the same with the weapon video and the overlay window
 //                         drawn as well
+//   bm_frame_clouds       the same with the weather on: the cloud layer over every tile
 //   bm_frame_split        the same pass taken apart into its steps, each timed,
 //                         and the simulation frame into its modules (through the
 //                         module table): sim, forces, ownship, views, cockpit (HUD,
@@ -165,6 +166,9 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
     }
     state.counters["mission_s"] = entity_table.mission_time - mission_start;
     state.counters["flying"] = flight_state == 2 ? 1 : 0;
+    int32_t active = 0;
+    for (int32_t slot = 1; slot < entity_slot_count; ++slot) active += entity_table.entity_state[slot] == 1 ? 1 : 0;
+    state.counters["entities"] = active;  // besides the ownship, at the end
 }
 
 void bm_frame(benchmark::State& state) {
@@ -214,6 +218,33 @@ void bm_frame_three_views(benchmark::State& state) {
     frame_counters(state, us, mission_start);
 }
 BENCHMARK(bm_frame_three_views)->Unit(benchmark::kMicrosecond)->Iterations(frames_per_case);
+
+// The same pass with the weather on: the cloud layer at the mission's cloud
+// altitude over every tile (the weather preference and the cloud option byte of
+// the game-state block set).
+void bm_frame_clouds(benchmark::State& state) {
+    uint8_t* block = reinterpret_cast<uint8_t*>(&game_state);
+    constexpr size_t cloud_option = 493;
+    start_flight();
+    const uint8_t weather = game_state.weather_flag, option = block[cloud_option];
+    game_state.weather_flag = 1;
+    block[cloud_option] = 1;
+    back_to_warm_flight();
+    std::vector<double> us;
+    us.reserve(frames_per_case);
+    const float mission_start = entity_table.mission_time;
+    bool result = true;
+    for (auto _ : state) {
+        const cpu_clock::time_point t0 = cpu_clock::now();
+        flight_loop_pass(result);
+        us.push_back(micros(cpu_clock::now() - t0));
+    }
+    state.counters["cloud_altitude"] = vo_cloud_altitude;
+    game_state.weather_flag = weather;
+    block[cloud_option] = option;
+    frame_counters(state, us, mission_start);
+}
+BENCHMARK(bm_frame_clouds)->Unit(benchmark::kMicrosecond)->Iterations(frames_per_case);
 
 // ---- The split ----------------------------------------------------------------
 

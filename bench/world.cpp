@@ -30,7 +30,7 @@ void set_up() {
     reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
     game_state.effect_scale = 1;
     vo_cloud_altitude = 9000;
-    for (int m : {1, 2, 411, 200}) model_used_table[m] = 1;
+    for (int m : {1, 103, 411, 200}) model_used_table[m] = 1;
     alloc_mission_name_buffers();
     std::strcpy(terrain_grid_name, "hd:theater\\qor\\qor.grd");
     std::strcpy(group_file_slots[grp3], "hd:theater\\qor\\qor3.grp");

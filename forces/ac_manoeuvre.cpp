@@ -117,8 +117,9 @@ void ac_man_waypoint() {
         td = w.down;
     } else if (r.mode == 2 && r.sub_mode == 4) {
         const entity_position_rec e = entity_table.entity_position[entity];
-        tn = r.attack_run ? e.north : w.north;
-        te = r.attack_run ? e.east : w.east;
+        const double wn = w.north, we = w.east;  // the waypoint record is packed: read its values
+        tn = r.attack_run ? e.north : wn;
+        te = r.attack_run ? e.east : we;
         td = e.down + w.down;
     } else {
         tn = w.north;

@@ -38,8 +38,8 @@ void (*draw_instances_trace)(const placed_instance& inst) = nullptr;
 
 namespace {
 
-constexpr int32_t game_state_cloud_option = 493;
 static_assert(offsetof(game_state_block, weather_flag) == 500);
+static_assert(offsetof(game_state_block, impact_effect_variant) == 493);
 
 // The start of the next line; files may end their lines in CR LF or LF alone.
 const char* line_after(const char* p) {
@@ -79,8 +79,7 @@ void init_specials() {
 [[maybe_unused]] const bool g_specials_ready = (init_specials(), true);
 
 bool cloud_layer_weather() {
-    const auto* gs = reinterpret_cast<const uint8_t*>(&game_state);
-    return game_state.weather_flag != 0 && vo_cloud_altitude != 0 && gs[game_state_cloud_option] != 0;
+    return game_state.weather_flag != 0 && vo_cloud_altitude != 0 && game_state.impact_effect_variant != 0;
 }
 
 // Loading colour matching for a group's level.

@@ -8,6 +8,7 @@
 
 struct rw_material {
     float color[3];
+    int32_t colour_cell;  // rw_colour_cell of color, kept with it
     float ambient, diffuse, specular, opacity;
     rw_texture* texture;
     int32_t texture_modes;

@@ -14,6 +14,7 @@ bool unit(float v) { return v >= 0.0f && v <= 1.0f; }  // false for NaN
 
 void material_defaults(rw_material* m) {
     m->color[0] = m->color[1] = m->color[2] = 1.0f;
+    m->colour_cell = rw_colour_cell(1.0f, 1.0f, 1.0f);
     m->ambient = 0.5f;
     m->diffuse = 0.5f;
     m->specular = 0.0f;
@@ -194,6 +195,7 @@ rw_material* rw_material_set_color(rw_material* m, float r, float g, float b) {
     m->color[0] = r;
     m->color[1] = g;
     m->color[2] = b;
+    m->colour_cell = rw_colour_cell(r, g, b);
     return m;
 }
 

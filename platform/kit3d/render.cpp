@@ -1244,6 +1244,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             static const rw_material plain = [] {
                 rw_material d{};
                 d.color[0] = d.color[1] = d.color[2] = 1;
+                d.colour_cell = rw_colour_cell(1, 1, 1);
                 d.ambient = d.diffuse = 0.5f;
                 d.opacity = 1;
                 d.geometry_sampling = 4;
@@ -1318,7 +1319,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 s.masked = !tex->mask.empty();
                 s.mask = s.masked ? tex->mask.data() + fr * frame_size : nullptr;
             } else {
-                s.cell = rw_colour_cell(m->color[0], m->color[1], m->color[2]);
+                s.cell = m->colour_cell;
                 int lv = static_cast<int>(facet_level + 0.5f);
                 s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }

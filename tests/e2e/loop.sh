@@ -2,19 +2,23 @@
 # The whole game loop as a new player plays it, headless on a fresh copy of the
 # demo data, restarted between runs as the launcher does (3: the flight ended,
 # start again for the debriefing):
-#   1. a new pilot is created, the theater, the Sweep and a store chosen, and the
-#      flight flown: radar on, time compressed, the enemy fighter ahead locked,
-#      the state saved, a missile fired at it, then the pilot ejects and ends the
-#      flight (the Sweep starts in the air: there is no take-off to fly);
-#   2. the pilot's record and debriefing are read in the Control Center, the
-#      saved mission is chosen from the missions page's saved list and flown on:
-#      the missile still on its rail is fired and the flight ended from the pause
-#      menu;
-#   3. the new debriefing is read, and the program quits.
-# Each run's outcome is checked in the files the game wrote (roster, game-state
-# block, saved-mission list and save, the pilot's career file against its record
-# layout) and in frames dumped on the way, whose texts are read glyph by glyph
-# (frame_text.py); LOOP_SHOTS=<folder> keeps the frames as PNG.
+#   1. a new pilot is created, the theater, the Sweep, a store and the joystick
+#      chosen, and the Sweep flown (it starts in the air: there is no take-off
+#      to fly): radar on, time compressed, the enemy fighter ahead locked, the
+#      state saved, a missile fired at it, then home on the autopilot steering
+#      to the field's ILS, a dive, a slow glide with the gear down onto the level
+#      ground before the field, and the mission ended from the pause menu: the
+#      goals are met and the lieutenant is promoted;
+#   2. the record and the debriefing are read in the Control Center, the saved
+#      mission is chosen from the missions page's saved list and flown on (which
+#      puts the career back as it was at the save): the missile still on its
+#      rail is fired and the pilot ejects;
+#   3. the new record and debriefing are read, and the program quits.
+# The flight is steered open-loop: the run is virtual-time and repeats to the
+# byte, and each outcome is checked in the files the game wrote (roster,
+# game-state block, saved-mission list and save, the pilot's career file against
+# its record layout) and in frames dumped on the way, whose texts are read glyph
+# by glyph (frame_text.py); LOOP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
 game=$1
 data=$2
@@ -48,11 +52,19 @@ keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one bef
     for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
 }
 # The pause menu: continue, end mission, save the current state, exit to DOS.
-save_and_continue() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Down Return; keys $(($1 + 200)) 10 Up Up Return; }
+save_and_continue() {  # 62 ticks
+    echo "$1 key Escape press"
+    echo "$(($1 + 20)) key Down press"
+    echo "$(($1 + 25)) key Down press"
+    echo "$(($1 + 30)) key Return press"
+    echo "$(($1 + 50)) key Up press"
+    echo "$(($1 + 55)) key Up press"
+    echo "$(($1 + 60)) key Return press"
+}
 end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
 pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
 
-# ---- 1. New pilot, theater, mission, loadout; the flight ----
+# ---- 1. New pilot, theater, mission, loadout, controls; the flight ----
 {
     click 600 50 372          # PILOTS
     click 700 150 429         # the new pilot's name
@@ -78,22 +90,44 @@ pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
     click 1700 400 286        # station 2 (an AIM-120 by default)
     echo "1780 shot ordnance.bmp"
     click 1800 586 439
-    echo "1880 shot main.bmp"
-    click 1900 586 439        # FLY: the flight starts about 550 ticks later
-    echo "2500 shot airborne.bmp"
-    keys 2510 10 r q q q q    # radar on; time compressed five times
-    keys 2600 10 3 3          # the air-to-air stores: the AIM-120
-    keys 2650 10 2            # the radar's next mode holds its target of interest locked
-    save_and_continue 2700    # the radar holds the enemy ahead: saved before the shot
-    echo "2930 shot aimed.bmp"
-    keys 2940 10 Return       # fire
-    echo "2960 shot fired.bmp"
-    echo "2980 key Left Alt down"
-    echo "2981 key E press"   # eject
-    echo "2985 key Left Alt up"
-    echo "3100 shot ejected.bmp"
-    echo "3900 shot down.bmp"
-    keys 4000 10 Return       # the menu after the ejection: end the flight
+    click 1900 305 452        # OPTIONS
+    click 1950 95 421         # the control device: a joystick
+    echo "1990 shot options.bmp"
+    click 2000 586 439
+    echo "2080 shot main.bmp"
+    click 2100 586 439        # FLY: the flight starts about 550 ticks later
+    # The flight, in the air at 15,000 ft heading north; T ticks of 1/100 s are
+    # about 0.02 s of mission time, 0.09 s at five times compression. The
+    # stick is open-loop: after a change to the flight model the times below
+    # may need trimming (a save_and_continue anywhere keeps the ownship's
+    # position, speed and attitude in the save's BOOKKEEPER_SAVE entity table,
+    # and pausing does not change the flight: shift the later lines by 62).
+    echo "2650 shot airborne.bmp"
+    echo "2700 joy x 0"
+    echo "2700 joy y 0"           # the stick centred
+    keys 2710 10 r q q q q    # radar on; time compressed five times
+    keys 2800 10 3 3          # the air-to-air stores: the AIM-120
+    keys 2850 10 2            # the radar's next mode locks the fighter ahead, its target of interest
+    save_and_continue 2900    # saved before the shot
+    echo "2997 shot aimed.bmp"
+    keys 3002 10 Return       # fire
+    echo "3007 shot fired.bmp"
+    keys 3012 5 y l a         # home: the friendly base, its ILS, the autopilot steering there
+    echo "3312 shot turned.bmp"
+    keys 3322 3 - - - - - - - - - -   # throttle to idle
+    keys 3352 5 q a           # compression off (5 -> 1), autopilot off
+    echo "3362 joy y -0.5"        # nose down
+    keys 3467 5 b q q q q     # speed brake out, compression five times again
+    echo "3492 joy y 0"
+    echo "3662 shot descent.bmp"
+    keys 4112 10 a            # the autopilot levels off at about 3,600 ft and steers on
+    keys 4222 3 b = = = = =   # speed brake in, some throttle: a slow glide toward the field
+    echo "4362 shot approach.bmp"
+    keys 5022 10 g            # gear down
+    echo "5662 shot final.bmp"
+    echo "6362 shot landed.bmp"   # down on the level ground before the field, rolling
+    end_mission 6462
+    keys 6862 10 Return
 } >"$work/first.script"
 code=$(run first)
 sane first
@@ -110,6 +144,7 @@ assert b[244] == 0, "mission kind %d, not training" % b[244]
 assert b[245:325].split(b'\0')[0] == b'hd:pilots\\qorp0003.plt', b[245:325]
 assert b[325:345].split(b'\0')[0] == b'NOVA', b[325:345]
 assert b[520] == 1, "the loadout is not custom"
+assert b[464] == 3, "control device %d, not the joystick" % b[464]
 kinds = [b[524 + 8 * i] for i in range(9)]
 assert kinds[1] == 1 and struct.unpack_from('<i', b, 524 + 12)[0] == 1, "station 2: %s" % kinds
 PY
@@ -155,7 +190,6 @@ flight_time = struct.unpack_from('<f', b, 56)[0]
 (goals, enemy_ac, enemy_sfc, friendly, lost, shot_a, shot_b, gun_a, gun_b, shot_c, shot_d,
  realism) = struct.unpack_from('<12i', b, 60)
 count = struct.unpack_from('<i', b, 132)[0]
-need(rank == 0, "rank %d, not lieutenant" % rank)
 need(status == 0, "status %d, not training (a training flight leaves it)" % status)
 need(count == 1, "%d flown missions, not 1 (one entry per mission)" % count)
 o = 136
@@ -179,23 +213,37 @@ need(kind == 0, "mission kind %d" % kind)
 need(abs(time - flight_time) < 0.01 and time > 30, "flight time %.1f s in the entry, %.1f s in the career" % (time, flight_time))
 # A shot counts once its result is in; one still in flight at the end does not.
 closed = shot_a + shot_b + shot_c + shot_d
-need(201 in own and closed <= len(own) and (closed == len(own) or stage != 'ejected'),
+need(201 in own and closed <= len(own) and (closed == len(own) or stage != 'landed'),
      "the ownship's shots %s, counters %d %d %d %d" % (own, shot_a, shot_b, shot_c, shot_d))
 need(fired_at_target, "no AIM-120 of the ownship's aimed at aircraft %d" % target)
-need(met == 0 and text.startswith("YOUR MISSION FAILED."), "goals met %d, text %r" % (met, text))
-if stage == 'ejected':
+if stage == 'landed':
+    # Landed by the field after the minimum flight time. With a priority target
+    # down (today the friendly patrol's kill of the fighter the missile was
+    # fired at) the Sweep is complete, and as the lieutenant's only mission it
+    # brings promotion; without one only that goal is missing.
+    need(lost == 0 and result != 2 and time >= 120, "aircraft lost %d, result %d, %.1f s flown" % (lost, result, time))
+    need("LAND" not in text and "FLY FOR" not in text, "the landing or the flight time was not accepted: %r" % text)
+    if met:
+        need(goals == 1 and text == "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ",
+             "%d missions met in the career, text %r" % (goals, text))
+        need(rank == 1, "rank %d, not captain" % rank)
+    else:
+        need(goals == 0 and rank == 0 and "PRIORITY TARGET" in text, "rank %d, text %r" % (rank, text))
+    open(sys.argv[4] + '.met', 'w').write(str(met))
+else:
+    # Restoring the save put the career back as it was when the mission was
+    # saved (before the first flight's end): a lieutenant with no missions.
+    need(rank == 0 and goals == 0, "rank %d, %d missions met after the restore" % (rank, goals))
+    need(met == 0 and text.startswith("YOUR MISSION FAILED."), "goals met %d, text %r" % (met, text))
     need(lost == 1 and result == 2, "aircraft lost %d, result %d after the ejection" % (lost, result))
     need("YOU MANAGED TO EJECT SAFELY" in text and "ABOUT LOSING YOUR PLANE" in text, "text %r" % text)
-else:
-    need(lost == 0 and result != 2, "aircraft lost %d, result %d after ending the saved mission in the air" % (lost, result))
-    need("EJECT" not in text and "LOSING" not in text, "text %r" % text)
 if problems:
     sys.exit("loop: the career file after the %s flight: " % stage + "; ".join(problems))
 open(sys.argv[4], 'w').write(text)
 print("%.1f|%d|%s" % (time, len(own), text))
 PY
 }
-first=$(career ejected) || { keep_shots; exit 1; }
+first=$(career landed) || { keep_shots; exit 1; }
 
 # ---- 2. The debriefing; the saved mission flown on ----
 {
@@ -214,19 +262,22 @@ first=$(career ejected) || { keep_shots; exit 1; }
     echo "1900 shot resumed.bmp"
     keys 1910 10 Return       # the missile left on the rail, fired
     echo "1920 shot fired2.bmp"
-    echo "2400 shot flying.bmp"
-    end_mission 2500          # the missile's flight over, before the battery ahead is reached
-    keys 2800 10 Return
+    echo "1980 key Left Alt down"
+    echo "1981 key E press"   # eject
+    echo "1985 key Left Alt up"
+    echo "2100 shot ejected.bmp"
+    keys 2600 10 Return       # the menu after the ejection: end the flight
 } >"$work/second.script"
 code=$(run second)
 sane second
 [ "$code" = 3 ] || { tail -5 "$work/second.err"; fail "the restored flight ended with $code, not 3"; }
-second=$(career restored) || { keep_shots; exit 1; }
+second=$(career ejected) || { keep_shots; exit 1; }
 [ "${first#*|}" != "${second#*|}" ] || fail "the restored flight left the debriefing as it was: $second"
 
 # ---- 3. The new debriefing; quit ----
 {
     click 600 468 372
+    echo "640 shot record2.bmp"
     click 650 620 240
     echo "730 shot debriefing2.bmp"
     click 750 620 400
@@ -239,23 +290,29 @@ sane third
 
 # The frames: every one written; the debriefing pages show the career file's
 # debriefing texts word for word, and the saved list the save's record.
-for shot in picture pilots theater missions ordnance main airborne aimed fired ejected down \
-    record debriefing saved restore resumed fired2 flying debriefing2; do
+for shot in picture pilots theater missions ordnance options main airborne aimed fired turned descent \
+    approach final landed record debriefing saved restore resumed fired2 ejected record2 debriefing2; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame holds the text
     python3 "$here/frame_text.py" "$c/$1.bmp" "$c/bmps/$2.bmp" "$3" "$4" "$5" "$6" 2 "$7" >/dev/null ||
         fail "$1.bmp does not show the text expected"
 }
-shows debriefing courier 69 234 512 58 "$(cat "$work/ejected.text")"
-shows debriefing2 courier 69 234 512 58 "$(cat "$work/restored.text")"
+shows debriefing courier 69 234 512 58 "$(cat "$work/landed.text")"
+shows debriefing2 courier 69 234 512 58 "$(cat "$work/ejected.text")"
 # The record's labels (drawn from their corner, one pixel left of a box's text).
-shows record courier 131 94 200 30 "Lieutenant"
-shows record courier 381 184 200 30 "1"           # aircraft lost
+met=$(cat "$work/landed.text.met")
+if [ "$met" = 1 ]; then rank=Captain goals=Complete; else rank=Lieutenant goals=Incomplete; fi
+shows record courier 131 94 200 30 "$rank"
+shows record courier 223 184 200 30 "$met"        # missions met
+shows record courier 381 184 200 30 "0"           # aircraft lost
+shows record2 courier 131 94 200 30 "Lieutenant"
+shows record2 courier 381 184 200 30 "1"
 shows debriefing courier 189 58 200 30 "Sweep"
-shows debriefing courier 189 94 200 30 "Destroyed"
-shows debriefing courier 227 148 200 30 "Incomplete"
-shows debriefing2 courier 189 94 200 30 "Undamaged"
+shows debriefing courier 189 94 200 30 "Undamaged"
+shows debriefing courier 227 148 200 30 "$goals"
+shows debriefing2 courier 189 94 200 30 "Destroyed"
+shows debriefing2 courier 227 148 200 30 "Incomplete"
 saved_text=$(python3 - "$c/pilots/$pilot.pts" <<'PY'
 import sys
 line = open(sys.argv[1], encoding='latin-1', newline='').read().split('\r\n')[1]
@@ -265,4 +322,4 @@ PY
 )
 shows saved euro 313 363 206 111 "$saved_text"
 keep_shots
-echo "loop: NOVA flew, ejected ($first), resumed the save and ended it from the pause menu ($second)"
+echo "loop: NOVA flew the Sweep and landed ($first), then resumed its save and ejected ($second)"

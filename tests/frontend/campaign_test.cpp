@@ -15,6 +15,7 @@
 #include "forces/forces.h"
 #include "forces/se.h"
 #include "frontend/loadout.h"
+#include "frontend/map.h"
 #include "frontend/missions.h"
 #include "platform/files.h"
 #include "shell/error.h"
@@ -173,6 +174,23 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
         }
 
+        // The mission map draws each aircraft as a fighter, bomber or
+        // transport of its side, each site as a missile site, gun or radar,
+        // each ship as a ship.
+        auto symbol = [](int32_t model, int32_t side) {
+            return map_force_symbol(force_entry{0, 0, 0.0f, model, static_cast<uint8_t>(side), 0}).base;
+        };
+        for (int32_t i = 0; i < w.aircraft_count; ++i) {
+            const int32_t base = symbol(w.aircraft[i].model, w.aircraft[i].side);
+            EXPECT_TRUE(base == 4 || base == 16 || base == 28) << "aircraft " << w.aircraft[i].slot;
+        }
+        for (int32_t i = 0; i < w.site_count; ++i) {
+            const int32_t base = symbol(w.sites[i].model, w.sites[i].side);
+            EXPECT_TRUE(base == 47 || (base >= 50 && base <= 53)) << "site " << w.sites[i].slot;
+        }
+        for (int32_t i = 0; i < w.unit_count; ++i)
+            if (is_ship(w.units[i].model)) EXPECT_EQ(symbol(w.units[i].model, w.units[i].side), 43);
+
         // The simulation loads the same mission: the same forces, every model known.
         std::strcpy(game_state.mission_file, path.c_str());
         status = exit_status_of([] {
@@ -221,7 +239,8 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         EXPECT_EQ(m.kind, expected[i].kind);
         EXPECT_STREQ(m.rank, expected[i].rank);
         EXPECT_EQ(m.final_mission, expected[i].final_mission);
-        EXPECT_EQ(m.nuclear_approved, 0);
+        // The strike on the Dera works alone may carry a B61.
+        EXPECT_EQ(m.nuclear_approved, std::strcmp(m.text, "Hammer") == 0 ? 1 : 0);
         EXPECT_NE(m.bmp2, nullptr);
         // Numbered within its kind in list order: the training list holds the
         // sweep alone, the active-duty list the rest, the final mission last.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -102,8 +103,12 @@ TEST_F(demo_world, a_detail_level_out_of_range_reads_no_group_file) {
 }
 
 TEST_F(demo_world, view_zero_over_the_demo_terrain) {
+    // The demo's own options block with the player's weather option turned on.
+    FILE* f = std::fopen(GAME_DATA_ROOT "/qd_exp.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fread(&game_state, sizeof game_state, 1, f), 1u);
+    std::fclose(f);
     game_state.weather_flag = 1;
-    reinterpret_cast<uint8_t*>(&game_state)[493] = 1;
     vo_cloud_altitude = 9000;
     start(3);
     // Over the air base, heading north-east, a little nose down.

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     demo_world_names();
     particles_reset();
     explosions_reset();
-    if (!demo_world_start({1, 2, 104, 205})) {
+    if (!demo_world_start({1, 103, 411, 205})) {
         std::fprintf(stderr, "effectscene: the 3D kit did not open\n");
         return 1;
     }
@@ -247,14 +247,14 @@ int main(int argc, char** argv) {
     // A MiG-29 wreck burning on the ground, then exploding.
     const double wn = rn - 3000, we = re - 700;
     look(wn - 420, we + 60, 30, -8, 3);  // close by while it burns
-    put(5, kind_aircraft, 2, wn, we, 0.0f, 40);
+    put(5, kind_aircraft, 103, wn, we, 0.0f, 40);
     entity_table.entity_state[5] = 2;
     listed_aircraft(5).hit = 1;
     frame(true);
     listed_aircraft(5).hit = 0;
     for (int i = 0; i < 20; ++i) frame(false);
     frame(true, "wreck_1");  // burning
-    expect(placed_of(800) + placed_of(801) == 1 && placed_of(2, 1) == 0, "the wreck does not burn");
+    expect(placed_of(800) + placed_of(801) == 1 && placed_of(103, 1) == 0, "the wreck does not burn");
     while (!explosion_slots[0].active && game_clock < 100000) frame(false);
     for (int i = 0; i < 20; ++i) frame(false);
     frame(true, "wreck_2");  // the explosion begins

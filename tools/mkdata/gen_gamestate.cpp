@@ -29,6 +29,8 @@ MKDATA_GENERATOR(gen_gamestate) {
     b.key_repeat_rate = 15.0f;
     b.key_repeat_delay = 0.5f;
     b.effect_scale = 1;
+    // Any impact-effect variant but 0 lets the weather option bring the cloud layer.
+    b.impact_effect_variant = 1;
     b.day = 15;
     b.month = 6;
     b.year = 1996;

@@ -25,11 +25,14 @@ const std::vector<vm_model>& vm_models() {
     static const std::vector<vm_model> m = {
         {1, "F-16C", 49.3f, 31.0f, 16.7f, 5.0f, -2.0f, 3.9f, 5.5f, 13.0f, 0.0f, 0,
          {{0, 15.6f}, {0, 13.2f}, {1.0f, 10.5f}, {1.5f, 6.6f}, {2.0f, 0}, {1.5f, -6.6f}, {1.0f, -10.5f}, {0, -13.2f}, {0, -15.6f}}},
-        {2, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 60000.0f, 2, {}},
-        {3, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 80000.0f, 3, {}},
-        {4, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 80000.0f, 4, {}},
+        // Aircraft numbered as the mission map's symbols and the mission log's
+        // names number them: the friends' types from 1, the enemy's from 100
+        // (10 to 19 are the terrain's groups: the transport keeps 5).
+        {3, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 80000.0f, 4, {}},
         {5, "Il-76", 152.8f, 165.7f, 48.4f, 10.0f, -5.0f, 13.0f, 12.0f, 55.0f, 0.0f, 0, {}},
-        {6, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 40000.0f, 1, {}},
+        {100, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 40000.0f, 1, {}},
+        {103, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 60000.0f, 2, {}},
+        {107, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 80000.0f, 3, {}},
         // Ground and sea models, numbered by kind as the mission map's symbols
         // and the explosions number them: 402 command post, 405 early-warning
         // radar, 406 SA-6, 407 guns, 411 shelter, 424 factory, 429 bridge,

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     vo_cloud_altitude = 9000;
 
     demo_world_names();
-    if (!demo_world_start({1, 2, 4, 100, 101, 102, 104, 105, 200, 201})) {
+    if (!demo_world_start({1, 103, 3, 405, 406, 407, 411, 439, 200, 201})) {
         std::fprintf(stderr, "worldview: the 3D kit did not open\n");
         return 1;
     }
@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
     };
     ahead(300, -60, altitude - 20, 0, 1);
     ahead(700, 180, altitude + 40, 0, 1);
-    ahead(2600, -900, altitude + 250, 70, 2);
+    ahead(2600, -900, altitude + 250, 70, 103);
     const double ground_n = north + hc * 5000, ground_e = east + hs * 5000;
     const float ground = terrain_height(ground_n, ground_e);
-    ahead(5000, 400, ground, 30, 104);
-    ahead(5200, -500, ground, 0, 100);
+    ahead(5000, 400, ground, 30, 411);
+    ahead(5200, -500, ground, 0, 406);
     draw_instances(0);
     group_camera_end(0);
 
