@@ -247,6 +247,7 @@ first=$(career landed) || { keep_shots; exit 1; }
 
 # ---- 2. The debriefing; the saved mission flown on ----
 {
+    echo "590 shot main2.bmp"
     click 600 468 372         # RECORD: the pilot's summary
     echo "700 shot record.bmp"
     click 750 620 240         # the training tab: the flown mission and its debriefing
@@ -291,7 +292,7 @@ sane third
 # The frames: every one written; the debriefing pages show the career file's
 # debriefing texts word for word, and the saved list the save's record.
 for shot in picture pilots theater missions ordnance options main airborne aimed fired turned descent \
-    approach final landed record debriefing saved restore resumed fired2 ejected record2 debriefing2; do
+    approach final landed main2 record debriefing saved restore resumed fired2 ejected record2 debriefing2; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame holds the text
@@ -300,10 +301,20 @@ shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame h
 }
 shows debriefing courier 69 234 512 58 "$(cat "$work/landed.text")"
 shows debriefing2 courier 69 234 512 58 "$(cat "$work/ejected.text")"
-# The record's labels (drawn from their corner, one pixel left of a box's text).
+# Each Control Center step shows its outcome: the pages' labels (drawn from
+# their corner plus their margin, a box's text one pixel in) and the briefing.
+shows pilots euro 123 364 200 30 "NOVA"
+shows missions euro 313 363 206 111 $'Mission Incomplete\nRank : LIEUTENANT\n'
+shows main eurogrey 101 363 200 30 "NOVA"
+shows main eurogrey 101 443 200 30 "Sweep"
+shows main eurogrey 101 453 200 30 "Training"
+shows main eurogrey 356 365 200 30 "Custom"       # the loadout
+shows main eurogrey 356 443 200 30 "F16 FLCS"     # the control device: the joystick
+shows restore eurogrey 101 453 200 30 "(Restored)"
 met=$(cat "$work/landed.text.met")
 if [ "$met" = 1 ]; then rank=Captain goals=Complete; else rank=Lieutenant goals=Incomplete; fi
 shows record courier 131 94 200 30 "$rank"
+[ "$met" = 1 ] && shows main2 eurogrey 101 363 200 30 "Capt NOVA"
 shows record courier 223 184 200 30 "$met"        # missions met
 shows record courier 381 184 200 30 "0"           # aircraft lost
 shows record2 courier 131 94 200 30 "Lieutenant"
