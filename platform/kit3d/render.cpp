@@ -937,7 +937,12 @@ fill_fn pick_textured(const shade_params& s) {
 }
 
 #if defined(KIT_AVX2)
-const bool g_wide_available = __builtin_cpu_supports("avx2");
+// Asked once at start-up (the processor's features read first: this may run
+// before the library's own start-up code has read them).
+const bool g_wide_available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 bool g_wide = g_wide_available;
 
 fill_fn pick_wide(const shade_params& s) {

@@ -10,9 +10,10 @@
 #    sensor of interest, its lock broken, slewed with the mouse onto the radar
 #    tower east of the battery and locked there by the designate key; the
 #    weapon video shows the lock and then follows the missile in flight.
-#  - GBU-10: selected while the radar still tracks the battery, its seeker takes
-#    the radar's target; released inside the glide window shown by the in-range
-#    cue, it glides onto the battery.
+#  - GBU-10: selected while the Maverick flies and the radar still tracks the
+#    battery; 3 s after the Maverick is gone the seeker is set up for it and
+#    takes the radar's target; released inside the glide window shown by the
+#    in-range cue, it glides onto the battery.
 # The saved mission must show each weapon fuzed on the target it was locked
 # on; the weapon video must show LOCK while locked and not in flight.
 # KEEP=DIR keeps the frames there.
@@ -63,9 +64,9 @@ cat >"$work/w.script" <<'SCRIPT'
 1240 key 6 press
 1250 key 6 press
 1260 key 6 press
-1600 key 2 press
-1612 shot arm.bmp
-1620 key Return press
+1660 key 2 press
+1672 shot arm.bmp
+1680 key Return press
 1700 text $
 1710 key 8 press
 1720 key ` press
@@ -74,7 +75,7 @@ cat >"$work/w.script" <<'SCRIPT'
 1790 shot eo_lock.bmp
 1800 key Return press
 2400 shot eo_flight.bmp
-3640 text $
+2450 text $
 3760 shot gbu_lock.bmp
 3900 key Return press
 3950 shot gbu_flight.bmp
