@@ -5,11 +5,17 @@
 # Qor air base with the engine shut down and the gear down. The pilot starts
 # the engine (9), lights the afterburner (\ three times), rolls with the
 # brakes off, pulls the stick back at about 165 knots, raises the gear (g) once
-# off the ground, climbs, throttles back, and leaves the height to the
-# autopilot (a); then ejects and ends the flight.
-# The state is saved from the pause menu on the runway and again in the climb;
+# off the ground, climbs, and leaves the height to the autopilot (a); TACAN on
+# (t), the autopilot takes the aircraft to the intercept point and circles
+# there; radar on, afterburner out, time compressed, the AIM-9 selected. Once
+# the MiG-21 fighter-bombers have passed (they bomb the hangars: the scripted
+# pilot is late), the next waypoint (w) sends the autopilot after them; the
+# radar locks the first one and the AIM-9 is fired on its tone and downs it.
+# Then the pilot ejects and ends the flight.
+# The state is saved from the pause menu on the runway and after the kill;
 # both saves are read against the entity table's layout (the ownship's
-# position, height and speed), and the pilot's career file for the debriefing.
+# position, height and speed, the bomber's state), and the pilot's career file
+# for the debriefing, the kill and the shot's record.
 # The flight is open-loop in virtual time and repeats to the byte; after a
 # change to the flight model the ticks below may need trimming.
 # TAKEOFF_SHOTS=<folder> keeps the frames as PNG.
@@ -77,17 +83,28 @@ save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     keys 4012 10 g            # gear up
     echo "4100 shot gearup.bmp"
     echo "4162 joy y 0.15"
-    echo "4400 joy y 0"
-    keys 4410 10 a - - -      # the autopilot holds the height; afterburner out
-    echo "4500 shot climb.bmp"
-    save_and_continue 4600    # in the climb
-    echo "4700 key Left Alt down"
-    echo "4701 key E press"   # eject
-    echo "4705 key Left Alt up"
-    echo "4800 shot ejected.bmp"
-    keys 5300 10 Return       # the menu after the ejection: end the flight
+    echo "4250 joy y 0"
+    keys 4260 10 a            # the autopilot holds the height, about 1,600 ft
+    echo "4300 shot climb.bmp"
+    keys 4410 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
+    keys 4430 10 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
+    # The autopilot circles the intercept point while the two MiG-21s pass on
+    # their way to the field; the next waypoint, over the field, sends it
+    # after them.
+    keys 7850 10 w
+    keys 9640 10 2            # the radar locks the bomber ahead; the seeker's tone follows
+    echo "9730 shot aimed.bmp"
+    keys 9738 10 Return       # fired with the tone
+    echo "9745 shot fired.bmp"
+    echo "9830 shot kill.bmp"     # the bomber hit
+    save_and_continue 9950    # the bomber down
+    echo "10100 key Left Alt down"
+    echo "10101 key E press"  # eject
+    echo "10105 key Left Alt up"
+    echo "10200 shot ejected.bmp"
+    keys 10700 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_MAX_TICKS=6000 \
+code=$(cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_MAX_TICKS=11500 \
     GAME_INPUT_SCRIPT="$work/fly.script" "$game" skip_intro >"$work/fly.out" 2>"$work/fly.err"; echo $?)
 ! grep -q "runtime error\|AddressSanitizer" "$work/fly.err" || { cat "$work/fly.err"; fail "the sanitizers complained"; }
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
@@ -113,24 +130,26 @@ def ownship(path):
     north, east, down = struct.unpack_from('<ddf', t, 1200)
     v = struct.unpack_from('<3f', t, 1200 + 20 * slots)
     time = struct.unpack_from('<f', t, 8724)[0]
-    return state, north, east, -down, math.sqrt(sum(x * x for x in v)), time
+    return state, north, east, -down, math.sqrt(sum(x * x for x in v)), time, t[4 * slots + 2 * slots + 1]
 problems = []
-state, n, e, alt, speed, time = ownship(sys.argv[1])
+state, n, e, alt, speed, time, _ = ownship(sys.argv[1])
 # On runway 36 of Qor air base (threshold 526658.75 north, 531658.75 east, the
 # field at 400 ft), standing.
 if not (state == 1 and abs(n - 526958.75) < 1 and abs(e - 531658.75) < 1 and 400 < alt < 420 and speed < 1):
     problems.append("on the runway: state %d at %.0f %.0f, %.0f ft, %.1f ft/s" % (state, n, e, alt, speed))
-state2, n2, e2, alt2, speed2, time2 = ownship(sys.argv[2])
-# Off the ground, climbing away from the runway, in flight.
-if not (state2 == 1 and alt2 > 1500 and n2 > n + 4000 and speed2 > 300 and time2 > time + 30):
-    problems.append("in the climb: state %d at %.0f %.0f, %.0f ft, %.1f ft/s, %.1f s" % (state2, n2, e2, alt2, speed2, time2))
+state2, n2, e2, alt2, speed2, time2, bomber = ownship(sys.argv[2])
+# In flight well away from the runway, the first bomber (slot 1) shot down.
+if not (state2 == 1 and alt2 > 1000 and abs(n2 - n) + abs(e2 - e) > 10000 and speed2 > 300 and time2 > time + 60):
+    problems.append("in flight: state %d at %.0f %.0f, %.0f ft, %.1f ft/s, %.1f s" % (state2, n2, e2, alt2, speed2, time2))
+if bomber == 1:
+    problems.append("the first bomber is still flying at the second save")
 if problems:
     sys.exit("takeoff: " + "; ".join(problems))
-print("takeoff: from %.0f ft standing to %.0f ft at %.0f kt, %.0f ft north, in %.0f s" %
-      (alt, alt2, speed2 * 0.5925, n2 - n, time2 - time))
+print("takeoff: standing at %.0f ft, then at %.0f ft and %.0f kt %.0f s later" % (alt, alt2, speed2 * 0.5925, time2 - time))
 PY
 
-# The career: one active-duty mission, Homeguard, ended by the ejection.
+# The career: one active-duty mission, Homeguard, the pilot's own AIM-9 kill,
+# ended by the ejection.
 python3 - "$pilot" <<'PY' || fail "the career file does not hold the flight"
 import struct, sys
 b = open(sys.argv[1], 'rb').read()
@@ -147,8 +166,21 @@ assert kind == 1, "kind %d" % kind
 assert time > 40, "flown %.1f s" % time
 assert lost == 1 and "YOU MANAGED TO EJECT SAFELY" in text, "lost %d, text %r" % (lost, text)
 assert rank == 1, "rank %d" % rank
+enemy_ac, shots = struct.unpack_from('<i', b, 64)[0], struct.unpack_from('<4i', b, 80)
+events = struct.unpack_from('<i', b, o + 848)[0]
+own = []
+for i in range(events):
+    e = b[o + 852 + 68 * i:o + 852 + 68 * (i + 1)]
+    weapon, shooter, aimed = struct.unpack_from('<3i', e, 0)
+    model = struct.unpack_from('<i', e, 16)[0]
+    result = struct.unpack_from('<i', e, 56)[0]
+    if shooter == 0: own.append((model, aimed, e[36], result))
+# The pilot's own kill: one AIM-9 (model 200) at the first bomber (slot 1, side
+# 2), destroyed (result 16), counted among the enemy aircraft downed.
+assert own == [(200, 1, 2, 16)], "the ownship's shots %s" % own
+assert enemy_ac == 1 and shots[0] == 1, "enemy aircraft downed %d, shots %s" % (enemy_ac, shots)
 PY
-for shot in missions main ground roll rotate liftoff gearup climb ejected; do
+for shot in missions main ground roll rotate liftoff gearup climb aimed fired kill ejected; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 keep_shots
