@@ -776,6 +776,21 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     // a start and three runs' ends at a time, in pairs of lanes, each lane
     // worked out as a lone coordinate would be.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df) __attribute__((always_inline)) {
+        if (n - c0 <= run) {
+            // One run: its start and end in half the lanes (the same sums,
+            // for half the dividing).
+            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+            const __m128 fi = _mm_cvtepi32_ps(at);
+            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
+            __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
+            if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
+            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
+            const __m128 step = _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
+            return;
+        }
         const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
         const __m256 fi = _mm256_cvtepi32_ps(at);
         const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
@@ -828,6 +843,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
         int32_t qcopy[run];
         uint8_t pcopy[run];
+        __m256 chunk_lanes = lane;
         auto do_run = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const int32_t count = std::min(run, n - i0), last = count - 1;
             int32_t* q = zb + i0;
@@ -849,7 +865,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // Both fit 16 bits: v in the low half and u in the high, one multiply-add makes v x width + u.
             const __m256i k = _mm256_madd_epi16(_mm256_or_si256(tv, _mm256_slli_epi32(tu, 16)), row_mul);
             // Depth, and which to draw.
-            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
+            // The pixels' numbers along the span, as floats (whole numbers: exact either way).
+            const __m256 at = _mm256_add_ps(chunk_lanes, _mm256_set1_ps(static_cast<float>(run * r)));
+            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, at));
             const __m256i z = depth8(iw, vscale, vtop, vepoch);
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
             unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
@@ -901,6 +919,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         };
         for (int32_t c0 = 0; c0 < n; c0 += 3 * run) {
+            chunk_lanes = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(c0)), lane);
             if (c0 > 0) {
                 ends(a, n, c0, more_f, more_df);
                 f = more_f;
