@@ -770,12 +770,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         bool room;
         span_attrs a;
         int32_t lv, dlv;
-        __m256i f8, df8;  // per run r: (u, v) at its start in lanes 2r, 2r + 1, and its step
+        alignas(32) int32_t f[8], df[8];  // per run r: (u, v) at its start in 2r, 2r + 1, and its step
     };
     // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
     // a start and three runs' ends at a time, in pairs of lanes, each lane
     // worked out as a lone coordinate would be.
-    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m256i& f8, __m256i& df8) __attribute__((always_inline)) {
+    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df) __attribute__((always_inline)) {
+        if (n - c0 <= run) {
+            // One run: its start and end in half the lanes (the same sums,
+            // for half the dividing).
+            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+            const __m128 fi = _mm_cvtepi32_ps(at);
+            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
+            __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
+            if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
+            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
+            const __m128 step = _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
+            return;
+        }
         const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
         const __m256 fi = _mm256_cvtepi32_ps(at);
         const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
@@ -790,9 +805,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
         const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
                                                 _mm256_set1_epi32(1));
-        f8 = _mm256_cvttps_epi32(uv);
-        df8 = _mm256_permutevar8x32_epi32(
-            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f), _mm256_cvttps_epi32(uv));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(df), _mm256_permutevar8x32_epi32(
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
     };
     auto prepare = [&](row_job& j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
         const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
@@ -813,7 +828,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
             j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
         }
-        ends(a, n, 0, j.f8, j.df8);
+        ends(a, n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -821,10 +836,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const bool room = j.room;
         const span_attrs& a = j.a;
-        __m256i f8 = j.f8, df8 = j.df8;
+        // The first three runs' coordinates as made ready; later runs' worked out here.
+        alignas(32) int32_t more_f[8], more_df[8];
+        const int32_t* f = j.f;
+        const int32_t* df = j.df;
         const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
         int32_t qcopy[run];
         uint8_t pcopy[run];
+        __m256 chunk_lanes = lane;
         auto do_run = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const int32_t count = std::min(run, n - i0), last = count - 1;
             int32_t* q = zb + i0;
@@ -836,10 +855,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                 q = qcopy;
                 p = pcopy;
             }
-            const __m256i fu = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r));
-            const __m256i fv = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r + 1));
-            const __m256i dfu = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r));
-            const __m256i dfv = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r + 1));
+            const __m256i fu = _mm256_set1_epi32(f[2 * r]), fv = _mm256_set1_epi32(f[2 * r + 1]);
+            const __m256i dfu = _mm256_set1_epi32(df[2 * r]), dfv = _mm256_set1_epi32(df[2 * r + 1]);
             // Texel numbers: each coordinate's whole part held within the texture.
             const __m256i uu = _mm256_add_epi32(fu, _mm256_mullo_epi32(lane_i, dfu));
             const __m256i vv = _mm256_add_epi32(fv, _mm256_mullo_epi32(lane_i, dfv));
@@ -848,7 +865,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // Both fit 16 bits: v in the low half and u in the high, one multiply-add makes v x width + u.
             const __m256i k = _mm256_madd_epi16(_mm256_or_si256(tv, _mm256_slli_epi32(tu, 16)), row_mul);
             // Depth, and which to draw.
-            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
+            // The pixels' numbers along the span, as floats (whole numbers: exact either way).
+            const __m256 at = _mm256_add_ps(chunk_lanes, _mm256_set1_ps(static_cast<float>(run * r)));
+            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, at));
             const __m256i z = depth8(iw, vscale, vtop, vepoch);
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
             unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
@@ -900,7 +919,12 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         };
         for (int32_t c0 = 0; c0 < n; c0 += 3 * run) {
-            if (c0 > 0) ends(a, n, c0, f8, df8);
+            chunk_lanes = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(c0)), lane);
+            if (c0 > 0) {
+                ends(a, n, c0, more_f, more_df);
+                f = more_f;
+                df = more_df;
+            }
             do_run(c0, 0);
             if (c0 + run < n) {
                 do_run(c0 + run, 1);
