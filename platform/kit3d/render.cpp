@@ -187,7 +187,6 @@ constexpr std::array<uint64_t, 256> byte_masks = [] {
 struct span_ctx {
     const uint8_t *texels, *mask, *shade, *colours, *fog_table;
     int32_t tw, th, cell, base;
-    int32_t texel_limit;  // the last texel number from which four bytes can be read
     uint8_t flat;
     float scale, fog_iw0, fog_k, fog_last;
     span_attrs d;  // steps along a row
@@ -201,7 +200,6 @@ inline span_ctx make_span_ctx(const target& t, const shade_params& s, const span
     c.colours = t.colour;
     c.fog_table = t.fog_table;
     c.tw = s.textured ? s.tex->width : 0;
-    c.texel_limit = s.textured ? static_cast<int32_t>(s.tex->pixels.data() + s.tex->pixels.size() - s.texels) - 4 : 0;
     c.th = s.textured ? s.tex->height : 0;
     c.cell = s.cell;
     c.base = t.depth_base;
@@ -636,10 +634,11 @@ inline __m256i depth8(__m256 iw, __m256 scale, __m256 top, __m256i epoch) {
 
 // The low bytes of eight numbers as one word, the first lowest.
 inline uint64_t low_bytes(__m256i v) {
-    const __m256i w = _mm256_packus_epi16(_mm256_packus_epi32(v, v), _mm256_setzero_si256());
-    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(w)));
-    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1)));
-    return lo | static_cast<uint64_t>(hi) << 32;
+    // Each half's four low bytes to its first four, then the two halves' together.
+    const __m256i pick = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                          0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pick), _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(w)));
 }
 
 // (u, v) four times over.
@@ -745,7 +744,6 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const texels = c.texels;
     const uint8_t* const shade = c.shade;
     const uint8_t* const fog_table = c.fog_table;
-    const int32_t texel_limit = c.texel_limit;
     const __m256 uv_d = pair_of(c.d.u, c.d.v);
     const __m256 uv_size = pair_of(static_cast<float>(tw), static_cast<float>(th));
     const __m256i chunk_ends = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
@@ -873,15 +871,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
             draw = ~draw & (0xffu >> (run - count));
             if (draw != 0) {
-                __m256i col;
-                if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(texel_limit)))) == 0) {
-                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1), byte);
-                } else {  // the texture's last texels: a word read there would run past its end
-                    alignas(32) int32_t kk[run], cc[run];
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
-                    for (int32_t j = 0; j < run; ++j) cc[j] = texels[kk[j]];
-                    col = _mm256_load_si256(reinterpret_cast<const __m256i*>(cc));
-                }
+                // A word read at each texel (the texture's storage goes on three
+                // bytes past its last), its low byte the texel.
+                __m256i col = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1);
+                if constexpr (Lit || Fog) col = _mm256_and_si256(col, byte);  // only the low byte is kept below
                 if constexpr (Lit) {
                     // Levels past the span's end held at its last pixel's, inside the table.
                     const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
