@@ -105,6 +105,13 @@ bool lead_muzzle(int32_t shooter, int32_t target, float u, double m[3]) {
     return true;
 }
 
+// The target a round will pass closest to: the squared distance between the
+// target and the round's straight path (the air targets by the velocity
+// relative to each), among those the round is still flying toward. The path's
+// own speed measures the distance along it: taken as the muzzle speed alone,
+// a shooter's own speed would make a farther target on nearly the same line
+// look closer than the one in the pipper, and the rounds would be tested
+// against a target they never pass.
 int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
     const entity_position_rec sp = entity_table.entity_position[shooter];
     int32_t best = -1;
@@ -127,7 +134,7 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
         const double q2 = dot3(q, q);
         const double tau = q2 <= 1.0 ? 1e15 : -dot3(q, p) / q2;
         if (!(tau > 0.0)) continue;
-        const double metric = p2 - double(u) * u * tau * tau;
+        const double metric = q2 <= 1.0 ? p2 - double(u) * u * tau * tau : p2 - q2 * tau * tau;
         if (metric < best_metric) best_metric = metric, best = e;
     }
     if (h < 6000.0f) {
@@ -142,7 +149,8 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
             if (p2 > 36000000.0) continue;
             const double tau = -dot3(w, p) / (double(u) * u);
             if (!(tau > 0.0)) continue;
-            const double metric = p2 - double(u) * u * tau * tau;
+            const double along = dot3(w, p);
+            const double metric = p2 - along * along / dot3(w, w);
             if (metric < ground_metric) ground_metric = metric, ground = e;
         }
         if (ground >= 0 && ground_metric < best_metric) best = ground;

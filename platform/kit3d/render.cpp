@@ -642,6 +642,14 @@ inline uint64_t low_bytes(__m256i v) {
     return lo | static_cast<uint64_t>(hi) << 32;
 }
 
+// (u, v) four times over.
+inline __m256 pair_of(float u, float v) {
+    const float uv[2] = {u, v};
+    double both;
+    std::memcpy(&both, uv, sizeof both);
+    return _mm256_castpd_ps(_mm256_set1_pd(both));
+}
+
 // Lanes set where bit j of bits is.
 inline __m256i lanes_of(unsigned bits) {
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
@@ -738,49 +746,86 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const shade = c.shade;
     const uint8_t* const fog_table = c.fog_table;
     const int32_t texel_limit = c.texel_limit;
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 uv_d = _mm_setr_ps(c.d.u, c.d.v, 0, 0);
-    const __m128 uv_size = _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0);
+    const __m256 uv_d = pair_of(c.d.u, c.d.v);
+    const __m256 uv_size = pair_of(static_cast<float>(tw), static_cast<float>(th));
+    const __m256i chunk_ends = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
+    const __m256i previous_pair = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
+    const __m256i next_pair = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
     const __m256 vscale = _mm256_set1_ps(c.scale), vtop = _mm256_set1_ps(static_cast<float>(depth_max));
     const __m256i vepoch = _mm256_set1_epi32(c.base);
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i umax = _mm256_set1_epi32(tw - 1), vmax = _mm256_set1_epi32(th - 1), vtw = _mm256_set1_epi32(tw);
+    const __m256i umax = _mm256_set1_epi32(tw - 1), vmax = _mm256_set1_epi32(th - 1);
+    const __m256i row_mul = _mm256_set1_epi32(static_cast<int32_t>((1u << 16) | static_cast<uint32_t>(tw)));
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256 fog_iw0 = _mm256_set1_ps(c.fog_iw0), fog_k = _mm256_set1_ps(c.fog_k);
     const __m256 fog_last = _mm256_set1_ps(c.fog_last), half = _mm256_set1_ps(0.5f);
-    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+    // A row made ready: where it goes, and the texture coordinates of its
+    // first three runs (their divisions, worked out for several rows before
+    // any of them is drawn, do not hold up the drawing).
+    struct row_job {
+        uint8_t* px;
+        int32_t* zb;
+        int32_t n;
+        bool room;
+        span_attrs a;
+        int32_t lv, dlv;
+        __m256i f8, df8;  // per run r: (u, v) at its start in lanes 2r, 2r + 1, and its step
+    };
+    // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
+    // a start and three runs' ends at a time, in pairs of lanes, each lane
+    // worked out as a lone coordinate would be.
+    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m256i& f8, __m256i& df8) __attribute__((always_inline)) {
+        const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
+        const __m256 fi = _mm256_cvtepi32_ps(at);
+        const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
+        __m256 uv = _mm256_add_ps(pair_of(a.u, a.v), _mm256_mul_ps(uv_d, fi));
+        if constexpr (Persp)
+            uv = _mm256_blendv_ps(uv, _mm256_div_ps(uv, iw), _mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_GT_OQ));
+        // Held within 0..1 as clampf does (max gives 0 for a NaN).
+        uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        uv = _mm256_mul_ps(_mm256_mul_ps(uv, uv_size), _mm256_set1_ps(65536.0f));
+        // Each run's start, and its step: the distance to its end over its
+        // length, made whole (toward 0).
+        const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
+        const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
+                                                _mm256_set1_epi32(1));
+        f8 = _mm256_cvttps_epi32(uv);
+        df8 = _mm256_permutevar8x32_epi32(
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair);
+    };
+    auto prepare = [&](row_job& j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
         const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        span_attrs a{};
+        span_attrs& a = j.a;
+        a = span_attrs{};
         a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
         a.u = va.u + c.d.u * ox + dy.u * oy;
         a.v = va.v + c.d.v * ox + dy.v * oy;
         if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
-        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
-        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
-        const int32_t n = xe - xs;
-        const bool room = xs + ((n + run - 1) & ~(run - 1)) <= width;
-        int32_t lv = 0, dlv = 0;
+        j.px = pixels + static_cast<size_t>(py) * stride + xs;
+        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = j.n = xe - xs;
+        j.room = xs + ((n + run - 1) & ~(run - 1)) <= width;
+        j.lv = j.dlv = 0;
         if constexpr (Lit) {
             auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
-            lv = fixed(a.level + 0.5f);
+            j.lv = fixed(a.level + 0.5f);
             int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
-            dlv = n > 1 ? (end - lv) / (n - 1) : 0;
+            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
         }
-        const __m128 uv_a = _mm_setr_ps(a.u, a.v, 0, 0);
-        auto coords = [&](int32_t i) {
-            const float fi = static_cast<float>(i);
-            const float iw = a.iw + c.d.iw * fi;
-            __m128 uv = _mm_add_ps(uv_a, _mm_mul_ps(uv_d, _mm_set1_ps(fi)));
-            if (Persp && iw > 0) uv = _mm_div_ps(uv, _mm_set1_ps(iw));
-            uv = _mm_min_ps(_mm_max_ps(uv, zero), _mm_set1_ps(1.0f));
-            return _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
-        };
-        __m128 uv0 = coords(0);
+        ends(a, n, 0, j.f8, j.df8);
+    };
+    auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
+        uint8_t* const px = j.px;
+        int32_t* const zb = j.zb;
+        const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
+        const bool room = j.room;
+        const span_attrs& a = j.a;
+        __m256i f8 = j.f8, df8 = j.df8;
         const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
         int32_t qcopy[run];
         uint8_t pcopy[run];
-        for (int32_t i0 = 0; i0 < n; i0 += run) {
+        auto do_run = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const int32_t count = std::min(run, n - i0), last = count - 1;
             int32_t* q = zb + i0;
             uint8_t* p = px + i0;
@@ -791,20 +836,17 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                 q = qcopy;
                 p = pcopy;
             }
-            const __m128 uv1 = coords(i0 + count);
-            __m128 delta = _mm_sub_ps(uv1, uv0);
-            delta = count == run ? _mm_mul_ps(delta, _mm_set1_ps(1.0f / run))
-                                 : _mm_div_ps(delta, _mm_set1_ps(static_cast<float>(count)));
-            const __m128i f = _mm_cvttps_epi32(uv0), df = _mm_cvttps_epi32(delta);
-            uv0 = uv1;
+            const __m256i fu = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r));
+            const __m256i fv = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r + 1));
+            const __m256i dfu = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r));
+            const __m256i dfv = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r + 1));
             // Texel numbers: each coordinate's whole part held within the texture.
-            const __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(_mm_cvtsi128_si32(f)),
-                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_cvtsi128_si32(df))));
-            const __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(_mm_extract_epi32(f, 1)),
-                                                _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(_mm_extract_epi32(df, 1))));
+            const __m256i uu = _mm256_add_epi32(fu, _mm256_mullo_epi32(lane_i, dfu));
+            const __m256i vv = _mm256_add_epi32(fv, _mm256_mullo_epi32(lane_i, dfv));
             const __m256i tu = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(uu, _mm256_setzero_si256()), 16), umax);
             const __m256i tv = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(vv, _mm256_setzero_si256()), 16), vmax);
-            const __m256i k = _mm256_add_epi32(_mm256_mullo_epi32(tv, vtw), tu);
+            // Both fit 16 bits: v in the low half and u in the high, one multiply-add makes v x width + u.
+            const __m256i k = _mm256_madd_epi16(_mm256_or_si256(tv, _mm256_slli_epi32(tu, 16)), row_mul);
             // Depth, and which to draw.
             const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
             const __m256i z = depth8(iw, vscale, vtop, vepoch);
@@ -856,8 +898,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                 std::memcpy(zb + i0, qcopy, sizeof(int32_t) * static_cast<size_t>(count));
                 std::memcpy(px + i0, pcopy, static_cast<size_t>(count));
             }
+        };
+        for (int32_t c0 = 0; c0 < n; c0 += 3 * run) {
+            if (c0 > 0) ends(a, n, c0, f8, df8);
+            do_run(c0, 0);
+            if (c0 + run < n) {
+                do_run(c0 + run, 1);
+                if (c0 + 2 * run < n) do_run(c0 + 2 * run, 2);
+            }
+        }
+    };
+    constexpr int batch = 16;
+    row_job jobs[batch];
+    int ready = 0;
+    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        prepare(jobs[ready], py, xs, xe);
+        if (++ready == batch) {
+            for (const row_job& j : jobs) draw_row(j);
+            ready = 0;
         }
     });
+    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -876,7 +937,12 @@ fill_fn pick_textured(const shade_params& s) {
 }
 
 #if defined(KIT_AVX2)
-const bool g_wide_available = __builtin_cpu_supports("avx2");
+// Asked once at start-up (the processor's features read first: this may run
+// before the library's own start-up code has read them).
+const bool g_wide_available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 bool g_wide = g_wide_available;
 
 fill_fn pick_wide(const shade_params& s) {

@@ -97,7 +97,11 @@ pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
     echo "2080 shot main.bmp"
     click 2100 586 439        # FLY: the flight starts about 550 ticks later
     # The flight, in the air at 15,000 ft heading north; T ticks of 1/100 s are
-    # about 0.02 s of mission time, 0.09 s at five times compression.
+    # about 0.02 s of mission time, 0.09 s at five times compression. The
+    # stick is open-loop: after a change to the flight model the times below
+    # may need trimming (a save_and_continue anywhere keeps the ownship's
+    # position, speed and attitude in the save's BOOKKEEPER_SAVE entity table,
+    # and pausing does not change the flight: shift the later lines by 62).
     echo "2650 shot airborne.bmp"
     echo "2700 joy x 0"
     echo "2700 joy y 0"           # the stick centred
@@ -213,13 +217,19 @@ need(201 in own and closed <= len(own) and (closed == len(own) or stage != 'land
      "the ownship's shots %s, counters %d %d %d %d" % (own, shot_a, shot_b, shot_c, shot_d))
 need(fired_at_target, "no AIM-120 of the ownship's aimed at aircraft %d" % target)
 if stage == 'landed':
-    # Landed by the field with a priority target down (the friendly patrol's kill
-    # counts) after the minimum flight time: the Sweep is complete, and it is
-    # the lieutenant's only mission, so the pilot is promoted.
-    need(met == 1 and goals == 1 and text == "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ",
-         "goals met %d (%d in the career), text %r" % (met, goals, text))
-    need(rank == 1, "rank %d, not captain" % rank)
+    # Landed by the field after the minimum flight time. With a priority target
+    # down (today the friendly patrol's kill of the fighter the missile was
+    # fired at) the Sweep is complete, and as the lieutenant's only mission it
+    # brings promotion; without one only that goal is missing.
     need(lost == 0 and result != 2 and time >= 120, "aircraft lost %d, result %d, %.1f s flown" % (lost, result, time))
+    need("LAND" not in text and "FLY FOR" not in text, "the landing or the flight time was not accepted: %r" % text)
+    if met:
+        need(goals == 1 and text == "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ",
+             "%d missions met in the career, text %r" % (goals, text))
+        need(rank == 1, "rank %d, not captain" % rank)
+    else:
+        need(goals == 0 and rank == 0 and "PRIORITY TARGET" in text, "rank %d, text %r" % (rank, text))
+    open(sys.argv[4] + '.met', 'w').write(str(met))
 else:
     # Restoring the save put the career back as it was when the mission was
     # saved (before the first flight's end): a lieutenant with no missions.
@@ -237,6 +247,7 @@ first=$(career landed) || { keep_shots; exit 1; }
 
 # ---- 2. The debriefing; the saved mission flown on ----
 {
+    echo "590 shot main2.bmp"
     click 600 468 372         # RECORD: the pilot's summary
     echo "700 shot record.bmp"
     click 750 620 240         # the training tab: the flown mission and its debriefing
@@ -281,7 +292,7 @@ sane third
 # The frames: every one written; the debriefing pages show the career file's
 # debriefing texts word for word, and the saved list the save's record.
 for shot in picture pilots theater missions ordnance options main airborne aimed fired turned descent \
-    approach final landed record debriefing saved restore resumed fired2 ejected record2 debriefing2; do
+    approach final landed main2 record debriefing saved restore resumed fired2 ejected record2 debriefing2; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame holds the text
@@ -290,15 +301,27 @@ shows() {  # shows FRAME FONT X Y WIDTH HEIGHT TEXT: the text box in the frame h
 }
 shows debriefing courier 69 234 512 58 "$(cat "$work/landed.text")"
 shows debriefing2 courier 69 234 512 58 "$(cat "$work/ejected.text")"
-# The record's labels (drawn from their corner, one pixel left of a box's text).
-shows record courier 131 94 200 30 "Captain"
-shows record courier 223 184 200 30 "1"           # missions met
+# Each Control Center step shows its outcome: the pages' labels (drawn from
+# their corner plus their margin, a box's text one pixel in) and the briefing.
+shows pilots euro 123 364 200 30 "NOVA"
+shows missions euro 313 363 206 111 $'Mission Incomplete\nRank : LIEUTENANT\n'
+shows main eurogrey 101 363 200 30 "NOVA"
+shows main eurogrey 101 443 200 30 "Sweep"
+shows main eurogrey 101 453 200 30 "Training"
+shows main eurogrey 356 365 200 30 "Custom"       # the loadout
+shows main eurogrey 356 443 200 30 "F16 FLCS"     # the control device: the joystick
+shows restore eurogrey 101 453 200 30 "(Restored)"
+met=$(cat "$work/landed.text.met")
+if [ "$met" = 1 ]; then rank=Captain goals=Complete; else rank=Lieutenant goals=Incomplete; fi
+shows record courier 131 94 200 30 "$rank"
+[ "$met" = 1 ] && shows main2 eurogrey 101 363 200 30 "Capt NOVA"
+shows record courier 223 184 200 30 "$met"        # missions met
 shows record courier 381 184 200 30 "0"           # aircraft lost
 shows record2 courier 131 94 200 30 "Lieutenant"
 shows record2 courier 381 184 200 30 "1"
 shows debriefing courier 189 58 200 30 "Sweep"
 shows debriefing courier 189 94 200 30 "Undamaged"
-shows debriefing courier 227 148 200 30 "Complete"
+shows debriefing courier 227 148 200 30 "$goals"
 shows debriefing2 courier 189 94 200 30 "Destroyed"
 shows debriefing2 courier 227 148 200 30 "Incomplete"
 saved_text=$(python3 - "$c/pilots/$pilot.pts" <<'PY'

@@ -121,6 +121,48 @@ TEST_F(gun_fixture, automatic_targets) {
     EXPECT_EQ(gun_records.records[1].target, 30);
 }
 
+// Strafing with the pipper on a target while another stands a little off the
+// line and farther on: the rounds go to, and hit, the one they pass closest.
+// The same for aircraft ahead flying away, whatever the speeds.
+TEST_F(gun_fixture, the_automatic_choice_is_the_target_the_rounds_pass_closest) {
+    struct {
+        uint8_t kind;
+        float target_speed;  // north, ft/s
+    } cases[] = {{kind_static, 0.0f}, {kind_aircraft, 1500.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        gun_load();
+        ac_count = 0;
+        surface_entity_list.count = 0;
+        velocity(0, 650.0f, 0.0f, 0.0f);  // the ownship's own speed adds to the rounds'
+        os_public.head.height_above_terrain = 1000.0f;
+        place(30, c.kind, 2, 2000.0, 0.0, 10000.0f, 50);   // in the pipper
+        place(31, c.kind, 2, 3000.0, 300.0, 10000.0f, 50);  // beyond, 300 ft off the line
+        velocity(30, c.target_speed, 0.0f, 0.0f);
+        velocity(31, c.target_speed, 0.0f, 0.0f);
+        if (c.kind == kind_aircraft) {
+            ac_count = 2;
+            ac_slots[0] = 31;
+            ac_slots[1] = 30;
+        } else {
+            surface_entity_list.count = 2;
+            surface_entity_list.slots[0] = 31;
+            surface_entity_list.slots[1] = 30;
+            gun_load();
+        }
+        posted().clear();
+        fire(1, 0, -1, 4);
+        ASSERT_EQ(gun_table.active_count, 1);
+        EXPECT_EQ(gun_records.records[0].target, 30);
+        if (c.kind == kind_aircraft) continue;  // nothing moves the aircraft here
+        frames(40);
+        auto hits = of(module_se, hit_code_forces);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].as<hit_message>().hit_entity, 30);
+        EXPECT_EQ(of(module_skp, 3).size(), 1u);
+    }
+}
+
 TEST_F(gun_fixture, a_site_leads_its_target_and_holds_fire_without_one) {
     place(30, 8, 2, 0.0, 0.0, 0.0f);
     place(6, kind_aircraft, 1, 4000.0, -2000.0, 3000.0f, 50);

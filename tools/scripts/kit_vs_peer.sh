@@ -6,6 +6,7 @@
 # that the figures share one stretch of the machine's load.
 #
 #   tools/scripts/kit_vs_peer.sh [ROUNDS] [CORE]      (defaults 5 and 3)
+#   BUILD=dir (default build-rel), KIT_TUNABLES=1 (below)
 #
 # Each round runs the peer (median of 200 frames) and bench_kit3d (median of
 # 9 repetitions, each the mean of at least 0.1 s of frames) for each case.
@@ -32,16 +33,19 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j3 --target bench_kit3d >/dev/null
 
-# llvmpipe on one thread; malloc keeps its memory between frames (without
-# these llvmpipe spends a fifth of its time in page faults).
-export LP_NUM_THREADS=0
-export GLIBC_TUNABLES=glibc.malloc.top_pad=64M:glibc.malloc.trim_threshold=256M:glibc.malloc.mmap_threshold=32M
+# The peer: llvmpipe on one thread, and malloc keeping its memory between
+# frames (without these llvmpipe spends a fifth of its time in page faults).
+# The kit runs as the game does, with the allocator's defaults; KIT_TUNABLES=1
+# gives it the peer's malloc settings too (it then measures some 15 % slower:
+# its buffers land elsewhere).
+PEER_TUNABLES=glibc.malloc.top_pad=64M:glibc.malloc.trim_threshold=256M:glibc.malloc.mmap_threshold=32M
 
 peer_ms() {  # MODE -> median wall ms a frame
-    taskset -c "$core" "$peer_bin" 3000 1 200 "$1" rgba 32 | sed -n 's/.*wall med \([0-9.]*\) .*/\1/p'
+    LP_NUM_THREADS=0 GLIBC_TUNABLES=$PEER_TUNABLES taskset -c "$core" "$peer_bin" 3000 1 200 "$1" rgba 32 |
+        sed -n 's/.*wall med \([0-9.]*\) .*/\1/p'
 }
 kit_ms() {  # MODE -> median wall ms a frame
-    taskset -c "$core" "$build/bench/bench_kit3d" --benchmark_filter="BM_$1_3000" --benchmark_repetitions=9 \
+    env ${KIT_TUNABLES:+GLIBC_TUNABLES=$PEER_TUNABLES} taskset -c "$core" "$build/bench/bench_kit3d" --benchmark_filter="BM_$1_3000" --benchmark_repetitions=9 \
         --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true 2>/dev/null |
         awk '/_median/ { t = $2; if ($3 == "us") t /= 1000; else if ($3 == "ns") t /= 1e6; printf "%.4f\n", t }'
 }

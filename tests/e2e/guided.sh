@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Guided weapons flown headless, each locked as a pilot locks it, launched and
+# seen to hit. The sweep mission's ownship starts 30000 ft south of the SA-6
+# battery at 3000 ft with a HARM, Mavericks and GBU-10s, and the sweep's
+# fighters stay home.
+#  - HARM: the ground-map radar finds the battery (its radar is on), the
+#    nearest track becomes the target, fixed-target track holds it, and the
+#    HARM goes at the emitter.
+#  - Maverick: the seeker, handed the radar's target on selection, is made the
+#    sensor of interest, its lock broken, slewed with the mouse onto the radar
+#    tower east of the battery and locked there by the designate key; the
+#    weapon video shows the lock and then follows the missile in flight.
+#  - GBU-10: selected while the Maverick flies and the radar still tracks the
+#    battery; 3 s after the Maverick is gone the seeker is set up for it and
+#    takes the radar's target; released inside the glide window shown by the
+#    in-range cue, it glides onto the battery.
+# The saved mission must show each weapon fuzed on the target it was locked
+# on; the weapon video must show LOCK while locked and not in flight.
+# KEEP=DIR keeps the frames there.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "guided: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/w"
+# 3000 ft at 450 ft/s heading north, 30000 ft south of the battery (slot 30 at
+# north 660000, east 600000); Maverick x3 on station 2, a GBU-10 on stations 3
+# and 5, a HARM on station 6.
+python3 - "$work/w/theater/qor/demo1.own" <<'PY'
+import struct, sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+struct.pack_into('<ff', b, 12, 450.0, 3000.0)
+struct.pack_into('<dd', b, 20, 630000.0, 600000.0)
+struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
+stations = [(0, 0), (0, 0), (3, 3), (5, 1), (0, 0), (5, 1), (4, 1), (0, 0), (0, 0)]
+for i, (kind, count) in enumerate(stations):
+    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
+open(p, 'wb').write(b)
+PY
+# No computer aircraft; and the pilot's options keep the ownship from being
+# destroyed (the battery fires back twice before the GBU-10 arrives).
+printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"
+python3 - "$work/w/qd_exp.dat" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+b[445 + 4] = 0
+open(p, 'wb').write(b)
+PY
+# Keys: 4 steps the air-to-ground stores, r the radar power, 6 the right MFD's
+# page (to the weapon video), 2 the radar mode (GM to FTT), Return releases,
+# $ steps the stores back, 8 the sensor of interest, ` designates (a second
+# press breaks the lock), * the sensor of interest back.
+cat >"$work/w.script" <<'SCRIPT'
+650 mouse 586 439 1
+654 mouse 586 439 0
+1200 key 4 press
+1210 key 4 press
+1220 key 4 press
+1230 key R press
+1240 key 6 press
+1250 key 6 press
+1260 key 6 press
+1660 key 2 press
+1672 shot arm.bmp
+1680 key Return press
+1700 text $
+1710 key 8 press
+1720 key ` press
+1730 mouse 380 236
+1780 key ` press
+1790 shot eo_lock.bmp
+1800 key Return press
+2400 shot eo_flight.bmp
+2450 text $
+3760 shot gbu_lock.bmp
+3900 key Return press
+3950 shot gbu_flight.bmp
+4900 key Escape press
+5000 key Down press
+5010 key Down press
+5020 key Return press
+5100 key Down press
+5110 key Return press
+5400 key Return press
+SCRIPT
+(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=6000 \
+    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
+code=$?
+grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
+[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
+save="$work/w/theater/qor/saved/00010001.sav"
+[ -s "$save" ] || fail "the mission was not saved"
+if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+python3 - "$save" "$work/w" <<'PY' || exit 1
+import struct, sys
+save, frames = sys.argv[1], sys.argv[2]
+problems = []
+
+# "LOCK", bottom right of the weapon video on the right MFD, in the MFD's text colour.
+def lock_shown(name):
+    data = open(f"{frames}/{name}.bmp", "rb").read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    stride = (width + 3) & ~3
+    lit = 0
+    for y in range(462, 478):
+        row = y if height < 0 else abs(height) - 1 - y
+        lit += sum(1 for x in range(550, 600) if data[offset + row * stride + x] == 210)
+    return lit > 0
+for name, locked in (("eo_lock", True), ("eo_flight", False), ("gbu_lock", True), ("gbu_flight", False)):
+    if lock_shown(name) != locked:
+        problems.append(f"the weapon video {'does not show' if locked else 'shows'} LOCK in {name}")
+
+data = open(save, "rb").read()
+tag = b"SCOREKEEPER_SAVE\n"
+at = data.find(tag)
+if at < 0:
+    sys.exit("guided: no scorekeeper section")
+block = data[at + len(tag):at + len(tag) + 8268]
+enemy_surface = struct.unpack_from("<i", block, 24)[0]
+events = {}
+for i in range(struct.unpack_from("<i", block, 688)[0]):
+    e = block[700 + 68 * i:768 + 68 * i]
+    shooter, target = struct.unpack_from("<ii", e, 4)
+    model = struct.unpack_from("<i", e, 16)[0]
+    time_of_flight, result, damage, miss = struct.unpack_from("<fiff", e, 52)
+    if shooter == 0:
+        events.setdefault(model, []).append((target, result, damage, miss, time_of_flight))
+report = []
+# Fuzed on the target (7), or fuzed and destroyed it (16).
+for model, name, want in ((205, "HARM", 30), (204, "Maverick", 22), (206, "GBU-10", 30)):
+    shots = events.get(model, [])
+    if len(shots) != 1:
+        problems.append(f"{len(shots)} {name} launches reported, not 1")
+        continue
+    target, result, damage, miss, flight = shots[0]
+    if target != want or result not in (7, 16) or damage <= 0.0:
+        problems.append(f"the {name} did not hit slot {want}: target {target}, result {result}, damage {damage:.2f}, miss {miss:.0f} ft")
+    report.append(f"{name} on slot {target} after {flight:.1f} s, {'destroyed' if result == 16 else 'hit'} "
+                  f"(kill probability {damage:.2f}, {miss:.0f} ft)")
+if enemy_surface < 1:
+    problems.append("no enemy surface unit counted destroyed")
+if problems:
+    sys.exit("guided: " + "; ".join(problems))
+print("guided: " + "; ".join(report) + f"; {enemy_surface} surface units destroyed")
+PY

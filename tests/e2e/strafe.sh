@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# A strafing pass flown headless with the keyboard stick. The ownship starts
+# at 2000 ft, 11500 ft south of the hangars north of the home field and flying
+# at them, the gun selected. Three taps of keypad 8 push the nose over (each
+# tap moves the stick a fifteenth of its travel, and the stick stays where it
+# is left); keypad 5 centres the stick once the nose is on the hangar, and the
+# aircraft holds its dive with the hangar in the pipper while the trigger is
+# held from 4800 ft down to 3000 ft; six taps of keypad 2 pull it out. A crash
+# would end the flight: the pause menu must still save the mission, whose
+# scorekeeper must count gun hits and whose surface section must show the
+# hangar worn down by them. KEEP=DIR keeps the frames there.
+set -uo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "strafe: $*" >&2; exit 1; }
+
+cp -r "$data" "$work/w"
+# 2000 ft at 450 ft/s heading north, from north 650000 on the line of the
+# hangar in slot 20 (north 661500, east 604000); no stores but the gun.
+python3 - "$work/w/theater/qor/demo1.own" <<'PY'
+import struct, sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+struct.pack_into('<ff', b, 12, 450.0, 2000.0)
+struct.pack_into('<dd', b, 20, 650000.0, 604000.0)
+struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
+for i in range(9):
+    struct.pack_into('<ii', b, 60 + 8 * i, 0, 0)
+open(p, 'wb').write(b)
+PY
+printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"  # the sweep's fighters stay home
+cat >"$work/w.script" <<'SCRIPT'
+650 mouse 586 439 1
+654 mouse 586 439 0
+1200 key 4 press
+1540 key Keypad 8 press
+1550 key Keypad 8 press
+1560 key Keypad 8 press
+1700 shot push.bmp
+1840 key Keypad 5 press
+1975 key Space down
+2050 shot strafe.bmp
+2150 key Space up
+2160 key Keypad 2 press
+2165 key Keypad 2 press
+2180 key Keypad 2 press
+2190 key Keypad 2 press
+2200 key Keypad 2 press
+2210 key Keypad 2 press
+2300 shot pullout.bmp
+2600 key Escape press
+2700 key Down press
+2710 key Down press
+2720 key Return press
+2800 key Down press
+2810 key Return press
+3100 key Return press
+SCRIPT
+(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=3600 \
+    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
+code=$?
+grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
+[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
+save="$work/w/theater/qor/saved/00010001.sav"
+[ -s "$save" ] || fail "the mission was not saved (did the pass end in the ground?)"
+if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+python3 - "$save" <<'PY' || exit 1
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+problems = []
+tag = b"SCOREKEEPER_SAVE\n"
+at = data.find(tag)
+if at < 0:
+    sys.exit("strafe: no scorekeeper section")
+block = data[at + len(tag):at + len(tag) + 8268]
+gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
+enemy_surface = struct.unpack_from("<i", block, 24)[0]
+tag = b"SURFACE_ENTITY_SAVE\n"
+at = data.find(tag)
+if at < 0:
+    sys.exit("strafe: no surface entity section")
+healths = data.find(tag) + len(tag) + 2188 + 684  # block 2: thresholds, then healths by slot
+health = struct.unpack_from("<f", data, healths + 4 * 20)[0]
+if gun_hits <= 0:
+    problems.append(f"no gun hits ({gun_misses} rounds missed)")
+if health >= 1.0:
+    problems.append("the hangar took no damage")
+if problems:
+    sys.exit("strafe: " + "; ".join(problems))
+print(f"strafe: {gun_hits} rounds hit, {gun_misses} missed; the hangar's health is {health:.2f}, "
+      f"{enemy_surface} surface unit destroyed")
+PY
