@@ -251,6 +251,9 @@ void cb_callsign_list_select(list_rec* l, int32_t row) {
     if (!sign) return;
     copy_bounded(game_state.callsign, sizeof game_state.callsign, sign);
     set_label(fe.callsign_label, game_state.callsign);
+    // The main page shows the call sign too: without this it kept the old one
+    // until some other choice refreshed the texts.
+    refresh_page_texts();
     draw_page();
 }
 

@@ -89,6 +89,17 @@ TEST_F(pages, status_texts_follow_the_choices) {
     EXPECT_STREQ(fe.main_status[7]->text, "Custom ");
 }
 
+TEST_F(pages, a_chosen_call_sign_shows_on_the_main_page_at_once) {
+    ASSERT_NE(fe.callsign_list, nullptr);
+    ASSERT_GE(fe.callsign_list->row_count, 2);
+    const std::string sign = fe.callsign_list->rows[1].text;
+    ASSERT_STRNE(fe.main_status[1]->text, sign.c_str());
+    fe.callsign_list->selected = 1;
+    cb_callsign_list_select(fe.callsign_list, 1);
+    EXPECT_STREQ(game_state.callsign, sign.c_str());
+    EXPECT_STREQ(fe.main_status[1]->text, sign.c_str());
+}
+
 TEST_F(pages, stations_take_stores_only_where_allowed) {
     select_page(page_ordnance);
     for (auto& s : game_state.stations) s = station_entry{};

@@ -185,9 +185,10 @@ void cockpit_panel(screen_pictures& s) {
     mfd_bezel(s, 42, 340, 140, 9);
     mfd_bezel(s, 456, 340, 140, 11);
     common_instruments(s, 0);
-    // Centre console: the landing gear handle and the labels.
+    // Centre console: the landing gear handle (a plain knob: the panel lights
+    // no lamp here, the gear-down lamp is the instrument view's) and the labels.
     s.bevel(216, 330, 26, 50, bezel);
-    s.disc(229, 336, 6, col::red);
+    s.disc(229, 336, 6, knob);
     s.text("GEAR", 218, 384, label);
     s.text("RWR", 142, 330, label);
     s.text("ADI", 473, 330, label);

@@ -346,8 +346,8 @@ MKDATA_GENERATOR(gen_control_center) {
     ordnance.polygon({{60, 168}, {250, 150}, {300, 20}, {330, 20}, {300, 150}, {520, 160}, {590, 120}, {600, 120},
                       {580, 168}, {600, 216}, {590, 216}, {520, 176}, {300, 186}, {330, 316}, {300, 316}, {250, 186}},
                      col::panel);
-    caption(ordnance, "AIR TO AIR", 167, 345, col::gold);
-    caption(ordnance, "AIR TO GROUND", 13, 345, col::gold);
+    caption(ordnance, "MISSILES", 167, 345, col::gold);
+    caption(ordnance, "BOMBS", 13, 345, col::gold);
     caption(ordnance, "PODS", 322, 345, col::gold);
     caption(ordnance, "STATIONS", 560, 330 - 10, col::gold);
     for (int i = 0; i < 9; ++i) caption(ordnance, std::to_string(i + 1), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);

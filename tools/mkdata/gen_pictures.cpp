@@ -98,8 +98,8 @@ canvas scene_picture() {
 canvas intro_picture() {
     canvas c(640, 480);
     landscape(c, 250, 560, 70, col::white, false);
-    c.text_shadowed("CLEARED FOR TAKE-OFF", 320, 60, 3, col::white, col::black);
-    c.text_shadowed("RUNWAY 27", 320, 100, 2, col::gold, col::black);
+    c.text_shadowed("CLEARED FOR THE MISSION", 320, 60, 3, col::white, col::black);
+    c.text_shadowed("QOR AIR BASE  RUNWAY 36", 320, 100, 2, col::gold, col::black);
     return c;
 }
 
@@ -226,22 +226,37 @@ void front_end_font(const context& ctx, const std::string& name, uint8_t ink, bo
     write_text(ctx, "bmps/" + name + ".dat", metrics);
 }
 
-// The weapon-list font: each letter A..R is a small store picture.
+// The weapon-list font: each letter A..R is one row of the ordnance page's
+// store lists, a small picture of the store and its name (with the count the
+// row loads), so that the player can tell an AIM-9 from an AIM-120.
 void weapons_font(const context& ctx, const palette& pal) {
-    const int cell = 40;
+    enum shape { missile, bomb, pod };
+    struct store_row {
+        const char* name;
+        shape kind;
+    };
+    // The letters in order A..R; the lists show E F O P G H Q I R J, A B C M N D
+    // and K L, the store choices 6..15, 0..5 and 16, 17.
+    static const store_row rows[18] = {
+        {"AIM-9", missile},     {"AIM-120", missile},  {"AGM-65", missile},  {"AGM-88", missile},
+        {"GBU-10", bomb},       {"MK 82", bomb},       {"MK 84", bomb},      {"MK 20", bomb},
+        {"CBU-72", bomb},       {"B61", bomb},         {"ECM POD", pod},     {"FUEL TANK", pod},
+        {"AGM-65 X2", missile}, {"AGM-65 X3", missile}, {"MK 82 X2", bomb}, {"MK 82 X3", bomb},
+        {"MK 20 X2", bomb},     {"CBU-72 X2", bomb}};
+    const int picture = 27, cell = 84;  // the widest name, "FUEL TANK", ends at 27 + 9 x 6 = 81
     canvas c(18 * cell, 9);
     std::string metrics;
     for (int i = 0; i < 18; ++i) {
         const int x = i * cell;
-        const int len = 22 + (i * 7) % 16;
+        const int len = 18;
         const uint8_t ink = col::text;
-        if (i % 3 == 0) {  // missile: slim body, pointed nose, fins
+        if (rows[i].kind == missile) {  // slim body, pointed nose, fins
             c.fill(x + 2, 4, len, 1, ink);
             c.fill(x + 2, 3, len - 3, 3, ink);
             c.line(x + 2, 0, x + 6, 3, ink);
             c.line(x + 2, 8, x + 6, 5, ink);
             c.fill(x + len / 2, 2, 3, 5, ink);
-        } else if (i % 3 == 1) {  // bomb: fat body and tail box
+        } else if (rows[i].kind == bomb) {  // fat body and tail box
             c.disc(x + 10.0 + len / 2.0, 4.5, 4, ink);
             c.fill(x + 10, 1, len / 2 + 1, 7, ink);
             c.frame(x + 2, 1, 8, 7, ink);
@@ -250,6 +265,7 @@ void weapons_font(const context& ctx, const palette& pal) {
             c.disc(x + 5.0, 4.5, 2.5, ink);
             c.disc(x + len - 1.0, 4.5, 2.5, ink);
         }
+        c.text(rows[i].name, x + picture, 1, 1, ink);
         char line[32];
         std::snprintf(line, sizeof line, "%c %d %d\r\n", 'A' + i, x, x + cell - 1);
         metrics += line;
