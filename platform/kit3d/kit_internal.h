@@ -60,7 +60,7 @@ struct rw_clump {
 struct rw_texture {
     char name[32];
     int32_t width, height, frames, frame;
-    std::vector<uint8_t> pixels;  // width x height x frames
+    std::vector<uint8_t> pixels;  // width x height x frames, then three bytes more (a word read at any texel)
     std::vector<uint8_t> mask;    // same size, 1 drawn / 0 clear; empty = all drawn
     rw_texture* next;
 };

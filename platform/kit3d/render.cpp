@@ -187,7 +187,6 @@ constexpr std::array<uint64_t, 256> byte_masks = [] {
 struct span_ctx {
     const uint8_t *texels, *mask, *shade, *colours, *fog_table;
     int32_t tw, th, cell, base;
-    int32_t texel_limit;  // the last texel number from which four bytes can be read
     uint8_t flat;
     float scale, fog_iw0, fog_k, fog_last;
     span_attrs d;  // steps along a row
@@ -201,7 +200,6 @@ inline span_ctx make_span_ctx(const target& t, const shade_params& s, const span
     c.colours = t.colour;
     c.fog_table = t.fog_table;
     c.tw = s.textured ? s.tex->width : 0;
-    c.texel_limit = s.textured ? static_cast<int32_t>(s.tex->pixels.data() + s.tex->pixels.size() - s.texels) - 4 : 0;
     c.th = s.textured ? s.tex->height : 0;
     c.cell = s.cell;
     c.base = t.depth_base;
@@ -636,10 +634,11 @@ inline __m256i depth8(__m256 iw, __m256 scale, __m256 top, __m256i epoch) {
 
 // The low bytes of eight numbers as one word, the first lowest.
 inline uint64_t low_bytes(__m256i v) {
-    const __m256i w = _mm256_packus_epi16(_mm256_packus_epi32(v, v), _mm256_setzero_si256());
-    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(w)));
-    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(w, 1)));
-    return lo | static_cast<uint64_t>(hi) << 32;
+    // Each half's four low bytes to its first four, then the two halves' together.
+    const __m256i pick = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                          0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pick), _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(w)));
 }
 
 // (u, v) four times over.
@@ -745,7 +744,6 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const texels = c.texels;
     const uint8_t* const shade = c.shade;
     const uint8_t* const fog_table = c.fog_table;
-    const int32_t texel_limit = c.texel_limit;
     const __m256 uv_d = pair_of(c.d.u, c.d.v);
     const __m256 uv_size = pair_of(static_cast<float>(tw), static_cast<float>(th));
     const __m256i chunk_ends = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
@@ -770,12 +768,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         bool room;
         span_attrs a;
         int32_t lv, dlv;
-        __m256i f8, df8;  // per run r: (u, v) at its start in lanes 2r, 2r + 1, and its step
+        alignas(32) int32_t f[8], df[8];  // per run r: (u, v) at its start in 2r, 2r + 1, and its step
     };
     // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
     // a start and three runs' ends at a time, in pairs of lanes, each lane
     // worked out as a lone coordinate would be.
-    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m256i& f8, __m256i& df8) __attribute__((always_inline)) {
+    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df) __attribute__((always_inline)) {
+        if (n - c0 <= run) {
+            // One run: its start and end in half the lanes (the same sums,
+            // for half the dividing).
+            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+            const __m128 fi = _mm_cvtepi32_ps(at);
+            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
+            __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
+            if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
+            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
+            const __m128 step = _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
+            return;
+        }
         const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
         const __m256 fi = _mm256_cvtepi32_ps(at);
         const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
@@ -790,9 +803,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
         const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
                                                 _mm256_set1_epi32(1));
-        f8 = _mm256_cvttps_epi32(uv);
-        df8 = _mm256_permutevar8x32_epi32(
-            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f), _mm256_cvttps_epi32(uv));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(df), _mm256_permutevar8x32_epi32(
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
     };
     auto prepare = [&](row_job& j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
         const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
@@ -813,7 +826,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
             j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
         }
-        ends(a, n, 0, j.f8, j.df8);
+        ends(a, n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -821,10 +834,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const bool room = j.room;
         const span_attrs& a = j.a;
-        __m256i f8 = j.f8, df8 = j.df8;
+        // The first three runs' coordinates as made ready; later runs' worked out here.
+        alignas(32) int32_t more_f[8], more_df[8];
+        const int32_t* f = j.f;
+        const int32_t* df = j.df;
         const __m256 vbase = _mm256_set1_ps(a.iw), vstep = _mm256_set1_ps(c.d.iw);
         int32_t qcopy[run];
         uint8_t pcopy[run];
+        __m256 chunk_lanes = lane;
         auto do_run = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const int32_t count = std::min(run, n - i0), last = count - 1;
             int32_t* q = zb + i0;
@@ -836,10 +853,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                 q = qcopy;
                 p = pcopy;
             }
-            const __m256i fu = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r));
-            const __m256i fv = _mm256_permutevar8x32_epi32(f8, _mm256_set1_epi32(2 * r + 1));
-            const __m256i dfu = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r));
-            const __m256i dfv = _mm256_permutevar8x32_epi32(df8, _mm256_set1_epi32(2 * r + 1));
+            const __m256i fu = _mm256_set1_epi32(f[2 * r]), fv = _mm256_set1_epi32(f[2 * r + 1]);
+            const __m256i dfu = _mm256_set1_epi32(df[2 * r]), dfv = _mm256_set1_epi32(df[2 * r + 1]);
             // Texel numbers: each coordinate's whole part held within the texture.
             const __m256i uu = _mm256_add_epi32(fu, _mm256_mullo_epi32(lane_i, dfu));
             const __m256i vv = _mm256_add_epi32(fv, _mm256_mullo_epi32(lane_i, dfv));
@@ -848,21 +863,18 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // Both fit 16 bits: v in the low half and u in the high, one multiply-add makes v x width + u.
             const __m256i k = _mm256_madd_epi16(_mm256_or_si256(tv, _mm256_slli_epi32(tu, 16)), row_mul);
             // Depth, and which to draw.
-            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i0)), lane)));
+            // The pixels' numbers along the span, as floats (whole numbers: exact either way).
+            const __m256 at = _mm256_add_ps(chunk_lanes, _mm256_set1_ps(static_cast<float>(run * r)));
+            const __m256 iw = _mm256_add_ps(vbase, _mm256_mul_ps(vstep, at));
             const __m256i z = depth8(iw, vscale, vtop, vepoch);
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
             unsigned draw = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(old, z))));
             draw = ~draw & (0xffu >> (run - count));
             if (draw != 0) {
-                __m256i col;
-                if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(texel_limit)))) == 0) {
-                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1), byte);
-                } else {  // the texture's last texels: a word read there would run past its end
-                    alignas(32) int32_t kk[run], cc[run];
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
-                    for (int32_t j = 0; j < run; ++j) cc[j] = texels[kk[j]];
-                    col = _mm256_load_si256(reinterpret_cast<const __m256i*>(cc));
-                }
+                // A word read at each texel (the texture's storage goes on three
+                // bytes past its last), its low byte the texel.
+                __m256i col = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), k, 1);
+                if constexpr (Lit || Fog) col = _mm256_and_si256(col, byte);  // only the low byte is kept below
                 if constexpr (Lit) {
                     // Levels past the span's end held at its last pixel's, inside the table.
                     const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
@@ -900,7 +912,12 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         };
         for (int32_t c0 = 0; c0 < n; c0 += 3 * run) {
-            if (c0 > 0) ends(a, n, c0, f8, df8);
+            chunk_lanes = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(c0)), lane);
+            if (c0 > 0) {
+                ends(a, n, c0, more_f, more_df);
+                f = more_f;
+                df = more_df;
+            }
             do_run(c0, 0);
             if (c0 + run < n) {
                 do_run(c0 + run, 1);

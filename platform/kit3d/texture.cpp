@@ -155,6 +155,7 @@ rw_texture* rw_texture_create(const char* name, int32_t width, int32_t frame_hei
     t->frames = frames;
     t->frame = 0;
     t->pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(frame_height) * frames);
+    t->pixels.resize(t->pixels.size() + 3);  // so that a word can be read at the last texel (the fill does)
     t->next = g_textures;
     g_textures = t;
     return t;
