@@ -81,6 +81,11 @@ TEST_F(demo_world, every_detail_levels_group_file_loads) {
                 EXPECT_NE(clump_table[index].clump, nullptr) << g;
             }
         EXPECT_NE(find_group(1, 0), -1);     // a model the mission uses
+        if (detail > 0) {  // the F-16's landing gear, shown up close while it is down
+            const int32_t gear = find_group(1, 5);
+            ASSERT_GE(gear, 0) << detail;
+            EXPECT_NE(clump_table[gear].clump, nullptr) << detail;
+        }
         EXPECT_EQ(group_first[3], -1);       // one it does not use
         EXPECT_TRUE(group_flags[2001] & group_multi_name);
         EXPECT_EQ(flight_camera_slots[0], 1);

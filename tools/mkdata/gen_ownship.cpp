@@ -3,7 +3,7 @@
 // waypoints and the mission's goals.
 //
 // Source keywords (positions in feet, north then east; altitudes in feet up):
-//   model M | side S | airborne 0/1 | speed KT | height FT
+//   model M | side S | airborne 0/1 | speed FT/S (true airspeed) | height FT
 //   position NORTH EAST | attitude HEADING CLIMB BANK
 //   gun ROUNDS | chaff N | flares N | fuel LB
 //   station 0..8 KIND COUNT          (4 the centre line; stations left out are empty)
