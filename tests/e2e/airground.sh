@@ -54,20 +54,14 @@ e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
 import struct, sys
+from e2e_files import Frame, section
 save, frames = sys.argv[1], sys.argv[2]
 problems = []
 
 # The HUD's mode name, bottom left of the HUD, in the HUD's own colour.
 def mode_name(name):
-    data = open(f"{frames}/{name}.bmp", "rb").read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width + 3) & ~3
-    rows = []
-    for y in range(215, 224):
-        row = y if height < 0 else abs(height) - 1 - y
-        rows.append(bytes(1 if data[offset + row * stride + x] == 223 else 0 for x in range(208, 242)))
-    return b"".join(rows)
+    frame = Frame(f"{frames}/{name}.bmp")
+    return b"".join(bytes(1 if frame.at(x, y) == 223 else 0 for x in range(208, 242)) for y in range(215, 224))
 names = {n: mode_name(n) for n in ("ccip", "eo", "arm", "strf", "ccip2")}
 if any(sum(v) == 0 for v in names.values()):
     problems.append("a frame shows no mode name")
@@ -76,12 +70,7 @@ if len({names[n] for n in ("ccip", "eo", "arm", "strf")}) != 4:
 if names["ccip2"] != names["ccip"]:
     problems.append("back on the bombs the HUD is not in CCIP again")
 
-data = open(save, "rb").read()
-tag = b"SCOREKEEPER_SAVE\n"
-at = data.find(tag)
-if at < 0:
-    sys.exit("airground: no scorekeeper section")
-block = data[at + len(tag):at + len(tag) + 8268]
+block = section(open(save, "rb").read(), b"SCOREKEEPER_SAVE", 8268, "airground", "scorekeeper")
 enemy_surface = struct.unpack_from("<i", block, 24)[0]
 gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
 events = []

@@ -75,30 +75,19 @@ e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
 import struct, sys
+from e2e_files import Frame, section
 save, frames = sys.argv[1], sys.argv[2]
 problems = []
 
 # "LOCK", bottom right of the weapon video on the right MFD, in the MFD's text colour.
 def lock_shown(name):
-    data = open(f"{frames}/{name}.bmp", "rb").read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width + 3) & ~3
-    lit = 0
-    for y in range(462, 478):
-        row = y if height < 0 else abs(height) - 1 - y
-        lit += sum(1 for x in range(550, 600) if data[offset + row * stride + x] == 210)
-    return lit > 0
+    frame = Frame(f"{frames}/{name}.bmp")
+    return any(frame.at(x, y) == 210 for y in range(462, 478) for x in range(550, 600))
 for name, locked in (("eo_lock", True), ("eo_flight", False), ("gbu_lock", True), ("gbu_flight", False)):
     if lock_shown(name) != locked:
         problems.append(f"the weapon video {'does not show' if locked else 'shows'} LOCK in {name}")
 
-data = open(save, "rb").read()
-tag = b"SCOREKEEPER_SAVE\n"
-at = data.find(tag)
-if at < 0:
-    sys.exit("guided: no scorekeeper section")
-block = data[at + len(tag):at + len(tag) + 8268]
+block = section(open(save, "rb").read(), b"SCOREKEEPER_SAVE", 8268, "guided", "scorekeeper")
 enemy_surface = struct.unpack_from("<i", block, 24)[0]
 events = {}
 for i in range(struct.unpack_from("<i", block, 688)[0]):

@@ -6,6 +6,9 @@
 # Game runs take $game; a run called NAME plays $work/NAME.script and leaves
 # $work/NAME.out and $work/NAME.err.
 
+# The Python checks import the readers of e2e_files.py from this folder.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+
 e2e_begin() {  # e2e_begin NAME
     e2e_name=$1
     e2e_on_fail=

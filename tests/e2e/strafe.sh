@@ -53,21 +53,15 @@ e2e_saved "$work/w" "did the pass end in the ground?"
 e2e_keep "$work/w"
 python3 - "$save" <<'PY' || exit 1
 import struct, sys
+from e2e_files import section
 data = open(sys.argv[1], "rb").read()
 problems = []
-tag = b"SCOREKEEPER_SAVE\n"
-at = data.find(tag)
-if at < 0:
-    sys.exit("strafe: no scorekeeper section")
-block = data[at + len(tag):at + len(tag) + 8268]
+block = section(data, b"SCOREKEEPER_SAVE", 8268, "strafe", "scorekeeper")
 gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
 enemy_surface = struct.unpack_from("<i", block, 24)[0]
-tag = b"SURFACE_ENTITY_SAVE\n"
-at = data.find(tag)
-if at < 0:
-    sys.exit("strafe: no surface entity section")
-healths = data.find(tag) + len(tag) + 2188 + 684  # block 2: thresholds, then healths by slot
-health = struct.unpack_from("<f", data, healths + 4 * 20)[0]
+healths = 2188 + 684  # block 2: thresholds, then healths by slot
+surface = section(data, b"SURFACE_ENTITY_SAVE", healths + 4 * 21, "strafe", "surface entity")
+health = struct.unpack_from("<f", surface, healths + 4 * 20)[0]
 if gun_hits <= 0:
     problems.append(f"no gun hits ({gun_misses} rounds missed)")
 if health >= 1.0:

@@ -47,12 +47,8 @@ e2e_saved "$work/w"
 [ -s "$work/w/after.bmp" ] || fail "no frame after the shots"
 python3 - "$save" <<'PY' || exit 1
 import struct, sys
-data = open(sys.argv[1], 'rb').read()
-tag = b"OWNSHIP_SAVE\n"
-at = data.find(tag)
-if at < 0:
-    sys.exit("weapons: no ownship section")
-public = data[at + len(tag):at + len(tag) + 2956]
+from e2e_files import section
+public = section(open(sys.argv[1], 'rb').read(), b"OWNSHIP_SAVE", 2956, "weapons", "ownship")
 # The stores record follows the head, panel, warning receiver, HUD, radar and page bytes.
 stores = 218 + 157 + 72 + 1 + 415 + 852 + 2
 gun, chaff, flares = struct.unpack_from("<iii", public, stores)
