@@ -88,12 +88,7 @@ void start_flight() {
     program_install_modules();
     dos_set_data_root(GAME_DATA_ROOT);
     dos_set_current_drive('C');
-    composer_state = 32;
-    mem_register_exit();
-    main_heap_init();
-    audio_init();
-    low_pool_init();
-    register_mouse_exit();
+    startup_services();
     load_game_state_block();
     game_state.detail_level = 3;
     alloc_mission_name_buffers();
@@ -107,33 +102,8 @@ void start_flight() {
     map_reset_forces();
     map_release_symbols();
     free_theatres();
-
-    flash_events_reset();
-    init_mouse_flight();
-    flight_start();
-    group_flags_init();
-    audio_load();
-    InitVex();
-    composer_state = 32;
-    render_open();
-    set_vesa_mode();
-    group_init();
-    init_mouse_flight();
-    flight_view_setup();
-    flight_prepare();
-    airfield_lights_build();
-    if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
-    set_palette_changed();
-    hud_init_colour();
-
-    // The flight loop's entry.
-    flight_state = 2;
-    flush_keys();
-    frame_ticks = 10;
-    timer_pause = 0;
-    te_block.pause = 0;
-    composer_state = 3;
-    audio_resume();
+    flight_setup(false);
+    flight_loop_enter();
 
     bool result = true;
     while (entity_table.mission_time < all_up_seconds && flight_state == 2) flight_loop_pass(result);
@@ -157,6 +127,19 @@ void back_to_warm_flight() {
     frame_ticks = 1;
 }
 
+// The case's passes of the flight loop, each one's time in microseconds.
+std::vector<double> timed_passes(benchmark::State& state) {
+    std::vector<double> us;
+    us.reserve(frames_per_case);
+    bool result = true;
+    for (auto _ : state) {
+        const cpu_clock::time_point t0 = cpu_clock::now();
+        flight_loop_pass(result);
+        us.push_back(micros(cpu_clock::now() - t0));
+    }
+    return us;
+}
+
 void frame_counters(benchmark::State& state, std::vector<double>& us, float mission_start) {
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
@@ -173,15 +156,8 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
 
 void bm_frame(benchmark::State& state) {
     back_to_warm_flight();
-    std::vector<double> us;
-    us.reserve(frames_per_case);
     const float mission_start = entity_table.mission_time;
-    bool result = true;
-    for (auto _ : state) {
-        const cpu_clock::time_point t0 = cpu_clock::now();
-        flight_loop_pass(result);
-        us.push_back(micros(cpu_clock::now() - t0));
-    }
+    std::vector<double> us = timed_passes(state);
     frame_counters(state, us, mission_start);
 }
 BENCHMARK(bm_frame)->Unit(benchmark::kMicrosecond)->Iterations(frames_per_case);
@@ -199,18 +175,11 @@ void show_every_view(uint8_t module, char operation) {
 
 void bm_frame_three_views(benchmark::State& state) {
     back_to_warm_flight();
-    std::vector<double> us;
-    us.reserve(frames_per_case);
     const float mission_start = entity_table.mission_time;
     const uint8_t left_page = mfd_page_byte(0);
     mfd_page_byte(0) = 6;
     te_trace = show_every_view;
-    bool result = true;
-    for (auto _ : state) {
-        const cpu_clock::time_point t0 = cpu_clock::now();
-        flight_loop_pass(result);
-        us.push_back(micros(cpu_clock::now() - t0));
-    }
+    std::vector<double> us = timed_passes(state);
     te_trace = nullptr;
     mfd_page_byte(0) = left_page;
     state.counters["video_drawn"] = weapon_video_raster != nullptr ? 1 : 0;
@@ -230,15 +199,8 @@ void bm_frame_clouds(benchmark::State& state) {
     game_state.weather_flag = 1;
     block[cloud_option] = 1;
     back_to_warm_flight();
-    std::vector<double> us;
-    us.reserve(frames_per_case);
     const float mission_start = entity_table.mission_time;
-    bool result = true;
-    for (auto _ : state) {
-        const cpu_clock::time_point t0 = cpu_clock::now();
-        flight_loop_pass(result);
-        us.push_back(micros(cpu_clock::now() - t0));
-    }
+    std::vector<double> us = timed_passes(state);
     state.counters["cloud_altitude"] = vo_cloud_altitude;
     game_state.weather_flag = weather;
     block[cloud_option] = option;

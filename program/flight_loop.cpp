@@ -212,8 +212,7 @@ void flight_state_step(int32_t key, bool& result) {
     }
 }
 
-bool flight_loop() {
-    bool result = true;
+void flight_loop_enter() {
     flight_state = 2;
     flush_keys();
     frame_ticks = 10;
@@ -221,6 +220,11 @@ bool flight_loop() {
     te_block.pause = 0;
     composer_state = 3;
     audio_resume();
+}
+
+bool flight_loop() {
+    bool result = true;
+    flight_loop_enter();
     do flight_loop_pass(result);
     while (flight_state != 0);
     return result;

@@ -9,6 +9,8 @@
 
 // True when the player chose to return to the control centre, false for DOS.
 bool flight_loop();
+// The loop's entry: plain flight, the keys flushed, the pause off, the sound on.
+void flight_loop_enter();
 void flight_menu_open();
 void flight_menu_close();
 int32_t pause_menu_key(int32_t key);

@@ -68,13 +68,48 @@ void load_game_state_block() {
     if (game_state.detail_level == -1) game_state.detail_level = memory_tier;
 }
 
-void startup_sequence() {
+void startup_services() {
     composer_state = 32;
     mem_register_exit();
     main_heap_init();
     audio_init();
     low_pool_init();
     register_mouse_exit();
+}
+
+void flight_setup(bool pictures, int32_t intro_slot) {
+    flash_events_reset();
+    init_mouse_flight();
+    flight_start();
+    group_flags_init();
+    audio_load();
+    InitVex();
+    composer_state = 32;
+    if (pictures) {
+        fade_out(intro_slot, 0.6f);
+        image_unload_image(intro_slot, 255);
+    }
+
+    render_open();
+    set_vesa_mode();
+    int32_t info_slot = pictures ? show_picture("cd:fmv\\kel_info.bmp") : -1;
+    group_init();
+    init_mouse_flight();
+    flight_view_setup();
+    flight_prepare();
+    airfield_lights_build();
+    if (pictures) {
+        fade_out(info_slot, 0.6f);
+        image_unload_image(info_slot, 255);
+    }
+
+    if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
+    set_palette_changed();
+    hud_init_colour();
+}
+
+void startup_sequence() {
+    startup_services();
 
     load_game_state_block();
     if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);
@@ -110,31 +145,7 @@ void startup_sequence() {
     free_theatres();
     if (quit) quit_program();
 
-    flash_events_reset();
-    init_mouse_flight();
-    flight_start();
-    group_flags_init();
-    audio_load();
-    InitVex();
-    composer_state = 32;
-    fade_out(intro_slot, 0.6f);
-    image_unload_image(intro_slot, 255);
-
-    render_open();
-    set_vesa_mode();
-    int32_t info_slot = show_picture("cd:fmv\\kel_info.bmp");
-    group_init();
-    init_mouse_flight();
-    flight_view_setup();
-    flight_prepare();
-    airfield_lights_build();
-    fade_out(info_slot, 0.6f);
-    image_unload_image(info_slot, 255);
-
-    if (render_palette_slot() >= 0) image_use_palette(render_palette_slot());
-    set_palette_changed();
-    hud_init_colour();
-
+    flight_setup(true, intro_slot);
     bool back_to_control_centre = flight_loop();
     flight_end();
     if (back_to_control_centre) exit_after_flight();

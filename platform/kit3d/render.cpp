@@ -602,29 +602,6 @@ void fill_general(const target& t, const shade_params& s, const triangle& g) {
 #pragma GCC target("avx2")
 // The same fills eight pixels at a time.
 namespace wide {
-template <typename Row>
-inline void walk8(const target& t, const triangle& g, Row&& row) {
-    const int32_t x0 = t.x0, x1 = t.x1;
-    edge longe, shorte;
-    longe.start(g.a->fx, g.a->fy, g.c->fx, g.c->fy, g.row0);
-    for (int k = 0; k < 2; ++k) {
-        const int32_t from = k == 0 ? g.row0 : g.row1, to = k == 0 ? g.row1 : g.row2;
-        if (from >= to) continue;
-        if (k == 0)
-            shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
-        else
-            shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
-        edge left = g.long_left ? longe : shorte, right = g.long_left ? shorte : longe;
-        for (int32_t py = from; py < to; ++py) {
-            const int32_t xs = std::max(left.q, x0), xe = std::min(right.q, x1);
-            left.step();
-            right.step();
-            if (xs < xe) row(py, xs, xe);
-        }
-        longe = g.long_left ? left : right;
-    }
-}
-
 // The depth of eight pixels from 1 / distance, held within range (max gives
 // 0 for a NaN, as clampf does).
 inline __m256i depth8(__m256 iw, __m256 scale, __m256 top, __m256i epoch) {
@@ -668,7 +645,7 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     const uint64_t colour = c * 0x0101010101010101ull;
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
         float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
         float iw = iw_a + diw * ox + dyiw * oy;
         uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
@@ -928,7 +905,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int batch = 16;
     row_job jobs[batch];
     int ready = 0;
-    walk8(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
         prepare(jobs[ready], py, xs, xe);
         if (++ready == batch) {
             for (const row_job& j : jobs) draw_row(j);

@@ -10,26 +10,15 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "airground: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin airground
 
 cp -r "$data" "$work/w"
 # The strike: 3000 ft at 450, heading north from 20000 ft south of the battery
 # (slot 30 at north 660000, east 600000); Maverick x3, Mk 82 x3, Mk 82 x3 and a
 # HARM on the stations either side of the centre line.
-python3 - "$work/w/theater/qor/demo1.own" <<'PY'
-import struct, sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-struct.pack_into('<ff', b, 12, 450.0, 3000.0)
-struct.pack_into('<dd', b, 20, 640000.0, 600000.0)
-struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
-stations = [(0, 0), (0, 0), (3, 3), (6, 3), (0, 0), (6, 3), (4, 1), (0, 0), (0, 0)]
-for i, (kind, count) in enumerate(stations):
-    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
-open(p, 'wb').write(b)
-PY
+e2e_start "$work/w/theater/qor/demo1.own" 450 3000 640000 600000 \
+    '[(0, 0), (0, 0), (3, 3), (6, 3), (0, 0), (6, 3), (4, 1), (0, 0), (0, 0)]'
 {
 cat <<'SCRIPT'
 650 mouse 586 439 1
@@ -60,14 +49,9 @@ cat <<'SCRIPT'
 5500 key Return press
 SCRIPT
 } >"$work/w.script"
-(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=9000 \
-    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
-code=$?
-grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
-[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
-save="$work/w/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved"
-if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+e2e_fly "$work/w" w 9000
+e2e_saved "$work/w"
+e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
 import struct, sys
 save, frames = sys.argv[1], sys.argv[2]

@@ -5,9 +5,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "flight: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin flight
 
 # The flight starts about 1200 ticks in (title, the Control Center's fly
 # button clicked at 650, loading pictures).

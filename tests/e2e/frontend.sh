@@ -8,16 +8,10 @@ set -uo pipefail
 game=$1
 data=$2
 bmp2png=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "frontend: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin frontend
 cp -r "$data" "$work/c"
-run() {  # run NAME: the game on the shared copy with the script NAME.script
-    (cd "$work/c" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/c" GAME_MAX_TICKS=${MAX_TICKS:-10000} \
-        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
-    echo $?
-}
-click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+run() { e2e_run "$work/c" "$1" "${MAX_TICKS:-10000}"; }  # run NAME: the game on the shared copy; prints the exit status
 {
     click 600 50 372          # PILOTS
     click 700 150 429         # the new pilot's name
@@ -76,8 +70,5 @@ code=$(run second)
 [ "$code" = 0 ] || { tail -5 "$work/second.err"; fail "quitting ended with $code, not 0"; }
 for shot in picture pilots missions ordnance main; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
 for shot in record summary; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
-if [ -n "${FRONTEND_SHOTS:-}" ]; then
-    mkdir -p "$FRONTEND_SHOTS"
-    for f in "$work"/c/*.bmp; do python3 "$bmp2png" "$f" "$FRONTEND_SHOTS/$(basename "${f%.bmp}").png"; done
-fi
+[ -z "${FRONTEND_SHOTS:-}" ] || e2e_pngs "$work/c" "$FRONTEND_SHOTS" "$bmp2png"
 echo "frontend: a new pilot flew and has the debriefing in the record"

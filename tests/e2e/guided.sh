@@ -20,36 +20,19 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "guided: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin guided
 
 cp -r "$data" "$work/w"
 # 3000 ft at 450 ft/s heading north, 30000 ft south of the battery (slot 30 at
 # north 660000, east 600000); Maverick x3 on station 2, a GBU-10 on stations 3
 # and 5, a HARM on station 6.
-python3 - "$work/w/theater/qor/demo1.own" <<'PY'
-import struct, sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-struct.pack_into('<ff', b, 12, 450.0, 3000.0)
-struct.pack_into('<dd', b, 20, 630000.0, 600000.0)
-struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
-stations = [(0, 0), (0, 0), (3, 3), (5, 1), (0, 0), (5, 1), (4, 1), (0, 0), (0, 0)]
-for i, (kind, count) in enumerate(stations):
-    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
-open(p, 'wb').write(b)
-PY
+e2e_start "$work/w/theater/qor/demo1.own" 450 3000 630000 600000 \
+    '[(0, 0), (0, 0), (3, 3), (5, 1), (0, 0), (5, 1), (4, 1), (0, 0), (0, 0)]'
 # No computer aircraft; and the pilot's options keep the ownship from being
 # destroyed (the battery fires back twice before the GBU-10 arrives).
 printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"
-python3 - "$work/w/qd_exp.dat" <<'PY'
-import sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-b[445 + 4] = 0
-open(p, 'wb').write(b)
-PY
+e2e_poke "$work/w/qd_exp.dat" 449=0
 # Keys: 4 steps the air-to-ground stores, r the radar power, 6 the right MFD's
 # page (to the weapon video), 2 the radar mode (GM to FTT), Return releases,
 # $ steps the stores back, 8 the sensor of interest, ` designates (a second
@@ -87,14 +70,9 @@ cat >"$work/w.script" <<'SCRIPT'
 5110 key Return press
 5400 key Return press
 SCRIPT
-(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=6000 \
-    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
-code=$?
-grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
-[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
-save="$work/w/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved"
-if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+e2e_fly "$work/w" w 6000
+e2e_saved "$work/w"
+e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
 import struct, sys
 save, frames = sys.argv[1], sys.argv[2]

@@ -24,43 +24,19 @@ game=$1
 data=$2
 bmp2png=$3
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/lib.sh"
+e2e_begin loop
 c="$work/c"
 keep_shots() {  # LOOP_SHOTS=<folder>: the frames as PNG, kept when the test passes or fails
-    [ -n "${LOOP_SHOTS:-}" ] || return 0
-    mkdir -p "$LOOP_SHOTS"
-    for f in "$c"/*.bmp; do [ -f "$f" ] && python3 "$bmp2png" "$f" "$LOOP_SHOTS/$(basename "${f%.bmp}").png"; done
+    [ -z "${LOOP_SHOTS:-}" ] || e2e_pngs "$c" "$LOOP_SHOTS" "$bmp2png"
 }
-fail() { echo "loop: $*" >&2; keep_shots; exit 1; }
+e2e_on_fail=keep_shots
 cp -r "$data" "$c"
 # A fresh install: the two roster pilots, no saved missions.
 [ -z "$(ls "$c/theater/qor/saved")" ] || fail "the data root is not fresh: saves in theater/qor/saved"
 
-run() {  # run NAME: the game on the shared copy with the script NAME.script; prints the exit status
-    (cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_MAX_TICKS=${MAX_TICKS:-12000} \
-        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
-    echo $?
-}
-sane() {  # sane NAME: the run's log holds no sanitizer report
-    ! grep -q "runtime error\|AddressSanitizer" "$work/$1.err" || { cat "$work/$1.err"; fail "$1: the sanitizers complained"; }
-}
-click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
-keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
-    local t=$1 step=$2
-    shift 2
-    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
-}
+run() { e2e_run "$c" "$1" "${MAX_TICKS:-12000}"; }  # run NAME: prints the exit status
 # The pause menu: continue, end mission, save the current state, exit to DOS.
-save_and_continue() {  # 62 ticks
-    echo "$1 key Escape press"
-    echo "$(($1 + 20)) key Down press"
-    echo "$(($1 + 25)) key Down press"
-    echo "$(($1 + 30)) key Return press"
-    echo "$(($1 + 50)) key Up press"
-    echo "$(($1 + 55)) key Up press"
-    echo "$(($1 + 60)) key Return press"
-}
 end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
 pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
 
@@ -130,7 +106,7 @@ pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
     keys 6862 10 Return
 } >"$work/first.script"
 code=$(run first)
-sane first
+e2e_sane first
 [ "$code" = 3 ] || { tail -5 "$work/first.err"; fail "the first flight ended with $code, not 3 (back to the Control Center)"; }
 grep -q "^NOVA@$pilot.plt@hd:pilots\\\\pilot2.bmp" "$c/pilots/pilots.lst" ||
     fail "the new pilot is not in the roster: $(cat "$c/pilots/pilots.lst")"
@@ -270,7 +246,7 @@ first=$(career landed) || { keep_shots; exit 1; }
     keys 2600 10 Return       # the menu after the ejection: end the flight
 } >"$work/second.script"
 code=$(run second)
-sane second
+e2e_sane second
 [ "$code" = 3 ] || { tail -5 "$work/second.err"; fail "the restored flight ended with $code, not 3"; }
 second=$(career ejected) || { keep_shots; exit 1; }
 [ "${first#*|}" != "${second#*|}" ] || fail "the restored flight left the debriefing as it was: $second"
@@ -286,7 +262,7 @@ second=$(career ejected) || { keep_shots; exit 1; }
     echo "1150 key Return press"
 } >"$work/third.script"
 code=$(run third)
-sane third
+e2e_sane third
 [ "$code" = 0 ] || { tail -5 "$work/third.err"; fail "quitting ended with $code, not 0"; }
 
 # The frames: every one written; the debriefing pages show the career file's

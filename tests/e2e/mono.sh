@@ -7,9 +7,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "mono: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin mono
 
 script='100 monoshot title.bmp
 650 mouse 586 439 1

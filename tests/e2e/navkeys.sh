@@ -7,9 +7,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "navkeys: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin navkeys
 
 cp -r "$data" "$work/run"
 # The flight starts about 1200 ticks in; the pause menu's third item saves.
@@ -31,12 +30,8 @@ cat >"$work/run.script" <<'SCRIPT'
 1810 key Return press
 2100 key Return press
 SCRIPT
-(cd "$work/run" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/run" GAME_MAX_TICKS=10000 \
-    GAME_INPUT_SCRIPT="$work/run.script" "$game" skip_intro >"$work/run.out" 2>"$work/run.err")
-code=$?
-[ "$code" = 0 ] || { cat "$work/run.err"; fail "the flight ended with $code, not 0"; }
-save="$work/run/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved"
+e2e_fly "$work/run" run 10000
+e2e_saved "$work/run"
 
 python3 - "$save" <<'PY' || exit 1
 import struct, sys

@@ -7,9 +7,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "radar: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin radar
 
 cp -r "$data" "$work/fly"
 cat >"$work/fly.script" <<'SCRIPT'
@@ -35,13 +34,8 @@ cat >"$work/fly.script" <<'SCRIPT'
 2010 key Return press
 2300 key Return press
 SCRIPT
-(cd "$work/fly" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/fly" GAME_MAX_TICKS=10000 \
-    GAME_INPUT_SCRIPT="$work/fly.script" "$game" skip_intro >"$work/out" 2>"$work/err")
-code=$?
-[ "$code" = 0 ] || { cat "$work/err"; fail "the flight ended with $code, not 0"; }
-grep -q "runtime error" "$work/err" && { cat "$work/err"; fail "undefined behaviour reported"; }
-save="$work/fly/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved"
+e2e_fly "$work/fly" fly 10000
+e2e_saved "$work/fly"
 python3 - "$save" <<'PY' || fail "the saved radar page is not as the keys left it"
 import struct, sys
 data = open(sys.argv[1], 'rb').read()

@@ -4,9 +4,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "sound: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin sound
 
 script='600 mouse 586 439 1
 604 mouse 586 439 0

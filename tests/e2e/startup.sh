@@ -5,9 +5,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "startup: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin startup
 
 run() {  # run NAME SCRIPT ARGS...: the game in a fresh copy of the data
     local name=$1 script=$2

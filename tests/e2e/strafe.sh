@@ -12,24 +12,14 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "strafe: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin strafe
 
 cp -r "$data" "$work/w"
 # 2000 ft at 450 ft/s heading north, from north 650000 on the line of the
 # hangar in slot 20 (north 661500, east 604000); no stores but the gun.
-python3 - "$work/w/theater/qor/demo1.own" <<'PY'
-import struct, sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-struct.pack_into('<ff', b, 12, 450.0, 2000.0)
-struct.pack_into('<dd', b, 20, 650000.0, 604000.0)
-struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
-for i in range(9):
-    struct.pack_into('<ii', b, 60 + 8 * i, 0, 0)
-open(p, 'wb').write(b)
-PY
+e2e_start "$work/w/theater/qor/demo1.own" 450 2000 650000 604000 \
+    '[(0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0)]'
 printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"  # the sweep's fighters stay home
 cat >"$work/w.script" <<'SCRIPT'
 650 mouse 586 439 1
@@ -58,14 +48,9 @@ cat >"$work/w.script" <<'SCRIPT'
 2810 key Return press
 3100 key Return press
 SCRIPT
-(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=3600 \
-    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
-code=$?
-grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
-[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
-save="$work/w/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved (did the pass end in the ground?)"
-if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work"/w/*.bmp "$KEEP"/; fi
+e2e_fly "$work/w" w 3600
+e2e_saved "$work/w" "did the pass end in the ground?"
+e2e_keep "$work/w"
 python3 - "$save" <<'PY' || exit 1
 import struct, sys
 data = open(sys.argv[1], "rb").read()

@@ -23,15 +23,13 @@ set -uo pipefail
 game=$1
 data=$2
 bmp2png=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/lib.sh"
+e2e_begin takeoff
 c="$work/c"
 keep_shots() {
-    [ -n "${TAKEOFF_SHOTS:-}" ] || return 0
-    mkdir -p "$TAKEOFF_SHOTS"
-    for f in "$c"/*.bmp; do [ -f "$f" ] && python3 "$bmp2png" "$f" "$TAKEOFF_SHOTS/$(basename "${f%.bmp}").png"; done
+    [ -z "${TAKEOFF_SHOTS:-}" ] || e2e_pngs "$c" "$TAKEOFF_SHOTS" "$bmp2png"
 }
-fail() { echo "takeoff: $*" >&2; keep_shots; exit 1; }
+e2e_on_fail=keep_shots
 cp -r "$data" "$c"
 pilot="$c/pilots/qorp0001.plt"
 # The roster's first pilot, a lieutenant with no missions, made a captain.
@@ -43,21 +41,6 @@ b[40] = 1
 open(sys.argv[1], 'wb').write(b)
 PY
 
-click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
-keys() {  # keys TICK STEP KEY...
-    local t=$1 step=$2
-    shift 2
-    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
-}
-save_and_continue() {  # 62 ticks: the pause menu's save, then continue
-    echo "$1 key Escape press"
-    echo "$(($1 + 20)) key Down press"
-    echo "$(($1 + 25)) key Down press"
-    echo "$(($1 + 30)) key Return press"
-    echo "$(($1 + 50)) key Up press"
-    echo "$(($1 + 55)) key Up press"
-    echo "$(($1 + 60)) key Return press"
-}
 {
     click 1350 50 452         # MISSIONS
     click 1480 135 400        # active duty
@@ -104,9 +87,8 @@ save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     echo "10200 shot ejected.bmp"
     keys 10700 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_MAX_TICKS=11500 \
-    GAME_INPUT_SCRIPT="$work/fly.script" "$game" skip_intro >"$work/fly.out" 2>"$work/fly.err"; echo $?)
-! grep -q "runtime error\|AddressSanitizer" "$work/fly.err" || { cat "$work/fly.err"; fail "the sanitizers complained"; }
+code=$(e2e_run "$c" fly 11500)
+e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
 import sys

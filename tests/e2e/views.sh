@@ -6,9 +6,8 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "views: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin views
 
 cp -r "$data" "$work/data"
 # The Control Center's fly button at 650; the flight starts about 1200 ticks in.
@@ -33,10 +32,7 @@ cat >"$work/views.script" <<SCRIPT
 2530 key Return press
 2830 key Return press
 SCRIPT
-(cd "$work/data" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/data" GAME_MAX_TICKS=6000 \
-    GAME_INPUT_SCRIPT="$work/views.script" "$game" skip_intro >"$work/out" 2>"$work/err")
-code=$?
-[ "$code" = 0 ] || { cat "$work/err"; fail "the flight ended with $code, not 0"; }
+e2e_fly "$work/data" views 6000
 
 python3 - "$work" <<'PY' || exit 1
 import struct, sys

@@ -6,20 +6,12 @@
 set -uo pipefail
 game=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "weapons: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin weapons
 
 cp -r "$data" "$work/w"
 # Difficulty: stores, rounds, flares and chaff are used up.
-python3 - "$work/w/qd_exp.dat" <<'PY'
-import sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-b[445] = 1
-b[446] = 1
-open(p, 'wb').write(b)
-PY
+e2e_poke "$work/w/qd_exp.dat" 445=1 446=1
 cat >"$work/w.script" <<'EOF'
 650 mouse 586 439 1
 654 mouse 586 439 0
@@ -50,13 +42,8 @@ cat >"$work/w.script" <<'EOF'
 1810 key Return press
 2100 key Return press
 EOF
-(cd "$work/w" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/w" GAME_MAX_TICKS=10000 \
-    GAME_INPUT_SCRIPT="$work/w.script" "$game" skip_intro >"$work/w.out" 2>"$work/w.err")
-code=$?
-grep -q "runtime error\|AddressSanitizer" "$work/w.err" && { cat "$work/w.err"; fail "the sanitizers complained"; }
-[ "$code" = 0 ] || { cat "$work/w.err"; fail "the flight ended with $code, not 0"; }
-save="$work/w/theater/qor/saved/00010001.sav"
-[ -s "$save" ] || fail "the mission was not saved"
+e2e_fly "$work/w" w 10000
+e2e_saved "$work/w"
 [ -s "$work/w/after.bmp" ] || fail "no frame after the shots"
 python3 - "$save" <<'PY' || exit 1
 import struct, sys

@@ -24,17 +24,7 @@
 
 namespace {
 
-struct ac_demo : demo_data_fixture {
-    void start(const char* mission) {
-        std::strcpy(game_state.mission_file, mission);
-        const int status = exit_status_of([] {
-            terrain_load_grid("hd:theater\\qor\\qor.grd");
-            te_load_mission();
-            te_precompute_sites();
-        });
-        ASSERT_EQ(status, -1) << error_message;
-    }
-};
+struct ac_demo : demo_data_fixture {};
 
 TEST_F(ac_demo, the_sweep_has_both_sides_in_every_type_and_two_fields_on_level_ground) {
     start("hd:theater\\qor\\demo1.msn");

@@ -16,33 +16,12 @@
 #include "sim/bkp.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
 
-struct campaign_forces : ::testing::Test {
-    trap_exit trap;
-    void SetUp() override {
-        mem_reset_for_tests();
-        dos_set_data_root(GAME_DATA_ROOT);
-        dos_set_current_drive('C');
-        game_state = game_state_block{};
-        game_state.real_dt = 0.1f;
-    }
-    void TearDown() override {
-        terrain_free_grid();
-        dos_set_data_root("");
-    }
-    void start(const char* mission) {
-        std::strcpy(game_state.mission_file, mission);
-        const int status = exit_status_of([] {
-            terrain_load_grid("hd:theater\\qor\\qor.grd");
-            te_load_mission();
-            te_precompute_sites();
-        });
-        ASSERT_EQ(status, -1) << error_message;
-    }
-};
+struct campaign_forces : demo_data_fixture {};
 
 TEST_F(campaign_forces, unopposed_the_homeguard_bombers_run_in_on_the_hangars_and_bomb_them) {
     start("hd:theater\\qor\\guard.msn");

@@ -25,6 +25,7 @@
 #include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -49,23 +50,16 @@ std::vector<std::string> theater_missions() {
     return out;
 }
 
-struct campaign : ::testing::Test {
-    trap_exit trap;
+struct campaign : demo_data_fixture {
     void SetUp() override {
-        mem_reset_for_tests();
-        dos_set_data_root(GAME_DATA_ROOT);
-        dos_set_current_drive('C');
-        game_state = game_state_block{};
-        game_state.real_dt = 0.1f;
+        demo_data_fixture::SetUp();
         std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
-        std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
     }
     void TearDown() override {
         free_theatres();
         current_theatre = -1;
         mission_count = 0;
-        terrain_free_grid();
-        dos_set_data_root("");
+        demo_data_fixture::TearDown();
     }
 };
 
@@ -188,8 +182,11 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             const int32_t base = symbol(w.sites[i].model, w.sites[i].side);
             EXPECT_TRUE(base == 47 || (base >= 50 && base <= 53)) << "site " << w.sites[i].slot;
         }
-        for (int32_t i = 0; i < w.unit_count; ++i)
-            if (is_ship(w.units[i].model)) EXPECT_EQ(symbol(w.units[i].model, w.units[i].side), 43);
+        for (int32_t i = 0; i < w.unit_count; ++i) {
+            if (is_ship(w.units[i].model)) {
+                EXPECT_EQ(symbol(w.units[i].model, w.units[i].side), 43);
+            }
+        }
 
         // The simulation loads the same mission: the same forces, every model known.
         std::strcpy(game_state.mission_file, path.c_str());

@@ -11,26 +11,7 @@
 
 namespace {
 
-struct campaign_flown : ::testing::Test {
-    trap_exit trap;
-    temp_drive drive;
-    void SetUp() override {
-        mem_reset_for_tests();
-        sim_random_reset();
-        std::filesystem::copy(GAME_DATA_ROOT, drive.path(), std::filesystem::copy_options::recursive);
-        game_state = game_state_block{};
-        std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
-        std::strcpy(game_state.save_file, "hd:theater\\qor\\saved\\save0001.sav");
-        std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
-        std::strcpy(game_state.pilot_name, "Kai Harper");
-        std::strcpy(game_state.callsign, "Viper");
-        game_state.day = 20;
-        game_state.month = 7;
-        game_state.year = 96;
-        game_state.real_dt = 0.1f;
-    }
-    void TearDown() override { terrain_free_grid(); }
-
+struct campaign_flown : skp_demo_copy {
     // One flight of the mission: its priority targets destroyed, its required
     // time flown, the aircraft on the ground at the home field.
     static void fly_and_win(const char* mission, int32_t kind) {

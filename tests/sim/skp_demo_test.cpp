@@ -10,28 +10,12 @@
 
 namespace {
 
-struct skp_demo : ::testing::Test {
-    trap_exit trap;
-    temp_drive drive;
+struct skp_demo : skp_demo_copy {
     void SetUp() override {
-        mem_reset_for_tests();
-        sim_random_reset();
-        // A copy of the demo data, so that the flight changes only the copy.
-        std::filesystem::copy(GAME_DATA_ROOT, drive.path(), std::filesystem::copy_options::recursive);
-        game_state = game_state_block{};
-        std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
+        skp_demo_copy::SetUp();
         std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
-        std::strcpy(game_state.save_file, "hd:theater\\qor\\saved\\save0001.sav");
-        std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
-        std::strcpy(game_state.pilot_name, "Kai Harper");
-        std::strcpy(game_state.callsign, "Viper");
         game_state.mission_kind = kind_active_duty;
-        game_state.day = 20;
-        game_state.month = 7;
-        game_state.year = 96;
-        game_state.real_dt = 0.1f;
     }
-    void TearDown() override { terrain_free_grid(); }
 
     // The mission's two priority targets (entity slots 1 and 2), destroyed.
     static void shoot_down_targets() {

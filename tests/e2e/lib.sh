@@ -1,0 +1,96 @@
+# The steps the headless end-to-end scripts share. A script sources it first:
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_begin NAME
+# and then has $work (a scratch folder, removed on exit) and fail MESSAGE
+# (prints "NAME: MESSAGE", runs $e2e_on_fail if the script set it, exits 1).
+# Game runs take $game; a run called NAME plays $work/NAME.script and leaves
+# $work/NAME.out and $work/NAME.err.
+
+e2e_begin() {  # e2e_begin NAME
+    e2e_name=$1
+    e2e_on_fail=
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
+fail() {
+    echo "$e2e_name: $*" >&2
+    [ -z "$e2e_on_fail" ] || "$e2e_on_fail"
+    exit 1
+}
+
+e2e_run() {  # e2e_run ROOT NAME TICKS: the game headless on the data root ROOT; prints its exit status
+    (cd "$1" && GAME_BACKEND=headless GAME_DATA_ROOT="$1" GAME_MAX_TICKS=$3 \
+        GAME_INPUT_SCRIPT="$work/$2.script" "$game" skip_intro >"$work/$2.out" 2>"$work/$2.err")
+    echo $?
+}
+
+e2e_sane() {  # e2e_sane NAME: the run's log holds no sanitizer report
+    ! grep -q "runtime error\|AddressSanitizer" "$work/$1.err" || { cat "$work/$1.err"; fail "$1: the sanitizers complained"; }
+}
+
+e2e_fly() {  # e2e_fly ROOT NAME TICKS: e2e_run, which must end clean with status 0
+    local code
+    code=$(e2e_run "$1" "$2" "$3")
+    e2e_sane "$2"
+    [ "$code" = 0 ] || { cat "$work/$2.err"; fail "the flight ended with $code, not 0"; }
+}
+
+e2e_saved() {  # e2e_saved ROOT [WHY]: sets $save to the mission saved from the pause menu, which must be there
+    save="$1/theater/qor/saved/00010001.sav"
+    [ -s "$save" ] || fail "the mission was not saved${2:+ ($2)}"
+}
+
+e2e_start() {  # e2e_start OWN SPEED ALTITUDE NORTH EAST STATIONS: the ownship file's start, level heading
+    # north, and its stores (STATIONS: a Python list of nine (kind, count) pairs)
+    python3 - "$@" <<'PY'
+import ast, struct, sys
+p, speed, altitude, north, east, stations = sys.argv[1:]
+b = bytearray(open(p, 'rb').read())
+struct.pack_into('<ff', b, 12, float(speed), float(altitude))
+struct.pack_into('<dd', b, 20, float(north), float(east))
+struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
+for i, (kind, count) in enumerate(ast.literal_eval(stations)):
+    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
+open(p, 'wb').write(b)
+PY
+}
+
+e2e_poke() {  # e2e_poke FILE OFFSET=BYTE...: bytes of a binary file set in place
+    python3 - "$@" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+for poke in sys.argv[2:]:
+    offset, value = poke.split('=')
+    b[int(offset)] = int(value)
+open(p, 'wb').write(b)
+PY
+}
+
+e2e_keep() {  # e2e_keep FROM: KEEP=DIR keeps the frame dumps of FROM there
+    if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$1"/*.bmp "$KEEP"/; fi
+}
+
+e2e_pngs() {  # e2e_pngs FROM TO BMP2PNG: every frame dump of FROM as PNG in TO
+    mkdir -p "$2"
+    for f in "$1"/*.bmp; do [ -f "$f" ] && python3 "$3" "$f" "$2/$(basename "${f%.bmp}").png"; done
+    return 0
+}
+
+# Input script lines.
+click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
+    local t=$1 step=$2
+    shift 2
+    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
+}
+save_and_continue() {  # 62 ticks: the pause menu's save, then continue
+    echo "$1 key Escape press"
+    echo "$(($1 + 20)) key Down press"
+    echo "$(($1 + 25)) key Down press"
+    echo "$(($1 + 30)) key Return press"
+    echo "$(($1 + 50)) key Up press"
+    echo "$(($1 + 55)) key Up press"
+    echo "$(($1 + 60)) key Return press"
+}
