@@ -165,7 +165,9 @@ void trail_draw(int32_t count, const world_pose& pose, const trail_point* points
     render_world_point last{};
     for (int32_t i = 0; i < count; ++i) {
         render_world_point p{points[i].east, -points[i].north, -points[i].down};
-        render_transform_point(p);
+        // The ribbon is placed at the pose, so its vertices are set in the
+        // pose's own frame: placed, they lie on the trail's points.
+        render_pose_local_point(p);
         const int32_t w = i * step + base < limit ? i * step + base : limit;
         set_ring(index, ring_a[i], p, w);
         if (ring_b[i] >= 0) set_ring(index, ring_b[i], p, w);

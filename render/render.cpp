@@ -435,6 +435,18 @@ void render_transform_point(render_world_point& p) {
     p.z = v.z;
 }
 
+void render_pose_local_point(render_world_point& p) {
+    // The pose matrix is a rotation then a translation, so its inverse is the
+    // translation undone and the transposed rotation.
+    const rw_matrix& m = *g_pose;
+    const double dx = p.x - g_origin_x - m.m[3][0];
+    const double dy = static_cast<double>(p.y) - g_origin_y - m.m[3][1];
+    const double dz = p.z - g_origin_z - m.m[3][2];
+    p.x = dx * m.m[0][0] + dy * m.m[0][1] + dz * m.m[0][2];
+    p.y = static_cast<float>(dx * m.m[1][0] + dy * m.m[1][1] + dz * m.m[1][2]);
+    p.z = dx * m.m[2][0] + dy * m.m[2][1] + dz * m.m[2][2];
+}
+
 // ---------------------------------------------------------------- instances
 
 void render_instance_transform(placed_instance& inst) {

@@ -113,6 +113,10 @@ struct render_world_point {
     float y;
 };
 void render_transform_point(render_world_point& p);
+// A world point in the frame of the last pose matrix built (the inverse of
+// render_transform_point): a model placed at that pose with its vertex there
+// draws the vertex at the world point.
+void render_pose_local_point(render_world_point& p);
 void render_instance_transform(placed_instance& inst);
 int32_t render_project_instance(placed_instance& inst);
 void render_instance_size(placed_instance& inst, float& near, float& far);

@@ -372,8 +372,8 @@ std::string fuzz_fixture(const std::string& name) {
 TEST(OwnshipFuzzFindings, AbsurdValuesAreRefusedOrFlown) {
     temp_drive drive;
     trap_exit trap;
-    for (const char* name : {"ownship/ub-os_standin-47.min", "ownship/ub-os_standin-48.min",
-                             "ownship/ub-os_standin-49.min"}) {
+    for (const char* name : {"ownship/ub-os_load-47.min", "ownship/ub-os_load-48.min",
+                             "ownship/ub-os_load-49.min"}) {
         world_reset();
         const std::string bytes = fuzz_fixture(name);
         ASSERT_FALSE(bytes.empty()) << name;
@@ -384,7 +384,7 @@ TEST(OwnshipFuzzFindings, AbsurdValuesAreRefusedOrFlown) {
         });
         EXPECT_TRUE(status == -1 || status == 0) << name;
     }
-    for (const char* name : {"restore/ub-os_standin-47.min", "restore/ub-os_standin-50.bin"}) {
+    for (const char* name : {"restore/ub-os_load-47.min", "restore/ub-os_load-50.bin"}) {
         world_reset();
         write_mission(drive, own_file_fields{}.bytes());
         os_load();

@@ -105,6 +105,51 @@ TEST_F(effects_fixture, trail_rings_follow_the_points_and_widen) {
     EXPECT_EQ(placed_of(700).size(), 11u);
 }
 
+// A weapon's trail drawn at the weapon's own pose (moved, turned and rolled, as
+// a missile just off its rail beside the eye, its trail reaching back past it):
+// the ribbon is placed at that pose, and placed, its rings' centres lie on the
+// trail's points rather than being carried by the pose a second time (which
+// threw a fresh launch's trail across the cockpit view).
+TEST_F(effects_fixture, placed_trail_lies_on_its_points_at_any_pose) {
+    std::vector<rw_clump*> r701;
+    for (int i = 0; i < 10; ++i) r701.push_back(ribbon(35));
+    scene::define(701, {r701[0], r701[1], r701[2], r701[3], r701[4], r701[5], r701[6], r701[7],
+                                      r701[8], r701[9]});
+    const world_pose poses[] = {
+        {16.6, -40.0, -3.8f, -45.0f, 3.07f, 0.0f},     // rolled, just ahead of the eye at the origin
+        {500.0, -2000.0, 40.0f, 20.0f, -10.0f, 135.0f},  // far off, climbing and turning
+    };
+    for (const world_pose& at : poses) {
+        trails_begin_frame();
+        // north, east, down: 5 ft behind the weapon, then back along its path.
+        trail_point pts[3] = {{-at.z - 5, at.x, -at.y}, {-at.z - 30, at.x + 1, -at.y + 2},
+                              {-at.z - 120, at.x + 3, -at.y + 5}};
+        trail_draw(3, at, pts, 0, 701, 1);
+        const auto p = placed_of(701);
+        ASSERT_EQ(p.size(), 1u);
+        placed_instance inst = *p[0].inst;
+        render_project_instance(inst);
+        ASSERT_NE(inst.clump, nullptr);
+        rw_matrix m{};
+        rw_clump_get_matrix(inst.clump, &m);
+        const int32_t first[3] = {0, 5, 15};
+        for (int i = 0; i < 3; ++i) {
+            const rw_vertex* v = rw_geometry_vertex(r701[0], first[i] + 1);
+            ASSERT_NE(v, nullptr);
+            rw_vector w = v->position;
+            rw_point_transform(&w, &m);
+            EXPECT_NEAR(w.x, pts[i].east, 1e-2) << "point " << i << " pose " << at.x;
+            EXPECT_NEAR(w.y, -pts[i].down, 1e-2) << "point " << i << " pose " << at.x;
+            EXPECT_NEAR(w.z, -pts[i].north, 1e-2) << "point " << i << " pose " << at.x;
+        }
+        // The rings keep their half-widths around each point.
+        const rw_vertex* c = rw_geometry_vertex(r701[0], 6);
+        const rw_vertex* e = rw_geometry_vertex(r701[0], 7);
+        EXPECT_NEAR(e->position.x - c->position.x, 4.0f, 1e-3);
+        next_view(view + 1);
+    }
+}
+
 TEST_F(effects_fixture, trail_without_a_usable_ribbon_is_skipped) {
     rw_clump* short_one = ribbon(34);
     rw_clump* good = ribbon(35);
