@@ -23,7 +23,9 @@
 #endif
 // Processors with AVX2 fill eight pixels at a time (chosen when the kit draws);
 // the pictures are the same bit for bit, the same sums in the same order.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+// Clang does not carry a function's target into the lambdas inside it, so a
+// clang build (the fuzz targets) keeps to the four-pixel fills.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
 #define KIT_AVX2 1
 #include <immintrin.h>
 #endif
