@@ -7,11 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/host/audio_sdl.h"
 
@@ -19,9 +20,16 @@ namespace {
 
 std::atomic<int> g_frames{0};
 
+std::mutex g_mutex;
+std::condition_variable g_pulled;
+
 void constant_mix(int16_t* out, int frames) {
     for (int i = 0; i < frames; ++i) out[i] = 1000;
-    g_frames += frames;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_frames += frames;
+    }
+    g_pulled.notify_all();
 }
 
 TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
@@ -33,9 +41,10 @@ TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
     if (!host_detail::audio_sdl_open(16000, 16000 / 35, constant_mix)) GTEST_SKIP() << "no SDL file audio driver";
     // Wait until a quarter of a second has been pulled; the 60 s deadline only
     // stops a broken driver from hanging the run, a loaded machine stays well inside it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_frames.load() < 4000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        g_pulled.wait_for(lock, std::chrono::seconds(60), [] { return g_frames.load() >= 4000; });
+    }
     host_detail::audio_sdl_close();
     EXPECT_GE(g_frames.load(), 4000);
     std::ifstream in(file, std::ios::binary);
