@@ -137,9 +137,12 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size) {
             found = true;
             break;
         }
-    for (int i = 0; found && i < index; ++i)
-        if (read_save_line(f, line, save_line_limit, true) != 1) break;
+    int read = 0;
+    while (found && read < index && read_save_line(f, line, save_line_limit, true) == 1) ++read;
     std::fclose(f);
+    // Without its line no file is named: an empty name fails to open in the
+    // reader rather than some other line of the file being loaded as the world.
+    if (!found || read < index) line[0] = '\0';
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
 }
 

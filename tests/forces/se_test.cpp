@@ -194,6 +194,20 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
     EXPECT_NE(fatal_message([] { se_load(); }).find("Could not open surface entity mission file"), std::string::npos);
 }
 
+// Only line 3 after the "#" line names the file: a main mission file without
+// it names none, even when its last line names a real surface file.
+TEST_F(se_fixture, a_mission_file_without_its_third_world_line_names_no_surface_file) {
+    se_file f;
+    f.statics = {{20, 104, 0, 0}};
+    drive.write("sfc.txt", f.bytes());
+    for (const char* text : {"x\nhd:sfc.txt\n", "x\n#\nhd:own.txt\nhd:sfc.txt\n", "#\n"}) {
+        drive.write("msn.txt", text);
+        std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);
+        EXPECT_EQ(fatal_message([] { se_load(); }), "FILE IO ERROR [SE]. Could not open surface entity mission file, ")
+            << text;
+    }
+}
+
 TEST_F(se_fixture, units_follow_their_routes) {
     se_file f;
     f.units = {
