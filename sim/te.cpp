@@ -94,6 +94,14 @@ void sim_file_error(const char* tag, const char* what, const char* name, int32_t
     fatal_error_file(g_error_text, g_error_name, number);
 }
 
+void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
+                          const char* name) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%d %s, at most %d)", what, static_cast<int>(n), counted,
+                  static_cast<int>(limit));
+    sim_file_error(tag, text, name, sim_error_corrupt);
+}
+
 int read_save_line(std::FILE* file, char* buffer, int32_t limit, bool text_mode) {
     if (file == nullptr || buffer == nullptr || limit < 1) return -1;
     int32_t count = 0;

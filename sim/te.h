@@ -87,3 +87,7 @@ bool restore_section(const char* tag, const char* section, std::initializer_list
 [[noreturn]] void sim_file_error(const char* tag, const char* what, const char* name, int32_t number);
 constexpr int32_t sim_error_not_found = 3;
 constexpr int32_t sim_error_corrupt = 100;
+// A count of a file beyond its table: the file's corrupted error saying which
+// count it is and how far it may go: "<what> (<n> <counted>, at most <limit>)".
+[[noreturn]] void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
+                                       const char* name);
