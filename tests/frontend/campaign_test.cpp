@@ -70,7 +70,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
     ASSERT_EQ(list.size(), 9u);
     int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
     ASSERT_EQ(status, -1) << error_message;
-    std::set<int32_t> symbols_seen;
+    std::set<int32_t> symbols_seen, ground_models;
     for (const std::string& path : list) {
         SCOPED_TRACE(path);
         int32_t counters[3] = {};
@@ -199,12 +199,24 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
         EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
         for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
+        // The ground-mapping radar can find every building, site, vehicle and ship.
+        for (int32_t i = 0; i < surface_entity_list.count; ++i) {
+            const int32_t model = entity_table.entity_model[surface_entity_list.slots[i]];
+            EXPECT_GT(vm_of_model(model).radar_range, 0.0f) << "model " << model;
+            ground_models.insert(model);
+        }
         for (int32_t i = 0; i < w.site_count; ++i) symbols_seen.insert(w.sites[i].model);
         for (int32_t i = 0; i < w.unit_count; ++i) symbols_seen.insert(w.units[i].model);
         free_mission_record(m);
     }
     // Between them the missions field every kind of ground and sea force.
     for (int32_t model : {405, 406, 407, 439, 443, 448, 449}) EXPECT_EQ(symbols_seen.count(model), 1u) << model;
+    // A bigger target shows on the radar from farther off: a truck nearer than
+    // a tank, a tank than the command bunker, the bunker than a hangar, a
+    // hangar than the factory; a frigate nearer than a freighter.
+    const int32_t farther[][2] = {{443, 439}, {439, 402}, {402, 411}, {411, 424}, {449, 448}};
+    for (const auto& pair : farther)
+        EXPECT_LT(vm_of_model(pair[0]).radar_range, vm_of_model(pair[1]).radar_range) << pair[0] << " " << pair[1];
 }
 
 struct expected_mission {
