@@ -130,6 +130,16 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         }
         float weight = 0, radius = 0;
         EXPECT_EQ(loadout_balance(stations, &weight, &radius), 0);
+        // The Tide's four Mk 84s leave no room for a fuel tank: one on the
+        // centre line makes the aircraft too heavy, which no load the page
+        // builds from nothing can be.
+        if (std::strcmp(m->text, "Tide") == 0) {
+            ASSERT_EQ(stations[4].store_kind, NONE);
+            ASSERT_EQ(station_allowed[FUEL][4], 1);
+            stations[4] = station_entry{FUEL, {0, 0, 0}, 1};
+            EXPECT_EQ(loadout_balance(stations, &weight, &radius), 1);
+            EXPECT_GT(weight, 38500.0f);
+        }
 
         // Every target key names a force of the mission.
         std::set<int32_t> slots;
@@ -167,6 +177,15 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             }
             EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
         }
+
+        // The SA-6 batteries of the strike missions fire SA-6 missiles (weapon
+        // class 1: the missile model the mission log names "SA6").
+        const std::set<std::string> sa6_missions = {"Hammer", "Weasel", "Nightfall"};
+        if (sa6_missions.count(m->text))
+            for (int32_t i = 0; i < w.site_count; ++i) {
+                if (w.sites[i].model != 406) continue;
+                EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+            }
 
         // The mission map draws each aircraft as a fighter, bomber or
         // transport of its side, each site as a missile site, gun or radar,
