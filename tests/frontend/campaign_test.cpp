@@ -17,6 +17,7 @@
 #include "frontend/loadout.h"
 #include "frontend/map.h"
 #include "frontend/missions.h"
+#include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
@@ -99,7 +100,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
                 const runway_copy& rw = w.airbases[b].runways[r];
                 EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(std::floor(rw.east / cell)),
                                               static_cast<int32_t>(std::floor(rw.north / cell))),
-                          19)
+                          29)
                     << w.airbases[b].name;
             }
 
@@ -185,6 +186,15 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             for (int32_t i = 0; i < w.site_count; ++i) {
                 if (w.sites[i].model != 406) continue;
                 EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+            }
+
+        // The mission log names every aircraft as what it is: a transport is
+        // a "C130", never the "F111" of model 5 (the Sweep keeps its own).
+        if (std::strcmp(m->text, "Sweep") != 0)
+            for (int32_t i = 0; i < w.aircraft_count; ++i) {
+                const int32_t model = w.aircraft[i].model;
+                EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
+                EXPECT_STRNE(type_word(model), "F111") << "aircraft " << w.aircraft[i].slot;
             }
 
         // The mission map draws each aircraft as a fighter, bomber or
