@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "platform/kit3d/kit3d.h"
@@ -84,16 +85,26 @@ rw_texture* checker() {
     return rw_texture_create("checker", 64, 64, 1, pix.data());
 }
 
-// Each frame is timed on the wall clock, as the peer times its frames, so that
-// the two medians compare like with like (median_us; min_us the fastest).
+// The thread's processor time of a frame: waiting for a busy core does not count.
+double cpu_us() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
+// Each frame is timed on the wall clock and in processor time, as the peer
+// times its frames, so that the medians compare like with like (median_us and
+// cpu_median_us; min_us the fastest on the wall clock).
 void layers_frame(benchmark::State& state, int triangles, bool textured) {
     kit_session kit;
     rw_camera* cam = rw_camera_create(640, 481, nullptr);
     rw_camera_set_far_clip(cam, 1000);
     rw_clump* c = full_screen_layers(triangles, 1.0f, 0.75f, textured ? checker() : nullptr);
-    std::vector<double> us;
+    std::vector<double> us, cpu;
     us.reserve(static_cast<size_t>(state.max_iterations));
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
+        const double c0 = cpu_us();
         const auto t0 = std::chrono::steady_clock::now();
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
@@ -101,11 +112,14 @@ void layers_frame(benchmark::State& state, int triangles, bool textured) {
         rw_camera_end_update(cam);
         benchmark::DoNotOptimize(rw_camera_raster(cam)->pixels[1000]);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(cpu_us() - c0);
     }
     std::sort(us.begin(), us.end());
+    std::sort(cpu.begin(), cpu.end());
     if (!us.empty()) {
         state.counters["median_us"] = us[us.size() / 2];
         state.counters["min_us"] = us.front();
+        state.counters["cpu_median_us"] = cpu[cpu.size() / 2];
     }
     state.counters["polygons/s"] =
         benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);

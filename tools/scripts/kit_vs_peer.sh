@@ -10,11 +10,14 @@
 #   BUILD=dir (default build-rel), PEER=path (default ../shared/peer/lpkit.c
 #   beside the checkout), KIT_TUNABLES=1 (below)
 #
-# Both sides give the median wall time of a frame: the peer of 200 frames
-# (clear, draw, finish), bench_kit3d of every frame it runs in 0.5 s (begin,
-# clear, draw, end; its median_us counter). The ratio is the peer's median over
-# the kit's, per round and over all rounds (the median of the rounds' medians,
-# with the rounds' lowest and highest ratio as the spread). Milliseconds.
+# Both sides give the median time of a frame: the peer of 200 frames (clear,
+# draw, finish), bench_kit3d of every frame it runs in 0.5 s (begin, clear,
+# draw, end). Processor time by default (the peer's "cpu med", the kit's
+# cpu_median_us: on a shared machine waiting for the core does not count);
+# CLOCK=wall compares wall-clock medians (the peer's "wall med", the kit's
+# median_us). The ratio is the peer's median over the kit's, per round and
+# over all rounds (the median of the rounds' medians, with the rounds' lowest
+# and highest ratio as the spread). Milliseconds.
 #
 # Needs: cc, libegl-dev, libgl-dev, libgl1-mesa-dri (for the peer only; not a
 # dependency of the game or its tests) and a release build of the benchmarks
@@ -49,19 +52,26 @@ cmake --build "$build" -j3 --target bench_kit3d >/dev/null
 # settings too.
 PEER_TUNABLES=glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
 
-peer_ms() {  # MODE TRIANGLES -> median wall ms a frame
+clock=${CLOCK:-cpu}
+case $clock in
+    cpu) peer_field=cpu kit_counter=cpu_median_us ;;
+    wall) peer_field=wall kit_counter=median_us ;;
+    *) echo "kit_vs_peer.sh: CLOCK is cpu or wall" >&2; exit 1 ;;
+esac
+
+peer_ms() {  # MODE TRIANGLES -> median ms a frame
     LP_NUM_THREADS=0 GLIBC_TUNABLES=$PEER_TUNABLES taskset -c "$core" "$peer_bin" "$2" 1 200 "$1" rgba 32 |
-        sed -n 's/.*wall med \([0-9.]*\) .*/\1/p'
+        sed -n "s/.*$peer_field med \([0-9.]*\) .*/\1/p"
 }
-kit_ms() {  # MODE TRIANGLES -> median wall ms a frame
+kit_ms() {  # MODE TRIANGLES -> median ms a frame
     env ${KIT_TUNABLES:+GLIBC_TUNABLES=$PEER_TUNABLES} taskset -c "$core" "$build/bench/bench_kit3d" \
         --benchmark_filter="BM_$1_$2_" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
         python3 -c '
 import csv, sys
 rows = [r for r in csv.reader(sys.stdin)]
 head = next(i for i, r in enumerate(rows) if r and r[0] == "name")
-col = rows[head].index("median_us")
-print("%.4f" % (float(rows[head + 1][col]) / 1000))'
+col = rows[head].index(sys.argv[1])
+print("%.4f" % (float(rows[head + 1][col]) / 1000))' "$kit_counter"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
@@ -85,7 +95,7 @@ for r in $(seq 1 "$rounds"); do
     done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "median of $rounds rounds, core $core (ratio: median, lowest-highest of the rounds):"
+echo "median of $rounds rounds, $clock time, core $core (ratio: median, lowest-highest of the rounds):"
 for c in $cases; do
     p=$(echo "${all[$c.peer]}" | tr ' ' '\n' | grep . | median)
     k=$(echo "${all[$c.kit]}" | tr ' ' '\n' | grep . | median)
