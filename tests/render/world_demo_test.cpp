@@ -305,3 +305,32 @@ TEST_F(demo_world, explosion_pieces_overlap_up_the_column) {
     EXPECT_GE(b.max.y - b.min.y, static_cast<float>(widest));
     EXPECT_GE(b.max.x - b.min.x, 0.8f * static_cast<float>(widest));  // a column, not a thread
 }
+
+// The coast tile spans its texture once from the land (north) to the sea
+// (south), some 2400 ft a texel, and its ground meets the sea at the middle:
+// the texture's shore must stay near its middle column, or its pale surf and
+// sand lie miles out over the sea.
+TEST_F(demo_world, the_coast_textures_shore_lies_where_its_ground_meets_the_sea) {
+    FILE* f = std::fopen((std::string(GAME_DATA_ROOT) + "/textures/coast.bmp").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bmp(1 << 16);
+    bmp.resize(std::fread(bmp.data(), 1, bmp.size(), f));
+    std::fclose(f);
+    ASSERT_GT(bmp.size(), 54u);
+    auto le32 = [&](size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    const int32_t offset = le32(10), width = le32(18), height = le32(22);
+    ASSERT_EQ(height, 4 * width);  // four square frames
+    ASSERT_GE(bmp.size(), static_cast<size_t>(offset + width * height));
+    // Sea texels are the blue ones.
+    auto sea = [&](int x, int row_from_top) {
+        const uint8_t e = bmp[static_cast<size_t>(offset + (height - 1 - row_from_top) * width + x)];
+        const uint8_t* rgb = &bmp[54 + 4 * e];  // B, G, R
+        return rgb[0] > rgb[2] + 40;
+    };
+    for (int y = 0; y < height; ++y) {
+        int shore = 0;
+        while (shore < width && sea(shore, y)) ++shore;
+        EXPECT_NEAR(shore, width / 2, width / 16) << "texture row " << y;
+        for (int x = shore; x < width; ++x) EXPECT_FALSE(sea(x, y)) << "texture row " << y << ", column " << x;
+    }
+}
