@@ -334,3 +334,29 @@ TEST_F(demo_world, the_coast_textures_shore_lies_where_its_ground_meets_the_sea)
         for (int x = shore; x < width; ++x) EXPECT_FALSE(sea(x, y)) << "texture row " << y << ", column " << x;
     }
 }
+
+// The sky darkens smoothly from the horizon upward: looking up, each change of
+// colour up a column of the view is one step along the palette's sky ramp
+// (entries 17..32), never a jump between bands of flat colour, and the sky
+// overhead is darker than at the horizon.
+TEST_F(demo_world, the_sky_darkens_upward_in_single_steps) {
+    start(3);
+    const auto picture = view_from(531659.0, 531659.0, 1000.0f, 90.0f, 40.0f, false);
+    auto sky = [](int e) { return e >= 17 && e <= 32; };
+    for (int x : {20, 320, 620}) {
+        int y = 480;
+        while (y > 0 && !sky(picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)])) --y;
+        int steps = 0;
+        int last = picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+        const int lowest = last;
+        for (; y >= 0; --y) {
+            const int e = picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+            if (e == last) continue;
+            EXPECT_TRUE(sky(e) && std::abs(e - last) == 1) << "column " << x << ", row " << y << ": " << last << " to " << e;
+            last = e;
+            ++steps;
+        }
+        EXPECT_GE(steps, 3) << "column " << x;
+        EXPECT_LT(last, lowest) << "column " << x;
+    }
+}
