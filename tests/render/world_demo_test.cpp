@@ -360,3 +360,29 @@ TEST_F(demo_world, the_sky_darkens_upward_in_single_steps) {
         EXPECT_LT(last, lowest) << "column " << x;
     }
 }
+
+// At night the villages and the air base show their lights (entries 209..214,
+// which the night leaves at full brightness) at every detail level: a village
+// seen from a mile, and the home runway from short final.
+TEST_F(demo_world, at_night_the_valley_and_the_runway_show_their_lights) {
+    struct eye {
+        double north, east;
+        float altitude, heading, pitch;
+    } eyes[] = {
+        {3.38 * 151902.5, 2.45 * 151902.5 - 6000.0, 1000.0f, 90.0f, -4.0f},  // a mile west of a village
+        {519000.0, 531658.75, 200.0f, 0.0f, -2.0f},                         // half a mile out on the approach to runway 36
+    };
+    for (int32_t detail = 0; detail < 4; ++detail) {
+        start(detail);
+        night_flag = 1;
+        for (const eye& e : eyes) {
+            const auto picture = view_from(e.north, e.east, e.altitude, e.heading, e.pitch, false);
+            int lights = 0;
+            for (uint8_t p : picture) lights += p >= 209 && p <= 214;
+            EXPECT_GE(lights, 5) << "detail " << detail << ", " << e.north << " N " << e.east << " E";
+        }
+        night_flag = 0;
+        TearDown();
+        SetUp();
+    }
+}
