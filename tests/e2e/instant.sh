@@ -49,7 +49,7 @@ end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
     # 150 while the first kill falls and its replacement comes (a pilot keeps
     # 32 saves).
     for t in $(seq 2300 600 6500) $(seq 7000 150 9400); do save_and_continue "$t"; done
-    echo "6900 shot fight.bmp"
+    echo "7100 shot fight.bmp"
     end_mission 9600
     keys 10000 10 Return
 } >"$work/first.script"
