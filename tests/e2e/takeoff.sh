@@ -52,42 +52,42 @@ PY
     click 1800 586 439
     echo "1900 shot main.bmp"
     click 1950 586 439        # FLY: the flight starts about 550 ticks later
-    echo "2500 joy x 0"
-    echo "2500 joy y 0"
-    save_and_continue 2510    # on the runway, engine off
-    keys 2582 10 9            # engine start
-    echo "2600 shot ground.bmp"
-    keys 2662 10 '\' '\' '\'  # full afterburner; the brakes are off
-    echo "3400 shot roll.bmp"     # rolling down runway 36
-    echo "3722 joy y 0.5"         # rotate, at about 165 knots
-    echo "3760 shot rotate.bmp"
-    echo "3842 joy y 0.35"
-    echo "3900 shot liftoff.bmp"
-    keys 4012 10 g            # gear up
-    echo "4100 shot gearup.bmp"
-    echo "4162 joy y 0.15"
-    echo "4250 joy y 0"
-    keys 4260 10 a            # the autopilot holds the height, about 1,600 ft
-    echo "4300 shot climb.bmp"
-    keys 4410 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
-    keys 4430 10 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
+    echo "2504 joy x 0"
+    echo "2504 joy y 0"
+    save_and_continue 2521    # on the runway, engine off
+    keys 2601 10 9            # engine start
+    echo "2632 shot ground.bmp"
+    keys 2738 17 '\' '\' '\'  # full afterburner; the brakes are off
+    echo "4008 shot roll.bmp"     # rolling down runway 36
+    echo "4562 joy y 0.5"         # rotate, at about 165 knots
+    echo "4627 shot rotate.bmp"
+    echo "4768 joy y 0.35"
+    echo "4868 shot liftoff.bmp"
+    keys 5060 10 g            # gear up
+    echo "5212 shot gearup.bmp"
+    echo "5318 joy y 0.15"
+    echo "5470 joy y 0"
+    keys 5487 10 a            # the autopilot holds the height, about 1,600 ft
+    echo "5556 shot climb.bmp"
+    keys 5745 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
+    keys 5779 17 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
     # The autopilot circles the intercept point while the two MiG-21s pass on
     # their way to the field; the next waypoint, over the field, sends it
     # after them.
-    keys 7850 10 w
-    keys 9640 10 2            # the radar locks the bomber ahead; the seeker's tone follows
-    echo "9730 shot aimed.bmp"
-    keys 9738 10 Return       # fired with the tone
-    echo "9745 shot fired.bmp"
-    echo "9830 shot kill.bmp"     # the bomber hit
-    save_and_continue 9950    # the bomber down
-    echo "10100 key Left Alt down"
-    echo "10101 key E press"  # eject
-    echo "10105 key Left Alt up"
-    echo "10200 shot ejected.bmp"
-    keys 10700 10 Return      # the menu after the ejection: end the flight
+    keys 11662 10 w
+    keys 12445 10 2           # the radar locks the bomber ahead; the seeker's tone follows
+    echo "12590 shot aimed.bmp"
+    keys 12600 10 Return      # fired with the tone
+    echo "12610 shot fired.bmp"
+    echo "12760 shot kill.bmp"    # the bomber hit
+    save_and_continue 12965   # the bomber down
+    echo "13178 key Left Alt down"
+    echo "13180 key E press"  # eject
+    echo "13187 key Left Alt up"
+    echo "13350 shot ejected.bmp"
+    keys 14210 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(e2e_run "$c" fly 11500)
+code=$(e2e_run "$c" fly 15500)
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
