@@ -124,8 +124,10 @@ canvas symbol_strip() {
     for (int d = 0; d < 4; ++d) pointing(c, (56 + d) * 20, fighter, d, col::white);  // the ownship
     for (int n = 0; n < 10; ++n) {  // waypoints
         const int x = (60 + n) * 20;
+        // A dark disc inside the ring, not the transparent colour: a threat's
+        // symbol under the waypoint does not show through its number.
         c.disc(x + 10, 10, 8, col::lamp_green);
-        c.disc(x + 10, 10, 6.5, 0);
+        c.disc(x + 10, 10, 6.5, static_cast<uint8_t>(col::grey + 3));
         const std::string label = std::to_string(n + 1);
         c.text(label, x + 10 - canvas::text_width(label, 1) / 2, 7, 1, col::lamp_green);
     }
