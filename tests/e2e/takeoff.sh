@@ -8,10 +8,11 @@
 # off the ground, climbs, and leaves the height to the autopilot (a); TACAN on
 # (t), the autopilot takes the aircraft to the intercept point and circles
 # there; radar on, afterburner out, time compressed, the AIM-9 selected. Once
-# the MiG-21 fighter-bombers have passed (they bomb the hangars: the scripted
-# pilot is late), the next waypoint (w) sends the autopilot after them; the
-# radar locks the first one and the AIM-9 is fired on its tone and downs it.
-# Then the pilot ejects and ends the flight.
+# the MiG-21 fighter-bombers have passed (the scripted pilot is late), the next
+# waypoint (w) sends the autopilot after them; as the first one crosses ahead
+# the pilot steps to the AIM-120 (an AIM-9 fired on the radar's lock leaves
+# unguided), the radar locks the bomber and the AIM-120 downs it. Then the
+# pilot ejects and ends the flight.
 # The state is saved from the pause menu on the runway and after the kill;
 # both saves are read against the entity table's layout (the ownship's
 # position, height and speed, the bomber's state), and the pilot's career file
@@ -75,19 +76,20 @@ PY
     # their way to the field; the next waypoint, over the field, sends it
     # after them.
     keys 11662 10 w
-    keys 12445 10 2           # the radar locks the bomber ahead; the seeker's tone follows
-    echo "12590 shot aimed.bmp"
-    keys 12600 10 Return      # fired with the tone
-    echo "12610 shot fired.bmp"
-    echo "12760 shot kill.bmp"    # the bomber hit
-    save_and_continue 12965   # the bomber down
-    echo "13178 key Left Alt down"
-    echo "13180 key E press"  # eject
-    echo "13187 key Left Alt up"
-    echo "13350 shot ejected.bmp"
-    keys 14210 10 Return      # the menu after the ejection: end the flight
+    keys 13900 10 3           # the AIM-120, which the radar's lock guides
+    keys 13990 10 2           # the radar locks the bomber ahead
+    echo "14070 shot aimed.bmp"
+    keys 14080 10 Return      # fired
+    echo "14090 shot fired.bmp"
+    echo "14240 shot kill.bmp"    # the bomber hit
+    save_and_continue 14445   # the bomber down
+    echo "14658 key Left Alt down"
+    echo "14660 key E press"  # eject
+    echo "14667 key Left Alt up"
+    echo "14830 shot ejected.bmp"
+    keys 15690 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(e2e_run "$c" fly 15500)
+code=$(e2e_run "$c" fly 16500)
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
@@ -130,7 +132,7 @@ if problems:
 print("takeoff: standing at %.0f ft, then at %.0f ft and %.0f kt %.0f s later" % (alt, alt2, speed2 * 0.5925, time2 - time))
 PY
 
-# The career: one active-duty mission, Homeguard, the pilot's own AIM-9 kill,
+# The career: one active-duty mission, Homeguard, the pilot's own AIM-120 kill,
 # ended by the ejection.
 python3 - "$pilot" <<'PY' || fail "the career file does not hold the flight"
 import struct, sys
@@ -157,9 +159,9 @@ for i in range(events):
     model = struct.unpack_from('<i', e, 16)[0]
     result = struct.unpack_from('<i', e, 56)[0]
     if shooter == 0: own.append((model, aimed, e[36], result))
-# The pilot's own kill: one AIM-9 (model 200) at the first bomber (slot 1, side
+# The pilot's own kill: one AIM-120 (model 201) at the first bomber (slot 1, side
 # 2), destroyed (result 16), counted among the enemy aircraft downed.
-assert own == [(200, 1, 2, 16)], "the ownship's shots %s" % own
+assert own == [(201, 1, 2, 16)], "the ownship's shots %s" % own
 assert enemy_ac == 1 and shots[0] == 1, "enemy aircraft downed %d, shots %s" % (enemy_ac, shots)
 PY
 for shot in missions main ground roll rotate liftoff gearup climb aimed fired kill ejected; do
