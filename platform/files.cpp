@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -126,9 +127,11 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
 
 namespace {
 bool g_full_disc = false;
+bool g_read_only = false;
 }
 
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
+void dos_files_simulate_read_only(bool on) { g_read_only = on; }
 
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     std::string path;
@@ -138,6 +141,10 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m.push_back(*c);
     if (m.find('b') == std::string::npos) m.push_back('b');
+    if (g_read_only && m.find_first_of("wa+") != std::string::npos) {
+        errno = EROFS;
+        return nullptr;
+    }
     if (g_full_disc && m.find_first_of("wa+") != std::string::npos) return std::fopen("/dev/full", "wb");
     return std::fopen(path.c_str(), m.c_str());
 }
@@ -145,12 +152,20 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
 int dos_remove(const char* dos_name) {
     std::string path;
     if (!dos_host_path(dos_name, path)) return -1;
+    if (g_read_only) {
+        errno = EROFS;
+        return -1;
+    }
     return std::remove(path.c_str());
 }
 
 int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     std::string from, to;
     if (!dos_host_path(from_dos_name, from) || !dos_host_path(to_dos_name, to)) return -1;
+    if (g_read_only) {
+        errno = EROFS;
+        return -1;
+    }
     return std::rename(from.c_str(), to.c_str());
 }
 

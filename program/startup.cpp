@@ -147,7 +147,7 @@ void startup_sequence() {
 
     flight_setup(true, intro_slot);
     bool back_to_control_centre = flight_loop();
-    flight_end();
+    flight_end_and_tell();
     if (back_to_control_centre) exit_after_flight();
     quit_program();
 }

@@ -256,7 +256,25 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
     std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
     std::strcpy(te_block.goal_text, "GOALS MET @ HOME");
     game_state.day = 4, game_state.month = 7, game_state.year = 96;
+    std::strcpy(game_state.save_file, "hd:before.sav");
     EXPECT_EQ(add_saved_mission(), 1);
+    EXPECT_STREQ(game_state.save_file, "hd:theater\\qor\\saved\\00420001.sav");
+    // A save that failed takes its entry back: nothing written, the names as they were.
+    drop_saved_mission();
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_STREQ(game_state.save_file, "hd:before.sav");
+    EXPECT_STREQ(save_counter, "0000");
+    EXPECT_EQ(drive.read("pilots/qorp0042.pts"), "0000\r\n#");
+    // The list is written only once the save is on disc; a list that cannot
+    // be written drops the entry too.
+    EXPECT_EQ(add_saved_mission(), 1);
+    dos_files_simulate_full_disc(true);
+    EXPECT_EQ(commit_saved_mission(), 0);
+    dos_files_simulate_full_disc(false);
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_EQ(drive.read("pilots/qorp0042.pts"), "0000\r\n#");
+    EXPECT_EQ(add_saved_mission(), 1);
+    EXPECT_EQ(commit_saved_mission(), 1);
     EXPECT_STREQ(game_state.save_file, "hd:theater\\qor\\saved\\00420001.sav");
     EXPECT_STREQ(saved_missions[0].date, "JUL 4 96");
     const std::string written = drive.read("pilots/qorp0042.pts");
@@ -270,7 +288,10 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
     EXPECT_STREQ(saved_missions[0].result, "GOALS MET   HOME");
     EXPECT_STREQ(save_counter, "0001");
 
-    for (int i = 1; i < max_saved_missions; ++i) ASSERT_EQ(add_saved_mission(), 1);
+    for (int i = 1; i < max_saved_missions; ++i) {
+        ASSERT_EQ(add_saved_mission(), 1);
+        ASSERT_EQ(commit_saved_mission(), 1);
+    }
     const std::string before = game_state.save_file;
     EXPECT_EQ(add_saved_mission(), 0);  // the 33rd is refused and nothing is overwritten
     EXPECT_EQ(std::string(game_state.save_file), before);
