@@ -179,7 +179,11 @@ bool dos_make_dir(const char* dos_name) {
 
 int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx), void* ctx) {
     std::string path;
-    if (!dos_host_path(dos_folder, path)) return 0;
+    // A bare drive ("c:") lists the drive's own folder.
+    const bool bare_drive = std::isalpha(static_cast<unsigned char>(dos_folder[0])) && dos_folder[1] == ':' &&
+                            (dos_folder[2] == '\0' || ((dos_folder[2] == '\\' || dos_folder[2] == '/') && !dos_folder[3]));
+    if (bare_drive) path = dos_drive_folder(dos_folder[0]);
+    else if (!dos_host_path(dos_folder, path)) return 0;
     std::vector<std::string> names;
     if (DIR* d = ::opendir(path.c_str())) {
         while (dirent* e = ::readdir(d)) {

@@ -276,7 +276,11 @@ void flight_loop_pass(bool& result) {
     frame_render();
     if (screenshot_request) {
         screenshot_request = 0;
-        save_screen_shot();
+        if (!save_screen_shot()) {
+            std::snprintf(g_save_message, sizeof g_save_message, "SCREEN SHOT NOT SAVED: %s", file_error_words(file_error));
+            for (char* c = g_save_message; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            mfd_show_message(g_save_message, 1);
+        }
         frame_ticks = 10;
     }
 }

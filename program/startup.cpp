@@ -111,6 +111,7 @@ void flight_setup(bool pictures, int32_t intro_slot) {
 void startup_sequence() {
     startup_services();
 
+    remove_leftover_temps();
     load_game_state_block();
     if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);
 

@@ -255,3 +255,26 @@ const char* next_data_line(const char* text) {
     }
     return nullptr;
 }
+
+namespace {
+void remove_in(const char* name, void* folder) {
+    char path[resolve_path_size];
+    int n = std::snprintf(path, sizeof path, "%s%s%s", static_cast<const char*>(folder),
+                          static_cast<const char*>(folder)[std::strlen(static_cast<const char*>(folder)) - 1] == ':' ? "" : "\\",
+                          name);
+    if (n > 0 && n < static_cast<int>(sizeof path)) dos_remove(path);
+}
+}  // namespace
+
+void remove_leftover_temps() {
+    // The temporary files of a write that was cut short (the process killed):
+    // the player's files beside them are whole, the old or the new.
+    static const char* const folders[] = {"hd:", "hd:pilots", "hd:shots", "hd:theater\\qor\\saved"};
+    for (const char* folder : folders) {
+        char resolved[resolve_path_size];
+        std::snprintf(resolved, sizeof resolved, "%s", resolve_path(folder));
+        if (!resolved[0]) continue;
+        dos_list_dir(resolved, "*~", remove_in, resolved);
+        dos_list_dir(resolved, "*.tmp", remove_in, resolved);
+    }
+}

@@ -50,6 +50,9 @@ int copy_file(const char* source, const char* destination);
 // The file to its ".bak" and back, as copy_file results.
 int backup_file(const char* name);
 int restore_backup(const char* name);
+// Removes what a killed write left behind: "*~" and "*.tmp" files in the
+// player's folders (the hard-disc root, pilots, shots, saved missions).
+void remove_leftover_temps();
 // The ".bak" name of a file into `out` (80 bytes); false when it does not fit.
 bool backup_name(const char* name, char* out);
 
