@@ -2,7 +2,9 @@
 // pictures, and the selected pilot's career file shown on the summary pages.
 #include "frontend/pilots.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,15 +99,20 @@ void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year)
 
 void hours_minutes(char* out, float seconds) {
     char t[64];
-    seconds_to_time_text(t, static_cast<int32_t>(seconds));
+    // A flight time from a file may be anything: not a number shows 0, a huge
+    // one the largest the text can hold.
+    const double s = std::isnan(seconds) ? 0.0 : std::clamp(static_cast<double>(seconds), -2147483647.0, 2147483647.0);
+    seconds_to_time_text(t, static_cast<int32_t>(s));
     copy_span(out, 6, t, t + 5);
 }
 
 void percent_text(char* out, size_t size, int32_t a, int32_t b) {
-    if (a + b == 0)
+    // Counters from a file: their sum may pass the 32-bit range.
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum == 0)
         std::snprintf(out, size, "NA");
     else
-        std::snprintf(out, size, "%d%%", static_cast<int32_t>(100.0 * a / (a + b)));
+        std::snprintf(out, size, "%.0f%%", std::trunc(100.0 * a / static_cast<double>(sum)));
 }
 
 void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
