@@ -67,7 +67,7 @@ bool is_ship(int32_t model) { return model == 448 || model == 449; }
 
 TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the_ground) {
     const std::vector<std::string> list = theater_missions();
-    ASSERT_EQ(list.size(), 7u);
+    ASSERT_EQ(list.size(), 9u);
     int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
     ASSERT_EQ(status, -1) << error_message;
     std::set<int32_t> symbols_seen;
@@ -220,14 +220,15 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         {"Sweep", 0, "LIEUTENANT", 0, 12.5f},   {"Homeguard", 1, "CAPTAIN", 0, 7.25f},
         {"Hammer", 1, "MAJOR", 0, 10.0f},       {"Weasel", 1, "LT_COLONEL", 0, 14.33f},
         {"Tide", 1, "COLONEL", 0, 17.67f},      {"Nightfall", 1, "COLONEL", 0, 23.5f},
-        {"Farewell", 1, "GENERAL", 1, 16.75f},
+        {"Farewell", 1, "GENERAL", 1, 16.75f},  {"Furball", 2, "ANY", 0, 15.0f},
+        {"Ridgeline", 2, "ANY", 0, 9.5f},
     };
     const int status = exit_status_of([] {
         init_theatres();
         find_current_mission();
     });
     ASSERT_EQ(status, -1) << error_message;
-    ASSERT_EQ(mission_count, 7);
+    ASSERT_EQ(mission_count, 9);
     EXPECT_EQ(current_mission, 0);  // the default game state's mission
     for (int32_t i = 0; i < mission_count; ++i) {
         const mission_rec& m = *missions[i];
@@ -240,8 +241,9 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         EXPECT_EQ(m.nuclear_approved, std::strcmp(m.text, "Hammer") == 0 ? 1 : 0);
         EXPECT_NE(m.bmp2, nullptr);
         // Numbered within its kind in list order: the training list holds the
-        // sweep alone, the active-duty list the rest, the final mission last.
-        EXPECT_EQ(m.number, m.kind == 0 ? 0 : i - 1);
+        // sweep alone, the active-duty list the campaign with the final mission
+        // last, the instant-action list the two free fights after it.
+        EXPECT_EQ(m.number, m.kind == 0 ? 0 : m.kind == 1 ? i - 1 : i - 7);
     }
     // The night mission starts at night, the others by day (the header's line 5).
     for (int32_t i = 0; i < mission_count; ++i) {
