@@ -198,6 +198,13 @@ void station_button_event(button_rec* b, int32_t event, int32_t station) {
     update_screen_rect(0, 0, 640, 480);
 }
 
+// A lamp takes the click of the station drawn in its row: the lamps run from
+// the top of the page down, the stations from the bottom up.
+void cb_station_lamp(button_rec* b, int32_t event) {
+    for (int32_t i = 0; i < 9; ++i)
+        if (fe.station_lamps[i] == b) station_button_event(b, event, 9 - i);
+}
+
 #define STATION(n) \
     void cb_station_##n(button_rec* b, int32_t e) { station_button_event(b, e, n); }
 STATION(1)
@@ -232,7 +239,9 @@ void cb_ordnance_defaults(button_rec* b, int32_t event) {
     load_loadout_file();
     for (int32_t s = 1; s <= 9; ++s)
         station_draw(s, game_state.stations[s - 1].store_kind, game_state.stations[s - 1].count);
-    loadout_draw_stations();
     refresh_page_texts();
+    // The whole page again: a station's new picture drawn over the old one
+    // left the old store showing around it.
+    draw_page();
     update_screen_rect(0, 0, 640, 480);
 }

@@ -79,9 +79,16 @@ const char* pilot_file_part(const char* path) {
 
 }  // namespace
 
+// A line end (CR LF, or a lone CR or LF) becomes one blank: two blanks showed
+// as a gap wherever the text box wrapped elsewhere than the file's lines.
 void newlines_to_spaces(char* text) {
-    for (; text && *text; ++text)
-        if (*text == '\r' || *text == '\n') *text = ' ';
+    if (!text) return;
+    char* out = text;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' && p[1] == '\n') ++p;
+        *out++ = *p == '\r' || *p == '\n' ? ' ' : *p;
+    }
+    *out = '\0';
 }
 
 const mission_rec* current_mission_rec() {

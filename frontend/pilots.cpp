@@ -117,6 +117,44 @@ void percent_text(char* out, size_t size, int32_t a, int32_t b) {
 
 void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
 
+// The call sign a pilot's career file was started with (blank when he has none).
+void recorded_callsign(const roster_rec& r, char* out, size_t size) {
+    out[0] = '\0';
+    if (!plain_file_name(r.file)) return;
+    char path[80];
+    std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
+    std::FILE* f = dos_fopen(resolve_path(path), "rb");
+    if (!f) return;
+    char field[21] = {};
+    if (std::fseek(f, 20, SEEK_SET) == 0 && std::fread(field, 1, 20, f) == 20) {
+        field[20] = '\0';
+        drop_leading_blanks(field);
+        copy_bounded(out, size, field);
+    }
+    std::fclose(f);
+}
+
+// A new pilot takes the first call sign of the list that no other pilot of
+// the roster flies under, not the one the last pilot chose; with every sign
+// taken the choice stays.
+void choose_free_callsign() {
+    list_rec* l = fe.callsign_list;
+    if (!l) return;
+    for (int32_t row = 0; row < l->row_count; ++row) {
+        bool taken = false;
+        for (int32_t i = 0; i < roster_count && !taken; ++i) {
+            if (roster[i].deleted || i == current_pilot) continue;
+            char sign[21];
+            recorded_callsign(roster[i], sign, sizeof sign);
+            taken = std::strcmp(sign, l->rows[row].text) == 0;
+        }
+        if (taken) continue;
+        l->selected = row;
+        cb_callsign_list_select(l, row);
+        return;
+    }
+}
+
 }  // namespace
 
 const char* rank_word(int32_t rank) {
@@ -276,6 +314,12 @@ void cb_callsign_list_select(list_rec* l, int32_t row) {
     if (!sign) return;
     copy_bounded(game_state.callsign, sizeof game_state.callsign, sign);
     set_label(fe.callsign_label, game_state.callsign);
+    // A pilot who has not flown takes the chosen call sign with his first
+    // debriefing: his record shows it already.
+    if (!career_loaded && current_pilot >= 0) {
+        copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
+        set_label(fe.summary_labels[10], career.callsign);
+    }
     // The main page shows the call sign too: without this it kept the old one
     // until some other choice refreshed the texts.
     refresh_page_texts();
@@ -310,6 +354,7 @@ void cb_pilot_new(button_rec* b, int32_t event) {
         fe.pilot_list->selected = last;
         cb_pilot_list_select(fe.pilot_list, last);
     }
+    choose_free_callsign();
     show_page(page_pilot_picture);
 }
 
@@ -348,6 +393,7 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     }
     set_label(fe.pilot_name_label, "");
     game_state.pilot_name[0] = '\0';
+    current_pilot = -1;
     gui_list_remove_item(l, l->selected);
     refresh_page_texts();
     draw_page();
@@ -368,9 +414,11 @@ void cb_pilot_picture_done(button_rec* b, int32_t event) {
 // ---- The career file.
 
 namespace {
+// A pilot who has not flown yet: the record his first debriefing will start
+// from (a lieutenant in training, joined today).
 void no_career() {
     career_loaded = 0;
-    career = skp_pilot_header{};
+    skp_fresh_header(career);
     copy_bounded(career.name, sizeof career.name, game_state.pilot_name);
     copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
 }
@@ -494,8 +542,8 @@ void show_pilot_record() {
     const pilot_rec& c = career.pilot;
     char t[15][40];
     copy_bounded(t[0], 40, career.name);
-    copy_bounded(t[1], 40, career_loaded ? rank_word(c.rank) : "");
-    copy_bounded(t[2], 40, career_loaded ? status_word(c.status) : "");
+    copy_bounded(t[1], 40, rank_word(c.rank));
+    copy_bounded(t[2], 40, status_word(c.status));
     const int32_t counters[5] = {c.missions_met, c.enemy_aircraft, c.enemy_surface, c.friendly_units, c.realism};
     for (int i = 0; i < 5; ++i) std::snprintf(t[3 + i], 40, "%d", counters[i]);
     date_text(t[8], 40, c.day, c.month, c.year);

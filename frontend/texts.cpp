@@ -48,10 +48,10 @@ void refresh_page_texts() {
     static const char* const devices[5] = {"Keyboard ", "Mouse ", "Joystick ", "F16 FLCS ", "FCS WCS "};
     static const char* const details[4] = {"Low Detail ", "Medium Detail ", "Medium/High Detail ", "High Detail "};
     char t[12][96] = {};
-    const int32_t rank = career_loaded ? career.pilot.rank : -1;
+    const int32_t rank = current_pilot >= 0 ? career.pilot.rank : -1;
     std::snprintf(t[0], 96, "%s%s", rank >= 0 && rank < 6 ? rank_abbrev[rank] : "", game_state.pilot_name);
     std::snprintf(t[1], 96, "%s", game_state.callsign);
-    const int32_t status = career_loaded ? career.pilot.status : 0;
+    const int32_t status = current_pilot >= 0 ? career.pilot.status : 0;
     std::snprintf(t[2], 96, "%s", status == 2 ? "(Deceased)" : status == 3 ? "(Retired)" : "");
     const theatre_rec* th = current_theatre >= 0 ? theatres[current_theatre] : nullptr;
     std::snprintf(t[3], 96, "%s", th ? th->text : "");

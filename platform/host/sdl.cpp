@@ -16,6 +16,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/joycombine.h"
+#include "platform/host/winplace.h"
 #include "platform/mono.h"
 #include "platform/vesa.h"
 #include "platform/vga.h"
@@ -72,32 +73,39 @@ bool is_mono_window(Uint32 window_id) {
     return g_mono_window != nullptr && window_id == SDL_GetWindowID(g_mono_window);
 }
 
-// A second physical display gets the monitor, centred and as large as fits
-// it. On one display it is kept to half the desktop's height and set beside
-// the main window where there is room (right, left, below, above), else in
-// the desktop's top-left corner under the main window, to be moved.
-void open_mono_window() {
-    if (mono_shown_memory() == nullptr) return;
-    const int displays = SDL_GetNumVideoDisplays();
-    const int on = displays > 1 ? 1 : 0;
+// The second display's window size: as large as fits a second physical
+// display; on the one display it shares with the main window, at most half
+// the desktop's height.
+int mono_display() { return SDL_GetNumVideoDisplays() > 1 ? 1 : 0; }
+
+SDL_Rect usable_bounds(int display) {
     SDL_Rect bounds{0, 0, mono_width, mono_height};
-    if (SDL_GetDisplayUsableBounds(on, &bounds) != 0) SDL_GetDisplayBounds(on, &bounds);
-    const int room_w = bounds.w * 9 / 10, room_h = displays > 1 ? bounds.h * 9 / 10 : bounds.h / 2;
+    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0) SDL_GetDisplayBounds(display, &bounds);
+    return bounds;
+}
+
+int mono_scale(const SDL_Rect& bounds, bool own_display) {
+    const int room_w = bounds.w * 9 / 10, room_h = own_display ? bounds.h * 9 / 10 : bounds.h / 2;
     int scale = 1;
     while ((scale + 1) * mono_width <= room_w && (scale + 1) * mono_height <= room_h) ++scale;
-    const int w = mono_width * scale, h = mono_height * scale, gap = 8;
+    return scale;
+}
+
+// Where the monitor's window goes when it shares the display with the main
+// window: set by sdl_start when it places the two together.
+bool g_mono_placed = false;
+win_rect g_mono_place{};
+
+// A second physical display gets the monitor, centred; on one display it goes
+// where sdl_start placed it, beside the main window.
+void open_mono_window() {
+    if (mono_shown_memory() == nullptr) return;
+    const int on = mono_display();
+    const SDL_Rect bounds = usable_bounds(on);
+    const int scale = mono_scale(bounds, on != 0);
+    int w = mono_width * scale, h = mono_height * scale;
     int x = SDL_WINDOWPOS_CENTERED_DISPLAY(on), y = SDL_WINDOWPOS_CENTERED_DISPLAY(on);
-    if (displays <= 1) {
-        int mx = 0, my = 0, mw = 0, mh = 0;
-        SDL_GetWindowPosition(g_window, &mx, &my);
-        SDL_GetWindowSize(g_window, &mw, &mh);
-        const int right = bounds.x + bounds.w, bottom = bounds.y + bounds.h;
-        x = bounds.x, y = bounds.y;
-        if (mx + mw + gap + w <= right) x = mx + mw + gap, y = std::max(bounds.y, std::min(my, bottom - h));
-        else if (mx - gap - w >= bounds.x) x = mx - gap - w, y = std::max(bounds.y, std::min(my, bottom - h));
-        else if (my + mh + gap + h <= bottom) x = std::max(bounds.x, std::min(mx, right - w)), y = my + mh + gap;
-        else if (my - gap - h >= bounds.y) x = std::max(bounds.x, std::min(mx, right - w)), y = my - gap - h;
-    }
+    if (on == 0 && g_mono_placed) x = g_mono_place.x, y = g_mono_place.y, w = g_mono_place.w, h = g_mono_place.h;
     g_mono_window = SDL_CreateWindow("Skarnvale - second display", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (g_mono_window != nullptr) {
         g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_ACCELERATED);
@@ -354,9 +362,21 @@ bool sdl_start() {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         while ((scale + 1) * screen_w <= desktop.w * 9 / 10 && (scale + 1) * screen_h <= desktop.h * 9 / 10) ++scale;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (mono_shown_memory() != nullptr && mono_display() == 0 && !fullscreen) {
+        // One display for both: the main window makes room for the monitor's
+        // window beside it rather than lying under it.
+        const SDL_Rect b = usable_bounds(0);
+        const int ms = mono_scale(b, false);
+        const win_layout l =
+            win_place_pair({b.x, b.y, b.w, b.h}, screen_w, screen_h, scale, mono_width * ms, mono_height * ms, 8);
+        scale = l.main_scale;
+        x = l.main.x, y = l.main.y;
+        g_mono_place = l.mono;
+        g_mono_placed = true;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    g_window = SDL_CreateWindow("Skarnvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_w * scale,
-                                screen_h * scale, flags);
+    g_window = SDL_CreateWindow("Skarnvale", x, y, screen_w * scale, screen_h * scale, flags);
     if (g_window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;

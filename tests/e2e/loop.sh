@@ -281,7 +281,7 @@ shows debriefing2 courier 69 234 512 58 "$(cat "$work/ejected.text")"
 # their corner plus their margin, a box's text one pixel in) and the briefing.
 shows pilots euro 123 364 200 30 "NOVA"
 shows missions euro 313 363 206 111 $'Mission Incomplete\nRank : LIEUTENANT\n'
-shows main eurogrey 101 363 200 30 "NOVA"
+shows main eurogrey 101 363 200 30 "Lt NOVA"     # a new pilot is a lieutenant before his first flight
 shows main eurogrey 101 443 200 30 "Sweep"
 shows main eurogrey 101 453 200 30 "Training"
 shows main eurogrey 356 365 200 30 "Custom"       # the loadout

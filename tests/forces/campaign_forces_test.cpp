@@ -62,6 +62,54 @@ TEST_F(campaign_forces, the_night_column_drives_east_along_the_road_at_its_pace)
     }
 }
 
+// The Hammer's pair of F-15s comes home to Qor: the leader flies its landing
+// waypoint into the pattern of runway 36, the wingman keeps formation on it
+// until then and follows it down (lining up 50 ft past the threshold, the
+// leader 100), and both end on the runway, slowed to a taxi.
+TEST_F(campaign_forces, the_hammer_pair_follows_its_leader_into_the_landing_on_runway_36) {
+    start("hd:theater\\qor\\hammer.msn");
+    int32_t lead = -1, wing = -1;
+    for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+        if (aircraft[i].waypoint_count == 1 && aircraft[i].waypoints[0].tactical_sub_mode == 5) lead = i;
+        if (aircraft[i].waypoint_count == 1 && aircraft[i].waypoints[0].tactical_sub_mode == 2 &&
+            aircraft[i].waypoints[0].entity > 0)
+            wing = i;
+    }
+    ASSERT_GE(lead, 0);
+    ASSERT_GE(wing, 0);
+    ASSERT_EQ(aircraft[wing].waypoints[0].entity, aircraft_table.ac_slot[lead]);
+    bool in_formation = false, followed = false;
+    const runway_rec& rw = airbase_table.bases[0].runways[0];
+    auto on_runway = [&](const aircraft_rec& r) {
+        return !r.airborne && std::fabs(r.east - rw.east) < 0.5 * rw.width && r.north > rw.north &&
+               r.north < rw.north + rw.length;
+    };
+    const int status = exit_status_of([&] {
+        for (int frame = 0; frame < 10 * 60 * 16; ++frame) {
+            te_frame();
+            const aircraft_rec& w = aircraft[wing];
+            in_formation = in_formation || (w.mode == 2 && w.sub_mode == 2);
+            if (w.sub_mode == 5 && w.sub_mode_origin == 3 && !followed) {
+                followed = true;
+                EXPECT_EQ(aircraft[lead].sub_mode, 5);
+                EXPECT_TRUE(in_formation);
+                // Lined up 50 ft past the threshold behind a leader lined up at 100.
+                EXPECT_NEAR(w.landing_pattern[7].north - rw.north, 50.0, 1.0);
+                EXPECT_NEAR(aircraft[lead].landing_pattern[7].north - rw.north, 100.0, 1.0);
+            }
+            if (on_runway(aircraft[lead]) && on_runway(w) && w.landing_phase == 8 && aircraft[lead].landing_phase == 8)
+                break;
+        }
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_TRUE(followed);
+    for (int32_t i : {lead, wing}) {
+        const double n = aircraft[i].north, e = aircraft[i].east;  // packed: copy first
+        EXPECT_TRUE(on_runway(aircraft[i])) << "aircraft " << i << " at " << n << " " << e;
+    }
+    for (int32_t i : {lead, wing}) EXPECT_EQ(entity_table.entity_state[aircraft_table.ac_slot[i]], 1) << i;
+}
+
 // In an instant-action mission every opponent of the file is one the game
 // keeps in play by the options' count: the surplus leaves play in the first
 // frame, and one shot down (or left 80 nm behind) is brought back around the

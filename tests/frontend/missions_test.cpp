@@ -100,13 +100,13 @@ TEST_F(missions_fixture, header_fields_and_flags) {
         EXPECT_EQ(m->final_mission, 0) << text;
         free_mission_record(m);
     }
-    // Line breaks of the description become blanks; a second picture equal to
-    // the first in another case is dropped.
+    // Each line break of the description becomes one blank (CR LF too); a
+    // second picture equal to the first in another case is dropped.
     drive.write("m.msn", mission_text("T", "I", "MAJOR", "b", "one\r\ntwo",
                                       "x.BMP\r\nX.bmp\r\ng8\r\nr0\r\ng1\r\nr1\r\ng2\r\nr2\r\ng3\r\nr3\r\n"));
     int32_t counters[3] = {0, 0, 0};
     mission_rec* m = read_mission_header("hd:m.msn", counters);
-    EXPECT_STREQ(m->description, "one  two  ");
+    EXPECT_STREQ(m->description, "one two ");
     EXPECT_EQ(m->bmp2, nullptr);
     EXPECT_EQ(m->kind, 2);
     free_mission_record(m);
@@ -148,7 +148,7 @@ TEST_F(missions_fixture, theatres_scan_choose_and_hand_on_their_names) {
     EXPECT_EQ(found, 10);
     EXPECT_EQ(current_theatre, 0);
     EXPECT_STREQ(game_state.theater_name, theatres[0]->path);
-    EXPECT_STREQ(theatres[0]->description, "Desc  more  ");
+    EXPECT_STREQ(theatres[0]->description, "Desc more ");
     EXPECT_STREQ(terrain_grid_name, "grid.grd");
     EXPECT_STREQ(object_list_name, "obj.obj");
     EXPECT_DOUBLE_EQ(game_state.origin_latitude, 0.25);
@@ -389,6 +389,50 @@ TEST_F(roster_fixture, new_pilots_are_refused_when_they_would_spoil_the_roster) 
     type_name("Zed");
     cb_pilot_new(&b, event_release);
     EXPECT_EQ(roster_count, max_pilots);
+}
+
+// A new pilot takes the first call sign no other pilot's record carries, not
+// the one chosen for the pilot before him.
+TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
+    auto record = [](const char* file, const char* sign) {
+        skp_pilot_header h{};
+        std::strcpy(h.name, "X");
+        std::strcpy(h.callsign, sign);
+        std::FILE* f = dos_fopen(resolve_path(file), "wb");
+        skp_write_header(f, h);
+        std::fclose(f);
+    };
+    auto choose_sign = [](int32_t row) {
+        fe.callsign_list->selected = row;
+        cb_callsign_list_select(fe.callsign_list, row);
+    };
+    record("hd:pilots\\qorp0001.plt", "Viper");  // Kai's
+    choose_sign(0);
+    button_rec b{};
+    type_name("Nia");
+    cb_pilot_new(&b, event_release);
+    ASSERT_EQ(roster_count, 3);
+    EXPECT_STREQ(game_state.callsign, "Razor");
+    EXPECT_STREQ(career.callsign, "Razor");
+    EXPECT_EQ(fe.callsign_list->selected, 1);
+    // With every sign on someone's record the choice stays.
+    record("hd:pilots\\qorp0002.plt", "Razor");  // Mara's
+    choose_sign(0);
+    type_name("Oda");
+    cb_pilot_new(&b, event_release);
+    EXPECT_STREQ(game_state.callsign, "Viper");
+}
+
+// Each line end of a description is one blank, however the file ends its lines.
+TEST(newlines, each_line_end_becomes_one_blank) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\r\nb", "a b"}, {"a\nb", "a b"}, {"a\rb", "a b"}, {"a\r\n\r\nb", "a  b"}, {"a\r\n", "a "}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        std::string t = in;
+        newlines_to_spaces(t.data());
+        EXPECT_STREQ(t.c_str(), out) << in;
+    }
 }
 
 TEST_F(roster_fixture, delete_removes_only_the_pilots_own_files) {

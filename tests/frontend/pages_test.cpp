@@ -2,8 +2,10 @@
 // the flight-start and done checks, the status texts, and the release.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/fe.h"
 #include "frontend/loadout.h"
@@ -16,6 +18,7 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
 #include "tests/support/trap.h"
 
@@ -152,6 +155,123 @@ TEST_F(pages, stations_take_stores_only_where_allowed) {
     cb_ordnance_defaults(&none, event_release);
     EXPECT_EQ(game_state.custom_loadout, 0);
     EXPECT_EQ(game_state.stations[4].store_kind, FUEL);
+}
+
+// CANCEL puts the mission's stores back and draws the page whole: the store
+// it replaced does not show around the new one.
+TEST_F(pages, cancel_draws_the_defaults_over_nothing_old) {
+    select_page(page_ordnance);
+    draw_page();
+    chosen_store = 6;  // GBU-10 where the defaults hang an AIM-120
+    station_button_event(fe.station_buttons[2], event_release, 3);
+    ASSERT_EQ(game_state.stations[2].store_kind, GBU_10);
+    button_rec none{};
+    cb_ordnance_defaults(&none, event_release);
+    ASSERT_NE(game_state.stations[2].store_kind, GBU_10);
+    auto area = [] {
+        std::vector<uint8_t> px;
+        for (int y = 247; y < 247 + 32; ++y)
+            for (int x = 316; x < 316 + 120; ++x) px.push_back(back_buffer[y * back_buffer_width + x]);
+        return px;
+    };
+    const std::vector<uint8_t> after_cancel = area();
+    draw_page();
+    EXPECT_EQ(after_cancel, area());
+}
+
+// A lamp takes the click of the station in its row: the top lamp the top
+// station (9), the bottom lamp station 1.
+TEST_F(pages, station_lamps_load_the_station_beside_them) {
+    select_page(page_ordnance);
+    for (auto& st : game_state.stations) st = station_entry{};
+    chosen_store = 0;  // AIM-9
+    for (int32_t lamp : {0, 8}) {
+        button_rec* b = fe.station_lamps[lamp];
+        ASSERT_EQ(std::abs(b->y - fe.station_buttons[8 - lamp]->y) < 20, true);
+        b->callback(b, event_press);
+        b->callback(b, event_release);
+        EXPECT_EQ(game_state.stations[8 - lamp].store_kind, AIM_9) << lamp;
+    }
+    EXPECT_EQ(fe.station_buttons[0]->picture_count, 1);
+    EXPECT_EQ(fe.station_buttons[8]->picture_count, 1);
+    // Remove mode empties through the lamp too.
+    remove_mode = 1;
+    fe.station_lamps[8]->callback(fe.station_lamps[8], event_release);
+    EXPECT_EQ(game_state.stations[0].store_kind, NONE);
+    remove_mode = 0;
+}
+
+// A pilot without a career file shows the record his first debriefing starts
+// from: a lieutenant in training who joined today, "Lt" on the main page.
+TEST_F(pages, a_pilot_who_has_not_flown_is_a_lieutenant_joined_today) {
+    game_state.day = 4, game_state.month = 7, game_state.year = 1996;
+    list_rec* l = fe.pilot_list;
+    ASSERT_NE(l, nullptr);
+    int32_t row = -1;
+    for (int32_t i = 0; i < l->row_count; ++i)
+        if (std::strcmp(l->rows[i].text, "Mara Voss") == 0) row = i;
+    ASSERT_GE(row, 0);
+    l->selected = row;
+    cb_pilot_list_select(l, row);
+    ASSERT_EQ(career_loaded, 0);  // the demo's second pilot has not flown
+    auto shown = [](label_rec* lab) {
+        std::string t = lab->text;
+        return t.substr(t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    };
+    EXPECT_EQ(shown(fe.summary_labels[1]), "Lieutenant");
+    EXPECT_EQ(shown(fe.summary_labels[2]), "Training");
+    EXPECT_EQ(shown(fe.summary_labels[8]), "JUL 4 1996");
+    EXPECT_EQ(shown(fe.summary_labels[10]), game_state.callsign);
+    EXPECT_STREQ(fe.main_status[0]->text, "Lt Mara Voss");
+    // The call sign chosen now is the one the record will carry.
+    fe.callsign_list->selected = 2;
+    cb_callsign_list_select(fe.callsign_list, 2);
+    EXPECT_EQ(shown(fe.summary_labels[10]), fe.callsign_list->rows[2].text);
+}
+
+// The demo pictures where a pixel tells: a waypoint's number stays on its own
+// dark disc over whatever the map draws under it, and the front-end font's
+// comma hangs below the line where the full stop sits on it.
+TEST_F(pages, demo_waypoints_are_opaque_and_the_comma_is_no_full_stop) {
+    const int32_t strip = image_load("cd:bmps\\missicon.bmp");
+    image_decode(strip);
+    const uint8_t* px = image_pixels(strip);
+    ASSERT_NE(px, nullptr);
+    const int32_t w = image_width(strip);
+    for (int n = 0; n < 10; ++n)
+        for (int y = 5; y <= 15; ++y)
+            for (int x = 5; x <= 15; ++x) {
+                if ((x - 10) * (x - 10) + (y - 10) * (y - 10) > 25) continue;
+                ASSERT_NE(px[y * w + (60 + n) * 20 + x], px[0]) << "waypoint " << n + 1 << " at " << x << "," << y;
+            }
+    image_unload_image(strip, 255);
+
+    char* metrics = load_file("cd:bmps\\euro.dat");
+    ASSERT_NE(metrics, nullptr);
+    int comma[2] = {-1, -1}, stop[2] = {-1, -1};
+    for (const char* line = metrics; line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+        int a = 0, b = 0;
+        if (std::sscanf(line + 1, "%d %d", &a, &b) != 2) continue;
+        if (line[0] == ',') comma[0] = a, comma[1] = b;
+        if (line[0] == '.') stop[0] = a, stop[1] = b;
+    }
+    mfree(metrics);
+    ASSERT_GE(comma[0], 0);
+    ASSERT_GE(stop[0], 0);
+    const int32_t font = image_load("cd:bmps\\euro.bmp");
+    image_decode(font);
+    const uint8_t* f = image_pixels(font);
+    ASSERT_NE(f, nullptr);
+    const int32_t fw = image_width(font), fh = image_height(font);
+    auto lowest_ink = [&](const int span[2]) {
+        int lowest = -1;
+        for (int y = 0; y < fh; ++y)
+            for (int x = span[0]; x <= span[1]; ++x)
+                if (f[y * fw + x] != f[0]) lowest = y;
+        return lowest;
+    };
+    EXPECT_GT(lowest_ink(comma), lowest_ink(stop));
+    image_unload_image(font, 255);
 }
 
 TEST_F(pages, checks_stop_at_the_first_error) {

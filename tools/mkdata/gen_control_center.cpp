@@ -344,7 +344,8 @@ MKDATA_GENERATOR(gen_control_center) {
 
     canvas ordnance = page_background("");
     for (int y = 0; y < 337; ++y) ordnance.fill(0, y, 640, 1, static_cast<uint8_t>(col::sky + 6 + y / 20));
-    // The aircraft from below, nose to the left; the stations fan out along the wing.
+    // The aircraft from above, nose to the left; the stations fan out along the
+    // wings, station 1 (the left wing tip) at the bottom.
     ordnance.polygon({{60, 168}, {250, 150}, {300, 20}, {330, 20}, {300, 150}, {520, 160}, {590, 120}, {600, 120},
                       {580, 168}, {600, 216}, {590, 216}, {520, 176}, {300, 186}, {330, 316}, {300, 316}, {250, 186}},
                      col::panel);
@@ -352,7 +353,8 @@ MKDATA_GENERATOR(gen_control_center) {
     caption(ordnance, "BOMBS", 13, 345, col::gold);
     caption(ordnance, "PODS", 322, 345, col::gold);
     caption(ordnance, "STATIONS", 560, 330 - 10, col::gold);
-    for (int i = 0; i < 9; ++i) caption(ordnance, std::to_string(i + 1), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);
+    // Each lamp is numbered with the station drawn in its row, 9 at the top.
+    for (int i = 0; i < 9; ++i) caption(ordnance, std::to_string(9 - i), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);
     put(ctx, "bmps/ordnance.bmp", ordnance, true);
 
     canvas diff = page_background("DIFFICULTY");
