@@ -55,6 +55,7 @@ void save_failed(const char* cause, const char* file) {
     char name[sizeof game_state.save_file + 1] = "";
     std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof game_state.save_file), file);
     std::snprintf(g_save_message, sizeof g_save_message, "MISSION NOT SAVED: %s. %s", cause, resolve_path(name));
+    std::fprintf(stderr, "Mission not saved: %s (%s)\n", cause, resolve_path(name));
     for (char* c = g_save_message; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     mfd_show_message(g_save_message, 1);
 }
