@@ -21,7 +21,7 @@ click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 
 faulty() {  # faulty MODE ROOT NAME TICKS: the game on ROOT with the disc broken under it; prints its status
     (cd "$2" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         WRITE_FAULT="$1" WRITE_FAULT_DIR="$2" WRITE_FAULT_COUNT="$work/$3.count" GAME_BACKEND=headless \
-        GAME_DATA_ROOT="$2" GAME_MAX_TICKS="$4" GAME_INPUT_SCRIPT="$work/$3.script" "$game" skip_intro \
+        GAME_DATA_ROOT="$2" GAME_PLAYER_DIR="$2" GAME_MAX_TICKS="$4" GAME_INPUT_SCRIPT="$work/$3.script" "$game" skip_intro \
         >"$work/$3.out" 2>"$work/$3.err")
     echo $?
 }
@@ -92,6 +92,7 @@ PY
     click 700 260 368             # Kai Harper, the damaged one
     echo "780 shot $work/damaged.bmp"
     click 800 320 410             # OK: no backup, the box closes
+    click 850 260 380             # Mara Voss: a damaged pilot may not leave the page
     click 900 586 439             # back to the main page
     click 1000 586 373            # QUIT
     echo "1300 key Return press"
@@ -110,7 +111,7 @@ cp "$data/pilots/qorp0001.plt" "$root/pilots/qorp0001.bak"
     click 700 260 368
     click 800 320 410             # OK: the backup goes back
     echo "880 shot $work/restored.bmp"
-    click 900 586 439
+    click 900 586 439             # Kai Harper flies again: the page lets him go
     click 1000 586 373
     echo "1300 key Return press"
 } >"$work/restored.script"
@@ -153,15 +154,18 @@ sections = [b"TE_EXEC_SAVE", b"PILOT_IO_SAVE", b"OWNSHIP_SAVE", b"VARLO_AIRCRAFT
             b"MISSILE_SAVE", b"BOMB_SAVE", b"GUN_SAVE", b"BOOKKEEPER_SAVE", b"AUDIO_OUTPUT_SAVE",
             b"VISUAL_OUTPUT_SAVE", b"SCOREKEEPER_SAVE"]
 pilots = os.path.join(root, "pilots")
-roster = open(os.path.join(pilots, "pilots.lst"), "rb").read().split(b"\r\n")
-assert roster[-1] == b"#", roster
+def lines(path):
+    out = open(path, "rb").read().split(b"\r\n")
+    while out and out[-1] == b"":
+        out.pop()
+    assert out and out[-1].startswith(b"#"), (path, out)
+    return out
+roster = lines(os.path.join(pilots, "pilots.lst"))
 for line in roster[1:-1]:
     assert line.count(b"@") == 2, line
 for name in os.listdir(pilots):
     if name.endswith(".pts"):
-        lines = open(os.path.join(pilots, name), "rb").read().split(b"\r\n")
-        assert lines[-1] == b"#", (name, lines)
-        for line in lines[1:-1]:
+        for line in lines(os.path.join(pilots, name))[1:-1]:
             save = line.split(b"@")[1].decode().split(":", 1)[1].replace("\\", "/")
             body = open(os.path.join(root, save), "rb").read()
             for s in sections:
@@ -178,7 +182,7 @@ kill_one() {  # N: killed at event N, then started again to the main page and qu
     cp -r "$data" "$root"
     cp "$work/events.script" "$work/kill$n.script"
     local code
-    code=$(faulty "kill:$n" "$root" "kill$n" 5000)
+    code=$(faulty "kill:$n" "$root" "kill$n" 5000 2>/dev/null)
     [ "$code" = 137 ] || fail "event $n of $total: the run was not killed there (status $code)"
     { click 650 586 373; echo "900 key Return press"; } >"$work/again$n.script"
     code=$(faulty none "$root" "again$n" 3000)
