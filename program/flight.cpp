@@ -66,7 +66,7 @@ void flight_frame() {
     if (view_byte == 255) view_byte = 0;
 }
 
-void flight_save() { te_save_mission(); }
+bool flight_save() { return te_save_mission(); }
 
 void flight_end() {
     backup_file(game_state.pilot_file);

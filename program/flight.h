@@ -21,5 +21,6 @@ constexpr int32_t flight_end_typematic_rate = 11;
 void flight_start();
 void flight_prepare();
 void flight_frame();
-void flight_save();
+// False when the save could not be written (te_save_error says why).
+bool flight_save();
 void flight_end();
