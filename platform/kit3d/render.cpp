@@ -190,16 +190,6 @@ constexpr std::array<uint64_t, 256> byte_masks = [] {
     return m;
 }();
 
-// Spans with textures, shading levels or haze; one instance per combination
-// so that the pixel loop carries no tests it does not need. The span goes in
-// runs of persp_run pixels: texture coordinates are exact at the ends of each
-// run (the end of one run is the start of the next) and stepped linearly
-// between, in 16.16 texels; levels step in 16.16 across the whole span.
-//
-// Every run is done as a whole run, its pixels past the span's end masked
-// off, so that no loop's length varies with the span (a branch the processor
-// cannot foresee). With room the raster's row goes on far enough for that;
-// without, the last run is done in a copy.
 // What a triangle's spans read, copied out of the target, the shading and
 // the triangle: held in locals, the byte stores of the spans cannot be taken
 // to change them, so the compiler need not read them again row after row.
