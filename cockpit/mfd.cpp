@@ -58,7 +58,6 @@ unit_text_item g_debug_items[mfd_debug_lines];
 unit_text_item g_debug_head[2];
 int g_debug_count = 0;
 char* g_debug_texts[mfd_debug_lines];  // the pushed lines, writable by their owners
-char g_debug_lines[3][mfd_text_size];
 
 struct corner_row {
     int16_t x, n;
@@ -106,10 +105,11 @@ void draw_unit_text(int32_t x, int32_t y, float u, float v, const char* text, co
     mfd_draw_text_list(x, y, &item, font);
 }
 
+// The first three stacked debug lines, so that page 0 shows them.
 void position_lines() {
-    std::snprintf(g_debug_lines[0], mfd_text_size, "n: %9.1f", vo_view_eye.north / 6076.1);
-    std::snprintf(g_debug_lines[1], mfd_text_size, "e: %9.1f", vo_view_eye.east / 6076.1);
-    std::snprintf(g_debug_lines[2], mfd_text_size, "d: %6.1f", static_cast<double>(vo_view_eye.down));
+    if (char* l = mfd_debug_line(0)) std::snprintf(l, mfd_text_size, "n: %9.1f", vo_view_eye.north / 6076.1);
+    if (char* l = mfd_debug_line(1)) std::snprintf(l, mfd_text_size, "e: %9.1f", vo_view_eye.east / 6076.1);
+    if (char* l = mfd_debug_line(2)) std::snprintf(l, mfd_text_size, "d: %6.1f", static_cast<double>(vo_view_eye.down));
 }
 }  // namespace
 

@@ -56,6 +56,15 @@ void number(const picture_font* f, int32_t value, int n, int32_t x, int32_t y) {
     for (int i = blanks; i < n; ++i) glyph(f, std::clamp(digits[i], 0, 9), x + i * f->glyph_width, y);
 }
 
+// The same number left-aligned: its first digit in the first cell.
+void number_left(const picture_font* f, int32_t value, int n, int32_t x, int32_t y) {
+    value = std::abs(std::clamp<int32_t>(value, -99999, 99999));
+    const int blanks = count_leading_blanks(value, n);
+    int32_t digits[5];
+    split_digits(value, n, digits);
+    for (int i = blanks; i < n; ++i) glyph(f, std::clamp(digits[i], 0, 9), x + (i - blanks) * f->glyph_width, y);
+}
+
 void line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { draw_line(x0, y0, x1, y1, mfd_colour); }
 }  // namespace
 
@@ -143,8 +152,8 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
         }
         if (r.scan_width_shown) {
             const int32_t nx = cx + g.m + 2, ny = trunc_px(cy - (w + g.m) / 2.0);
-            number(first, r.alt_cover_top, 2, nx, ny);
-            number(first, r.alt_cover_bottom, 2, nx, ny + g.m);
+            number_left(first, r.alt_cover_top, 2, nx, ny);
+            number_left(first, r.alt_cover_bottom, 2, nx, ny + g.m);
         }
     } else if (r.cursor_mode == 2) {
         line(x, cy, x + 2 * R - 1, cy);

@@ -214,8 +214,7 @@ void altimeter(int32_t o) {
         split_digits(digits_range(alt, 5), 5, d);
         d[3] = d[4] = 0;
         blank_leading_zeros(3, d);
-        for (int i = 0; i < 5; ++i)
-            if (d[i] != 45) digit_at(g_white8, 6, std::clamp(d[i], 0, 9), 355 + 6 * i, 429 - o);
+        for (int i = 0; i < 5; ++i) digit_at(g_white8, 6, d[i] == 45 ? 45 : std::clamp(d[i], 0, 9), 355 + 6 * i, 429 - o);
     }
     redraw_flags[19] = 1;
 }
@@ -229,7 +228,7 @@ void airspeed(int32_t o) {
     const int32_t m = std::isfinite(mach) ? std::clamp(static_cast<int32_t>(mach * 100.0f), 0, 999) : 0;
     int32_t d[3];
     split_digits(m, 3, d);
-    if (d[0] != 0) digit_at(g_white8, 6, d[0], 254, 442 - o);
+    digit_at(g_white8, 6, d[0] == 0 ? 45 : d[0], 254, 442 - o);  // the blank glyph hides the needle
     digit_at(g_white8, 6, d[1], 264, 442 - o);
     digit_at(g_white8, 6, d[2], 270, 442 - o);
     redraw_flags[18] = 1;

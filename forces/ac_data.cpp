@@ -156,9 +156,10 @@ struct file_reader {
     const char* tag;
     const char* name;  // the file's name as the mission file gives it
     std::FILE* file;
+    const char* what;  // "Aircraft mission file corrupted" or the like
     [[noreturn]] void broken() {
         std::fclose(file);
-        sim_file_error(tag, "Mission file corrupted", name, sim_error_corrupt);
+        sim_file_error(tag, what, name, sim_error_corrupt);
     }
     void bytes(void* out, size_t n) {
         if (std::fread(out, 1, n, file) != n) broken();
@@ -182,10 +183,13 @@ struct file_reader {
         std::memcpy(&d, &v, 8);
         return d;
     }
-    // A count in 0..limit, or a broken file.
-    int32_t count(int32_t limit) {
+    // A count in 0..limit, or a broken file that says which count.
+    int32_t count(int32_t limit, const char* counted) {
         int32_t n = i32();
-        if (n < 0 || n > limit) broken();
+        if (n < 0 || n > limit) {
+            std::fclose(file);
+            sim_file_count_error(tag, what, counted, n, limit, name);
+        }
         return n;
     }
     // A name field: terminated within its size, or a broken file.
@@ -261,7 +265,7 @@ void read_aircraft(file_reader& in, int32_t index) {
     r.path_angle = path_angle;
     r.path_bank = bank;
 
-    r.station_count = in.count(ac_station_max);
+    r.station_count = in.count(ac_station_max, "stations");
     for (int32_t s = 0; s < r.station_count; ++s) {
         const int32_t store = in.i32();
         const int32_t count = in.i32();
@@ -275,7 +279,7 @@ void read_aircraft(file_reader& in, int32_t index) {
     r.fuel = r.initial_fuel = in.finite(in.f32());
     r.route_start_time = in.finite(in.f32());
     if (r.chaff_count < 0 || r.flare_count < 0 || r.fuel < 0.0f) in.broken();
-    r.waypoint_count = in.count(ac_waypoint_max);
+    r.waypoint_count = in.count(ac_waypoint_max, "waypoints");
     for (int32_t w = 0; w < r.waypoint_count; ++w) {
         ac_waypoint_rec& p = r.waypoints[w];
         p.speed = in.finite(in.f32());
@@ -291,7 +295,7 @@ void read_aircraft(file_reader& in, int32_t index) {
         p.param3 = in.finite(in.f32());
         if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
-    r.track_count = in.count(ac_track_max);
+    r.track_count = in.count(ac_track_max, "targets");
     for (int32_t k = 0; k < r.track_count; ++k) {
         r.tracks[k].entity = in.i32();
         if (r.tracks[k].entity < 0 || r.tracks[k].entity >= entity_slot_count) in.broken();
@@ -348,8 +352,8 @@ void read_aircraft(file_reader& in, int32_t index) {
 void read_aircraft_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(2, "Could not open aircraft mission file", name, sizeof name);
-    file_reader in{"AC", name, f};
-    const int32_t n = in.count(ac_max);
+    file_reader in{"AC", name, f, "Aircraft mission file corrupted"};
+    const int32_t n = in.count(ac_max, "aircraft");
     for (int32_t i = 0; i < n; ++i) {
         read_aircraft(in, i);
         aircraft_table.aircraft_count = i + 1;
@@ -360,8 +364,8 @@ void read_aircraft_file() {
 void read_airbase_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(4, "Could not open air base file", name, sizeof name);
-    file_reader in{"AC", name, f};
-    const int32_t n = in.count(airbase_max);
+    file_reader in{"AC", name, f, "Air base file corrupted"};
+    const int32_t n = in.count(airbase_max, "air bases");
     for (int32_t b = 0; b < n; ++b) {
         air_base_rec& base = airbase_table.bases[b];
         in.name_field(base.name, sizeof base.name);
@@ -370,7 +374,7 @@ void read_airbase_file() {
         base.north = in.finite(in.f64());
         base.east = in.finite(in.f64());
         base.down = -in.finite(in.f32());
-        base.runway_count = in.count(runway_max);
+        base.runway_count = in.count(runway_max, "runways");
         for (int32_t k = 0; k < base.runway_count; ++k) {
             runway_rec& rw = base.runways[k];
             in.name_field(rw.name, sizeof rw.name);

@@ -128,7 +128,10 @@ void ac_sensors() {
         const bool valid = e >= 0 && e < entity_slot_count && e != current_slot;
         const candidate_view cv = valid ? view_of(e) : candidate_view{};
         float range = 0.0f;
-        if (!valid || entity_table.entity_state[e] != 1 || !cv.airborne) {
+        // A destroyed, landed or absent candidate is forgotten at once, not
+        // remembered at range 0 where it would win the nearest-target choice.
+        const bool gone = !valid || entity_table.entity_state[e] != 1 || !cv.airborne;
+        if (gone) {
             t.state = 0;
         } else {
             const entity_position_rec ep = entity_table.entity_position[e];
@@ -195,15 +198,17 @@ void ac_sensors() {
                 t.last_chaff_seen = cv.chaff_time;
             }
         }
-        if (t.state == 0) {
-            if (now < t.memory_until) {
-                t.state = 5;
-            } else {
-                t.memory_until = -1.0f;
-                t.engaged = 0;
+        if (!gone) {
+            if (t.state == 0) {
+                if (now < t.memory_until) {
+                    t.state = 5;
+                } else {
+                    t.memory_until = -1.0f;
+                    t.engaged = 0;
+                }
+            } else if (t.state != 5) {
+                t.memory_until = now + 30.0f;
             }
-        } else if (t.state != 5) {
-            t.memory_until = now + 30.0f;
         }
         if (t.state == 1 || t.state == 2) t.lock_time = -1.0f;
         if (t.state != 0) {
@@ -295,6 +300,8 @@ void ac_sensors() {
     if (aircraft_table.ac_jamming[current_aircraft]) rwr = 5;
     const int32_t missiles = missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);
     for (int32_t m = 0; m < missiles; ++m)
-        if (missile_table.missiles[m].target == 0 && missile_table.missiles[m].shooter == current_slot) rwr = 4;
+        if (missile_table.missiles[m].target == 0 && missile_table.missiles[m].shooter == current_slot &&
+            missile_table.missiles[m].state == 0)
+            rwr = 4;
     aircraft_table.ac_rwr_state[current_aircraft] = rwr;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forces/ac.h"
+#include "forces/bmb.h"
 #include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
@@ -240,8 +241,11 @@ void ac_weapons() {
             bool ready = false;
             if (now > r.next_launch_time) {
                 r.weapon_in_flight = 0;
+                // Only a missile still guiding holds the shooter; a decoyed or
+                // lost one flies on unguided until it times out.
                 for (int32_t m = 0; m < missiles_in_flight(); ++m)
-                    if (missile_table.missiles[m].shooter == current_slot) r.weapon_in_flight = 1;
+                    if (missile_table.missiles[m].shooter == current_slot && missile_table.missiles[m].state == 0)
+                        r.weapon_in_flight = 1;
                 ready = !r.weapon_in_flight;
             }
             release = ok && ready && phase_rule(r);
@@ -314,7 +318,8 @@ void ac_weapons() {
             break;
         }
         case class_free_fall_bomb: {
-            // The bomb module drops a release when its table is full.
+            // With the bomb table full nothing is released and nothing spent.
+            if (bomb_table.count >= bmb_max) return;
             const int32_t msg[5] = {r.selected_store - 7, 4, current_slot, r.target, 0};
             post_message(module_bmb, 1, -1.0f, msg, sizeof msg);
             r.weapon_in_flight = 1;

@@ -180,9 +180,11 @@ void release(const bmb_release_message& in) {
     }
 }
 
-// The blast of an armed bomb on one entity; true when a hit message went out.
+// The blast of an armed bomb on one entity, whatever its state: the entity's own
+// hit handling knows what a hit on a destroyed or absent entity means. True
+// when a hit message went out.
 bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
-    if (!slot_valid(entity) || entity_table.entity_state[entity] != 1) return false;
+    if (!slot_valid(entity)) return false;
     const float d = distance_to(b.slot, entity);
     if (!(d < radius)) return false;
     const bomb_type_rec& t = bomb_types[b.type];

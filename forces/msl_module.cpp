@@ -47,6 +47,7 @@ void publish() {
         missile_table.missiles[i].slot = msl_table.slots[i];
         missile_table.missiles[i].target = msl_table.targets[i];
         missile_table.missiles[i].shooter = msl_table.shooters[i];
+        missile_table.missiles[i].state = msl_table.states[i];
     }
     msl_time_to_impact = msl_table.time_to_impact;
     for (int s = 0; s < entity_slot_count; ++s) {

@@ -41,11 +41,15 @@ struct se_reader {
         if (std::fread(&v, sizeof v, 1, f) != 1) corrupt();
         return v;
     }
-    int32_t count(int32_t limit) {
-        const int32_t n = read<int32_t>();
-        if (n < 0 || n > limit) corrupt();
+    // A count within 0..limit; beyond it the error says which count.
+    int32_t check(int32_t n, int32_t limit, const char* counted) {
+        if (n < 0 || n > limit) {
+            std::fclose(f);
+            sim_file_count_error("SE", "Surface entity mission file corrupted", counted, n, limit, name);
+        }
         return n;
     }
+    int32_t count(int32_t limit, const char* counted) { return check(read<int32_t>(), limit, counted); }
 };
 
 // The fields every record starts with.
@@ -103,9 +107,9 @@ void read_engagement(se_reader& r, site_rec& site, int32_t slot) {
     site.site_type = static_cast<uint8_t>(type);
     site.weapon_class = static_cast<uint8_t>(weapon_class);
     site.rounds = r.read<int32_t>();
-    const int32_t cues = r.count(se_cue_max);
+    const int32_t cues = r.count(se_cue_max, "cue sites");
     for (int32_t i = 0; i < cues; ++i) site.cue_sites[i] = r.read<int32_t>();
-    const int32_t targets = r.count(se_target_max);
+    const int32_t targets = r.count(se_target_max, "targets");
     for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.read<int32_t>();
     if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
         model_used_table[300 + weapon_class - 1] = 1;
@@ -123,15 +127,15 @@ void read_file(const char* name) {
     if (f == nullptr) sim_file_error("SE", "Could not open surface entity mission file", name, sim_error_not_found);
     se_reader r{f, name};
 
-    const int32_t statics = r.count(surface_entity_max);
+    const int32_t statics = r.count(surface_entity_max, "static objects");
     for (int32_t i = 0; i < statics; ++i) {
         const common_fields c = read_common(r);
         place(c, kind_static, i);
         se_data.destruction_threshold[c.slot] = r.read<float>();
     }
 
-    const int32_t sites = r.count(se_site_max);
-    if (statics + sites > surface_entity_max) r.corrupt();
+    const int32_t sites = r.count(se_site_max, "sites");
+    r.check(statics + sites, surface_entity_max, "entities");
     for (int32_t i = 0; i < sites; ++i) {
         const common_fields c = read_common(r);  // a site's first 40 bytes; its threshold follows the targets
         const int32_t kind = r.read<int32_t>();
@@ -143,8 +147,8 @@ void read_file(const char* name) {
         read_masking(r, site);
     }
 
-    const int32_t units = r.count(se_unit_max);
-    if (statics + sites + units > surface_entity_max) r.corrupt();
+    const int32_t units = r.count(se_unit_max, "moving units");
+    r.check(statics + sites + units, surface_entity_max, "entities");
     for (int32_t i = 0; i < units; ++i) {
         const common_fields c = read_common(r);
         place(c, kind_moving_unit, i);
@@ -156,7 +160,7 @@ void read_file(const char* name) {
         se_data.destruction_threshold[c.slot] = r.read<float>();
         unit.start_time = r.read<float>();
         unit.loop = r.read<int32_t>();
-        const int32_t points = r.count(se_waypoint_max - 1);
+        const int32_t points = r.count(se_waypoint_max - 1, "route points");
         for (int32_t k = 0; k < points; ++k) {
             se_waypoint& w = unit.route[k];
             w.time = r.read<float>();

@@ -118,8 +118,10 @@ void os_page_nav(ded_line& line1, ded_line& line2, ded_line& line3) {
     const float range = static_cast<float>(std::sqrt(dn * dn + de * de));
     float bearing = 0.0f;
     if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
-        bearing = static_cast<float>(std::atan2(de, dn) * 57.2958);
-        if (bearing < 0.0f) bearing += 360.0f;
+        // Exact degrees: the page truncates, so due west must be 270, not 269.999.
+        double degrees = std::atan2(de, dn) * (180.0 / 3.14159265358979323846);
+        if (degrees < 0.0) degrees += 360.0;
+        bearing = static_cast<float>(degrees);
     }
     const float speed = w.true_airspeed > 100.0f ? w.true_airspeed : 100.0f;
     range_line(line3, range, bearing, range / speed);

@@ -151,9 +151,17 @@ void os_display_values() {
 
     if (p.iff_alert == 1 && now - w.iff_alert_time > 2.0f * c) p.iff_alert = 0;
 
-    // The lamp only shows the fire; putting an engine failure out is the failure
-    // model's business, not the panel's.
-    p.fire_lamp = ((w.engine_state == 2 || w.engine_state == 4) && w.fuel > 1.0f) ? 1 : 0;
+    // A burning engine that has spooled down starves its fire: the fire goes out
+    // and so does the engine failure, or the failure model would relight it.
+    if ((w.engine_state == 2 || w.engine_state == 4) && w.fuel > 1.0f) {
+        p.fire_lamp = 1;
+        if (w.engine_state == 2 && w.spool < 0.1f) {
+            w.engine_state = 0;
+            w.failures[FR_ENG].failure_time = -1.0f;
+        }
+    } else {
+        p.fire_lamp = 0;
+    }
 
     caution(now, c);
 

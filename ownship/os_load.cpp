@@ -25,8 +25,10 @@ namespace {
 constexpr int line_limit = 120;
 constexpr char msg_main[] = "FILE IO ERROR [OS]. Could not open main mission file, ";
 constexpr char msg_own[] = "FILE IO ERROR [OS]. Could not open ownship mission file, ";
+constexpr char msg_own_broken[] = "FILE IO ERROR [OS]. Ownship mission file corrupted";
 constexpr char msg_save[] = "FILE IO ERROR [OS]. Could not open mission save file, ";
 constexpr char msg_restore[] = "FILE IO ERROR [OS]. Could not open mission restore file, ";
+constexpr char msg_restore_broken[] = "FILE IO ERROR [OS]. Mission restore file corrupted, ";
 constexpr char section_line[] = "OWNSHIP_SAVE";
 constexpr char section_text[] = "\nOWNSHIP_SAVE\n";
 static_assert(sizeof(section_text) - 1 == 14);
@@ -71,7 +73,18 @@ struct own_reader {
     size_t at;
     const char* name;
 
-    [[noreturn]] void bad() const { fail(msg_own, name); }
+    // A file that is there but holds no flight says so, not that it is missing.
+    [[noreturn]] void bad() const {
+        static char text[96];
+        std::snprintf(text, sizeof text, "%s, ", msg_own_broken);
+        fail(text, name);
+    }
+    [[noreturn]] void over(const char* counted, int32_t n, int32_t limit) const {
+        static char text[128];
+        std::snprintf(text, sizeof text, "%s (%d %s, at most %d), ", msg_own_broken, static_cast<int>(n), counted,
+                      static_cast<int>(limit));
+        fail(text, name);
+    }
     void take(void* out, size_t n) {
         if (size - at < n) bad();
         std::memcpy(out, data + at, n);
@@ -95,9 +108,9 @@ struct own_reader {
         if (!std::isfinite(v)) bad();
         return v;
     }
-    int32_t count(int32_t limit) {
+    int32_t count(int32_t limit, const char* counted) {
         const int32_t n = i32();
-        if (n < 0 || n > limit) bad();
+        if (n < 0 || n > limit) over(counted, n, limit);
         return n;
     }
 };
@@ -251,8 +264,8 @@ void read_waypoints(own_reader& r, int32_t n) {
 }
 
 // A count and that many entity slots; the rest of the ten stay -1.
-int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities]) {
-    const int32_t count = r.count(os_max_goal_entities);
+int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities], const char* counted) {
+    const int32_t count = r.count(os_max_goal_entities, counted);
     for (int32_t i = 0; i < count; ++i) {
         slots[i] = r.i32();
         if (slots[i] < 0 || slots[i] >= os_entity_slots) r.bad();
@@ -304,7 +317,8 @@ void os_load() {
     if (!within(fh.north, own_position_limit) || !within(fh.east, own_position_limit)) r.bad();
     for (const auto& st : fh.stations)
         if ((st.kind & 0xFF) >= store_kind_count) r.bad();
-    if (fh.waypoint_count < 0 || fh.waypoint_count > os_max_waypoints) r.bad();
+    if (fh.waypoint_count < 0 || fh.waypoint_count > os_max_waypoints)
+        r.over("waypoints", fh.waypoint_count, os_max_waypoints);
 
     // 4. Type, side, airborne flag.
     const int32_t model = fh.type;
@@ -375,10 +389,10 @@ void os_load() {
     // 12. Goals.
     int32_t slots[os_max_goal_entities];
     std::fill(slots, slots + os_max_goal_entities, -1);
-    head.priority_target_count = read_goal_list(r, slots);
+    head.priority_target_count = read_goal_list(r, slots, "priority targets");
     std::memcpy(head.priority_targets, slots, sizeof slots);
     std::fill(slots, slots + os_max_goal_entities, -1);
-    head.protected_force_count = read_goal_list(r, slots);
+    head.protected_force_count = read_goal_list(r, slots, "protected forces");
     std::memcpy(head.protected_forces, slots, sizeof slots);
     head.must_land = r.low_byte();
     head.destruction_threshold = r.f32();
@@ -465,7 +479,7 @@ void os_restore() {
     // A section cut short keeps the loaded state; one whose indices lie outside
     // their tables is a broken file.
     if (!whole) return;
-    if (!restored_indices_valid(pub, work)) fail(msg_restore, name.c_str());
+    if (!restored_indices_valid(pub, work)) fail(msg_restore_broken, name.c_str());
     std::memcpy(&os_public, &pub, sizeof pub);
     std::memcpy(&os_work_area, &work, sizeof work);
 }

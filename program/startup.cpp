@@ -59,8 +59,8 @@ void load_game_state_block() {
             field[79] = '\0';
         game_state.pilot_name[19] = '\0';
         game_state.callsign[19] = '\0';
-        if (game_state.detail_level != -1 && (game_state.detail_level < 0 || game_state.detail_level > 3))
-            game_state.detail_level = game_state.detail_level < 0 ? 0 : 3;
+        // The detail level is kept as stored: the front end's preferences bring
+        // a value outside 0..3 to 0 before anything reads it.
     } else {
         game_state.detail_level = -1;
     }

@@ -37,19 +37,27 @@ bool read_value(std::FILE* f, T& v) {
     sim_file_error("BKP", "VM database file corrupted", name, sim_error_corrupt);
 }
 
+[[noreturn]] void vm_count_corrupt(std::FILE* f, const char* name, const char* counted, int32_t n, int32_t limit) {
+    std::fclose(f);
+    sim_file_count_error("BKP", "VM database file corrupted", counted, n, limit, name);
+}
+
 void read_vm_database(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) sim_file_error("BKP", "Could not open VM database file", name, sim_error_not_found);
     int32_t n = 0;
-    if (!read_value(f, n) || n < 0 || n > vm_record_max) vm_corrupt(f, name);
+    if (!read_value(f, n)) vm_corrupt(f, name);
+    if (n < 0 || n > vm_record_max) vm_count_corrupt(f, name, "models", n, vm_record_max);
     for (int32_t index = 0; index < n; ++index) {
         vm_rec r{};
         float floats[9];
         uint8_t model_class[4];
         bool ok = read_value(f, r.model) && r.model >= 0 && r.model < model_number_count &&
                   std::fread(r.name, sizeof r.name, 1, f) == 1 && read_value(f, floats) && read_value(f, model_class) &&
-                  read_value(f, r.station_count) && r.station_count >= 0 && r.station_count <= vm_station_max;
+                  read_value(f, r.station_count);
         if (!ok) vm_corrupt(f, name);
+        if (r.station_count < 0 || r.station_count > vm_station_max)
+            vm_count_corrupt(f, name, "stations", r.station_count, vm_station_max);
         r.length = floats[0];
         r.width = floats[1];
         r.height = floats[2];

@@ -111,6 +111,7 @@ struct missile_table_entry {
     int32_t slot;
     int32_t target;
     int32_t shooter;  // 0 the ownship
+    uint8_t state;    // 0 still guiding
 };
 struct missile_table_rec {
     int32_t count;

@@ -94,6 +94,14 @@ void sim_file_error(const char* tag, const char* what, const char* name, int32_t
     fatal_error_file(g_error_text, g_error_name, number);
 }
 
+void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
+                          const char* name) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%d %s, at most %d)", what, static_cast<int>(n), counted,
+                  static_cast<int>(limit));
+    sim_file_error(tag, text, name, sim_error_corrupt);
+}
+
 int read_save_line(std::FILE* file, char* buffer, int32_t limit, bool text_mode) {
     if (file == nullptr || buffer == nullptr || limit < 1) return -1;
     int32_t count = 0;
@@ -137,9 +145,12 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size) {
             found = true;
             break;
         }
-    for (int i = 0; found && i < index; ++i)
-        if (read_save_line(f, line, save_line_limit, true) != 1) break;
+    int read = 0;
+    while (found && read < index && read_save_line(f, line, save_line_limit, true) == 1) ++read;
     std::fclose(f);
+    // Without its line no file is named: an empty name fails to open in the
+    // reader rather than some other line of the file being loaded as the world.
+    if (!found || read < index) line[0] = '\0';
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
 }
 

@@ -53,8 +53,8 @@ int read_text_line(std::FILE* file, char* buffer, int32_t limit);
 // is fatal: "FILE IO ERROR [<tag>]. Could not open main mission file, <name>".
 std::FILE* open_main_mission(const char* tag);
 // The name on line `index` (1..5) after the "#" line of the main mission file.
-// A file without the "#" line, or ending before that line, gives the last line
-// read (empty for an empty file); opening it then fails in the reader.
+// A file without the "#" line, or ending before that line, names no file (an
+// empty name); opening it then fails in the reader.
 void mission_world_file(const char* tag, int index, char* out, int32_t size);
 
 // Appends a section to the mission save file: "\n" name "\n". Fatal with the tag
@@ -87,3 +87,7 @@ bool restore_section(const char* tag, const char* section, std::initializer_list
 [[noreturn]] void sim_file_error(const char* tag, const char* what, const char* name, int32_t number);
 constexpr int32_t sim_error_not_found = 3;
 constexpr int32_t sim_error_corrupt = 100;
+// A count of a file beyond its table: the file's corrupted error saying which
+// count it is and how far it may go: "<what> (<n> <counted>, at most <limit>)".
+[[noreturn]] void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
+                                       const char* name);

@@ -33,9 +33,11 @@ grid_desc g_grids[grid_count] = {};
 char g_name[resolve_path_size];
 
 
-[[noreturn]] void load_failed(const char* name) {
+// A grid that is there but damaged keeps the error number, and its message
+// says it is damaged rather than missing.
+[[noreturn]] void load_failed(const char* name, const char* message = "Failed to load .GRP'") {
     std::snprintf(g_name, sizeof g_name, "%s", name ? name : "");
-    fatal_error_file("Failed to load .GRP'", g_name, 3);
+    fatal_error_file(message, g_name, 3);
 }
 
 bool range_ok(uint64_t offset, uint64_t length) { return offset + length <= static_cast<uint64_t>(g_size); }
@@ -103,7 +105,7 @@ void terrain_load_grid(const char* name) {
     if (ok) ok = tiles_ok();
     if (!ok) {
         terrain_free_grid();
-        load_failed(name);
+        load_failed(name, "Failed to load .GRP' - terrain grid file corrupted");
     }
 }
 

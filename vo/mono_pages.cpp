@@ -35,12 +35,13 @@ void frame(const char* title) {
     symbol(os_public.panel.mono_cursor_lamp ? sym_soi_on : sym_soi_off, 5, 310);
 }
 
-// Heading stubs by direction octant.
+// Heading stubs by direction octant; the end point is truncated, not the
+// offsets, so stubs pointing left or up are as long as the others.
 void stub(int32_t px, int32_t py, int32_t octant) {
     static constexpr double d[8][2] = {{0, -10.41},  {21.57, -10.41}, {21.57, 0},     {21.57, 10.41},
                                        {0, 10.41},   {-21.57, 10.41}, {-21.57, 0},    {-21.57, -10.41}};
     const double* v = octant >= 0 && octant < 8 ? d[octant] : d[0];
-    mono_line(px, py, px + static_cast<int32_t>(v[0]), py + static_cast<int32_t>(v[1]), mono_set);
+    mono_line(px, py, trunc_i(px + v[0]), trunc_i(py + v[1]), mono_set);
 }
 
 void clock_text(char* out, size_t n, int32_t s) {

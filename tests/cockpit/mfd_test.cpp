@@ -10,10 +10,12 @@
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "cockpit/mfd.h"
+#include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
 #include "sim/os_state.h"
 #include "tests/shell/picture_fixture.h"
+#include "vo/vo.h"
 
 namespace {
 
@@ -235,6 +237,28 @@ TEST_F(mfd_test, closure_readout_puts_its_sign_before_the_digits) {
     }
 }
 
+TEST_F(mfd_test, radar_cursor_numbers_are_left_aligned) {
+    const struct {
+        int32_t top, bottom;
+        std::vector<int> top_cells, bottom_cells;
+    } cases[] = {{5, 12, {5, -1}, {1, 2}}, {0, 40, {0, -1}, {4, 0}}, {-7, 99, {7, -1}, {9, 9}}};
+    for (const auto& c : cases) {
+        std::memset(back_buffer, 0, 640 * 480);
+        os_public.radar = radar_display_rec{};
+        os_public.radar.cursor_mode = 1;
+        os_public.radar.cursor_x = 0.0f;
+        os_public.radar.cursor_y = 0.5f;
+        os_public.radar.scan_width_shown = 1;
+        os_public.radar.scan_width = 0.9f;
+        os_public.radar.alt_cover_top = c.top;
+        os_public.radar.alt_cover_bottom = c.bottom;
+        mfd_page_radar_draw(42, 340, &font, &font);
+        // Cursor at (112, 410): numbers from (Cx + m + 2, Cy - (w + m) / 2), m rows apart.
+        EXPECT_EQ(cells(122, 403, 2), c.top_cells) << c.top;
+        EXPECT_EQ(cells(122, 411, 2), c.bottom_cells) << c.bottom;
+    }
+}
+
 TEST_F(mfd_test, pages_redraw_only_on_change) {
     auto draw = [&](int page) { return draw_mfd(mfd_left_x, mfd_left_y, page, &font, &font, &font); };
     EXPECT_EQ(draw(3), 1);  // the first frame
@@ -285,6 +309,27 @@ TEST_F(mfd_test, bad_values_end_in_their_fatal_errors) {
     os_public.radar.toi_range = 120.0f;
     EXPECT_EQ(fatal_number([&] { mfd_page_radar_draw(42, 340, &font, &font); }), 0);
     EXPECT_EQ(std::string(error_message).rfind("(MFD.C) Range to target out of range : 120.000000", 0), 0u);
+}
+
+TEST_F(mfd_test, debug_page_shows_the_position_in_its_first_three_lines) {
+    mfd_debug = 1;
+    static char lines[mfd_debug_lines][mfd_text_size];
+    for (auto& l : lines) {
+        l[0] = 0;
+        ASSERT_EQ(mfd_debug_push(l), 0);
+    }
+    vo_view_eye = view_eye_rec{6076.1 * 12.5, 6076.1 * -3.5, -1500.0f, 0.0f, 0.0f, 0.0f};
+    draw_mfd(mfd_left_x, mfd_left_y, 0, &font, &font, &font);
+    EXPECT_STREQ(mfd_debug_line(0), "n:      12.5");
+    EXPECT_STREQ(mfd_debug_line(1), "e:      -3.5");
+    EXPECT_STREQ(mfd_debug_line(2), "d: -1500.0");
+    // The first line is drawn, centred on (0, -0.6): its "1" and "2".
+    const int x = static_cast<int>(69.5) + mfd_left_x - 36, y = static_cast<int>(0.4 * 69.5) + mfd_left_y - 4;
+    const std::vector<int> g = cells(x, y, 12);
+    EXPECT_EQ(std::vector<int>(g.begin() + 8, g.end()), (std::vector<int>{1, 2, 37, 5}));
+    while (mfd_debug_line(0) != nullptr) mfd_debug_pop();
+    vo_view_eye = view_eye_rec{};
+    mfd_debug = 0;
 }
 
 TEST_F(mfd_test, text_box_around_an_item) {

@@ -165,6 +165,41 @@ TEST_F(panel_test, needles_tapes_and_digits_stay_in_their_pictures) {
         }
 }
 
+// A blanked leading digit is the blank glyph drawn over its cell, so the
+// needle under it is hidden there like under a lit digit window.
+TEST_F(panel_test, blanked_leading_digits_cover_their_cells) {
+    const struct {
+        const char* what;
+        int32_t altitude, ias;
+        float mach;
+        int x, y, cells, next_x;
+    } cases[] = {
+        {"altimeter at 750 ft", 750, 0, 0.0f, 355, 429, 2, 367},
+        {"altimeter at 50 ft", 50, 0, 0.0f, 355, 429, 3, 373},
+        {"altimeter at 8250 ft", 8250, 0, 0.0f, 355, 429, 1, 361},
+        {"Mach window at 0.85", 0, 379, 0.85f, 254, 442, 1, 264},
+    };
+    for (const auto& c : cases) {
+        os_public.panel.panel_altitude = c.altitude;
+        os_public.panel.panel_ias = c.ias;
+        os_public.panel.panel_mach = c.mach;
+        cockpit_full_redraw = 1;
+        draw_instruments();
+        cockpit_full_redraw = 0;
+        // The demo strip's blank glyph is one solid colour: every pixel of a
+        // blanked cell is it.
+        const uint8_t blank = back_buffer[c.y * 640 + c.x];
+        for (int y = c.y; y < c.y + 8; ++y)
+            for (int x = c.x; x < c.x + 6 * c.cells; ++x)
+                ASSERT_EQ(back_buffer[y * 640 + x], blank) << c.what << " at (" << x << ", " << y << ")";
+        // The first cell not blanked shows a digit, not the blank.
+        bool digit = false;
+        for (int y = c.y; y < c.y + 8; ++y)
+            for (int x = c.next_x; x < c.next_x + 6; ++x) digit = digit || back_buffer[y * 640 + x] != blank;
+        EXPECT_TRUE(digit) << c.what;
+    }
+}
+
 TEST_F(panel_test, in_views_without_a_panel_nothing_draws) {
     for (uint8_t v : {1, 3, 4, 9}) {
         view_byte = v;

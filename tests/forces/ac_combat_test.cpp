@@ -126,8 +126,8 @@ TEST_F(ac_combat, a_contact_locks_after_the_acquisition_time_and_is_remembered_f
     sense();
     EXPECT_EQ(aircraft[0].tracks[0].state, 4);
     EXPECT_EQ(aircraft_table.ac_target[0], 2);
-    // Lost: remembered for 30 s with its lock time kept.
-    entity_table.entity_state[2] = 0;
+    // Lost (out of the scan, behind): remembered for 30 s with its lock time kept.
+    entity_table.entity_position[2].north = -200000.0;
     sense();
     EXPECT_EQ(aircraft[0].tracks[0].state, 5);
     const float lost = entity_table.mission_time;
@@ -137,6 +137,42 @@ TEST_F(ac_combat, a_contact_locks_after_the_acquisition_time_and_is_remembered_f
     while (entity_table.mission_time < lost + 31.0f) sense();
     EXPECT_EQ(aircraft[0].tracks[0].state, 0);
     EXPECT_EQ(aircraft[0].tracks[0].engaged, 0);
+}
+
+// A candidate that is destroyed, leaves play or lands is not remembered: were it
+// kept as a memory at range 0 it would be the nearest target of all.
+TEST_F(ac_combat, a_destroyed_or_landed_candidate_is_forgotten_at_once) {
+    struct row {
+        const char* what;
+        uint8_t entity_state;
+        uint8_t airborne;
+    };
+    const row rows[] = {{"destroyed", 2, 1}, {"out of play", 0, 1}, {"landed", 1, 0}};
+    for (const row& c : rows) {
+        file_aircraft obs;
+        obs.slot = 1;
+        obs.side = 2;
+        obs.altitude = 20000.0f;
+        obs.north = obs.east = 0.0;
+        obs.targets = {2, 3};
+        file_aircraft near, far;
+        near.slot = 2, far.slot = 3;
+        near.side = far.side = 1;
+        near.altitude = far.altitude = 20000.0f;
+        near.north = 20000.0, far.north = 28000.0;
+        near.east = far.east = 0.0;
+        near.radar_on = far.radar_on = 0;
+        ASSERT_TRUE(load({obs, near, far})) << error_message;
+        sense();
+        ASSERT_EQ(aircraft[0].target, 2) << c.what;
+        entity_table.entity_state[2] = c.entity_state;
+        aircraft[1].airborne = c.airborne;
+        sense();
+        EXPECT_EQ(aircraft[0].tracks[0].state, 0) << c.what;
+        EXPECT_EQ(aircraft[0].tracks[1].state, 1) << c.what;
+        EXPECT_EQ(aircraft[0].target, 3) << c.what;
+        EXPECT_EQ(aircraft_table.ac_target[0], 3) << c.what;
+    }
 }
 
 TEST_F(ac_combat, a_jammer_puts_the_lock_back_three_times_then_not_until_the_hold_passes) {
@@ -239,6 +275,39 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     EXPECT_TRUE(g_sent.empty());
 }
 
+// Only a missile that still guides (state 0) keeps its shooter from firing again
+// and shows the ownship's warning receiver a guiding aircraft; a decoyed or
+// cone-lost missile flying on unguided does neither.
+TEST_F(ac_combat, only_a_guiding_missile_holds_its_shooter) {
+    const struct {
+        uint8_t state;
+        bool launches;
+    } rows[] = {{0, false}, {1, true}, {6, true}, {8, true}};
+    for (const auto& c : rows) {
+        pair(30000.0f, 0.0f, 500.0f);
+        aircraft_rec& r = aircraft[0];
+        r.stations[2].count = 0;  // no gun
+        while (entity_table.mission_time < 16.0f) sense();
+        ASSERT_EQ(r.tracks[0].state, 4);
+        r.sub_mode = 6;
+        r.acm_phase = 2;
+        // This aircraft's earlier missile, aimed at the ownship, still in flight.
+        missile_table.count = 1;
+        missile_table.missiles[0] = missile_table_entry{160, 0, 1, c.state};
+        r.next_launch_time = -1.0f;
+        g_sent.clear();
+        sense();
+        EXPECT_EQ(aircraft_table.ac_rwr_state[0] == 4, !c.launches) << +c.state;
+        ac_weapons();
+        dispatch_messages(entity_table.mission_time);
+        EXPECT_EQ(g_sent.size(), c.launches ? 1u : 0u) << +c.state;
+        EXPECT_EQ(r.weapon_in_flight, 1) << +c.state;  // the held one, or the new one
+        EXPECT_NEAR(r.next_launch_time, c.launches ? entity_table.mission_time + 30.0f : -1.0f, 0.1f) << +c.state;
+        std::memset(&missile_table, 0, sizeof missile_table);
+        entity_table.mission_time = 0.0f;
+    }
+}
+
 TEST_F(ac_combat, a_gun_burst_fires_a_hundred_rounds_a_second_and_no_more_than_remain) {
     pair(2000.0f, 0.0f, 500.0f);
     aircraft_rec& r = aircraft[0];
@@ -302,8 +371,8 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
     game_state.option_block[13] = 2;  // the best hostile pilots drop with 0.6
     // A radar missile 60000 ft away and an IR missile 31000 ft away, both at slot 1.
     missile_table.count = 2;
-    missile_table.missiles[0] = {160, 1, 2};
-    missile_table.missiles[1] = {161, 1, 2};
+    missile_table.missiles[0] = {160, 1, 2, 0};
+    missile_table.missiles[1] = {161, 1, 2, 0};
     entity_table.entity_model[160] = 201;
     entity_table.entity_position[160] = {60000.0, 0.0, -20000.0f};
     entity_table.entity_model[161] = 200;

@@ -151,39 +151,41 @@ TEST_F(ac_data, broken_files_are_fatal_errors_naming_the_file) {
         const char* what;
         std::string air, bas;
         const char* file;
+        const char* detail = "";  // a count beyond its table says which
     };
     file_base many_runways;
     many_runways.runways.resize(5);
     std::string unterminated = airbase_file({file_base{}});
     std::memset(&unterminated[4], 'A', 10);
     const row rows[] = {
-        {"eleven aircraft", aircraft_file({}, 11), bases, "air.bin"},
-        {"a negative count", std::string("\xff\xff\xff\xff", 4), bases, "air.bin"},
+        {"eleven aircraft", aircraft_file({}, 11), bases, "air.bin", " (11 aircraft, at most 10)"},
+        {"a negative count", std::string("\xff\xff\xff\xff", 4), bases, "air.bin", " (-1 aircraft, at most 10)"},
         {"slot 0", with([](file_aircraft& a) { a.slot = 0; }), bases, "air.bin"},
         {"slot 11", with([](file_aircraft& a) { a.slot = 11; }), bases, "air.bin"},
         {"a slot twice", aircraft_file({file_aircraft{}, file_aircraft{}}), bases, "air.bin"},
         {"type 4", with([](file_aircraft& a) { a.type = 4; }), bases, "air.bin"},
         {"model 600", with([](file_aircraft& a) { a.model = 600; }), bases, "air.bin"},
-        {"six stations", with([](file_aircraft& a) { a.stations.resize(6, {1, 1}); }), bases, "air.bin"},
+        {"six stations", with([](file_aircraft& a) { a.stations.resize(6, {1, 1}); }), bases, "air.bin", " (6 stations, at most 5)"},
         {"store 17", with([](file_aircraft& a) { a.stations = {{17, 1}}; }), bases, "air.bin"},
-        {"eleven waypoints", with([](file_aircraft& a) { a.waypoints.resize(11); }), bases, "air.bin"},
+        {"eleven waypoints", with([](file_aircraft& a) { a.waypoints.resize(11); }), bases, "air.bin", " (11 waypoints, at most 10)"},
         {"a waypoint entity past the slots",
          with([](file_aircraft& a) { a.waypoints = {file_waypoint{}}, a.waypoints[0].entity = 171; }), bases,
          "air.bin"},
-        {"eleven targets", with([](file_aircraft& a) { a.targets.resize(11, 0); }), bases, "air.bin"},
+        {"eleven targets", with([](file_aircraft& a) { a.targets.resize(11, 0); }), bases, "air.bin", " (11 targets, at most 10)"},
         {"target slot -1", with([](file_aircraft& a) { a.targets = {-1}; }), bases, "air.bin"},
         {"a short file", one.substr(0, one.size() - 2), bases, "air.bin"},
         {"a speed that is not a number", with([](file_aircraft& a) { a.speed = NAN; }), bases, "air.bin"},
-        {"21 bases", one, std::string("\x15\0\0\0", 4), "bas.bin"},
-        {"five runways", one, airbase_file({many_runways}), "bas.bin"},
+        {"21 bases", one, std::string("\x15\0\0\0", 4), "bas.bin", " (21 air bases, at most 20)"},
+        {"five runways", one, airbase_file({many_runways}), "bas.bin", " (5 runways, at most 4)"},
         {"a name without its end", one, unterminated, "bas.bin"},
         {"a short base file", one, bases.substr(0, 2), "bas.bin"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string message = load_error(r.air, r.bas);
-        EXPECT_NE(message.find("[AC]"), std::string::npos) << r.what << ": " << message;
-        EXPECT_NE(message.find(r.file), std::string::npos) << r.what << ": " << message;
+        const std::string kind =
+            std::string(r.file) == "air.bin" ? "Aircraft mission file corrupted" : "Air base file corrupted";
+        EXPECT_EQ(message, "FILE IO ERROR [AC]. " + kind + r.detail + ", c:" + r.file) << r.what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "forces/bmb.h"
 #include "sim/os_state.h"
 #include "tests/forces/ac_fixture.h"
 
@@ -552,12 +553,16 @@ TEST_F(ac_frame, a_bomb_falls_once_per_run_when_its_impact_passes_the_target) {
     bomb_impact_predict(1, 3000.0f, 6, &in, &ie, &fall);
     struct row {
         double short_of_impact;
+        int32_t bombs_in_flight;
         bool released;
     };
-    for (const row c : {row{2000.0, false}, row{-500.0, false}, row{500.0, true}}) {
+    const float weight = r.gross_weight;
+    for (const row c : {row{2000.0, 0, false}, row{-500.0, 0, false}, row{500.0, 9, true}, row{500.0, 10, false}}) {
         entity_table.entity_position[20] = {in - c.short_of_impact, ie, 0.0f};
         r.weapon_in_flight = 0;
         r.stations[0].count = 4;
+        r.gross_weight = weight;
+        bomb_table.count = c.bombs_in_flight;
         g_posted.clear();
         ac_make_current(0);
         frame_dt = 0.05f;
@@ -579,8 +584,15 @@ TEST_F(ac_frame, a_bomb_falls_once_per_run_when_its_impact_passes_the_target) {
             ac_weapons();
             dispatch_messages(entity_table.mission_time);
             EXPECT_TRUE(posts_to(module_bmb).empty());
+        } else {
+            // Nothing released, nothing spent: the bomb stays for a later pass.
+            EXPECT_EQ(r.stations[0].count, 4) << c.short_of_impact;
+            EXPECT_EQ(r.weapon_in_flight, 0) << c.short_of_impact;
+            const float now_weight = r.gross_weight;
+            EXPECT_EQ(now_weight, weight) << c.short_of_impact;
         }
     }
+    bomb_table.count = 0;
 }
 
 }  // namespace

@@ -196,9 +196,10 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     entity_table.entity_position[30] = far;
     fall();
     auto hits = of(module_se, hit_code_forces);
-    ASSERT_EQ(hits.size(), 1u);  // only the entity in play inside the radius
+    ASSERT_EQ(hits.size(), 2u);  // both inside the radius, in list order, whatever their state
     EXPECT_EQ(hits[0].i32(0), 31);
     EXPECT_EQ(hits[0].i32(4), 30);
+    EXPECT_EQ(hits[1].i32(0), 33);
     auto results = of(module_skp, 2);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].i32(8), 9);
@@ -218,6 +219,41 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     EXPECT_TRUE(of(module_skp, 2).empty());
     ASSERT_GE(of(module_se, hit_code_forces).size(), 1u);
     EXPECT_EQ(of(module_se, hit_code_forces)[0].i32(0), 30);
+}
+
+// A destroyed target, an ejected ownship and an aircraft out of play inside the
+// radius all get the hit message; their own modules judge it (a target already
+// destroyed is reported as such there), so the bomb reports no miss.
+TEST_F(bmb_fixture, the_blast_reaches_every_entity_in_its_radius_whatever_its_state) {
+    vulnerable(100, 1.0f, 1);
+    entity_table.entity_position[0].down = -1500.0f;
+    velocity(0, 300, 0, 0);
+    add_surface(30, 3000.0, 0.0);
+    place(2, kind_aircraft, 2, 3000.0, 0.0, 0.0f);
+    ac_count = 1;
+    ac_slots[0] = 2;
+    const int32_t s = release(1, 0, 30);
+    ASSERT_GE(s, 0);
+    entity_table.entity_state[30] = 0;  // destroyed by an earlier weapon
+    entity_table.entity_state[0] = 2;   // the pilot has ejected
+    entity_table.entity_state[2] = 0;   // out of play
+    for (int i = 0; i < 2000 && bomb_table.count > 0; ++i) {
+        const entity_position_rec b = entity_table.entity_position[s];
+        entity_table.entity_position[30] = {b.north, b.east + 10.0, 0.0f};
+        entity_table.entity_position[0] = {b.north, b.east + 50.0, 0.0f};
+        entity_table.entity_position[2] = {b.north, b.east + 100.0, 0.0f};
+        frame(bmb_update);
+    }
+    const auto se_hits = of(module_se, hit_code_forces);
+    ASSERT_EQ(se_hits.size(), 1u);
+    EXPECT_EQ(se_hits[0].i32(0), 30);
+    const auto os_hits = of(module_os, hit_code_ownship);
+    ASSERT_EQ(os_hits.size(), 1u);
+    EXPECT_EQ(os_hits[0].i32(0), 0);
+    const auto ac_hits = of(module_ac, hit_code_forces);
+    ASSERT_EQ(ac_hits.size(), 1u);
+    EXPECT_EQ(ac_hits[0].i32(0), 2);
+    EXPECT_TRUE(of(module_skp, 2).empty());
 }
 
 TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {

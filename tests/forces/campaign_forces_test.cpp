@@ -1,10 +1,13 @@
 // The demo campaign's forces at work, as the build writes them: the
 // fighter-bombers of the base defence bomb the hangars when nobody stops them,
-// and the night column drives along the valley road.
+// the night column drives along the valley road, and the instant-action
+// missions keep the options' number of opponents around the player.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "forces/ac.h"
 #include "forces/forces.h"
@@ -56,6 +59,126 @@ TEST_F(campaign_forces, the_night_column_drives_east_along_the_road_at_its_pace)
         const entity_position_rec p = entity_table.entity_position[surface_entity_list.unit_slots[u]];
         EXPECT_NEAR(p.north, 3.5 * terrain_cell_size, 1.0) << "unit " << u;
         EXPECT_NEAR(p.east - before[u], 25.0 * 120, 100.0) << "unit " << u;  // 25 ft/s for two minutes
+    }
+}
+
+// The Hammer's pair of F-15s comes home to Qor: the leader flies its landing
+// waypoint into the pattern of runway 36, the wingman keeps formation on it
+// until then and follows it down (lining up 50 ft past the threshold, the
+// leader 100), and both end on the runway, slowed to a taxi.
+TEST_F(campaign_forces, the_hammer_pair_follows_its_leader_into_the_landing_on_runway_36) {
+    start("hd:theater\\qor\\hammer.msn");
+    int32_t lead = -1, wing = -1;
+    for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+        if (aircraft[i].waypoint_count == 1 && aircraft[i].waypoints[0].tactical_sub_mode == 5) lead = i;
+        if (aircraft[i].waypoint_count == 1 && aircraft[i].waypoints[0].tactical_sub_mode == 2 &&
+            aircraft[i].waypoints[0].entity > 0)
+            wing = i;
+    }
+    ASSERT_GE(lead, 0);
+    ASSERT_GE(wing, 0);
+    ASSERT_EQ(aircraft[wing].waypoints[0].entity, aircraft_table.ac_slot[lead]);
+    bool in_formation = false, followed = false;
+    const runway_rec& rw = airbase_table.bases[0].runways[0];
+    auto on_runway = [&](const aircraft_rec& r) {
+        return !r.airborne && std::fabs(r.east - rw.east) < 0.5 * rw.width && r.north > rw.north &&
+               r.north < rw.north + rw.length;
+    };
+    const int status = exit_status_of([&] {
+        for (int frame = 0; frame < 10 * 60 * 16; ++frame) {
+            te_frame();
+            const aircraft_rec& w = aircraft[wing];
+            in_formation = in_formation || (w.mode == 2 && w.sub_mode == 2);
+            if (w.sub_mode == 5 && w.sub_mode_origin == 3 && !followed) {
+                followed = true;
+                EXPECT_EQ(aircraft[lead].sub_mode, 5);
+                EXPECT_TRUE(in_formation);
+                // Lined up 50 ft past the threshold behind a leader lined up at 100.
+                EXPECT_NEAR(w.landing_pattern[7].north - rw.north, 50.0, 1.0);
+                EXPECT_NEAR(aircraft[lead].landing_pattern[7].north - rw.north, 100.0, 1.0);
+            }
+            if (on_runway(aircraft[lead]) && on_runway(w) && w.landing_phase == 8 && aircraft[lead].landing_phase == 8)
+                break;
+        }
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_TRUE(followed);
+    for (int32_t i : {lead, wing}) {
+        const double n = aircraft[i].north, e = aircraft[i].east;  // packed: copy first
+        EXPECT_TRUE(on_runway(aircraft[i])) << "aircraft " << i << " at " << n << " " << e;
+    }
+    for (int32_t i : {lead, wing}) EXPECT_EQ(entity_table.entity_state[aircraft_table.ac_slot[i]], 1) << i;
+}
+
+// In an instant-action mission every opponent of the file is one the game
+// keeps in play by the options' count: the surplus leaves play in the first
+// frame, and one shot down (or left 80 nm behind) is brought back around the
+// player, 3 to 30 nm off, within a few seconds.
+TEST_F(campaign_forces, instant_action_keeps_the_options_count_of_opponents_and_replaces_the_lost) {
+    constexpr double nm = 6076.1;
+    for (const char* mission : {"hd:theater\\qor\\furball.msn", "hd:theater\\qor\\ridge.msn"}) {
+        for (int32_t wanted : {1, 3}) {
+            SCOPED_TRACE(std::string(mission) + " with " + std::to_string(wanted));
+            game_state.mission_kind = 2;
+            game_state.aircraft_count_setting = wanted;
+            game_state.option_block[13] = 1;
+            start(mission);
+            const int32_t n = aircraft_table.aircraft_count;
+            ASSERT_GE(n, 4);  // more than the largest count, so there are always reserves
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t slot = aircraft_table.ac_slot[i];
+                EXPECT_EQ(entity_table.entity_side[slot], 2) << "aircraft " << i;
+                EXPECT_EQ(aircraft[i].aggressive, 1) << "aircraft " << i;
+                EXPECT_GE(aircraft[i].ownship_track, 0) << "aircraft " << i;
+            }
+            auto in_play = [&] {
+                int32_t k = 0;
+                for (int32_t i = 0; i < n; ++i) k += entity_table.entity_state[aircraft_table.ac_slot[i]] != 0;
+                return k;
+            };
+            int status = exit_status_of([] { te_frame(); });
+            ASSERT_EQ(status, -1) << error_message;
+            ASSERT_EQ(in_play(), wanted);
+            // The last ones of the list stay where the file puts them.
+            for (int32_t i = n - wanted; i < n; ++i) EXPECT_EQ(entity_table.entity_state[aircraft_table.ac_slot[i]], 1);
+
+            // One is shot down, another flies off beyond 80 nm: both are replaced.
+            const int32_t shot = aircraft_table.ac_slot[n - 1];
+            entity_table.entity_state[shot] = 2;
+            int32_t gone = -1;
+            if (wanted > 1) {
+                gone = aircraft_table.ac_slot[n - 2];
+                entity_table.entity_position[gone].north += 90.0 * nm;
+                aircraft[n - 2].north += 90.0 * nm;
+            }
+            int32_t spawned = 0, most = 0;
+            status = exit_status_of([&] {
+                for (int frame = 0; frame < 10 * 300 && spawned < (wanted > 1 ? 2 : 1); ++frame) {
+                    uint8_t before[ac_max];
+                    for (int32_t i = 0; i < n; ++i) before[i] = entity_table.entity_state[aircraft_table.ac_slot[i]];
+                    te_frame();
+                    most = std::max(most, in_play());
+                    for (int32_t i = 0; i < n; ++i) {
+                        const int32_t slot = aircraft_table.ac_slot[i];
+                        if (before[i] != 0 || entity_table.entity_state[slot] != 1) continue;
+                        ++spawned;
+                        const entity_position_rec p = entity_table.entity_position[slot];
+                        const entity_position_rec o = entity_table.entity_position[0];
+                        const double d = std::hypot(p.north - o.north, p.east - o.east);
+                        EXPECT_GT(d, 3.0 * nm - 500.0) << "aircraft " << i;
+                        EXPECT_LT(d, 30.0 * nm + 500.0) << "aircraft " << i;
+                        EXPECT_GE(-p.down - terrain_height(p.north, p.east), 950.0f) << "aircraft " << i;
+                    }
+                }
+            });
+            ASSERT_EQ(status, -1) << error_message;
+            EXPECT_GE(spawned, 1);
+            if (wanted > 1) {
+                EXPECT_GE(spawned, 2);
+            }
+            EXPECT_LE(most, wanted);
+            EXPECT_EQ(in_play(), wanted);
+        }
     }
 }
 

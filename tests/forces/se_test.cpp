@@ -150,29 +150,31 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
         for (int i = 0; i < n; ++i) f.sites.push_back({.slot = 20 + i});
         return f;
     };
+    // A count beyond its table says which; any other damage says corrupted.
     struct row {
         const char* what;
         std::function<std::string()> bytes;
+        const char* detail = "";
     } rows[] = {
-        {"21 sites", [&] { return many_sites(21).bytes(); }},
+        {"21 sites", [&] { return many_sites(21).bytes(); }, " (21 sites, at most 20)"},
         {"141 entities", [] {
              se_file f;
              for (int i = 0; i < 130; ++i) f.statics.push_back({double(11 + i), 104, 0, 0});
              for (int i = 0; i < 11; ++i) f.sites.push_back({.slot = 150 + i});
              return f.bytes();
-         }},
+         }, " (141 entities, at most 140)"},
         {"21 units", [] {
              se_file f;
              for (int i = 0; i < 21; ++i) f.units.push_back({.slot = 20 + i});
              return f.bytes();
-         }},
-        {"5 cue sites", [] { se_file f; f.sites = {{.slot = 30, .cues = {1, 2, 3, 4, 5}}}; return f.bytes(); }},
-        {"11 targets", [] { se_file f; f.sites = {{.slot = 30, .targets = std::vector<int32_t>(11, 0)}}; return f.bytes(); }},
+         }, " (21 moving units, at most 20)"},
+        {"5 cue sites", [] { se_file f; f.sites = {{.slot = 30, .cues = {1, 2, 3, 4, 5}}}; return f.bytes(); }, " (5 cue sites, at most 4)"},
+        {"11 targets", [] { se_file f; f.sites = {{.slot = 30, .targets = std::vector<int32_t>(11, 0)}}; return f.bytes(); }, " (11 targets, at most 10)"},
         {"10 waypoints", [] {
              se_file f;
              f.units = {{.slot = 40, .route = std::vector<std::array<double, 3>>(10, {1, 0, 0})}};
              return f.bytes();
-         }},
+         }, " (10 route points, at most 9)"},
         {"site type 6", [] { se_file f; f.sites = {{.slot = 30, .type = 6}}; return f.bytes(); }},
         {"weapon class 5", [] { se_file f; f.sites = {{.slot = 30, .weapon_class = 5}}; return f.bytes(); }},
         {"site kind 7", [] { se_file f; f.sites = {{.slot = 30, .kind = 7}}; return f.bytes(); }},
@@ -185,13 +187,27 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
         drive.write("sfc.txt", r.bytes());
         std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);
         const std::string m = fatal_message([] { se_load(); });
-        EXPECT_NE(m.find("FILE IO ERROR [SE]"), std::string::npos) << r.what << ": " << m;
-        EXPECT_NE(m.find("sfc.txt"), std::string::npos) << r.what;
+        EXPECT_EQ(m, std::string("FILE IO ERROR [SE]. Surface entity mission file corrupted") + r.detail + ", c:sfc.txt")
+            << r.what;
     }
     // A missing file and a main mission file without its names.
     std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);
     drive.write("msn.txt", "only a header\n");
     EXPECT_NE(fatal_message([] { se_load(); }).find("Could not open surface entity mission file"), std::string::npos);
+}
+
+// Only line 3 after the "#" line names the file: a main mission file without
+// it names none, even when its last line names a real surface file.
+TEST_F(se_fixture, a_mission_file_without_its_third_world_line_names_no_surface_file) {
+    se_file f;
+    f.statics = {{20, 104, 0, 0}};
+    drive.write("sfc.txt", f.bytes());
+    for (const char* text : {"x\nhd:sfc.txt\n", "x\n#\nhd:own.txt\nhd:sfc.txt\n", "#\n"}) {
+        drive.write("msn.txt", text);
+        std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);
+        EXPECT_EQ(fatal_message([] { se_load(); }), "FILE IO ERROR [SE]. Could not open surface entity mission file, ")
+            << text;
+    }
 }
 
 TEST_F(se_fixture, units_follow_their_routes) {

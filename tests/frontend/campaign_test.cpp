@@ -17,6 +17,7 @@
 #include "frontend/loadout.h"
 #include "frontend/map.h"
 #include "frontend/missions.h"
+#include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
@@ -67,10 +68,10 @@ bool is_ship(int32_t model) { return model == 448 || model == 449; }
 
 TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the_ground) {
     const std::vector<std::string> list = theater_missions();
-    ASSERT_EQ(list.size(), 7u);
+    ASSERT_EQ(list.size(), 9u);
     int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
     ASSERT_EQ(status, -1) << error_message;
-    std::set<int32_t> symbols_seen;
+    std::set<int32_t> symbols_seen, ground_models;
     for (const std::string& path : list) {
         SCOPED_TRACE(path);
         int32_t counters[3] = {};
@@ -99,7 +100,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
                 const runway_copy& rw = w.airbases[b].runways[r];
                 EXPECT_EQ(terrain_grid_object(static_cast<int32_t>(std::floor(rw.east / cell)),
                                               static_cast<int32_t>(std::floor(rw.north / cell))),
-                          19)
+                          29)
                     << w.airbases[b].name;
             }
 
@@ -130,6 +131,16 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         }
         float weight = 0, radius = 0;
         EXPECT_EQ(loadout_balance(stations, &weight, &radius), 0);
+        // The Tide's four Mk 84s leave no room for a fuel tank: one on the
+        // centre line makes the aircraft too heavy, which no load the page
+        // builds from nothing can be.
+        if (std::strcmp(m->text, "Tide") == 0) {
+            ASSERT_EQ(stations[4].store_kind, NONE);
+            ASSERT_EQ(station_allowed[FUEL][4], 1);
+            stations[4] = station_entry{FUEL, {0, 0, 0}, 1};
+            EXPECT_EQ(loadout_balance(stations, &weight, &radius), 1);
+            EXPECT_GT(weight, 38500.0f);
+        }
 
         // Every target key names a force of the mission.
         std::set<int32_t> slots;
@@ -168,6 +179,24 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
         }
 
+        // The SA-6 batteries of the strike missions fire SA-6 missiles (weapon
+        // class 1: the missile model the mission log names "SA6").
+        const std::set<std::string> sa6_missions = {"Hammer", "Weasel", "Nightfall"};
+        if (sa6_missions.count(m->text))
+            for (int32_t i = 0; i < w.site_count; ++i) {
+                if (w.sites[i].model != 406) continue;
+                EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+            }
+
+        // The mission log names every aircraft as what it is: a transport is
+        // a "C130", never the "F111" of model 5 (the Sweep keeps its own).
+        if (std::strcmp(m->text, "Sweep") != 0)
+            for (int32_t i = 0; i < w.aircraft_count; ++i) {
+                const int32_t model = w.aircraft[i].model;
+                EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
+                EXPECT_STRNE(type_word(model), "F111") << "aircraft " << w.aircraft[i].slot;
+            }
+
         // The mission map draws each aircraft as a fighter, bomber or
         // transport of its side, each site as a missile site, gun or radar,
         // each ship as a ship.
@@ -199,12 +228,24 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
         EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
         for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
+        // The ground-mapping radar can find every building, site, vehicle and ship.
+        for (int32_t i = 0; i < surface_entity_list.count; ++i) {
+            const int32_t model = entity_table.entity_model[surface_entity_list.slots[i]];
+            EXPECT_GT(vm_of_model(model).radar_range, 0.0f) << "model " << model;
+            ground_models.insert(model);
+        }
         for (int32_t i = 0; i < w.site_count; ++i) symbols_seen.insert(w.sites[i].model);
         for (int32_t i = 0; i < w.unit_count; ++i) symbols_seen.insert(w.units[i].model);
         free_mission_record(m);
     }
     // Between them the missions field every kind of ground and sea force.
     for (int32_t model : {405, 406, 407, 439, 443, 448, 449}) EXPECT_EQ(symbols_seen.count(model), 1u) << model;
+    // A bigger target shows on the radar from farther off: a truck nearer than
+    // a tank, a tank than the command bunker, the bunker than a hangar, a
+    // hangar than the factory; a frigate nearer than a freighter.
+    const int32_t farther[][2] = {{443, 439}, {439, 402}, {402, 411}, {411, 424}, {449, 448}};
+    for (const auto& pair : farther)
+        EXPECT_LT(vm_of_model(pair[0]).radar_range, vm_of_model(pair[1]).radar_range) << pair[0] << " " << pair[1];
 }
 
 struct expected_mission {
@@ -220,14 +261,15 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         {"Sweep", 0, "LIEUTENANT", 0, 12.5f},   {"Homeguard", 1, "CAPTAIN", 0, 7.25f},
         {"Hammer", 1, "MAJOR", 0, 10.0f},       {"Weasel", 1, "LT_COLONEL", 0, 14.33f},
         {"Tide", 1, "COLONEL", 0, 17.67f},      {"Nightfall", 1, "COLONEL", 0, 23.5f},
-        {"Farewell", 1, "GENERAL", 1, 16.75f},
+        {"Farewell", 1, "GENERAL", 1, 16.75f},  {"Furball", 2, "ANY", 0, 15.0f},
+        {"Ridgeline", 2, "ANY", 0, 9.5f},
     };
     const int status = exit_status_of([] {
         init_theatres();
         find_current_mission();
     });
     ASSERT_EQ(status, -1) << error_message;
-    ASSERT_EQ(mission_count, 7);
+    ASSERT_EQ(mission_count, 9);
     EXPECT_EQ(current_mission, 0);  // the default game state's mission
     for (int32_t i = 0; i < mission_count; ++i) {
         const mission_rec& m = *missions[i];
@@ -240,8 +282,9 @@ TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank
         EXPECT_EQ(m.nuclear_approved, std::strcmp(m.text, "Hammer") == 0 ? 1 : 0);
         EXPECT_NE(m.bmp2, nullptr);
         // Numbered within its kind in list order: the training list holds the
-        // sweep alone, the active-duty list the rest, the final mission last.
-        EXPECT_EQ(m.number, m.kind == 0 ? 0 : i - 1);
+        // sweep alone, the active-duty list the campaign with the final mission
+        // last, the instant-action list the two free fights after it.
+        EXPECT_EQ(m.number, m.kind == 0 ? 0 : m.kind == 1 ? i - 1 : i - 7);
     }
     // The night mission starts at night, the others by day (the header's line 5).
     for (int32_t i = 0; i < mission_count; ++i) {

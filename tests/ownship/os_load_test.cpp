@@ -223,17 +223,22 @@ TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
     trap_exit trap;
     const own_file_fields good;
     const std::string whole = good.bytes();
+    // A file that is there is never reported as one that could not be opened:
+    // a count beyond its table says which, any other damage says corrupted.
     struct {
         const char* what;
         std::string bytes;
+        const char* detail = "";
     } cases[] = {
         {"short file", whole.substr(0, whole.size() - 3)},
         {"empty file", ""},
         {"model number", [] { own_file_fields s; s.model = 500; return s.bytes(); }()},
         {"negative model", [] { own_file_fields s; s.model = -1; return s.bytes(); }()},
         {"store kind", [] { own_file_fields s; s.kinds[2] = 14; s.counts[2] = 1; return s.bytes(); }()},
-        {"waypoint count", [] { own_file_fields s; s.waypoint_count_override = 11; return s.bytes(); }()},
-        {"priority count", [] { own_file_fields s; s.priority.assign(11, 1); return s.bytes(); }()},
+        {"waypoint count", [] { own_file_fields s; s.waypoint_count_override = 11; return s.bytes(); }(),
+         " (11 waypoints, at most 10)"},
+        {"priority count", [] { own_file_fields s; s.priority.assign(11, 1); return s.bytes(); }(),
+         " (11 priority targets, at most 10)"},
         {"protected slot", [] { own_file_fields s; s.protect = {171}; return s.bytes(); }()},
         {"speed not a number", [] { own_file_fields s; s.speed = std::nanf(""); return s.bytes(); }()},
         // Finite but beyond any flight: found by fuzzing, they overflowed the
@@ -248,10 +253,10 @@ TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
         world_reset();
         write_mission(drive, c.bytes);
         EXPECT_EQ(exit_status_of([] { os_load(); }), 0) << c.what;
-        EXPECT_NE(std::string(error_message).find("FILE IO ERROR [OS]. Could not open ownship mission file, "),
-                  std::string::npos)
-            << c.what;
-        EXPECT_NE(std::string(error_message).find("own.own"), std::string::npos) << c.what;
+        const std::string m = error_message;
+        EXPECT_EQ(m.rfind(std::string("FILE IO ERROR [OS]. Ownship mission file corrupted") + c.detail + ", ", 0), 0u)
+            << c.what << ": " << m;
+        EXPECT_NE(m.find("own.own"), std::string::npos) << c.what;
     }
 }
 
@@ -340,9 +345,8 @@ TEST_F(OwnshipSave, RestoredIndicesAreChecked) {
         os_save();
         load(own_file_fields{});
         EXPECT_EQ(exit_status_of([] { os_restore(); }), 0) << c.what;
-        EXPECT_NE(std::string(error_message).find("FILE IO ERROR [OS]. Could not open mission restore file, "),
-                  std::string::npos)
-            << c.what;
+        EXPECT_EQ(std::string(error_message).rfind("FILE IO ERROR [OS]. Mission restore file corrupted, ", 0), 0u)
+            << c.what << ": " << error_message;
     }
 }
 

@@ -242,22 +242,30 @@ TEST_F(OwnshipPanel, IffLampGoesOutAfterTwoRealSeconds) {
     }
 }
 
-TEST_F(OwnshipPanel, FireLampShowsTheFireAndLeavesTheFailureAlone) {
+TEST_F(OwnshipPanel, FireLampAndABurningEngineThatSpoolsDownGoesOut) {
     struct row {
         uint8_t engine;
         float fuel;
+        float spool;
         uint8_t lamp;
+        uint8_t engine_after;
+        float failure_after;
     };
-    const row rows[] = {{0, 5000, 0}, {1, 5000, 0}, {2, 5000, 1}, {3, 5000, 0}, {4, 5000, 1}, {4, 1.0f, 0}};
+    const row rows[] = {
+        {0, 5000, 0.0f, 0, 0, 50.0f},  {1, 5000, 0.0f, 0, 1, 50.0f},  {2, 5000, 0.0f, 1, 0, -1.0f},
+        {2, 5000, 0.09f, 1, 0, -1.0f}, {2, 5000, 0.1f, 1, 2, 50.0f},  {2, 5000, 1.0f, 1, 2, 50.0f},
+        {2, 1.0f, 0.0f, 0, 2, 50.0f},  {3, 5000, 0.0f, 0, 3, 50.0f},  {4, 5000, 0.0f, 1, 4, 50.0f},
+        {4, 1.0f, 0.0f, 0, 4, 50.0f},
+    };
     for (const row& r : rows) {
         os_work.engine_state = r.engine;
         os_work.fuel = r.fuel;
-        os_work.spool = 0.0f;  // spooled down
+        os_work.spool = r.spool;
         os_work.failures[FR_ENG].failure_time = 50.0f;
         os_display_values();
-        EXPECT_EQ(os_public.panel.fire_lamp, r.lamp) << +r.engine;
-        EXPECT_EQ(os_work.engine_state, r.engine);
-        EXPECT_FLOAT_EQ(os_work.failures[FR_ENG].failure_time, 50.0f);
+        EXPECT_EQ(os_public.panel.fire_lamp, r.lamp) << +r.engine << " spool " << r.spool;
+        EXPECT_EQ(os_work.engine_state, r.engine_after) << +r.engine << " spool " << r.spool;
+        EXPECT_FLOAT_EQ(os_work.failures[FR_ENG].failure_time, r.failure_after) << +r.engine << " spool " << r.spool;
     }
 }
 
@@ -642,6 +650,31 @@ TEST_F(OwnshipDed, WaypointPage) {
     set_ownship(arc_feet(1.01) + 0.5, arc_feet(2.02) - 0.5, -1000.0f);
     os_page_nav(p.ded_line1, p.ded_line2, p.ded_line3);
     EXPECT_EQ(ded_lines()[2], "R 000 H 000 T 00:00");
+}
+
+// The bearing is read after truncation, so the whole compass points must come
+// out exact: a degree lost to rounding reads as the next one down.
+TEST_F(OwnshipDed, WaypointBearingsOnTheCompassPointsReadExactly) {
+    struct row {
+        double dn, de;
+        const char* heading;
+    };
+    const row rows[] = {
+        {1000.0, 0.0, "H 000"},     {1000.0, 1000.0, "H 045"},   {0.0, 1000.0, "H 090"},
+        {-1000.0, 1000.0, "H 135"}, {-1000.0, 0.0, "H 180"},     {-1000.0, -1000.0, "H 225"},
+        {0.0, -1000.0, "H 270"},    {1000.0, -1000.0, "H 315"},  {0.0, -60761.0, "H 270"},
+        {-60761.0, -60761.0, "H 225"},
+    };
+    steerpoint_display_rec& sp = os_public.steer;
+    sp.waypoint_count = 1;
+    sp.waypoint_index = 0;
+    const double north = 500000.0, east = 600000.0;
+    sp.waypoints[0] = waypoint_rec{0.0f, north, east, -5000.0f, 0};
+    for (const row& r : rows) {
+        set_ownship(north - r.dn, east - r.de, -1000.0f);
+        os_page_nav(p.ded_line1, p.ded_line2, p.ded_line3);
+        EXPECT_EQ(ded_lines()[2].substr(6, 5), r.heading) << r.dn << " " << r.de << ": " << ded_lines()[2];
+    }
 }
 
 TEST_F(OwnshipDed, IffPage) {

@@ -34,7 +34,7 @@ struct Seeker : ::testing::Test {
         entity_table.entity_state[slot] = 1;
         entity_table.entity_position[slot] = entity_position_rec{north, east, down};
         entity_table.entity_velocity[slot][0] = 900.0f;
-        missile_table.missiles[missile_table.count++] = missile_table_entry{slot, target, 0};
+        missile_table.missiles[missile_table.count++] = missile_table_entry{slot, target, 0, 0};
     }
 };
 

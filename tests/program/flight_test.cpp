@@ -10,6 +10,8 @@
 #include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "program/flight.h"
+#include "program/startup.h"
+#include "shell/gamestate.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "sim/te.h"
@@ -169,6 +171,26 @@ TEST_F(flight_frame_fixture, end_backs_up_the_pilot_file_before_scoring_and_rest
     EXPECT_NE(drive.read("pilots/qorp0001.plt"), before);  // the flight was scored after the copy
     EXPECT_EQ(kbc_repeat_delay_ms(), 500);
     EXPECT_EQ(kbc_repeat_period_ms(), 92);  // 10.9 a second
+}
+
+// The start-up keeps the stored detail level as it is; the front end's
+// preferences then make one outside 0..3 the lowest, 0 (not the nearest).
+TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) {
+    const game_state_block saved = game_state;
+    const int32_t tier = memory_tier;
+    memory_tier = 2;
+    const struct {
+        int32_t stored, loaded;
+    } rows[] = {{7, 7}, {-5, -5}, {3, 3}, {0, 0}, {-1, 2}};
+    for (const auto& r : rows) {
+        game_state_block block{};
+        block.detail_level = r.stored;
+        drive.write("qd_exp.dat", std::string(reinterpret_cast<const char*>(&block), sizeof block));
+        load_game_state_block();
+        EXPECT_EQ(game_state.detail_level, r.loaded) << r.stored;
+    }
+    memory_tier = tier;
+    game_state = saved;
 }
 
 }  // namespace

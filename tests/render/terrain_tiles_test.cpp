@@ -44,7 +44,7 @@ std::map<int, std::string> tile_models() {
         const size_t eq = line.find('='), comma = line.find(',');
         if (eq == std::string::npos || line[0] == '#') continue;
         const int number = std::atoi(line.substr(0, eq).c_str());
-        if (number >= 10 && number <= 19) out[number] = line.substr(eq + 1, comma - eq - 1);
+        if (number >= 20 && number <= 29) out[number] = line.substr(eq + 1, comma - eq - 1);
     }
     return out;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "forces/forces.h"
+#include "shell/error.h"
 #include "sim/bkp.h"
+#include "sim/te.h"
 #include "forces/forces.h"
 #include "ownship/ownship.h"
 #include "sim/modules.h"
@@ -53,23 +55,33 @@ TEST_F(bkp_fixture, database_records) {
 
 TEST_F(bkp_fixture, damaged_databases_are_fatal) {
     const std::string good = vm_database(default_models());
+    // A count beyond its table says which count; any other damage is named as such.
     struct row {
         const char* what;
         std::function<std::string()> file;
+        const char* detail;
     } rows[] = {
-        {"count above 150", [] { return vm_database(std::vector<test_model>(151, default_models()[1])); }},
-        {"negative count", [&] { std::string s = good; s[3] = '\xFF'; return s; }},
-        {"model 500", [] { return vm_database({{500, 1, 1, 1, 0, 0, 0}}); }},
-        {"negative model", [] { return vm_database({{-1, 1, 1, 1, 0, 0, 0}}); }},
-        {"ten stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, 10}}); }},
-        {"negative stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, -1}}); }},
-        {"cut in a record", [&] { return good.substr(0, 100); }},
-        {"cut in the parameters", [&] { return good.substr(0, good.size() - 1); }},
-        {"no count", [] { return std::string("\1\0", 2); }},
+        {"count above 150", [] { return vm_database(std::vector<test_model>(151, default_models()[1])); },
+         " (151 models, at most 150)"},
+        {"negative count", [&] { std::string s = good; s[3] = '\xFF'; return s; }, nullptr},
+        {"model 500", [] { return vm_database({{500, 1, 1, 1, 0, 0, 0}}); }, ""},
+        {"negative model", [] { return vm_database({{-1, 1, 1, 1, 0, 0, 0}}); }, ""},
+        {"ten stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, 10}}); }, " (10 stations, at most 9)"},
+        {"negative stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, -1}}); }, " (-1 stations, at most 9)"},
+        {"cut in a record", [&] { return good.substr(0, 100); }, ""},
+        {"cut in the parameters", [&] { return good.substr(0, good.size() - 1); }, ""},
+        {"no count", [] { return std::string("\1\0", 2); }, ""},
     };
     for (auto& r : rows) {
         drive.write("test.vm", r.file());
-        EXPECT_EQ(fatal_message([] { bkp_load(); }), "FILE IO ERROR [BKP]. VM database file corrupted, c:test.vm") << r.what;
+        const std::string m = fatal_message([] { bkp_load(); });
+        if (r.detail == nullptr) {
+            EXPECT_EQ(m.rfind("FILE IO ERROR [BKP]. VM database file corrupted (-", 0), 0u) << r.what << ": " << m;
+        } else {
+            EXPECT_EQ(m, std::string("FILE IO ERROR [BKP]. VM database file corrupted") + r.detail + ", c:test.vm")
+                << r.what;
+        }
+        EXPECT_EQ(error_number, sim_error_corrupt) << r.what;
     }
     drive.write("test.vm", vm_database({}));
     bkp_load();  // an empty database is allowed

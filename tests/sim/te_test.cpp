@@ -343,15 +343,16 @@ TEST_F(te_fixture, world_file_lines) {
         mission_world_file("OS", i, name, sizeof name);
         EXPECT_STREQ(name, expected[i - 1]);
     }
-    // A file without "#" (or ending after it) gives the last line read, and
-    // the search ends at the end of the file.
+    // A file without "#", or ending before the line asked for, names no file:
+    // none of its other lines is taken for it.
     struct row {
         const char* text;
         int index;
         const char* name;
     } rows[] = {
-        {"a\r\nb\r\nhd:last\r\n", 1, "hd:last"},
-        {"a\r\n#\r\nhd:own\r\nhd:air\r\n", 4, "hd:air"},
+        {"a\r\nb\r\nhd:last\r\n", 1, ""},
+        {"a\r\n#\r\nhd:own\r\nhd:air\r\n", 4, ""},
+        {"a\r\n#\r\nhd:own\r\nhd:air\r\n", 2, "hd:air"},
         {"", 2, ""},
     };
     for (const row& r : rows) {

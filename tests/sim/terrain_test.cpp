@@ -126,7 +126,9 @@ TEST_F(terrain_fixture, damaged_grid_files_are_fatal) {
         grid_file g;
         r.damage(g);
         drive.write("t.grd", g.b.data);
-        EXPECT_EQ(fatal_message([] { terrain_load_grid("hd:t.grd"); }), "Failed to load .GRP'") << r.what;
+        EXPECT_EQ(fatal_message([] { terrain_load_grid("hd:t.grd"); }),
+                  "Failed to load .GRP' - terrain grid file corrupted")
+            << r.what;
         EXPECT_EQ(error_number, 3);
         EXPECT_STREQ(error_file, "hd:t.grd");
         EXPECT_FALSE(terrain_loaded()) << r.what;

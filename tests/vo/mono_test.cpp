@@ -235,6 +235,38 @@ TEST_F(mono_test, without_an_adapter_nothing_is_drawn_and_nothing_fails) {
     EXPECT_FALSE(mono_dump_bmp("/tmp/never.bmp"));
 }
 
+// The heading stub ends at the truncated end point, not at the truncated
+// offsets: a stub pointing left or up is as long as one pointing right or down.
+TEST_F(mono_test, heading_stubs_end_at_the_truncated_end_point) {
+    struct row {
+        int32_t octant;
+        int32_t x, y;  // end from (532, 250)
+    };
+    const row rows[] = {{0, 532, 239}, {1, 553, 239}, {2, 553, 250}, {3, 553, 260}, {4, 532, 260},
+                        {5, 510, 260}, {6, 510, 250}, {7, 510, 239}, {9, 532, 239}};
+    for (const row& r : rows) {
+        // A data-link contact at (532, 250) and a radar track of kind 1 at the
+        // same point share the stub.
+        for (int page : {2, 1}) {
+            os_public = os_public_block{};
+            if (page == 2) {
+                os_public.jtids.datalink_count = 1;
+                os_public.jtids.datalink_entries[0] = datalink_entry{0, (532.0f - 359.5f + 0.25f) / 288.0f, (173.5f - 250.25f) / 153.5f, r.octant};
+            } else {
+                os_public.radar.track_count = 1;
+                os_public.radar.radar_tracks[0] = radar_track{1, (532.25f - 359.5f) / 323.5f, (327.0f - 250.5f) / 307.0f, 7, r.octant};
+                os_public.head.radar_lock_entity = -1;
+            }
+            mono_clear_page(view_steps.mono_draw_page);
+            view_block.second_display_page = static_cast<uint8_t>(page);
+            mono_draw_page(mono_set);
+            const int sx = r.x > 532 ? 1 : r.x < 532 ? -1 : 0, sy = r.y > 250 ? 1 : r.y < 250 ? -1 : 0;
+            EXPECT_TRUE(bit(r.x, r.y)) << "page " << page << " octant " << r.octant;
+            EXPECT_FALSE(bit(r.x + sx, r.y + sy)) << "page " << page << " octant " << r.octant;
+        }
+    }
+}
+
 // Each page from a canned record, against its golden picture: the 720 x 348
 // page as the headless "monoshot" writes it (tests/fixtures/mono/*.bmp). To
 // renew them after a deliberate change to a page, the font or the symbols, run

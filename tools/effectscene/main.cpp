@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     int32_t base_column = -1, base_row = -1;
     for (int32_t c = 0; c < terrain_grid_width(0) && base_column < 0; ++c)
         for (int32_t r = 0; r < terrain_grid_height(0) && base_column < 0; ++r)
-            if (terrain_grid_object(c, r) == 19) base_column = c, base_row = r;
+            if (terrain_grid_object(c, r) == 29) base_column = c, base_row = r;
     if (base_column < 0) {
         std::fprintf(stderr, "effectscene: no air base cell in the terrain grid\n");
         return 1;

@@ -5,6 +5,8 @@
 // mirrors, HUD combiner, glare shield, two MFDs and the instruments around them,
 // drawn in the cockpit's palette entries (209..255), which the daylight leaves alone.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,31 @@ screen_pictures side_view(int kind) {
     return s;
 }
 
+// The view value that puts the eye's level line on screen row eye_row. The
+// view file's codes 1 and 2 place it 327 and 87 rows below the top of the 3D
+// window, which suits a window that starts on the top row; this canopy's bow
+// covers the top rows, so the value is given as read (below 1) from the
+// window's rows instead: the renderer draws straight ahead at
+// window top + height / 2 - value x 320.
+float eye_view_value(const screen_pictures& s, int eye_row) {
+    int first = -1, last = -1;
+    for (int y = 0; y < 2 * H; ++y) {
+        const canvas& m = y < H ? s.top.mask : s.bottom.mask;
+        for (int x = 0; x < W; ++x)
+            if (m.at(x, y % H) == window) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    }
+    const double value = (first + (last - first + 1) * 0.5 - eye_row) / 320.0;
+    if (first < 0 || !(std::fabs(value) < 1.0)) {
+        std::fprintf(stderr, "mkdata: no cockpit window row for the eye line %d\n", eye_row);
+        std::exit(1);
+    }
+    return static_cast<float>(value);
+}
+
 void write_view(const context& ctx, const std::string& name, const screen_pictures& s, std::string& vew, float value,
                 bool own_mask = false) {
     const std::string top = "cockpit\\" + name + "t.bmp", bottom = "cockpit\\" + name + "b.bmp";
@@ -342,7 +369,7 @@ void write_view(const context& ctx, const std::string& name, const screen_pictur
         write_file(ctx, "cockpit/" + name + "mb.bmp", bmp_file(s.bottom.mask, demo_palette(), false));
     }
     char v[32];
-    std::snprintf(v, sizeof v, "%.2f", value);
+    std::snprintf(v, sizeof v, "%.6f", value);
     vew += "hd:" + top + " hd:" + bottom + " hd:" + mt + " hd:" + mb + " " + v + "\n";
 }
 
@@ -423,8 +450,12 @@ canvas datalink_symbols(int cell) {
 MKDATA_GENERATOR(gen_cockpit) {
     std::string vew;
     const screen_pictures outside;  // every pixel window: the picture is its own mask
-    write_view(ctx, "cock0", cockpit_view(), vew, 2.0f);         // 0 ahead
-    write_view(ctx, "hud", hud_view(), vew, 1.0f);               // 1 HUD
+    // The eye's level line: row 89 of the screen ahead, where the HUD draws a
+    // point far ahead at the eye's height; 240 rows lower in the HUD view (the
+    // HUD's origin moves down by as much).
+    const screen_pictures ahead = cockpit_view(), hud = hud_view();
+    write_view(ctx, "cock0", ahead, vew, eye_view_value(ahead, 89));  // 0 ahead
+    write_view(ctx, "hud", hud, vew, eye_view_value(hud, 89 + 240));  // 1 HUD
     write_view(ctx, "instr", instrument_view(), vew, 0.0f);      // 2 instruments
     write_view(ctx, "mfd", mfd_view(false), vew, 0.0f);          // 3 MFD
     for (int v = 4; v <= 10; ++v) write_view(ctx, "outside", outside, vew, 0.0f, true);  // 4..9 outside, 10 flight end

@@ -304,6 +304,8 @@ MKDATA_GENERATOR(gen_control_center) {
         {"tide", scene::ships, "COAST CONVOY", scene::fighters, "MIG-21 COVER", false},
         {"night", scene::column, "ROAD COLUMN", scene::runway, "ILS HOME", true},
         {"final", scene::fighters, "LAST PATROL", scene::runway, "HOME", false},
+        {"furball", scene::fighters, "FURBALL", scene::fighters, "ENEMIES ALL ROUND", false},
+        {"ridge", scene::fighters, "LOW AND FAST", scene::sites, "RIDGE RADAR", false},
     };
     for (const mission_pictures& m : missions) {
         put(ctx, std::string("theater/qor/") + m.name + "a.bmp", preview(m.a, m.caption_a, m.night), true);

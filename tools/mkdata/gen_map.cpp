@@ -36,22 +36,22 @@ canvas map_tile(int column, int row) {
         for (int x = 0; x < 120; ++x) {
             uint8_t v;
             switch (kind) {
-                case 10: v = static_cast<uint8_t>(col::sky + 18 + static_cast<int>(std::sin((x + y) * 0.2) * 2)); break;
-                case 11: v = y > 70 + 8 * std::sin((x + column * 120) * 0.06) ? col::sky + 22 : land(x, y, column, row, 34); break;
-                case 15:
-                case 16: {
+                case 20: v = static_cast<uint8_t>(col::sky + 18 + static_cast<int>(std::sin((x + y) * 0.2) * 2)); break;
+                case 21: v = y > 70 + 8 * std::sin((x + column * 120) * 0.06) ? col::sky + 22 : land(x, y, column, row, 34); break;
+                case 25:
+                case 26: {
                     const double ridge = std::fabs(std::sin((x + column * 120) * 0.07 + (y + row * 120) * 0.03));
                     v = static_cast<uint8_t>(col::grey + 24 + static_cast<int>(ridge * 16));
                     break;
                 }
-                default: v = land(x, y, column, row, kind == 12 ? 22 : kind == 13 ? 26 : 18); break;
+                default: v = land(x, y, column, row, kind == 22 ? 22 : kind == 23 ? 26 : 18); break;
             }
             c.put(x, y, v);
         }
-    if (kind == 17)  // the river runs north to south
+    if (kind == 27)  // the river runs north to south
         for (int y = 0; y < 120; ++y) c.fill(52 + static_cast<int>(8 * std::sin((y + row * 120) * 0.05)), y, 7, 1, col::sky + 30);
-    if (kind == 18 || kind == 19) c.fill(0, 58, 120, 4, col::grey + 40);  // the road
-    if (kind == 19) {                                                      // the air base's runway
+    if (kind == 28 || kind == 29) c.fill(0, 58, 120, 4, col::grey + 40);  // the road
+    if (kind == 29) {                                                      // the air base's runway
         c.fill(56, 10, 8, 100, col::grey + 14);
         for (int y = 14; y < 106; y += 10) c.fill(59, y, 2, 5, col::white);
         c.fill(66, 40, 14, 10, col::grey + 30);

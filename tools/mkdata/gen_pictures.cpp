@@ -95,11 +95,14 @@ canvas scene_picture() {
     return c;
 }
 
+// The card shown while a flight loads, whichever mission it is: some start on
+// the runway, most in the air, so it names the theater and no runway.
 canvas intro_picture() {
     canvas c(640, 480);
     landscape(c, 250, 560, 70, col::white, false);
+    jet(c, 320, 185, 0.45, grey(9), col::blue_text);
     c.text_shadowed("CLEARED FOR THE MISSION", 320, 60, 3, col::white, col::black);
-    c.text_shadowed("QOR AIR BASE  RUNWAY 36", 320, 100, 2, col::gold, col::black);
+    c.text_shadowed("QOR VALLEY", 320, 100, 2, col::gold, col::black);
     return c;
 }
 

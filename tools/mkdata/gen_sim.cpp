@@ -23,31 +23,34 @@ struct vm_model {
 // The ownship first: a model number no record names reads the first record.
 const std::vector<vm_model>& vm_models() {
     static const std::vector<vm_model> m = {
-        {1, "F-16C", 49.3f, 31.0f, 16.7f, 5.0f, -2.0f, 3.9f, 5.5f, 13.0f, 0.0f, 0,
+        {1, "F-16C", 49.3f, 31.0f, 16.7f, 5.0f, -2.0f, 3.9f, 5.5f, 13.0f, 30000.0f, 0,
          {{0, 15.6f}, {0, 13.2f}, {1.0f, 10.5f}, {1.5f, 6.6f}, {2.0f, 0}, {1.5f, -6.6f}, {1.0f, -10.5f}, {0, -13.2f}, {0, -15.6f}}},
         // Aircraft numbered as the mission map's symbols and the mission log's
-        // names number them: the friends' types from 1, the enemy's from 100
-        // (10 to 19 are the terrain's groups: the transport keeps 5).
-        {3, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 80000.0f, 4, {}},
-        {5, "Il-76", 152.8f, 165.7f, 48.4f, 10.0f, -5.0f, 13.0f, 12.0f, 55.0f, 0.0f, 0, {}},
-        {100, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 40000.0f, 1, {}},
-        {103, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 60000.0f, 2, {}},
-        {107, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 80000.0f, 3, {}},
+        // names number them: the friends' types from 1 (the transports and
+        // support aircraft from 12), the enemy's from 100.
+        {3, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 36000.0f, 4, {}},
+        {5, "Il-76", 152.8f, 165.7f, 48.4f, 10.0f, -5.0f, 13.0f, 12.0f, 55.0f, 80000.0f, 0, {}},
+        {15, "C-130", 97.8f, 132.6f, 38.3f, 8.0f, -3.0f, 7.0f, 9.0f, 35.0f, 70000.0f, 0, {}},
+        {100, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 28000.0f, 1, {}},
+        {103, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 32000.0f, 2, {}},
+        {107, "Su-27", 71.9f, 48.2f, 19.4f, 5.5f, -3.0f, 6.0f, 6.0f, 17.0f, 38000.0f, 3, {}},
         // Ground and sea models, numbered by kind as the mission map's symbols
-        // and the explosions number them: 402 command post, 405 early-warning
+        // and the explosions number them (the ground-mapping radar finds each
+        // within its range, which grows with its size: a truck at 3 nm, a
+        // hangar at 15, a freighter at 40; an aircraft on the ground likewise): 402 command post, 405 early-warning
         // radar, 406 SA-6, 407 guns, 411 shelter, 424 factory, 429 bridge,
         // 439 tank, 443 truck, 448 freighter, 449 patrol ship.
-        {402, "Command bunker", 60.0f, 40.0f, 14.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
+        {402, "Command bunker", 60.0f, 40.0f, 14.0f, 0.0f, 0, 0, 0.0f, 0, 45000.0f, 0, {}},
         {405, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 8, {}},
-        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 75000.0f, 5, {}},
-        {407, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 6, {}},
-        {411, "Hangar", 120.0f, 90.0f, 40.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
-        {424, "Factory", 200.0f, 120.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
-        {429, "Bridge", 400.0f, 40.0f, 30.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
-        {439, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
-        {443, "Army truck", 24.0f, 8.0f, 10.0f, 0.0f, 0, 0, 0.0f, 0, 0.0f, 0, {}},
-        {448, "Freighter", 450.0f, 60.0f, 70.0f, 20.0f, 0, 0, -20.0f, 0, 0.0f, 0, {}},
-        {449, "Frigate", 380.0f, 45.0f, 60.0f, 20.0f, 0, 0, -20.0f, 0, 90000.0f, 7, {}},
+        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 27000.0f, 5, {}},
+        {407, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 26000.0f, 6, {}},
+        {411, "Hangar", 120.0f, 90.0f, 40.0f, 0.0f, 0, 0, 0.0f, 0, 90000.0f, 0, {}},
+        {424, "Factory", 200.0f, 120.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 0, {}},
+        {429, "Bridge", 400.0f, 40.0f, 30.0f, 0.0f, 0, 0, 0.0f, 0, 100000.0f, 0, {}},
+        {439, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 0, {}},
+        {443, "Army truck", 24.0f, 8.0f, 10.0f, 0.0f, 0, 0, 0.0f, 0, 20000.0f, 0, {}},
+        {448, "Freighter", 450.0f, 60.0f, 70.0f, 20.0f, 0, 0, -20.0f, 0, 240000.0f, 0, {}},
+        {449, "Frigate", 380.0f, 45.0f, 60.0f, 20.0f, 0, 0, -20.0f, 0, 200000.0f, 7, {}},
         // Store models, numbered as the ownship's store-kind table numbers them.
         {200, "AIM-9", 9.4f, 2.1f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},
         {201, "AIM-120", 12.0f, 2.1f, 0.6f, 0.3f, 0, 0, 0, 0, 0, 0, {}},
@@ -62,9 +65,10 @@ const std::vector<vm_model>& vm_models() {
         {212, "20 mm round", 0.5f, 0.1f, 0.1f, 0.05f, 0, 0, 0, 0, 0, 0, {}},
         {214, "ECM pod", 9.5f, 1.0f, 1.3f, 0.7f, 0, 0, 0, 0, 0, 0, {}},
         {215, "Fuel tank", 14.5f, 2.0f, 2.0f, 1.0f, 0, 0, 0, 0, 0, 0, {}},
+        // The site missiles of weapon classes 1 to 3, named as the mission log names them.
         {300, "SA-6 missile", 19.0f, 4.0f, 1.1f, 0.6f, 0, 0, 0, 0, 0, 0, {}},
         {301, "SA-8 missile", 10.2f, 2.1f, 0.7f, 0.4f, 0, 0, 0, 0, 0, 0, {}},
-        {302, "SA-2 missile", 35.0f, 5.5f, 2.3f, 1.2f, 0, 0, 0, 0, 0, 0, {}},
+        {302, "SA-9 missile", 35.0f, 5.5f, 2.3f, 1.2f, 0, 0, 0, 0, 0, 0, {}},
     };
     return m;
 }

@@ -1,4 +1,4 @@
-// The terrain tile models (tile groups 10..19 and the air base's night
+// The terrain tile models (tile groups 20..29 and the air base's night
 // lights), generated from the same height source as the terrain grid: every
 // vertex of a tile lies on the grid's sample under it, and the triangles are
 // cut along the grid's diagonals.
@@ -173,15 +173,15 @@ MKDATA_GENERATOR(gen_terrain) {
         double repeats;
     };
     static const tile_kind tiles[] = {
-        {10, "tsea", "Open sea, the colour of the coast texture's water.", nullptr, "0.16 0.34 0.66", 4.0},
-        {11, "tcoast", "Coast: the land falls to the shore, then the sea.", "coast", "0.55 0.55 0.5", 0.0},
-        {12, "tscrub", "Desert scrub over rolling hills.", "scrub", "0.72 0.66 0.48", 4.0},
-        {13, "tscrub3", "Scrub with fields over rolling hills.", "scruest3", "0.55 0.6 0.38", 4.0},
-        {14, "tscrub4", "Scrub with wadis over rolling hills.", "screst4", "0.66 0.6 0.44", 4.0},
-        {15, "tdesert1", "Sand desert mountains.", "kuw001", "0.78 0.68 0.48", 4.0},
-        {16, "tdesert2", "Rocky desert mountains.", "kuw002", "0.6 0.52 0.42", 4.0},
-        {17, "triver", "River valley on level ground.", "river5", "0.55 0.6 0.45", 4.0},
-        {18, "troad", "Scrub crossed by roads, on level ground.", "road03", "0.68 0.63 0.48", 4.0},
+        {20, "tsea", "Open sea, the colour of the coast texture's water.", nullptr, "0.16 0.34 0.66", 4.0},
+        {21, "tcoast", "Coast: the land falls to the shore, then the sea.", "coast", "0.55 0.55 0.5", 0.0},
+        {22, "tscrub", "Desert scrub over rolling hills.", "scrub", "0.72 0.66 0.48", 4.0},
+        {23, "tscrub3", "Scrub with fields over rolling hills.", "scruest3", "0.55 0.6 0.38", 4.0},
+        {24, "tscrub4", "Scrub with wadis over rolling hills.", "screst4", "0.66 0.6 0.44", 4.0},
+        {25, "tdesert1", "Sand desert mountains.", "kuw001", "0.78 0.68 0.48", 4.0},
+        {26, "tdesert2", "Rocky desert mountains.", "kuw002", "0.6 0.52 0.42", 4.0},
+        {27, "triver", "River valley on level ground.", "river5", "0.55 0.6 0.45", 4.0},
+        {28, "troad", "Scrub crossed by roads, on level ground.", "road03", "0.68 0.63 0.48", 4.0},
     };
     static std::vector<std::string> materials;  // the looks keep pointers into these
     materials.clear();

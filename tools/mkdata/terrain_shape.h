@@ -43,27 +43,28 @@ inline int16_t sample_height(int k, int x, int y) {
     return static_cast<int16_t>(std::lround(height(k, double(x) / (n - 1), double(y) / (n - 1))));
 }
 
-// The terrain objects (tile groups 10..19), rows from the north edge: desert
+// The terrain objects (tile groups 20..29; the aircraft keep the numbers
+// below them), rows from the north edge: desert
 // mountains; hills of scrub with a river, a road and two air bases (the home
 // field Qor east of the river, the enemy's Karsh at the valley's west edge);
 // the coast; the sea.
 constexpr uint16_t objects[map_size][map_size] = {
-    {15, 16, 15, 16, 15, 16, 15, 16}, {16, 15, 16, 15, 16, 15, 16, 15},
-    {12, 19, 17, 12, 14, 13, 12, 14}, {14, 12, 17, 18, 19, 18, 12, 13},
-    {12, 12, 17, 12, 13, 14, 12, 12}, {13, 12, 17, 14, 12, 13, 14, 12},
-    {11, 11, 11, 11, 11, 11, 11, 11}, {10, 10, 10, 10, 10, 10, 10, 10},
+    {25, 26, 25, 26, 25, 26, 25, 26}, {26, 25, 26, 25, 26, 25, 26, 25},
+    {22, 29, 27, 22, 24, 23, 22, 24}, {24, 22, 27, 28, 29, 28, 22, 23},
+    {22, 22, 27, 22, 23, 24, 22, 22}, {23, 22, 27, 24, 22, 23, 24, 22},
+    {21, 21, 21, 21, 21, 21, 21, 21}, {20, 20, 20, 20, 20, 20, 20, 20},
 };
 
 // Each terrain object has one kind of ground, so its one model fits every cell it is in.
 inline int kind_of_object(int object) {
     switch (object) {
-        case 10: return sea;
-        case 11: return coast;
-        case 15:
-        case 16: return mountains;
-        case 17:
-        case 18:
-        case 19: return level;
+        case 20: return sea;
+        case 21: return coast;
+        case 25:
+        case 26: return mountains;
+        case 27:
+        case 28:
+        case 29: return level;
         default: return hills;
     }
 }
