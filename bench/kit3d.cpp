@@ -1,8 +1,11 @@
 // The 3D kit's rasteriser: time per frame, polygons and pixels per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "platform/kit3d/kit3d.h"
@@ -82,29 +85,59 @@ rw_texture* checker() {
     return rw_texture_create("checker", 64, 64, 1, pix.data());
 }
 
-void layers_frame(benchmark::State& state, bool textured) {
+// The thread's processor time of a frame: waiting for a busy core does not count.
+double cpu_us() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
+// Each frame is timed on the wall clock and in processor time, as the peer
+// times its frames, so that the medians compare like with like (median_us and
+// cpu_median_us; min_us the fastest on the wall clock).
+void layers_frame(benchmark::State& state, int triangles, bool textured) {
     kit_session kit;
     rw_camera* cam = rw_camera_create(640, 481, nullptr);
     rw_camera_set_far_clip(cam, 1000);
-    rw_clump* c = full_screen_layers(3000, 1.0f, 0.75f, textured ? checker() : nullptr);
+    rw_clump* c = full_screen_layers(triangles, 1.0f, 0.75f, textured ? checker() : nullptr);
+    std::vector<double> us, cpu;
+    us.reserve(static_cast<size_t>(state.max_iterations));
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
+        const double c0 = cpu_us();
+        const auto t0 = std::chrono::steady_clock::now();
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
         rw_clump_render(c);
         rw_camera_end_update(cam);
         benchmark::DoNotOptimize(rw_camera_raster(cam)->pixels[1000]);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(cpu_us() - c0);
     }
-    state.counters["polygons/s"] = benchmark::Counter(3000.0, benchmark::Counter::kIsIterationInvariantRate);
+    std::sort(us.begin(), us.end());
+    std::sort(cpu.begin(), cpu.end());
+    if (!us.empty()) {
+        state.counters["median_us"] = us[us.size() / 2];
+        state.counters["min_us"] = us.front();
+        state.counters["cpu_median_us"] = cpu[cpu.size() / 2];
+    }
+    state.counters["polygons/s"] =
+        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pixels/s"] =
         benchmark::Counter(2.0 * 640 * 481, benchmark::Counter::kIsIterationInvariantRate);
     rw_clump_destroy(c);
 }
 
-// The peer renderer's cases (bench/README.md says how to compare against it).
-void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, false); }
-void BM_tex_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, true); }
+// The peer renderer's cases (bench/README.md says how to compare against it):
+// 2944 triangles of about 210 pixels each, and 30,000 of about 20.
+void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 3000, false); }
+void BM_tex_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 3000, true); }
+void BM_flat_30000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 30000, false); }
+void BM_tex_30000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 30000, true); }
 BENCHMARK(BM_flat_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_tex_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_flat_30000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tex_30000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
 
 // A field of lit boxes, a third of them textured, with a ground of many
 // quads: a few thousand polygons seen from a low eye.

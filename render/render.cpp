@@ -559,6 +559,11 @@ void render_draw_instance(placed_instance& inst) {
     // The sky and the sun are the backdrop the haze fades toward: not hazed themselves.
     const bool backdrop = inst.kind == 11 || inst.kind == 12;
     if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_plain);
-    rw_clump_render(inst.clump);
+    // The sky is a dome round the eye, drawn first: its colour alone. The
+    // sun's disc lies over its halo by depth, so it is drawn as any model.
+    if (inst.kind == 11)
+        rw_clump_render_backdrop(inst.clump);
+    else
+        rw_clump_render(inst.clump);
     if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_depth_cue);
 }

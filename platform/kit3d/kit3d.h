@@ -486,6 +486,11 @@ rw_camera* rw_camera_clear_depth(rw_camera* cam);
 
 // Draws the clump and everything below it into the current camera.
 rw_clump* rw_clump_render(rw_clump* c);
+// The same for the view's backdrop (a sky round the eye, drawn first, whose
+// polygons facing the eye never overlap on the screen): its flat, unhazed
+// polygons are filled colour only, each over what is there, with no depth
+// tested or written; what is drawn after it lies in front of it.
+rw_clump* rw_clump_render_backdrop(rw_clump* c);
 // The viewport pixels the clump hierarchy's box covers through the camera;
 // 0 (rect zero) when none (behind, beyond the far clip or outside).
 int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out);

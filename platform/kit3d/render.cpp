@@ -49,6 +49,8 @@ struct svert {  // screen space
 
 struct shade_params {
     bool textured, perspective, gouraud, fog, lit, masked;
+    bool colour_only;  // a backdrop's: no depth tested or written
+    const uint8_t* hazed;  // a flat polygon's entry at each haze level (0 = none), 16 of them
     uint8_t flat;      // entry of a flat polygon without haze per pixel
     int32_t cell;      // colour cell for gouraud
     const rw_texture* tex;
@@ -89,6 +91,21 @@ struct projected {
     float iw;
 };
 std::vector<projected> g_proj;
+// A flat entry at each haze level (0 = none), worked out once per draw call
+// for each entry used (the shade table may change between calls).
+alignas(16) uint8_t g_hazed[256][16];
+uint64_t g_hazed_made[4];
+
+const uint8_t* hazed_entries(const uint8_t* shade, uint8_t c) {
+    uint64_t& made = g_hazed_made[c >> 6];
+    const uint64_t bit = uint64_t{1} << (c & 63);
+    if (!(made & bit)) {
+        g_hazed[c][0] = c;
+        for (int h = 1; h < 16; ++h) g_hazed[c][h] = shade[(16 + h) * 256 + c];
+        made |= bit;
+    }
+    return g_hazed[c];
+}
 
 // Held within [lo, hi]; a NaN becomes lo, so a conversion to int after it is
 // always defined (the library's fmin and fmax would be calls).
@@ -571,6 +588,16 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     });
 }
 
+// A backdrop's flat polygon: its colour only, over what is there.
+void fill_flat_colour(const target& t, const shade_params& s, const triangle& g) {
+    uint8_t* const pixels = t.pixels;
+    const size_t stride = static_cast<size_t>(t.stride);
+    const uint8_t c = s.flat;
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        std::memset(pixels + static_cast<size_t>(py) * stride + xs, c, static_cast<size_t>(xe - xs));
+    });
+}
+
 template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
 void fill_general(const target& t, const shade_params& s, const triangle& g) {
     // Locals, so that the byte stores below do not make the compiler read them again.
@@ -634,19 +661,33 @@ inline __m256i lanes_of(unsigned bits) {
     return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
 }
 
-void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+// Flat polygons, hazed or not: with haze each pixel's entry is the polygon's
+// at the haze level of its distance (the same sums as span_general's), from
+// hazed (the polygon's entry at each level, 0 = none).
+template <bool Fog>
+[[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
     const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
     uint8_t* const pixels = t.pixels;
     int32_t* const depth = t.depth;
     const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
     const int32_t width = t.dstride;
-    const uint8_t c = s.flat;
     const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
     const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
     const __m256i epoch = _mm256_set1_epi32(t.depth_base);
     const uint64_t colour = c * 0x0101010101010101ull;
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const uint8_t* const fog_table = t.fog_table;
+    __m256 fog_iw0{}, fog_k{}, fog_last{}, half{};
+    __m256i haze_of{};
+    if constexpr (Fog) {
+        // The entries by level, for a byte shuffle.
+        haze_of = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+        fog_iw0 = _mm256_set1_ps(t.fog_iw0);
+        fog_k = _mm256_set1_ps(t.fog_k);
+        fog_last = _mm256_set1_ps(static_cast<float>(t.fog_last));
+        half = _mm256_set1_ps(0.5f);
+    }
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
         float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
         float iw = iw_a + diw * ox + dyiw * oy;
@@ -656,20 +697,32 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
         const __m256 base = _mm256_set1_ps(iw);
         auto block = [&](int32_t i, __m256i draw_only) {
             const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
-            const __m256i q = depth8(_mm256_add_ps(base, _mm256_mul_ps(step, at)), scale, top, epoch);
+            const __m256 iw8 = _mm256_add_ps(base, _mm256_mul_ps(step, at));
+            const __m256i q = depth8(iw8, scale, top, epoch);
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zb + i));
             const __m256i draw = _mm256_andnot_si256(_mm256_cmpgt_epi32(old, q), draw_only);
             const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw)));
+            if (bits == 0) return;
+            uint64_t word = colour;
+            if constexpr (Fog) {
+                // Each pixel's haze entry (a word read at each: the table goes
+                // on three bytes past its last), its level, and the entry at it.
+                const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw8, fog_iw0), fog_k), half);
+                const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
+                const __m256i h = _mm256_and_si256(
+                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), _mm256_set1_epi32(0xff));
+                word = low_bytes(_mm256_shuffle_epi8(haze_of, h));
+            }
             if (bits == 0xff) {  // the usual case: all eight drawn
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), q);
-                std::memcpy(px + i, &colour, 8);
+                std::memcpy(px + i, &word, 8);
                 return;
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), _mm256_blendv_epi8(old, q, draw));
             const uint64_t m = byte_masks[bits];
             uint64_t was;
             std::memcpy(&was, px + i, 8);
-            was = (colour & m) | (was & ~m);
+            was = (word & m) | (was & ~m);
             std::memcpy(px + i, &was, 8);
         };
         const __m256i all = _mm256_set1_epi32(-1);
@@ -689,7 +742,8 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
         }
         if (n >= 8) {
             // Whole blocks; the last ends at the span's end, over pixels drawn
-            // already (each now exactly as near as what is there: no change).
+            // already (each now exactly as near as what is there, and of the
+            // same entry: no change).
             for (int32_t i = 0;; i += 8) {
                 const int32_t at = std::min(i, n - 8);
                 block(at, all);
@@ -698,13 +752,59 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
             return;
         }
         for (int32_t i = 0; i < n; ++i) {
-            int32_t q = depth_of(t, iw + diw * static_cast<float>(i));
+            const float iwi = iw + diw * static_cast<float>(i);
+            int32_t q = depth_of(t, iwi);
             if (q >= zb[i]) {
                 zb[i] = q;
-                px[i] = c;
+                uint8_t e = c;
+                if constexpr (Fog) {
+                    const int32_t f = static_cast<int32_t>(
+                        clampf((iwi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
+                    e = hazed[fog_table[f]];
+                }
+                px[i] = e;
             }
         }
     });
+}
+
+// The haze level of every pixel of the triangle when they all share one, or
+// -1. A pixel's 1 / distance lies on the triangle's plane, so between its
+// values at the corners of the triangle's box, give or take the rounding of
+// the sums that work it out (allowed for with a wide margin); its haze entry
+// rises with it.
+int one_haze_level(const target& t, const triangle& g) {
+    const float x_lo = static_cast<float>(std::min({g.a->fx, g.b->fx, g.c->fx})) / sub - g.x0;
+    const float x_hi = static_cast<float>(std::max({g.a->fx, g.b->fx, g.c->fx})) / sub - g.x0;
+    const float y_lo = static_cast<float>(g.a->fy) / sub - g.y0, y_hi = static_cast<float>(g.c->fy) / sub - g.y0;
+    const float iw = g.a->iw, dx = g.dx.iw, dy = g.dy.iw;
+    float lo = iw + std::min(dx * x_lo, dx * x_hi) + std::min(dy * y_lo, dy * y_hi);
+    float hi = iw + std::max(dx * x_lo, dx * x_hi) + std::max(dy * y_lo, dy * y_hi);
+    const float margin = 1e-5f * (std::fabs(iw) + std::fabs(dx) * (std::fabs(x_lo) + std::fabs(x_hi) + 2) +
+                                  std::fabs(dy) * (std::fabs(y_lo) + std::fabs(y_hi) + 2));
+    lo -= margin;
+    hi += margin;
+    if (!(lo <= hi)) return -1;  // NaN
+    const float last = static_cast<float>(t.fog_last);
+    const int32_t f0 = static_cast<int32_t>(clampf((lo - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
+    const int32_t f1 = static_cast<int32_t>(clampf((hi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
+    if (f1 - f0 > 64) return -1;
+    const uint8_t h = t.fog_table[f0];
+    for (int32_t f = f0 + 1; f <= f1; ++f)
+        if (t.fog_table[f] != h) return -1;
+    return h;
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) { flat_rows<false>(t, g, s.flat, nullptr); }
+
+// Hazed: a small or distant triangle often lies within one haze level, and
+// is then filled as an unhazed one of that level's entry.
+void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    const int h = one_haze_level(t, g);
+    if (h >= 0)
+        flat_rows<false>(t, g, s.hazed[h], nullptr);
+    else
+        flat_rows<true>(t, g, s.flat, s.hazed);
 }
 
 // Textured spans without masks, a run to a vector: as span_general.
@@ -943,7 +1043,7 @@ bool g_wide = g_wide_available;
 
 fill_fn pick_wide(const shade_params& s) {
     if (!g_wide || s.gouraud) return nullptr;
-    if (!s.textured) return s.fog ? nullptr : wide::fill_flat;
+    if (!s.textured) return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
     if (s.masked) return nullptr;
     static const fill_fn persp[4] = {wide::fill_textured<true, false, false>, wide::fill_textured<true, false, true>,
                                      wide::fill_textured<true, true, false>, wide::fill_textured<true, true, true>};
@@ -954,6 +1054,7 @@ fill_fn pick_wide(const shade_params& s) {
 #endif
 
 fill_fn pick_fill(const shade_params& s) {
+    if (s.colour_only && !s.textured && !s.gouraud && !s.fog) return fill_flat_colour;
 #if defined(KIT_AVX2)
     if (fill_fn f = pick_wide(s)) return f;
 #endif
@@ -1100,6 +1201,91 @@ bool finite_small(const rw_vector& p) {
            std::fabs(p.z) < coordinate_limit;  // false for NaN
 }
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// The vertex loop of draw_clump eight vertices at a time, with its sums in
+// the same order (the same bits): each vertex placed in the view, its planes
+// outside (64 when too far out to draw) and, inside, its projection. Does
+// the first count rounded down to eight; returns the planes every drawable
+// one of them is outside.
+uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, rw_vector* cam,
+                       uint8_t* out, projected* proj) {
+    const __m256 m00 = _mm256_set1_ps(m.m[0][0]), m01 = _mm256_set1_ps(m.m[0][1]), m02 = _mm256_set1_ps(m.m[0][2]);
+    const __m256 m10 = _mm256_set1_ps(m.m[1][0]), m11 = _mm256_set1_ps(m.m[1][1]), m12 = _mm256_set1_ps(m.m[1][2]);
+    const __m256 m20 = _mm256_set1_ps(m.m[2][0]), m21 = _mm256_set1_ps(m.m[2][1]), m22 = _mm256_set1_ps(m.m[2][2]);
+    const __m256 m30 = _mm256_set1_ps(m.m[3][0]), m31 = _mm256_set1_ps(m.m[3][1]), m32 = _mm256_set1_ps(m.m[3][2]);
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(coordinate_limit);
+    const __m256 near = _mm256_set1_ps(t.near_clip), far = _mm256_set1_ps(t.far_clip);
+    const __m256 k2 = _mm256_set1_ps(t.offx - t.ww), k3 = _mm256_set1_ps(-(t.offx + t.ww));
+    const __m256 k4 = _mm256_set1_ps(t.offy - t.wh), k5 = _mm256_set1_ps(-(t.offy + t.wh));
+    const __m256 cx = _mm256_set1_ps(t.cx), cy = _mm256_set1_ps(t.cy), kx = _mm256_set1_ps(t.kx), ky = _mm256_set1_ps(t.ky);
+    const __m256 offx = _mm256_set1_ps(t.offx), offy = _mm256_set1_ps(t.offy);
+    const __m256 x0 = _mm256_set1_ps(static_cast<float>(t.x0)), x1 = _mm256_set1_ps(static_cast<float>(t.x1));
+    const __m256 y0 = _mm256_set1_ps(static_cast<float>(t.y0)), y1 = _mm256_set1_ps(static_cast<float>(t.y1));
+    const __m256 one = _mm256_set1_ps(1.0f), subf = _mm256_set1_ps(static_cast<float>(sub)), half = _mm256_set1_ps(0.5f);
+    constexpr int stride = sizeof(rw_vertex) / sizeof(float);
+    static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
+    const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
+    unsigned all_out = 0x3f;
+    for (size_t i = 0; i + 8 <= count; i += 8) {
+        const float* p = &vs[i].position.x;
+        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4), z = _mm256_i32gather_ps(p + 2, at, 4);
+        if (!m.identity) {
+            const __m256 px = x, py = y, pz = z;
+            x = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m00), _mm256_mul_ps(py, m10)), _mm256_mul_ps(pz, m20)), m30);
+            y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m01), _mm256_mul_ps(py, m11)), _mm256_mul_ps(pz, m21)), m31);
+            z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m02), _mm256_mul_ps(py, m12)), _mm256_mul_ps(pz, m22)), m32);
+        }
+        // Drawable: every coordinate within the limit (false for a NaN).
+        const __m256 small = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                          _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
+            _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
+        // The planes, as plane() works them out; a bit for each not at or inside.
+        const __m256 negz = _mm256_xor_ps(z, sign);
+        const __m256 d[6] = {_mm256_sub_ps(negz, near),
+                             _mm256_add_ps(z, far),
+                             _mm256_add_ps(x, _mm256_mul_ps(k2, z)),
+                             _mm256_sub_ps(_mm256_mul_ps(k3, z), x),
+                             _mm256_add_ps(y, _mm256_mul_ps(k4, z)),
+                             _mm256_sub_ps(_mm256_mul_ps(k5, z), y)};
+        __m256i code = _mm256_setzero_si256();
+        for (int k = 0; k < 6; ++k)
+            code = _mm256_or_si256(code, _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(d[k], _mm256_setzero_ps(), _CMP_NGE_UQ)),
+                                                          _mm256_set1_epi32(1 << k)));
+        code = _mm256_blendv_epi8(_mm256_set1_epi32(64), code, _mm256_castps_si256(small));
+        // The projection, as project() works it out.
+        const __m256 iw = _mm256_div_ps(one, _mm256_max_ps(negz, near));
+        __m256 sx = _mm256_add_ps(cx, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(x, iw), offx), kx));
+        __m256 sy = _mm256_sub_ps(cy, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(y, iw), offy), ky));
+        sx = _mm256_min_ps(_mm256_max_ps(sx, x0), x1);
+        sy = _mm256_min_ps(_mm256_max_ps(sy, y0), y1);
+        const __m256i fx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sx, subf), half));
+        const __m256i fy = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sy, subf), half));
+        alignas(32) float xs[8], ys[8], zs[8], iws[8];
+        alignas(32) int32_t codes[8], fxs[8], fys[8];
+        _mm256_store_ps(xs, x);
+        _mm256_store_ps(ys, y);
+        _mm256_store_ps(zs, z);
+        _mm256_store_ps(iws, iw);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(codes), code);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fxs), fx);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fys), fy);
+        for (int j = 0; j < 8; ++j) {
+            cam[i + j] = {xs[j], ys[j], zs[j]};
+            out[i + j] = static_cast<uint8_t>(codes[j]);
+            proj[i + j] = {fxs[j], fys[j], iws[j]};
+            if (codes[j] != 64) all_out &= static_cast<unsigned>(codes[j]);
+        }
+    }
+    return static_cast<uint8_t>(all_out);
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 // The kit's lighting: the diffuse light wraps half-way round (a face side-on
 // to the light gets half of it, one facing away none), and a side-on face of
 // the usual material (ambient 0.4 and diffuse 0.3 under an ambient of 0.5 and
@@ -1197,6 +1383,7 @@ struct frame {
     int light_count;
     bool cue;
     float cue_start;
+    bool backdrop;
 };
 
 void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
@@ -1214,7 +1401,14 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             g_proj.resize(nv);
         }
         uint8_t all_out = 0x3f;
-        for (size_t i = 0; i < nv; ++i) {
+        size_t i0 = 0;
+#if defined(KIT_AVX2)
+        if (g_wide) {
+            all_out = wide::place_vertices(c->vertices.data(), nv, mv, f.t, g_cam.data(), g_out.data(), g_proj.data());
+            i0 = nv & ~size_t{7};
+        }
+#endif
+        for (size_t i = i0; i < nv; ++i) {
             rw_vector& v = g_cam[i];
             v = c->vertices[i].position;
             kit_point_transform(v, mv);
@@ -1239,29 +1433,30 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         }
         bool vertex_levels_done = false;
         cvert poly[256];
+        static const rw_material plain = [] {
+            rw_material d{};
+            d.color[0] = d.color[1] = d.color[2] = 1;
+            d.colour_cell = rw_colour_cell(1, 1, 1);
+            d.ambient = d.diffuse = 0.5f;
+            d.opacity = 1;
+            d.geometry_sampling = 4;
+            d.light_sampling = 1;
+            return d;
+        }();
+        const uint8_t* const codes = g_out.data();
         for (size_t pi = 0; visible && pi < c->polygons.size(); ++pi) {
             const rw_polygon* p = c->polygons[pi];
-            const rw_material* m = p->material;
-            static const rw_material plain = [] {
-                rw_material d{};
-                d.color[0] = d.color[1] = d.color[2] = 1;
-                d.colour_cell = rw_colour_cell(1, 1, 1);
-                d.ambient = d.diffuse = 0.5f;
-                d.opacity = 1;
-                d.geometry_sampling = 4;
-                d.light_sampling = 1;
-                return d;
-            }();
-            if (m == nullptr) m = &plain;
-            if (!(m->opacity > 0)) continue;
             const int32_t* idx = c->indices.data() + p->first;
             uint8_t and_code = 0xff, or_code = 0;
             for (int32_t i = 0; i < p->count; ++i) {
-                uint8_t code = g_out[static_cast<size_t>(idx[i])];
+                uint8_t code = codes[static_cast<size_t>(idx[i])];
                 and_code &= code;
                 or_code |= code;
             }
             if (or_code & 64 || and_code != 0) continue;  // not drawable, or wholly outside a plane
+            const rw_material* m = p->material;
+            if (m == nullptr) m = &plain;
+            if (!(m->opacity > 0)) continue;
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
@@ -1285,6 +1480,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             }
 
             shade_params s{};
+            s.colour_only = f.backdrop;
             const rw_texture* tex = m->texture;
             s.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
             s.lit = (m->texture_modes & rw_tex_lit) != 0;
@@ -1323,6 +1519,7 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 s.cell = m->colour_cell;
                 int lv = static_cast<int>(facet_level + 0.5f);
                 s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
+                if (s.fog) s.hazed = hazed_entries(f.t.shade, s.flat);
             }
             for (int32_t i = 0; i < p->count; ++i) {
                 size_t k = static_cast<size_t>(idx[i]);
@@ -1412,7 +1609,8 @@ bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& vi
 }
 }  // namespace
 
-rw_clump* rw_clump_render(rw_clump* c) {
+namespace {
+rw_clump* render(rw_clump* c, bool backdrop) {
     if (c == nullptr) {
         rw_error_set(rw_err_missing_argument);
         return nullptr;
@@ -1424,6 +1622,8 @@ rw_clump* rw_clump_render(rw_clump* c) {
     }
     frame f{};
     f.cam = cam;
+    f.backdrop = backdrop;
+    std::memset(g_hazed_made, 0, sizeof g_hazed_made);
     // A new call number; when they run out the depth is emptied, which
     // changes nothing since every later call paints over the earlier ones.
     const bool zbuffer = kit_zbuffer_on();
@@ -1475,6 +1675,10 @@ rw_clump* rw_clump_render(rw_clump* c) {
     cam->raster->changed = 1;
     return c;
 }
+}  // namespace
+
+rw_clump* rw_clump_render(rw_clump* c) { return render(c, false); }
+rw_clump* rw_clump_render_backdrop(rw_clump* c) { return render(c, true); }
 
 int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) {
     if (out) *out = rw_rect{};

@@ -92,6 +92,19 @@ TEST_F(pages, status_texts_follow_the_choices) {
     EXPECT_STREQ(fe.main_status[7]->text, "Custom ");
 }
 
+// The start-up hands the stored detail level over unchanged; here one outside
+// 0..3 becomes 0, and that is what the game-state block keeps.
+TEST_F(pages, a_detail_level_outside_its_range_becomes_the_lowest) {
+    const struct {
+        int32_t stored, shown;
+    } rows[] = {{7, 0}, {4, 0}, {-3, 0}, {3, 3}, {1, 1}};
+    for (const auto& r : rows) {
+        game_state.detail_level = r.stored;
+        refresh_prefs_buttons();
+        EXPECT_EQ(game_state.detail_level, r.shown) << r.stored;
+    }
+}
+
 TEST_F(pages, a_chosen_call_sign_shows_on_the_main_page_at_once) {
     ASSERT_NE(fe.callsign_list, nullptr);
     ASSERT_GE(fe.callsign_list->row_count, 2);
