@@ -45,6 +45,9 @@ TEST_F(se_demo, the_demo_sites_units_and_buildings_load_and_fight) {
         EXPECT_NEAR(-p.down, terrain_height(p.north, p.east), 25.0f) << s;
     }
     EXPECT_NE(se_site_mask(30), nullptr);
+    // The sweep's route keeps west of the battery: the ownship is put on a
+    // course straight at it (10 nm south of it, heading north) to be fought.
+    os_work.pos_east = entity_table.entity_position[0].east = entity_table.entity_position[30].east;
     const entity_position_rec convoy = entity_table.entity_position[40];
     bool acquired = false, tracked = false, warned = false;
     status = exit_status_of([&] {
