@@ -10,7 +10,7 @@
 
 bool dos_get_disk_free(int drive, dos_disk_free& out) {
     char letter = drive == 0 ? dos_current_drive() : static_cast<char>('A' + drive - 1);
-    std::string folder = dos_drive_folder(letter);
+    std::string folder = dos_drive_write_folder(letter);  // where the writes go
     struct statvfs vfs{};
     if (::statvfs(folder.c_str(), &vfs) != 0) return false;
     // A modern disc overflows the 16-bit fields: report 512-byte sectors and as

@@ -14,6 +14,7 @@
 namespace {
 
 std::string g_data_root;
+std::string g_player_folder;
 char g_current_drive = 'C';
 
 std::string lower(std::string s) {
@@ -83,15 +84,19 @@ std::string dos_drive_folder(char drive_letter) {
     return ".";
 }
 
-bool dos_host_path(const char* dos_name, std::string& host_path) {
+namespace {
+
+// A DOS name split into its drive and the components under the drive's
+// folder; false when it would leave the folder.
+bool split_name(const char* dos_name, char& drive, std::vector<std::string>& comps) {
     if (dos_name == nullptr) return false;
     const char* rest = dos_name;
-    char drive = g_current_drive;
+    drive = g_current_drive;
     if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
         drive = rest[0];
         rest += 2;
     }
-    std::vector<std::string> comps;
+    comps.clear();
     std::string cur;
     auto flush = [&]() -> bool {
         if (cur.empty() || cur == ".") {
@@ -112,15 +117,131 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
         }
     }
     if (!flush()) return false;
-    if (comps.empty()) return false;
+    return !comps.empty();
+}
 
-    std::string path = dos_drive_folder(drive);
-    for (size_t i = 0; i < comps.size(); ++i) {
-        bool dir_exists = is_dir(path);
-        std::string comp = dir_exists ? match_component(path, comps[i]) : lower(comps[i]);
+std::string under(std::string path, const std::vector<std::string>& comps) {
+    for (const auto& c : comps) {
+        std::string comp = is_dir(path) ? match_component(path, c) : lower(c);
         path += "/" + comp;
     }
-    host_path = path;
+    return path;
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+// The player's folder lies over this drive: the drive has no folder of its
+// own, so it shows the data root.
+bool overlaid(char drive) {
+    if (g_player_folder.empty()) return false;
+    char up = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+    std::string var = std::string("GAME_DRIVE_") + up;
+    if (const char* v = std::getenv(var.c_str()); v && *v) return false;
+    return !same_folder(g_player_folder, dos_drive_folder(drive));
+}
+
+// Where a name is read: the player's file when there is one, else the data
+// root's; a name in neither is the player's (that is where it would be made).
+std::string read_path(char drive, const std::vector<std::string>& comps) {
+    std::string base = dos_drive_folder(drive);
+    if (!overlaid(drive)) return under(base, comps);
+    std::string mine = under(g_player_folder, comps);
+    if (exists(mine)) return mine;
+    std::string data = under(base, comps);
+    return exists(data) ? data : mine;
+}
+
+// Where a name is written. A folder that the data root has is made in the
+// player's folder on the first write into it, so the drive behaves as one.
+std::string write_path(char drive, const std::vector<std::string>& comps) {
+    std::string base = dos_drive_folder(drive);
+    if (!overlaid(drive)) return under(base, comps);
+    std::string mine = under(g_player_folder, comps);
+    std::vector<std::string> parent(comps.begin(), comps.end() - 1);
+    if (!parent.empty() && !is_dir(under(g_player_folder, parent)) && is_dir(under(base, parent))) {
+        std::error_code ec;
+        std::filesystem::create_directories(under(g_player_folder, parent), ec);
+        mine = under(g_player_folder, comps);
+    }
+    return mine;
+}
+
+bool write_host_path(const char* dos_name, std::string& host_path) {
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(dos_name, drive, comps)) return false;
+    host_path = write_path(drive, comps);
+    return true;
+}
+
+}  // namespace
+
+void dos_set_player_folder(const std::string& folder) { g_player_folder = folder; }
+
+bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Made beside the folder and put in its place only when whole, so that a
+    // start killed half-way leaves no half-seeded folder behind.
+    const std::string temp = folder + ".seed~";
+    fs::remove_all(temp, ec);
+    if (!fs::create_directories(temp, ec) && !is_dir(temp)) {
+        why = temp + ": " + ec.message();
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        char drive;
+        std::vector<std::string> comps;
+        if (!split_name(dos_patterns[i], drive, comps)) continue;
+        const std::string pattern = comps.back();
+        comps.pop_back();
+        const std::string from = under(dos_drive_folder(drive), comps);
+        std::string to = temp;
+        for (const auto& c : comps) to += "/" + lower(c);
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(from.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.' && wildcard_match(pattern.c_str(), e->d_name) &&
+                    !is_dir(from + "/" + e->d_name))
+                    names.emplace_back(e->d_name);
+            ::closedir(d);
+        }
+        if (names.empty()) continue;
+        fs::create_directories(to, ec);
+        for (const auto& n : names) {
+            if (!fs::copy_file(from + "/" + n, to + "/" + n, fs::copy_options::overwrite_existing, ec)) {
+                why = to + "/" + n + ": " + ec.message();
+                fs::remove_all(temp, ec);
+                return false;
+            }
+        }
+    }
+    const fs::path parent = fs::path(folder).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    fs::rename(temp, folder, ec);
+    if (ec) {
+        why = folder + ": " + ec.message();
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
+const std::string& dos_player_folder() { return g_player_folder; }
+
+std::string dos_drive_write_folder(char drive_letter) {
+    return overlaid(drive_letter) ? g_player_folder : dos_drive_folder(drive_letter);
+}
+
+bool dos_host_path(const char* dos_name, std::string& host_path) {
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(dos_name, drive, comps)) return false;
+    host_path = read_path(drive, comps);
     return true;
 }
 
@@ -131,47 +252,67 @@ bool g_full_disc = false;
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
 
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
-    std::string path;
-    if (!dos_host_path(dos_name, path)) return nullptr;
-    if (is_dir(path)) return nullptr;
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m.push_back(*c);
     if (m.find('b') == std::string::npos) m.push_back('b');
-    if (g_full_disc && m.find_first_of("wa+") != std::string::npos) return std::fopen("/dev/full", "wb");
+    const bool writes = m.find_first_of("wa+") != std::string::npos;
+    std::string path;
+    if (!writes) {
+        if (!dos_host_path(dos_name, path)) return nullptr;
+    } else {
+        std::string read_from;
+        if (!write_host_path(dos_name, path) || !dos_host_path(dos_name, read_from)) return nullptr;
+        // Updating a file of the data root changes the player's copy of it.
+        if (m[0] != 'w' && read_from != path && !is_dir(read_from) && !exists(path)) {
+            std::error_code ec;
+            std::filesystem::copy_file(read_from, path, ec);
+        }
+    }
+    if (is_dir(path)) return nullptr;
+    if (g_full_disc && writes) return std::fopen("/dev/full", "wb");
     return std::fopen(path.c_str(), m.c_str());
 }
 
 int dos_remove(const char* dos_name) {
     std::string path;
-    if (!dos_host_path(dos_name, path)) return -1;
+    if (!write_host_path(dos_name, path)) return -1;
     return std::remove(path.c_str());
 }
 
 int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     std::string from, to;
-    if (!dos_host_path(from_dos_name, from) || !dos_host_path(to_dos_name, to)) return -1;
+    if (!write_host_path(from_dos_name, from) || !write_host_path(to_dos_name, to)) return -1;
     return std::rename(from.c_str(), to.c_str());
 }
 
 bool dos_make_dir(const char* dos_name) {
     std::string path;
-    if (!dos_host_path(dos_name, path)) return false;
+    if (!write_host_path(dos_name, path)) return false;
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return is_dir(path);
 }
 
 int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx), void* ctx) {
-    std::string path;
-    if (!dos_host_path(dos_folder, path)) return 0;
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(dos_folder, drive, comps)) return 0;
+    std::vector<std::string> folders{under(dos_drive_folder(drive), comps)};
+    // The player's files first, so that one of the same name hides the data root's.
+    if (overlaid(drive)) folders.insert(folders.begin(), under(g_player_folder, comps));
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            if (wildcard_match(pattern, e->d_name) && !is_dir(path + "/" + e->d_name)) names.emplace_back(e->d_name);
+    for (const auto& path : folders) {
+        if (DIR* d = ::opendir(path.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                if (e->d_name[0] == '.') continue;
+                if (!wildcard_match(pattern, e->d_name) || is_dir(path + "/" + e->d_name)) continue;
+                const std::string low = lower(e->d_name);
+                if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return lower(n) == low; }))
+                    names.emplace_back(e->d_name);
+            }
+            ::closedir(d);
         }
-        ::closedir(d);
     }
     // Directory order is the host's whim; sorted names keep runs repeatable.
     std::sort(names.begin(), names.end());

@@ -5,6 +5,12 @@
 // matched without regard to case against what exists; components that do not
 // exist yet are created in lower case. A name that would leave its drive's
 // folder (".." past the root, an absolute host path) cannot be opened.
+//
+// The player's folder, when one is set, lies over the data root: on a drive
+// without a variable of its own, a name is read from the player's folder when
+// the file is there and from the data root otherwise, and every file written,
+// renamed, removed or made goes to the player's folder. The data root is never
+// written, so the data the build generates and the player's own files stay apart.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +42,17 @@ int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const
 
 // Folder behind a drive letter (upper or lower case).
 std::string dos_drive_folder(char drive_letter);
+
+// Sets the player's folder laid over the data root ("" takes it away; the data
+// root itself, or a drive with its own variable, is not overlaid).
+void dos_set_player_folder(const std::string& folder);
+const std::string& dos_player_folder();
+// Makes `folder` (which must not exist) holding copies of the data root's files
+// that match the DOS names given (a wildcard in the last component: "pilots\\*.plt").
+// The folder appears whole or not at all; false and the cause in `why` when it cannot be made.
+bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why);
+// The folder that a drive's writes go to (the player's folder where it lies over the drive).
+std::string dos_drive_write_folder(char drive_letter);
 
 // Sets the data root used for letters with no variable of their own.
 void dos_set_data_root(const std::string& folder);

@@ -124,7 +124,8 @@ uint16_t vesa_set_window(uint16_t window, uint16_t position) {
 uint8_t* vesa_window() { return g_window.data(); }
 
 const uint8_t* vesa_visible_memory() {
-    if (g_mode < 0x100) return nullptr;
+    // A BIOS mode set (text mode at the exit) ends the VESA mode on screen too.
+    if (g_mode < 0x100 || bios_video_mode() < 0x100) return nullptr;
     write_window_back();
     return g_memory.data();
 }

@@ -1,8 +1,10 @@
-// The program's top: the switches and configuration file, the disc and memory
-// checks, then the start-up sequence, which never returns.
+// The program's top: the player's folder over the data, the switches and
+// configuration file, the disc and memory checks, then the start-up sequence,
+// which never returns.
 #include <csignal>
 
 #include "program/modules.h"
+#include "program/player_files.h"
 #include "program/startup.h"
 #include "shell/entry.h"
 
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     std::signal(SIGBREAK, SIG_IGN);
 #endif
     program_install_modules();
+    player_files_start();
     apply_command_line(argc, argv);
     check_disc_and_memory();
     startup_sequence();

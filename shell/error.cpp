@@ -1,5 +1,6 @@
 #include "shell/error.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,15 +41,27 @@ const char* sound_device_name(int code) {
 
 bool has_detail() { return error_file != nullptr && error_file[0] != '\0'; }
 
+// The report's text goes to the stream, as it always did, and onto the text
+// screen, where a DOS user read it (a window shows that screen).
+[[gnu::format(printf, 2, 3)]] void say(std::FILE* stream, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fputs(text, stream);
+    bios_write_text(text);
+}
+
 // The launcher expects status 0 after a fatal error, and a DOS user saw the
 // message on the text screen; here the message also goes to standard error, so
 // that whoever started the program learns what went wrong.
 void tell_stderr() {
     if (error_number == 1) return;
     if (error_message[0] == '\0' && !has_detail()) return;
-    std::fprintf(stderr, "fatal error %d: %s", error_number, error_message);
-    if (has_detail()) std::fprintf(stderr, " (%s)", resolve_path(error_file));
-    std::fprintf(stderr, "\n");
+    say(stderr, "fatal error %d: %s", error_number, error_message);
+    if (has_detail()) say(stderr, " (%s)", resolve_path(error_file));
+    say(stderr, "\n");
 }
 }  // namespace
 
@@ -115,38 +128,40 @@ void exit_report() {
     int kit_error = rw_error_take();
 
     if (error_report) {
-        std::printf("%s\n", error_message);
-        if (has_detail()) std::printf("File Name - %s\n", resolve_path(error_file));
+        say(stdout, "%s\n", error_message);
+        if (has_detail()) say(stdout, "File Name - %s\n", resolve_path(error_file));
         if (kit_error != 0) {
-            std::printf("RenderWare Error - %d.\n", kit_error);
-            if (kit_error == 43) std::printf("Invalid Texture Name in above clump\n");
+            say(stdout, "RenderWare Error - %d.\n", kit_error);
+            if (kit_error == 43) say(stdout, "Invalid Texture Name in above clump\n");
         }
-        if (error_slot_deslo) std::printf("Deslo Error - %d.\n", error_slot_deslo);
-        if (error_slot_kelmar) std::printf("Kelmar Error - %d.\n", error_slot_kelmar);
-        if (error_slot_garu) std::printf("Garu Error - %d.\n", error_slot_garu);
-        if (error_slot_vex) std::printf("Vex Error - %d.\n", error_slot_vex);
-        if (mem_peak_bytes) std::printf("Max mem called by zq code     - %d.\n", mem_peak_bytes);
-        if (mem_current_bytes) std::printf("Current mem called by zq code - %d.\n", mem_current_bytes);
-        std::printf("Music Driver :- %s", sound_device_name(sound_device_code));
-        std::printf("\nValue - %d - 0x%x\n\n", error_value, static_cast<unsigned>(error_value));
-        std::printf("Skarnvale v1.00\n");
-        std::printf("The Message Below this line is what will appear in the final version\n");
-        std::printf("%s\n", std::string(76, '-').c_str());
+        if (error_slot_deslo) say(stdout, "Deslo Error - %d.\n", error_slot_deslo);
+        if (error_slot_kelmar) say(stdout, "Kelmar Error - %d.\n", error_slot_kelmar);
+        if (error_slot_garu) say(stdout, "Garu Error - %d.\n", error_slot_garu);
+        if (error_slot_vex) say(stdout, "Vex Error - %d.\n", error_slot_vex);
+        if (mem_peak_bytes) say(stdout, "Max mem called by zq code     - %d.\n", mem_peak_bytes);
+        if (mem_current_bytes) say(stdout, "Current mem called by zq code - %d.\n", mem_current_bytes);
+        say(stdout, "Music Driver :- %s", sound_device_name(sound_device_code));
+        say(stdout, "\nValue - %d - 0x%x\n\n", error_value, static_cast<unsigned>(error_value));
+        say(stdout, "Skarnvale v1.00\n");
+        say(stdout, "The Message Below this line is what will appear in the final version\n");
+        say(stdout, "%s\n", std::string(76, '-').c_str());
     }
 
     switch (error_number) {
-        case 0: std::printf("Have A Nice Day\n"); break;
+        case 0: say(stdout, "Have A Nice Day\n"); break;
         case 3:
-            std::printf("File Not Found\n");
-            if (has_detail()) std::printf("File Name - %s\n", resolve_path(error_file));
+            say(stdout, "File Not Found\n");
+            if (has_detail()) say(stdout, "File Name - %s\n", resolve_path(error_file));
             break;
-        case 7: std::printf("Insufficient Low Memory\n%d More Bytes Required!\n", error_value); break;
-        case 11: std::printf("Renderware Error, %d.\n", kit_error); break;
-        case 12: std::printf("Renderware Failed to open, %d.\n", error_value); break;
-        case 15: std::printf("Error in BMP file (%s)\n", resolve_path(has_detail() ? error_file : "")); break;
-        case 16: std::printf("Error in Picture\n"); break;
-        case 101: std::printf("Failed to load clump, %s\n", resolve_path(has_detail() ? error_file : "")); break;
-        default: std::printf("Abnormal exit!\nerror number %d\n", error_number); break;
+        case 7: say(stdout, "Insufficient Low Memory\n%d More Bytes Required!\n", error_value); break;
+        case 11: say(stdout, "Renderware Error, %d.\n", kit_error); break;
+        case 12: say(stdout, "Renderware Failed to open, %d.\n", error_value); break;
+        case 15: say(stdout, "Error in BMP file (%s)\n", resolve_path(has_detail() ? error_file : "")); break;
+        case 16: say(stdout, "Error in Picture\n"); break;
+        case 101: say(stdout, "Failed to load clump, %s\n", resolve_path(has_detail() ? error_file : "")); break;
+        default: say(stdout, "Abnormal exit!\nerror number %d\n", error_number); break;
     }
+    // The window keeps the report on screen until the player has read it.
+    bios_hold_text_screen();
     platform_exit(0);
 }

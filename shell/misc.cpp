@@ -37,6 +37,9 @@ const char* skip_past(const char* text, char c) {
 
 const char* resolve_path(const char* name) {
     if (name == nullptr) name = "";
+    // A name already resolved here (a caller's detail passed back in) resolves
+    // to itself; copying the buffer onto itself would lose it.
+    if (name == g_resolved) return g_resolved;
     const char* drive = nullptr;
     const char* rest = name;
     if (has_root(name, "hd")) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/host/host_internal.h"
+#include "platform/bios.h"
 #include "platform/host/keymap.h"
 #include "platform/kbc.h"
 #include "platform/keyboard.h"
@@ -97,9 +98,15 @@ std::tm host_local_time() {
 }
 
 void host_video_mode_changed(int) {
-    // The window shows video memory only in a VESA mode (vesa_visible_memory
-    // says which); in text mode it goes black.
+    // The window shows video memory in a VESA mode (vesa_visible_memory says
+    // which) and the text screen in text mode.
     host_screen_changed();
+}
+
+void host_hold_screen() {
+#ifdef GAME_HAVE_SDL
+    if (g_started && g_backend == host_backend::sdl) host_detail::sdl_hold();
+#endif
 }
 
 void host_timer_start(void (*tick)(), int hz) {
@@ -301,19 +308,28 @@ bool write_frame_bmp(const char* host_path) {
     put32(38, 2835);
     put32(42, 2835);
     put32(46, 256);
-    uint8_t palette[palette_bytes];
-    const uint8_t* dac = vga_dac_state();
-    for (int i = 0; i < 256; ++i) {
-        // 6-bit DAC values widened to 8 bits.
-        for (int c = 0; c < 3; ++c) {
-            uint8_t v = dac[i * 3 + c];
-            palette[i * 4 + (2 - c)] = static_cast<uint8_t>((v << 2) | (v >> 4));
+    uint8_t palette[palette_bytes] = {};
+    const uint8_t* screen = vesa_visible_memory();
+    // Text mode: the text screen in its sixteen colours.
+    static uint8_t text_screen[width * height];
+    if (screen == nullptr && bios_video_mode() == 3) {
+        bios_text_pixels(text_screen);
+        screen = text_screen;
+        const uint8_t* rgb = bios_text_palette();
+        for (int i = 0; i < 16; ++i)
+            for (int c = 0; c < 3; ++c) palette[i * 4 + (2 - c)] = rgb[i * 3 + c];
+    } else {
+        const uint8_t* dac = vga_dac_state();
+        for (int i = 0; i < 256; ++i) {
+            // 6-bit DAC values widened to 8 bits.
+            for (int c = 0; c < 3; ++c) {
+                uint8_t v = dac[i * 3 + c];
+                palette[i * 4 + (2 - c)] = static_cast<uint8_t>((v << 2) | (v >> 4));
+            }
         }
-        palette[i * 4 + 3] = 0;
     }
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     ok = ok && std::fwrite(palette, 1, sizeof palette, f) == sizeof palette;
-    const uint8_t* screen = vesa_visible_memory();
     static const uint8_t black_row[width] = {};
     for (uint32_t row = height; ok && row-- > 0;)
         ok = std::fwrite(screen ? screen + row * width : black_row, 1, width, f) == width;

@@ -15,8 +15,12 @@ host_backend host_current_backend();
 // to the byte.
 std::tm host_local_time();
 
-// The video BIOS changed mode (3 = text): the window stops showing the screen.
+// The video BIOS changed mode (3 = text): the window shows the text screen.
 void host_video_mode_changed(int mode);
+// The program has ended on the text screen: the window keeps showing it, with
+// the clock and sound stopped, until a key is pressed or the window is closed.
+// Headless returns at once.
+void host_hold_screen();
 
 // The periodic timer under the program's 100 Hz tick. The host calls `tick`
 // `hz` times a second of its time: a timer thread in sdl, virtual time in

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/host/host.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/joycombine.h"
+#include "platform/host/sound_out.h"
 #include "platform/host/winplace.h"
 #include "platform/mono.h"
 #include "platform/vesa.h"
@@ -166,10 +168,19 @@ void draw_frame() {
         auto widen = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
         colours[i] = 0xFF000000u | (widen(dac[i * 3]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3 + 2]);
     }
+    // Text mode shows the text screen in its own sixteen colours.
+    static uint8_t text_screen[screen_w * screen_h];
+    if (screen == nullptr && bios_video_mode() == 3) {
+        bios_text_pixels(text_screen);
+        screen = text_screen;
+        const uint8_t* rgb = bios_text_palette();
+        for (int i = 0; i < 16; ++i)
+            colours[i] = 0xFF000000u | (uint32_t{rgb[i * 3]} << 16) | (uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
+    }
     for (int y = 0; y < screen_h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         if (screen == nullptr) {
-            std::fill(row, row + screen_w, 0xFF000000u);  // text mode: nothing to show
+            std::fill(row, row + screen_w, 0xFF000000u);
             continue;
         }
         const uint8_t* src = screen + y * screen_w;
@@ -483,6 +494,39 @@ void sdl_timer(void (*tick)(), int hz) {
 void sdl_capture(bool captured) {
     g_pointer_captured = captured;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+void sdl_hold() {
+    // Only the main line owns the window; a fatal error on the timer's thread
+    // ends at once, as before.
+    if (g_timer_thread.joinable() && std::this_thread::get_id() == g_timer_thread.get_id()) return;
+    sdl_timer(nullptr, 0);
+    host_sound_close();
+    if (g_pointer_captured) sdl_capture(false);
+    draw_frame();
+    // Keys pressed before the report came up do not take it away.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    for (;;) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 250)) continue;
+        switch (e.type) {
+            case SDL_QUIT: return;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) return;
+                break;
+            case SDL_WINDOWEVENT:
+                if (is_mono_window(e.window.windowID)) {
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_mono_window();
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    return;
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    draw_frame();
+                }
+                break;
+            default: break;
+        }
+    }
 }
 
 void sdl_warp(int x, int y) {

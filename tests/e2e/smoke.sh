@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$root" "$work/d"
 printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n' >"$work/script"
-(cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_INPUT_SCRIPT="$work/script" \
+(cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$work/d" GAME_INPUT_SCRIPT="$work/script" \
     GAME_MAX_TICKS=20000 "$OLDPWD/$build/game" skip_intro)
 code=$?
 if [ "$code" -ne 0 ]; then

@@ -305,3 +305,84 @@ TEST_F(demo_world, explosion_pieces_overlap_up_the_column) {
     EXPECT_GE(b.max.y - b.min.y, static_cast<float>(widest));
     EXPECT_GE(b.max.x - b.min.x, 0.8f * static_cast<float>(widest));  // a column, not a thread
 }
+
+// The coast tile spans its texture once from the land (north) to the sea
+// (south), some 2400 ft a texel, and its ground meets the sea at the middle:
+// the texture's shore must stay near its middle column, or its pale surf and
+// sand lie miles out over the sea.
+TEST_F(demo_world, the_coast_textures_shore_lies_where_its_ground_meets_the_sea) {
+    FILE* f = std::fopen((std::string(GAME_DATA_ROOT) + "/textures/coast.bmp").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bmp(1 << 16);
+    bmp.resize(std::fread(bmp.data(), 1, bmp.size(), f));
+    std::fclose(f);
+    ASSERT_GT(bmp.size(), 54u);
+    auto le32 = [&](size_t at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    const int32_t offset = le32(10), width = le32(18), height = le32(22);
+    ASSERT_EQ(height, 4 * width);  // four square frames
+    ASSERT_GE(bmp.size(), static_cast<size_t>(offset + width * height));
+    // Sea texels are the blue ones.
+    auto sea = [&](int x, int row_from_top) {
+        const uint8_t e = bmp[static_cast<size_t>(offset + (height - 1 - row_from_top) * width + x)];
+        const uint8_t* rgb = &bmp[54 + 4 * e];  // B, G, R
+        return rgb[0] > rgb[2] + 40;
+    };
+    for (int y = 0; y < height; ++y) {
+        int shore = 0;
+        while (shore < width && sea(shore, y)) ++shore;
+        EXPECT_NEAR(shore, width / 2, width / 16) << "texture row " << y;
+        for (int x = shore; x < width; ++x) EXPECT_FALSE(sea(x, y)) << "texture row " << y << ", column " << x;
+    }
+}
+
+// The sky darkens smoothly from the horizon upward: looking up, each change of
+// colour up a column of the view is one step along the palette's sky ramp
+// (entries 17..32), never a jump between bands of flat colour, and the sky
+// overhead is darker than at the horizon.
+TEST_F(demo_world, the_sky_darkens_upward_in_single_steps) {
+    start(3);
+    const auto picture = view_from(531659.0, 531659.0, 1000.0f, 90.0f, 40.0f, false);
+    auto sky = [](int e) { return e >= 17 && e <= 32; };
+    for (int x : {20, 320, 620}) {
+        int y = 480;
+        while (y > 0 && !sky(picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)])) --y;
+        int steps = 0;
+        int last = picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+        const int lowest = last;
+        for (; y >= 0; --y) {
+            const int e = picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+            if (e == last) continue;
+            EXPECT_TRUE(sky(e) && std::abs(e - last) == 1) << "column " << x << ", row " << y << ": " << last << " to " << e;
+            last = e;
+            ++steps;
+        }
+        EXPECT_GE(steps, 3) << "column " << x;
+        EXPECT_LT(last, lowest) << "column " << x;
+    }
+}
+
+// At night the villages and the air base show their lights (entries 209..214,
+// which the night leaves at full brightness) at every detail level: a village
+// seen from a mile, and the home runway from short final.
+TEST_F(demo_world, at_night_the_valley_and_the_runway_show_their_lights) {
+    struct eye {
+        double north, east;
+        float altitude, heading, pitch;
+    } eyes[] = {
+        {3.38 * 151902.5, 2.45 * 151902.5 - 6000.0, 1000.0f, 90.0f, -4.0f},  // a mile west of a village
+        {519000.0, 531658.75, 200.0f, 0.0f, -2.0f},                         // half a mile out on the approach to runway 36
+    };
+    for (int32_t detail = 0; detail < 4; ++detail) {
+        start(detail);
+        night_flag = 1;
+        for (const eye& e : eyes) {
+            const auto picture = view_from(e.north, e.east, e.altitude, e.heading, e.pitch, false);
+            int lights = 0;
+            for (uint8_t p : picture) lights += p >= 209 && p <= 214;
+            EXPECT_GE(lights, 5) << "detail " << detail << ", " << e.north << " N " << e.east << " E";
+        }
+        night_flag = 0;
+        TearDown();
+        SetUp();
+    }
+}

@@ -125,38 +125,54 @@ void write_air_base(const mkdata::context& ctx) {
     mkdata::write_text(ctx, "scripts/tairbase.rwx", s);
 }
 
-// The air base at night: points of light (small bright quads just above the
-// ground) along both edges of the runway, at its thresholds and over the
+// A light of the night variants: a small bright block standing on the
+// ground, so that it shows from a low approach as well as from above.
+std::string lamp(double x, double ground, double z, double size, const char* colour) {
+    return std::string("  color ") + colour + "\n  transformbegin\n    translate " + num(x) + " " +
+           num(ground + size / 2) + " " + num(z) + "\n    block " + num(size) + " " + num(size) + " " + num(size) +
+           "\n  transformend\n";
+}
+
+// The air base at night: runway edge and threshold lights and the lit
 // buildings, instead of a texture stretched over the cell.
 void write_night_lights(const mkdata::context& ctx) {
     std::string s = "# Night lights of the air base cell: runway edge and threshold lights and\n"
-                    "# the lit buildings, as points of light just above the ground.\n";
+                    "# the lit buildings, as small bright blocks on the ground.\n";
     s += header;
     s += "modelbegin\nclumpbegin\n  surface 1 0 0\n  lightsampling facet\n";
-    int v = 0;
-    auto light = [&](double x, double z, double size, const char* colour) {
-        const double y = land_height + 3.0, r = size / 2;
-        s += std::string("  color ") + colour + "\n";
-        s += "  vertex " + num(x - r) + " " + num(y) + " " + num(z + r) + "\n";
-        s += "  vertex " + num(x + r) + " " + num(y) + " " + num(z + r) + "\n";
-        s += "  vertex " + num(x + r) + " " + num(y) + " " + num(z - r) + "\n";
-        s += "  vertex " + num(x - r) + " " + num(y) + " " + num(z - r) + "\n";
-        s += "  quad " + std::to_string(v + 1) + " " + std::to_string(v + 2) + " " + std::to_string(v + 3) + " " +
-             std::to_string(v + 4) + "\n";
-        v += 4;
-    };
-    const double cx = 75951.25, cz = -75951.25, half_length = 5000.0, half_width = 90.0;
+    const double cx = 75951.25, cz = -75951.25, half_length = 5000.0, half_width = 90.0, g = land_height;
     for (double along = -half_length; along <= half_length; along += 400.0) {
-        light(cx - half_width, cz + along, 6.0, "1 1 0.8");
-        light(cx + half_width, cz + along, 6.0, "1 1 0.8");
+        s += lamp(cx - half_width, g, cz + along, 16.0, "1 1 0.8");
+        s += lamp(cx + half_width, g, cz + along, 16.0, "1 1 0.8");
     }
     for (double across = -60.0; across <= 60.0; across += 40.0) {
-        light(cx + across, cz + half_length + 30.0, 6.0, "0.3 1 0.3");
-        light(cx + across, cz - half_length - 30.0, 6.0, "1 0.3 0.3");
+        s += lamp(cx + across, g, cz + half_length + 30.0, 16.0, "0.3 1 0.3");
+        s += lamp(cx + across, g, cz - half_length - 30.0, 16.0, "1 0.3 0.3");
     }
-    for (double x : {76651.25, 76851.25, 77451.25, 75351.25}) light(x, -77000.0, 20.0, "1 0.85 0.5");
+    for (double x : {76651.25, 76851.25, 77451.25, 75351.25}) s += lamp(x, g, -77000.0, 30.0, "1 0.85 0.5");
     s += "clumpend\nmodelend\n";
     mkdata::write_text(ctx, "scripts/tnight.rwx", s);
+}
+
+// The villages' lights at night on a cell of hills or level ground: a few
+// clusters of warm lights, each on the ground under it.
+void write_village_lights(const mkdata::context& ctx, const char* name, int k) {
+    std::string s = "# Night lights of the villages of a cell, clusters of small bright blocks.\n";
+    s += header;
+    s += "modelbegin\nclumpbegin\n  surface 1 0 0\n  lightsampling facet\n";
+    const double centres[][2] = {{0.22, 0.3}, {0.7, 0.2}, {0.45, 0.62}, {0.82, 0.78}, {0.15, 0.85}};
+    uint32_t r = 12345;
+    auto next = [&] {
+        r = r * 1103515245u + 12345u;
+        return static_cast<double>((r >> 8) & 0xFFFF) / 65536.0;
+    };
+    for (const auto& c : centres)
+        for (int i = 0; i < 14; ++i) {
+            const double u = c[0] + (next() - 0.5) * 0.02, v = c[1] + (next() - 0.5) * 0.02;
+            s += lamp(u * cell, height(k, u, v), v * cell - cell, 60.0, i % 4 == 0 ? "1 1 0.8" : "1 0.85 0.5");
+        }
+    s += "clumpend\nmodelend\n";
+    mkdata::write_text(ctx, std::string("scripts/") + name + ".rwx", s);
 }
 
 }  // namespace
@@ -198,4 +214,6 @@ MKDATA_GENERATOR(gen_terrain) {
     }
     write_air_base(ctx);
     write_night_lights(ctx);
+    write_village_lights(ctx, "tvillage", hills);
+    write_village_lights(ctx, "tvillagel", level);
 }

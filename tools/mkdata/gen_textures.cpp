@@ -101,16 +101,20 @@ MKDATA_GENERATOR(gen_textures) {
             return shade(pick < 0.35f ? 1 : pick < 0.6f ? 2 : 0, v);
         });
     }
-    // Coast: sea on the left, a sandy shore across the middle.
+    // Coast: sea on the left, a sandy shore across the middle. The texture
+    // spans the cell once from the sea to the land, a texel some 2400 ft of
+    // it, so the shore stays near the middle column, where the ground reaches
+    // the sea, with a thin line of surf: a wider wave would put pale surf
+    // miles out at sea.
     {
         noise n{31};
         palette pal = ramps({{{160, 140, 95}, {230, 210, 165}}, {{15, 45, 90}, {60, 120, 170}}, {{90, 160, 170}, {170, 215, 210}}});
         ground_texture(ctx, "coast", pal, [&](int x, int y, float detail) {
-            float shore = 28.0f + 8.0f * std::sin(static_cast<float>(y) * 6.2831853f / 64.0f) +
-                          6.0f * n.smooth(0, static_cast<float>(y), 8, 8);
+            float shore = 31.5f + 1.5f * std::sin(static_cast<float>(y) * 6.2831853f / 64.0f) +
+                          1.0f * n.smooth(0, static_cast<float>(y), 8, 8);
             float fx = static_cast<float>(x);
             float tex = n.smooth(fx, static_cast<float>(y), 4, 16) * detail;
-            if (fx < shore - 6) return shade(1, 0.35f + 0.3f * tex);
+            if (fx < shore - 1) return shade(1, 0.35f + 0.3f * tex);
             if (fx < shore) return shade(2, 0.4f + 0.4f * tex);
             return shade(0, 0.45f + 0.4f * tex);
         });

@@ -1,0 +1,16 @@
+// The player's own files (the roster, call signs, careers, saved-mission lists
+// and saves, the game-state block, screen shots) live in the user's data
+// folder, apart from the data the build generates and may write again at any
+// time. The folder lies over the data root through the drive map.
+#pragma once
+#include <string>
+
+// The folder the player's files belong in: GAME_PLAYER_DIR, else
+// $XDG_DATA_HOME/skarnvale, else ~/.local/share/skarnvale; "" when none can be
+// named (no HOME).
+std::string player_folder_setting();
+
+// Lays the player's folder over the data root, making it on the first run
+// from the demo data's player files. A folder that cannot be made is reported
+// on standard error and the files stay with the data, as before.
+void player_files_start();
