@@ -185,12 +185,13 @@ void do_hud() {
     const hud_symbol_rec& r = hud_rec();
     const uint8_t view = view_byte;
     const bool ended = te_block.end_of_flight != 0;
-    if (view != view_cockpit && view != view_hud && !ended) {
+    const bool notice = notice_display_flag != 0;
+    if (view != view_cockpit && view != view_hud && !ended && !notice) {
         h.last_view = view;
         h.last_hud_on = r.hud_on;
         return;
     }
-    if (!r.hud_on && pause_display_flag == 0 && death_display_flag == 0 && !ended) {
+    if (!r.hud_on && pause_display_flag == 0 && death_display_flag == 0 && !ended && !notice) {
         if (view != h.last_view) set_origin_for(view);
         h.last_hud_on = r.hud_on;
         h.last_view = view;
@@ -215,7 +216,8 @@ void do_hud() {
     if (view_block.render_size != 0 && composer_state == 0)
         for (int32_t y = h.y0 - 179; y <= h.y0; ++y) fill_rect_clipped(h.x0, y, 216, 1, 0);
     if (h.font.pixels != nullptr) {
-        if (ended) draw_menu(end_menu_list, 3, 24);
+        if (notice) draw_menu(notice_menu_list, 3, 24);
+        else if (ended) draw_menu(end_menu_list, 3, 24);
         else if (pause_display_flag == 1) draw_menu(pause_menu_list, 5, 18);
         else if (death_display_flag == 1) draw_menu(death_menu_list, 3, 24);
         else draw_symbology();

@@ -30,6 +30,7 @@ bool ace_chosen() { return std::memcmp(game_state.option_block, option_presets[4
 
 const char* done_error() {
     if (!game_state.pilot_name[0]) return "NO PILOT IS SELECTED!";
+    if (career_damaged) return "PILOT FILE DAMAGED!";
     if (saved_list_mode) {
         if (!fe.mission_list || fe.mission_list->row_count == 0 || mission_rows[kind_row_saved] < 0)
             return "NO MISSION IS SELECTED!";
@@ -60,6 +61,7 @@ const char* fly_error() {
     if (status == status_deceased) return "CURRENT PILOT IS DEAD!";
     if (status == status_retired) return "CURRENT PILOT IS RETIRED!";
     if (!game_state.pilot_name[0]) return "NO PILOT IS SELECTED!";
+    if (career_damaged) return "PILOT FILE DAMAGED!";
     if (restoring()) {
         const int32_t r = saved_record_of_row(mission_rows[kind_row_saved]);
         if (r >= 0) {
@@ -250,11 +252,16 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
     const int32_t r = saved_record_of_row(mission_rows[kind_row_saved]);
     if (!saved_list_mode || !restore_chosen || r < 0) return;
+    // The list first, then the save: a list that cannot be written keeps both.
     saved_missions[r].deleted = 1;
+    if (!write_saved_missions()) {
+        saved_missions[r].deleted = 0;
+        fe_write_error(file_error);
+        return;
+    }
     const char* save = saved_missions[r].save;
     if (std::strncmp(save, "hd:theater\\qor\\saved\\", 21) == 0 && !std::strpbrk(save + 21, "\\/:"))
         dos_remove(resolve_path(save));
-    write_saved_missions();
     read_saved_missions();
     fill_mission_list();
     mission_rows[kind_row_saved] = -1;

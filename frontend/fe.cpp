@@ -2,7 +2,11 @@
 // every page callback uses.
 #include "frontend/fe.h"
 
+#include <cctype>
+#include <cstdio>
+
 #include "shell/font.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
 
 int32_t saved_list_mode = 0;
@@ -53,3 +57,10 @@ void fe_set_toggle(button_rec* b, int32_t state) {
 }
 
 void fe_error(const char* text) { error_box(text); }
+
+void fe_write_error(int32_t err) {
+    static char text[80];
+    std::snprintf(text, sizeof text, "NOT WRITTEN:\n%s", file_error_words(err));
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    error_box(text);
+}

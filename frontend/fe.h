@@ -103,6 +103,8 @@ void fe_label_text(label_rec* l, const char* text);
 bool fe_click(button_rec* b, int32_t event);
 // A toggle's look after a change.
 void fe_set_toggle(button_rec* b, int32_t state);
+// A player's file that could not be written, in the error box with its cause.
+void fe_write_error(int32_t err);
 // Shows an error in the error box.
 void fe_error(const char* text);
 

@@ -16,6 +16,12 @@ int run_front_end();
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();
-// Records a save of the flight in the pilot's saved missions and names its
-// file in the game-state block; 0 when the list is full and nothing may be saved.
+// A save of the flight in three steps, so that the list never names a save that
+// is not on disc: add_saved_mission makes the new entry (in memory) and names
+// its file in the game-state block, 0 when the list is full and nothing may be
+// saved; once the save file is written, commit_saved_mission writes the list
+// (0 when it cannot: the entry is dropped again); drop_saved_mission takes the
+// entry back when the save failed.
 int add_saved_mission();
+int commit_saved_mission();
+void drop_saved_mission();

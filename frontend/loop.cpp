@@ -2,11 +2,13 @@
 // pointer drawn over the back buffer, press, hold and release handed to the
 // widgets of the current page, auto-repeat, keys and screen shots.
 #include "audio/sound.h"
+#include "frontend/fe.h"
 #include "frontend/gui.h"
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/input.h"
 #include "shell/memstack.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
 
 int32_t quit_flag = 0;
@@ -99,7 +101,7 @@ void front_end_loop() {
         const int32_t key = read_key();
         if (key != 0) last_key = key;
         if (read_shift_state() & 8) {
-            if (last_key == 47) save_screen_shot();
+            if (last_key == 47 && !save_screen_shot()) fe_write_error(file_error);
             last_key = 0;
         }
         flush_keys();

@@ -5,6 +5,7 @@
 #include "frontend/map.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -45,8 +46,17 @@ void widen_extents(double east, double north) {
     if (north > map.max_north) map.max_north = north;
 }
 
+// A position from a file, held to the theater's reach (a NaN to its corner), so
+// that every pixel and cell made from it is a number the map can hold.
+double held(double feet) {
+    const double reach = (theatre_cells + 5) * cell_feet;
+    return std::isnan(feet) ? 0.0 : std::clamp(feet, -reach, reach);
+}
+
 void add_point(double east, double north) {
     if (map.point_count >= map_max_points) return;
+    east = held(east);
+    north = held(north);
     map_point& p = map.points[map.point_count++];
     p.east = east;
     p.north = north;
@@ -87,7 +97,9 @@ void route_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 int32_t direction(float heading) {
-    int32_t h = static_cast<int32_t>(heading);
+    // A file's heading may be anything: not a number reads as north.
+    if (!std::isfinite(heading)) heading = 0.0f;
+    int32_t h = static_cast<int32_t>(std::fmod(heading, 360.0f));
     while (h < 0) h += 360;
     return static_cast<int32_t>((h + 45) / 90.0) & 3;
 }
@@ -100,6 +112,8 @@ int32_t direction(float heading) {
 
 // The tile window along one axis: first and last cell, at least three.
 void tile_range(double smallest, double largest, int32_t& first, int32_t& last) {
+    smallest = held(smallest);
+    largest = held(largest);
     first = cell_of(smallest);
     if (first < 0) first = 0;
     if (first > 27) first = 27;
@@ -217,8 +231,8 @@ void map_add_route(const ownship_copy* group) {
 }
 
 void map_world_to_screen(double east, double north) {
-    const int32_t x = static_cast<int32_t>(east * map.scale + 0.5) - map.left;
-    const int32_t y = map.top - static_cast<int32_t>(north * map.scale + 0.5);
+    const int32_t x = static_cast<int32_t>(held(east) * map.scale + 0.5) - map.left;
+    const int32_t y = map.top - static_cast<int32_t>(held(north) * map.scale + 0.5);
     map.symbol_x = static_cast<int32_t>(x - map_half_cell);
     map.symbol_y = static_cast<int32_t>(y - map_half_cell);
 }

@@ -410,7 +410,7 @@ void read_saved_missions() {
     mfree(text);
 }
 
-void write_saved_missions() {
+int write_saved_missions() {
     char path[80];
     saved_list_path(game_state.pilot_file, path);
     static char text[max_saved_missions * 400 + 64];
@@ -422,21 +422,25 @@ void write_saved_missions() {
                              s.save, s.mission, s.date, s.start_time, s.time_flown, s.result);
     }
     len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
-    save_file(path, text, len);
+    return save_file(path, text, len);
 }
 
-void write_empty_saved_missions(const char* pilot_file_name) {
+int write_empty_saved_missions(const char* pilot_file_name) {
     char path[80];
     saved_list_path(pilot_file_name, path);
-    save_file(path, "0000\r\n#", 7);
+    return save_file(path, "0000\r\n#", 7);
 }
+
+namespace {
+char g_save_before[sizeof game_state.save_file];
+char g_counter_before[sizeof save_counter];
+}  // namespace
 
 int add_saved_mission() {
     // A full list refuses the save: the flight must not write over an earlier one.
-    if (saved_count >= max_saved_missions) {
-        mfd_show_message("SAVE LIST FULL", 0);
-        return 0;
-    }
+    if (saved_count >= max_saved_missions) return 0;
+    std::memcpy(g_save_before, game_state.save_file, sizeof g_save_before);
+    std::memcpy(g_counter_before, save_counter, sizeof g_counter_before);
     int counter = std::atoi(save_counter) + 1;
     counter = std::clamp(counter, 1, 9999);
     std::snprintf(save_counter, sizeof save_counter, "%04d", counter);
@@ -461,8 +465,20 @@ int add_saved_mission() {
     std::snprintf(s.save, sizeof s.save, "hd:theater\\qor\\saved\\%.4s%s.sav", digits, save_counter);
     copy_bounded(game_state.save_file, sizeof game_state.save_file, s.save);
     ++saved_count;
-    write_saved_missions();
     return 1;
+}
+
+int commit_saved_mission() {
+    if (write_saved_missions()) return 1;
+    drop_saved_mission();
+    return 0;
+}
+
+void drop_saved_mission() {
+    if (saved_count <= 0) return;
+    --saved_count;
+    std::memcpy(game_state.save_file, g_save_before, sizeof g_save_before);
+    std::memcpy(save_counter, g_counter_before, sizeof g_counter_before);
 }
 
 int32_t all_missions_complete() {

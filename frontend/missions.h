@@ -98,8 +98,9 @@ void show_mission_text(int32_t row);
 // The saved-mission record that row `row` of the saved list stands for; -1 when none.
 int32_t saved_record_of_row(int32_t row);
 void read_saved_missions();
-void write_saved_missions();
-void write_empty_saved_missions(const char* pilot_file_name);
+// 1 when written whole (save_file).
+int write_saved_missions();
+int write_empty_saved_missions(const char* pilot_file_name);
 int32_t mission_was_flown();
 int32_t all_missions_complete();
 void free_mission_data();

@@ -2,6 +2,9 @@
 // pictures, and the selected pilot's career file shown on the summary pages.
 #include "frontend/pilots.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "shell/memstack.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
+#include "shell/font.h"
 
 roster_rec roster[max_pilots];
 int32_t roster_count = 0;
@@ -26,6 +30,7 @@ int32_t pilot_picture_count = 0;
 int32_t pilot_picture_index = 0;
 
 int32_t career_loaded = 0;
+int32_t career_damaged = 0;
 skp_pilot_header career;
 int32_t flown_mission_count = 0;
 int32_t flown_theatre_count = 0;
@@ -37,6 +42,8 @@ int32_t summary_kind = 1;
 namespace {
 
 skp_entry g_flown[max_flown];
+// While the front end picks the remembered pilot no box is shown.
+bool g_choosing_at_start = false;
 
 const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -99,15 +106,20 @@ void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year)
 
 void hours_minutes(char* out, float seconds) {
     char t[64];
-    seconds_to_time_text(t, static_cast<int32_t>(seconds));
+    // A flight time from a file may be anything: not a number shows 0, a huge
+    // one the largest the text can hold.
+    const double s = std::isnan(seconds) ? 0.0 : std::clamp(static_cast<double>(seconds), -2147483647.0, 2147483647.0);
+    seconds_to_time_text(t, static_cast<int32_t>(s));
     copy_span(out, 6, t, t + 5);
 }
 
 void percent_text(char* out, size_t size, int32_t a, int32_t b) {
-    if (a + b == 0)
+    // Counters from a file: their sum may pass the 32-bit range.
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum == 0)
         std::snprintf(out, size, "NA");
     else
-        std::snprintf(out, size, "%d%%", static_cast<int32_t>(100.0 * a / (a + b)));
+        std::snprintf(out, size, "%.0f%%", std::trunc(100.0 * a / static_cast<double>(sum)));
 }
 
 void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
@@ -231,7 +243,7 @@ void read_pilot_lists() {
     select_remembered_callsign();
 }
 
-void write_pilots_list() {
+int write_pilots_list() {
     static char text[max_pilots * 100 + 32];
     int len = std::snprintf(text, sizeof text, "%s\r\n", pilot_counter);
     for (int32_t i = 0; i < roster_count; ++i) {
@@ -241,19 +253,31 @@ void write_pilots_list() {
     }
     len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
     // Written beside the old roster and put in its place only when whole.
-    safe_file sf;
-    if (!safe_file_open("hd:pilots\\pilots.lst", sf)) return;
-    std::fwrite(text, 1, static_cast<size_t>(len), sf.file);
-    safe_file_commit(sf);
+    return save_file("hd:pilots\\pilots.lst", text, len);
 }
 
 void select_remembered_pilot() {
+    g_choosing_at_start = true;
+    struct done {
+        ~done() { g_choosing_at_start = false; }
+    } quiet;
     list_rec* l = fe.pilot_list;
     int32_t row = pilot_row(game_state.pilot_name);
     if (row < 0) row = 0;
     if (l && l->row_count > 0) {
         l->selected = row;
         cb_pilot_list_select(l, row);
+        // A remembered pilot whose file is damaged gives way to the first that
+        // can fly; the roster shows the damaged one when it is chosen.
+        for (int32_t r = 0; career_damaged && r < l->row_count; ++r) {
+            if (r == row) continue;
+            l->selected = r;
+            cb_pilot_list_select(l, r);
+        }
+        if (career_damaged) {
+            l->selected = row;
+            cb_pilot_list_select(l, row);
+        }
     }
 }
 
@@ -289,6 +313,7 @@ void cb_pilot_list_select(list_rec* l, int32_t row) {
     if (saved_list_mode) fill_mission_list();
     refresh_page_texts();
     draw_page();
+    if (!g_choosing_at_start) show_damaged_pilot();
 }
 
 void cb_callsign_list_select(list_rec* l, int32_t row) {
@@ -314,15 +339,21 @@ void cb_pilot_new(button_rec* b, int32_t event) {
     // "@" would split the roster line and "#" would end the roster early.
     if (!name[0] || name[0] == '#' || std::strchr(name, '@') || pilot_row(name) >= 0 || roster_count >= max_pilots)
         return;
-    if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, name);
     roster_rec& r = roster[roster_count];
     r = roster_rec{};
     copy_bounded(r.name, sizeof r.name, name);
     const int counter = std::atoi(pilot_counter) + 1;
-    std::snprintf(pilot_counter, sizeof pilot_counter, "%04d", counter % 10000);
-    std::snprintf(r.file, sizeof r.file, "qorp%s.plt", pilot_counter);
+    char next[sizeof pilot_counter];
+    std::snprintf(next, sizeof next, "%04d", counter % 10000);
+    std::snprintf(r.file, sizeof r.file, "qorp%s.plt", next);
     if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
-    write_empty_saved_missions(r.file);
+    // A pilot whose saved-mission list cannot be written is not made at all.
+    if (!write_empty_saved_missions(r.file)) {
+        fe_write_error(file_error);
+        return;
+    }
+    copy_bounded(pilot_counter, sizeof pilot_counter, next);
+    if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, name);
     ++roster_count;
     gui_label_set_text(&fe.pilot_entry->label, "");
     if (fe.pilot_list) {
@@ -343,6 +374,14 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     for (int32_t i = 0; i < roster_count; ++i) {
         roster_rec& r = roster[i];
         if (r.deleted || std::strcmp(r.name, name) != 0) continue;
+        // The roster without the pilot first: a roster that cannot be written
+        // keeps the pilot and every file of his.
+        r.deleted = 1;
+        if (!write_pilots_list()) {
+            r.deleted = 0;
+            fe_write_error(file_error);
+            return;
+        }
         // Only this pilot's own files go: its saves in the saved-mission folder
         // and its two files in the pilots folder.
         for (int32_t s = 0; s < saved_count; ++s) {
@@ -357,7 +396,6 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
             std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
             dos_remove(resolve_path(path));
         }
-        r.deleted = 1;
         break;
     }
     set_label(fe.pilot_name_label, "");
@@ -365,7 +403,6 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     current_pilot = -1;
     gui_list_remove_item(l, l->selected);
     refresh_page_texts();
-    write_pilots_list();
     draw_page();
     update_screen_rect(0, 0, 640, 480);
 }
@@ -376,42 +413,103 @@ void cb_pilot_picture_done(button_rec* b, int32_t event) {
     if (current_pilot >= 0 && pilot_picture_index < pilot_picture_count)
         copy_bounded(roster[current_pilot].picture, sizeof roster[current_pilot].picture,
                      pilot_pictures[pilot_picture_index]);
-    write_pilots_list();
+    const bool written = write_pilots_list() != 0;
     show_page(page_pilots);
+    if (!written) fe_write_error(file_error);
 }
 
 // ---- The career file.
+
+namespace {
+// A pilot who has not flown yet: the record his first debriefing will start
+// from (a lieutenant in training, joined today).
+void no_career() {
+    career_loaded = 0;
+    skp_fresh_header(career);
+    copy_bounded(career.name, sizeof career.name, game_state.pilot_name);
+    copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
+}
+
+// The part of a career file that cannot be read (0 when it reads whole); -1
+// when it cannot be opened.
+int32_t check_pilot_file(const char* path) {
+    std::FILE* f = dos_fopen(resolve_path(path), "rb");
+    if (!f) return -1;
+    static skp_pilot_header h;
+    static skp_entry e;
+    int n = skp_check_header(f, h);
+    for (int32_t i = 0; n == 0 && i < h.entry_count; ++i) n = skp_check_entry(f, e);
+    std::fclose(f);
+    return n;
+}
+}  // namespace
 
 void read_pilot_file(const char* path) {
     chosen_flown_theatre = 0;
     chosen_flown_mission = 0;
     flown_mission_count = 0;
     flown_theatre_count = 0;
+    career_damaged = 0;
     std::FILE* f = dos_fopen(resolve_path(path), "rb");
     if (!f) {
-        // A pilot who has not flown yet: the record his first debriefing will
-        // start from (a lieutenant in training, joined today).
-        career_loaded = 0;
-        skp_fresh_header(career);
-        copy_bounded(career.name, sizeof career.name, game_state.pilot_name);
-        copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
+        no_career();
         return;
     }
     career_loaded = 1;
-    char name[80];
-    copy_bounded(name, sizeof name, path);
-    skp_read_header(f, name, career);
+    // A damaged file is shown as damaged instead of ending the game, so that
+    // the roster stays open to the other pilots.
+    int damage = skp_check_header(f, career);
     drop_leading_blanks(career.name);
     drop_leading_blanks(career.callsign);
-    const int32_t n = career.entry_count < max_flown ? career.entry_count : max_flown;
-    for (int32_t i = 0; i < n; ++i) {
-        skp_read_entry(f, name, g_flown[i]);
-        drop_all_blanks(g_flown[i].theater);
-        drop_all_blanks(g_flown[i].mission);
+    const int32_t n = damage ? 0 : career.entry_count < max_flown ? career.entry_count : max_flown;
+    int32_t read = 0;
+    for (; read < n && damage == 0; ++read) {
+        damage = skp_check_entry(f, g_flown[read]);
+        drop_all_blanks(g_flown[read].theater);
+        drop_all_blanks(g_flown[read].mission);
     }
     std::fclose(f);
+    if (damage) {
+        no_career();
+        career_damaged = damage;
+        return;
+    }
     flown_mission_count = n;
     collect_flown_theatres();
+}
+
+namespace {
+char g_damage_text[200];
+
+void restore_damaged_pilot() {
+    if (restore_backup(game_state.pilot_file) != 0) {
+        std::snprintf(g_damage_text, sizeof g_damage_text, "BACKUP NOT RESTORED:\n%s", file_error_words(file_error));
+        for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        fe_error(g_damage_text);
+        return;
+    }
+    if (fe.pilot_list && fe.pilot_list->selected >= 0) cb_pilot_list_select(fe.pilot_list, fe.pilot_list->selected);
+    update_screen_rect(0, 0, 640, 480);
+}
+}  // namespace
+
+void show_damaged_pilot() {
+    if (!career_damaged) return;
+    char name[81];
+    copy_bounded(name, sizeof name, game_state.pilot_file);
+    char text[160];
+    skp_corrupt_text(text, sizeof text, career_damaged, name);
+    std::fprintf(stderr, "%s\n", text);
+    // The fatal error's words, in the box's rows: "PLT file corrupted. Delete"
+    // and the file; the third row offers the backup when one reads whole.
+    char bak[backup_name_size];
+    const bool backup = backup_name(name, bak) && check_pilot_file(bak) == 0;
+    std::snprintf(g_damage_text, sizeof g_damage_text, "SKP.%d PLT FILE CORRUPTED.\nDELETE %s\n%s", career_damaged,
+                  resolve_path(name), backup ? "OK RESTORES ITS BACKUP" : "NO BACKUP TO RESTORE");
+    for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    update_screen_rect(0, 0, 640, 480);  // the page with the pilot chosen, under the box
+    fe_error(g_damage_text);
+    if (backup) error_box_then(restore_damaged_pilot);
 }
 
 void collect_flown_theatres() {

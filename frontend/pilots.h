@@ -28,6 +28,13 @@ extern int32_t pilot_picture_index;
 
 // The selected pilot's career file.
 extern int32_t career_loaded;
+// The part (1..5) of the selected pilot's career file that could not be read,
+// 0 when it read whole or is missing; a damaged pilot cannot fly, and the
+// roster offers its ".bak" back where one reads whole.
+extern int32_t career_damaged;
+// The box of a damaged pilot's file: the file's error, and OK restoring its
+// backup where one reads whole.
+void show_damaged_pilot();
 extern skp_pilot_header career;
 extern int32_t flown_mission_count;
 extern int32_t flown_theatre_count;
@@ -37,7 +44,8 @@ extern int32_t chosen_flown_mission;
 extern int32_t summary_kind;
 
 void read_pilot_lists();
-void write_pilots_list();
+// 1 when written whole (save_file).
+int write_pilots_list();
 void scan_pilot_pictures();
 void select_remembered_pilot();
 void select_remembered_callsign();

@@ -26,7 +26,6 @@ constexpr int line_limit = 120;
 constexpr char msg_main[] = "FILE IO ERROR [OS]. Could not open main mission file, ";
 constexpr char msg_own[] = "FILE IO ERROR [OS]. Could not open ownship mission file, ";
 constexpr char msg_own_broken[] = "FILE IO ERROR [OS]. Ownship mission file corrupted";
-constexpr char msg_save[] = "FILE IO ERROR [OS]. Could not open mission save file, ";
 constexpr char msg_restore[] = "FILE IO ERROR [OS]. Could not open mission restore file, ";
 constexpr char msg_restore_broken[] = "FILE IO ERROR [OS]. Mission restore file corrupted, ";
 constexpr char section_line[] = "OWNSHIP_SAVE";
@@ -403,9 +402,9 @@ void os_load() {
 }
 
 void os_save() {
-    const std::string name = resolve_path(game_state.save_file);
-    std::FILE* f = dos_fopen(name.c_str(), "ab");
-    if (!f) fail(msg_save, name.c_str());
+    // The section's name line is part of section_text; a file that cannot be
+    // opened fails the save in progress.
+    std::FILE* f = save_section_append();
     save_section_block(f, section_text, static_cast<int32_t>(sizeof(section_text) - 1));
     save_section_block(f, &os_public, static_cast<int32_t>(sizeof os_public));
     save_section_block(f, &os_work_area, static_cast<int32_t>(sizeof os_work_area));

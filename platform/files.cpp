@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -247,9 +248,11 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
 
 namespace {
 bool g_full_disc = false;
+bool g_read_only = false;
 }
 
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
+void dos_files_simulate_read_only(bool on) { g_read_only = on; }
 
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     std::string m;
@@ -270,6 +273,10 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
         }
     }
     if (is_dir(path)) return nullptr;
+    if (g_read_only && writes) {
+        errno = EROFS;
+        return nullptr;
+    }
     if (g_full_disc && writes) return std::fopen("/dev/full", "wb");
     return std::fopen(path.c_str(), m.c_str());
 }
@@ -277,12 +284,20 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
 int dos_remove(const char* dos_name) {
     std::string path;
     if (!write_host_path(dos_name, path)) return -1;
+    if (g_read_only) {
+        errno = EROFS;
+        return -1;
+    }
     return std::remove(path.c_str());
 }
 
 int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     std::string from, to;
     if (!write_host_path(from_dos_name, from) || !write_host_path(to_dos_name, to)) return -1;
+    if (g_read_only) {
+        errno = EROFS;
+        return -1;
+    }
     return std::rename(from.c_str(), to.c_str());
 }
 
@@ -297,7 +312,11 @@ bool dos_make_dir(const char* dos_name) {
 int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx), void* ctx) {
     char drive;
     std::vector<std::string> comps;
-    if (!split_name(dos_folder, drive, comps)) return 0;
+    // A bare drive ("c:") lists the drive's own folder.
+    const bool bare_drive = dos_folder && std::isalpha(static_cast<unsigned char>(dos_folder[0])) &&
+                            dos_folder[1] == ':' && dos_folder[2] == '\0';
+    if (bare_drive) drive = dos_folder[0];
+    else if (!split_name(dos_folder, drive, comps)) return 0;
     std::vector<std::string> folders{under(dos_drive_folder(drive), comps)};
     // The player's files first, so that one of the same name hides the data root's.
     if (overlaid(drive)) folders.insert(folders.begin(), under(g_player_folder, comps));

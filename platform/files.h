@@ -27,6 +27,9 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode);
 // disc (its writes fail when they reach the disc), so the writers' error paths
 // can be tried on any machine and as root.
 void dos_files_simulate_full_disc(bool on);
+// Tests only: while on, the drives behave as a read-only folder (opening for
+// writing, removing and renaming fail with EROFS).
+void dos_files_simulate_read_only(bool on);
 
 // Removes / renames files through the drive map; 0 on success as the C library does.
 int dos_remove(const char* dos_name);

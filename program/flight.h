@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// The tick count of the last frame that saw a nonzero count.
+// The tick count of the last frame (at least 1).
 extern int32_t frame_tick_count;
 
 constexpr float flight_start_real_dt = 0.054347824f;  // 1 / 18.4 s
@@ -21,5 +21,6 @@ constexpr int32_t flight_end_typematic_rate = 11;
 void flight_start();
 void flight_prepare();
 void flight_frame();
-void flight_save();
+// False when the save could not be written (te_save_error says why).
+bool flight_save();
 void flight_end();

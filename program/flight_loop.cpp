@@ -20,6 +20,7 @@
 #include "shell/image.h"
 #include "shell/input.h"
 #include "shell/screen.h"
+#include "sim/skp.h"
 #include "sim/te.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
@@ -43,11 +44,49 @@ void restore_mfd_pages() {
 
 void light_hud() { palette_light_request(223); }
 void light_mfd() { palette_light_request(210); }
+
+char g_save_message[200];
+
+// A save that cannot be written does not end the flight: the menu says so in
+// place of "SaveD", and the right display names the file and the cause.
+void save_failed(const char* cause, const char* file) {
+    save_failed_cause_item.text = cause;
+    pause_menu_list[4].next = &save_failed_item;
+    char name[sizeof game_state.save_file + 1] = "";
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof game_state.save_file), file);
+    std::snprintf(g_save_message, sizeof g_save_message, "MISSION NOT SAVED: %s. %s", cause, resolve_path(name));
+    std::fprintf(stderr, "Mission not saved: %s (%s)\n", cause, resolve_path(name));
+    for (char* c = g_save_message; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    mfd_show_message(g_save_message, 1);
+}
+
+// The save file first, then its entry in the saved-mission list: the list
+// never names a save that is not on disc.
+void save_flight() {
+    if (!add_saved_mission()) {
+        save_failed("the save list is full", "");
+        return;
+    }
+    char file[sizeof game_state.save_file];
+    std::memcpy(file, game_state.save_file, sizeof file);
+    if (!flight_save()) {
+        drop_saved_mission();
+        save_failed(file_error_words(te_save_error), file);
+        return;
+    }
+    if (!commit_saved_mission()) {
+        const int32_t err = file_error;
+        char name[sizeof file + 1];
+        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof file), file);
+        dos_remove(resolve_path(name));
+        save_failed(file_error_words(err), "hd:pilots");
+    }
+}
 }  // namespace
 
 void flight_reset_for_tests() {
     flight_state = 0;
-    pause_display_flag = death_display_flag = menu_cursor = 0;
+    pause_display_flag = death_display_flag = menu_cursor = notice_display_flag = 0;
     g_save_once = 0;
     g_saved_pages[0] = g_saved_pages[1] = 0;
     pause_menu_list[4].next = nullptr;
@@ -91,6 +130,7 @@ int32_t pause_menu_key(int32_t key) {
         if (g_save_once) {
             result = 5;
         } else {
+            // The save itself (state 12) puts its outcome in its place.
             pause_menu_list[4].next = &saved_menu_item;
             g_save_once = 1;
         }
@@ -184,7 +224,7 @@ void flight_state_step(int32_t key, bool& result) {
             break;
         case 12:
             flight_state = 4;
-            if (add_saved_mission()) flight_save();
+            save_flight();
             light_hud();
             light_mfd();
             break;
@@ -237,9 +277,41 @@ void flight_loop_pass(bool& result) {
     frame_render();
     if (screenshot_request) {
         screenshot_request = 0;
-        save_screen_shot();
+        if (!save_screen_shot()) {
+            std::snprintf(g_save_message, sizeof g_save_message, "SCREEN SHOT NOT SAVED: %s", file_error_words(file_error));
+            for (char* c = g_save_message; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            mfd_show_message(g_save_message, 1);
+        }
         frame_ticks = 10;
     }
+}
+
+void flight_notice(const char* title, const char* cause) {
+    notice_menu_list[0].text = title;
+    notice_menu_list[1].text = cause;
+    notice_display_flag = 1;
+    pause_display_flag = death_display_flag = 0;
+    menu_cursor = 1;  // the way on, the only choice
+    view_byte = 0;
+    composer_state = 3;
+    flush_keys();
+    for (;;) {
+        const int32_t key = read_key();
+        if (key == key_enter || key == 0x1B) break;
+        cockpit_sounds();
+        frame_render();
+        light_hud();
+    }
+    notice_display_flag = 0;
+}
+
+void flight_end_and_tell() {
+    flight_end();
+    if (skp_career_error == 0) return;
+    static char cause[64];
+    std::snprintf(cause, sizeof cause, "%s", file_error_words(skp_career_error));
+    std::fprintf(stderr, "Career not saved: %s (%s)\n", cause, resolve_path(game_state.pilot_file));
+    flight_notice("Career NOT SaveD", cause);
 }
 
 void exit_after_flight() {

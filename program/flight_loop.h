@@ -24,6 +24,14 @@ void flight_loop_pass(bool& result);
 // One pass of the loop's state step (without the sounds, the render and the shot).
 void flight_state_step(int32_t key, bool& result);
 
+// Shows a notice on the HUD over the last picture of the flight (a title and
+// its cause) until Enter or Escape.
+void flight_notice(const char* title, const char* cause);
+// The flight's end (the career file written); when the career could not be
+// written the player is told (the old career stays as it was) before the game
+// goes on to the way out the player chose.
+void flight_end_and_tell();
+
 [[noreturn]] void exit_after_flight();
 [[noreturn]] void quit_program();
 [[noreturn]] void show_jorvel_exit(int32_t code);

@@ -111,6 +111,7 @@ void flight_setup(bool pictures, int32_t intro_slot) {
 void startup_sequence() {
     startup_services();
 
+    remove_leftover_temps();
     load_game_state_block();
     if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);
 
@@ -147,7 +148,7 @@ void startup_sequence() {
 
     flight_setup(true, intro_slot);
     bool back_to_control_centre = flight_loop();
-    flight_end();
+    flight_end_and_tell();
     if (back_to_control_centre) exit_after_flight();
     quit_program();
 }

@@ -51,7 +51,10 @@ int32_t loading_bar_width();
 
 // The error box: one message at a time, closed by a click on its OK area.
 constexpr int32_t error_box_x = 224, error_box_y = 328;
+// Lines of the message are separated by "\n" (three at most, 31 characters each).
 void error_box(const char* message);
+// Runs `closed` once when the box now showing is closed with OK.
+void error_box_then(void (*closed)());
 void error_box_click(int32_t x, int32_t y, int32_t button);
 bool error_box_showing();
 void error_tune();

@@ -44,6 +44,7 @@ struct error_state {
     uint8_t* saved = nullptr;
     int32_t width = 0, height = 0;
 } g_error;
+void (*g_error_closed)() = nullptr;
 
 }  // namespace
 
@@ -110,10 +111,28 @@ void error_box(const char* message) {
     blit_clipped(error_box_x, error_box_y, box.pixels, 0, 0, box.width, box.height, box.width, -1);
 
     // The texts stay inside the box, so that closing it restores everything it drew.
+    // A message of several lines ("\n" between them) takes one row each, up to three.
     const clip_rectangle outer = clip_rect;
     clip_rect = {error_box_x, error_box_x + box.width - 1, error_box_y, error_box_y + box.height - 1};
-    text_item text{centred_x(message), 348, message, nullptr};
-    text_item title{centred_x("error"), 338, "error", &text};
+    char lines[3][64] = {};
+    int32_t count = 0;
+    for (const char* p = message; count < 3;) {
+        const char* end = std::strchr(p, '\n');
+        size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (n >= sizeof lines[0]) n = sizeof lines[0] - 1;
+        std::memcpy(lines[count], p, n);
+        lines[count++][n] = '\0';
+        if (!end) break;
+        p = end + 1;
+    }
+    text_item title{centred_x("error"), 338, "error", nullptr};
+    text_item* last = &title;
+    text_item rows[3];
+    for (int32_t i = 0; i < count; ++i) {
+        rows[i] = text_item{centred_x(lines[i]), 348 + 10 * i, lines[i], nullptr};
+        last->next = &rows[i];
+        last = &rows[i];
+    }
     draw_text_list(&title, &font);
     clip_rect = outer;
 
@@ -135,8 +154,14 @@ void error_box_click(int32_t x, int32_t y, int32_t button) {
         update_screen_rect(error_box_x, error_box_y, g_error.width, g_error.height);
         mfree(g_error.saved);
         g_error.saved = nullptr;
+        if (void (*then)() = g_error_closed) {
+            g_error_closed = nullptr;
+            then();
+        }
     }
 }
+
+void error_box_then(void (*closed)()) { g_error_closed = closed; }
 
 bool error_box_showing() { return g_error.showing; }
 

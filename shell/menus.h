@@ -17,4 +17,11 @@ extern unit_text_item pause_menu_list[5];
 extern unit_text_item death_menu_list[3];
 extern unit_text_item end_menu_list[3];
 extern unit_text_item saved_menu_item;
+// In place of "SaveD" when the save could not be written: the second item says why.
+extern unit_text_item save_failed_item;
+extern unit_text_item save_failed_cause_item;
+// A notice after the flight (the career could not be written): a title, the
+// cause and the way on; shown over every other menu while the flag is set.
+extern int32_t notice_display_flag;
+extern unit_text_item notice_menu_list[3];
 

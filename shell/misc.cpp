@@ -1,6 +1,7 @@
 #include "shell/misc.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 char hd_drive[3] = "c:";
 char cd_drive[3] = "c:";
 int32_t loaded_size = 0;
+int32_t file_error = 0;
 
 namespace {
 char g_resolved[resolve_path_size];
@@ -79,20 +81,39 @@ bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]) {
     return true;
 }
 
+namespace {
+void note_error(int err) { file_error = err != 0 ? err : EIO; }
+}  // namespace
+
 bool safe_file_open(const char* name, safe_file& out) {
     out.file = nullptr;
     std::snprintf(out.name, sizeof out.name, "%s", resolve_path(name));
-    if (!safe_file_temp_name(out.name, out.temp)) return false;
+    if (!safe_file_temp_name(out.name, out.temp)) {
+        note_error(ENAMETOOLONG);
+        return false;
+    }
+    errno = 0;
     out.file = dos_fopen(out.temp, "wb");
+    if (out.file == nullptr) note_error(errno);
     return out.file != nullptr;
 }
 
 bool safe_file_commit(safe_file& sf) {
     if (sf.file == nullptr) return false;
+    errno = 0;
     bool ok = std::fflush(sf.file) == 0 && std::ferror(sf.file) == 0;
-    ok = std::fclose(sf.file) == 0 && ok;
+    int err = ok ? 0 : errno;
+    if (std::fclose(sf.file) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
     sf.file = nullptr;
-    if (ok && dos_rename(sf.temp, sf.name) == 0) return true;
+    if (ok) {
+        errno = 0;
+        if (dos_rename(sf.temp, sf.name) == 0) return true;
+        err = errno;
+    }
+    note_error(err);
     dos_remove(sf.temp);
     return false;
 }
@@ -104,11 +125,35 @@ int save_file(const char* name, const void* data, int32_t length) {
     return safe_file_commit(sf) ? 1 : 0;
 }
 
+const char* file_error_words(int32_t err) {
+    switch (err) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+        case EFBIG: return "the disk is full";
+        case EROFS: return "the folder is read-only";
+        case EACCES:
+        case EPERM: return "no permission to write there";
+        case ENOENT:
+        case ENOTDIR: return "the file or its folder is missing";
+        case ENAMETOOLONG: return "the file name is too long";
+        default: return "the disk could not write it";
+    }
+}
+
 int copy_file(const char* source, const char* destination) {
-    std::FILE* in = dos_fopen(resolve_path(source), "rb");
-    if (in == nullptr) return -1;
-    std::FILE* out = dos_fopen(resolve_path(destination), "wb");
-    if (out == nullptr) {
+    char from[resolve_path_size];
+    std::snprintf(from, sizeof from, "%s", resolve_path(source));
+    std::FILE* in = dos_fopen(from, "rb");
+    if (in == nullptr) {
+        note_error(ENOENT);
+        return -1;
+    }
+    // The copy goes to a temporary file beside the destination and replaces
+    // it only when whole: a full disc never leaves a short or empty copy.
+    safe_file out;
+    if (!safe_file_open(destination, out)) {
         std::fclose(in);
         return -2;
     }
@@ -121,17 +166,21 @@ int copy_file(const char* source, const char* destination) {
         long copied = 0;
         while (copied < length) {
             size_t got = std::fread(buffer, 1, static_cast<size_t>(chunk), in);
-            if (std::ferror(in)) fatal_error_vex("misc.c -Failed to read file properly(copy file)", "src", 4);
+            if (std::ferror(in)) {
+                mfree(buffer);
+                std::fclose(in);
+                std::fclose(out.file);
+                dos_remove(out.temp);
+                fatal_error_vex("misc.c -Failed to read file properly(copy file)", source, 4);
+            }
             if (got == 0) break;  // the file shrank under us: copy what there was
-            if (std::fwrite(buffer, 1, got, out) < got)
-                fatal_error_vex("misc.c -Error during write!(copy file)", "dest", 5);
+            if (std::fwrite(buffer, 1, got, out.file) < got) break;  // the commit reports it
             copied += static_cast<long>(got);
         }
         mfree(buffer);
     }
     std::fclose(in);
-    if (std::fclose(out) != 0) fatal_error_vex("misc.c -Error during write!(copy file)", "dest", 5);
-    return 0;
+    return safe_file_commit(out) ? 0 : -2;
 }
 
 bool backup_name(const char* name, char* out) {
@@ -143,14 +192,14 @@ bool backup_name(const char* name, char* out) {
     return n > 0 && n < backup_name_size;
 }
 
-void backup_file(const char* name) {
+int backup_file(const char* name) {
     char bak[backup_name_size];
-    if (backup_name(name, bak)) copy_file(name, bak);
+    return backup_name(name, bak) ? copy_file(name, bak) : -2;
 }
 
-void restore_backup(const char* name) {
+int restore_backup(const char* name) {
     char bak[backup_name_size];
-    if (backup_name(name, bak)) copy_file(bak, name);
+    return backup_name(name, bak) ? copy_file(bak, name) : -1;
 }
 
 int is_token_char(int c) {
@@ -202,4 +251,27 @@ const char* next_data_line(const char* text) {
         text = n;
     }
     return nullptr;
+}
+
+namespace {
+void remove_in(const char* name, void* folder) {
+    char path[resolve_path_size];
+    int n = std::snprintf(path, sizeof path, "%s%s%s", static_cast<const char*>(folder),
+                          static_cast<const char*>(folder)[std::strlen(static_cast<const char*>(folder)) - 1] == ':' ? "" : "\\",
+                          name);
+    if (n > 0 && n < static_cast<int>(sizeof path)) dos_remove(path);
+}
+}  // namespace
+
+void remove_leftover_temps() {
+    // The temporary files of a write that was cut short (the process killed):
+    // the player's files beside them are whole, the old or the new.
+    static const char* const folders[] = {"hd:", "hd:pilots", "hd:shots", "hd:theater\\qor\\saved"};
+    for (const char* folder : folders) {
+        char resolved[resolve_path_size];
+        std::snprintf(resolved, sizeof resolved, "%s", resolve_path(folder));
+        if (!resolved[0]) continue;
+        dos_list_dir(resolved, "*~", remove_in, resolved);
+        dos_list_dir(resolved, "*.tmp", remove_in, resolved);
+    }
 }

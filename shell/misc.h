@@ -8,6 +8,10 @@
 extern char hd_drive[3];
 extern char cd_drive[3];
 extern int32_t loaded_size;
+// The errno of the last write of a player's file that failed (save_file,
+// safe_file_commit, copy_file); file_error_words says it in a player's words.
+extern int32_t file_error;
+const char* file_error_words(int32_t err);
 
 constexpr int resolve_path_size = 128;
 constexpr int token_size = 81;
@@ -39,9 +43,16 @@ bool safe_file_open(const char* name, safe_file& out);
 bool safe_file_commit(safe_file& sf);
 // The temporary file's DOS name for a file; false when it would be too long.
 bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]);
+// 0 copied; -1 the source cannot be opened; -2 the copy could not be written
+// whole (the destination is then as it was). The copy goes through a temporary
+// file and a rename.
 int copy_file(const char* source, const char* destination);
-void backup_file(const char* name);
-void restore_backup(const char* name);
+// The file to its ".bak" and back, as copy_file results.
+int backup_file(const char* name);
+int restore_backup(const char* name);
+// Removes what a killed write left behind: "*~" and "*.tmp" files in the
+// player's folders (the hard-disc root, pilots, shots, saved missions).
+void remove_leftover_temps();
 // The ".bak" name of a file into `out` (80 bytes); false when it does not fit.
 bool backup_name(const char* name, char* out);
 

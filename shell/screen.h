@@ -117,4 +117,5 @@ int choose_display_mode(int32_t width, int32_t height, int32_t depth, int32_t do
 
 // Writes the visible screen as the next screen shot (Alt+/ in flight, Alt+V in
 // the front end). A template too small for the picture writes nothing.
-void save_screen_shot();
+// 1 when the shot and its counter were written, 0 when not (file_error says why).
+int save_screen_shot();

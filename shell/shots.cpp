@@ -14,7 +14,7 @@
 #include "shell/misc.h"
 #include "shell/screen.h"
 
-void save_screen_shot() {
+int save_screen_shot() {
     constexpr int32_t header_bytes = 1078;
     constexpr int32_t pixel_bytes = 640 * 480;
     char* image = load_file("cd:shots\\demo.dat");
@@ -23,7 +23,7 @@ void save_screen_shot() {
     // A template that cannot hold the headers and the whole picture is refused.
     if (image_size < header_bytes + pixel_bytes) {
         mfree(image);
-        return;
+        return 0;
     }
     const uint8_t* dac = dac_palette;
     auto* entries = reinterpret_cast<uint8_t*>(image) + 54;
@@ -53,12 +53,12 @@ void save_screen_shot() {
     int n = std::atoi(counter);
     char name[64];
     std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
-    // Only a shot that was written whole moves the counter on.
-    if (save_file(name, image, image_size) == 1) {
-        char text[16];
-        int len = std::snprintf(text, sizeof text, "%d", n + 1);
-        save_file("hd:shots\\demo.inf", text, len);
-    }
+    // The counter moves on first: a process killed between the two files
+    // leaves a gap in the numbers, never a later shot written over this one.
+    char text[16];
+    int len = std::snprintf(text, sizeof text, "%d", n + 1);
+    int written = save_file("hd:shots\\demo.inf", text, len) == 1 && save_file(name, image, image_size) == 1;
     mfree(counter);
     mfree(image);
+    return written;
 }

@@ -2,6 +2,7 @@
 // final scoring that writes the debriefing into the pilot scoring file.
 #include "sim/skp.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdarg>
@@ -284,6 +285,7 @@ void skp_handle_message(uint32_t code, const void* payload) {
 
 void skp_save() {
     std::FILE* f = save_section_begin("SKP", section_name);
+    if (f == nullptr) return;  // the save has failed already
     save_section_block(f, &score_block, sizeof score_block);
     char name[81];
     skp_pilot_file_name(name);
@@ -323,13 +325,14 @@ void skp_restore() {
     }
     skp_copy_pilot_file(f, save_name, out);
     std::fclose(f);
-    bool written = std::ferror(out) == 0;
+    bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     written = std::fclose(out) == 0 && written;
     if (!written) {
         dos_remove(resolve_path(temp));
-        skp_file_error("Could not open pilot scoring file", name, error_not_found);
+        skp_file_error("Could not write pilot scoring file", name, error_not_found);
     }
-    skp_replace_pilot_file(temp, name);
+    if (skp_replace_pilot_file(temp, name) != 0)
+        skp_file_error("Could not rename temp pilot scoring file", name, error_not_found);
 }
 
 // ---- Goal check ----
@@ -429,7 +432,10 @@ void skp_goal_check() {
 
 // ---- Final scoring ----
 
+int32_t skp_career_error = 0;
+
 void skp_final_scoring() {
+    skp_career_error = 0;
     skp_ownship_view os;
     skp_ownship_read(os);
     char name[81];
@@ -611,13 +617,17 @@ void skp_final_scoring() {
     }
 
     // 13. The new file beside the old one: this mission's entry first, then
-    // every old entry but the replaced (and the one that gave way).
+    // every old entry but the replaced (and the one that gave way). A file that
+    // cannot be written leaves the old career as it was; the flight's end tells
+    // the player instead of ending the game.
     char temp[81];
     if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
+    errno = 0;
     std::FILE* out = dos_fopen(resolve_path(temp), "w+b");
     if (out == nullptr) {
+        skp_career_error = errno != 0 ? errno : EIO;
         if (old != nullptr) std::fclose(old);
-        skp_file_error("Could not open temp pilot scoring file", temp, error_not_found);
+        return;
     }
     const int32_t old_count = h.entry_count;
     h.entry_count = new_count;
@@ -631,13 +641,19 @@ void skp_final_scoring() {
         if (i != replaced && i != dropped) skp_write_entry(out, e);
     }
     if (old != nullptr) std::fclose(old);
-    bool written = std::ferror(out) == 0;
-    written = std::fclose(out) == 0 && written;
+    errno = 0;
+    bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+    int err = written ? 0 : errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        err = errno;
+    }
     if (!written) {
         dos_remove(resolve_path(temp));
-        skp_file_error("Could not write temp pilot scoring file", temp, error_not_found);
+        skp_career_error = err != 0 ? err : EIO;
+        return;
     }
 
     // 14. Rename it over the pilot file; the old file stays until then.
-    skp_replace_pilot_file(temp, name);
+    skp_career_error = skp_replace_pilot_file(temp, name);
 }

@@ -167,6 +167,12 @@ struct skp_entry {
 // corrupted. Delete <name>", n naming the part that could not be read.
 void skp_read_header(std::FILE* f, const char* name, skp_pilot_header& h);
 void skp_read_entry(std::FILE* f, const char* name, skp_entry& e);
+// The same readers without the fatal error: 0 when read whole, else the part n
+// that could not be read (the front end shows a damaged pilot and goes on).
+int skp_check_header(std::FILE* f, skp_pilot_header& h);
+int skp_check_entry(std::FILE* f, skp_entry& e);
+// The message of a damaged pilot file, as the fatal error gives it.
+void skp_corrupt_text(char* out, size_t size, int n, const char* name);
 void skp_write_header(std::FILE* f, const skp_pilot_header& h);
 void skp_write_entry(std::FILE* f, const skp_entry& e);
 // Copies a whole pilot file (header and entries, re-printed field by field).
@@ -178,8 +184,13 @@ void skp_pilot_file_name(char (&out)[81]);
 // "TMP". False when the name is shorter than 5 characters.
 bool skp_temp_name(const char* name, char (&out)[81]);
 // Puts the finished temporary file in place of the pilot file (a rename over
-// it, so an old file is never lost first). Fatal when the rename fails.
-void skp_replace_pilot_file(const char* temp, const char* name);
+// it, so an old file is never lost first). 0 done, else the errno of the failed
+// rename (the temporary file is removed, the pilot file stays as it was).
+int skp_replace_pilot_file(const char* temp, const char* name);
+
+// The errno that kept the flight's end from writing the career file (0 when it
+// was written); the career file then stays as it was before the flight.
+extern int32_t skp_career_error;
 
 [[noreturn]] void skp_corrupt(int n, const char* name);
 [[noreturn]] void skp_file_error(const char* what, const char* name, int32_t number);

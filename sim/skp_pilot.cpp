@@ -4,6 +4,7 @@
 //   event count (4), that many mission_event_rec (68 each).
 // The text fields hold only characters the readers can scan back, so every
 // field keeps its width and the front end finds each part at its offset.
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -66,8 +67,7 @@ void skp_file_error(const char* what, const char* name, int32_t number) {
 
 void skp_corrupt(int n, const char* name) {
     std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
-    std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [SKP.%d]. PLT file corrupted. Delete %s", n,
-                  resolve_path(g_error_name));
+    skp_corrupt_text(g_error_text, sizeof g_error_text, n, g_error_name);
     fatal_error_file(g_error_text, g_error_name, error_corrupt);
 }
 
@@ -82,13 +82,14 @@ bool skp_temp_name(const char* name, char (&out)[81]) {
     return true;
 }
 
-void skp_replace_pilot_file(const char* temp, const char* name) {
+int skp_replace_pilot_file(const char* temp, const char* name) {
     char from[resolve_path_size];
     std::snprintf(from, sizeof from, "%s", resolve_path(temp));
-    if (dos_rename(from, resolve_path(name)) != 0) {
-        dos_remove(from);
-        skp_file_error("Could not rename temp pilot scoring file", name, error_not_found);
-    }
+    errno = 0;
+    if (dos_rename(from, resolve_path(name)) == 0) return 0;
+    const int err = errno != 0 ? errno : EIO;
+    dos_remove(from);
+    return err;
 }
 
 void skp_fresh_header(skp_pilot_header& h) {
@@ -102,25 +103,41 @@ void skp_fresh_header(skp_pilot_header& h) {
     h.pilot.year = game_state.year;
 }
 
-void skp_read_header(std::FILE* f, const char* name, skp_pilot_header& h) {
+int skp_check_header(std::FILE* f, skp_pilot_header& h) {
     read_field(f, h.name, skp_name_width);
     read_field(f, h.callsign, skp_name_width);
-    if (std::fread(&h.pilot, sizeof h.pilot, 1, f) != 1) skp_corrupt(1, name);
+    if (std::fread(&h.pilot, sizeof h.pilot, 1, f) != 1) return 1;
     // A rank or status outside its names would index past the rank table.
-    if (h.pilot.rank >= skp_rank_count || h.pilot.status > status_retired) skp_corrupt(1, name);
-    if (std::fread(&h.entry_count, sizeof h.entry_count, 1, f) != 1) skp_corrupt(2, name);
-    if (h.entry_count < 0 || h.entry_count > skp_entry_max) skp_corrupt(2, name);
+    if (h.pilot.rank >= skp_rank_count || h.pilot.status > status_retired) return 1;
+    if (std::fread(&h.entry_count, sizeof h.entry_count, 1, f) != 1) return 2;
+    if (h.entry_count < 0 || h.entry_count > skp_entry_max) return 2;
+    return 0;
+}
+
+int skp_check_entry(std::FILE* f, skp_entry& e) {
+    read_field(f, e.theater, skp_mission_width);
+    read_field(f, e.mission, skp_mission_width);
+    if (std::fread(&e.result, sizeof e.result, 1, f) != 1) return 3;
+    e.result.text[skp_debrief_size - 1] = '\0';
+    if (std::fread(&e.event_count, sizeof e.event_count, 1, f) != 1) return 4;
+    if (e.event_count < 0 || e.event_count > skp_event_max) return 4;
+    for (int32_t i = 0; i < e.event_count; ++i)
+        if (std::fread(&e.events[i], sizeof e.events[i], 1, f) != 1) return 5;
+    return 0;
+}
+
+void skp_read_header(std::FILE* f, const char* name, skp_pilot_header& h) {
+    if (int n = skp_check_header(f, h)) skp_corrupt(n, name);
 }
 
 void skp_read_entry(std::FILE* f, const char* name, skp_entry& e) {
-    read_field(f, e.theater, skp_mission_width);
-    read_field(f, e.mission, skp_mission_width);
-    if (std::fread(&e.result, sizeof e.result, 1, f) != 1) skp_corrupt(3, name);
-    e.result.text[skp_debrief_size - 1] = '\0';
-    if (std::fread(&e.event_count, sizeof e.event_count, 1, f) != 1) skp_corrupt(4, name);
-    if (e.event_count < 0 || e.event_count > skp_event_max) skp_corrupt(4, name);
-    for (int32_t i = 0; i < e.event_count; ++i)
-        if (std::fread(&e.events[i], sizeof e.events[i], 1, f) != 1) skp_corrupt(5, name);
+    if (int n = skp_check_entry(f, e)) skp_corrupt(n, name);
+}
+
+void skp_corrupt_text(char* out, size_t size, int n, const char* name) {
+    char kept[resolve_path_size];
+    std::snprintf(kept, sizeof kept, "%s", name ? name : "");
+    std::snprintf(out, size, "FILE IO ERROR [SKP.%d]. PLT file corrupted. Delete %s", n, resolve_path(kept));
 }
 
 void skp_write_header(std::FILE* f, const skp_pilot_header& h) {

@@ -1,5 +1,6 @@
 #include "sim/te.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 
 te_block_rec te_block{};
 int32_t te_reserved_word = 0;
+int32_t te_save_error = 0;
 
 namespace {
 
@@ -154,26 +156,44 @@ void mission_world_file(const char* tag, int index, char* out, int32_t size) {
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
 }
 
-std::FILE* save_section_begin(const char* tag, const char* section) {
-    std::FILE* f = open_save(tag, "ab", "Could not open mission save file");
-    std::fprintf(f, "\n%s\n", section);
+namespace {
+// Set by any failed open or write of the save in progress; the executive then
+// keeps the old save file.
+bool g_save_failed = false;
+
+void save_failed(int err) {
+    if (!g_save_failed) te_save_error = err != 0 ? err : EIO;
+    g_save_failed = true;
+}
+}  // namespace
+
+std::FILE* save_section_append() {
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    errno = 0;
+    std::FILE* f = g_save_failed ? nullptr : dos_fopen(resolve_path(name), "ab");
+    if (f == nullptr) save_failed(errno);
     return f;
 }
 
-namespace {
-// Set by any failed write of the save in progress; the executive then keeps
-// the old save file.
-bool g_save_failed = false;
-}  // namespace
+std::FILE* save_section_begin(const char*, const char* section) {
+    std::FILE* f = save_section_append();
+    if (f) std::fprintf(f, "\n%s\n", section);
+    return f;
+}
 
 void save_section_block(std::FILE* file, const void* block, int32_t size) {
-    if (size > 0 && std::fwrite(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
-        g_save_failed = true;
+    if (file == nullptr || size <= 0) return;
+    errno = 0;
+    if (std::fwrite(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) save_failed(errno);
 }
 
 void save_section_end(std::FILE* file) {
-    if (std::fflush(file) != 0 || std::ferror(file) != 0) g_save_failed = true;
-    if (std::fclose(file) != 0) g_save_failed = true;
+    if (file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) save_failed(errno);
+    errno = 0;
+    if (std::fclose(file) != 0) save_failed(errno);
 }
 
 std::FILE* restore_section_find(const char* tag, const char* section) {
@@ -285,15 +305,18 @@ void te_restore_mission() {
 // The save's sections in order, into the file the game-state block names.
 static void te_save_sections();
 
-void te_save_mission() {
+bool te_save_mission() {
     // The modules append their sections to the file the block names; for the
     // length of the save it names a temporary file beside the real one, which
     // replaces the old save only when every section was written whole.
     char real[sizeof game_state.save_file + 1];
     save_file_name(real);
     char temp[resolve_path_size];
-    if (!safe_file_temp_name(real, temp) || std::strlen(temp) >= sizeof game_state.save_file)
-        sim_file_error("TE", "Could not open mission save file", real, sim_error_not_found);
+    te_save_error = 0;
+    if (!safe_file_temp_name(real, temp) || std::strlen(temp) >= sizeof game_state.save_file) {
+        te_save_error = ENAMETOOLONG;
+        return false;
+    }
     char kept[sizeof game_state.save_file];
     std::memcpy(kept, game_state.save_file, sizeof kept);
     std::memset(game_state.save_file, 0, sizeof game_state.save_file);
@@ -303,14 +326,26 @@ void te_save_mission() {
     std::memcpy(game_state.save_file, kept, sizeof kept);
     char from[resolve_path_size];
     std::snprintf(from, sizeof from, "%s", resolve_path(temp));
-    if (g_save_failed || dos_rename(from, resolve_path(real)) != 0) {
-        dos_remove(from);
-        sim_file_error("TE", "Could not open mission save file", real, sim_error_not_found);
+    if (!g_save_failed) {
+        errno = 0;
+        if (dos_rename(from, resolve_path(real)) != 0) save_failed(errno);
     }
+    g_save_failed = g_save_failed || te_save_error != 0;
+    if (g_save_failed) dos_remove(from);
+    const bool ok = !g_save_failed;
+    g_save_failed = false;
+    return ok;
 }
 
 static void te_save_sections() {
-    std::FILE* f = open_save("TE", "wb", "Could not open mission save file");
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    errno = 0;
+    std::FILE* f = dos_fopen(resolve_path(name), "wb");
+    if (f == nullptr) {
+        save_failed(errno);
+        return;  // nothing was created, so no module runs its save
+    }
     auto write_name = [f](const char* field, size_t n) {
         std::fwrite(field, 1, strnlen(field, n), f);
         std::fputc('\0', f);
@@ -326,6 +361,7 @@ static void te_save_sections() {
     std::fwrite(&te_block, sizeof te_block, 1, f);
     std::fwrite(&te_reserved_word, sizeof te_reserved_word, 1, f);
     save_section_end(f);
+    if (g_save_failed) return;
     run_in_order(save_order, 'S');
 }
 

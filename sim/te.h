@@ -28,7 +28,11 @@ extern int32_t te_reserved_word;
 // Entry points for the flight start, frame, save and end.
 void te_load_mission();
 void te_restore_mission();
-void te_save_mission();
+// Writes the mission save file whole or not at all: false when it could not be
+// written (the old file, if any, stays and no temporary file is left);
+// te_save_error is then the errno that stopped it.
+bool te_save_mission();
+extern int32_t te_save_error;
 void te_frame();
 void te_end_flight();
 void te_precompute_sites();
@@ -57,9 +61,13 @@ std::FILE* open_main_mission(const char* tag);
 // empty name); opening it then fails in the reader.
 void mission_world_file(const char* tag, int index, char* out, int32_t size);
 
-// Appends a section to the mission save file: "\n" name "\n". Fatal with the tag
-// when the file cannot be opened. Close with std::fclose.
+// Appends a section to the mission save file: "\n" name "\n". Null when the file
+// cannot be opened: the save in progress then fails (the blocks and the end
+// take a null file and do nothing).
 std::FILE* save_section_begin(const char* tag, const char* section);
+// Opens the mission save file for appending; null (and the save failing) when
+// it cannot.
+std::FILE* save_section_append();
 void save_section_block(std::FILE* file, const void* block, int32_t size);
 // Closes a section's file; a failed write or close makes the whole save fail
 // (the old save file stays).

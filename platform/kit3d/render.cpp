@@ -583,8 +583,21 @@ void fill_flat_colour(const target& t, const shade_params& s, const triangle& g)
     uint8_t* const pixels = t.pixels;
     const size_t stride = static_cast<size_t>(t.stride);
     const uint8_t c = s.flat;
+    const uint64_t word = c * 0x0101010101010101ull;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        std::memset(pixels + static_cast<size_t>(py) * stride + xs, c, static_cast<size_t>(xe - xs));
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        const int32_t n = xe - xs;
+        // A backdrop's triangles are thin: most rows are a few words, stored
+        // in place (the last over the one before) rather than by a call.
+        if (n >= 8 && n <= 64) {
+            for (int32_t i = 0; i < n - 8; i += 8) std::memcpy(px + i, &word, 8);
+            std::memcpy(px + n - 8, &word, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(px, &word, 4);
+            std::memcpy(px + n - 4, &word, 4);
+        } else {
+            std::memset(px, c, static_cast<size_t>(n));
+        }
     });
 }
 

@@ -1,6 +1,10 @@
 // The mission map: symbols, the tile window, scrolling and dragging, and the
 // route's cells handed to the world loading.
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "frontend/fe.h"
@@ -109,6 +113,42 @@ TEST_F(map_fixture, the_tile_window_keeps_three_tiles_each_way) {
     EXPECT_GE(map.c1 - map.c0, 2);
     EXPECT_GE(map.r1 - map.r0, 2);
     EXPECT_NE(map.pixels, nullptr);
+}
+
+// Ownship files found by the fuzzer (tests/fixtures/fuzz/frontend, the first
+// byte naming the replaced file, 4 the ownship file): a heading that is not a
+// number and positions far outside any theater give a symbol and a window.
+TEST_F(map_fixture, bad_numbers_in_an_ownship_file_give_a_sane_map) {
+    for (const char* name : {"ub-map-90.min", "ub-map-106.min", "ub-map-107.min"}) {
+        std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/frontend/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1u) << name;
+        ASSERT_EQ(static_cast<uint8_t>(bytes[0]) % 8, 4) << name;
+        drive.write("theater/qor/own.own", bytes.substr(1));
+        map_reset();
+        map_reset_forces();
+        if (exit_status_of([] { read_ownship_file("hd:theater\\qor\\own.own"); }) != -1) continue;  // refused
+        map_collect_forces();
+        draw_map();
+        EXPECT_GE(map.c1 - map.c0, 2) << name;
+        EXPECT_GE(map.r1 - map.r0, 2) << name;
+    }
+    const float nan = std::nanf("");
+    for (float heading : {nan, std::numeric_limits<float>::infinity(), -1e30f, 1e30f}) {
+        const map_symbol s = map_force_symbol(force_entry{0, 0, heading, 2, 1, 0});
+        EXPECT_GE(s.variant, 0);
+        EXPECT_LE(s.variant, 3);
+    }
+    for (double at : {static_cast<double>(nan), -3.21702e+95, 2.57974e+197}) {
+        map_reset();
+        map_reset_forces();
+        ownship_at(at, at);
+        map_collect_forces();
+        draw_map();
+        EXPECT_GE(map.c0, 0);
+        EXPECT_LE(map.c1, 29);
+        EXPECT_GE(map.c1 - map.c0, 2);
+    }
 }
 
 TEST_F(map_fixture, scrolling_and_dragging_stop_at_the_edges) {

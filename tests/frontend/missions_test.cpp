@@ -1,6 +1,8 @@
 // Theaters, missions, saved missions, the pilot roster and the options, on
 // small fixtures written into a temporary drive and on the demo data.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "frontend/options.h"
 #include "frontend/pilots.h"
 #include "platform/files.h"
+#include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/simutil.h"
@@ -256,7 +259,25 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
     std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
     std::strcpy(te_block.goal_text, "GOALS MET @ HOME");
     game_state.day = 4, game_state.month = 7, game_state.year = 96;
+    std::strcpy(game_state.save_file, "hd:before.sav");
     EXPECT_EQ(add_saved_mission(), 1);
+    EXPECT_STREQ(game_state.save_file, "hd:theater\\qor\\saved\\00420001.sav");
+    // A save that failed takes its entry back: nothing written, the names as they were.
+    drop_saved_mission();
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_STREQ(game_state.save_file, "hd:before.sav");
+    EXPECT_STREQ(save_counter, "0000");
+    EXPECT_EQ(drive.read("pilots/qorp0042.pts"), "0000\r\n#");
+    // The list is written only once the save is on disc; a list that cannot
+    // be written drops the entry too.
+    EXPECT_EQ(add_saved_mission(), 1);
+    dos_files_simulate_full_disc(true);
+    EXPECT_EQ(commit_saved_mission(), 0);
+    dos_files_simulate_full_disc(false);
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_EQ(drive.read("pilots/qorp0042.pts"), "0000\r\n#");
+    EXPECT_EQ(add_saved_mission(), 1);
+    EXPECT_EQ(commit_saved_mission(), 1);
     EXPECT_STREQ(game_state.save_file, "hd:theater\\qor\\saved\\00420001.sav");
     EXPECT_STREQ(saved_missions[0].date, "JUL 4 96");
     const std::string written = drive.read("pilots/qorp0042.pts");
@@ -270,7 +291,10 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
     EXPECT_STREQ(saved_missions[0].result, "GOALS MET   HOME");
     EXPECT_STREQ(save_counter, "0001");
 
-    for (int i = 1; i < max_saved_missions; ++i) ASSERT_EQ(add_saved_mission(), 1);
+    for (int i = 1; i < max_saved_missions; ++i) {
+        ASSERT_EQ(add_saved_mission(), 1);
+        ASSERT_EQ(commit_saved_mission(), 1);
+    }
     const std::string before = game_state.save_file;
     EXPECT_EQ(add_saved_mission(), 0);  // the 33rd is refused and nothing is overwritten
     EXPECT_EQ(std::string(game_state.save_file), before);
@@ -292,6 +316,18 @@ TEST_F(missions_fixture, a_long_pts_line_is_cut_to_its_fields) {
 // ---- The roster.
 
 struct roster_fixture : missions_fixture {
+    // The box a refused write or a damaged pilot opened, closed with OK.
+    static bool close_error_box() {
+        const bool was = error_box_showing();
+        error_box_click(320, 410, 1);
+        error_box_click(320, 410, 0);
+        return was;
+    }
+    void TearDown() override {
+        error_box_then(nullptr);
+        close_error_box();
+        missions_fixture::TearDown();
+    }
     void SetUp() override {
         missions_fixture::SetUp();
         fe.pilot_list = lists[0];
@@ -308,6 +344,8 @@ struct roster_fixture : missions_fixture {
         skp_write_header(f, h);
         std::fclose(f);
         drive.write("theater/qor/saved/00020001.sav", "save");
+        drive.write("bmps/errorbox.bmp", solid_bmp(192, 100, 3));
+        drive.write("cockpit/mfdfnt8.bmp", solid_bmp(312, 8, 0));
         std::strcpy(game_state.callsign, "Razor");
         read_pilot_lists();
     }
@@ -413,6 +451,119 @@ TEST_F(roster_fixture, delete_removes_only_the_pilots_own_files) {
     fe.pilot_list->selected = 0;
     cb_pilot_delete(&b, event_release);
     EXPECT_EQ(roster[0].deleted, 0);
+}
+
+// A new pilot whose saved-mission list cannot be written is not made, and a
+// roster that cannot be written keeps the pilot being deleted with his files.
+TEST_F(roster_fixture, writes_that_fail_change_nothing) {
+    button_rec b{};
+    type_name("Nia");
+    dos_files_simulate_full_disc(true);
+    cb_pilot_new(&b, event_release);
+    dos_files_simulate_full_disc(false);
+    EXPECT_TRUE(close_error_box());  // the player was told
+    EXPECT_EQ(roster_count, 2);
+    EXPECT_STREQ(pilot_counter, "0002");
+    EXPECT_EQ(fe.pilot_list->row_count, 2);
+    EXPECT_FALSE(drive.exists("pilots/qorp0003.pts"));
+
+    const std::string roster_before = drive.read("pilots/pilots.lst");
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);
+    dos_files_simulate_read_only(true);
+    cb_pilot_delete(&b, event_release);
+    dos_files_simulate_read_only(false);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(roster[1].deleted, 0);
+    EXPECT_EQ(fe.pilot_list->row_count, 2);
+    EXPECT_TRUE(drive.exists("pilots/qorp0002.plt"));
+    EXPECT_TRUE(drive.exists("theater/qor/saved/00020001.sav"));
+    EXPECT_EQ(drive.read("pilots/pilots.lst"), roster_before);
+}
+
+// A damaged career file does not stop the front end: the roster starts on a
+// pilot who can fly, the damaged one reads as damaged and cannot fly, and its
+// backup, where one reads whole, takes its place.
+TEST_F(roster_fixture, a_damaged_pilot_file_leaves_the_roster_open) {
+    const std::string good = drive.read("pilots/qorp0002.plt");
+    std::string bad = good;
+    bad[40] = 9;  // no such rank
+    drive.write("pilots/qorp0001.plt", bad);
+    std::strcpy(game_state.pilot_name, "Kai");
+    read_pilot_lists();
+    EXPECT_STREQ(game_state.pilot_name, "Mara");  // the remembered pilot gave way
+    EXPECT_EQ(career_damaged, 0);
+    EXPECT_FALSE(error_box_showing());  // the front end opens without a box
+
+    fe.pilot_list->selected = 0;
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_EQ(career_damaged, 1);
+    EXPECT_EQ(career_loaded, 0);
+    EXPECT_TRUE(close_error_box());  // no backup: OK only closes
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), bad);
+    EXPECT_STREQ(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+    char text[160];
+    skp_corrupt_text(text, sizeof text, career_damaged, "hd:pilots\\qorp0001.plt");
+    EXPECT_STREQ(text, "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete c:pilots\\qorp0001.plt");
+
+    // A cut entry is damage too (part 3), and so is a header cut short (part 1).
+    struct row {
+        std::string bytes;
+        int part;
+    } rows[] = {{good.substr(0, 100), 1}, {good.substr(0, 132) + std::string("\1\0\0\0", 4), 3}};
+    for (const auto& r : rows) {
+        drive.write("pilots/qorp0001.plt", r.bytes);
+        cb_pilot_list_select(fe.pilot_list, 0);
+        EXPECT_EQ(career_damaged, r.part);
+        close_error_box();
+    }
+    // A damaged backup is not offered; one that reads whole goes back (through a
+    // temporary file) when the box is closed with OK.
+    drive.write("pilots/qorp0001.bak", bad);
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_NE(drive.read("pilots/qorp0001.plt"), good);
+    drive.write("pilots/qorp0001.bak", good);
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), good);
+    EXPECT_EQ(career_damaged, 0);
+    EXPECT_EQ(career_loaded, 1);
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.plt~"));
+}
+
+// Career files found by the fuzzer (tests/fixtures/fuzz/frontend, the first
+// byte naming the replaced file, 3 the career file): shot counters whose sum
+// passes 2^31 and a flight time far past the 32-bit range give a sane record.
+TEST_F(roster_fixture, bad_numbers_in_a_career_file_give_a_sane_record) {
+    for (const char* name : {"ub-pilots-100.min", "ub-pilots-95.min"}) {
+        std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/frontend/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 1u) << name;
+        ASSERT_EQ(bytes[0] % 8, 3) << name;
+        drive.write("pilots/qorp0001.plt", bytes.substr(1));
+        fe.pilot_list->selected = 0;
+        cb_pilot_list_select(fe.pilot_list, 0);  // reads and shows the record
+    }
+    // The same numbers made by hand, with their texts.
+    skp_pilot_header h{};
+    h.pilot.shots_a = 1914708000;
+    h.pilot.shots_b = 539015456;
+    h.pilot.flight_time = std::nanf("");
+    std::FILE* f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
+    skp_write_header(f, h);
+    std::fclose(f);
+    static label_rec labels[15];
+    for (int i = 0; i < 15; ++i) fe.summary_labels[i] = &labels[i];
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_STREQ(labels[12].text, "78%");
+    EXPECT_STREQ(labels[9].text, "00:00");
+    h.pilot.flight_time = -7.31283e12f;
+    f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
+    skp_write_header(f, h);
+    std::fclose(f);
+    cb_pilot_list_select(fe.pilot_list, 0);
+    for (label_rec*& l : fe.summary_labels) l = nullptr;
 }
 
 // ---- The career texts.

@@ -1,4 +1,6 @@
 #include "tests/fuzz/fuzz_support.h"
+#include "sim/forces_data.h"
+#include "sim/bkp.h"
 
 #include <unistd.h>
 
@@ -84,4 +86,13 @@ void fuzz_run(void (*f)(), void (*cleanup)()) {
     error_state_reset();
     release_memory(before);
     close_data_files();
+}
+
+void fuzz_fresh_world() {
+    entity_table = entity_table_block{};
+    airbase_table = airbase_table_rec{};
+    surface_entity_list = surface_entity_list_rec{};
+    missile_table = missile_table_rec{};
+    ac_count = 0;
+    for (int32_t& s : ac_slots) s = 0;
 }

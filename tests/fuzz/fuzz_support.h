@@ -17,3 +17,8 @@ void fuzz_restore(const std::string& relative);
 // reader's own release (cleanup) runs the same way, the error state is
 // cleared, and the blocks the memory manager gained are freed.
 void fuzz_run(void (*f)(), void (*cleanup)() = nullptr);
+
+// The shared world records as a fresh process has them (all zero), so that a
+// restore in a process that has loaded before starts where the game's own
+// restore starts: the modules' loads claim their entity slots anew.
+void fuzz_fresh_world();

@@ -24,6 +24,7 @@ void fly() {
     te_load_mission();
     for (int i = 0; i < 8; ++i) te_frame();
     te_save_mission();
+    fuzz_fresh_world();  // the restore starts as a fresh process's does
     te_restore_mission();
     for (int i = 0; i < 4; ++i) te_frame();
     te_end_flight();

@@ -1,6 +1,7 @@
 // Ownship state at load, the ownship mission file, and the save section.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
+#include "sim/te.h"
 #include "shell/error.h"
 #include "tests/ownship/os_test_support.h"
 
@@ -350,15 +352,18 @@ TEST_F(OwnshipSave, RestoredIndicesAreChecked) {
     }
 }
 
-TEST_F(OwnshipSave, UnopenableSaveFileIsFatal) {
+// An unopenable file is fatal for a restore; for a save it fails the save in
+// progress (the flight goes on and the old save stays).
+TEST_F(OwnshipSave, UnopenableSaveFile) {
     trap_exit trap;
     load(own_file_fields{});
     std::strcpy(game_state.save_file, "hd:missing.sav");
     EXPECT_EQ(exit_status_of([] { os_restore(); }), 0);
     EXPECT_NE(std::string(error_message).find("Could not open mission restore file, "), std::string::npos);
     std::strcpy(game_state.save_file, "hd:no\\such\\dir\\x.sav");
-    EXPECT_EQ(exit_status_of([] { os_save(); }), 0);
-    EXPECT_NE(std::string(error_message).find("Could not open mission save file, "), std::string::npos);
+    te_save_error = 0;
+    EXPECT_EQ(exit_status_of([] { os_save(); }), -1);
+    EXPECT_EQ(te_save_error, ENOENT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,9 @@ TEST_F(misc_fixture, resolve_path_roots) {
     EXPECT_STREQ(first, "c:two");  // one static buffer
     std::string too_long = "hd:" + std::string(200, 'a');
     EXPECT_STREQ(resolve_path(too_long.c_str()), "");
+    // A resolved name resolved again stays the name (error reports do this).
+    hd_drive[0] = 'c';
+    EXPECT_STREQ(resolve_path(resolve_path("hd:pilots\\pilots.lst")), "c:pilots\\pilots.lst");
 }
 
 TEST_F(misc_fixture, load_and_save_whole_files) {
@@ -91,6 +95,28 @@ TEST_F(misc_fixture, copy_and_backups) {
     EXPECT_TRUE(drive.exists("empty2"));
     EXPECT_EQ(drive.read("empty2"), "");
     EXPECT_EQ(mem_block_count, 0);
+
+    // A backup or its restore that cannot be written whole leaves the target as
+    // it was (never an empty or short ".bak", never an empty career) and says why.
+    drive.write("pilots/qorp0001.plt", "career");
+    drive.write("pilots/qorp0001.bak", "old backup");
+    dos_files_simulate_full_disc(true);
+    EXPECT_EQ(backup_file("hd:pilots\\qorp0001.plt"), -2);
+    EXPECT_EQ(file_error, ENOSPC);
+    EXPECT_EQ(restore_backup("hd:pilots\\qorp0001.plt"), -2);
+    dos_files_simulate_full_disc(false);
+    dos_files_simulate_read_only(true);
+    EXPECT_EQ(backup_file("hd:pilots\\qorp0001.plt"), -2);
+    EXPECT_EQ(file_error, EROFS);
+    dos_files_simulate_read_only(false);
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), "old backup");
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.plt~"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.bak~"));
+    EXPECT_EQ(mem_block_count, 0);
+    EXPECT_STREQ(file_error_words(ENOSPC), "the disk is full");
+    EXPECT_STREQ(file_error_words(EROFS), "the folder is read-only");
+    EXPECT_STREQ(file_error_words(EACCES), "no permission to write there");
 
     char bak[backup_name_size];
     EXPECT_TRUE(backup_name("hd:pilots\\qorp0001.plt", bak));

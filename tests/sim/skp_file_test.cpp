@@ -2,6 +2,10 @@
 // and the scorekeeper's save section with the pilot file copy.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/files.h"
+
 #include "tests/sim/skp_fixture.h"
 
 namespace {
@@ -109,8 +113,6 @@ TEST_F(skp_file, file_errors_of_the_final_scoring) {
         {"hd:p", "hd:theater\\qor.thr", "FILE IO ERROR [SKP]. Bad temp pilot file name, c:p"},
         {"hd:pilots\\qorp0001.plt", "hd:theater\\none.thr",
          "FILE IO ERROR [SKP]. Could not open theater file, c:theater\\none.thr"},
-        {"hd:nofolder\\qorp0001.plt", "hd:theater\\qor.thr",
-         "FILE IO ERROR [SKP]. Could not open temp pilot scoring file, c:nofolder\\qorp0001.TMP"},
     };
     for (const auto& r : rows) {
         std::strcpy(game_state.pilot_file, r.pilot_file);
@@ -123,6 +125,39 @@ TEST_F(skp_file, file_errors_of_the_final_scoring) {
     EXPECT_EQ(fatal_message([this] { score(4); }),
               "FILE IO ERROR [SKP]. Could not open mission file, c:theater\\gone.msn");
     EXPECT_FALSE(drive.exists(plt));
+}
+
+// A career file that cannot be written at the flight's end is not fatal: the
+// old career stays byte for byte, no temporary file is left, and the cause is
+// kept for the player.
+TEST_F(skp_file, a_career_that_cannot_be_written_stays_as_it_was) {
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+    p.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
+    write_pilot(p);
+    const std::string before = drive.read(plt);
+    struct row {
+        void (*fault)(bool);
+        int error;
+    } rows[] = {{dos_files_simulate_full_disc, ENOSPC}, {dos_files_simulate_read_only, EROFS}};
+    for (const auto& r : rows) {
+        r.fault(true);
+        score(4);
+        r.fault(false);
+        EXPECT_EQ(skp_career_error, r.error);
+        EXPECT_EQ(drive.read(plt), before);
+        EXPECT_FALSE(drive.exists("pilots/qorp0001.TMP"));
+    }
+    // A folder that is not there: the same, and nothing made.
+    std::strcpy(game_state.pilot_file, "hd:nofolder\\qorp0001.plt");
+    score(4);
+    EXPECT_EQ(skp_career_error, ENOENT);
+    EXPECT_FALSE(drive.exists("nofolder/qorp0001.TMP"));
+    // With room again the career is written and the error clears.
+    std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
+    score(4);
+    EXPECT_EQ(skp_career_error, 0);
+    EXPECT_GT(drive.read(plt).size(), before.size());
 }
 
 // Names with characters the reader cannot take, and texts longer than their

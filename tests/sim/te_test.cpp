@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -240,14 +242,20 @@ TEST_F(te_fixture, a_failed_save_keeps_the_old_file) {
     te_save_mission();
     const std::string good = drive.read("save.sav");
     for (int i = 0; i < 3; ++i) te_frame();
-    dos_files_simulate_full_disc(true);
-    std::string message = fatal_message([] { te_save_mission(); });
-    dos_files_simulate_full_disc(false);
-    EXPECT_NE(message.find("Could not open mission save file"), std::string::npos) << message;
-    EXPECT_EQ(drive.read("save.sav"), good);
-    EXPECT_FALSE(drive.exists("save.sav~"));
+    struct row {
+        void (*fault)(bool);
+        int error;
+    } rows[] = {{dos_files_simulate_full_disc, ENOSPC}, {dos_files_simulate_read_only, EROFS}};
+    for (const auto& r : rows) {
+        r.fault(true);
+        EXPECT_FALSE(te_save_mission());
+        r.fault(false);
+        EXPECT_EQ(te_save_error, r.error);
+        EXPECT_EQ(drive.read("save.sav"), good);
+        EXPECT_FALSE(drive.exists("save.sav~"));
+    }
     // The block names the real file again, so the next save goes there.
-    te_save_mission();
+    EXPECT_TRUE(te_save_mission());
     EXPECT_NE(drive.read("save.sav"), good);
     EXPECT_FALSE(drive.exists("save.sav~"));
 }

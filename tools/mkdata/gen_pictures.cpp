@@ -154,15 +154,15 @@ canvas load_box() {
     return c;
 }
 
-// The error box: a red title band, a warning sign and the OK button at
-// columns 77..123, rows 72..91 of the box.
+// The error box: a red title band, three rows of text (rows 20..47), a small
+// warning sign under them and the OK button at columns 77..123, rows 72..91.
 canvas error_box_picture() {
     canvas c(192, 100);
     c.bevel(0, 0, 192, 100, col::panel);
     c.fill(4, 6, 184, 13, col::dark_red);
-    c.polygon({{96, 34}, {112, 62}, {80, 62}}, col::amber);
-    c.fill(95, 41, 2, 12, col::black);
-    c.fill(95, 56, 2, 3, col::black);
+    c.polygon({{96, 50}, {106, 68}, {86, 68}}, col::amber);
+    c.fill(95, 55, 2, 8, col::black);
+    c.fill(95, 65, 2, 2, col::black);
     c.bevel(77, 72, 47, 20, col::panel_light);
     c.frame(76, 71, 49, 22, col::panel_shadow);
     c.text_centred("OK", 100, 78, 1, col::black);

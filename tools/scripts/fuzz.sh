@@ -47,7 +47,10 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
                 i=$((i + 1))
             done
             cp tests/fixtures/fuzz/ownship/* "$dir" 2>/dev/null ;;
-        restore) cp tests/fixtures/fuzz/restore/* "$dir" 2>/dev/null; printf '\nOWNSHIP_SAVE\n' >"$dir/empty" ;;
+        restore)
+            cp tests/fixtures/fuzz/restore/* "$dir" 2>/dev/null; printf '\nOWNSHIP_SAVE\n' >"$dir/empty"
+            # A whole save of the demo mission, every module's section in it.
+            FUZZ_RESTORE_SEED="$PWD/$dir/demo.sav" "$build/tests/fuzz/fuzz_restore" -runs=0 >/dev/null 2>&1 ;;
     esac
     return 0
 }

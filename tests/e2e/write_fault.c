@@ -1,0 +1,173 @@
+/* A preload library that breaks the disc under one folder on purpose, so that
+ * the end-to-end runs can try the game's writes of the player's files:
+ *   WRITE_FAULT_DIR=<folder>   the folder (absolute, no trailing slash)
+ *   WRITE_FAULT=readonly       opening for writing, renaming and removing fail (EROFS)
+ *   WRITE_FAULT=full           every file opened for writing is the full device (ENOSPC)
+ *   WRITE_FAULT=kill:N         the process is killed at the Nth write event
+ *   WRITE_FAULT=count          counts the write events; the count goes to
+ *                              WRITE_FAULT_COUNT (a file) at exit
+ * A write event is an open for writing, a write (fwrite, fputc, fputs,
+ * fprintf), a close of such a file, a rename or a remove under the folder.
+ * Only the C library's stream calls the game makes are watched. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count */
+static long g_kill_at = 0;
+static long g_events = 0;
+static char g_dir[PATH_MAX];
+static FILE* g_watched[64];
+
+static void setup(void) {
+    if (g_mode >= 0) return;
+    g_mode = 0;
+    const char* mode = getenv("WRITE_FAULT");
+    const char* dir = getenv("WRITE_FAULT_DIR");
+    if (!mode || !dir || !*dir) return;
+    snprintf(g_dir, sizeof g_dir, "%s", dir);
+    if (strcmp(mode, "readonly") == 0) g_mode = 1;
+    else if (strcmp(mode, "full") == 0) g_mode = 2;
+    else if (strncmp(mode, "kill:", 5) == 0) g_mode = 3, g_kill_at = atol(mode + 5);
+    else if (strcmp(mode, "count") == 0) g_mode = 4;
+}
+
+static int under(const char* path) {
+    if (!path || !g_dir[0]) return 0;
+    char full[2 * PATH_MAX + 2];
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return 0;
+        snprintf(full, sizeof full, "%s/%s", cwd, path);
+        path = full;
+    }
+    size_t n = strlen(g_dir);
+    return strncmp(path, g_dir, n) == 0 && (path[n] == '/' || path[n] == '\0');
+}
+
+static int writing(const char* mode) { return mode && strpbrk(mode, "wa+") != NULL; }
+
+static int watched(FILE* f) {
+    for (int i = 0; i < 64; ++i)
+        if (f && g_watched[i] == f) return 1;
+    return 0;
+}
+
+static void watch(FILE* f, int on) {
+    for (int i = 0; i < 64; ++i)
+        if (on ? g_watched[i] == NULL : g_watched[i] == f) {
+            g_watched[i] = on ? f : NULL;
+            return;
+        }
+}
+
+static void event(void) {
+    ++g_events;
+    if (g_mode == 3 && g_events == g_kill_at) raise(SIGKILL);
+}
+
+__attribute__((destructor)) static void report(void) {
+    const char* out = getenv("WRITE_FAULT_COUNT");
+    if (g_mode != 4 || !out) return;
+    FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "fopen");
+    FILE* f = real(out, "w");
+    if (f) {
+        fprintf(f, "%ld\n", g_events);
+        fclose(f);
+    }
+}
+
+static FILE* open_with(const char* sym, const char* path, const char* mode) {
+    setup();
+    FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, sym);
+    if (g_mode > 0 && writing(mode) && under(path)) {
+        if (g_mode == 1) {
+            errno = EROFS;
+            return NULL;
+        }
+        if (g_mode == 2) return real("/dev/full", "wb");
+        event();
+        FILE* f = real(path, mode);
+        if (f) watch(f, 1);
+        return f;
+    }
+    return real(path, mode);
+}
+
+FILE* fopen(const char* path, const char* mode) { return open_with("fopen", path, mode); }
+FILE* fopen64(const char* path, const char* mode) { return open_with("fopen64", path, mode); }
+
+size_t fwrite(const void* data, size_t size, size_t n, FILE* f) {
+    setup();
+    size_t (*real)(const void*, size_t, size_t, FILE*) = dlsym(RTLD_NEXT, "fwrite");
+    if (watched(f)) event();
+    return real(data, size, n, f);
+}
+
+int fputc(int c, FILE* f) {
+    setup();
+    int (*real)(int, FILE*) = dlsym(RTLD_NEXT, "fputc");
+    if (watched(f)) event();
+    return real(c, f);
+}
+
+int fputs(const char* s, FILE* f) {
+    setup();
+    int (*real)(const char*, FILE*) = dlsym(RTLD_NEXT, "fputs");
+    if (watched(f)) event();
+    return real(s, f);
+}
+
+int fprintf(FILE* f, const char* format, ...) {
+    setup();
+    int (*real)(FILE*, const char*, va_list) = dlsym(RTLD_NEXT, "vfprintf");
+    if (watched(f)) event();
+    va_list ap;
+    va_start(ap, format);
+    int r = real(f, format, ap);
+    va_end(ap);
+    return r;
+}
+
+int fclose(FILE* f) {
+    setup();
+    int (*real)(FILE*) = dlsym(RTLD_NEXT, "fclose");
+    if (watched(f)) {
+        event();
+        watch(f, 0);
+    }
+    return real(f);
+}
+
+int rename(const char* from, const char* to) {
+    setup();
+    int (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "rename");
+    if (g_mode > 0 && (under(from) || under(to))) {
+        if (g_mode == 1) {
+            errno = EROFS;
+            return -1;
+        }
+        event();
+    }
+    return real(from, to);
+}
+
+int remove(const char* path) {
+    setup();
+    int (*real)(const char*) = dlsym(RTLD_NEXT, "remove");
+    if (g_mode > 0 && under(path)) {
+        if (g_mode == 1) {
+            errno = EROFS;
+            return -1;
+        }
+        event();
+    }
+    return real(path);
+}

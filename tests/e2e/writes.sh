@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The player's files on a broken disc, headless on copies of the demo data, with
+# a preload library (write_fault.c) breaking the player's folder on purpose:
+#  - read-only and full: SAVE in the pause menu and END MISSION keep the flight
+#    going, say why on the frame, change no byte and leave no temporary file;
+#  - a damaged pilot file: the front end comes up with another pilot, the
+#    roster shows the damaged one's error, and OK takes its backup back;
+#  - the process killed at write events of a new pilot, a save and a flight's
+#    end (every WRITES_KILL_EVERY-th event, default 13; 1 tries every one):
+#    the next start works, every listed save is whole, no career is shorter,
+#    no temporary file is left.
+set -uo pipefail
+game=$1
+data=$2
+bmp2png=${3:-}
+. "$(dirname "$0")/lib.sh"
+e2e_begin writes
+cc -shared -fPIC -O1 -o "$work/fault.so" "$(dirname "$0")/write_fault.c" -ldl || fail "cannot build the preload library"
+
+click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+faulty() {  # faulty MODE ROOT NAME TICKS: the game on ROOT with the disc broken under it; prints its status
+    (cd "$2" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        WRITE_FAULT="$1" WRITE_FAULT_DIR="$2" WRITE_FAULT_COUNT="$work/$3.count" GAME_BACKEND=headless \
+        GAME_DATA_ROOT="$2" GAME_PLAYER_DIR="$2" GAME_MAX_TICKS="$4" GAME_INPUT_SCRIPT="$work/$3.script" "$game" skip_intro \
+        >"$work/$3.out" 2>"$work/$3.err")
+    echo $?
+}
+snapshot() { (cd "$1" && find . -type f | sort | xargs md5sum); }
+no_temps() {  # no_temps ROOT WHEN
+    local left
+    left=$(find "$1" \( -name '*~' -o -iname '*.tmp' \) | head -3)
+    [ -z "$left" ] || fail "$2: temporary files left: $left"
+}
+band_pixels() {  # band_pixels FRAME Y: pixels of row Y (x 240..399) in the HUD menu's band colour
+    python3 - "$1" "$2" <<'PY'
+import sys
+from e2e_files import Frame
+f = Frame(sys.argv[1])
+band = f.at(303, 50)  # inside the band behind "PAUSE"
+print(sum(1 for x in range(240, 400) if f.at(x, int(sys.argv[2])) == band))
+PY
+}
+keep_png() { [ -n "${WRITES_SHOTS:-}" ] && [ -n "$bmp2png" ] && mkdir -p "$WRITES_SHOTS" && python3 "$bmp2png" "$1" "$WRITES_SHOTS/$2.png"; true; }
+
+# ---- A save and a flight's end on a read-only and on a full folder.
+for mode in readonly full; do
+    root="$work/$mode"
+    cp -r "$data" "$root"
+    before=$(snapshot "$root")
+    {
+        click 650 586 439         # FLY
+        echo "1500 key Escape press"
+        echo "1600 key Down press"
+        echo "1610 key Down press"
+        echo "1620 key Return press"   # SAVE
+        echo "1800 shot $work/$mode-save.bmp"
+        echo "1820 key Up press"
+        echo "1830 key Return press"   # END MISSION
+        echo "2000 shot $work/$mode-career.bmp"
+        echo "2100 key Return press"
+    } >"$work/$mode.script"
+    code=$(faulty "$mode" "$root" "$mode" 4000)
+    e2e_sane "$mode"
+    [ "$code" = 3 ] || { tail -5 "$work/$mode.err"; fail "$mode: the flight ended with $code, not 3 (back to the Control Center)"; }
+    words="the folder is read-only"
+    [ "$mode" = full ] && words="the disk is full"
+    grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
+    grep -q "Career not saved: $words" "$work/$mode.err" || fail "$mode: the failed career was not reported"
+    [ "$(band_pixels "$work/$mode-save.bmp" 148)" -gt 40 ] || fail "$mode: the pause menu does not say why the save failed"
+    [ -f "$work/$mode-career.bmp" ] && [ "$(band_pixels "$work/$mode-career.bmp" 54)" -gt 20 ] ||
+        fail "$mode: no notice that the career was not saved"
+    keep_png "$work/$mode-save.bmp" "$mode-save"
+    keep_png "$work/$mode-career.bmp" "$mode-career"
+    [ "$(snapshot "$root")" = "$before" ] || fail "$mode: a player's file changed"
+    no_temps "$root" "$mode"
+done
+
+# ---- A damaged pilot file: the roster stays open; OK brings its backup back.
+root="$work/damaged"
+cp -r "$data" "$root"
+plt="$root/pilots/qorp0001.plt"
+good=$(md5sum <"$plt")
+python3 - "$plt" <<'PY'
+import sys
+p = sys.argv[1]
+b = bytearray(open(p, 'rb').read())
+b[40] = 9  # no such rank
+open(p, 'wb').write(b)
+PY
+{
+    click 600 50 372              # PILOTS
+    click 700 260 368             # Kai Harper, the damaged one
+    echo "780 shot $work/damaged.bmp"
+    click 800 320 410             # OK: no backup, the box closes
+    click 850 260 380             # Mara Voss: a damaged pilot may not leave the page
+    click 900 586 439             # back to the main page
+    click 1000 586 373            # QUIT
+    echo "1300 key Return press"
+} >"$work/damaged.script"
+code=$(faulty none "$root" damaged 3000)
+e2e_sane damaged
+[ "$code" = 0 ] || { tail -5 "$work/damaged.err"; fail "with a damaged pilot the game ended with $code, not 0 (quit)"; }
+grep -q 'FILE IO ERROR \[SKP.1\]. PLT file corrupted. Delete c:pilots\\qorp0001.plt' "$work/damaged.err" ||
+    fail "the damaged pilot's error was not shown"
+grep -aq "Mara Voss" "$root/qd_exp.dat" || fail "the front end did not come up with a pilot who can fly"
+keep_png "$work/damaged.bmp" damaged
+cp "$plt" "$root/damaged.keep"
+cp "$data/pilots/qorp0001.plt" "$root/pilots/qorp0001.bak"
+{
+    click 600 50 372
+    click 700 260 368
+    click 800 320 410             # OK: the backup goes back
+    echo "880 shot $work/restored.bmp"
+    click 900 586 439             # Kai Harper flies again: the page lets him go
+    click 1000 586 373
+    echo "1300 key Return press"
+} >"$work/restored.script"
+code=$(faulty none "$root" restored 3000)
+e2e_sane restored
+[ "$(md5sum <"$plt")" = "$good" ] || fail "OK did not bring the backup back"
+keep_png "$work/restored.bmp" restored
+no_temps "$root" "damaged pilot"
+
+# ---- The process killed at write events of a new pilot, a save and a flight's end.
+{
+    click 600 50 372              # PILOTS
+    click 700 150 429
+    echo "720 text NOVA"
+    echo "760 key Return press"
+    click 800 147 457             # ADD
+    click 900 586 439             # the picture page's done: the roster is written
+    click 1000 586 439            # the main page
+    click 1100 586 439            # FLY
+    echo "2000 key Escape press"
+    echo "2100 key Down press"
+    echo "2110 key Down press"
+    echo "2120 key Return press"   # SAVE
+    echo "2300 key Up press"
+    echo "2310 key Return press"   # END MISSION
+} >"$work/events.script"
+root="$work/events"
+cp -r "$data" "$root"
+code=$(faulty count "$root" events 5000)
+[ "$code" = 3 ] || { tail -5 "$work/events.err"; fail "the counted run ended with $code, not 3"; }
+total=$(cat "$work/events.count")
+[ "$total" -gt 10 ] || fail "only $total write events counted"
+e2e_check_after_kill() {  # ROOT N
+    local root=$1 n=$2
+    no_temps "$root" "killed at event $n, started again"
+    python3 - "$root" "$data" "$n" <<'PY' || fail "killed at event $n: the player's files are not whole"
+import os, sys
+root, data, n = sys.argv[1:]
+sections = [b"TE_EXEC_SAVE", b"PILOT_IO_SAVE", b"OWNSHIP_SAVE", b"VARLO_AIRCRAFT_SAVE", b"SURFACE_ENTITY_SAVE",
+            b"MISSILE_SAVE", b"BOMB_SAVE", b"GUN_SAVE", b"BOOKKEEPER_SAVE", b"AUDIO_OUTPUT_SAVE",
+            b"VISUAL_OUTPUT_SAVE", b"SCOREKEEPER_SAVE"]
+pilots = os.path.join(root, "pilots")
+def lines(path):
+    out = open(path, "rb").read().split(b"\r\n")
+    while out and out[-1] == b"":
+        out.pop()
+    assert out and out[-1].startswith(b"#"), (path, out)
+    return out
+roster = lines(os.path.join(pilots, "pilots.lst"))
+for line in roster[1:-1]:
+    assert line.count(b"@") == 2, line
+for name in os.listdir(pilots):
+    if name.endswith(".pts"):
+        for line in lines(os.path.join(pilots, name))[1:-1]:
+            save = line.split(b"@")[1].decode().split(":", 1)[1].replace("\\", "/")
+            body = open(os.path.join(root, save), "rb").read()
+            for s in sections:
+                assert b"\n" + s + b"\n" in body, (name, save, s)
+    if name.endswith(".plt"):
+        old = os.path.join(data, "pilots", name)
+        if os.path.exists(old):
+            assert os.path.getsize(os.path.join(pilots, name)) >= os.path.getsize(old), name
+PY
+}
+every=${WRITES_KILL_EVERY:-13}
+kill_one() {  # N: killed at event N, then started again to the main page and quit
+    local n=$1 root="$work/kill$1"
+    cp -r "$data" "$root"
+    cp "$work/events.script" "$work/kill$n.script"
+    local code
+    code=$(faulty "kill:$n" "$root" "kill$n" 5000 2>/dev/null)
+    [ "$code" = 137 ] || fail "event $n of $total: the run was not killed there (status $code)"
+    { click 650 586 373; echo "900 key Return press"; } >"$work/again$n.script"
+    code=$(faulty none "$root" "again$n" 3000)
+    e2e_sane "again$n"
+    [ "$code" = 0 ] || { tail -5 "$work/again$n.err"; fail "killed at event $n: the next start ended with $code"; }
+    e2e_check_after_kill "$root" "$n"
+    rm -rf "$root"
+}
+points=$(seq 1 "$every" "$total"; echo "$total")
+for n in $(printf '%s\n' $points | sort -un); do kill_one "$n"; done
+echo "writes: $total write events, killed at $(printf '%s\n' $points | sort -un | wc -l) of them"
