@@ -154,7 +154,7 @@ float terrain_height(double north, double east) {
     int32_t j = sy > 0 ? static_cast<int32_t>(dr / sy) : 0;
     int32_t fx = sx > 0 ? static_cast<int32_t>(static_cast<int32_t>(de - i * sx) * 1000 / sx) : 0;
     int32_t fy = sy > 0 ? static_cast<int32_t>(static_cast<int32_t>(dr - j * sy) * 1000 / sy) : 0;
-    auto clamp_index = [](int32_t v, int32_t n) { return v < 0 ? 0 : (v > n - 1 ? n - 1 : v); };
+    auto clamp_index = [](int32_t v, int32_t count) { return v < 0 ? 0 : (v > count - 1 ? count - 1 : v); };
     const int32_t i0 = clamp_index(i, tile.nx), i1 = clamp_index(i + 1, tile.nx);
     const int32_t j0 = clamp_index(j, tile.ny), j1 = clamp_index(j + 1, tile.ny);
     auto at = [&](int32_t x, int32_t y) {

@@ -161,7 +161,7 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
             }
             order.emplace_back(far_d, c);
         }
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
         for (const auto& [d, c] : order) rw_clump_render(c);

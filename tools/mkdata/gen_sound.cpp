@@ -49,8 +49,8 @@ std::vector<double> tone(double hz, double seconds, int rate, bool square, doubl
         double s = std::sin(two_pi * hz * static_cast<double>(i) / rate);
         if (square) s = s >= 0 ? 0.7 : -0.7;
         double env = 1.0;
-        if (fade > 0 && i < fade) env = static_cast<double>(i) / fade;
-        if (fade > 0 && n - i <= fade) env = static_cast<double>(n - i) / fade;
+        if (fade > 0 && i < fade) env = static_cast<double>(i) / static_cast<double>(fade);
+        if (fade > 0 && n - i <= fade) env = static_cast<double>(n - i) / static_cast<double>(fade);
         w[i] = s * env * level;
     }
     return w;
@@ -76,7 +76,7 @@ std::vector<double> sweep(double from, double to, double seconds, int rate, doub
     std::vector<double> w(n);
     double phase = 0;
     for (size_t i = 0; i < n; ++i) {
-        double t = static_cast<double>(i) / n;
+        double t = static_cast<double>(i) / static_cast<double>(n);
         phase += two_pi * (from + (to - from) * t) / rate;
         w[i] = std::sin(phase) * level * std::min(1.0, (1.0 - t) * 20.0);
     }
@@ -115,7 +115,7 @@ std::vector<double> engine(int rate, double base_hz, double noise_level, uint32_
     // Fade the noise across the seam.
     size_t seam = std::min<size_t>(n / 4, 400);
     for (size_t i = 0; i < seam; ++i) {
-        double a = static_cast<double>(i) / seam;
+        double a = static_cast<double>(i) / static_cast<double>(seam);
         w[i] = w[i] * a + w[n - seam + i] * (1.0 - a);
     }
     w.resize(n - seam);
@@ -132,7 +132,7 @@ std::vector<double> voice(const std::vector<syllable>& syllables, int rate, doub
     for (const syllable& s : syllables) {
         size_t n = frames(s.seconds, rate);
         for (size_t i = 0; i < n; ++i) {
-            double t = static_cast<double>(i) / n;
+            double t = static_cast<double>(i) / static_cast<double>(n);
             glottal += pitch_hz * (1.0 - 0.15 * t) / rate;
             if (glottal >= 1.0) glottal -= 1.0;
             double pulse = std::exp(-glottal * 6.0);  // sharp at the start of each period
