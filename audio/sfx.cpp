@@ -54,7 +54,7 @@ int32_t add_to(const char* name, name_slot* table, int32_t& count, int32_t limit
     if (count >= limit) return full;
     name_slot& n = table[count];
     n.fill('\0');
-    std::strncpy(n.data(), name, sfx_name_size);
+    std::memcpy(n.data(), name, strnlen(name, sfx_name_size));  // a full-length name has no end mark
     return count++;
 }
 

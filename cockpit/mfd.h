@@ -69,7 +69,8 @@ void draw_jtids(int32_t x, int32_t y, const picture_font* first, const picture_f
 void mfd_page_video(int32_t x, int32_t y, const picture_font* font);
 // Links the fixed item lists of the pages to their workspaces.
 void mfd_pages_link();
-// The texts the pages last wrote, for tests and the second display.
+// The item lists the pages last wrote, from their titles on (the tests read them;
+// the second display draws from the ownship's public block instead).
 const unit_text_item* mfd_stores_list();
 const unit_text_item* mfd_steer_list();
 const text_item* mfd_video_list();

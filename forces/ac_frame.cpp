@@ -77,10 +77,11 @@ void weapon_hit(const hit_message& m) {
     aircraft_rec* r = aircraft_of_slot(m.hit_entity, &index);
     if (r == nullptr) return;
     const uint8_t state_before = entity_table.entity_state[m.hit_entity];
-    // An aircraft out of play is not in the world: the hit cannot touch it.
-    if (state_before == 0) return;
     uint8_t end_reason = m.end_reason;
-    if (m.kill_probability > 0.0f) {
+    // An aircraft out of play is not in the world: the hit cannot harm it (nor
+    // bring one not yet activated into play as a wreck), though a shot aimed at
+    // it is still reported below.
+    if (m.kill_probability > 0.0f && state_before != 0) {
         aircraft_table.ac_hit[index] = 1;
         post_slot(module_vo, 90, m.hit_entity);
         bool destroyed;

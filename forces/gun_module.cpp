@@ -7,6 +7,7 @@
 #include "forces/forces.h"
 #include "forces/gun.h"
 #include "forces/msl_hit.h"
+#include "forces/os_weapon.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/te.h"

@@ -1,7 +1,7 @@
 // What the weapon modules (missiles, bombs, gun) and the surface entities share:
 // the hit message and the weapon result message, the difficulty level of a
-// shooter, a target's vulnerability to a weapon model, and the few ownship
-// values the weapons read.
+// shooter and a target's vulnerability to a weapon model (the ownship values
+// the weapons read are in forces/os_weapon.h).
 #pragma once
 #include <cstdint>
 
@@ -76,19 +76,3 @@ float vulnerability_to_model(int32_t target_slot, int32_t weapon_model);
 
 // Index of a computer aircraft's slot in the aircraft list, -1 when none.
 int32_t aircraft_index_of_slot(int32_t slot);
-
-// ---- Ownship values the weapons read ----
-float os_weapon_height_above_terrain();
-// Unit vector of the gun line (north, east, down).
-void os_weapon_gun_line(float out[3]);
-// World offset (north, east, down) of a store station from the ownship's
-// reference point; 0 for stations outside 0..8.
-void os_weapon_station_offset(int32_t station, double out[3]);
-uint8_t os_weapon_radar_mode();
-int32_t os_weapon_radar_lock();
-uint8_t os_weapon_launch_active();
-float os_weapon_launch_flight_time();
-float os_weapon_hud_load_factor();
-float os_weapon_rate_value();
-bool os_weapon_ecm_active();
-float os_weapon_chaff_time();

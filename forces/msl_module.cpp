@@ -7,6 +7,7 @@
 #include "forces/forces.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
+#include "forces/os_weapon.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/msg.h"

@@ -6,6 +6,7 @@
 
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
+#include "forces/os_weapon.h"
 #include "forces/se.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"

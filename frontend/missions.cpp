@@ -3,6 +3,7 @@
 // text, and the current pilot's saved missions.
 #include "frontend/missions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,14 @@ char* next_line_start(char* p) {
 
 bool contains(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
 
-void copy_bounded(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// Copies src (null reads as empty) into dst, cut to size - 1 characters and
+// always ended.
+void copy_bounded(char* dst, size_t size, const char* src) {
+    if (size == 0) return;
+    const size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
 
 // The title of a mission file: line 1 up to the first blank or CR.
 void mission_title(const char* path, char* out, size_t size) {
@@ -364,7 +372,7 @@ void show_mission_text(int32_t row) {
 
 void saved_list_path(const char* pilot_file_name, char (&out)[80]) {
     char eight[9];
-    std::snprintf(eight, sizeof eight, "%s", pilot_file_part(pilot_file_name));
+    std::snprintf(eight, sizeof eight, "%.8s", pilot_file_part(pilot_file_name));
     std::snprintf(out, sizeof out, "hd:pilots\\%s.pts", eight);
 }
 
@@ -434,7 +442,7 @@ int add_saved_mission() {
     std::memcpy(g_save_before, game_state.save_file, sizeof g_save_before);
     std::memcpy(g_counter_before, save_counter, sizeof g_counter_before);
     int counter = std::atoi(save_counter) + 1;
-    if (counter > 9999 || counter < 1) counter = counter < 1 ? 1 : 9999;
+    counter = std::clamp(counter, 1, 9999);
     std::snprintf(save_counter, sizeof save_counter, "%04d", counter);
     saved_mission_rec& s = saved_missions[saved_count];
     s = saved_mission_rec{};

@@ -48,7 +48,14 @@ bool g_choosing_at_start = false;
 const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-void copy_bounded(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// Copies src (null reads as empty) into dst, cut to size - 1 characters and
+// always ended.
+void copy_bounded(char* dst, size_t size, const char* src) {
+    if (size == 0) return;
+    const size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
 
 void copy_span(char* dst, size_t size, const char* start, const char* end) {
     size_t n = static_cast<size_t>(end - start);

@@ -23,7 +23,14 @@ int32_t theatre_list_filled = 0;
 
 namespace {
 
-void copy_bounded(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// Copies src (null reads as empty) into dst, cut to size - 1 characters and
+// always ended.
+void copy_bounded(char* dst, size_t size, const char* src) {
+    if (size == 0) return;
+    const size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
 
 void add_theatre_file(const char* name, void*) {
     int32_t slot = 0;

@@ -39,13 +39,15 @@ void page_ils_runway() {
     double n, e;
     float d;
     os_world_entity_position(0, n, e, d);
-    const float dn = static_cast<float>(r.north - n);
-    const float de = static_cast<float>(r.east - e);
-    const float distance = std::sqrt(dn * dn + de * de);
+    const double dn = r.north - n;
+    const double de = r.east - e;
+    const float distance = static_cast<float>(std::sqrt(dn * dn + de * de));
     float bearing = 0.0f;
-    if (std::fabs(dn) >= 1.0f || std::fabs(de) >= 1.0f) {
-        bearing = std::atan2(de, dn) * 57.2958f;
-        if (bearing < 0.0f) bearing += 360.0f;
+    if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
+        // Exact degrees: the page truncates, so due west must be 270, not 269.999.
+        double degrees = std::atan2(de, dn) * (180.0 / 3.14159265358979323846);
+        if (degrees < 0.0) degrees += 360.0;
+        bearing = static_cast<float>(degrees);
     }
     const float speed = os_work.true_airspeed > 100.0f ? os_work.true_airspeed : 100.0f;
     page_ils(distance, bearing, distance / speed);

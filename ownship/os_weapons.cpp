@@ -355,8 +355,10 @@ void gun_trigger() {
     }
     if (os_public.hud.weapon_label != M61A1 && os_public.radar.radar_mode != 5) return;
     if (s.gun_rounds > 0) {
-        // One whole count of rounds per frame, both sent and taken off.
-        const double wanted = static_cast<double>(w.frame_dt) * 100.0;
+        // One whole count of rounds per frame, both sent and taken off. Frame
+        // times are whole hundredths held in floats, most of them a hair
+        // below: without the allowance a 0.01 s frame would fire nothing.
+        const double wanted = static_cast<double>(w.frame_dt) * 100.0 + 1e-3;
         int32_t rounds = wanted > 0.0 ? (wanted < 1e6 ? static_cast<int32_t>(wanted) : 1000000) : 0;
         const bool used_up = option(0) == 1;
         if (used_up && rounds > s.gun_rounds) rounds = s.gun_rounds;

@@ -1,5 +1,7 @@
 #include "platform/dpmi.h"
 
+#include "platform/host/host.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -48,3 +50,5 @@ void* dpmi_segment_address(uint16_t segment) {
 
 bool dpmi_lock_region(const void* address, uint32_t) { return address != nullptr; }
 bool dpmi_unlock_region(const void* address, uint32_t) { return address != nullptr; }
+
+void dpmi_release_time_slice() { host_idle(); }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "audio/sound.h"
+#include "platform/dpmi.h"
 #include "sim/os_state.h"
 #include "shell/entry.h"
 #include "shell/error.h"
@@ -44,13 +45,21 @@ void flight_start() {
 void flight_prepare() { te_precompute_sites(); }
 
 void flight_frame() {
-    // Taken and reset in one step, so that a tick arriving in between counts
-    // towards the next frame instead of being lost.
-    int32_t ticks = frame_ticks.exchange(1, std::memory_order_relaxed);
-    if (ticks != 0) {
-        frame_tick_count = ticks;
-        game_state.real_dt = static_cast<float>(ticks) * seconds_per_tick;
+    // The count goes back to 0, not to 1 as it did on the machines the game
+    // was made for: there a frame took several ticks and the extra one was
+    // small, but at a hundred frames a second and more it is most of the frame
+    // time and the whole world runs ahead of the clock. A frame that finds no
+    // tick since the last one waits for the next, so no frame is shorter than
+    // 0.01 s and every frame counts only the ticks that really passed. Taken
+    // and reset in one step, so that a tick arriving in between counts towards
+    // the next frame instead of being lost.
+    int32_t ticks = frame_ticks.exchange(0, std::memory_order_relaxed);
+    while (ticks == 0) {
+        dpmi_release_time_slice();
+        ticks = frame_ticks.exchange(0, std::memory_order_relaxed);
     }
+    frame_tick_count = ticks;
+    game_state.real_dt = static_cast<float>(ticks) * seconds_per_tick;
     te_frame();
     // The tick adds the factor the ownship published in this frame.
     compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-// The tick count of the last frame that saw a nonzero count.
+// The tick count of the last frame (at least 1).
 extern int32_t frame_tick_count;
 
 constexpr float flight_start_real_dt = 0.054347824f;  // 1 / 18.4 s

@@ -4,6 +4,7 @@
 #include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
+#include "vo/vo.h"
 
 void program_install_modules() {
     module_table[module_te] = {nullptr, nullptr, te_handle_message, nullptr, nullptr};

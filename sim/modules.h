@@ -43,8 +43,6 @@ SIM_MODULE_OPERATIONS(ao)
 SIM_MODULE_OPERATIONS(bkp)
 SIM_MODULE_OPERATIONS(pio)
 SIM_MODULE_OPERATIONS(skp)
-// The visual-output module's operations, until that module has its own header.
-SIM_MODULE_OPERATIONS(vo)
 
 // The five operations of one module; the executive's own load, update, save and
 // restore are its mission-wide operations (sim/te.h), so its entry holds only

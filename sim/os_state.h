@@ -169,7 +169,7 @@ struct hud_symbol_rec {
     uint8_t warning_cue_on;
     uint8_t contact_window_on;
     uint8_t compression_cue_on;
-    uint8_t pad_74[2];  // keeps compression_factor on a 32-bit boundary for the tick
+    uint8_t pad_74[2];  // keeps compression_factor on a 32-bit boundary (written as one atomic value)
     int32_t compression_factor;
     uint8_t weapon_label_on;
     uint8_t weapon_label;
@@ -519,7 +519,8 @@ struct os_public_block {
     uint8_t reserve[os_public_block_size - os_public_used];
 };
 static_assert(sizeof(os_public_block) == 2956);
-// The tick reads the compression factor as one aligned 32-bit value.
+// The ownship writes the compression factor as one aligned 32-bit atomic value; the
+// tick never reads it here but its own copy, which the flight loop sets from it.
 static_assert(offsetof(os_public_block, hud) == 448);
 static_assert(offsetof(os_public_block, rwr) == 375);
 static_assert(offsetof(os_public_block, radar) == 863);
@@ -850,7 +851,7 @@ static_assert(sizeof(aircraft_param_table) % 4 == 0);
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
-extern os_public_block os_public;  // aligned: the tick reads compression_factor inside it
+extern os_public_block os_public;  // aligned: compression_factor inside it is one atomic 32-bit value
 extern store_kind_row store_kind_table[store_kind_count];
 extern aircraft_param_table aircraft_params;
 extern int32_t station_select_order[os_station_count];
@@ -858,7 +859,7 @@ extern uint8_t aa_select_ring[4];
 extern uint8_t ag_select_ring[10];
 extern release_limit_row release_limit_table[store_kind_count];
 
-// Short names for the two saved zones.
+// A short name for the working block inside its saved zone.
 inline os_work_block& os_work = os_work_area.w;
 
 // Puts every zone to its initial values and tables (the first step of a load).

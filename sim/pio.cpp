@@ -202,8 +202,6 @@ void handle_key(int32_t key) {
 
 int32_t clamp_reading(int64_t v) { return static_cast<int32_t>(v < -1000 ? -1000 : (v > 1000 ? 1000 : v)); }
 
-// One keyboard axis: presses push the reading; with return_to_centre it drifts
-// back once no key of the axis came for t2 seconds.
 // A step of the keyboard stick: past the whole travel it moves no further, and
 // repeat times that are not numbers (from a damaged block) move nothing.
 int64_t travel_step(double v) {
@@ -211,6 +209,8 @@ int64_t travel_step(double v) {
     return static_cast<int64_t>(std::trunc(std::clamp(v, -2000.0, 2000.0)));
 }
 
+// One keyboard axis: presses push the reading; with return_to_centre it drifts
+// back once no key of the axis came for t2 seconds.
 void keyboard_axis(axis_rec& axis, int32_t presses, float key_time, float t1, float t2, bool return_to_centre) {
     if (presses != 0) {
         axis.reading = clamp_reading(static_cast<int64_t>(axis.reading) +

@@ -13,6 +13,8 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 
+SIM_MODULE_OPERATIONS(vo)
+
 constexpr int vo_trail_point_max = 5;
 constexpr int vo_store_max = 9;
 constexpr int vo_aircraft_max = 11;  // the ownship and ten computer aircraft

@@ -1,7 +1,13 @@
 // Materials, the material stack, clumps, polygons and their hierarchy.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+#include <immintrin.h>
+#endif
 
 #include "platform/kit3d/kit_internal.h"
 
@@ -128,9 +134,81 @@ void walk(rw_clump* c, F&& f) {
 inline float min_of(float a, float b) { return a < b || b != b ? a : b; }
 inline float max_of(float a, float b) { return a > b || b != b ? a : b; }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+const bool g_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The box of the clump's own vertices placed by world, eight at a time: the
+// same sums as grow_bounds', and the same box bit for bit. Each lane keeps the
+// later of two equal values, as min_of and max_of do; where that could tell
+// (a coordinate of 0, which has two signs) or a vertex has a NaN, it answers
+// false and grow_bounds works the box out one vertex at a time.
+[[gnu::target("avx2")]] bool box_of_vertices(const rw_clump* c, const rw_matrix& world, rw_bounds& out, size_t& done) {
+    const size_t n = c->vertices.size() & ~size_t{7};
+    done = n;
+    if (n == 0) return false;
+    const float(*m)[4] = world.m;
+    const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
+    const __m256 m10 = _mm256_set1_ps(m[1][0]), m11 = _mm256_set1_ps(m[1][1]), m12 = _mm256_set1_ps(m[1][2]);
+    const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
+    const __m256 m30 = _mm256_set1_ps(m[3][0]), m31 = _mm256_set1_ps(m[3][1]), m32 = _mm256_set1_ps(m[3][2]);
+    constexpr int stride = sizeof(rw_vertex) / sizeof(float);
+    const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
+    const float inf = std::numeric_limits<float>::infinity();
+    __m256 lo_x = _mm256_set1_ps(inf), lo_y = lo_x, lo_z = lo_x;
+    __m256 hi_x = _mm256_set1_ps(-inf), hi_y = hi_x, hi_z = hi_x;
+    __m256 nan = _mm256_setzero_ps();
+    for (size_t i = 0; i < n; i += 8) {
+        const float* p = &c->vertices[i].position.x;
+        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4), z = _mm256_i32gather_ps(p + 2, at, 4);
+        if (!world.identity) {
+            const __m256 qx = x, qy = y, qz = z;
+            x = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m00), _mm256_mul_ps(qy, m10)), _mm256_mul_ps(qz, m20)), m30);
+            y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m01), _mm256_mul_ps(qy, m11)), _mm256_mul_ps(qz, m21)), m31);
+            z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m02), _mm256_mul_ps(qy, m12)), _mm256_mul_ps(qz, m22)), m32);
+        }
+        nan = _mm256_or_ps(nan, _mm256_or_ps(_mm256_cmp_ps(x, y, _CMP_UNORD_Q), _mm256_cmp_ps(z, z, _CMP_UNORD_Q)));
+        // min(a, b) is a < b ? a : b: the new value on a tie.
+        lo_x = _mm256_min_ps(lo_x, x), lo_y = _mm256_min_ps(lo_y, y), lo_z = _mm256_min_ps(lo_z, z);
+        hi_x = _mm256_max_ps(hi_x, x), hi_y = _mm256_max_ps(hi_y, y), hi_z = _mm256_max_ps(hi_z, z);
+    }
+    if (_mm256_movemask_ps(nan) != 0) return false;
+    alignas(32) float v[6][8];
+    _mm256_store_ps(v[0], lo_x), _mm256_store_ps(v[1], lo_y), _mm256_store_ps(v[2], lo_z);
+    _mm256_store_ps(v[3], hi_x), _mm256_store_ps(v[4], hi_y), _mm256_store_ps(v[5], hi_z);
+    float r[6];
+    for (int k = 0; k < 6; ++k) {
+        r[k] = v[k][0];
+        for (int j = 1; j < 8; ++j) r[k] = k < 3 ? std::min(r[k], v[k][j]) : std::max(r[k], v[k][j]);
+        if (r[k] == 0) return false;
+    }
+    out.min = {r[0], r[1], r[2]};
+    out.max = {r[3], r[4], r[5]};
+    return true;
+}
+#endif
+
 void grow_bounds(const rw_clump* c, const rw_matrix& world, rw_bounds& b, bool& any) {
     const float(*m)[4] = world.m;
-    for (const rw_vertex& v : c->vertices) {
+    size_t first = 0;
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+    rw_bounds box;
+    size_t done = 0;
+    if (g_avx2 && box_of_vertices(c, world, box, done)) {
+        if (!any) {
+            b = box;
+            any = true;
+        } else {
+            b.min = {min_of(b.min.x, box.min.x), min_of(b.min.y, box.min.y), min_of(b.min.z, box.min.z)};
+            b.max = {max_of(b.max.x, box.max.x), max_of(b.max.y, box.max.y), max_of(b.max.z, box.max.z)};
+        }
+        first = done;
+    }
+#endif
+    for (size_t i = first; i < c->vertices.size(); ++i) {
+        const rw_vertex& v = c->vertices[i];
         // rw_point_transform's arithmetic, kept here so the loop makes no calls.
         rw_vector p = v.position;
         if (!world.identity) {

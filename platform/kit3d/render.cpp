@@ -190,16 +190,6 @@ constexpr std::array<uint64_t, 256> byte_masks = [] {
     return m;
 }();
 
-// Spans with textures, shading levels or haze; one instance per combination
-// so that the pixel loop carries no tests it does not need. The span goes in
-// runs of persp_run pixels: texture coordinates are exact at the ends of each
-// run (the end of one run is the start of the next) and stepped linearly
-// between, in 16.16 texels; levels step in 16.16 across the whole span.
-//
-// Every run is done as a whole run, its pixels past the span's end masked
-// off, so that no loop's length varies with the span (a branch the processor
-// cannot foresee). With room the raster's row goes on far enough for that;
-// without, the last run is done in a copy.
 // What a triangle's spans read, copied out of the target, the shading and
 // the triangle: held in locals, the byte stores of the spans cannot be taken
 // to change them, so the compiler need not read them again row after row.
@@ -593,8 +583,21 @@ void fill_flat_colour(const target& t, const shade_params& s, const triangle& g)
     uint8_t* const pixels = t.pixels;
     const size_t stride = static_cast<size_t>(t.stride);
     const uint8_t c = s.flat;
+    const uint64_t word = c * 0x0101010101010101ull;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        std::memset(pixels + static_cast<size_t>(py) * stride + xs, c, static_cast<size_t>(xe - xs));
+        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
+        const int32_t n = xe - xs;
+        // A backdrop's triangles are thin: most rows are a few words, stored
+        // in place (the last over the one before) rather than by a call.
+        if (n >= 8 && n <= 64) {
+            for (int32_t i = 0; i < n - 8; i += 8) std::memcpy(px + i, &word, 8);
+            std::memcpy(px + n - 8, &word, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(px, &word, 4);
+            std::memcpy(px + n - 4, &word, 4);
+        } else {
+            std::memset(px, c, static_cast<size_t>(n));
+        }
     });
 }
 

@@ -23,33 +23,33 @@ e2e_start "$work/w/theater/qor/demo1.own" 450 3000 640000 600000 \
 cat <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1250 key 4 press
-1262 shot ccip.bmp
-1270 key 4 press
-1282 shot eo.bmp
 1290 key 4 press
-1302 shot arm.bmp
-1310 key 4 press
-1322 shot strf.bmp
-1330 key Space down
-1430 key Space up
-1450 key 4 press
-1460 key 4 press
-1472 shot ccip2.bmp
+1310 shot ccip.bmp
+1324 key 4 press
+1345 shot eo.bmp
+1358 key 4 press
+1379 shot arm.bmp
+1393 key 4 press
+1413 shot strf.bmp
+1427 key Space down
+1599 key Space up
+1634 key 4 press
+1651 key 4 press
+1671 shot ccip2.bmp
 SCRIPT
 # A ripple across the battery: six bombs, then the Maverick the ring steps on to.
-for t in $(seq 2860 20 3000); do echo "$t key Return press"; done
+for t in $(seq 4059 34 4297); do echo "$t key Return press"; done
 cat <<'SCRIPT'
-5000 key Escape press
-5100 key Down press
-5110 key Down press
-5120 key Return press
-5200 key Down press
-5210 key Return press
-5500 key Return press
+7740 key Escape press
+7840 key Down press
+7850 key Down press
+7860 key Return press
+7940 key Down press
+7950 key Return press
+8240 key Return press
 SCRIPT
 } >"$work/w.script"
-e2e_fly "$work/w" w 9000
+e2e_fly "$work/w" w 12000
 e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1

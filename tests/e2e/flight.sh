@@ -14,7 +14,7 @@ fly() {  # fly NAME SCRIPT: the game in a fresh copy of the data; prints the exi
     local name=$1 script=$2
     [ -d "$work/$name" ] || cp -r "$data" "$work/$name"
     printf '650 mouse 586 439 1\n654 mouse 586 439 0\n%s\n' "$script" >"$work/$name.script"
-    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=10000 \
+    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=11000 \
         GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
     echo $?
 }
@@ -56,7 +56,8 @@ grep -q "OWNSHIP_SAVE" "$work/save/theater/qor/saved/00010001.sav" || fail "the 
 
 # The campaign's final mission (a general's, naming Jorvel): goals not met give 11
 # back to the control centre and 41 out to DOS; met (a minute flown), 10 and 40
-# after the farewell picture and voice.
+# after the farewell picture and voice (the pause at 8500 comes 73 s into the
+# flight).
 final() {
     cp -r "$data" "$work/$1"
     python3 - "$work/$1/qd_exp.dat" <<'PY'
@@ -76,18 +77,18 @@ final final_dos
 code=$(fly final_dos "$(pause_then 3)")
 [ "$code" = 41 ] || fail "the final mission's early Exit to DOS ended with $code, not 41"
 final final_won
-code=$(fly final_won "7500 key Escape press
-7700 key Down press
-7710 key Return press
-8900 key Return press")
+code=$(fly final_won "8500 key Escape press
+8700 key Down press
+8710 key Return press
+9900 key Return press")
 [ "$code" = 10 ] || { cat "$work/final_won.err"; fail "the final mission flown through ended with $code, not 10"; }
 final final_won_dos
-code=$(fly final_won_dos "7500 key Escape press
-7700 key Down press
-7710 key Down press
-7720 key Down press
-7730 key Return press
-8000 key Return press
-9200 key Return press")
+code=$(fly final_won_dos "8500 key Escape press
+8700 key Down press
+8710 key Down press
+8720 key Down press
+8730 key Return press
+9000 key Return press
+10200 key Return press")
 [ "$code" = 40 ] || { cat "$work/final_won_dos.err"; fail "the final mission flown through, then Exit to DOS, ended with $code, not 40"; }
 echo "flight: all paths behaved"

@@ -40,37 +40,37 @@ e2e_poke "$work/w/qd_exp.dat" 449=0
 cat >"$work/w.script" <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1200 key 4 press
-1210 key 4 press
-1220 key 4 press
-1230 key R press
-1240 key 6 press
-1250 key 6 press
-1260 key 6 press
-1660 key 2 press
-1672 shot arm.bmp
-1680 key Return press
-1700 text $
-1710 key 8 press
-1720 key ` press
-1730 mouse 380 236
-1780 key ` press
-1790 shot eo_lock.bmp
-1800 key Return press
-2400 shot eo_flight.bmp
-2450 text $
-3760 shot gbu_lock.bmp
-3900 key Return press
-3950 shot gbu_flight.bmp
-4900 key Escape press
-5000 key Down press
-5010 key Down press
-5020 key Return press
-5100 key Down press
-5110 key Return press
-5400 key Return press
+1204 key 4 press
+1221 key 4 press
+1238 key 4 press
+1255 key R press
+1272 key 6 press
+1290 key 6 press
+1307 key 6 press
+1995 key 2 press
+2015 shot arm.bmp
+2029 key Return press
+2064 text $
+2081 key 8 press
+2098 key ` press
+2115 mouse 380 236
+2201 key ` press
+2218 shot eo_lock.bmp
+2236 key Return press
+3268 shot eo_flight.bmp
+3354 text $
+5607 shot gbu_lock.bmp
+5848 key Return press
+5934 shot gbu_flight.bmp
+7568 key Escape press
+7668 key Down press
+7678 key Down press
+7688 key Return press
+7768 key Down press
+7778 key Return press
+8068 key Return press
 SCRIPT
-e2e_fly "$work/w" w 6000
+e2e_fly "$work/w" w 9000
 e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1

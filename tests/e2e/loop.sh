@@ -73,37 +73,37 @@ pilot=qorp0003   # the roster's counter stands at 2 in a fresh install
     echo "2080 shot main.bmp"
     click 2100 586 439        # FLY: the flight starts about 550 ticks later
     # The flight, in the air at 15,000 ft heading north; T ticks of 1/100 s are
-    # about 0.02 s of mission time, 0.09 s at five times compression. The
+    # T/100 s of mission time, five times that at five times compression. The
     # stick is open-loop: after a change to the flight model the times below
     # may need trimming (a save_and_continue anywhere keeps the ownship's
     # position, speed and attitude in the save's BOOKKEEPER_SAVE entity table,
     # and pausing does not change the flight: shift the later lines by 62).
-    echo "2650 shot airborne.bmp"
-    echo "2700 joy x 0"
-    echo "2700 joy y 0"           # the stick centred
-    keys 2710 10 r q q q q    # radar on; time compressed five times
-    keys 2800 10 3 3          # the air-to-air stores: the AIM-120
-    keys 2850 10 2            # the radar's next mode locks the fighter ahead, its target of interest
-    save_and_continue 2900    # saved before the shot
-    echo "2997 shot aimed.bmp"
-    keys 3002 10 Return       # fire
-    echo "3007 shot fired.bmp"
-    keys 3012 5 y l a         # home: the friendly base, its ILS, the autopilot steering there
-    echo "3312 shot turned.bmp"
-    keys 3322 3 - - - - - - - - - -   # throttle to idle
-    keys 3352 5 q a           # compression off (5 -> 1), autopilot off
-    echo "3362 joy y -0.5"        # nose down
-    keys 3467 5 b q q q q     # speed brake out, compression five times again
-    echo "3492 joy y 0"
-    echo "3662 shot descent.bmp"
-    keys 4112 10 a            # the autopilot levels off at about 3,600 ft and steers on
-    keys 4222 3 b = = = = =   # speed brake in, some throttle: a slow glide toward the field
-    echo "4362 shot approach.bmp"
-    keys 5022 10 g            # gear down
-    echo "5662 shot final.bmp"
-    echo "6362 shot landed.bmp"   # down on the level ground before the field, rolling
-    end_mission 6462
-    keys 6862 10 Return
+    echo "2654 shot airborne.bmp"
+    echo "2740 joy x 0"
+    echo "2740 joy y 0"           # the stick centred
+    keys 2757 17 r q q q q    # radar on; time compressed five times
+    keys 2912 17 3 3          # the air-to-air stores: the AIM-120
+    keys 2998 10 2            # the radar's next mode locks the fighter ahead, its target of interest
+    save_and_continue 3084    # saved before the shot
+    echo "3206 shot aimed.bmp"
+    keys 3214 10 Return       # fire
+    echo "3223 shot fired.bmp"
+    keys 3232 9 y l a         # home: the friendly base, its ILS, the autopilot steering there
+    echo "3748 shot turned.bmp"
+    keys 3765 5 - - - - - - - - - -   # throttle to idle
+    keys 3816 9 q a           # compression off (5 -> 1), autopilot off
+    echo "3834 joy y -0.5"        # nose down
+    keys 4014 9 b q q q q     # speed brake out, compression five times again
+    echo "4057 joy y 0"
+    echo "4350 shot descent.bmp"
+    keys 5124 10 a            # the autopilot levels off at about 3,600 ft and steers on
+    keys 5313 5 b = = = = =   # speed brake in, some throttle: a slow glide toward the field
+    echo "5554 shot approach.bmp"
+    keys 6689 10 g            # gear down
+    echo "7790 shot final.bmp"
+    echo "8994 shot landed.bmp"   # down on the level ground before the field, rolling
+    end_mission 9166
+    keys 9566 10 Return
 } >"$work/first.script"
 code=$(run first)
 e2e_sane first
@@ -236,14 +236,14 @@ first=$(career landed) || { keep_shots; exit 1; }
     click 1150 586 439        # done
     echo "1230 shot restore.bmp"
     click 1250 586 439        # FLY
-    echo "1900 shot resumed.bmp"
-    keys 1910 10 Return       # the missile left on the rail, fired
-    echo "1920 shot fired2.bmp"
-    echo "1980 key Left Alt down"
-    echo "1981 key E press"   # eject
-    echo "1985 key Left Alt up"
-    echo "2100 shot ejected.bmp"
-    keys 2600 10 Return       # the menu after the ejection: end the flight
+    echo "1976 shot resumed.bmp"
+    keys 1993 10 Return       # the missile left on the rail, fired
+    echo "2010 shot fired2.bmp"
+    echo "2113 key Left Alt down"
+    echo "2115 key E press"   # eject
+    echo "2122 key Left Alt up"
+    echo "2320 shot ejected.bmp"
+    keys 3180 10 Return       # the menu after the ejection: end the flight
 } >"$work/second.script"
 code=$(run second)
 e2e_sane second

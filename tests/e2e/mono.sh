@@ -13,16 +13,16 @@ e2e_begin mono
 script='100 monoshot title.bmp
 650 mouse 586 439 1
 654 mouse 586 439 0
-1250 monoshot debug.bmp
-1260 key R press
-1270 key 7 press
-1400 monoshot radar.bmp
-1410 text &
-1420 key Left Alt down
-1422 key 7 press
-1426 key Left Alt up
-1500 monoshot view.bmp
-1510 quit'
+1290 monoshot debug.bmp
+1307 key R press
+1324 key 7 press
+1548 monoshot radar.bmp
+1565 text &
+1582 key Left Alt down
+1585 key 7 press
+1592 key Left Alt up
+1720 monoshot view.bmp
+1736 quit'
 
 fly() {  # fly NAME [ENV=VALUE ...]: the script in a fresh copy of the data; prints the exit status
     local name=$1

@@ -15,20 +15,20 @@ cp -r "$data" "$work/run"
 cat >"$work/run.script" <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1400 key W press
-1420 key 5 press
-1440 key O press
-1450 key Left Alt down
-1451 key U press
-1455 key Left Alt up
-1460 key T press
-1600 key Escape press
-1700 key Down press
-1710 key Down press
-1720 key Return press
-1800 key Down press
-1810 key Return press
-2100 key Return press
+1548 key W press
+1582 key 5 press
+1616 key O press
+1634 key Left Alt down
+1635 key U press
+1642 key Left Alt up
+1651 key T press
+1892 key Escape press
+1992 key Down press
+2002 key Down press
+2012 key Return press
+2092 key Down press
+2102 key Return press
+2392 key Return press
 SCRIPT
 e2e_fly "$work/run" run 10000
 e2e_saved "$work/run"

@@ -14,25 +14,25 @@ cp -r "$data" "$work/fly"
 cat >"$work/fly.script" <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1300 key R press
-1340 key P press
-1380 key 2 press
-1420 key 8 press
-1440 key 8 press
-1460 key 8 press
-1480 key ` press
-1500 key ] press
-1710 shot cockpit.bmp
-1720 key F8 press
-1760 shot target.bmp
-1770 key F1 press
-1800 key Escape press
-1900 key Down press
-1910 key Down press
-1920 key Return press
-2000 key Down press
-2010 key Return press
-2300 key Return press
+1376 key R press
+1444 key P press
+1513 key 2 press
+1582 key 8 press
+1616 key 8 press
+1651 key 8 press
+1685 key ` press
+1720 key ] press
+2081 shot cockpit.bmp
+2098 key F8 press
+2167 shot target.bmp
+2184 key F1 press
+2236 key Escape press
+2336 key Down press
+2346 key Down press
+2356 key Return press
+2436 key Down press
+2446 key Return press
+2736 key Return press
 SCRIPT
 e2e_fly "$work/fly" fly 10000
 e2e_saved "$work/fly"
@@ -77,10 +77,10 @@ cp -r "$data" "$work/off"
 cat >"$work/off.script" <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1710 shot cockpit.bmp
-1720 key F8 press
-1760 shot target.bmp
-1800 quit
+2081 shot cockpit.bmp
+2098 key F8 press
+2167 shot target.bmp
+2236 quit
 SCRIPT
 (cd "$work/off" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/off" GAME_MAX_TICKS=10000 \
     GAME_INPUT_SCRIPT="$work/off.script" "$game" skip_intro >/dev/null 2>"$work/off.err")

@@ -9,16 +9,16 @@ e2e_begin sound
 
 script='600 mouse 586 439 1
 604 mouse 586 439 0
-1200 key S press
-1400 key S press
-1600 joy throttle 1.0
-2200 key G press
-2400 key B press'
+1240 key S press
+1584 key S press
+1928 joy throttle 1.0
+2960 key G press
+3304 key B press'
 
 for run in 1 2; do
     rm -rf "$work/d" && cp -r "$data" "$work/d"
     printf '%s\n' "$script" >"$work/script"
-    (cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_MAX_TICKS=3000 \
+    (cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_MAX_TICKS=3600 \
         GAME_INPUT_SCRIPT="$work/script" GAME_SOUND_LOG="$work/log$run" "$game" skip_intro >/dev/null 2>"$work/err")
     code=$?
     [ "$code" = 124 ] || { cat "$work/err"; fail "run $run ended with $code, not at the tick limit"; }

@@ -24,31 +24,31 @@ printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"  # the sweep's fighters stay 
 cat >"$work/w.script" <<'SCRIPT'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1200 key 4 press
-1540 key Keypad 8 press
-1550 key Keypad 8 press
-1560 key Keypad 8 press
-1700 shot push.bmp
-1840 key Keypad 5 press
-1975 key Space down
-2050 shot strafe.bmp
-2150 key Space up
-2160 key Keypad 2 press
-2165 key Keypad 2 press
-2180 key Keypad 2 press
-2190 key Keypad 2 press
-2200 key Keypad 2 press
-2210 key Keypad 2 press
-2300 shot pullout.bmp
-2600 key Escape press
-2700 key Down press
-2710 key Down press
-2720 key Return press
-2800 key Down press
-2810 key Return press
-3100 key Return press
+1204 key 4 press
+1788 key Keypad 8 press
+1806 key Keypad 8 press
+1823 key Keypad 8 press
+2064 shot push.bmp
+2304 key Keypad 5 press
+2537 key Space down
+2666 shot strafe.bmp
+2838 key Space up
+2855 key Keypad 2 press
+2863 key Keypad 2 press
+2889 key Keypad 2 press
+2906 key Keypad 2 press
+2924 key Keypad 2 press
+2941 key Keypad 2 press
+3096 shot pullout.bmp
+3612 key Escape press
+3712 key Down press
+3722 key Down press
+3732 key Return press
+3812 key Down press
+3822 key Return press
+4112 key Return press
 SCRIPT
-e2e_fly "$work/w" w 3600
+e2e_fly "$work/w" w 5000
 e2e_saved "$work/w" "did the pass end in the ground?"
 e2e_keep "$work/w"
 python3 - "$save" <<'PY' || exit 1

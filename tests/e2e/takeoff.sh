@@ -8,10 +8,11 @@
 # off the ground, climbs, and leaves the height to the autopilot (a); TACAN on
 # (t), the autopilot takes the aircraft to the intercept point and circles
 # there; radar on, afterburner out, time compressed, the AIM-9 selected. Once
-# the MiG-21 fighter-bombers have passed (they bomb the hangars: the scripted
-# pilot is late), the next waypoint (w) sends the autopilot after them; the
-# radar locks the first one and the AIM-9 is fired on its tone and downs it.
-# Then the pilot ejects and ends the flight.
+# the MiG-21 fighter-bombers have passed (the scripted pilot is late), the next
+# waypoint (w) sends the autopilot after them; as the first one crosses ahead
+# the pilot steps to the AIM-120 (an AIM-9 fired on the radar's lock leaves
+# unguided), the radar locks the bomber and the AIM-120 downs it. Then the
+# pilot ejects and ends the flight.
 # The state is saved from the pause menu on the runway and after the kill;
 # both saves are read against the entity table's layout (the ownship's
 # position, height and speed, the bomber's state), and the pilot's career file
@@ -52,42 +53,43 @@ PY
     click 1800 586 439
     echo "1900 shot main.bmp"
     click 1950 586 439        # FLY: the flight starts about 550 ticks later
-    echo "2500 joy x 0"
-    echo "2500 joy y 0"
-    save_and_continue 2510    # on the runway, engine off
-    keys 2582 10 9            # engine start
-    echo "2600 shot ground.bmp"
-    keys 2662 10 '\' '\' '\'  # full afterburner; the brakes are off
-    echo "3400 shot roll.bmp"     # rolling down runway 36
-    echo "3722 joy y 0.5"         # rotate, at about 165 knots
-    echo "3760 shot rotate.bmp"
-    echo "3842 joy y 0.35"
-    echo "3900 shot liftoff.bmp"
-    keys 4012 10 g            # gear up
-    echo "4100 shot gearup.bmp"
-    echo "4162 joy y 0.15"
-    echo "4250 joy y 0"
-    keys 4260 10 a            # the autopilot holds the height, about 1,600 ft
-    echo "4300 shot climb.bmp"
-    keys 4410 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
-    keys 4430 10 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
+    echo "2504 joy x 0"
+    echo "2504 joy y 0"
+    save_and_continue 2521    # on the runway, engine off
+    keys 2601 10 9            # engine start
+    echo "2632 shot ground.bmp"
+    keys 2738 17 '\' '\' '\'  # full afterburner; the brakes are off
+    echo "4008 shot roll.bmp"     # rolling down runway 36
+    echo "4562 joy y 0.5"         # rotate, at about 165 knots
+    echo "4627 shot rotate.bmp"
+    echo "4768 joy y 0.35"
+    echo "4868 shot liftoff.bmp"
+    keys 5060 10 g            # gear up
+    echo "5212 shot gearup.bmp"
+    echo "5318 joy y 0.15"
+    echo "5470 joy y 0"
+    keys 5487 10 a            # the autopilot holds the height, about 1,600 ft
+    echo "5556 shot climb.bmp"
+    keys 5745 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
+    keys 5779 17 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
     # The autopilot circles the intercept point while the two MiG-21s pass on
     # their way to the field; the next waypoint, over the field, sends it
     # after them.
-    keys 7850 10 w
-    keys 9640 10 2            # the radar locks the bomber ahead; the seeker's tone follows
-    echo "9730 shot aimed.bmp"
-    keys 9738 10 Return       # fired with the tone
-    echo "9745 shot fired.bmp"
-    echo "9830 shot kill.bmp"     # the bomber hit
-    save_and_continue 9950    # the bomber down
-    echo "10100 key Left Alt down"
-    echo "10101 key E press"  # eject
-    echo "10105 key Left Alt up"
-    echo "10200 shot ejected.bmp"
-    keys 10700 10 Return      # the menu after the ejection: end the flight
+    keys 11662 10 w
+    keys 13900 10 3           # the AIM-120, which the radar's lock guides
+    keys 13990 10 2           # the radar locks the bomber ahead
+    echo "14070 shot aimed.bmp"
+    keys 14080 10 Return      # fired
+    echo "14090 shot fired.bmp"
+    echo "14240 shot kill.bmp"    # the bomber hit
+    save_and_continue 14445   # the bomber down
+    echo "14658 key Left Alt down"
+    echo "14660 key E press"  # eject
+    echo "14667 key Left Alt up"
+    echo "14830 shot ejected.bmp"
+    keys 15690 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(e2e_run "$c" fly 11500)
+code=$(e2e_run "$c" fly 16500)
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
@@ -130,7 +132,7 @@ if problems:
 print("takeoff: standing at %.0f ft, then at %.0f ft and %.0f kt %.0f s later" % (alt, alt2, speed2 * 0.5925, time2 - time))
 PY
 
-# The career: one active-duty mission, Homeguard, the pilot's own AIM-9 kill,
+# The career: one active-duty mission, Homeguard, the pilot's own AIM-120 kill,
 # ended by the ejection.
 python3 - "$pilot" <<'PY' || fail "the career file does not hold the flight"
 import struct, sys
@@ -157,9 +159,9 @@ for i in range(events):
     model = struct.unpack_from('<i', e, 16)[0]
     result = struct.unpack_from('<i', e, 56)[0]
     if shooter == 0: own.append((model, aimed, e[36], result))
-# The pilot's own kill: one AIM-9 (model 200) at the first bomber (slot 1, side
+# The pilot's own kill: one AIM-120 (model 201) at the first bomber (slot 1, side
 # 2), destroyed (result 16), counted among the enemy aircraft downed.
-assert own == [(200, 1, 2, 16)], "the ownship's shots %s" % own
+assert own == [(201, 1, 2, 16)], "the ownship's shots %s" % own
 assert enemy_ac == 1 and shots[0] == 1, "enemy aircraft downed %d, shots %s" % (enemy_ac, shots)
 PY
 for shot in missions main ground roll rotate liftoff gearup climb aimed fired kill ejected; do

@@ -14,23 +14,23 @@ cp -r "$data" "$work/data"
 cat >"$work/views.script" <<SCRIPT
 650 mouse 586 439 1
 654 mouse 586 439 0
-1500 shot $work/cockpit.bmp
-1510 key F2 press
-1600 shot $work/hud.bmp
-1610 key F5 press
-1800 shot $work/chase.bmp
-1810 key Right press
-2000 shot $work/chase_right.bmp
-2010 key F10 press
-2200 shot $work/recon.bmp
-2210 key F1 press
-2300 shot $work/back.bmp
-2400 key Escape press
-2500 key Down press
-2510 key Down press
-2520 key Down press
-2530 key Return press
-2830 key Return press
+1720 shot $work/cockpit.bmp
+1737 key F2 press
+1892 shot $work/hud.bmp
+1909 key F5 press
+2236 shot $work/chase.bmp
+2253 key Right press
+2580 shot $work/chase_right.bmp
+2597 key F10 press
+2924 shot $work/recon.bmp
+2941 key F1 press
+3096 shot $work/back.bmp
+3268 key Escape press
+3368 key Down press
+3378 key Down press
+3388 key Down press
+3398 key Return press
+3698 key Return press
 SCRIPT
 e2e_fly "$work/data" views 6000
 

@@ -15,32 +15,32 @@ e2e_poke "$work/w/qd_exp.dat" 445=1 446=1
 cat >"$work/w.script" <<'EOF'
 650 mouse 586 439 1
 654 mouse 586 439 0
-1300 key F press
-1310 key F press
-1320 key C press
-1330 key 3 press
-1340 key Return press
-1350 key 3 press
-1360 key Return press
-1370 key 3 press
-1380 key Space down
-1480 key Space up
-1490 shot after.bmp
-1500 key Z press
-1510 key Left Alt down
-1511 key X press
-1515 key Left Alt up
-1530 key Left Shift down
-1531 key D press
-1535 key Left Shift up
-1540 key D press
-1600 key Escape press
-1700 key Down press
-1710 key Down press
-1720 key Return press
-1800 key Down press
-1810 key Return press
-2100 key Return press
+1376 key F press
+1393 key F press
+1410 key C press
+1427 key 3 press
+1444 key Return press
+1462 key 3 press
+1479 key Return press
+1496 key 3 press
+1513 key Space down
+1685 key Space up
+1702 shot after.bmp
+1720 key Z press
+1737 key Left Alt down
+1739 key X press
+1745 key Left Alt up
+1771 key Left Shift down
+1773 key D press
+1780 key Left Shift up
+1788 key D press
+1892 key Escape press
+1992 key Down press
+2002 key Down press
+2012 key Return press
+2092 key Down press
+2102 key Return press
+2392 key Return press
 EOF
 e2e_fly "$work/w" w 10000
 e2e_saved "$work/w"

@@ -146,12 +146,20 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     std::memcpy(&f, &g_posted[0].payload[20], 4);
     EXPECT_FLOAT_EQ(f, 12.0f);  // the miss distance
 
-    // A hit on an aircraft out of play is ignored.
+    // A hit on an aircraft out of play does it no harm, but a shot aimed at it
+    // is still reported, as one at a target no longer in play (reason 17).
     g_posted.clear();
     entity_table.entity_state[2] = 0;
     hit(2, 2, 0, 0, 1.0f);
     EXPECT_EQ(entity_table.entity_state[2], 0);
     EXPECT_EQ(aircraft_table.ac_hit[1], 0);
+    ASSERT_EQ(g_posted.size(), 1u);
+    EXPECT_EQ(g_posted[0].module, module_skp);
+    EXPECT_EQ(g_posted[0].code, 2u);
+    EXPECT_EQ(i32_at(g_posted[0], 8), 17);
+    // A bomb's blast that only passes over it reports nothing.
+    g_posted.clear();
+    hit(2, 1, 0, 2, 1.0f);
     EXPECT_TRUE(g_posted.empty());
     entity_table.entity_state[2] = 1;
 

@@ -123,11 +123,17 @@ TEST_F(campaign_forces, instant_action_keeps_the_options_count_of_opponents_and_
             game_state.aircraft_count_setting = wanted;
             game_state.option_block[13] = 1;
             start(mission);
-            const int32_t n = aircraft_table.aircraft_count;
+            // The opponents come first in the file; a friendly (the Furball's
+            // wingman) may follow them.
+            int32_t n = 0;
+            while (n < aircraft_table.aircraft_count && entity_table.entity_side[aircraft_table.ac_slot[n]] == 2) ++n;
             ASSERT_GE(n, 4);  // more than the largest count, so there are always reserves
-            for (int32_t i = 0; i < n; ++i) {
+            for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
                 const int32_t slot = aircraft_table.ac_slot[i];
-                EXPECT_EQ(entity_table.entity_side[slot], 2) << "aircraft " << i;
+                if (i >= n) {
+                    EXPECT_EQ(entity_table.entity_side[slot], 1) << "aircraft " << i;
+                    continue;
+                }
                 EXPECT_EQ(aircraft[i].aggressive, 1) << "aircraft " << i;
                 EXPECT_GE(aircraft[i].ownship_track, 0) << "aircraft " << i;
             }

@@ -281,6 +281,73 @@ TEST_F(raster_test, with_a_z_buffer_the_nearer_draw_wins_whatever_the_order) {
     rw_material_destroy(plane);
 }
 
+TEST_F(raster_test, a_backdrop_is_its_colour_alone_and_everything_after_lies_in_front) {
+    // With a z-buffer, so that depth would hold across draws of one frame.
+    rw_device_close();
+    rw_device_requirement want{8, 0, 16, 0};
+    ASSERT_NE(rw_device_choose(&want, nullptr), nullptr);
+    ASSERT_EQ(rw_device_open("DOS"), 1);
+    rw_material* low = unlit(0, 0, 1);
+    rw_material* high = unlit(0, 1, 1);
+    rw_material* plane = unlit(1, 0, 0);
+    // A sky of two bands that do not overlap, the upper one nearer.
+    rw_clump* sky = rw_clump_create(0, 0);
+    auto band = [&](float y0, float y1, float depth, rw_material* m) {
+        std::vector<int32_t> idx;
+        for (const rw_vector& p : square(0, y0, 16, y1, depth)) idx.push_back(rw_clump_add_vertex(sky, p.x, p.y, p.z));
+        rw_polygon_set_material(rw_clump_add_polygon(sky, 4, idx.data()), m);
+    };
+    band(0, 7, 2, high);
+    band(7, 16, 30, low);
+    rw_clump* aircraft = polygon(square(4, 4, 12, 12, 50), plane);
+
+    // The same pixels as an ordinary draw of it.
+    begin();
+    draw(sky);
+    end();
+    std::vector<uint8_t> drawn(pixels(), pixels() + side * rw_camera_raster(cam)->stride);
+    begin();
+    rw_clump_render_backdrop(sky);
+    end();
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), pixels()));
+    EXPECT_EQ(at(8, 2), flat_of(0, 1, 1));
+    EXPECT_EQ(at(8, 12), flat_of(0, 0, 1));
+
+    // It leaves no depth: an aircraft drawn after it, farther than both bands,
+    // covers it without the depth being emptied (drawn after an ordinary draw
+    // of the sky, the sky hides it).
+    begin();
+    rw_clump_render_backdrop(sky);
+    draw(aircraft);
+    end();
+    EXPECT_EQ(at(8, 5), flat_of(1, 0, 0));
+    EXPECT_EQ(at(8, 10), flat_of(1, 0, 0));
+    EXPECT_EQ(at(1, 14), flat_of(0, 0, 1));
+    begin();
+    draw(sky);
+    draw(aircraft);
+    end();
+    EXPECT_EQ(at(8, 5), flat_of(0, 1, 1));
+
+    // Overlapping polygons of a backdrop go in their order, not by distance.
+    rw_clump* both = rw_clump_create(0, 0);
+    for (auto [depth, m] : {std::pair{2.0f, high}, std::pair{30.0f, low}}) {
+        std::vector<int32_t> idx;
+        for (const rw_vector& p : square(0, 0, 16, 16, depth)) idx.push_back(rw_clump_add_vertex(both, p.x, p.y, p.z));
+        rw_polygon_set_material(rw_clump_add_polygon(both, 4, idx.data()), m);
+    }
+    begin();
+    rw_clump_render_backdrop(both);
+    end();
+    EXPECT_EQ(at(8, 8), flat_of(0, 0, 1));
+    rw_clump_destroy(both);
+    rw_clump_destroy(sky);
+    rw_clump_destroy(aircraft);
+    rw_material_destroy(low);
+    rw_material_destroy(high);
+    rw_material_destroy(plane);
+}
+
 TEST_F(raster_test, colour_goes_through_the_tables_at_the_lit_level) {
     rw_vector toward{0, 0, -1};  // travelling away from the eye, onto the face
     rw_light* light = rw_light_create(rw_light_directional, &toward, 1.0f);

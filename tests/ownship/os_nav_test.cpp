@@ -621,6 +621,28 @@ TEST_F(OwnshipNav, RunwayFiguresOnTheIlsPage) {
     EXPECT_EQ(ded_lines()[2], "R 000 H 000 T 00:00");
 }
 
+// The page truncates the bearing, so the compass points must come out exact:
+// a runway due west reads 270, not 269.
+TEST_F(OwnshipNav, RunwayBearingsOnTheCompassPointsReadExactly) {
+    struct row {
+        double dn, de;
+        const char* heading;
+    };
+    const row rows[] = {
+        {1000.0, 0.0, "H 000"},    {1000.0, 1000.0, "H 045"},   {0.0, 1000.0, "H 090"},
+        {-1000.0, 0.0, "H 180"},   {-1000.0, -1000.0, "H 225"}, {0.0, -1000.0, "H 270"},
+        {1000.0, -1000.0, "H 315"}, {0.0, -60761.0, "H 270"},   {-60761.0, -60761.0, "H 225"},
+    };
+    const double north = 500000.0, east = 600000.0;
+    add_airbase("BASE", 1, {{"09", north, east, 0.0f, 1}});
+    for (const row& r : rows) {
+        set_ownship(north - r.dn, east - r.de, -1000.0f);
+        os_work.selected_airbase = -1;
+        command(56);
+        EXPECT_EQ(ded_lines()[2].substr(6, 5), r.heading) << r.dn << " " << r.de << ": " << ded_lines()[2];
+    }
+}
+
 TEST_F(OwnshipNav, IlsModeCommand) {
     add_airbase("BASE", 1, {{"09", 10000.0, 0.0, 0.0f, 0}, {"27", 10000.0, 0.0, 0.0f, 1}});
     os_work_block& w = os_work;

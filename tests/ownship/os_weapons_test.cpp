@@ -285,6 +285,16 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     EXPECT_NE(find(s, 1, 80), nullptr);
     EXPECT_EQ(+os_public.stores.gun_rounds, 505);
     EXPECT_EQ(+os_work.store_count[M61A1], 505);
+    // Frames of whole ticks (0.01 s each, as the frame time is made) fire
+    // 100 rounds a second, however short.
+    for (int32_t ticks : {1, 2, 3, 7, 10}) {
+        os_work.frame_dt = static_cast<float>(ticks) * 0.01f;
+        os_public.stores.gun_rounds = 505;
+        s = run(12);
+        EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, ticks}, 16)) << ticks;
+        EXPECT_EQ(+os_public.stores.gun_rounds, 505 - ticks) << ticks;
+    }
+    os_public.stores.gun_rounds = 505;
     // A 0.004 s frame: nothing sent, nothing taken.
     os_work.frame_dt = 0.004f;
     s = run(12);

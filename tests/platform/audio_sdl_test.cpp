@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #if __has_include(<SDL.h>)
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "platform/host/audio_sdl.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -33,7 +32,8 @@ void constant_mix(int16_t* out, int frames) {
 }
 
 TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
-    std::string file = "/tmp/game_audio_sdl_" + std::to_string(::getpid()) + ".raw";
+    const temp_folder dir("game_audio_sdl");
+    const std::string file = dir.file("out.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     // Nobody hears the file driver: the kit would not offer it as a card.
@@ -49,7 +49,6 @@ TEST(audio_sdl, the_device_pulls_mono_blocks_from_the_mixer) {
     EXPECT_GE(g_frames.load(), 4000);
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(file.c_str());
     // Mono 16-bit at the kit's rate, as the mixer wrote it. SDL's thread may
     // write silence before the device is unpaused (how much depends on the
     // machine's load), so only silence and the mixer's value may appear, and

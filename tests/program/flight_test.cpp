@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "audio/sound.h"
+#include "platform/host/host.h"
 #include "platform/kbc.h"
+#include "program/flight_loop.h"
+#include "shell/gamestate.h"
+#include "shell/menus.h"
 #include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "program/flight.h"
@@ -113,30 +120,43 @@ TEST_F(flight_frame_fixture, frame_time_comes_from_the_ticks_since_the_last_fram
     struct {
         int32_t ticks_seen;  // frame_ticks when the frame starts
         float real_dt;
-        int32_t count;
     } frames[] = {
-        {3, 0.03f, 3},   // two ticks since the last frame
-        {1, 0.01f, 1},   // none: the shortest frame
-        {10, 0.10f, 10}, // after entering the loop or a screen shot
-        {0, 0.10f, 10},  // zero keeps the previous frame time
-        {2, 0.02f, 2},
+        {3, 0.03f},   // three ticks since the last frame
+        {1, 0.01f},   // one: the shortest frame
+        {10, 0.10f},  // after entering the loop or a screen shot
+        {2, 0.02f},
+        {250, 2.50f},  // a long frame keeps its real length
     };
     for (const auto& f : frames) {
         frame_ticks = f.ticks_seen;
         flight_frame();
         EXPECT_FLOAT_EQ(game_state.real_dt, f.real_dt) << f.ticks_seen;
-        EXPECT_EQ(frame_tick_count, f.count);
-        EXPECT_EQ(frame_ticks.load(), 1);
+        EXPECT_EQ(frame_tick_count, f.ticks_seen);
+        EXPECT_EQ(frame_ticks.load(), 0);  // only ticks that really pass count towards the next
     }
+    // No tick since the last frame: the frame waits for the next one (here the
+    // headless clock's) and is 0.01 s long, not a frame of no time.
+    host_timer_start(audio_tick, 100);
+    const uint64_t before = host_tick_count();
+    frame_ticks = 0;
+    flight_frame();
+    host_timer_stop();
+    EXPECT_FLOAT_EQ(game_state.real_dt, 0.01f);
+    EXPECT_EQ(frame_tick_count, 1);
+    EXPECT_GT(host_tick_count(), before);
+
+    frame_ticks = 1;
     // A view re-selected for one frame is back to the cockpit after it.
     view_byte = 255;
     flight_frame();
     EXPECT_EQ(view_byte, 0);
+    frame_ticks = 1;
     view_byte = 4;
     flight_frame();
     EXPECT_EQ(view_byte, 4);
     // The frame publishes the compression factor that the tick adds.
     entity_table.time_compression = 4;  // the ownship's frame copies it into its HUD record
+    frame_ticks = 1;
     flight_frame();
     EXPECT_EQ(compression_factor.load(), 4);
 }
@@ -144,7 +164,7 @@ TEST_F(flight_frame_fixture, frame_time_comes_from_the_ticks_since_the_last_fram
 TEST_F(flight_frame_fixture, no_tick_is_lost_between_reading_and_resetting_the_count) {
     flight_start();
     constexpr int32_t ticks = 200000;
-    frame_ticks = 1;
+    frame_ticks = 0;
     std::atomic<bool> done{false};
     std::thread timer([&] {
         for (int32_t i = 0; i < ticks; ++i) audio_tick();
@@ -152,12 +172,80 @@ TEST_F(flight_frame_fixture, no_tick_is_lost_between_reading_and_resetting_the_c
     });
     int64_t counted = 0;
     while (!done) {
+        // Only this thread takes ticks away, so a count seen here is still
+        // there when the frame takes it.
+        if (frame_ticks.load() == 0) continue;
         flight_frame();
-        counted += frame_tick_count - 1;  // every frame starts from 1
+        counted += frame_tick_count;
     }
     timer.join();
-    counted += frame_ticks.load() - 1;
+    counted += frame_ticks.load();
     EXPECT_EQ(counted, ticks);
+}
+
+// The flying state of the loop, run against a timer thread that ticks 100
+// times a second of real time, as the window's does, with frames that take
+// little time (the loop would run at several hundred a second) and frames
+// that take several ticks (about 30 a second). The mission clock must follow
+// the ticks that really came: every tick once, none twice, and no frame
+// counted as time that did not pass. Measured against the ticks delivered,
+// not the wall clock, so that a loaded machine (a late timer thread, a frame
+// that stalls) changes the figures but not the outcome.
+TEST_F(flight_frame_fixture, the_mission_clock_keeps_the_timer_pace_at_any_frame_rate) {
+    struct {
+        const char* pace;
+        std::chrono::microseconds frame_work;  // time a pass spends besides the simulation
+    } paces[] = {{"fast", std::chrono::microseconds(0)}, {"slow", std::chrono::microseconds(33000)}};
+    constexpr int32_t run_ticks = 300;  // three seconds of the timer
+    host_timer_stop();  // the only ticks are the thread's
+    host_set_max_ticks(uint64_t{1} << 40);  // a wait for a tick runs the headless clock on meanwhile
+    for (const auto& p : paces) {
+        SCOPED_TRACE(p.pace);
+        flight_start();
+        std::atomic<int32_t> delivered{0};
+        std::atomic<bool> run{true};
+        std::thread timer([&] {
+            using clock = std::chrono::steady_clock;
+            auto next = clock::now() + std::chrono::milliseconds(10);
+            while (run) {
+                std::this_thread::sleep_until(next);
+                // A late wake-up still ticks once per period missed.
+                while (clock::now() >= next && run) {
+                    audio_tick();
+                    delivered.fetch_add(1);
+                    next += std::chrono::milliseconds(10);
+                }
+            }
+        });
+        flight_loop_enter();
+        const int32_t at_entry = delivered.load();
+        const float start = entity_table.mission_time;
+        const auto wall_start = std::chrono::steady_clock::now();
+        bool result = true;
+        int32_t frames = 0;
+        float shortest = 1e9f;
+        while (delivered.load() - at_entry < run_ticks && flight_state == 2) {
+            flight_state_step(0, result);
+            ++frames;
+            shortest = std::min(shortest, game_state.real_dt);
+            std::this_thread::sleep_for(p.frame_work);
+        }
+        run = false;
+        timer.join();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        ASSERT_EQ(flight_state, 2) << "the flight left the flying state";
+        // Ticks that came after the last frame took its count wait for the next frame.
+        const int32_t counted = delivered.load() - at_entry - frame_ticks.load();
+        const double expected = 0.10 + counted * 0.01;  // the first frame's at least 0.10 s
+        const double flown = entity_table.mission_time - start;
+        EXPECT_NEAR(flown, expected, expected * 0.02)
+            << frames << " frames, " << counted << " ticks, " << wall << " s of wall clock";
+        EXPECT_GE(shortest, 0.01f);
+        EXPECT_LE(frames, counted + 1);  // no frame without a tick
+        RecordProperty(std::string(p.pace) + "_frames", frames);
+        std::printf("%s pace: %d frames, %d ticks, %.3f s flown, %.3f s of wall clock\n", p.pace, frames, counted,
+                    flown, wall);
+    }
 }
 
 TEST_F(flight_frame_fixture, end_backs_up_the_pilot_file_before_scoring_and_restores_the_repeat) {

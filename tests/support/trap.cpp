@@ -1,7 +1,5 @@
 #include "tests/support/trap.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,31 +22,24 @@ trap_exit::trap_exit() {
 trap_exit::~trap_exit() { set_process_exit_hook(g_previous); }
 
 temp_drive::temp_drive() {
-    char tmpl[] = "/tmp/game_test_XXXXXX";
-    const char* p = ::mkdtemp(tmpl);
-    path_ = p ? p : "/tmp";
-    dos_set_data_root(path_);
+    dos_set_data_root(path());
     dos_set_current_drive('C');
 }
 
-temp_drive::~temp_drive() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-    dos_set_data_root("");
-}
+temp_drive::~temp_drive() { dos_set_data_root(""); }
 
 void temp_drive::write(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::path p = std::filesystem::path(path_) / relative;
+    std::filesystem::path p = std::filesystem::path(path()) / relative;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out << bytes;
 }
 
 std::string temp_drive::read(const std::string& relative) const {
-    std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
+    std::ifstream in(std::filesystem::path(path()) / relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool temp_drive::exists(const std::string& relative) const {
-    return std::filesystem::exists(std::filesystem::path(path_) / relative);
+    return std::filesystem::exists(std::filesystem::path(path()) / relative);
 }

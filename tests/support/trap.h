@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 // Thrown instead of ending the process while a trap_exit is alive.
 struct process_exit {
     int status;
@@ -33,12 +35,12 @@ class temp_drive {
 public:
     temp_drive();
     ~temp_drive();
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
     // Writes a file by its host-relative path ("pilots/x.lst").
     void write(const std::string& relative, const std::string& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
 
 private:
-    std::string path_;
+    temp_folder folder_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/mono.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "tests/support/temp_folder.h"
 #include "vo/mono.h"
 #include "vo/vo.h"
 
@@ -232,7 +234,9 @@ TEST_F(mono_test, without_an_adapter_nothing_is_drawn_and_nothing_fails) {
     }
     mono_frame();
     mono_blank_and_show();
-    EXPECT_FALSE(mono_dump_bmp("/tmp/never.bmp"));
+    const temp_folder dir("game_mono");
+    EXPECT_FALSE(mono_dump_bmp(dir.file("never.bmp").c_str()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // The heading stub ends at the truncated end point, not at the truncated
@@ -270,7 +274,7 @@ TEST_F(mono_test, heading_stubs_end_at_the_truncated_end_point) {
 // Each page from a canned record, against its golden picture: the 720 x 348
 // page as the headless "monoshot" writes it (tests/fixtures/mono/*.bmp). To
 // renew them after a deliberate change to a page, the font or the symbols, run
-// this test, look at each /tmp/mono_page_*.bmp it leaves behind
+// this test, look at each page it leaves behind in the folder it names
 // (tools/scripts/bmp2png.py turns one into a PNG), and copy them over the
 // fixtures.
 struct mono_pages : mono_test {
@@ -345,17 +349,18 @@ struct mono_pages : mono_test {
 TEST_F(mono_pages, every_page_matches_its_golden_picture) {
     canned();
     const char* names[6] = {"debug", "radar", "jtids", "stores", "nav", "damage"};
+    temp_folder dir("game_mono_pages");
     for (int p = 0; p < 6; ++p) {
         view_block.second_display_page = static_cast<uint8_t>(p);
         mono_clear_page(view_steps.mono_draw_page);
         mono_draw_page(mono_set);
         mono_toggle_page();
-        const std::string out = std::string("/tmp/mono_page_") + names[p] + ".bmp";
+        const std::string out = dir.file(std::string("mono_page_") + names[p] + ".bmp");
         ASSERT_TRUE(mono_dump_bmp(out.c_str()));
         const std::string golden = std::string(GAME_TEST_FIXTURES) + "/mono/" + names[p] + ".bmp";
         const bool same = read_file(out) == read_file(golden);
         EXPECT_TRUE(same) << names[p] << ": compare " << out << " with " << golden;
-        if (same) std::remove(out.c_str());
+        if (!same) dir.keep();
     }
 }
 
