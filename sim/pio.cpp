@@ -387,7 +387,10 @@ void pio_load() {
     s.ab_stage_limit = pio_afterburner_stages;
     const float start = pio_os_start_throttle();
     if (start > 0.0f) {
-        s.kb_steps = static_cast<int32_t>(std::trunc((start - 1.0f) * 25.0f));
+        // The start throttle comes from a mission or save file: the steps are
+        // held to the keyboard's range before they become a count.
+        const float steps = std::trunc((start - 1.0f) * 25.0f);
+        s.kb_steps = static_cast<int32_t>(std::clamp(steps, -1.0f * pio_throttle_steps, 1.0f * pio_throttle_steps));
         s.throttle_value = start;
     } else {
         s.kb_steps = 0;

@@ -192,5 +192,12 @@ kill_one() {  # N: killed at event N, then started again to the main page and qu
     rm -rf "$root"
 }
 points=$(seq 1 "$every" "$total"; echo "$total")
-for n in $(printf '%s\n' $points | sort -un); do kill_one "$n"; done
+jobs=${WRITES_KILL_JOBS:-1}  # kill runs at once
+run_point() { ( kill_one "$1" ) 2>"$work/kill$1.log" || touch "$work/failed$1"; }
+for n in $(printf '%s\n' $points | sort -un); do
+    run_point "$n" &
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+done
+wait
+for f in "$work"/failed*; do [ -e "$f" ] && { cat "$work/kill${f##*failed}.log"; fail "a killed write spoiled the player's files"; }; done
 echo "writes: $total write events, killed at $(printf '%s\n' $points | sort -un | wc -l) of them"

@@ -1,5 +1,8 @@
 #include "tests/fuzz/fuzz_support.h"
+
+#include <cstring>
 #include "sim/forces_data.h"
+#include "sim/os_state.h"
 #include "sim/bkp.h"
 
 #include <unistd.h>
@@ -95,4 +98,6 @@ void fuzz_fresh_world() {
     missile_table = missile_table_rec{};
     ac_count = 0;
     for (int32_t& s : ac_slots) s = 0;
+    std::memset(static_cast<void*>(&os_public), 0, sizeof os_public);
+    std::memset(static_cast<void*>(&os_work_area), 0, sizeof os_work_area);
 }

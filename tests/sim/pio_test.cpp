@@ -3,6 +3,8 @@
 // the gun trigger.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -695,6 +697,13 @@ TEST_F(pio_module, start_throttle_of_the_ownship_sets_the_keyboard_throttle) {
     key(0x2267);
     frame();
     EXPECT_FLOAT_EQ(pio_controls.throttle, 1.68f);
+    // A start throttle from a damaged file (found by the restore's fuzzer:
+    // 3.7e20) holds the steps to the keyboard's range.
+    for (float start : {3.72898e20f, std::numeric_limits<float>::infinity()}) {
+        os_public.head.start_throttle = start;
+        pio_load();
+        EXPECT_EQ(pio_state.kb_steps, pio_throttle_steps);
+    }
 }
 
 TEST_F(pio_module, after_ejection_the_controls_and_cursor_stay_and_the_gun_is_silent) {
