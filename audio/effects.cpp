@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "audio/cues.h"
 #include "audio/sfx.h"
 #include "audio/sound.h"
 #include "platform/sndkit/sndkit.h"
 #include "shell/gamestate.h"
-#include "audio/cues.h"
 
 sound_cue_block_rec sound_cue_block{};
 int32_t cue_selected_station = 0;
@@ -21,8 +21,8 @@ uint8_t sound_was_on = 0;
 namespace {
 
 int16_t fit16(int32_t v) {
-    return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 bool valid_effect(int32_t n) { return n >= 0 && n < effect_count; }
@@ -72,9 +72,9 @@ struct cue_sound {
     one_shot_def sound;
 };
 constexpr cue_sound cue_sounds[] = {
-    {2, {"4_2_02", 11000, 4, 41}},  {4, {"4_2_04", 8000, 6, 44}},   {5, {"4_2_05", 8000, 7, 1}},
-    {6, {"4_2_06", 8000, 8, 45}},   {7, {"4_2_07", 11000, 9, 0}},   {8, {"minor", 11000, 10, 46}},
-    {9, {"4_2_09", 11000, 11, 20}}, {10, {"4_2_10", 11000, 12, 19}}, {11, {"4_2_11", 8000, 13, 21}},
+    {2, {"4_2_02", 11000, 4, 41}},   {4, {"4_2_04", 8000, 6, 44}},    {5, {"4_2_05", 8000, 7, 1}},
+    {6, {"4_2_06", 8000, 8, 45}},    {7, {"4_2_07", 11000, 9, 0}},    {8, {"minor", 11000, 10, 46}},
+    {9, {"4_2_09", 11000, 11, 20}},  {10, {"4_2_10", 11000, 12, 19}}, {11, {"4_2_11", 8000, 13, 21}},
     {13, {"4_2_12", 11000, 14, 23}},
 };
 constexpr int missile_cue_byte = 12;
@@ -133,7 +133,10 @@ constexpr int first_threat_type = 2;
 constexpr int threat_type_count = 10;
 constexpr threat_tone threat_tones[threat_type_count][threat_level_count] = {
     {{"tws", 11000, 2500}, {"tws", 11000, 300}, {"eceptt", 11000, 0}, {"weoldsig", 11000, 0}, {"jamold", 11000, 0}},
-    {{"enedop", 11000, 2000}, {"enedop", 11000, 300}, {"doppler", 11000, 0}, {"wenewsig", 11000, 0},
+    {{"enedop", 11000, 2000},
+     {"enedop", 11000, 300},
+     {"doppler", 11000, 0},
+     {"wenewsig", 11000, 0},
      {"jamnew", 11000, 0}},
     {{"lssearch", 11000, 10000}, {"lssearch", 11000, 10000}, {"lssearch", 11000, 10000}, {}, {}},
     {{"mrsearch", 9500, 6000}, {"mrsearch", 9500, 6000}, {"mrsearch", 9500, 6000}, {}, {}},
@@ -354,8 +357,8 @@ void cockpit_sounds() {
             level <= threat_level_count) {
             const threat_tone& t = threat_tones[type - first_threat_type][level - 1];
             if (t.sample != nullptr)
-                steady(t.sample, audio_period(t.rate), threat_level_effect[level - 1], threat_level_priority[level - 1], tone_volume,
-                       t.retrig_time);
+                steady(t.sample, audio_period(t.rate), threat_level_effect[level - 1], threat_level_priority[level - 1],
+                       tone_volume, t.retrig_time);
         }
         stop_threat_tones(level);
     } else {

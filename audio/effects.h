@@ -9,7 +9,7 @@ struct effect_rec {
     int16_t index;    // sample number to play (slot + 1); 0 = not defined
     int16_t channel;  // 1..4 while it owns a channel
     int16_t period;
-    int16_t volume;   // 0..64
+    int16_t volume;  // 0..64
     int16_t retrig_pos;
     int16_t retrig_time;
     int16_t time;

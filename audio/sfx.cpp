@@ -32,7 +32,6 @@ bool g_beep_seen = false;
 
 constexpr int8_t step_table[16] = {-128, -64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
 
-
 // The name field of a header, taken as at most 32 characters.
 name_slot header_name(const uint8_t* field) {
     name_slot n{};
@@ -116,8 +115,7 @@ int32_t sfx_read_mix_sample(std::FILE* file, bool compressed) {
     uint32_t length = le32(h + 44);
     uint64_t data_bytes = compressed ? (static_cast<uint64_t>(length) + 1) / 2 : length;
     // The data must lie inside its chunk; a loop past the end is no loop.
-    if (chunk_length < sfx_sample_header_size || data_bytes > chunk_length - sfx_sample_header_size)
-        return sfx_damaged;
+    if (chunk_length < sfx_sample_header_size || data_bytes > chunk_length - sfx_sample_header_size) return sfx_damaged;
     if (length > INT32_MAX - sizeof(sfx_mix_record) - snd_sample_tail) return sfx_damaged;
     if (loop_start > length) loop_start = length;
 
@@ -126,8 +124,8 @@ int32_t sfx_read_mix_sample(std::FILE* file, bool compressed) {
     if (slot < 0) return slot;
     if (g_has_mix[static_cast<size_t>(slot)]) return sfx_ok;
 
-    auto* block = static_cast<uint8_t*>(
-        sfx_pool_alloc(static_cast<int32_t>(sizeof(sfx_mix_record) + length + snd_sample_tail)));
+    auto* block =
+        static_cast<uint8_t*>(sfx_pool_alloc(static_cast<int32_t>(sizeof(sfx_mix_record) + length + snd_sample_tail)));
     if (block == nullptr) return sfx_pool_full;
     auto* samples = reinterpret_cast<int8_t*>(block + sizeof(sfx_mix_record));
     if (compressed) {
@@ -145,7 +143,8 @@ int32_t sfx_read_mix_sample(std::FILE* file, bool compressed) {
         std::memset(tail, length > 0 ? samples[0] : 0, snd_sample_tail);
     } else {
         uint32_t loop_length = length - loop_start;
-        for (int i = 0; i < snd_sample_tail; ++i) tail[i] = samples[loop_start + static_cast<uint32_t>(i) % loop_length];
+        for (int i = 0; i < snd_sample_tail; ++i)
+            tail[i] = samples[loop_start + static_cast<uint32_t>(i) % loop_length];
     }
 
     sfx_mix_record rec{};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/cues.h"
 #include "audio/effects.h"
 #include "audio/sfx.h"
 #include "platform/keyboard.h"
@@ -13,8 +14,6 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "audio/cues.h"
-
 
 std::atomic<int32_t> audio_ticks{0};
 std::atomic<int32_t> frame_ticks{0};
@@ -65,7 +64,8 @@ bool audio_device_start() {
     snd_set_channels(sound_device_code, audio_channel_count);
     if (snd_init_devices(sound_device_code) != 0) {
         sound_device_code = 0;
-        std::printf("Music Device Failed to Initalise\nWe Suggest You Quit at the GUI\n and install your sound card correctly!\n");
+        std::printf(
+            "Music Device Failed to Initalise\nWe Suggest You Quit at the GUI\n and install your sound card correctly!\n");
         std::fflush(stdout);
         dos_read_char();
         return false;

@@ -2,13 +2,14 @@
 // frame through the op streams into the banked video memory, as in the frame
 // after a view change (every flag set) and in an ordinary frame (the window,
 // the HUD glass and a lamp), at full and at quarter render size.
+#include "cockpit/composer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/cockpit_view.h"
-#include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "platform/files.h"
 #include "platform/vesa.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-std::vector<uint8_t> g_raster(view_raster_row * view_raster_rows);
+std::vector<uint8_t> g_raster(view_raster_row* view_raster_rows);
 
 void set_up() {
     static bool done = false;

@@ -7,9 +7,9 @@
 
 #include "forces/ac.h"
 #include "platform/files.h"
+#include "program/modules.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
-#include "program/modules.h"
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"

@@ -19,6 +19,8 @@
 //                         module table): sim, forces, ownship, views, cockpit (HUD,
 //                         MFDs, panel, composer) and sound, in microseconds per frame
 // bench/README.md has the figures.
+#include "cockpit/frame.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +33,6 @@
 #include "audio/effects.h"
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
-#include "cockpit/frame.h"
 #include "frontend/frontend.h"
 #include "frontend/missions.h"
 #include "platform/files.h"

@@ -1,4 +1,6 @@
 // The 3D kit's rasteriser: time per frame, polygons and pixels per second.
+#include "platform/kit3d/kit3d.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <cstdint>
 #include <ctime>
 #include <vector>
-
-#include "platform/kit3d/kit3d.h"
 
 namespace {
 struct kit_session {
@@ -123,8 +123,7 @@ void layers_frame(benchmark::State& state, int triangles, bool textured) {
     }
     state.counters["polygons/s"] =
         benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pixels/s"] =
-        benchmark::Counter(2.0 * 640 * 481, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] = benchmark::Counter(2.0 * 640 * 481, benchmark::Counter::kIsIterationInvariantRate);
     rw_clump_destroy(c);
 }
 
@@ -180,7 +179,8 @@ world make_world() {
                 int idx = rw_clump_add_vertex(c, cx + ((v & 1) ? s : -s), (v & 2) ? h : 0, cz + ((v & 4) ? s : -s));
                 rw_clump_set_vertex_uv(c, idx, (v & 1) ? 1.0f : 0.0f, (v & 2) ? 0.0f : 1.0f);
             }
-            const int faces[6][4] = {{1, 0, 2, 3}, {4, 5, 7, 6}, {2, 6, 7, 3}, {0, 1, 5, 4}, {0, 4, 6, 2}, {5, 1, 3, 7}};
+            const int faces[6][4] = {{1, 0, 2, 3}, {4, 5, 7, 6}, {2, 6, 7, 3},
+                                     {0, 1, 5, 4}, {0, 4, 6, 2}, {5, 1, 3, 7}};
             rw_material* m = ((i + k) % 3 == 0) ? textured : lit;
             for (const auto& f : faces) {
                 const int32_t q[] = {base + f[0], base + f[1], base + f[2], base + f[3]};
@@ -221,8 +221,8 @@ void scene_frame(benchmark::State& state, int width, int height) {
     }
     state.counters["polygons/s"] =
         benchmark::Counter(static_cast<double>(w.polygons), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(width) * height,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_scene_640x481(benchmark::State& state) { scene_frame(state, 640, 481); }

@@ -35,7 +35,8 @@ void set_up() {
         ++ac_count;
         entity_table.entity_state[slot] = 1;
         entity_table.entity_side[slot] = static_cast<uint8_t>(1 + i % 2);
-        entity_table.entity_position[slot] = entity_position_rec{20000.0 * std::cos(a), 20000.0 * std::sin(a), -9000.0f};
+        entity_table.entity_position[slot] =
+            entity_position_rec{20000.0 * std::cos(a), 20000.0 * std::sin(a), -9000.0f};
         entity_table.entity_velocity[slot][0] = 400.0f;
     }
     os_public.panel.tacan_on = 1;

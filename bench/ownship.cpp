@@ -1,19 +1,20 @@
 // One ownship frame (the flight model's sub-step, slot 0 and the per-frame
 // systems) on the demo mission, flying a steady turn over the demo terrain.
+#include "ownship/ownship.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
-#include "program/modules.h"
-#include "sim/os_state.h"
+#include "forces/forces.h"
 #include "ownship/os_world.h"
 #include "platform/files.h"
+#include "program/modules.h"
 #include "shell/gamestate.h"
-#include "sim/pio.h"
 #include "sim/bkp.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
+#include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 

@@ -9,10 +9,10 @@
 #include "forces/forces.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
-#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/terrain.h"
 
 namespace {

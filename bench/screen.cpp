@@ -1,12 +1,13 @@
 // The screen's hot paths: showing the whole back buffer through the banked
 // window, a clipped sprite blit with a transparent colour, a full-width fill.
+#include "shell/screen.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "platform/vesa.h"
 #include "shell/memstack.h"
-#include "shell/screen.h"
 
 namespace {
 void set_up() {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "program/modules.h"
 #include "platform/files.h"
+#include "program/modules.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"

@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "cockpit/cockpit.h"
-#include "tools/demo_world.h"
+#include "forces/forces.h"
 #include "frontend/frontend.h"
+#include "ownship/ownship.h"
 #include "platform/files.h"
 #include "render/group.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "shell/gamestate.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "tools/demo_world.h"
 
 namespace {
 

@@ -71,7 +71,8 @@ void vertical_bar(int32_t a) {
 
 void ils_bars(float r) {
     const float lat = os_public.panel.panel_ils_lateral, vert = os_public.panel.panel_ils_vertical;
-    const int32_t a = clamp_i(std::isfinite(lat) ? lat * 29.0 : 0.0), b = clamp_i(std::isfinite(vert) ? vert * 29.0 : 0.0);
+    const int32_t a = clamp_i(std::isfinite(lat) ? lat * 29.0 : 0.0),
+                  b = clamp_i(std::isfinite(vert) ? vert * 29.0 : 0.0);
     const double px = 320 + a, py = 303 + b, cr = std::cos(r * deg), sr = std::sin(r * deg);
     if (sr != 0.0 && std::fabs(cr / sr) < 30.0) clipped_bar(px, py, cr / sr);
     else vertical_bar(a);
@@ -170,10 +171,10 @@ void hsi_draw() {
     const double hd = H * deg;
     for (int i = 0; i < 6; ++i) {
         const double a = i * 0.5235987756666667 + hd + 1.570796327, c = std::cos(a), s = std::sin(a);
-        draw_line(321 + static_cast<int32_t>(38 * c), 425 - static_cast<int32_t>(38 * s), 321 + static_cast<int32_t>(42 * c),
-                  425 - static_cast<int32_t>(42 * s), rose_colour);
-        draw_line(321 - static_cast<int32_t>(38 * c), 425 + static_cast<int32_t>(38 * s), 321 - static_cast<int32_t>(42 * c),
-                  425 + static_cast<int32_t>(42 * s), rose_colour);
+        draw_line(321 + static_cast<int32_t>(38 * c), 425 - static_cast<int32_t>(38 * s),
+                  321 + static_cast<int32_t>(42 * c), 425 - static_cast<int32_t>(42 * s), rose_colour);
+        draw_line(321 - static_cast<int32_t>(38 * c), 425 + static_cast<int32_t>(38 * s),
+                  321 - static_cast<int32_t>(42 * c), 425 + static_cast<int32_t>(42 * s), rose_colour);
     }
     struct pt {
         double x, y;
@@ -189,15 +190,28 @@ void hsi_draw() {
     };
     letter({{-3, 25}, {-3, 35}, {3, 25}, {3, 35}}, {{0, 1}, {1, 2}, {2, 3}});
     letter({{25, -3}, {25, 3}, {30, 3}, {30, 0}, {35, 3}, {35, -3}}, {{0, 1}, {1, 4}, {2, 3}, {4, 5}});
-    letter({{-3, -33}, {-1, -35}, {1, -35}, {3, -33}, {3, -31}, {1, -29}, {-1, -29}, {-3, -27}, {-3, -25}, {-1, -23}, {1, -23}, {3, -25}},
+    letter({{-3, -33},
+            {-1, -35},
+            {1, -35},
+            {3, -33},
+            {3, -31},
+            {1, -29},
+            {-1, -29},
+            {-3, -27},
+            {-3, -25},
+            {-1, -23},
+            {1, -23},
+            {3, -25}},
            {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}});
     letter({{-35, -5}, {-25, -2}, {-35, 0}, {-25, 2}, {-35, 5}}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
     const double q = 1.570796327 - (C * deg - hd);
     const double cq = std::cos(q), sq = std::sin(q), cp = std::cos(q + 1.570796327), sp = std::sin(q + 1.570796327);
     auto T = [](double v) { return static_cast<int32_t>(v); };
     draw_line(321 + T(25 * cq), 425 - T(25 * sq), 321 + T(42 * cq), 425 - T(42 * sq), rose_colour);
-    draw_line(321 + T(42 * cq), 425 - T(42 * sq), 321 + T(35 * cq) + T(4 * cp), 425 - T(35 * sq) - T(4 * sp), rose_colour);
-    draw_line(321 + T(42 * cq), 425 - T(42 * sq), 321 + T(35 * cq) - T(4 * cp), 425 - T(35 * sq) + T(4 * sp), rose_colour);
+    draw_line(321 + T(42 * cq), 425 - T(42 * sq), 321 + T(35 * cq) + T(4 * cp), 425 - T(35 * sq) - T(4 * sp),
+              rose_colour);
+    draw_line(321 + T(42 * cq), 425 - T(42 * sq), 321 + T(35 * cq) - T(4 * cp), 425 - T(35 * sq) + T(4 * sp),
+              rose_colour);
     draw_line(321 - T(25 * cq), 425 + T(25 * sq), 321 - T(42 * cq), 425 + T(42 * sq), rose_colour);
     const float dev = os_public.panel.panel_course_dev;
     const double e = std::isfinite(dev) ? std::clamp(dev * 2.0, -40.0, 40.0) : 0.0;

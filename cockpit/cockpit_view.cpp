@@ -54,7 +54,8 @@ void read_view_file(const char* text) {
         if (got == 0) fatal_error("Error in num items in cockpit.vew file !");
         char* end = nullptr;
         const float value = got == 5 ? std::strtof(items[4], &end) : 0.0f;
-        if (got < 5 || end == items[4] || *end != 0 || !std::isfinite(value)) fatal_error("Error in cockpit.vew file !");
+        if (got < 5 || end == items[4] || *end != 0 || !std::isfinite(value))
+            fatal_error("Error in cockpit.vew file !");
         std::strcpy(cockpit_top[v].picture_name, items[0]);
         std::strcpy(cockpit_bottom[v].picture_name, items[1]);
         std::strcpy(cockpit_top[v].mask_name, items[2]);

@@ -145,8 +145,10 @@ struct family {
                 case op_end: return;
                 default: {
                     int k;
-                    if (code >= op_area_first && code <= op_area_last && code % 4 == 0) k = static_cast<int>(code / 4) - 10;
-                    else if (code >= op_area46 && code <= op_area48 && code % 4 == 0) k = static_cast<int>(code / 4) - 12;
+                    if (code >= op_area_first && code <= op_area_last && code % 4 == 0)
+                        k = static_cast<int>(code / 4) - 10;
+                    else if (code >= op_area46 && code <= op_area48 && code % 4 == 0)
+                        k = static_cast<int>(code / 4) - 12;
                     else return;  // not an op: nothing more of this stream is trusted
                     if (redraw_flags[k]) put_cockpit(2 * n);
                     else advance(2 * n);
@@ -187,8 +189,9 @@ void compose_screen() {
         const uint8_t* view = raster - shift;
         const int32_t bytes = view_raster_row * view_raster_rows;
         compose_half(render_size, cockpit_top[cv].stream, view, back_buffer, 0, raster, bytes);
-        compose_half(render_size, cockpit_bottom[cv].stream, view + (vf == 1 ? half_screen_bytes : half_screen_bytes / 2),
-                     back_buffer + half_screen_bytes, 1, raster, bytes);
+        compose_half(render_size, cockpit_bottom[cv].stream,
+                     view + (vf == 1 ? half_screen_bytes : half_screen_bytes / 2), back_buffer + half_screen_bytes, 1,
+                     raster, bytes);
     }
     clear_redraw_flags();
     vesa_frame_shown();

@@ -29,8 +29,8 @@ int32_t render_size_vertical();
 // Runs one stream over one screen half (pass 0 top, 1 bottom) with the family
 // of the render size (0..3). `view` is where the half's first view row starts;
 // the reads stay inside [raster, raster + raster_bytes).
-void compose_half(int32_t render_size, const uint16_t* stream, const uint8_t* view, const uint8_t* cockpit, int32_t pass,
-                  const uint8_t* raster, int32_t raster_bytes);
+void compose_half(int32_t render_size, const uint16_t* stream, const uint8_t* view, const uint8_t* cockpit,
+                  int32_t pass, const uint8_t* raster, int32_t raster_bytes);
 // Both halves of the current cockpit view over the main view raster, then the
 // flags are cleared and the frame is shown.
 void compose_screen();

@@ -6,17 +6,17 @@
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "cockpit/overlay.h"
-#include "shell/mission_names.h"
-#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/group.h"
-#include "render/route_marks.h"
 #include "render/light.h"
 #include "render/object.h"
+#include "render/route_marks.h"
 #include "render/view.h"
 #include "render/visuals.h"
 #include "shell/gamestate.h"
+#include "shell/mission_names.h"
 #include "shell/screen.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 
@@ -45,7 +45,8 @@ view_geometry main_viewport(int32_t cv) {
     int32_t y = std::clamp<int32_t>(r.y, 0, screen_height);
     int32_t w = std::clamp<int32_t>(r.width, 0, screen_width - x);
     int32_t h = std::clamp<int32_t>(r.height, 0, screen_height - y);
-    return view_geometry{x, y, w, h, render_size_horizontal(), render_size_vertical(), cockpit_vertical_value, 0.0f, 1.0};
+    return view_geometry{x,    y,  w, h, render_size_horizontal(), render_size_vertical(), cockpit_vertical_value,
+                         0.0f, 1.0};
 }
 }  // namespace
 
@@ -72,7 +73,8 @@ void flight_view_setup() {
     // Every object of the grid is kept as well, until the world loading keeps
     // only the route's.
     for (int32_t c = -1; c <= terrain_grid_width(0); ++c)
-        for (int32_t r = -1; r <= terrain_grid_height(0); ++r) group_flags_set(terrain_grid_object(c, r), group_mission_world);
+        for (int32_t r = -1; r <= terrain_grid_height(0); ++r)
+            group_flags_set(terrain_grid_object(c, r), group_mission_world);
     main_camera = group_camera_open(640, 481, 0);
     video_camera = group_camera_open(140, 140, 1);
     overlay_camera = group_camera_open(64, 64, 2);

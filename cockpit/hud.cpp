@@ -26,9 +26,9 @@ picture_rec hud_pictures[hud_picture_count] = {
     {0, 0, 0, nullptr, "cd:cockpit\\maoaup.bmp"},   {0, 0, 0, nullptr, "cd:cockpit\\maoazero.bmp"},
     {0, 0, 0, nullptr, "cd:cockpit\\mnws.bmp"},     {0, 0, 0, nullptr, "cd:cockpit\\hudwarn.bmp"},
 };
-const char* const hud_mode_names[21] = {"NAV", "ILS",  "SRM",   "MRM",   "EEGS",  "CCIP", "EO",
-                                        "ARM", "STRF", "XXX",   "A9",    "A120",  "AGM65", "AGM88",
-                                        "GBU10", "MK82", "MK84", "MK20", "CBU72", "B61",  "M61"};
+const char* const hud_mode_names[21] = {"NAV",   "ILS",  "SRM",  "MRM",  "EEGS",  "CCIP",  "EO",
+                                        "ARM",   "STRF", "XXX",  "A9",   "A120",  "AGM65", "AGM88",
+                                        "GBU10", "MK82", "MK84", "MK20", "CBU72", "B61",   "M61"};
 
 namespace {
 
@@ -52,8 +52,8 @@ void set_centre() {
 }
 
 using mode_routine = void (*)();
-constexpr mode_routine mode_routines[9] = {hud_mode_nav, hud_mode_ils, hud_mode_srm, hud_mode_mrm, hud_mode_eegs,
-                                           hud_mode_ccip, hud_mode_eo, hud_mode_arm, hud_mode_strf};
+constexpr mode_routine mode_routines[9] = {hud_mode_nav,  hud_mode_ils, hud_mode_srm, hud_mode_mrm, hud_mode_eegs,
+                                           hud_mode_ccip, hud_mode_eo,  hud_mode_arm, hud_mode_strf};
 
 // A menu: its list, then a box around the item under the cursor. The items
 // get a dark band behind them so that they read over any picture: a bright
@@ -110,9 +110,7 @@ bool heading_tape_shown() {
 
 }  // namespace
 
-const hud_symbol_rec& hud_rec() {
-    return ownship_view_ptrs.hud != nullptr ? *ownship_view_ptrs.hud : g_no_hud;
-}
+const hud_symbol_rec& hud_rec() { return ownship_view_ptrs.hud != nullptr ? *ownship_view_ptrs.hud : g_no_hud; }
 
 int32_t hud_point_x(float u) { return hud_state.x0 + static_cast<int32_t>((u + 1.0f) * 107.0f + 0.5f); }
 int32_t hud_point_y(float v) { return hud_state.y0 + static_cast<int32_t>((-v - 1.0f) * 90.0f + 1.0f); }

@@ -6,10 +6,10 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/textlist.h"
-#include "sim/os_state.h"
 #include "shell/draw.h"
 #include "shell/image.h"
+#include "shell/textlist.h"
+#include "sim/os_state.h"
 
 constexpr int32_t hud_colour_entry = 223;
 constexpr int hud_picture_count = 12;
@@ -32,8 +32,8 @@ enum hud_picture : int {
 };
 
 struct hud_state_rec {
-    int32_t x0, y0;  // origin: the lower-left pixel of the window
-    int32_t cx, cy;  // centre
+    int32_t x0, y0;       // origin: the lower-left pixel of the window
+    int32_t cx, cy;       // centre
     float pitch_scale;    // pixels a degree of the ladder
     float heading_scale;  // pixels a degree of the heading tape
     picture_font font;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cockpit/hud_frame.h"
 #include "cockpit/hud.h"
+#include "cockpit/hud_frame.h"
 #include "shell/draw.h"
 #include "shell/error.h"
 #include "shell/screen.h"

@@ -38,7 +38,9 @@ void range_arc(int32_t x, int32_t y, double end_degrees, int32_t tick_outer, dou
              trunc_i(x + tick_outer * std::cos(e) + round), trunc_i(y + tick_outer * std::sin(e) + round));
 }
 
-double range_feet(float nm) { return std::min(std::max(0.0, static_cast<double>(fin(nm, 1.0e6f)) * feet_per_nm), ring_feet_max); }
+double range_feet(float nm) {
+    return std::min(std::max(0.0, static_cast<double>(fin(nm, 1.0e6f)) * feet_per_nm), ring_feet_max);
+}
 
 }  // namespace
 

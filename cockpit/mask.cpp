@@ -7,7 +7,7 @@
 #include "shell/memstack.h"
 
 const uint8_t mask_colours[mask_colour_count] = {
-    2,  3,  4,  5,  6,  9,  10, 14, 16, 19, 24, 26, 29, 32, 36, 37,  38,  40,  42,  44,  45,  46,  51,  53,  54,
+    2,  3,  4,  5,  6,  9,  10, 14, 16, 19, 24, 26, 29,  32,  36,  37,  38,  40,  42,  44,  45,  46,  51,  53,  54,
     55, 58, 60, 62, 66, 69, 73, 78, 80, 83, 87, 99, 102, 108, 111, 116, 121, 126, 131, 148, 150, 152, 160, 184, 185,
 };
 
@@ -102,7 +102,8 @@ int32_t rle_stream_words(const uint16_t* stream) {
     return n + 2;
 }
 
-uint16_t* rle_encode_mask(const uint8_t* pixels, int32_t window_colour, int32_t width, int32_t rows, window_rect* rect) {
+uint16_t* rle_encode_mask(const uint8_t* pixels, int32_t window_colour, int32_t width, int32_t rows,
+                          window_rect* rect) {
     auto* scratch = static_cast<uint16_t*>(lmalloc(rle_scratch_words * sizeof(uint16_t)));
     encoder e{scratch};
     int32_t rx = 640, ry = 480, right = 0, last_row = -1;

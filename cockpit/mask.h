@@ -24,8 +24,8 @@ enum : uint16_t {
     op_view_208 = 32,
     op_view_480 = 36,
     op_hud = 40,
-    op_area_first = 44,   // area 1
-    op_area_last = 220,   // area 45
+    op_area_first = 44,  // area 1
+    op_area_last = 220,  // area 45
     op_bank_bottom = 224,
     op_skip_bottom = 228,
     op_area46 = 232,

@@ -64,9 +64,9 @@ struct corner_row {
 };
 constexpr corner_row top_corners[14] = {{94, 452}, {92, 457}, {90, 461}, {88, 465}, {87, 467}, {86, 469}, {85, 471},
                                         {84, 473}, {83, 474}, {83, 475}, {82, 476}, {82, 477}, {81, 478}, {81, 478}};
-constexpr corner_row bottom_corners[15] = {{81, 479}, {81, 479}, {81, 479}, {82, 477}, {82, 477}, {83, 476},
-                                           {83, 475}, {84, 474}, {85, 472}, {86, 470}, {87, 468}, {88, 466},
-                                           {89, 463}, {91, 459}, {94, 456}};
+constexpr corner_row bottom_corners[15] = {{81, 479}, {81, 479}, {81, 479}, {82, 477}, {82, 477},
+                                           {83, 476}, {83, 475}, {84, 474}, {85, 472}, {86, 470},
+                                           {87, 468}, {88, 466}, {89, 463}, {91, 459}, {94, 456}};
 
 picture_font font_of(const picture_rec& p, int32_t glyph_width) {
     return picture_font{glyph_width, p.height, (p.width + 3) & ~3, 0, p.pixels};
@@ -205,8 +205,8 @@ void mfd_setup() {
 }
 
 void mfd_release() {
-    for (picture_rec* p : {&g_font_pictures[0], &g_font_pictures[1], &g_font_pictures[2], &mfd_radar_symbols,
-                           &mfd_big_radar_symbols})
+    for (picture_rec* p :
+         {&g_font_pictures[0], &g_font_pictures[1], &g_font_pictures[2], &mfd_radar_symbols, &mfd_big_radar_symbols})
         if (p->pixels != nullptr) image_unload_image(p->slot, 255), *p = picture_rec{};
     if (g_face != nullptr) mfree(g_face);
     g_face = nullptr;
@@ -435,7 +435,8 @@ void mfd_paste_video(int32_t x, int32_t y) {
     auto row = [&](int32_t dest_row, int32_t source_row, int32_t c0, int32_t c1) {
         const int32_t dy = y + dest_row, dx = x + c0;
         if (dy < 0 || dy >= screen_height || dx < 0 || x + c1 >= screen_width) return;
-        std::memcpy(back_buffer + dy * back_buffer_width + dx, src + source_row * 140 + c0, static_cast<size_t>(c1 - c0 + 1));
+        std::memcpy(back_buffer + dy * back_buffer_width + dx, src + source_row * 140 + c0,
+                    static_cast<size_t>(c1 - c0 + 1));
     };
     row(1, 0, 4, 135);
     row(2, 1, 2, 137);

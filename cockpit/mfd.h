@@ -33,10 +33,10 @@ extern int32_t mfd_left_x, mfd_left_y, mfd_right_x, mfd_right_y;
 extern int32_t mfd_last_page[2];
 // Text workspaces of the pages: stores names and counts, steerpoint values,
 // data-link targets.
-extern char* mfd_stores_text;   // 13 x 64
-extern char* mfd_stores_b_text; // 9 x 64
-extern char* mfd_nav_text;      // 12 x 64
-extern char* mfd_jtids_text;    // 11 x 64
+extern char* mfd_stores_text;    // 13 x 64
+extern char* mfd_stores_b_text;  // 9 x 64
+extern char* mfd_nav_text;       // 12 x 64
+extern char* mfd_jtids_text;     // 11 x 64
 
 // Half-size of a display: 70 on the panel, 240 full-screen.
 int32_t mfd_half_size();
@@ -59,7 +59,8 @@ int mfd_wrap_message(const char* text, char (*lines)[21], int max_lines);
 // The pages.
 int count_leading_blanks(int32_t value, int n);
 void mfd_radar_mode_text(int32_t x, int32_t y, const picture_font* font, int32_t mode);
-void mfd_radar_scales(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t tick, int32_t size, const picture_font* font);
+void mfd_radar_scales(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t tick, int32_t size,
+                      const picture_font* font);
 void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const picture_font* second);
 void draw_stores_mfd(int32_t x, int32_t y, const picture_font* font);
 void mfd_stores_box(int32_t item, int32_t x, int32_t y, const picture_font* font);

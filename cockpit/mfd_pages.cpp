@@ -16,7 +16,7 @@ namespace {
 char* text_of(char* workspace, int i) { return workspace + i * mfd_text_size; }
 
 const char* const weapon_names[12] = {"----", "AIM9", "AIM120", "AGM65", "AGM88", "GBU10",
-                                      "MK82", "MK84", "MK20", "CBU72", "B61",  "M61A1"};
+                                      "MK82", "MK84", "MK20",   "CBU72", "B61",   "M61A1"};
 // Kinds outside the table show as an empty station.
 const char* weapon_name(int kind) { return kind >= 0 && kind < 12 ? weapon_names[kind] : weapon_names[0]; }
 
@@ -114,7 +114,8 @@ void mfd_pages_link() {
     for (int i = 0; i < 12; ++i) {
         g_nav[i] = unit_text_item{nav_u[i], nav_v[i], mfd_nav_text != nullptr ? text_of(mfd_nav_text, i) : nullptr,
                                   i < 11 ? &g_nav[i + 1] : &g_nav_labels[0]};
-        g_nav_labels[i] = unit_text_item{label_u[i], nav_v[i], nav_label_texts[i], i < 11 ? &g_nav_labels[i + 1] : nullptr};
+        g_nav_labels[i] =
+            unit_text_item{label_u[i], nav_v[i], nav_label_texts[i], i < 11 ? &g_nav_labels[i + 1] : nullptr};
     }
 
     g_systems_title.next = &g_systems[0];
@@ -144,7 +145,9 @@ void draw_stores_mfd(int32_t x, int32_t y, const picture_font* font) {
     for (int i = 0; i < 9; ++i) {
         std::snprintf(text_of(mfd_stores_text, i), mfd_text_size, "%s", weapon_name(r.stations[i].station_kind));
         if (r.stations[i].station_kind == 0) text_of(mfd_stores_b_text, i)[0] = 0;
-        else std::snprintf(text_of(mfd_stores_b_text, i), mfd_text_size, "%d", static_cast<int>(r.stations[i].station_count));
+        else
+            std::snprintf(text_of(mfd_stores_b_text, i), mfd_text_size, "%d",
+                          static_cast<int>(r.stations[i].station_count));
     }
     auto wrap = [&](int i) {
         char count[mfd_text_size - 2];
@@ -201,7 +204,9 @@ void mfd_page_steerpoint(int32_t x, int32_t y, const picture_font* font) {
         std::snprintf(text_of(mfd_nav_text, 9), mfd_text_size, "%d", static_cast<int>(r.distance_nm));
         const int32_t b = r.relative_bearing_deg;
         if (b > 0) std::snprintf(text_of(mfd_nav_text, 10), mfd_text_size, "%3d R", static_cast<int>(b));
-        else if (b < 0) std::snprintf(text_of(mfd_nav_text, 10), mfd_text_size, "%3d L", static_cast<int>(-static_cast<int64_t>(b)));
+        else if (b < 0)
+            std::snprintf(text_of(mfd_nav_text, 10), mfd_text_size, "%3d L",
+                          static_cast<int>(-static_cast<int64_t>(b)));
         else std::snprintf(text_of(mfd_nav_text, 10), mfd_text_size, "0");
         std::snprintf(text_of(mfd_nav_text, 11), mfd_text_size, "%d", static_cast<int>(r.required_speed_kt));
     } else {
@@ -242,7 +247,8 @@ void draw_jtids(int32_t x, int32_t y, const picture_font* first, const picture_f
         const int glyph = base + (t.aspect >= 0 && t.aspect <= 7 ? t.aspect : 0);
         target_text[i][0] = symbol_chars[glyph];
         target_text[i][1] = 0;
-        g_jtids_targets[i] = unit_text_item{t.right, -t.ahead, target_text[i], i + 1 < count ? &g_jtids_targets[i + 1] : nullptr};
+        g_jtids_targets[i] =
+            unit_text_item{t.right, -t.ahead, target_text[i], i + 1 < count ? &g_jtids_targets[i + 1] : nullptr};
     }
     if (count > 0) mfd_draw_text_list(x, y, &g_jtids_targets[0], symbols);
     g_extra_symbol[0][0] = symbol_chars[25];

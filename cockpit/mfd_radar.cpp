@@ -14,7 +14,8 @@
 
 namespace {
 
-const char* const mode_names[11] = {"stby", "rws ", "tws ", "sam ", "stt ", "acm ", "agr ", "gm  ", "ftt ", "gmti", "gmtt"};
+const char* const mode_names[11] = {"stby", "rws ", "tws ", "sam ", "stt ", "acm ",
+                                    "agr ", "gm  ", "ftt ", "gmti", "gmtt"};
 
 struct geometry {
     int32_t x, y, r, cx, cy;
@@ -26,7 +27,8 @@ struct geometry {
 
 geometry geometry_of(int32_t x, int32_t y) {
     if (mfd_panel_mode == 2)
-        return {x, y, 240, x + 240, y + 240, 17, 41, x + 100, 20, 2, 10, 13, x + 20, y + 440, &mfd_big_radar_symbols, 30};
+        return {x, y, 240, x + 240, y + 240, 17, 41, x + 100, 20, 2, 10, 13, x + 20, y + 440, &mfd_big_radar_symbols,
+                30};
     return {x, y, 70, x + 70, y + 70, 2, 10, x + 22, 8, 1, 4, 4, x + 10, y + 120, &mfd_radar_symbols, 15};
 }
 
@@ -260,8 +262,8 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
         const picture_font* f = full ? second : first;
         const int32_t col = full ? 864 : 336, bw = full ? 31 : 11, bh = full ? 27 : 8;
         if (f->pixels != nullptr && col + bw <= f->row_length && bh <= f->glyph_height)
-            blit_clipped(full ? x + R - 15 : x + R - 5, full ? y + R - 2 : y + R, f->pixels, col, 0, bw, bh, f->row_length,
-                         f->key);
+            blit_clipped(full ? x + R - 15 : x + R - 5, full ? y + R - 2 : y + R, f->pixels, col, 0, bw, bh,
+                         f->row_length, f->key);
     }
     // 17: inverted T.
     if (r.steer_shown) {
@@ -300,7 +302,8 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
             for (int k = 1; k <= 3; ++k)
                 draw_circle(g.cx, y + 2 * R - 1, static_cast<float>(R * k * 0.49 + 0.5), mfd_colour);
         } else {
-            const int32_t half = r.ground_width == 10 || r.ground_width == 30 || r.ground_width == 60 ? r.ground_width : 60;
+            const int32_t half =
+                r.ground_width == 10 || r.ground_width == 30 || r.ground_width == 60 ? r.ground_width : 60;
             for (double k : {0.5, 1.0, 1.5}) {
                 mfd_arc_rec a{0.0, -1.0, k - 1.0, mfd_colour, 270 - half, 270 + half};
                 mfd_draw_arc(x, y, &a);

@@ -9,11 +9,11 @@
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
 #include "cockpit/mask.h"
-#include "sim/os_state.h"
 #include "shell/error.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
 #include "shell/screen.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 uint16_t* overlay_frame_stream = nullptr;
@@ -142,8 +142,10 @@ void overlay_window_draw() {
     else if (view_byte == 1) bottom = 414;
     else return;
     if (overlay_raster == nullptr || main_view_raster == nullptr) return;
-    const int32_t x = std::clamp(trunc_clamped((static_cast<double>(w.window_x) + 1.0) * 320.0, -1000, 1000) - 32, 1, 575);
-    const int32_t y = std::min(std::max(trunc_clamped((1.0 - static_cast<double>(w.window_y)) * 240.0, -1000, 1000) - 32, 1), bottom);
+    const int32_t x =
+        std::clamp(trunc_clamped((static_cast<double>(w.window_x) + 1.0) * 320.0, -1000, 1000) - 32, 1, 575);
+    const int32_t y =
+        std::min(std::max(trunc_clamped((1.0 - static_cast<double>(w.window_y)) * 240.0, -1000, 1000) - 32, 1), bottom);
     overlay_window_decorate(overlay_raster);
     redraw_flags[redraw_overlay] = 0;
     blit_source_stride = overlay_size;

@@ -70,8 +70,8 @@ struct last_values {
     float aoa;
     int32_t mfd_side;
 };
-constexpr last_values initial{-1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1, -1}, -1, -1, -1, -1, -1, -1, -1, -1,
-                              -1, -99999, -1, -999999, -999.0f, -1};
+constexpr last_values initial{-1, -1, -1, -1, -1, -1, -1,     -1, {-1, -1, -1, -1}, -1,      -1, -1,
+                              -1, -1, -1, -1, -1, -1, -99999, -1, -999999,          -999.0f, -1};
 last_values g_last = initial;
 
 const panel_display_rec& panel() { return os_public.panel; }
@@ -214,7 +214,8 @@ void altimeter(int32_t o) {
         split_digits(digits_range(alt, 5), 5, d);
         d[3] = d[4] = 0;
         blank_leading_zeros(3, d);
-        for (int i = 0; i < 5; ++i) digit_at(g_white8, 6, d[i] == 45 ? 45 : std::clamp(d[i], 0, 9), 355 + 6 * i, 429 - o);
+        for (int i = 0; i < 5; ++i)
+            digit_at(g_white8, 6, d[i] == 45 ? 45 : std::clamp(d[i], 0, 9), 355 + 6 * i, 429 - o);
     }
     redraw_flags[19] = 1;
 }

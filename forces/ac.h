@@ -405,11 +405,11 @@ float ac_ramp(float x, float xa, float ya, float xb, float yb);
 
 // Gear geometry of a model: a model without gear values gets a default.
 struct ac_gear_geometry {
-    float height;      // model height
-    float main_x;      // main gear forward of the reference point
-    float main_y;      // main gear half track
-    float gear_h;      // gear height below the reference point
-    float nose_x;      // nose gear forward
+    float height;  // model height
+    float main_x;  // main gear forward of the reference point
+    float main_y;  // main gear half track
+    float gear_h;  // gear height below the reference point
+    float nose_x;  // nose gear forward
 };
 ac_gear_geometry ac_gear_of_model(int32_t model);
 

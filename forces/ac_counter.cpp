@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "forces/ac.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/simutil.h"
 
 namespace {
@@ -133,7 +133,8 @@ void ac_countermeasures() {
     }
 
     r.thrust_limited = 0;
-    if (ir_threat && skill.thrust_holding && ac_hostile(entity_table.entity_side[current_slot], entity_table.entity_side[0]) &&
+    if (ir_threat && skill.thrust_holding &&
+        ac_hostile(entity_table.entity_side[current_slot], entity_table.entity_side[0]) &&
         r.tas > r.corner_tas - 126.585f)
         r.thrust_limited = 1;
 }

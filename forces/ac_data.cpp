@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/cues.h"
 #include "forces/ac.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "audio/cues.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/te.h"
@@ -467,7 +467,6 @@ bool image_sound(const aircraft_table_rec& t, const airbase_table_rec& b, const 
 }
 
 }  // namespace
-
 
 void ac_reset_record(aircraft_rec& r) {
     std::memset(&r, 0, sizeof r);

@@ -117,8 +117,9 @@ void ac_fm_rate_limits() {
     r.alpha_damp = p.alpha_damping;
     r.beta_freq = p.beta_frequency;
     r.beta_damp = p.beta_damping;
-    r.roll_rate_max = std::fmin(ac_ramp(r.eas, p.eas_low, p.roll_rate_slow, p.eas_high, p.roll_rate_fast),
-                                ac_ramp(r.alpha, p.roll_alpha_low, p.roll_rate_fast, p.roll_alpha_high, p.roll_rate_slow));
+    r.roll_rate_max =
+        std::fmin(ac_ramp(r.eas, p.eas_low, p.roll_rate_slow, p.eas_high, p.roll_rate_fast),
+                  ac_ramp(r.alpha, p.roll_alpha_low, p.roll_rate_fast, p.roll_alpha_high, p.roll_rate_slow));
     r.roll_lag = std::fmax(ac_ramp(r.eas, p.eas_low, p.roll_lag_slow, p.eas_high, p.roll_lag_fast),
                            ac_ramp(r.alpha, p.roll_alpha_low, p.roll_lag_fast, p.roll_alpha_high, p.roll_lag_slow));
 }
@@ -266,8 +267,8 @@ void ac_fm_integrate() {
     r.pitch_rate = r.gamma_rate * rad_to_deg + r.alpha_rate;
     r.lift_load = (r.pitch_rate - r.alpha_rate) * v * rate_to_load;
 
-    const float beta_acc = r.beta_freq * r.beta_freq * (r.beta_cmd - r.beta_prev) -
-                           2.0f * r.beta_damp * r.beta_freq * r.beta_rate_prev;
+    const float beta_acc =
+        r.beta_freq * r.beta_freq * (r.beta_cmd - r.beta_prev) - 2.0f * r.beta_damp * r.beta_freq * r.beta_rate_prev;
     r.beta_rate = zero_small(r.beta_rate_prev + h * (beta_acc + r.beta_accel_prev));
     r.beta = zero_small(r.beta_prev + h * (r.beta_rate + r.beta_rate_prev));
     r.cos_beta = std::cos(r.beta * deg_to_rad);

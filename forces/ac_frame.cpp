@@ -6,11 +6,11 @@
 
 #include "forces/ac.h"
 #include "forces/msl_hit.h"
-#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/simutil.h"
 
 namespace {

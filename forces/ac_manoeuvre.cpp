@@ -91,13 +91,14 @@ void ac_man_waypoint() {
     if (landing) {
         const float stall_tas = r.stall_eas * 1.6878f;
         switch (phase) {
-            case 0:
-                r.speed_cmd = leader ? 0.9f * current_waypoint(*leader).speed : w.speed;
-                break;
+            case 0: r.speed_cmd = leader ? 0.9f * current_waypoint(*leader).speed : w.speed; break;
             case 1: r.speed_cmd = 1.4f * stall_tas; break;
             case 2: r.speed_cmd = 1.2f * stall_tas; break;
-            case 3: case 4: case 5: r.speed_cmd = 50.0f; break;
-            case 6: case 7: r.speed_cmd = 25.0f; break;
+            case 3:
+            case 4:
+            case 5: r.speed_cmd = 50.0f; break;
+            case 6:
+            case 7: r.speed_cmd = 25.0f; break;
             default: r.speed_cmd = 0.0f; break;
         }
     }
@@ -201,9 +202,9 @@ void ac_man_formation() {
     float dd = lp.down - r.down + below;
     const aircraft_rec* la = aircraft_at(leader);
     if (la && la->airborne && !r.airborne) {
-        const ac_waypoint_rec& lw = la->waypoints[(la->current_waypoint >= 0 && la->current_waypoint < ac_waypoint_max)
-                                                       ? la->current_waypoint
-                                                       : 0];
+        const ac_waypoint_rec& lw =
+            la->waypoints[(la->current_waypoint >= 0 && la->current_waypoint < ac_waypoint_max) ? la->current_waypoint
+                                                                                                : 0];
         dn = lw.north - r.north;
         de = lw.east - r.east;
         dd = lw.down - r.down;
@@ -350,7 +351,9 @@ void ac_manoeuvre() {
             switch (r.sub_mode) {
                 case 1: ac_man_orbit(); break;
                 case 2: ac_man_formation(); break;
-                case 3: case 4: case 5: ac_man_waypoint(); break;
+                case 3:
+                case 4:
+                case 5: ac_man_waypoint(); break;
                 case 6: ac_air_combat(); break;
                 case 7: ac_man_wreck(); break;
                 default: break;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "forces/ac.h"
-#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -288,8 +288,7 @@ void ac_sensors() {
     aircraft_table.ac_target[current_aircraft] = r.target;
     if (r.target != -1 && r.target == r.previous_target && r.sub_mode == 6 && r.target_range < 30000.0f)
         r.close_combat_time += frame_dt;
-    else
-        r.close_combat_time = 0.0f;
+    else r.close_combat_time = 0.0f;
 
     uint8_t rwr = r.radar_on ? 1 : 0;
     if (r.ownship_track >= 0 && r.ownship_track < ac_track_max) {
@@ -298,7 +297,8 @@ void ac_sensors() {
         if (s == 4) rwr = 3;
     }
     if (aircraft_table.ac_jamming[current_aircraft]) rwr = 5;
-    const int32_t missiles = missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);
+    const int32_t missiles =
+        missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);
     for (int32_t m = 0; m < missiles; ++m)
         if (missile_table.missiles[m].target == 0 && missile_table.missiles[m].shooter == current_slot &&
             missile_table.missiles[m].state == 0)

@@ -18,7 +18,8 @@ struct engage_skill {
     float longest_close_combat;
     bool hit_may_fight;
 };
-constexpr engage_skill engage_skills[3] = {{15.0f, 1, 150.0f, false}, {10.0f, 2, 300.0f, true}, {5.0f, 4, 600.0f, true}};
+constexpr engage_skill engage_skills[3] = {
+    {15.0f, 1, 150.0f, false}, {10.0f, 2, 300.0f, true}, {5.0f, 4, 600.0f, true}};
 
 void post_slot(uint8_t module, uint32_t code, int32_t value) { post_message(module, code, -1.0f, &value, 4); }
 

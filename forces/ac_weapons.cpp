@@ -6,10 +6,10 @@
 
 #include "forces/ac.h"
 #include "forces/bmb.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/simutil.h"
 
@@ -233,7 +233,8 @@ void ac_weapons() {
             if (type.weapon_class == class_ir_missile) {
                 const float thr = target_throttle(r.target);
                 const float heat = thr > 2.0f ? 2.0f : std::fmax(0.5f * thr, 0.25f);
-                r.ir_lock_range = (r.target_aspect_cos + 2.333f) * 7500.0f * ac_params[target_type(r.target)].ir_signature * heat;
+                r.ir_lock_range =
+                    (r.target_aspect_cos + 2.333f) * 7500.0f * ac_params[target_type(r.target)].ir_signature * heat;
                 ok = ok && r.target_range < r.ir_lock_range;
             } else {
                 r.ir_lock_range = -1.0f;

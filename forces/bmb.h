@@ -37,9 +37,9 @@ struct bomb_rec {
     double release_east;
     float release_down;
     float direction[3];
-    float drag;   // k
+    float drag;        // k
     float drag_speed;  // kv = k x S
-    float speed;  // S
+    float speed;       // S
     float time;
     uint8_t designated;
     uint8_t pad_65[3];

@@ -212,8 +212,7 @@ void impact(bomb_rec& b) {
     g_landed[&b - bomb_records.records] = 1;
     const int32_t ended[2] = {slot, b.target};
     if (b.time < t.arming_time) {
-        if (b.type <= 5)
-            post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
+        if (b.type <= 5) post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
         post_message(module_bmb, 2, msg_this_frame, &slot, sizeof slot);
         post_message(module_vo, 56, msg_this_frame, ended, sizeof ended);
         return;
@@ -232,8 +231,7 @@ void impact(bomb_rec& b) {
         if (blast_on(b, e, t.blast_radius) && e == b.target) target_hit = true;
     }
     if (!target_hit || b.target == -1) {
-        if (b.target == -1)
-            post_weapon_result(weapon_class_bomb, slot, 8, 0.0f, b.time, no_target_distance);
+        if (b.target == -1) post_weapon_result(weapon_class_bomb, slot, 8, 0.0f, b.time, no_target_distance);
         else
             post_weapon_result(weapon_class_bomb, slot, 9, 0.0f, b.time,
                                std::min(no_target_distance, distance_to(slot, b.target)));
@@ -334,7 +332,9 @@ void bmb_handle_message(uint32_t code, const void* payload) {
 
 void bmb_save() {
     save_section("BMB", "BOMB_SAVE",
-                 {{&bomb_table, sizeof bomb_table}, {&bomb_records, sizeof bomb_records}, {bomb_record_of_slot, sizeof bomb_record_of_slot}});
+                 {{&bomb_table, sizeof bomb_table},
+                  {&bomb_records, sizeof bomb_records},
+                  {bomb_record_of_slot, sizeof bomb_record_of_slot}});
 }
 
 void bmb_restore() {

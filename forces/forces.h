@@ -21,8 +21,8 @@ void ac_set_ground_state(int32_t index, const ac_ground_state& in);
 // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the target
 // slot with the missile guidance until its fly-out ends, changing no world
 // state. Intercept time -1 when the fly-out ends without one.
-void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, double& end_east,
-                         float& end_down, float& flyout_time, float& intercept_time);
+void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, double& end_east, float& end_down,
+                         float& flyout_time, float& intercept_time);
 
 // The terrain-masking table (8 sectors x 3 range bands) of the site in an entity
 // slot, or null when the slot holds no site.

@@ -19,34 +19,35 @@ constexpr float pi_f = 3.14159265358979f;
 missile_type_rec missile_types[msl_type_count] = {
     {},
     // 1 AIM-9
-    {5, 4, 4, 0.114f, 0.17f, 0.22f, -0.0425f, 0.11f, 3000, 0, 0.77f, 800, 0, 1, 4.7f, 4.7f, 30, 300, 2, {0.8f, 0.7f, 0.6f}},
+    {5,     4,   4, 0.114f, 0.17f, 0.22f, -0.0425f, 0.11f, 3000, 0,
+     0.77f, 800, 0, 1,      4.7f,  4.7f,  30,       300,   2,    {0.8f, 0.7f, 0.6f}},
     // 2 AIM-120
-    {9.9f, 8.25f, 7.3f, 0.065f, 0.11f, 0.125f, -0.02f, 0.044f, 5500, 3000, 0.55f, 600, 0, 1, 1.8f, 6.5f, 80, 300, 2,
-     {0.9f, 0.85f, 0.8f}},
+    {9.9f,  8.25f, 7.3f, 0.065f, 0.11f, 0.125f, -0.02f, 0.044f, 5500, 3000,
+     0.55f, 600,   0,    1,      1.8f,  6.5f,   80,     300,    2,    {0.9f, 0.85f, 0.8f}},
     // 3 computer aircraft, short range
-    {3.1f, 2.3f, 2.3f, 0.0334f, 0.0669f, 0.081f, -0.0000125f, 0.03f, 2150, 0, 0.707f, 350, 0, 1, 2.5f, 2.5f, 25, 300, 1,
-     {0.6f, 0.5f, 0.4f}},
+    {3.1f,   2.3f, 2.3f, 0.0334f, 0.0669f, 0.081f, -0.0000125f, 0.03f, 2150, 0,
+     0.707f, 350,  0,    1,       2.5f,    2.5f,   25,          300,   1,    {0.6f, 0.5f, 0.4f}},
     // 4 computer aircraft, medium range
-    {14.8f, 12.5f, 12, 0.26f, 0.492f, 0.637f, -0.0000961f, 0.23f, 7605, 3800, 0.55f, 400, 0, 1, 3.8f, 5.6f, 60, 300, 2,
-     {0.8f, 0.6f, 0.4f}},
+    {14.8f, 12.5f, 12, 0.26f, 0.492f, 0.637f, -0.0000961f, 0.23f, 7605, 3800,
+     0.55f, 400,   0,  1,     3.8f,   5.6f,   60,          300,   2,    {0.8f, 0.6f, 0.4f}},
     // 5 AGM-88
-    {13.6f, 13, 12.3f, 0.1335f, 0.27475f, 0.157f, 0.00013f, 0.1f, 9500, 2100, 0.707f, 300, 0, 1, 0.6f, 4.2f, 80, 200, 1,
-     {0.95f, 0.9f, 0.8f}},
+    {13.6f,  13,  12.3f, 0.1335f, 0.27475f, 0.157f, 0.00013f, 0.1f, 9500, 2100,
+     0.707f, 300, 0,     1,       0.6f,     4.2f,   80,       200,  1,    {0.95f, 0.9f, 0.8f}},
     // 6 AGM-65
-    {22.5f, 18, 15.9f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 8525, 670, 0.5f, 200, 0, 1, 6, 21, 300, 100, 1,
-     {0.9f, 0.85f, 0.8f}},
+    {22.5f, 18,  15.9f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 8525, 670,
+     0.5f,  200, 0,     1,       6,       21,      300,         100,     1,    {0.9f, 0.85f, 0.8f}},
     // 7 GBU-10, unpowered
-    {62.2f, 62.2f, 62.2f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 0, 0, 0.01f, 50, 0, -1, 0, 0, 300, 0, 1,
-     {0.9f, 0.85f, 0.8f}},
+    {62.2f, 62.2f, 62.2f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 0, 0,
+     0.01f, 50,    0,     -1,      0,       0,       300,         0,       1, {0.9f, 0.85f, 0.8f}},
     // 8 site weapon class 1
-    {33.3f, 24, 21, 0.44f, 0.91f, 1.035f, -0.0001837f, 0.35f, 21000, 18000, 0.55f, 1500, 0, 1, 4.1f, 28, 50, 500, 2,
-     {0.7f, 0.55f, 0.4f}},
+    {33.3f, 24,   21, 0.44f, 0.91f, 1.035f, -0.0001837f, 0.35f, 21000, 18000,
+     0.55f, 1500, 0,  1,     4.1f,  28,     50,          500,   2,     {0.7f, 0.55f, 0.4f}},
     // 9 site weapon class 2
-    {8.2f, 5.7f, 3.7f, 0.0783f, 0.121f, 0.175f, -0.0000448f, 0.04f, 2920, 1430, 0.55f, 800, 0, 1, 5.4f, 17, 25, 300, 2,
-     {0.6f, 0.5f, 0.4f}},
+    {8.2f,  5.7f, 3.7f, 0.0783f, 0.121f, 0.175f, -0.0000448f, 0.04f, 2920, 1430,
+     0.55f, 800,  0,    1,       5.4f,   17,     25,          300,   2,    {0.6f, 0.5f, 0.4f}},
     // 10 site weapon class 3
-    {1.8f, 1.4f, 1.25f, 0.0243f, 0.0456f, 0.0329f, 0.000011f, 0.02f, 1830, 315, 0.707f, 800, 0, 1, 2, 7.8f, 14, 300, 1,
-     {0.5f, 0.4f, 0.3f}},
+    {1.8f,   1.4f, 1.25f, 0.0243f, 0.0456f, 0.0329f, 0.000011f, 0.02f, 1830, 315,
+     0.707f, 800,  0,     1,       2,       7.8f,    14,        300,   1,    {0.5f, 0.4f, 0.3f}},
 };
 
 void msl_orientation(float heading, float pitch, float out[3][3]) {
@@ -287,7 +288,8 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     position.north += velocity[0] * dt;
     position.east += velocity[1] * dt;
     position.down += velocity[2] * dt;
-    if (std::fabs(velocity[0]) > 1.0f || std::fabs(velocity[1]) > 1.0f) attitude[0] = std::atan2(velocity[1], velocity[0]);
+    if (std::fabs(velocity[0]) > 1.0f || std::fabs(velocity[1]) > 1.0f)
+        attitude[0] = std::atan2(velocity[1], velocity[0]);
     if (v_new > 1.0f) attitude[1] = std::asin(-velocity[2] / std::max(v_new, std::fabs(velocity[2])));
     const uint8_t shooter_kind = slot_valid(m.shooter) ? entity_table.entity_kind[m.shooter] : 0;
     if (m.type == 1) {
@@ -353,11 +355,13 @@ void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, d
     f.m.target = target_slot;
     f.phase = 1;
     entity_position_rec target = entity_table.entity_position[target_slot];
-    const float target_vel[3] = {entity_table.entity_velocity[target_slot][0], entity_table.entity_velocity[target_slot][1],
+    const float target_vel[3] = {entity_table.entity_velocity[target_slot][0],
+                                 entity_table.entity_velocity[target_slot][1],
                                  entity_table.entity_velocity[target_slot][2]};
     const double los[3] = {target.north - own.north, target.east - own.east, double(target.down) - own.down};
     const double r0 = std::sqrt(los[0] * los[0] + los[1] * los[1] + los[2] * los[2]);
-    const double speed = std::sqrt(double(f.vel[0]) * f.vel[0] + double(f.vel[1]) * f.vel[1] + double(f.vel[2]) * f.vel[2]);
+    const double speed =
+        std::sqrt(double(f.vel[0]) * f.vel[0] + double(f.vel[1]) * f.vel[1] + double(f.vel[2]) * f.vel[2]);
     f.m.aim_north = own.north;
     f.m.aim_east = own.east;
     f.m.aim_down = own.down;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "forces/forces.h"
-#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "vo/vo.h"
 
 bool send_hit(const hit_message& hit) {
@@ -66,8 +66,10 @@ float vulnerability_factor(int32_t target_slot, int index) {
 }
 
 float vulnerability_to_model(int32_t target_slot, int32_t weapon_model) {
-    if (weapon_model >= 200 && weapon_model <= 206) return vulnerability_factor(target_slot, vuln_missile_first + weapon_model - 200);
-    if (weapon_model >= 207 && weapon_model <= 211) return vulnerability_factor(target_slot, vuln_bomb_first + weapon_model - 207);
+    if (weapon_model >= 200 && weapon_model <= 206)
+        return vulnerability_factor(target_slot, vuln_missile_first + weapon_model - 200);
+    if (weapon_model >= 207 && weapon_model <= 211)
+        return vulnerability_factor(target_slot, vuln_bomb_first + weapon_model - 207);
     if (weapon_model >= 300 && weapon_model <= 302)
         return vulnerability_factor(target_slot, vuln_site_missile_first + weapon_model - 300);
     return 1.0f;

@@ -21,7 +21,7 @@ struct hit_message {
     int32_t shooter;
     uint8_t weapon_class;
     uint8_t spare_1[3];
-    int32_t weapon_slot;  // the gun record index for the gun
+    int32_t weapon_slot;     // the gun record index for the gun
     float kill_probability;  // or damage fraction, 0..1
     uint8_t end_reason;
     uint8_t spare_2[3];
@@ -64,8 +64,8 @@ bool opposite_side(int32_t slot);
 
 // Vulnerability floats of a model's database record.
 enum : int {
-    vuln_missile_first = 0,  // models 200..206
-    vuln_bomb_first = 7,     // models 207..211
+    vuln_missile_first = 0,        // models 200..206
+    vuln_bomb_first = 7,           // models 207..211
     vuln_site_missile_first = 12,  // models 300..302
     vuln_heavy_gun = 15,
     vuln_light_gun = 16,

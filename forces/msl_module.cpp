@@ -259,7 +259,16 @@ void site_lost_track(int32_t site) {
 
 bool reported_end_state(uint8_t s) {
     switch (s) {
-        case 1: case 2: case 3: case 4: case 5: case 8: case 9: case 11: case 12: case 13: return true;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 11:
+        case 12:
+        case 13: return true;
         default: return false;
     }
 }
@@ -366,7 +375,9 @@ void msl_handle_message(uint32_t code, const void* payload) {
     }
 }
 
-void msl_save() { save_section("MSL", "MISSILE_SAVE", {{&msl_table, sizeof msl_table}, {&msl_records, sizeof msl_records}}); }
+void msl_save() {
+    save_section("MSL", "MISSILE_SAVE", {{&msl_table, sizeof msl_table}, {&msl_records, sizeof msl_records}});
+}
 
 void msl_restore() {
     std::FILE* f = restore_section_find("MSL", "MISSILE_SAVE");

@@ -37,7 +37,7 @@ void se_fill_tables() {
     for (int t = 0; t < se_site_type_count; ++t)
         for (int l = 0; l < 3; ++l) {
             const det& d = detection[t];
-            se_detection_table[t][l] = {d.range_sq,  d.acquire[l], d.track[l], d.jam[l],
+            se_detection_table[t][l] = {d.range_sq, d.acquire[l], d.track[l], d.jam[l],
                                         d.chaff[l], d.cued[l],    d.wake[l]};
         }
     struct wpn {
@@ -72,7 +72,8 @@ float chaff_chance(int32_t lvl) { return 0.1f * static_cast<float>(lvl + 1); }
 int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& jamming) {
     const site_rec* site = se_site_of(site_slot);
     if (site == nullptr || !slot_valid(target)) return 0;
-    const se_detection_row& row = se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][level(14)];
+    const se_detection_row& row =
+        se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][level(14)];
 
     const entity_position_rec sp = entity_table.entity_position[site_slot], tp = entity_table.entity_position[target];
     const double pn = tp.north - sp.north, pe = tp.east - sp.east, pd = double(tp.down) - sp.down;
@@ -324,7 +325,8 @@ struct engagement {
         const double dn = tp.north - sp.north, de = tp.east - sp.east;
         const double rh = std::sqrt(dn * dn + de * de);
         const float* tv = entity_table.entity_velocity[t];
-        const double vr = rh > 1.0 ? (tv[0] * dn + tv[1] * de) / rh : std::sqrt(double(tv[0]) * tv[0] + double(tv[1]) * tv[1]);
+        const double vr =
+            rh > 1.0 ? (tv[0] * dn + tv[1] * de) / rh : std::sqrt(double(tv[0]) * tv[0] + double(tv[1]) * tv[1]);
         const se_weapon_row& w = wpn();
         const double height = double(sp.down) - tp.down;
         if (rh <= w.launch_range - w.range_rate_factor * 0.8 * vr && height < w.max_height) fire_salvo();

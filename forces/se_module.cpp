@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/cues.h"
 #include "forces/msl_hit.h"
 #include "forces/se.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "audio/cues.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"
@@ -294,7 +294,8 @@ void check_restored(std::FILE* f) {
     bool ok = l.count >= 0 && l.count <= surface_entity_max && l.unit_count >= 0 && l.unit_count <= se_unit_max;
     for (int32_t i = 0; ok && i < l.count; ++i) ok = slot_valid(l.slots[i]);
     for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = slot_valid(l.unit_slots[i]);
-    for (int s = 0; ok && s < entity_slot_count; ++s) ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
+    for (int s = 0; ok && s < entity_slot_count; ++s)
+        ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
     auto site_ok = [](const site_rec& r) {
         return r.state <= se_engage && r.site_type < se_site_type_count && r.weapon_class < se_weapon_class_count;
     };

@@ -23,23 +23,27 @@ struct picture_set {
     int32_t slots[12];
 };
 
-const char* const cancel_names[] = {"cd:bmps/uu_0_0.bmp", "cd:bmps/uu_0_2.bmp", "cd:bmps/uu_0_4.bmp", "cd:bmps/uu_0_5.bmp"};
+const char* const cancel_names[] = {"cd:bmps/uu_0_0.bmp", "cd:bmps/uu_0_2.bmp", "cd:bmps/uu_0_4.bmp",
+                                    "cd:bmps/uu_0_5.bmp"};
 const char* const lamp_names[] = {"cd:bmps/rg0000.bmp", "cd:bmps/rg0003.bmp", "cd:bmps/rg0005.bmp"};
-const char* const minus_names[] = {"cd:bmps/p8_0_0.bmp", "cd:bmps/p8_2_0.bmp", "cd:bmps/p8_4_0.bmp", "cd:bmps/p8_5_0.bmp"};
-const char* const plus_names[] = {"cd:bmps/p8_0_1.bmp", "cd:bmps/p8_2_1.bmp", "cd:bmps/p8_4_1.bmp", "cd:bmps/p8_5_1.bmp"};
+const char* const minus_names[] = {"cd:bmps/p8_0_0.bmp", "cd:bmps/p8_2_0.bmp", "cd:bmps/p8_4_0.bmp",
+                                   "cd:bmps/p8_5_0.bmp"};
+const char* const plus_names[] = {"cd:bmps/p8_0_1.bmp", "cd:bmps/p8_2_1.bmp", "cd:bmps/p8_4_1.bmp",
+                                  "cd:bmps/p8_5_1.bmp"};
 const char* const option_names[] = {"cd:bmps/p5_0_0.bmp", "cd:bmps/p5_2_0.bmp", "cd:bmps/p5_4_0.bmp"};
 const char* const done_names[] = {"cd:bmps/p1_0_10.bmp", "cd:bmps/p1_2_10.bmp", "cd:bmps/p1_4_10.bmp"};
-const char* const store_names[] = {"cd:bmps/aim9.bmp",  "cd:bmps/aim120.bmp", "cd:bmps/agm65.bmp", "cd:bmps/agm88.bmp",
-                                   "cd:bmps/gbu10.bmp", "cd:bmps/mk82.bmp",   "cd:bmps/mk84.bmp",  "cd:bmps/mk20.bmp",
+const char* const store_names[] = {"cd:bmps/aim9.bmp",  "cd:bmps/aim120.bmp", "cd:bmps/agm65.bmp",  "cd:bmps/agm88.bmp",
+                                   "cd:bmps/gbu10.bmp", "cd:bmps/mk82.bmp",   "cd:bmps/mk84.bmp",   "cd:bmps/mk20.bmp",
                                    "cd:bmps/mk77.bmp",  "cd:bmps/b61.bmp",    "cd:bmps/ecmpod.bmp", "cd:bmps/fuel.bmp"};
 const char* const help_names[] = {"cd:bmps/help0.bmp", "cd:bmps/help2.bmp", "cd:bmps/help4.bmp", "cd:bmps/help5.bmp"};
-const char* const mode_names[] = {"cd:bmps/aa_0_0.bmp", "cd:bmps/aa_2_0.bmp", "cd:bmps/aa_4_0.bmp", "cd:bmps/aa_5_0.bmp"};
+const char* const mode_names[] = {"cd:bmps/aa_0_0.bmp", "cd:bmps/aa_2_0.bmp", "cd:bmps/aa_4_0.bmp",
+                                  "cd:bmps/aa_5_0.bmp"};
 
 picture_set g_cancel{cancel_names, 4, {}}, g_lamp{lamp_names, 3, {}}, g_minus{minus_names, 4, {}},
     g_plus{plus_names, 4, {}}, g_option{option_names, 3, {}}, g_done{done_names, 3, {}}, g_stores{store_names, 12, {}},
     g_help{help_names, 4, {}}, g_mode{mode_names, 4, {}};
-picture_set* const g_sets_in_order[] = {&g_cancel, &g_lamp, &g_minus, &g_plus, &g_option,
-                                        &g_done,   &g_stores, &g_help, &g_mode};
+picture_set* const g_sets_in_order[] = {&g_cancel, &g_lamp,   &g_minus, &g_plus, &g_option,
+                                        &g_done,   &g_stores, &g_help,  &g_mode};
 
 label_rec g_label;  // the label template, reused from widget to widget
 const page_template g_page{640, 480};
@@ -226,7 +230,8 @@ void build_difficulty() {
     add_cancel_button(p, cb_diff_cancel);
     static const button_callback toggles[8] = {cb_diff_toggle_1, cb_diff_toggle_2, cb_diff_toggle_3, cb_diff_toggle_4,
                                                cb_diff_toggle_5, cb_diff_toggle_6, cb_diff_toggle_7, cb_diff_toggle_8};
-    for (int i = 0; i < 8; ++i) fe.diff_toggles[i] = add_option_button(p, i < 4 ? 69 : 147, 372 + 20 * (i % 4), toggles[i]);
+    for (int i = 0; i < 8; ++i)
+        fe.diff_toggles[i] = add_option_button(p, i < 4 ? 69 : 147, 372 + 20 * (i % 4), toggles[i]);
     static const button_callback choices[9] = {cb_diff_choice_1, cb_diff_choice_2, cb_diff_choice_3,
                                                cb_diff_choice_4, cb_diff_choice_5, cb_diff_choice_6,
                                                cb_diff_choice_7, cb_diff_choice_8, cb_diff_choice_9};
@@ -381,9 +386,8 @@ void build_mission_summary() {
                                             cb_done_checks};
     static const int32_t tab_y[5] = {21, 113, 195, 276, 357};
     for (int i = 0; i < 5; ++i) make(p, button_push, 607, tab_y[i], 32, 80, tabs[i]);
-    static const int32_t at[14][2] = {{156, 40},  {190, 58},  {190, 76},  {190, 94},  {228, 148},
-                                      {228, 166}, {228, 184}, {372, 40},  {372, 58},  {372, 76},
-                                      {372, 94},  {400, 148}, {400, 166}, {400, 184}};
+    static const int32_t at[14][2] = {{156, 40}, {190, 58}, {190, 76}, {190, 94}, {228, 148}, {228, 166}, {228, 184},
+                                      {372, 40}, {372, 58}, {372, 76}, {372, 94}, {400, 148}, {400, 166}, {400, 184}};
     for (int i = 0; i < 14; ++i) fe.mission_summary_labels[i] = label(p, at[i][0], at[i][1], 0, 0, font_courier);
     static const struct {
         int32_t x, y;
@@ -496,8 +500,8 @@ void build_pages() {
     fe = fe_handles{};
     load_shared_pictures();
     loading_screen_step();
-    for (const char* f : {"euro.bmp", "weapons.bmp", "courier.bmp", "cour_red.bmp", "cour_grn.bmp", "cour_blu.bmp",
-                          "eurogrey.bmp"})
+    for (const char* f :
+         {"euro.bmp", "weapons.bmp", "courier.bmp", "cour_red.bmp", "cour_grn.bmp", "cour_blu.bmp", "eurogrey.bmp"})
         add_font(f);
     loading_screen_step();
     build_main();
@@ -543,10 +547,8 @@ void release_pages() {
         if (p->drawable && p->background >= 0) image_unload_image(p->background, 255);
         for (int32_t i = 0; i < p->button_count; ++i) {
             button_rec* b = &p->buttons[i];
-            if (b->shared_pictures)
-                b->picture_count = 0;  // the sets are released once, below
-            else
-                gui_button_free_pictures(b);
+            if (b->shared_pictures) b->picture_count = 0;  // the sets are released once, below
+            else gui_button_free_pictures(b);
         }
     }
     release_page_widgets();

@@ -91,10 +91,8 @@ void gui_button_draw(const button_rec* b, int32_t mode, int32_t show_now) {
     const int32_t last = (b->picture_count > max_button_pictures ? max_button_pictures : b->picture_count) - 1;
     if (mode == draw_rest) {
         if (b->kind == button_toggle) {
-            if (b->toggle_state == 1)
-                draw_picture(b, last, show_now);
-            else if (b->toggle_state == 0)
-                draw_picture(b, 0, show_now);
+            if (b->toggle_state == 1) draw_picture(b, last, show_now);
+            else if (b->toggle_state == 0) draw_picture(b, 0, show_now);
         } else {
             draw_picture(b, 0, show_now);
         }

@@ -213,8 +213,7 @@ void cb_mission_list_select(list_rec* l, int32_t row) {
         mission_rows[kind_row_saved] = row;
         const int32_t r = saved_record_of_row(row);
         restore_chosen = r >= 0 ? 1 : 0;
-        if (r >= 0)
-            std::snprintf(game_state.save_file, sizeof game_state.save_file, "%s", saved_missions[r].save);
+        if (r >= 0) std::snprintf(game_state.save_file, sizeof game_state.save_file, "%s", saved_missions[r].save);
     } else {
         const int32_t kind = game_state.mission_kind <= 2 ? game_state.mission_kind : 0;
         mission_rows[kind] = row;

@@ -23,8 +23,15 @@ enum : int32_t {
 };
 
 // Font indices, in the order the builder loads them.
-enum : int32_t { font_euro = 0, font_weapons = 1, font_courier = 2, font_cour_red = 3, font_cour_grn = 4,
-                 font_cour_blu = 5, font_eurogrey = 6 };
+enum : int32_t {
+    font_euro = 0,
+    font_weapons = 1,
+    font_courier = 2,
+    font_cour_red = 3,
+    font_cour_grn = 4,
+    font_cour_blu = 5,
+    font_eurogrey = 6
+};
 
 extern int32_t saved_list_mode;
 extern int32_t nuclear_refused;

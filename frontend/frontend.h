@@ -8,7 +8,6 @@
 extern uint8_t final_mission_chosen;
 extern uint8_t restore_chosen;
 
-
 void alloc_mission_name_buffers();
 void init_theatres();
 // 1 when the player chose to leave, 0 to fly.

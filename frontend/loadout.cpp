@@ -22,10 +22,9 @@ const store_choice store_choices[store_choice_count] = {
 };
 
 const uint8_t station_allowed[store_kind_count][9] = {
-    {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 1, 1, 1},
-    {0, 0, 1, 0, 0, 0, 1, 0, 0}, {0, 0, 1, 0, 0, 0, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0},
-    {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0},
-    {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 1, 1, 1}, {0, 0, 1, 0, 0, 0, 1, 0, 0},
+    {0, 0, 1, 0, 0, 0, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0},
+    {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 1, 1, 1, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 1, 1, 0, 1, 0, 1, 1, 0}, {0, 0, 0, 1, 1, 1, 0, 0, 0},
 };
 
@@ -189,10 +188,8 @@ void station_button_event(button_rec* b, int32_t event, int32_t station) {
     if (event == event_left) b->pressed = 0;
     if (event != event_release) return;
     b->pressed = 0;
-    if (remove_mode)
-        station_unload(station);
-    else
-        station_load_store(station);
+    if (remove_mode) station_unload(station);
+    else station_load_store(station);
     loadout_store_choice();
     draw_page();
     update_screen_rect(0, 0, 640, 480);

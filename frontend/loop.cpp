@@ -141,19 +141,15 @@ void on_mouse_press(int32_t x, int32_t y) {
     for (int32_t i = 0; i < page->list_count; ++i) {
         list_rec* l = &page->lists[i];
         if (!gui_list_hit(l, x, y)) continue;
-        if (gui_button_hit(&l->up, x, y))
-            set_pressed_button(&l->up);
-        else if (gui_button_hit(&l->down, x, y))
-            set_pressed_button(&l->down);
+        if (gui_button_hit(&l->up, x, y)) set_pressed_button(&l->up);
+        else if (gui_button_hit(&l->down, x, y)) set_pressed_button(&l->down);
         return;
     }
     for (int32_t i = 0; i < page->text_box_count; ++i) {
         text_box_rec* b = &page->text_boxes[i];
         if (!gui_text_box_hit(b, x, y)) continue;
-        if (gui_button_hit(&b->up, x, y))
-            set_pressed_button(&b->up);
-        else if (gui_button_hit(&b->down, x, y))
-            set_pressed_button(&b->down);
+        if (gui_button_hit(&b->up, x, y)) set_pressed_button(&b->up);
+        else if (gui_button_hit(&b->down, x, y)) set_pressed_button(&b->down);
         return;
     }
 }

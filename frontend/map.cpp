@@ -4,8 +4,8 @@
 // world loading, whose cells along it are marked.
 #include "frontend/map.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -124,10 +124,8 @@ void tile_range(double smallest, double largest, int32_t& first, int32_t& last) 
     if ((last + 1) * tile - static_cast<int32_t>(largest * map.scale + 0.5) < map_half_cell && last < 29) ++last;
     if (last - first + 1 < 3) {
         if (first <= 0 || last > 26) {
-            if (first <= 0)
-                last = first + 2;
-            else
-                first = last - 2;
+            if (first <= 0) last = first + 2;
+            else first = last - 2;
         } else {
             --first;
             ++last;
@@ -240,8 +238,8 @@ void map_world_to_screen(double east, double north) {
 void map_collect_forces() {
     map_reset_forces();
     auto add_surface = [](const surface_rec& r) {
-        force_entry f{r.north, r.east, r.heading * 57.29578f, r.model, static_cast<uint8_t>(r.side),
-                      force_key_known(r.slot)};
+        force_entry f{
+            r.north, r.east, r.heading * 57.29578f, r.model, static_cast<uint8_t>(r.side), force_key_known(r.slot)};
         map_add_force(f);
     };
     if (!game_state.option_block[3]) {

@@ -10,14 +10,14 @@
 #include <strings.h>
 
 #include "cockpit/cockpit.h"
-#include "shell/textlist.h"
 #include "frontend/fe.h"
+#include "frontend/pilots.h"
 #include "render/group.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "frontend/pilots.h"
+#include "shell/textlist.h"
 #include "sim/te.h"
 
 mission_rec* missions[max_missions];
@@ -153,7 +153,7 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
     }
     newlines_to_spaces(m->description);
 
-    static const char* const pairs[6][2] = {{"captain", "Vorn"},    {"colonel", "Deslo"}, {"major", "Fenk"},
+    static const char* const pairs[6][2] = {{"captain", "Vorn"},    {"colonel", "Deslo"},  {"major", "Fenk"},
                                             {"lieutenant", "Garu"}, {"lt_colonel", "Vex"}, {"general", "Holvin"}};
     for (const auto& pair : pairs)
         if (strcasecmp(m->rank, pair[0]) == 0 && contains(m->header_block, pair[1])) m->nuclear_approved = 1;
@@ -393,8 +393,8 @@ void read_saved_missions() {
         struct field {
             char* dst;
             size_t size;
-        } fields[7] = {{s.theatre, sizeof s.theatre}, {s.save, sizeof s.save},
-                       {s.mission, sizeof s.mission},  {s.date, sizeof s.date},
+        } fields[7] = {{s.theatre, sizeof s.theatre},       {s.save, sizeof s.save},
+                       {s.mission, sizeof s.mission},       {s.date, sizeof s.date},
                        {s.start_time, sizeof s.start_time}, {s.time_flown, sizeof s.time_flown},
                        {s.result, sizeof s.result}};
         for (int f = 0; f < 7; ++f) {
@@ -450,8 +450,7 @@ int add_saved_mission() {
     copy_bounded(s.mission, sizeof s.mission, game_state.mission_file);
     const char* month = game_state.month >= 1 && game_state.month <= 12 ? month_words[game_state.month - 1] : "";
     std::snprintf(s.date, sizeof s.date, "%s %d %d", month, game_state.day % 100, game_state.year % 10000);
-    std::snprintf(s.start_time, sizeof s.start_time, "%02d:%02d", clock_hour % 100,
-                  clock_minute % 100);
+    std::snprintf(s.start_time, sizeof s.start_time, "%02d:%02d", clock_hour % 100, clock_minute % 100);
     char flown[64];
     seconds_to_time_text(flown, cockpit_elapsed_seconds());
     copy_bounded(s.time_flown, sizeof s.time_flown, flown);

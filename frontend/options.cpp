@@ -12,15 +12,13 @@
 #include "frontend/missions.h"
 #include "frontend/pilots.h"
 #include "shell/gamestate.h"
+#include "shell/screen.h"
 #include "sim/pio.h"
 #include "sim/simutil.h"
-#include "shell/screen.h"
 
 const uint8_t option_presets[5][option_block_size] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0},
-    {1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0},
+    {1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 1},
     {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2},
 };
 const char* const preset_names[5] = {"Training", "Rookie", "Intermediate", "Experienced", "Ace"};
@@ -211,10 +209,18 @@ void cb_prefs_count_dec(button_rec* b, int32_t e) {
 void cb_prefs_count_inc(button_rec* b, int32_t e) {
     step_counter(game_state.aircraft_count_setting, 1, 0, 3, fe.count_label, b, e);
 }
-void cb_prefs_detail_dec(button_rec* b, int32_t e) { step_counter(game_state.detail_level, -1, 0, 3, fe.detail_label, b, e); }
-void cb_prefs_detail_inc(button_rec* b, int32_t e) { step_counter(game_state.detail_level, 1, 0, 3, fe.detail_label, b, e); }
-void cb_prefs_effects_dec(button_rec* b, int32_t e) { step_counter(game_state.effect_scale, -1, 1, 4, fe.effects_label, b, e); }
-void cb_prefs_effects_inc(button_rec* b, int32_t e) { step_counter(game_state.effect_scale, 1, 1, 4, fe.effects_label, b, e); }
+void cb_prefs_detail_dec(button_rec* b, int32_t e) {
+    step_counter(game_state.detail_level, -1, 0, 3, fe.detail_label, b, e);
+}
+void cb_prefs_detail_inc(button_rec* b, int32_t e) {
+    step_counter(game_state.detail_level, 1, 0, 3, fe.detail_label, b, e);
+}
+void cb_prefs_effects_dec(button_rec* b, int32_t e) {
+    step_counter(game_state.effect_scale, -1, 1, 4, fe.effects_label, b, e);
+}
+void cb_prefs_effects_inc(button_rec* b, int32_t e) {
+    step_counter(game_state.effect_scale, 1, 1, 4, fe.effects_label, b, e);
+}
 
 void cb_prefs_render_size(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
@@ -245,10 +251,8 @@ void cb_prefs_control(button_rec* b, int32_t event) {
 namespace {
 void analog_switch(uint8_t& field, button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
-    if (field)
-        field = 0;
-    else if (game_state.control_device == 2 || game_state.control_device == 3)
-        field = 1;
+    if (field) field = 0;
+    else if (game_state.control_device == 2 || game_state.control_device == 3) field = 1;
     fe_set_toggle(b, field);
     refresh_page_texts();
 }
@@ -344,12 +348,12 @@ void step_sensitivity(int32_t n, float step, button_rec* b, int32_t event) {
 }
 }  // namespace
 
-#define CALIB(n)                                                                                       \
-    void cb_calib_deadzone_inc_##n(button_rec* b, int32_t e) { step_dead_zone(n - 1, 1, b, e); }      \
-    void cb_calib_deadzone_dec_##n(button_rec* b, int32_t e) { step_dead_zone(n - 1, -1, b, e); }     \
-    void cb_calib_curve_inc_##n(button_rec* b, int32_t e) { step_curve(n - 1, 1, b, e); }             \
-    void cb_calib_curve_dec_##n(button_rec* b, int32_t e) { step_curve(n - 1, -1, b, e); }            \
-    void cb_calib_sens_inc_##n(button_rec* b, int32_t e) { step_sensitivity(n - 1, 0.1f, b, e); }     \
+#define CALIB(n)                                                                                  \
+    void cb_calib_deadzone_inc_##n(button_rec* b, int32_t e) { step_dead_zone(n - 1, 1, b, e); }  \
+    void cb_calib_deadzone_dec_##n(button_rec* b, int32_t e) { step_dead_zone(n - 1, -1, b, e); } \
+    void cb_calib_curve_inc_##n(button_rec* b, int32_t e) { step_curve(n - 1, 1, b, e); }         \
+    void cb_calib_curve_dec_##n(button_rec* b, int32_t e) { step_curve(n - 1, -1, b, e); }        \
+    void cb_calib_sens_inc_##n(button_rec* b, int32_t e) { step_sensitivity(n - 1, 0.1f, b, e); } \
     void cb_calib_sens_dec_##n(button_rec* b, int32_t e) { step_sensitivity(n - 1, -0.1f, b, e); }
 CALIB(1)
 CALIB(2)

@@ -68,7 +68,7 @@ void cb_prefs_pedals(button_rec*, int32_t);
 void cb_prefs_throttle(button_rec*, int32_t);
 void cb_prefs_cancel(button_rec*, int32_t);
 
-#define CALIB_DECL(n)                                  \
+#define CALIB_DECL(n)                                     \
     void cb_calib_deadzone_inc_##n(button_rec*, int32_t); \
     void cb_calib_deadzone_dec_##n(button_rec*, int32_t); \
     void cb_calib_curve_inc_##n(button_rec*, int32_t);    \

@@ -118,8 +118,8 @@ int add_text_entry(page_rec* page, const text_entry_rec* templ) {
 }
 
 int add_list(page_rec* page, const list_rec* templ) {
-    list_rec* l =
-        next_slot(page->lists, page->list_count, max_num_lists, "Too many lists: MAX %d\n", "GUI: increase MAX_NUM_LISTS");
+    list_rec* l = next_slot(page->lists, page->list_count, max_num_lists, "Too many lists: MAX %d\n",
+                            "GUI: increase MAX_NUM_LISTS");
     *l = *templ;
     set_current_list(l);
     return 1;
@@ -174,7 +174,8 @@ void release_page_widgets() {
         for (int32_t i = 0; i < page->text_box_count; ++i) gui_text_box_free(&page->text_boxes[i]);
         for (int32_t i = 0; i < page->slider_count; ++i) gui_slider_free(&page->sliders[i]);
         for (int32_t i = 0; i < page->list_count; ++i) gui_list_free_pictures(&page->lists[i]);
-        void* arrays[] = {page->buttons, page->labels, page->text_boxes, page->sliders, page->text_entries, page->lists};
+        void* arrays[] = {page->buttons, page->labels,       page->text_boxes,
+                          page->sliders, page->text_entries, page->lists};
         for (void* a : arrays)
             if (a) mfree(a);
         page->buttons = nullptr;

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <strings.h>
 
-#include "shell/textlist.h"
 #include "frontend/fe.h"
 #include "frontend/missions.h"
 #include "platform/files.h"
 #include "shell/error.h"
+#include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
-#include "shell/font.h"
+#include "shell/textlist.h"
 
 roster_rec roster[max_pilots];
 int32_t roster_count = 0;
@@ -95,9 +95,7 @@ int32_t pilot_row(const char* name) {
 }
 
 // A plain file name: no drive, folder or parent step, so that it stays in its folder.
-bool plain_file_name(const char* name) {
-    return name[0] && !std::strpbrk(name, "\\/:") && !std::strstr(name, "..");
-}
+bool plain_file_name(const char* name) { return name[0] && !std::strpbrk(name, "\\/:") && !std::strstr(name, ".."); }
 
 void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year) {
     const char* word = month >= 1 && month <= 12 ? month_words[month - 1] : "NA";
@@ -116,10 +114,8 @@ void hours_minutes(char* out, float seconds) {
 void percent_text(char* out, size_t size, int32_t a, int32_t b) {
     // Counters from a file: their sum may pass the 32-bit range.
     const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum == 0)
-        std::snprintf(out, size, "NA");
-    else
-        std::snprintf(out, size, "%.0f%%", std::trunc(100.0 * a / static_cast<double>(sum)));
+    if (sum == 0) std::snprintf(out, size, "NA");
+    else std::snprintf(out, size, "%.0f%%", std::trunc(100.0 * a / static_cast<double>(sum)));
 }
 
 void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
@@ -226,14 +222,12 @@ void read_pilot_lists() {
         e = p;
         while (*e && *e != '\r' && *e != '\n') ++e;
         const char* at1 = static_cast<const char*>(std::memchr(p, '@', static_cast<size_t>(e - p)));
-        const char* at2 = at1 ? static_cast<const char*>(std::memchr(at1 + 1, '@', static_cast<size_t>(e - at1 - 1)))
-                              : nullptr;
+        const char* at2 =
+            at1 ? static_cast<const char*>(std::memchr(at1 + 1, '@', static_cast<size_t>(e - at1 - 1))) : nullptr;
         copy_span(r.name, sizeof r.name, p, at1 ? at1 : e);
         if (at1) copy_span(r.file, sizeof r.file, at1 + 1, at2 ? at2 : e);
-        if (at2)
-            copy_span(r.picture, sizeof r.picture, at2 + 1, e);
-        else if (pilot_picture_count > 0)
-            copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
+        if (at2) copy_span(r.picture, sizeof r.picture, at2 + 1, e);
+        else if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
         if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, r.name);
         ++roster_count;
         p = next_line(p);
@@ -678,20 +672,18 @@ const char* type_word(int32_t id) {
         const char* word;
     };
     static const entry words[] = {
-        {0, "NOTGT"},   {1, "F16"},     {2, "F5"},      {3, "F15"},     {4, "F18"},     {5, "F111"},
-        {6, "F117"},    {7, "TNDO"},    {8, "A4"},      {9, "A10"},     {10, "B1"},     {11, "B52"},
-        {12, "E2C"},    {13, "E3"},     {14, "KC10"},   {15, "C130"},   {100, "MIG21"}, {101, "MIG23"},
-        {102, "MIG25"}, {103, "MIG29"}, {104, "SU22"},  {105, "SU25"},  {106, "SU24"},  {107, "SU27"},
-        {108, "TU16"},  {109, "MIRAG"}, {303, "ZU23"},  {401, "BARAC"}, {402, "HQ"},    {403, "COMMB"},
-        {404, "COMMT"}, {405, "EW"},    {406, "SA6"},   {407, "AAA"},   {408, "TTGT"},  {409, "CTOWR"},
-        {410, "HNGR"},  {411, "ACSHL"}, {412, "ACSHL"}, {413, "AMMOB"}, {414, "SBLDG"}, {415, "SBLDG"},
-        {418, "STANK"}, {419, "STANK"}, {420, "CRCKT"}, {421, "CHIMN"}, {422, "COOLT"}, {423, "PIPEW"},
-        {424, "FCTRY"}, {425, "FCTRY"}, {426, "OILD"},  {427, "OILP"},  {428, "JBRDG"}, {429, "CBRDG"},
-        {430, "MBRDG"}, {431, "CBLDG"}, {432, "CBLDG"}, {433, "VILAG"}, {434, "MBLDG"}, {435, "MBLDG"},
-        {436, "SPAL"},  {437, "T62"},   {438, "T69"},   {439, "T72"},   {440, "APC"},   {441, "IFV"},
-        {442, "ADV"},   {443, "TTRK"},  {444, "SCUD"},  {445, "STRK"},  {446, "ARTL"},  {447, "ARTL"},
-        {448, "FRGHT"}, {449, "PBOAT"}, {450, "M1"},    {451, "M2"},    {452, "HUMV"},  {453, "LROVR"},
-        {454, "SA8"},   {455, "SA9"},
+        {0, "NOTGT"},   {1, "F16"},     {2, "F5"},      {3, "F15"},     {4, "F18"},     {5, "F111"},    {6, "F117"},
+        {7, "TNDO"},    {8, "A4"},      {9, "A10"},     {10, "B1"},     {11, "B52"},    {12, "E2C"},    {13, "E3"},
+        {14, "KC10"},   {15, "C130"},   {100, "MIG21"}, {101, "MIG23"}, {102, "MIG25"}, {103, "MIG29"}, {104, "SU22"},
+        {105, "SU25"},  {106, "SU24"},  {107, "SU27"},  {108, "TU16"},  {109, "MIRAG"}, {303, "ZU23"},  {401, "BARAC"},
+        {402, "HQ"},    {403, "COMMB"}, {404, "COMMT"}, {405, "EW"},    {406, "SA6"},   {407, "AAA"},   {408, "TTGT"},
+        {409, "CTOWR"}, {410, "HNGR"},  {411, "ACSHL"}, {412, "ACSHL"}, {413, "AMMOB"}, {414, "SBLDG"}, {415, "SBLDG"},
+        {418, "STANK"}, {419, "STANK"}, {420, "CRCKT"}, {421, "CHIMN"}, {422, "COOLT"}, {423, "PIPEW"}, {424, "FCTRY"},
+        {425, "FCTRY"}, {426, "OILD"},  {427, "OILP"},  {428, "JBRDG"}, {429, "CBRDG"}, {430, "MBRDG"}, {431, "CBLDG"},
+        {432, "CBLDG"}, {433, "VILAG"}, {434, "MBLDG"}, {435, "MBLDG"}, {436, "SPAL"},  {437, "T62"},   {438, "T69"},
+        {439, "T72"},   {440, "APC"},   {441, "IFV"},   {442, "ADV"},   {443, "TTRK"},  {444, "SCUD"},  {445, "STRK"},
+        {446, "ARTL"},  {447, "ARTL"},  {448, "FRGHT"}, {449, "PBOAT"}, {450, "M1"},    {451, "M2"},    {452, "HUMV"},
+        {453, "LROVR"}, {454, "SA8"},   {455, "SA9"},
     };
     for (const entry& e : words)
         if (e.id == id) return e.word;
@@ -706,11 +698,13 @@ void build_mission_log(int32_t index, char* out) {
     auto put = [&](const char* fmt, auto... args) {
         if (len >= static_cast<size_t>(mission_log_size) - 1) return;
         const int n = std::snprintf(out + len, mission_log_size - len, fmt, args...);
-        if (n > 0) len += static_cast<size_t>(n) < mission_log_size - len ? static_cast<size_t>(n) : mission_log_size - len - 1;
+        if (n > 0)
+            len +=
+                static_cast<size_t>(n) < mission_log_size - len ? static_cast<size_t>(n) : mission_log_size - len - 1;
     };
     auto weapon_word = [](int32_t code) -> const char* {
-        static const char* const a[12] = {"AIM9", "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
-                                          "GBU10", "MK82",  "MK84", "MK20", "CBU72", "B61"};
+        static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
+                                          "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
         if (code >= 200 && code <= 211) return a[code - 200];
         if (code == 300) return "SA6";
         if (code == 301) return "SA8";
@@ -741,9 +735,7 @@ void build_mission_log(int32_t index, char* out) {
         seconds_to_time_text(t, static_cast<int32_t>(v.time_of_flight));
         put(" ^t367%s", t + 3);
         put(" ^t395%s", v.result_code >= 0 && v.result_code <= 16 ? results[v.result_code] : "UNREC");
-        if (v.miss > 9999.0f)
-            put(" ^t453LRG");
-        else
-            put(" ^t453%.0f", static_cast<double>(v.miss));
+        if (v.miss > 9999.0f) put(" ^t453LRG");
+        else put(" ^t453%.0f", static_cast<double>(v.miss));
     }
 }

@@ -84,15 +84,15 @@ void refresh_page_texts() {
 void refresh_calibration_texts() {
     label_int(calib_label(2, 0), "%d", game_state.stick_axis_1.response_curve);
     label_int(calib_label(2, 1), "%d", game_state.stick_axis_2.response_curve);
-    if (game_state.pedals_flag)
-        label_int(calib_label(2, 2), "%d", game_state.axis_3.response_curve);
-    else
-        fe_label_text(calib_label(2, 2), "");
+    if (game_state.pedals_flag) label_int(calib_label(2, 2), "%d", game_state.axis_3.response_curve);
+    else fe_label_text(calib_label(2, 2), "");
 }
 
 // ---- Calibration.
 
-void calib_read_stick() { pio_read_joystick_port(0x201, 15, &g_readings[0], &g_readings[1], &g_readings[2], &g_readings[3]); }
+void calib_read_stick() {
+    pio_read_joystick_port(0x201, 15, &g_readings[0], &g_readings[1], &g_readings[2], &g_readings[3]);
+}
 
 bool calib_changed(int32_t a, int32_t b) { return a - b > 1 || b - a > 1; }
 
@@ -141,10 +141,8 @@ void cb_calib_reset(button_rec* b, int32_t event) {
 
 namespace {
 void widen(axis_calibration* a, int32_t r) {
-    if (r > a->highest)
-        a->highest = r;
-    else if (r < a->lowest)
-        a->lowest = r;
+    if (r > a->highest) a->highest = r;
+    else if (r < a->lowest) a->lowest = r;
 }
 
 void draw_curve(const axis_calibration* a, bool upright) {
@@ -160,8 +158,15 @@ void draw_curve(const axis_calibration* a, bool upright) {
             nx = x >= 0.0 ? r : -r;
             ny = x;
         }
-        const scaled_line_rec line{18, 351, 100, 100, static_cast<float>(px), static_cast<float>(py),
-                                   static_cast<float>(nx), static_cast<float>(ny), 251};
+        const scaled_line_rec line{18,
+                                   351,
+                                   100,
+                                   100,
+                                   static_cast<float>(px),
+                                   static_cast<float>(py),
+                                   static_cast<float>(nx),
+                                   static_cast<float>(ny),
+                                   251};
         draw_line_scaled(&line);
         px = nx;
         py = ny;
@@ -211,7 +216,8 @@ void calibration_page_update() {
     label_printf(calib_label(3, 2), "%4.2f", static_cast<double>(a3.sensitivity));
     label_int(calib_label(2, 2), "%d", a3.response_curve);
     draw_filled_box(18, 457, 100, 10, 255);
-    if (g.pedals_flag) draw_filled_box(a3.lowest * 100 / 1000 + 18, 457, (a3.highest - a3.lowest) * 100 / 1000, 10, 232);
+    if (g.pedals_flag)
+        draw_filled_box(a3.lowest * 100 / 1000 + 18, 457, (a3.highest - a3.lowest) * 100 / 1000, 10, 232);
 
     const clip_rectangle saved = clip_rect;
     clip_rect = {18, 117, 351, 450};
@@ -298,7 +304,8 @@ void cb_calib_help(button_rec* b, int32_t event) {
         b->toggle_state = 1;
         gui_button_draw(b, draw_rest, 1);
         // Panels: throttle, pedals, stick, calibration.
-        if (game_state.pedals_flag && fe.calib_panels[1]) gui_button_set_picture(fe.calib_panels[1], "cd:bmps\\pedals.bmp");
+        if (game_state.pedals_flag && fe.calib_panels[1])
+            gui_button_set_picture(fe.calib_panels[1], "cd:bmps\\pedals.bmp");
         if (game_state.control_device >= 2) {
             if (fe.calib_panels[3]) gui_button_set_picture(fe.calib_panels[3], "cd:bmps\\calibrat.bmp");
             if (fe.calib_panels[2]) gui_button_set_picture(fe.calib_panels[2], "cd:bmps\\stick.bmp");

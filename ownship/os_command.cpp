@@ -3,15 +3,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ownship/os_hud.h"
 #include "ownship/os_damage.h"
-#include "sim/os_state.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_world.h"
+#include "ownship/ownship.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 
 namespace {
@@ -169,22 +169,60 @@ void os_handle_message(uint32_t code, const void* payload) {
     if (os_public.head.eject_state != 0 && (code < 100 || code > 102)) return;
     hud_symbol_rec& hud = os_public.hud;
     switch (code) {
-        case 1: case 2: case 3: case 4:
-        case 40: case 41: case 42: case 43: case 44: case 45: case 46:
-        case 74: case 80: case 81: case 82: case 83: case 84: case 88: case 89: case 220:
-            os_sensor_command(code);
-            break;
-        case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
-        case 31: case 32: case 33: case 85: case 86: case 87:
-            os_weapon_command(code);
-            break;
-        case 50: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
-        case 60: case 61: case 62: case 63: case 64: case 65: case 201: case 202: case 203:
-            os_nav_command(code);
-            break;
-        case 100: case 101: case 102:
-            os_damage_event(code, payload);
-            break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 74:
+        case 80:
+        case 81:
+        case 82:
+        case 83:
+        case 84:
+        case 88:
+        case 89:
+        case 220: os_sensor_command(code); break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 31:
+        case 32:
+        case 33:
+        case 85:
+        case 86:
+        case 87: os_weapon_command(code); break;
+        case 50:
+        case 52:
+        case 53:
+        case 54:
+        case 55:
+        case 56:
+        case 57:
+        case 58:
+        case 60:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+        case 65:
+        case 201:
+        case 202:
+        case 203: os_nav_command(code); break;
+        case 100:
+        case 101:
+        case 102: os_damage_event(code, payload); break;
         case 20: gear_command(); break;
         case 21: brake_toggle(); break;
         case 22: eject(); break;
@@ -199,7 +237,9 @@ void os_handle_message(uint32_t code, const void* payload) {
             break;
         case 72: hud.hud_colour = hud.hud_colour >= 3 ? 0 : hud.hud_colour + 1; break;
         case 73: hud.hud_colour = (hud.hud_colour == 0 || hud.hud_colour > 3) ? 3 : hud.hud_colour - 1; break;
-        case 150: case 151: case 152: viewer_command(code); break;
+        case 150:
+        case 151:
+        case 152: viewer_command(code); break;
         case 160: hud.velocity_vector_b_on = !hud.velocity_vector_b_on; break;
         case 210: brake_set(1); break;
         case 211: brake_set(0); break;

@@ -51,10 +51,10 @@ bool os_refuse(const char* header, const char* reason, const char* footer = os_e
 
 // The commands and events of the other command groups, each filled in by the
 // task that builds its system. Called from the handler's dispatch.
-void os_weapon_command(uint32_t code);                       // 5-12, 31-33, 85-87
-void os_sensor_command(uint32_t code);                       // 1-4, 40-46, 74, 80-84, 88, 89, 220
-void os_damage_event(uint32_t code, const void* payload);    // 100-102
-void os_nav_command(uint32_t code);                          // 50, 52-58, 60-65, 201-203
+void os_weapon_command(uint32_t code);                     // 5-12, 31-33, 85-87
+void os_sensor_command(uint32_t code);                     // 1-4, 40-46, 74, 80-84, 88, 89, 220
+void os_damage_event(uint32_t code, const void* payload);  // 100-102
+void os_nav_command(uint32_t code);                        // 50, 52-58, 60-65, 201-203
 
 // Whether an ejection is survived: 1 safe, 2 killed.
 uint8_t os_eject_outcome();

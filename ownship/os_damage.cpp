@@ -10,10 +10,10 @@
 #include "ownship/os_command.h"
 #include "ownship/os_fc.h"
 #include "ownship/os_hud.h"
-#include "sim/os_state.h"
 #include "ownship/os_weapons.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ uint8_t option(int byte) { return game_state.option_block[byte]; }
 
 // The systems-page flag of each failure record.
 constexpr int flag_of_record[os_system_count] = {
-    SYS_SPB, SYS_AP, SYS_ECM, SYS_ENG, SYS_EXP, SYS_FUL, SYS_LGR, SYS_GUN,
+    SYS_SPB, SYS_AP,  SYS_ECM, SYS_ENG, SYS_EXP, SYS_FUL, SYS_LGR, SYS_GUN,
     SYS_FCS, SYS_IFF, SYS_ILS, SYS_OXG, SYS_RDR, SYS_RWR, SYS_WPN,
 };
 
@@ -109,8 +109,7 @@ bool hit_source(const hit_payload& h, os_vec3& offset) {
             east = e.east - 5.0 * e.vel[1];
             d = e.down - 5.0f * e.vel[2];
             break;
-        default:
-            return false;
+        default: return false;
     }
     const os_position own = os_fc_own_position();
     offset = os_vec3{static_cast<float>(n - own.north), static_cast<float>(east - own.east), d - own.down};

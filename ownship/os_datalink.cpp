@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ownship/os_nav.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ void to_body(const float B[9], const double world[3], double body[3]) {
         body[col] = B[col * 3] * world[0] + B[col * 3 + 1] * world[1] + B[col * 3 + 2] * world[2];
 }
 void to_world(const float B[9], const double body[3], double world[3]) {
-    for (int row = 0; row < 3; ++row)
-        world[row] = B[row] * body[0] + B[3 + row] * body[1] + B[6 + row] * body[2];
+    for (int row = 0; row < 3; ++row) world[row] = B[row] * body[0] + B[3 + row] * body[1] + B[6 + row] * body[2];
 }
 
 float bearing_of(double f, double r) {

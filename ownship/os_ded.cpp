@@ -9,8 +9,8 @@
 
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ void latlon_line(ded_line& line, double north, double east) {
     const char ew = lon_deg < 0 ? 'W' : 'E';
     const int32_t lat = lat_deg < 0 ? -lat_deg : lat_deg;
     const int32_t lon = lon_deg < 0 ? -lon_deg : lon_deg;
-    put(line, " %02d@%02d'%c  %03d@%02d'%c", held(lat, 99), held(lat_min, 99), ns, held(lon, 999),
-        held(lon_min, 99), ew);
+    put(line, " %02d@%02d'%c  %03d@%02d'%c", held(lat, 99), held(lat_min, 99), ns, held(lon, 999), held(lon_min, 99),
+        ew);
 }
 
 // "R 012 H 345 T 06:40": range in nm, heading, time to go.

@@ -5,8 +5,8 @@
 
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 
 int32_t os_trunc(double value) {
     if (!(value == value)) return 0;
@@ -124,7 +124,12 @@ void os_display_values() {
     p.panel_fuel_flow = os_trunc(w.fuel_flow * 360.0f) * 10;
     p.panel_rpm = os_trunc(w.rpm * 100.0f);
     const float spool = w.spool;
-    p.panel_ab_stage = spool < 2.05f ? 0 : spool < 2.25f ? 1 : spool < 2.45f ? 2 : spool < 2.65f ? 3 : spool < 2.85f ? 4 : 5;
+    p.panel_ab_stage = spool < 2.05f   ? 0
+                       : spool < 2.25f ? 1
+                       : spool < 2.45f ? 2
+                       : spool < 2.65f ? 3
+                       : spool < 2.85f ? 4
+                                       : 5;
 
     p.panel_ias = os_trunc(os_alt_band_scale(w.mach, w.altitude));
     p.panel_mach = w.mach;

@@ -96,8 +96,7 @@ void ils_step() {
     const float d = std::sqrt(dn * dn + de * de);
     const float vh = std::sqrt(w.vel_north * w.vel_north + w.vel_east * w.vel_east);
     const float cosine = (vh > 0.0f && d > 0.0f) ? (w.vel_north * dn + w.vel_east * de) / (vh * d) : 0.0f;
-    if (d > 109368.0f || d < 150.0f || std::fabs(dd / d) > 0.267949f || w.true_airspeed < 50.0f ||
-        cosine < 0.7071f) {
+    if (d > 109368.0f || d < 150.0f || std::fabs(dd / d) > 0.267949f || w.true_airspeed < 50.0f || cosine < 0.7071f) {
         os_fc_reset();
         return;
     }
@@ -128,9 +127,9 @@ void seeker_wander() {
     os_work_block& w = os_work;
     hud_symbol_rec& h = os_public.hud;
     const uint8_t weapon = os_public.stores.current_weapon;
-    const bool tracking = h.srm_seeker_on && target_locked() &&
-                          ((weapon == AIM_9 && os_public.head.aim9_tone == 2) ||
-                           (weapon == AIM_120 && os_public.head.aam_in_range == 1));
+    const bool tracking =
+        h.srm_seeker_on && target_locked() &&
+        ((weapon == AIM_9 && os_public.head.aim9_tone == 2) || (weapon == AIM_120 && os_public.head.aam_in_range == 1));
     if (tracking) {
         const float now = os_world_mission_time();
         if (w.seeker_wander_until < now) {
@@ -273,8 +272,8 @@ void gun() {
     if (os_world_gun_burst(bn, be, bd)) {
         float u, v;
         uint8_t c;
-        project_world(os_vec3{static_cast<float>(bn - own.north), static_cast<float>(be - own.east), bd - own.down},
-                      u, v, c);
+        project_world(os_vec3{static_cast<float>(bn - own.north), static_cast<float>(be - own.east), bd - own.down}, u,
+                      v, c);
         h.burst_point_on = 1;
         h.burst_point_x = u;
         h.burst_point_y = v;
@@ -406,7 +405,7 @@ void bombing() {
         h.ccip_pipper_on = 1;
         h.designated_impact_on = 0;
         float acc[3];
-    std::memcpy(acc, os_public.head.body_accel, sizeof acc);
+        std::memcpy(acc, os_public.head.body_accel, sizeof acc);
         const os_vec3 body{2.0f * (forward_speed() + 2000.0f), 2.0f * acc[1], 2.0f * (acc[2] + 2.0f * gravity)};
         float u, v;
         uint8_t c;
@@ -554,7 +553,8 @@ uint8_t os_fc_track_test() {
     const os_position own = os_fc_own_position();
     if (w.radar_state == 1) {
         const radar_display_rec& r = os_public.radar;
-        const int32_t count = r.track_count < 0 ? 0 : (r.track_count > os_radar_tracks ? os_radar_tracks : r.track_count);
+        const int32_t count =
+            r.track_count < 0 ? 0 : (r.track_count > os_radar_tracks ? os_radar_tracks : r.track_count);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t slot = r.radar_tracks[i].track_entity;
             os_entity_view e{};

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "ownship/os_panel.h"
-#include "ownship/os_panel.h"
 #include "sim/os_state.h"
 
 struct os_vec3 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -168,9 +168,8 @@ static void steer_mode() {
         w.cmd_pitch = (n - 1.0f) / 9.0f + a.acp_hold_pitch * (0.0f - w.path_angle);
     } else {
         const float product = n * w.gross_weight;
-        const float al = (product == 0.0f || w.dyn_pressure_area <= 0.0f)
-                             ? 0.0f
-                             : os_inverse_lift(product / w.dyn_pressure_area);
+        const float al =
+            (product == 0.0f || w.dyn_pressure_area <= 0.0f) ? 0.0f : os_inverse_lift(product / w.dyn_pressure_area);
         w.cmd_pitch = (al - w.trim_alpha) / a.acp_alpha_stick + a.acp_hold_pitch * (0.0f - w.path_angle);
         if (w.trim_alpha + a.acp_alpha_stick * w.cmd_pitch > 16.5f)
             w.cmd_pitch = (16.5f - w.trim_alpha) / a.acp_alpha_stick;
@@ -303,8 +302,7 @@ void os_fm_aoa_command() {
 
     // 8. Roll.
     w.roll_rate_cmd = w.roll_rate_max * w.cmd_roll * gain;
-    if (option(8) != 0 && !os_public.panel.autopilot_on &&
-        (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
+    if (option(8) != 0 && !os_public.panel.autopilot_on && (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
         w.roll_rate_cmd += a.acp_roll_beta[0] * w.beta + a.acp_roll_beta[1] * w.beta_rate;
     if (fcs_offsets) w.roll_rate_cmd += w.roll_rate_max * w.fcs_fault_b.offset;
     if (w.departed) w.roll_rate_cmd += 0.1f * (0.0f - w.path_bank);
@@ -327,8 +325,7 @@ void os_fm_aoa_command() {
     w.beta_cmd = clampf(beta_cmd, -a.acp_beta_max, a.acp_beta_max);
 
     // 10. Departure entry.
-    if (option(8) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f &&
-        w.pitch_deg < 75.0f) {
+    if (option(8) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f && w.pitch_deg < 75.0f) {
         const float sx = std::fabs(c.stick_x), sy = std::fabs(c.stick_y), rd = std::fabs(c.rudder);
         if (sx > 0.95f || (sy > 0.75f && sx > 0.5f) || (sx > 0.75f && rd > 0.5f) || (sy > 0.75f && rd > 0.5f)) {
             w.departed = 1;
@@ -495,7 +492,8 @@ void os_fm_integrate() {
     const float v = w.true_airspeed;
 
     // Angle of attack: second order.
-    const float a_acc = w.sp_freq * w.sp_freq * (w.alpha_cmd - w.alpha) - 2.0f * w.sp_damping * w.sp_freq * w.alpha_rate;
+    const float a_acc =
+        w.sp_freq * w.sp_freq * (w.alpha_cmd - w.alpha) - 2.0f * w.sp_damping * w.sp_freq * w.alpha_rate;
     const float a_rate_old = w.alpha_rate;
     w.alpha_prev = w.alpha;
     w.alpha_rate_prev = a_rate_old;
@@ -509,7 +507,8 @@ void os_fm_integrate() {
     w.lift_g = (w.pitch_rate - w.alpha_rate) * v * 0.000542466f;
 
     // Sideslip: second order.
-    const float b_acc = w.yaw_freq * w.yaw_freq * (w.beta_cmd - w.beta) - 2.0f * w.yaw_damping * w.yaw_freq * w.beta_rate;
+    const float b_acc =
+        w.yaw_freq * w.yaw_freq * (w.beta_cmd - w.beta) - 2.0f * w.yaw_damping * w.yaw_freq * w.beta_rate;
     const float b_rate_old = w.beta_rate;
     w.beta_prev = w.beta;
     w.beta_rate_prev = b_rate_old;
@@ -518,9 +517,9 @@ void os_fm_integrate() {
     w.beta_accel_prev = b_acc;
     w.beta_cos = deg_cos(w.beta);
     w.beta_sin = deg_sin(w.beta);
-    const float y = (v != 0.0f && w.gross_weight > 0.0f)
-                        ? -aircraft_params.acp_side_force_slope * w.dyn_pressure_area * os_gravity / (w.gross_weight * v)
-                        : 0.0f;
+    const float y = (v != 0.0f && w.gross_weight > 0.0f) ? -aircraft_params.acp_side_force_slope * w.dyn_pressure_area *
+                                                               os_gravity / (w.gross_weight * v)
+                                                         : 0.0f;
     w.yaw_rate = y * w.beta - w.beta_rate;
     w.lateral_g = (w.yaw_rate + w.beta_rate) * v * 0.000542466f;
 
@@ -692,8 +691,7 @@ void os_fm_attitude() {
     float B[9];
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
-            B[col * 3 + row] =
-                W[row] * R[col * 3] + W[3 + row] * R[col * 3 + 1] + W[6 + row] * R[col * 3 + 2];
+            B[col * 3 + row] = W[row] * R[col * 3] + W[3 + row] * R[col * 3 + 1] + W[6 + row] * R[col * 3 + 2];
     for (int i = 0; i < 9; ++i) {
         w.body_matrix[i] = B[i];
         os_public.head.body_matrix[i] = B[i];
@@ -818,15 +816,15 @@ void os_fm_limits() {
         const float roll_ratio = track != 0.0f ? (terrain[2] - terrain[1]) / track : 0.0f;
         w.terrain_pitch = std::asin(clampf(pitch_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
         w.terrain_roll = std::asin(clampf(roll_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
-        w.ground_contact_alt = w.terrain_under + std::fabs(w.path_bank_sin) * g.main_wheel_half_track +
-                               std::fabs(w.path_bank_cos) * d;
+        w.ground_contact_alt =
+            w.terrain_under + std::fabs(w.path_bank_sin) * g.main_wheel_half_track + std::fabs(w.path_bank_cos) * d;
         if (w.altitude <= w.ground_contact_alt) {
             w.altitude = w.ground_contact_alt;
             w.pos_down = -w.ground_contact_alt;
         }
         w.on_runway = w.contact_count > 0 ? static_cast<uint8_t>(os_on_runway(w.pos_north, w.pos_east)) : 0;
-        const float friction = (w.on_runway && panel.gear_down) ? aircraft_params.acp_friction[0]
-                                                                  : aircraft_params.acp_friction[1];
+        const float friction =
+            (w.on_runway && panel.gear_down) ? aircraft_params.acp_friction[0] : aircraft_params.acp_friction[1];
         const float brake = (w.wheel_brakes && panel.gear_down) ? aircraft_params.acp_brake_force : 0.0f;
         w.ground_drag = static_cast<float>(w.contact_count) * (friction + brake);
     } else {

@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "ownship/os_fc.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 // in the full form, 'd' only in the decluttered form.
 struct set_row {
     uint8_t* field;
-    const char* forms;     // one character per master mode NAV .. STRF
-    const uint8_t* values; // value written per mode, null for 1
+    const char* forms;      // one character per master mode NAV .. STRF
+    const uint8_t* values;  // value written per mode, null for 1
 };
 
 constexpr uint8_t designator_bases[9] = {0, 0, 1, 1, 5, 3, 3, 3, 3};
@@ -75,9 +75,7 @@ void os_hud_project(float x, float y, float z, float& u, float& v, uint8_t& clip
     os_hud_clip(u, v, clipped);
 }
 
-int32_t os_compression_factor() {
-    return std::atomic_ref<int32_t>(compression_slot()).load(std::memory_order_relaxed);
-}
+int32_t os_compression_factor() { return std::atomic_ref<int32_t>(compression_slot()).load(std::memory_order_relaxed); }
 
 void os_set_master_mode(uint8_t mode) {
     hud_symbol_rec& h = os_public.hud;
@@ -130,11 +128,13 @@ void os_set_master_mode(uint8_t mode) {
         {&h.eo_seeker_on, "------b--", nullptr},
     };
     for (const set_row& r : rows) *r.field = 0;
-    for (uint8_t* computed : {&h.command_speed_on, &h.steer_heading_on, &h.velocity_vector_on, &h.break_cue_on,
-                              &h.warning_cue_on, &h.compression_cue_on, &h.target_range_on, &h.closure_on,
-                              &h.time_to_go_on, &h.steerpoint_data_on, &h.designator_kind, &h.launch_zone_on,
-                              &h.no_escape_on, &h.ils_on, &h.landing_cue_on, &h.in_range_cue_on, &h.aspect_on,
-                              &h.strafe_in_range, &h.designated_impact_on, &h.target_emitting})
+    for (uint8_t* computed : {&h.command_speed_on,     &h.steer_heading_on, &h.velocity_vector_on,
+                              &h.break_cue_on,         &h.warning_cue_on,   &h.compression_cue_on,
+                              &h.target_range_on,      &h.closure_on,       &h.time_to_go_on,
+                              &h.steerpoint_data_on,   &h.designator_kind,  &h.launch_zone_on,
+                              &h.no_escape_on,         &h.ils_on,           &h.landing_cue_on,
+                              &h.in_range_cue_on,      &h.aspect_on,        &h.strafe_in_range,
+                              &h.designated_impact_on, &h.target_emitting})
         *computed = 0;
     if (mode > STRF) {
         w.req_compression_cue = 1;
@@ -323,8 +323,7 @@ void os_fire_control() {
     h.designator_x = h.designator_y = 0.0f;
     if (w.req_designator && !air_search_mode(radar_mode) && w.scan_valid == 1 && locked) {
         const os_vec3 b = os_fc_to_body(os_vec3{static_cast<float>(target.north - own.north),
-                                                 static_cast<float>(target.east - own.east),
-                                                 target.down - own.down});
+                                                static_cast<float>(target.east - own.east), target.down - own.down});
         float u, v;
         uint8_t clipped;
         os_hud_project(b.x, b.y, b.z, u, v, clipped);

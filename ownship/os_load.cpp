@@ -9,16 +9,16 @@
 #include <string>
 
 #include "ownship/os_fm.h"
-#include "ownship/ownship.h"
-#include "sim/modules.h"
-#include "sim/te.h"
-#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
+#include "ownship/ownship.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/modules.h"
+#include "sim/os_state.h"
+#include "sim/te.h"
 
 namespace {
 
@@ -472,8 +472,8 @@ void os_restore() {
     }
     static os_public_block pub;
     static os_work_zone work;
-    const bool whole = std::fread(&pub, 1, sizeof pub, f) == sizeof pub &&
-                       std::fread(&work, 1, sizeof work, f) == sizeof work;
+    const bool whole =
+        std::fread(&pub, 1, sizeof pub, f) == sizeof pub && std::fread(&work, 1, sizeof work, f) == sizeof work;
     std::fclose(f);
     // A section cut short keeps the loaded state; one whose indices lie outside
     // their tables is a broken file.

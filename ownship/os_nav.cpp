@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ownship/os_damage.h"
 #include "ownship/os_panel.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_damage.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 namespace {
 constexpr double feet_per_nm = 6076.1;
@@ -53,9 +53,9 @@ bool os_runway_selected() {
 void position_to_latlon(double north, double east, int32_t& lat_deg, int32_t& lat_min, int32_t& lon_deg,
                         int32_t& lon_min) {
     const double lat = (north - game_state.reference_latitude_position) / earth_radius_ft + game_state.origin_latitude;
-    const double lon = (east - game_state.reference_longitude_position) / os_work.origin_latitude_cos /
-                           earth_radius_ft +
-                       game_state.origin_longitude;
+    const double lon =
+        (east - game_state.reference_longitude_position) / os_work.origin_latitude_cos / earth_radius_ft +
+        game_state.origin_longitude;
     const double lat_d = lat * 57.2958;
     const double lon_d = lon * 57.2958;
     lat_deg = os_trunc(lat_d);
@@ -120,8 +120,8 @@ void os_steering() {
     const double d = std::sqrt(dn * dn + de * de);
 
     sp.distance_nm = os_trunc(d / feet_per_nm);
-    w.steer_bearing_deg = (std::fabs(dn) < 1.0 && std::fabs(de) < 1.0) ? 0.0f
-                                                                        : static_cast<float>(std::atan2(de, dn) * 57.2958);
+    w.steer_bearing_deg =
+        (std::fabs(dn) < 1.0 && std::fabs(de) < 1.0) ? 0.0f : static_cast<float>(std::atan2(de, dn) * 57.2958);
     sp.relative_bearing_deg = os_trunc(os_wrap_degrees(w.steer_bearing_deg, w.track_deg));
 
     if (ils) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "ownship/os_command.h"
+#include "ownship/os_damage.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
-#include "ownship/os_hud.h"
-#include "ownship/os_damage.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 
 namespace {
 

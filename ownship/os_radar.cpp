@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ownship/os_damage.h"
 #include "ownship/os_forces.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
-#include "ownship/os_damage.h"
-#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 
 const float rws_half_width[3] = {10.0f, 30.0f, 60.0f};
 const float rws_cos_half_width[3] = {0.984808f, 0.866025f, 0.5f};
@@ -50,7 +50,8 @@ constexpr float bars_rws_2[2] = {3.45f, -3.45f};
 constexpr float bars_rws_4[4] = {5.65f, 1.88f, -1.88f, -5.65f};
 constexpr float bars_tws_0[6] = {9.0f, 5.4f, 1.8f, -1.8f, -5.4f, -9.0f};
 constexpr float bars_three[3] = {4.5f, 0.0f, -4.5f};
-constexpr float bars_acm[3][4] = {{30.0f, 10.0f, -10.0f, -30.0f}, {20.0f, 6.7f, -6.7f, -20.0f}, {10.0f, 3.3f, -3.3f, -10.0f}};
+constexpr float bars_acm[3][4] = {
+    {30.0f, 10.0f, -10.0f, -30.0f}, {20.0f, 6.7f, -6.7f, -20.0f}, {10.0f, 3.3f, -3.3f, -10.0f}};
 constexpr float acm_sweep[3] = {0.5f, 0.333f, 0.167f};
 
 template <typename T>
@@ -158,7 +159,8 @@ void enter_mode() {
             os_radar_clear_lock();
             {
                 const int32_t st = os_public.stores.selected_station;
-                const bool holds_aim9 = st >= 0 && st < os_station_count && os_public.stores.stations[st].station_kind == AIM_9;
+                const bool holds_aim9 =
+                    st >= 0 && st < os_station_count && os_public.stores.stations[st].station_kind == AIM_9;
                 if (!holds_aim9 && w.override_state == 3 && w.store_present[AIM_9] && os_select_store(AIM_9)) {
                     w.aa_store_kind = AIM_9;
                     w.aa_ring_pos = 1;
@@ -206,8 +208,7 @@ void enter_mode() {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     os_set_master_mode(os_public.hud.master_mode);
 }
@@ -220,8 +221,7 @@ void display_scan_values() {
         if (r.scan_width_shown) {
             if (std::fabs(w.scan_az_centre) + w.scan_half_width > 60.0f)
                 r.scan_centre = std::copysign(w.scan_az_offset_max, w.scan_az_centre) / 60.0f;
-            else
-                r.scan_centre = w.scan_az_centre / 60.0f;
+            else r.scan_centre = w.scan_az_centre / 60.0f;
         } else {
             r.scan_centre = 0.0f;
         }
@@ -281,7 +281,8 @@ void steering_symbol() {
         }
     }
     if (r.ground_width_shown)
-        r.ground_width = (r.radar_mode == RDR_GM || r.radar_mode == RDR_GMTI) ? static_cast<int32_t>(w.scan_half_width) : 60;
+        r.ground_width =
+            (r.radar_mode == RDR_GM || r.radar_mode == RDR_GMTI) ? static_cast<int32_t>(w.scan_half_width) : 60;
 }
 
 bool due(float now) { return now > os_work.scan_frame_end; }
@@ -374,8 +375,8 @@ void mode_sam(float now) {
             radar_track& t = r.radar_tracks[w.toi_track];
             const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
             float x = 0.0f, y = 0.0f;
-            os_radar_display_pos(static_cast<float>(p.north - w.pos_north), static_cast<float>(p.east - w.pos_east), x, y,
-                                 r.radar_range);
+            os_radar_display_pos(static_cast<float>(p.north - w.pos_north), static_cast<float>(p.east - w.pos_east), x,
+                                 y, r.radar_range);
             t.track_x = x;
             t.track_y = y;
             t.track_symbol = SYM_LOCKED;
@@ -512,12 +513,9 @@ float bar_elevation(uint8_t mode, int32_t bar) {
         case RDR_TWS:
             if (diff == 0) return (i >= 0 && i < 6) ? bars_tws_0[i] : 0.0f;
             return (i >= 0 && i < 3) ? bars_three[i] : 0.0f;
-        case RDR_SAM:
-            return (i >= 0 && i < 3) ? bars_three[i] : 0.0f;
-        case RDR_ACM:
-            return (i >= 0 && i < 4) ? bars_acm[diff][i] : 0.0f;
-        default:
-            return 0.0f;
+        case RDR_SAM: return (i >= 0 && i < 3) ? bars_three[i] : 0.0f;
+        case RDR_ACM: return (i >= 0 && i < 4) ? bars_acm[diff][i] : 0.0f;
+        default: return 0.0f;
     }
 }
 
@@ -603,9 +601,7 @@ void carets() {
             if (w.toi_entity == -1) centred = true;
             else el = body_el;
             break;
-        case RDR_ACM:
-            el = (!w.acm_searching && w.scan_valid) ? body_el : bar_elevation(mode, w.caret_bar);
-            break;
+        case RDR_ACM: el = (!w.acm_searching && w.scan_valid) ? body_el : bar_elevation(mode, w.caret_bar); break;
         case RDR_AGR: el = 0.0f; break;
         default: el = ground_el; break;
     }
@@ -697,9 +693,18 @@ void os_radar_set_mode(uint8_t mode) {
         r.radar_on = 1;
         uint8_t width = 0, numbers = 0, block = 0, cursor = 0;
         switch (mode) {
-            case RDR_RWS: width = 1; numbers = 1; cursor = 1; break;
+            case RDR_RWS:
+                width = 1;
+                numbers = 1;
+                cursor = 1;
+                break;
             case RDR_TWS:
-            case RDR_SAM: width = 1; numbers = 1; block = 1; cursor = 1; break;
+            case RDR_SAM:
+                width = 1;
+                numbers = 1;
+                block = 1;
+                cursor = 1;
+                break;
             case RDR_STT:
             case RDR_ACM: block = 1; break;
             default: break;
@@ -719,7 +724,11 @@ void os_radar_set_mode(uint8_t mode) {
             case RDR_GM:
             case RDR_GMTI: numbers = 1; break;
             case RDR_FTT:
-            case RDR_GMTT: cursor = 2; zone = 1; range = 1; break;
+            case RDR_GMTT:
+                cursor = 2;
+                zone = 1;
+                range = 1;
+                break;
             default: break;
         }
         r.scan_numbers_shown = numbers;
@@ -821,9 +830,8 @@ void os_radar() {
         os_public.head.ground_designation_held = 0;
     }
     os_radar_jamming();
-    if (r.strobe_count > 0 ||
-        (w.toi_entity != -1 && w.toi_track >= 0 && w.toi_track < r.track_count &&
-         r.radar_tracks[w.toi_track].track_symbol == SYM_JAMMING)) {
+    if (r.strobe_count > 0 || (w.toi_entity != -1 && w.toi_track >= 0 && w.toi_track < r.track_count &&
+                               r.radar_tracks[w.toi_track].track_symbol == SYM_JAMMING)) {
         r.aspect_shown = r.closure_shown = r.altitude_shown = r.range_shown = r.lz_shown = 0;
     }
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ownship/os_forces.h"
-#include "ownship/os_radar.h"
-#include "ownship/os_panel.h"
 #include "ownship/os_damage.h"
-#include "sim/os_state.h"
+#include "ownship/os_forces.h"
+#include "ownship/os_panel.h"
+#include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 #include "sim/simutil.h"
 
 namespace {
@@ -159,8 +159,7 @@ void os_radar_scan() {
         w.cand_visible[k] = 0;
         w.cand_range[k] = -1.0f;
         w.cand_slot[k] = slot;
-        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == 0 ||
-            !ac_airborne[k])
+        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == 0 || !ac_airborne[k])
             continue;
         if (w.ac_jamming[k]) {
             const bool kept_tws = mode == RDR_TWS && in_track_list(slot) && !w.ac_jam_effective[k];
@@ -325,7 +324,8 @@ void os_radar_track_lock(int32_t entity) {
         if (range > 1.0f && speed > 1.0f) a = std::acos(clamp(dot(d, vt) / (range * speed), -1.0f, 1.0f)) * rad_to_deg;
         if (dot(d, ac_body_axes[k]) > 0.0f) a = -a;
         w.toi_aspect_deg = a;
-        r.toi_aspect_tens = a > 0.0f ? static_cast<int32_t>((a + 5.0f) / 10.0f) : static_cast<int32_t>((a - 5.0f) / 10.0f);
+        r.toi_aspect_tens =
+            a > 0.0f ? static_cast<int32_t>((a + 5.0f) / 10.0f) : static_cast<int32_t>((a - 5.0f) / 10.0f);
         int32_t heading = static_cast<int32_t>(std::floor(entity_table.entity_attitude[entity][0] * rad_to_deg));
         heading %= 360;
         if (heading < 0) heading += 360;

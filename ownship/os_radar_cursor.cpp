@@ -2,12 +2,12 @@
 // the launch zones of the selected weapon against the target of interest.
 #include <cmath>
 
+#include "ownship/os_damage.h"
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
-#include "ownship/os_damage.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 
 namespace {

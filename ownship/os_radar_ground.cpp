@@ -5,9 +5,9 @@
 
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ void os_radar_check_lock() {
             const float scale = static_cast<float>(r.radar_range) * os_feet_per_nm;
             lost = along < 1.0f || along > scale || std::fabs(across) > 0.5f * scale ||
                    (along > 1.0f && (std::fabs(across / along) > 1.732051f || std::fabs(v / along) > 1.732051f)) ||
-                   radar_failed() || entity_table.entity_state[w.toi_entity] == 0 ||
-                   airborne_aircraft(w.toi_entity) || !w.airborne;
+                   radar_failed() || entity_table.entity_state[w.toi_entity] == 0 || airborne_aircraft(w.toi_entity) ||
+                   !w.airborne;
         }
         if (lost) {
             w.toi_entity = -1;

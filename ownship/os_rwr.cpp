@@ -7,17 +7,19 @@
 
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 
-const float rwr_detect_range[12] = {0.0f,    10.0f,   200000.0f, 400000.0f, 1000000.0f, 60000.0f,
-                                    25500.0f, 183000.0f, 100000.0f, 60000.0f, 400000.0f, 200000.0f};
-const float rwr_near_boundary[12] = {0.0f,    10.0f,   50000.0f, 100000.0f, 10.0f, 27018.0f,
-                                     8125.0f, 78740.0f, 39370.0f, 27018.0f, 10.0f, 50000.0f};
-const int32_t rwr_near_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2}, {0, 8, 5, 9, 3, 4, 11, 7, 10, 6, 1, 2}};
-const int32_t rwr_far_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2}, {0, 7, 5, 11, 3, 4, 9, 8, 10, 6, 1, 2}};
+const float rwr_detect_range[12] = {0.0f,     10.0f,     200000.0f, 400000.0f, 1000000.0f, 60000.0f,
+                                    25500.0f, 183000.0f, 100000.0f, 60000.0f,  400000.0f,  200000.0f};
+const float rwr_near_boundary[12] = {0.0f,    10.0f,    50000.0f, 100000.0f, 10.0f, 27018.0f,
+                                     8125.0f, 78740.0f, 39370.0f, 27018.0f,  10.0f, 50000.0f};
+const int32_t rwr_near_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2},
+                                          {0, 8, 5, 9, 3, 4, 11, 7, 10, 6, 1, 2}};
+const int32_t rwr_far_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2},
+                                         {0, 7, 5, 11, 3, 4, 9, 8, 10, 6, 1, 2}};
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 
 namespace {
@@ -139,14 +139,42 @@ void os_apply_store_kind(uint8_t kind) {
     uint8_t label = kind, mode = NAV;
     int32_t model = w.seeker_model;
     switch (kind) {
-        case NONE: mode = NAV; model = 0; break;
-        case AIM_9: mode = SRM; model = 0; break;
-        case AIM_120: mode = MRM; model = 0; break;
-        case AGM_65: mode = EO; model = 204; break;
-        case AGM_88: mode = ARM; model = 205; break;
-        case GBU_10: mode = EO; model = 206; break;
-        case MK_82: case MK_84: case MK_20: case CBU_72: case B_61: mode = CCIP; model = 207; break;
-        case M61A1: mode = w.weapon_group == 1 ? EEGS : STRF; model = 212; break;
+        case NONE:
+            mode = NAV;
+            model = 0;
+            break;
+        case AIM_9:
+            mode = SRM;
+            model = 0;
+            break;
+        case AIM_120:
+            mode = MRM;
+            model = 0;
+            break;
+        case AGM_65:
+            mode = EO;
+            model = 204;
+            break;
+        case AGM_88:
+            mode = ARM;
+            model = 205;
+            break;
+        case GBU_10:
+            mode = EO;
+            model = 206;
+            break;
+        case MK_82:
+        case MK_84:
+        case MK_20:
+        case CBU_72:
+        case B_61:
+            mode = CCIP;
+            model = 207;
+            break;
+        case M61A1:
+            mode = w.weapon_group == 1 ? EEGS : STRF;
+            model = 212;
+            break;
         default:
             label = 0;
             mode = NAV;
@@ -277,7 +305,7 @@ void os_seeker_track(int32_t weapon) {
     v.look_roll = 0.0f;
     if (weapon == 0 || !slot_ok(weapon)) {
         float m[9];
-    os_body_axes(m);
+        os_body_axes(m);
         v.camera_north = w.pos_north + 25.0 * m[0];
         v.camera_east = w.pos_east + 25.0 * m[1];
         v.camera_down = w.pos_down + 25.0f * m[2];
@@ -385,8 +413,8 @@ void os_seeker_envelopes() {
     os_work_block& w = os_work;
     const float now = os_world_mission_time();
     const uint8_t master = os_public.hud.master_mode;
-    const bool active = w.seeker_weapon == AGM_65 || w.seeker_weapon == GBU_10 || (master == EO && w.rearm_time < 0.0f) ||
-                        w.weapon_in_flight;
+    const bool active = w.seeker_weapon == AGM_65 || w.seeker_weapon == GBU_10 ||
+                        (master == EO && w.rearm_time < 0.0f) || w.weapon_in_flight;
     if (active) {
         if (video_page_shown() || master == EO) {
             const int32_t weapon = os_seeker_follow_weapon();
@@ -436,8 +464,7 @@ void os_seeker_envelopes() {
                 if (w.radar_state == 2 && (mode == RDR_FTT || mode == RDR_GMTT) && !os_public.video.seeker_locked &&
                     slot_ok(w.toi_entity))
                     lock_on_toi(weapon);
-                else
-                    os_seeker_boresight(weapon);
+                else os_seeker_boresight(weapon);
             }
         }
         return;

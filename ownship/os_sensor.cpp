@@ -10,11 +10,11 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
 #include "ownship/os_seeker.h"
-#include "sim/os_state.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 
 namespace {
 

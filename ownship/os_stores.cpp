@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "ownship/os_seeker.h"
-#include "ownship/os_hud.h"
 #include "ownship/os_damage.h"
+#include "ownship/os_hud.h"
+#include "ownship/os_seeker.h"
 #include "sim/os_state.h"
 
 int32_t store_model_table(uint8_t kind) {
@@ -68,9 +68,7 @@ static uint8_t step_ring(uint8_t group, int32_t& ring_pos, uint8_t skip_none, in
     if (group == 2) os_public.video.seeker_locked = 0;
     // A position from a damaged save must not index past the ring.
     if (ring_pos < 0 || ring_pos >= length) ring_pos = 0;
-    auto passes = [&](int32_t i) {
-        return os_work.store_present[ring[i]] == 1 && (skip_none == 0 || ring[i] != NONE);
-    };
+    auto passes = [&](int32_t i) { return os_work.store_present[ring[i]] == 1 && (skip_none == 0 || ring[i] != NONE); };
     auto wrap = [&](int32_t i) { return (i + length) % length; };
     uint8_t result = NONE;
     int32_t i = wrap(ring_pos + direction);

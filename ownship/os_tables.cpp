@@ -1,14 +1,13 @@
-#include "sim/os_state.h"
-
 #include <cmath>
 #include <cstring>
 
+#include "ownship/os_damage.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
-#include "ownship/os_hud.h"
-#include "ownship/os_damage.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
@@ -20,7 +19,7 @@ release_limit_row release_limit_table[store_kind_count];
 namespace {
 
 constexpr store_kind_row store_kinds[store_kind_count] = {
-    {0, 0.0f, 0.0f},        {200, 195.0f, 0.0033f},  {201, 338.0f, 0.0033f},  {204, 464.0f, 0.0066f},
+    {0, 0.0f, 0.0f},         {200, 195.0f, 0.0033f},  {201, 338.0f, 0.0033f},  {204, 464.0f, 0.0066f},
     {205, 770.0f, 0.00825f}, {206, 2052.0f, 0.0099f}, {207, 510.0f, 0.00429f}, {208, 1970.0f, 0.00561f},
     {209, 490.0f, 0.00627f}, {210, 500.0f, 0.00594f}, {211, 751.0f, 0.00759f}, {212, 0.3f, 0.0f},
     {214, 138.0f, 0.00297f}, {215, 383.0f, 0.00825f},

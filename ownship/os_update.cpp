@@ -1,18 +1,18 @@
 // The ownship module's per-frame update and the viewer (slew) step.
 #include <cmath>
 
+#include "ownship/os_damage.h"
 #include "ownship/os_fm.h"
-#include "ownship/ownship.h"
-#include "sim/modules.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
-#include "ownship/os_hud.h"
-#include "ownship/os_damage.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "ownship/ownship.h"
 #include "shell/gamestate.h"
+#include "sim/modules.h"
+#include "sim/os_state.h"
 
 void os_slew_step() {
     os_work_block& w = os_work;

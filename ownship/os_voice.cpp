@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "ownship/os_panel.h"
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -77,7 +77,9 @@ void end_announcement() {
     w.voice_next_time = -1.0f;
     const uint8_t n = w.voice_current;
     switch (n) {
-        case warn_new_failure: case warn_terrain: case warn_low_speed: w.warn_state[n] = held_off; break;
+        case warn_new_failure:
+        case warn_terrain:
+        case warn_low_speed: w.warn_state[n] = held_off; break;
         case warn_fuel:
             w.warn_state[n] = said;
             w.fuel_warn_level += 1;

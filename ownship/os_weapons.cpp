@@ -1,17 +1,18 @@
 // The weapon and store commands: stepping through the store rings, release,
 // flares and chaff, the gun trigger, jettison, and the missile and dogfight
 // overrides. Launches, releases and bursts go to the weapon modules as messages.
+#include "ownship/os_weapons.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
-#include "sim/os_state.h"
 #include "ownship/os_stores.h"
-#include "ownship/os_weapons.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -208,8 +209,14 @@ void release() {
     if (kind <= GBU_10) {
         int32_t target = -1;
         switch (os_public.radar.radar_mode) {
-            case 2: case 3: case 4: case 5: case 8: case 10: target = toi; break;
-            case 7: case 9: target = option(9) == 0 ? toi : -1; break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 8:
+            case 10: target = toi; break;
+            case 7:
+            case 9: target = option(9) == 0 ? toi : -1; break;
             default: break;
         }
         uint8_t mode = target == -1 ? 1 : 0;
@@ -633,7 +640,10 @@ void cancel_override() {
 
 void os_weapon_command(uint32_t code) {
     switch (code) {
-        case 5: case 6: case 7: case 8: store_step(code); break;
+        case 5:
+        case 6:
+        case 7:
+        case 8: store_step(code); break;
         case 9: release(); break;
         case 10: dispense(true); break;
         case 11: dispense(false); break;

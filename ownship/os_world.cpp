@@ -2,15 +2,14 @@
 
 #include <cstring>
 
-#include "sim/forces_data.h"
 #include "sim/bkp.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
 #include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
-
 
 void os_world_clear_slot0() {
     entity_table_block& t = entity_table;
@@ -124,9 +123,8 @@ int32_t os_world_runway_count(int32_t base) {
 }
 os_runway_geometry os_world_runway(int32_t base, int32_t runway) {
     const runway_rec& r = airbase_table.bases[base].runways[runway];
-    return os_runway_geometry{r.north,          r.east,          r.sin_heading,    r.cos_heading,
-                              r.length,         r.width,         r.down,           r.ils,
-                              r.approach_north, r.approach_east, r.final_north,    r.final_east};
+    return os_runway_geometry{r.north, r.east, r.sin_heading,    r.cos_heading,   r.length,      r.width,
+                              r.down,  r.ils,  r.approach_north, r.approach_east, r.final_north, r.final_east};
 }
 uint8_t os_world_airbase_side(int32_t base) { return airbase_table.bases[base].side; }
 const char* os_world_airbase_name(int32_t base) { return airbase_table.bases[base].name; }

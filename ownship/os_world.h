@@ -24,13 +24,13 @@ int32_t os_world_entity_model(int32_t slot);
 
 // What the ownship needs of a visual-model record.
 struct os_model_geometry {
-    float height;               // body height
-    float main_wheel_station;   // along the body axis
+    float height;              // body height
+    float main_wheel_station;  // along the body axis
     float main_wheel_half_track;
-    float ground_offset;        // reference point above the ground at rest
-    float nose_wheel_station;   // forward of the reference point
-    double station_arm[9];      // second value of each station record
-    float centre_arm;           // third value of station record 4, a float
+    float ground_offset;       // reference point above the ground at rest
+    float nose_wheel_station;  // forward of the reference point
+    double station_arm[9];     // second value of each station record
+    float centre_arm;          // third value of station record 4, a float
 };
 // The record of a model number through the model-to-record index (an unknown
 // number reads the first record, as the bookkeeper's index does).
@@ -52,8 +52,8 @@ float os_world_random();
 
 // The pilot input's controls block for this frame.
 struct os_pilot_controls {
-    float stick_x;   // roll
-    float stick_y;   // pitch, positive = pull
+    float stick_x;  // roll
+    float stick_y;  // pitch, positive = pull
     float rudder;
     float throttle;  // 0..3
 };
@@ -91,11 +91,11 @@ os_runway_geometry os_world_runway(int32_t base, int32_t runway);
 // the end of each of its frames, so the ownship works from the view of the frame
 // before (the visual output runs after the ownship in the frame).
 struct os_view_inputs {
-    uint8_t view;         // current view: 0 cockpit, 1 HUD, ...
-    float azimuth;        // head azimuth of the current view, degrees
+    uint8_t view;                // current view: 0 cockpit, 1 HUD, ...
+    float azimuth;               // head azimuth of the current view, degrees
     double eye_north, eye_east;  // eye of the main view, feet
     float eye_down;
-    uint8_t mono_page;    // page of the monochrome display, in MFD page numbers
+    uint8_t mono_page;     // page of the monochrome display, in MFD page numbers
     int32_t entity_count;  // the list of viewable entities: entity number of each record
     int32_t entities[171];
 };
@@ -122,8 +122,8 @@ bool os_world_entity(int32_t slot, os_entity_view& out);
 
 // Computer forces read by the fire control.
 struct os_ac_motion {
-    uint8_t size_class;        // gun funnel target class 0..3
-    float specific_force[3];   // world axes, gravity not included
+    uint8_t size_class;       // gun funnel target class 0..3
+    float specific_force[3];  // world axes, gravity not included
     float load_factor;
 };
 // False for an index outside the aircraft list.

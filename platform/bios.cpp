@@ -1,8 +1,8 @@
 #include "platform/bios.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host/host.h"
 #include "platform/textfont.h"
@@ -30,9 +30,8 @@ void new_line() {
 
 // The CGA's sixteen colours.
 const uint8_t palette[16 * 3] = {
-    0,   0,   0,   0,   0,   170, 0,   170, 0,   0,   170, 170, 170, 0,   0,   170, 0,   170, 170, 85,  0,
-    170, 170, 170, 85,  85,  85,  85,  85,  255, 85,  255, 85,  85,  255, 255, 255, 85,  85,  255, 85,  255,
-    255, 255, 85,  255, 255, 255,
+    0,  0,  0,  0,  0,  170, 0,  170, 0,  0,  170, 170, 170, 0,  0,  170, 0,  170, 170, 85,  0,  170, 170, 170,
+    85, 85, 85, 85, 85, 255, 85, 255, 85, 85, 255, 255, 255, 85, 85, 255, 85, 255, 255, 255, 85, 255, 255, 255,
 };
 }  // namespace
 
@@ -65,8 +64,8 @@ void bios_write_tty(char c) {
         default: break;
     }
     if (g_column >= text_columns) new_line();
-    g_text[g_row * text_columns + g_column] = static_cast<uint16_t>((g_text[g_row * text_columns + g_column] & 0xFF00) |
-                                                                   static_cast<unsigned char>(c));
+    g_text[g_row * text_columns + g_column] =
+        static_cast<uint16_t>((g_text[g_row * text_columns + g_column] & 0xFF00) | static_cast<unsigned char>(c));
     ++g_column;
 }
 
@@ -85,7 +84,8 @@ void bios_text_pixels(uint8_t* out) {
         for (int c = 0; c < text_columns; ++c) {
             const uint16_t cell = cells[r * text_columns + c];
             const char ch = static_cast<char>(cell & 0xFF);
-            const uint8_t ink = static_cast<uint8_t>((cell >> 8) & 0x0F), paper = static_cast<uint8_t>((cell >> 12) & 0x07);
+            const uint8_t ink = static_cast<uint8_t>((cell >> 8) & 0x0F),
+                          paper = static_cast<uint8_t>((cell >> 12) & 0x07);
             const int x0 = c * text_cell_width, y0 = top + r * text_cell_height;
             for (int y = 0; y < text_cell_height; ++y) std::memset(out + (y0 + y) * width + x0, paper, text_cell_width);
             // Each row of the shape twice, each column doubled to the right: the

@@ -1,8 +1,7 @@
 #include "platform/cmos.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // Installed memory in KB as the registers would give it: 640 base plus extended.

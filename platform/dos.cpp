@@ -1,9 +1,8 @@
 #include "platform/dos.h"
 
-#include <sys/statvfs.h>
-
 #include <ctime>
 #include <string>
+#include <sys/statvfs.h>
 
 #include "platform/files.h"
 #include "platform/host/host.h"
@@ -11,7 +10,7 @@
 bool dos_get_disk_free(int drive, dos_disk_free& out) {
     char letter = drive == 0 ? dos_current_drive() : static_cast<char>('A' + drive - 1);
     std::string folder = dos_drive_write_folder(letter);  // where the writes go
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (::statvfs(folder.c_str(), &vfs) != 0) return false;
     // A modern disc overflows the 16-bit fields: report 512-byte sectors and as
     // many sectors per cluster as it takes for the cluster count to fit.

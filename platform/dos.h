@@ -12,7 +12,11 @@ struct dos_disk_free {
 // fits its 16-bit field.
 bool dos_get_disk_free(int drive, dos_disk_free& out);
 
-struct dos_date { int day, month, year; };
-struct dos_time { int hour, minute, second, hundredths; };
+struct dos_date {
+    int day, month, year;
+};
+struct dos_time {
+    int hour, minute, second, hundredths;
+};
 dos_date dos_get_date();
 dos_time dos_get_time();

@@ -1,9 +1,9 @@
 #include "platform/dpmi.h"
 
-#include "platform/host/host.h"
-
 #include <array>
 #include <cstdlib>
+
+#include "platform/host/host.h"
 
 namespace {
 struct dos_block {

@@ -1,15 +1,14 @@
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -24,12 +23,12 @@ std::string lower(std::string s) {
 }
 
 bool is_dir(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
 }
 
@@ -61,7 +60,8 @@ bool wildcard_match(const char* pat, const char* name) {
         }
     }
     if (*name == '\0') return false;
-    if (*pat != '?' && std::tolower(static_cast<unsigned char>(*pat)) != std::tolower(static_cast<unsigned char>(*name)))
+    if (*pat != '?' &&
+        std::tolower(static_cast<unsigned char>(*pat)) != std::tolower(static_cast<unsigned char>(*name)))
         return false;
     return wildcard_match(pat + 1, name + 1);
 }
@@ -249,7 +249,7 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
 namespace {
 bool g_full_disc = false;
 bool g_read_only = false;
-}
+}  // namespace
 
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
 void dos_files_simulate_read_only(bool on) { g_read_only = on; }

@@ -40,8 +40,7 @@ bool dos_make_dir(const char* dos_name);
 
 // Lists the files of a DOS folder whose names match a DOS wildcard ("*.sav").
 // Calls back with each matching name as it stands on disc; returns the count.
-int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx),
-                 void* ctx);
+int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx), void* ctx);
 
 // Folder behind a drive letter (upper or lower case).
 std::string dos_drive_folder(char drive_letter);

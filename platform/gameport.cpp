@@ -16,8 +16,8 @@ constexpr int port_axis_source[4] = {host_axis_x, host_axis_y, host_axis_rudder,
 int32_t count_of(float value) {
     if (!(value >= -1.0f)) value = -1.0f;  // NaN too
     if (value > 1.0f) value = 1.0f;
-    const float span = value < 0.0f ? gameport_count_centre - gameport_count_low
-                                    : gameport_count_high - gameport_count_centre;
+    const float span =
+        value < 0.0f ? gameport_count_centre - gameport_count_low : gameport_count_high - gameport_count_centre;
     return gameport_count_centre + static_cast<int32_t>(std::lround(value * span));
 }
 

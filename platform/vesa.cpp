@@ -44,7 +44,7 @@ uint16_t vesa_get_controller_info(void* buffer) {
     auto* b = static_cast<uint8_t*>(buffer);
     std::memset(b, 0, 512);
     std::memcpy(b, g_no_signature ? "NONE" : "VESA", 4);
-    put16(b + 4, 0x0102);                                           // version 1.2
+    put16(b + 4, 0x0102);                                                // version 1.2
     put16(b + 18, static_cast<uint16_t>(vesa_video_memory_size >> 16));  // 64 KB blocks
     return vesa_ok;
 }

@@ -4,15 +4,15 @@
 #include <atomic>
 
 #include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
 #include "platform/dpmi.h"
-#include "sim/os_state.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/input.h"
 #include "shell/misc.h"
-#include "cockpit/cockpit.h"
-#include "frontend/frontend.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 int32_t frame_tick_count = 1;
@@ -25,8 +25,7 @@ const float typematic_rate_per_second[typematic_rate_count] = {
 
 namespace {
 void set_typematic(int32_t delay, int32_t rate) {
-    if (keyboard_typematic(delay, rate) == 0)
-        fatal_error_deslo("Keyboard System Failed to be set correctly", "", 20);
+    if (keyboard_typematic(delay, rate) == 0) fatal_error_deslo("Keyboard System Failed to be set correctly", "", 20);
 }
 }  // namespace
 

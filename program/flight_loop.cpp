@@ -5,26 +5,26 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/error.h"
 #include "audio/effects.h"
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/vga.h"
+#include "program/flight.h"
 #include "render/effects.h"
 #include "render/light.h"
-#include "program/flight.h"
+#include "shell/error.h"
+#include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/input.h"
+#include "shell/memstack.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
 #include "sim/skp.h"
 #include "sim/te.h"
-#include "shell/gamestate.h"
-#include "shell/memstack.h"
-#include "shell/misc.h"
 
 namespace {
 uint8_t g_save_once = 0;
@@ -278,8 +278,10 @@ void flight_loop_pass(bool& result) {
     if (screenshot_request) {
         screenshot_request = 0;
         if (!save_screen_shot()) {
-            std::snprintf(g_save_message, sizeof g_save_message, "SCREEN SHOT NOT SAVED: %s", file_error_words(file_error));
-            for (char* c = g_save_message; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+            std::snprintf(g_save_message, sizeof g_save_message, "SCREEN SHOT NOT SAVED: %s",
+                          file_error_words(file_error));
+            for (char* c = g_save_message; *c; ++c)
+                *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
             mfd_show_message(g_save_message, 1);
         }
         frame_ticks = 10;

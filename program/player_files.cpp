@@ -11,9 +11,8 @@ namespace {
 // starts with copies of them (the demo pilot's career and the default
 // settings among them).
 constexpr const char* seed_names[] = {
-    "c:pilots\\*.lst",  "c:pilots\\*.plt",   "c:pilots\\*.pts",          "c:pilots\\*.bak",
-    "c:qd_exp.dat",     "c:shots\\demo.inf", "c:shots\\shot*.bmp",
-    "c:theater\\qor\\saved\\*.sav",
+    "c:pilots\\*.lst", "c:pilots\\*.plt",   "c:pilots\\*.pts",    "c:pilots\\*.bak",
+    "c:qd_exp.dat",    "c:shots\\demo.inf", "c:shots\\shot*.bmp", "c:theater\\qor\\saved\\*.sav",
 };
 
 std::string env(const char* name) {

@@ -8,20 +8,19 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "program/flight.h"
+#include "program/flight_loop.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
 #include "render/render.h"
 #include "shell/entry.h"
-#include "program/flight_loop.h"
-#include "program/flight.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/input.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
-
 
 namespace {
 constexpr const char* game_state_file = "hd:qd_exp.dat";
@@ -50,7 +49,7 @@ void load_game_state_block() {
     if (char* data = load_file(game_state_file)) {
         // A short file leaves the rest zero; a longer one gives its first 728 bytes.
         size_t n = loaded_size < static_cast<int32_t>(sizeof game_state) ? static_cast<size_t>(loaded_size)
-                                                                          : sizeof game_state;
+                                                                         : sizeof game_state;
         std::memcpy(&game_state, data, n);
         mfree(data);
         // Strings from the file are ended inside their fields.

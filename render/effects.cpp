@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "shell/menus.h"
-#include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/object.h"
 #include "render/visuals.h"
 #include "shell/gamestate.h"
+#include "shell/menus.h"
+#include "sim/os_state.h"
 
 int32_t ribbon_count_700 = 0, ribbon_count_701 = 0;
 particle_emitter particle_emitters[particle_emitter_max];
@@ -42,9 +42,7 @@ constexpr int32_t ring_a[trail_segment_max] = {0, 5, 15, 20, 30};
 constexpr int32_t ring_b[trail_segment_max] = {-1, 10, -1, 25, -1};
 
 void set_ring(int32_t index, int32_t a, const render_world_point& p, double w) {
-    const auto v = [&](double dx, double dy) {
-        return render_point{p.x + dx, static_cast<float>(p.y + dy), p.z};
-    };
+    const auto v = [&](double dx, double dy) { return render_point{p.x + dx, static_cast<float>(p.y + dy), p.z}; };
     render_set_vertex(index, a + 1, v(0, 0));
     render_set_vertex(index, a + 2, v(w, 0));
     render_set_vertex(index, a + 3, v(0, w));
@@ -242,8 +240,7 @@ void particles_frame(int32_t view) {
             e.key = -1;
             continue;
         }
-        if (advance && e.pace == 0 && e.emitting && e.spawned < e.budget &&
-            e.last_index + 1 < particles_per_emitter) {
+        if (advance && e.pace == 0 && e.emitting && e.spawned < e.budget && e.last_index + 1 < particles_per_emitter) {
             ++e.live;
             ++e.spawned;
             ++e.last_index;
@@ -256,7 +253,8 @@ void particles_frame(int32_t view) {
         for (int32_t i = oldest; i <= newest; ++i) {
             particle& p = particles[i];
             if (advance) p.age += factor;
-            if (p.pose.y >= 400.0f) p.placed = static_cast<uint8_t>(place_object(602, 0, p.pose, 19, view, 0, 0, nullptr, 0));
+            if (p.pose.y >= 400.0f)
+                p.placed = static_cast<uint8_t>(place_object(602, 0, p.pose, 19, view, 0, 0, nullptr, 0));
         }
         if (!advance) continue;
         particle& p = particles[oldest];
@@ -331,9 +329,7 @@ void flash_events_frame() {
                 f.stage_time = 300;
                 f.stage = 3;
                 break;
-            case 3:
-                flash_intensity = 99;
-                break;
+            case 3: flash_intensity = 99; break;
             case 4: {
                 f.stage_time = 2000;
                 f.stage = 5;
@@ -359,8 +355,7 @@ void flash_events_frame() {
                 f.stage_time = 9999900;
                 f.stage = 7;
                 break;
-            case 7:
-                break;
+            case 7: break;
             default:
                 object_stop(f.anim_slot);
                 f = {};

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "vo/vo.h"
 #include "render/group.h"
 #include "render/render.h"
+#include "vo/vo.h"
 
 constexpr int ribbon_max = 10;
 constexpr int trail_segment_max = 5;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -156,7 +156,10 @@ bool instance_commit() {
     render_instance_size(in, near, far);
     in.key = far;
     switch (in.kind) {
-        case 0: case 1: case 2: case 3:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
             if (area > 127) in.modes |= mode_lit;
             break;
         case 5: in.key = in.key > 4 ? in.key - 4 : 1; break;
@@ -352,7 +355,8 @@ void read_group_file(const char* name) {
             group_file_fatal("group.c - group number out of range in .grp file", name,
                              static_cast<int32_t>(number_end == p ? -1 : number));
         const int32_t g = static_cast<int32_t>(number);
-        if (group_levels[g] != 0) group_file_fatal("group.c - there is two items in a.grp file of the same name!", name, g);
+        if (group_levels[g] != 0)
+            group_file_fatal("group.c - there is two items in a.grp file of the same name!", name, g);
         group_first[g] = group_next_free;
         const char* q = number_end;
         while (q < line_end && *q != '=') ++q;
@@ -424,7 +428,7 @@ int32_t find_group(int32_t number, int32_t level) {
         char model[clump_name_size];
         std::strncpy(model, render_clump_name(index), sizeof model - 1);
         model[sizeof model - 1] = 0;
-        clump_load_request r{model, number, number * 128 + group_levels[number], index, group_flags[number],
+        clump_load_request r{model,          number, number * 128 + group_levels[number], index, group_flags[number],
                              group_next_free};
         switch (render_clump_load(r)) {
             case clump_loaded:

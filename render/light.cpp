@@ -3,11 +3,11 @@
 #include "render/light.h"
 
 #include "forces/forces.h"
-#include "sim/os_state.h"
 #include "render/effects.h"
-#include "vo/vo.h"
 #include "shell/image.h"
+#include "sim/os_state.h"
 #include "sim/terrain.h"
+#include "vo/vo.h"
 
 int32_t light_level = 100;
 uint8_t night_flag = 0;
@@ -79,10 +79,8 @@ void palette_light_update() {
     fade_world_level = toward(fade_world_level, w);
     palette_scale(fade_world_level, fade_world_level, fade_world_level, 0, world_entries);
     palette_scale(fade_blackout_level, fade_blackout_level, fade_blackout_level, world_entries, 256 - world_entries);
-    if (flash_intensity != 0)
-        palette_whiten(flash_intensity, flash_intensity, flash_intensity);
-    else
-        palette_whiten(r, 0, 0);
+    if (flash_intensity != 0) palette_whiten(flash_intensity, flash_intensity, flash_intensity);
+    else palette_whiten(r, 0, 0);
     if (palette_restore_223) {
         if (r > 20 && os_public.hud.hud_colour == 3) {
             dac_palette[223 * 3] = 0;

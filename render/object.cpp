@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "audio/sound.h"
-#include "shell/mission_names.h"  // the theater's object list name
-#include "vo/vo.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "shell/mission_names.h"  // the theater's object list name
+#include "vo/vo.h"
 
 anim_def anim_defs[object_list_max];
 anim_frame anim_frames[anim_frame_max];
@@ -20,9 +20,7 @@ namespace {
 
 const char* g_list_name = "";
 
-[[noreturn]] void list_fatal(const char* message, int32_t number) {
-    fatal_error_deslo(message, g_list_name, number);
-}
+[[noreturn]] void list_fatal(const char* message, int32_t number) { fatal_error_deslo(message, g_list_name, number); }
 
 // A reader over one line of the list: [p, end).
 struct line_reader {
@@ -131,10 +129,8 @@ void read_definition(line_reader r) {
 // Ends a slot: its callback decides, else the slot is freed.
 void object_end(int32_t slot) {
     object_instance& s = object_slots[slot];
-    if (s.callback)
-        s.callback(slot, &s);
-    else
-        s.key = 0;
+    if (s.callback) s.callback(slot, &s);
+    else s.key = 0;
 }
 
 void object_advance(int32_t slot) {
@@ -154,10 +150,8 @@ void object_advance(int32_t slot) {
     if (f < 0) f = 0;
     switch (s.mode) {
         case anim_mode_once:
-            if (f >= d.frame_count)
-                object_end(slot);
-            else
-                s.current_frame = d.first_frame + f;
+            if (f >= d.frame_count) object_end(slot);
+            else s.current_frame = d.first_frame + f;
             break;
         case anim_mode_loop:
             if (s.duration != 0) {
@@ -173,8 +167,7 @@ void object_advance(int32_t slot) {
                 s.current_frame = d.first_frame + (f < d.frame_count - 1 ? f : d.frame_count - 1);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -187,14 +180,11 @@ void object_draw(int32_t slot, int32_t view) {
         case anim_kind_level:
             place_object(r.group, r.level, s.pose, s.kind, view, frame_animated, 0, nullptr, 0);
             break;
-        case anim_kind_texture:
-            place_object(r.group, 0, s.pose, s.kind, view, r.level, 0, nullptr, 0);
-            break;
+        case anim_kind_texture: place_object(r.group, 0, s.pose, s.kind, view, r.level, 0, nullptr, 0); break;
         case anim_kind_scale:
             if (r.scale != 0.0f) add_instance(r.group, 0, s.pose, s.kind, view, frame_animated, 0, r.scale, nullptr, 0);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

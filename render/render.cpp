@@ -94,9 +94,7 @@ void register_clump_materials(rw_clump* clump, int32_t index) {
     clump_table[index].material_count = static_cast<int16_t>(g_registering);
 }
 
-rw_camera* slot_camera(int32_t slot) {
-    return (slot >= 1 && slot < camera_slot_count) ? g_cameras[slot] : nullptr;
-}
+rw_camera* slot_camera(int32_t slot) { return (slot >= 1 && slot < camera_slot_count) ? g_cameras[slot] : nullptr; }
 
 void copy_name(char (&to)[clump_name_size], const char* from) {
     std::strncpy(to, from, clump_name_size - 1);
@@ -180,23 +178,27 @@ int render_open() {
     switch (code) {
         case 0: break;
         case 1:
-            fatal_error_deslo("Unable to access renderware!!\nThe installed VESA card is unable to switch to the "
-                              "resolution requested.\nEither install a different video adapter or use a supported "
-                              "video mode.",
-                              "", 11);
+            fatal_error_deslo(
+                "Unable to access renderware!!\nThe installed VESA card is unable to switch to the "
+                "resolution requested.\nEither install a different video adapter or use a supported "
+                "video mode.",
+                "", 11);
         case 2:
-            fatal_error_deslo("Unable to access renderware!!\nA VESA bios is unavailable on this machine.\nEither "
-                              "use a VESA compatible Video Adapter or install a VESA bios\nemulation TSR.",
-                              "", 11);
+            fatal_error_deslo(
+                "Unable to access renderware!!\nA VESA bios is unavailable on this machine.\nEither "
+                "use a VESA compatible Video Adapter or install a VESA bios\nemulation TSR.",
+                "", 11);
         case 3:
-            fatal_error_deslo("Unable to access renderware!!\nThe VESA bios on this machine is not of high enough "
-                              "version\nto function\ncorrectly with RenderWare. Use a version 1.0 or\nhigher VESA "
-                              "bios or TSR.",
-                              "", 11);
+            fatal_error_deslo(
+                "Unable to access renderware!!\nThe VESA bios on this machine is not of high enough "
+                "version\nto function\ncorrectly with RenderWare. Use a version 1.0 or\nhigher VESA "
+                "bios or TSR.",
+                "", 11);
         case 4:
-            fatal_error_deslo("Unable to access renderware!!\nNo Microsoft compatible mouse driver present.\nInstall "
-                              "a microsoft compatible mouse driver and try again.\n",
-                              "", 11);
+            fatal_error_deslo(
+                "Unable to access renderware!!\nNo Microsoft compatible mouse driver present.\nInstall "
+                "a microsoft compatible mouse driver and try again.\n",
+                "", 11);
         default:
             error_value = code;
             fatal_error_deslo("Unable to access renderware!!\nrender.c - Unknown Error !", "", 12);
@@ -453,9 +455,7 @@ void render_instance_transform(placed_instance& inst) {
     if (inst.clump == nullptr) return;
     const world_pose& p = inst.pose;
     switch (inst.kind) {
-        case 11:
-            rw_matrix_rotate_raw(g_work, 0, 1, 0, g_eye_heading, rw_replace);
-            break;
+        case 11: rw_matrix_rotate_raw(g_work, 0, 1, 0, g_eye_heading, rw_replace); break;
         case 12:
             rw_matrix_rotate_raw(g_work, 1, 0, 0, p.rot_x, rw_replace);
             rw_matrix_rotate_raw(g_work, 0, 0, 1, p.rot_z, rw_postcombine);
@@ -504,20 +504,30 @@ void render_draw_instance(placed_instance& inst) {
     if (e.clump == nullptr || inst.clump == nullptr) return;
     int modes = inst.modes;
     switch (inst.kind) {
-        case 0: case 1: case 2: case 3: case 13:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 13:
             rw_shade_table = g_table_a;
             rw_colour_table = g_table_b;
             break;
-        case 5: case 6: case 17: case 18: case 19:
+        case 5:
+        case 6:
+        case 17:
+        case 18:
+        case 19:
             rw_shade_table = g_table_a;
             rw_colour_table = g_table_b;
             modes &= ~mode_lit;
             break;
-        case 7: case 10:
+        case 7:
+        case 10:
             rw_shade_table = g_kit_shade;
             rw_colour_table = g_kit_colour;
             break;
-        case 11: case 12:
+        case 11:
+        case 12:
             rw_shade_table = g_kit_shade;
             rw_colour_table = g_kit_colour;
             modes &= ~mode_lit;
@@ -561,9 +571,7 @@ void render_draw_instance(placed_instance& inst) {
     if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_plain);
     // The sky is a dome round the eye, drawn first: its colour alone. The
     // sun's disc lies over its halo by depth, so it is drawn as any model.
-    if (inst.kind == 11)
-        rw_clump_render_backdrop(inst.clump);
-    else
-        rw_clump_render(inst.clump);
+    if (inst.kind == 11) rw_clump_render_backdrop(inst.clump);
+    else rw_clump_render(inst.clump);
     if (backdrop) rw_scene_set_lighting_mode(g_scenes[0], rw_lighting_depth_cue);
 }

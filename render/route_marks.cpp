@@ -44,7 +44,6 @@ int32_t route_marks_pending() { return g_count; }
 
 const int32_t* route_span(int32_t row) { return row >= 0 && row < route_span_rows ? g_span[row] : nullptr; }
 
-
 void mark_cells_along_line(int32_t ca, int32_t ra, int32_t cb, int32_t rb) {
     if (ca > cb) {
         std::swap(ca, cb);
@@ -85,10 +84,8 @@ void mark_route_cells() {
     for (int32_t i = 0; i + 1 < n; ++i) {
         const route_cell& a = g_cells[i];
         const route_cell& b = g_cells[i + 1];
-        if (a.column == b.column && a.row == b.row)
-            mark_block(a.column - 5, a.column + 4, a.row - 5, a.row + 4);
-        else
-            mark_cells_along_line(a.column, a.row, b.column, b.row);
+        if (a.column == b.column && a.row == b.row) mark_block(a.column - 5, a.column + 4, a.row - 5, a.row + 4);
+        else mark_cells_along_line(a.column, a.row, b.column, b.row);
         for (int32_t r : {a.row, b.row}) {
             if (r < lowest) lowest = r;
             if (r > highest) highest = r;

@@ -8,8 +8,8 @@
 struct rw_clump;
 
 // Sizes of the reader's fixed buffers.
-constexpr int shape_path_size = 1024;   // the shape path, 1023 characters at most
-constexpr int shape_found_size = 512;   // found-file buffer: joined names of 511 at most
+constexpr int shape_path_size = 1024;  // the shape path, 1023 characters at most
+constexpr int shape_found_size = 512;  // found-file buffer: joined names of 511 at most
 constexpr int model_number_token_size = 256;
 constexpr int model_keyword_size = 25;  // keywords compare by their first 24 characters
 constexpr int model_option_size = 24;   // option words and flag names: 23 characters

@@ -207,10 +207,8 @@ int open_clump(parse_context* p) {
     if (lone) rw_material_reset(rw_current_material());
 
     k->saved_matrix_depth = rw_current_matrix_depth();
-    if (lone)
-        rw_matrix_identity(&k->transform);
-    else
-        rw_matrix_copy(&k->transform, rw_current_matrix());
+    if (lone) rw_matrix_identity(&k->transform);
+    else rw_matrix_copy(&k->transform, rw_current_matrix());
     if (rw_current_matrix_push() == nullptr) {
         pop_material_to(k->saved_material_depth);
         return 0;
@@ -218,10 +216,8 @@ int open_clump(parse_context* p) {
     rw_matrix_identity(rw_current_matrix());
 
     k->saved_joint_depth = rw_matrix_stack_depth(g_joint);
-    if (lone)
-        rw_matrix_identity(&k->joint_transform);
-    else
-        rw_matrix_copy(&k->joint_transform, rw_matrix_stack_top(g_joint));
+    if (lone) rw_matrix_identity(&k->joint_transform);
+    else rw_matrix_copy(&k->joint_transform, rw_matrix_stack_top(g_joint));
     if (rw_matrix_stack_push(g_joint) == nullptr) {
         pop_matrix_to(k->saved_matrix_depth);
         pop_material_to(k->saved_material_depth);

@@ -190,17 +190,11 @@ int model_scan_tokens(model_stream* s, const char* format, ...) {
         int ok = 0;
         switch (f[1]) {
             case 'd':
-            case 'D':
-                ok = model_read_int_token(s, va_arg(args, int32_t*));
-                break;
+            case 'D': ok = model_read_int_token(s, va_arg(args, int32_t*)); break;
             case 'f':
-            case 'F':
-                ok = model_read_float_token(s, va_arg(args, float*));
-                break;
+            case 'F': ok = model_read_float_token(s, va_arg(args, float*)); break;
             case 's':
-            case 'S':
-                ok = model_read_token(s, va_arg(args, char*), 100) == 1;
-                break;
+            case 'S': ok = model_read_token(s, va_arg(args, char*), 100) == 1; break;
             default:
                 model_error(104);
                 va_end(args);
@@ -223,10 +217,8 @@ int model_read_word(model_stream* s, int width, char* buffer) {
     int len = 0;
     bool too_long = false;
     while (c != EOF && !is_space(c)) {
-        if (len < width)
-            buffer[len++] = static_cast<char>(c);
-        else
-            too_long = true;
+        if (len < width) buffer[len++] = static_cast<char>(c);
+        else too_long = true;
         c = model_getc(s);
     }
     model_ungetc(s, c);
@@ -291,9 +283,7 @@ int shape_path_set(const char* text, int mode) {
             g_shape_path[old_len] = ';';
             std::memcpy(g_shape_path + old_len + 1, text, len + 1);
             return 1;
-        default:
-            model_error(2);
-            return 0;
+        default: model_error(2); return 0;
     }
 }
 

@@ -1,10 +1,11 @@
 // Ready-made solids: each is built as a clump of its own, placed by the current
 // matrix, and added to the open clump's slots with the current material.
+#include "render/rwx_solids.h"
+
 #include <cstdlib>
 #include <initializer_list>
 
 #include "render/rwx_internal.h"
-#include "render/rwx_solids.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ int fail(int code) {
 // One solid under construction: its clump, the table of the vertex numbers
 // the kit gave, and the matrix depth to come back to on any failure.
 class solid {
-public:
+  public:
     ~solid() {
         if (clump_ != nullptr) rw_clump_destroy(clump_);
         std::free(table_);
@@ -68,7 +69,7 @@ public:
         return rw_matrix_rotate_raw(rw_current_matrix(), axis.x, axis.y, axis.z, degrees, rw_precombine) != nullptr;
     }
 
-private:
+  private:
     rw_clump* clump_ = nullptr;
     int32_t* table_ = nullptr;
     int32_t count_ = 0;

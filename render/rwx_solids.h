@@ -15,8 +15,8 @@ constexpr int block_face_count = 6;
 inline solid_point block_corner(int k) {
     return {(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f};
 }
-inline constexpr int block_faces[block_face_count][4] = {
-    {1, 0, 2, 3}, {4, 5, 7, 6}, {2, 6, 7, 3}, {0, 1, 5, 4}, {0, 4, 6, 2}, {5, 1, 3, 7}};
+inline constexpr int block_faces[block_face_count][4] = {{1, 0, 2, 3}, {4, 5, 7, 6}, {2, 6, 7, 3},
+                                                         {0, 1, 5, 4}, {0, 4, 6, 2}, {5, 1, 3, 7}};
 
 // Counts of the dome solids (64-bit: level counts come from the script).
 inline int64_t hemisphere_vertex_count(int64_t n) { return 2 * n * n + 2 * n + 1; }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "audio/sound.h"
-#include "vo/vo.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -15,6 +14,7 @@
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
+#include "vo/vo.h"
 
 const view_detail_row view_detail[4] = {
     {151902.5f, 486088.0f, 0.1f, 6076.1f},
@@ -39,8 +39,8 @@ constexpr int32_t tile_half = 75951;
 
 world_pose g_tile_pose{};
 
-constexpr const char* ground_textures[8] = {"coast", "scrub", "kuw001", "kuw002", "scruest3", "screst4", "river5",
-                                            "road03"};
+constexpr const char* ground_textures[8] = {"coast",    "scrub",   "kuw001", "kuw002",
+                                            "scruest3", "screst4", "river5", "road03"};
 constexpr int32_t ground_thresholds[3] = {4000, 8000, 12000};
 constexpr int32_t light_thresholds[3] = {2000, 3000, 4000};
 

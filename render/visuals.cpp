@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "sim/os_state.h"
 #include "render/effects.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 #include "sim/terrain.h"
 
 int32_t tail_slots[entity_slot_count];
@@ -22,9 +22,7 @@ constexpr float close_detail_range = 400.0f;
 
 float altitude_of(const entity_position_rec& p) { return -p.down; }
 
-bool near_ground(const entity_position_rec& p) {
-    return altitude_of(p) - terrain_height(p.north, p.east) <= 5.0f;
-}
+bool near_ground(const entity_position_rec& p) { return altitude_of(p) - terrain_height(p.north, p.east) <= 5.0f; }
 
 bool is_inside_subject(int32_t entity) { return vo_inside_view && entity == vo_view_subject; }
 
@@ -94,12 +92,9 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
         if (placed && last_placement_distance < damage_detail_range) {
             // The engine flame: none, or one of its two levels.
             const uint8_t damage = r.engine ? *r.engine : 0;
-            if (damage == 0)
-                place_object(model, 2, pose, 0, view, frame_animated, 1, nullptr, 0);
-            else if (damage == 1)
-                place_object(model, 3, pose, 4, view, frame_animated, 1, nullptr, 0);
-            else if (damage == 2)
-                place_object(model, 4, pose, 4, view, frame_animated, 1, nullptr, 0);
+            if (damage == 0) place_object(model, 2, pose, 0, view, frame_animated, 1, nullptr, 0);
+            else if (damage == 1) place_object(model, 3, pose, 4, view, frame_animated, 1, nullptr, 0);
+            else if (damage == 2) place_object(model, 4, pose, 4, view, frame_animated, 1, nullptr, 0);
         }
     } else if (!object_running(r.slot + 1)) {
         world_pose upright = pose;
@@ -187,16 +182,11 @@ void visuals_impact(int32_t n, const world_pose& pose) {
     const weapon_view_rec& w = view_block.weapons[n];
     const int32_t model = *w.model;
     int32_t animation = -1;
-    if (model >= 200 && model <= 203)
-        animation = 0;
-    else if (model >= 300 && model <= 302)
-        animation = 1;
-    else if (model == 209)
-        animation = 2;
-    else if (model >= 204 && model <= 208)
-        animation = 3;
-    else if (model == 210)
-        animation = 4;
+    if (model >= 200 && model <= 203) animation = 0;
+    else if (model >= 300 && model <= 302) animation = 1;
+    else if (model == 209) animation = 2;
+    else if (model >= 204 && model <= 208) animation = 3;
+    else if (model == 210) animation = 4;
     else if (model == 211) {
         // Like every effect, the flash starts only from the main view.
         if (entity_drawing_flag) flash_event_start(pose);

@@ -5,10 +5,10 @@
 #pragma once
 #include <cstdint>
 
-#include "render/object.h"
-#include "vo/vo.h"
 #include "render/group.h"
+#include "render/object.h"
 #include "render/render.h"
+#include "vo/vo.h"
 
 extern int32_t tail_slots[entity_slot_count];
 extern rw_texture* tail_texture;

@@ -1,10 +1,9 @@
 // The 3D kit's display device, started from the settings of "dosrw.ini".
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
@@ -33,9 +32,12 @@ bool apply_setting(const char* line, device_settings& s) {
         int32_t device_settings::*field;
     };
     static const number_key numbers[] = {
-        {"zbufferdepth", &device_settings::zbufferdepth}, {"texturesize", &device_settings::texturesize},
-        {"width", &device_settings::width},               {"height", &device_settings::height},
-        {"depth", &device_settings::depth},               {"dacsize", &device_settings::dacsize},
+        {"zbufferdepth", &device_settings::zbufferdepth},
+        {"texturesize", &device_settings::texturesize},
+        {"width", &device_settings::width},
+        {"height", &device_settings::height},
+        {"depth", &device_settings::depth},
+        {"dacsize", &device_settings::dacsize},
     };
     for (const auto& n : numbers) {
         if (starts_with_key(line, n.key)) {
@@ -76,7 +78,8 @@ void read_device_settings(const char* settings_name, device_settings& s) {
         if (apply_setting(line, s)) continue;
         char shown[settings_line_size];
         size_t n = 0;
-        while (line[n] != '\0' && static_cast<unsigned char>(line[n]) >= 32 && static_cast<unsigned char>(line[n]) < 127)
+        while (line[n] != '\0' && static_cast<unsigned char>(line[n]) >= 32 &&
+               static_cast<unsigned char>(line[n]) < 127)
             ++n;
         // Code 127 is a control character too; 128 and above end the line as well.
         std::memcpy(shown, line, n);

@@ -155,8 +155,7 @@ void draw_box(const box_rec* box) {
     }
 }
 
-void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start,
-              int32_t end) {
+void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start, int32_t end) {
     const double pi = 3.141592654;
     const double cx = static_cast<double>(x) + dx, cy = static_cast<double>(y) + dy;
     auto point = [&](int32_t a, int32_t& px, int32_t& py) {
@@ -205,15 +204,15 @@ void mfd_draw_box(int32_t ox, int32_t oy, const mfd_box_rec* b) {
     const double h = mfd_half_size();
     box_rec box{ox + trunc_i((b->u0 + 1.0) * h), oy + trunc_i((1.0 - b->v0) * h + 0.5),
                 ox + trunc_i((b->u1 + 1.0) * h), oy + trunc_i((1.0 - b->v1) * h + 0.5),
-                mfd_panel_mode == 1 ? 1 : 3, mfd_colour};
+                mfd_panel_mode == 1 ? 1 : 3,     mfd_colour};
     draw_box(&box);
 }
 
 void mfd_draw_arc(int32_t ox, int32_t oy, const mfd_arc_rec* a) {
     if (mfd_panel_mode == 0) return;
     const double h = mfd_half_size();
-    draw_arc(ox, oy, trunc_i((a->u + 1.0) * h), trunc_i((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h, a->colour,
-             a->start, a->end);
+    draw_arc(ox, oy, trunc_i((a->u + 1.0) * h), trunc_i((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h, a->colour, a->start,
+             a->end);
 }
 
 void hud_draw_line(int32_t x, int32_t y, float u0, float v0, float u1, float v1, int32_t colour) {

@@ -40,8 +40,7 @@ void draw_dashed_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t co
 void draw_dashed_hspan(int32_t x0, int32_t x1, int32_t y, int32_t colour, int32_t on_length, int32_t off_length);
 void draw_circle(int32_t x, int32_t y, float radius, int32_t colour);
 void draw_box(const box_rec* box);
-void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start,
-              int32_t end);
+void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start, int32_t end);
 void draw_line_scaled(const scaled_line_rec* line);
 
 void mfd_draw_line(int32_t ox, int32_t oy, float u0, float v0, float u1, float v1);

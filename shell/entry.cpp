@@ -1,7 +1,7 @@
 #include "shell/entry.h"
 
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +28,7 @@ namespace {
 int g_config_depth = 0;
 
 bool word_is(const char* token, const char* word) { return strcasecmp(token, word) == 0; }
-bool prefix_is(const char* token, const char* prefix) {
-    return strncasecmp(token, prefix, std::strlen(prefix)) == 0;
-}
+bool prefix_is(const char* token, const char* prefix) { return strncasecmp(token, prefix, std::strlen(prefix)) == 0; }
 }  // namespace
 
 void entry_reset_settings() {
@@ -129,4 +127,3 @@ void check_disc_and_memory() {
     else if (total < 32768) memory_tier = 2;
     else memory_tier = 3;
 }
-

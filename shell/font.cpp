@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/vga.h"
 #include "shell/error.h"
 #include "shell/misc.h"
-#include "platform/vga.h"
 #include "shell/screen.h"
 
 font_table_rec font_table;
@@ -42,8 +42,7 @@ void read_font_metrics(const char* picture_path, font_rec* font) {
         int left, right;
         // Edges outside the strip would make every text drawn with the font read
         // outside the picture.
-        if (std::sscanf(line, "%c %d %d", &c, &left, &right) != 3 || left < 0 || right < left ||
-            right >= strip_width) {
+        if (std::sscanf(line, "%c %d %d", &c, &left, &right) != 3 || left < 0 || right < left || right >= strip_width) {
             std::fclose(f);
             fatal_error("Failure in reading font data\n");
         }
@@ -92,8 +91,8 @@ void blank_leading_zeros(int32_t count, int32_t* digits) {
     for (int32_t i = 0; i < count && digits[i] == 0; ++i) digits[i] = digit_blank;
 }
 
-void draw_digits(int32_t count, const int32_t* digits, int32_t x, int32_t y, const uint8_t* strip,
-                 int32_t glyph_width, int32_t height, int32_t strip_stride, int32_t key) {
+void draw_digits(int32_t count, const int32_t* digits, int32_t x, int32_t y, const uint8_t* strip, int32_t glyph_width,
+                 int32_t height, int32_t strip_stride, int32_t key) {
     for (int32_t i = 0; i < count; ++i) {
         const int32_t d = digits[i];
         // Only the digits and the blank have glyphs; anything else (a value too

@@ -36,8 +36,8 @@ uint8_t font_first_pixel(const font_rec* font);
 char* int_to_text(char* buffer, int32_t value);
 void split_digits(int32_t value, int32_t count, int32_t* out);
 void blank_leading_zeros(int32_t count, int32_t* digits);
-void draw_digits(int32_t count, const int32_t* digits, int32_t x, int32_t y, const uint8_t* strip,
-                 int32_t glyph_width, int32_t height, int32_t strip_stride, int32_t key);
+void draw_digits(int32_t count, const int32_t* digits, int32_t x, int32_t y, const uint8_t* strip, int32_t glyph_width,
+                 int32_t height, int32_t strip_stride, int32_t key);
 
 // The loading screen: a box with a bar over the current screen.
 constexpr int32_t loading_box_x = 224, loading_box_y = 357;

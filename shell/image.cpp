@@ -7,10 +7,10 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/vga.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "platform/vga.h"
 #include "shell/screen.h"
 
 image_slot image_slots[image_slot_count];
@@ -50,9 +50,7 @@ image_slot& slot_ref(int32_t slot) {
     return image_slots[slot];
 }
 
-bool slot_free(const image_slot& s) {
-    return !s.header && !s.packed && !s.pixels && !s.mask && !s.palette;
-}
+bool slot_free(const image_slot& s) { return !s.header && !s.packed && !s.pixels && !s.mask && !s.palette; }
 
 void release(uint8_t*& p) {
     if (p) mfree(p);
@@ -212,8 +210,8 @@ void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
                 if (size / row_bytes < s.height) iff_unsuitable(s.name);
                 take(s.pixels, s.pixel_count + 4);
                 for (int32_t y = 0; y < s.height; ++y)
-                    std::memcpy(s.pixels + static_cast<size_t>(y) * s.width,
-                                data + static_cast<size_t>(y) * row_bytes, s.width);
+                    std::memcpy(s.pixels + static_cast<size_t>(y) * s.width, data + static_cast<size_t>(y) * row_bytes,
+                                s.width);
             }
             have_body = true;
             break;
@@ -274,8 +272,7 @@ int32_t image_load(const char* name) {
     int32_t type = image_type_empty;
     if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
         type = image_type_iff;
-    else if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw")))
-        type = image_type_bmp;
+    else if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw"))) type = image_type_bmp;
     if (type == image_type_empty) fatal_error("image - Unrecognised file type");
 
     image_slot& s = image_slots[slot];
@@ -291,18 +288,16 @@ int32_t image_load(const char* name) {
         fail("image.c file not found", path, 3);
     }
     const int32_t file_length = static_cast<int32_t>(length);
-    uint8_t* buffer = static_cast<uint8_t*>(file_length + 8 < low_pool_limit ? lmalloc(file_length + 4)
-                                                                               : mmalloc(file_length + 4));
+    uint8_t* buffer =
+        static_cast<uint8_t*>(file_length + 8 < low_pool_limit ? lmalloc(file_length + 4) : mmalloc(file_length + 4));
     size_t got = std::fread(buffer, 1, file_length, f);
     std::fclose(f);
     buffer[got] = 0;
     s.file_length = static_cast<int32_t>(got);
     s.type = type;
 
-    if (type == image_type_bmp)
-        parse_bmp(s, buffer, s.file_length);
-    else
-        parse_iff(s, buffer, s.file_length);
+    if (type == image_type_bmp) parse_bmp(s, buffer, s.file_length);
+    else parse_iff(s, buffer, s.file_length);
     mfree(buffer);
     return slot;
 }

@@ -27,9 +27,9 @@ enum : int32_t {
 };
 
 struct image_slot {
-    uint8_t* header;   // BMP: the 14-byte file header; IFF: the 20-byte BMHD
-    uint8_t* packed;   // RLE8 data or the ByteRun1 BODY
-    uint8_t* pixels;   // width x height, rows top first
+    uint8_t* header;  // BMP: the 14-byte file header; IFF: the 20-byte BMHD
+    uint8_t* packed;  // RLE8 data or the ByteRun1 BODY
+    uint8_t* pixels;  // width x height, rows top first
     uint8_t* mask;
     uint8_t* palette;  // 256 x {R, G, B}, 8 bits each
     int32_t width, height;

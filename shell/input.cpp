@@ -18,11 +18,9 @@ constexpr int control_device_mouse = 1;
 // answer, read it; an acknowledge ends the tries.
 bool send_keyboard_byte(uint8_t byte) {
     for (int attempt = 0; attempt < send_tries; ++attempt) {
-        while (kbc_in(kbc_status_port) & 0x01) {
-        }
+        while (kbc_in(kbc_status_port) & 0x01) {}
         kbc_out(kbc_data_port, byte);
-        while (!(kbc_in(kbc_status_port) & 0x01)) {
-        }
+        while (!(kbc_in(kbc_status_port) & 0x01)) {}
         if (kbc_in(kbc_data_port) == kbc_ack) return true;
     }
     return false;
@@ -54,8 +52,7 @@ int32_t read_key() {
 }
 
 void flush_keys() {
-    while (read_key() != 0) {
-    }
+    while (read_key() != 0) {}
 }
 
 int32_t read_shift_state() { return bios_shift_flags(); }
@@ -63,8 +60,8 @@ int32_t read_shift_state() { return bios_shift_flags(); }
 int32_t keyboard_typematic(int32_t delay, int32_t rate) {
     // Only the low bits reach the controller; unsigned arithmetic keeps any
     // switch value defined on the way there.
-    uint8_t parameter = static_cast<uint8_t>(((static_cast<uint32_t>(delay) * 32u) & 0x60u) +
-                                             (static_cast<uint32_t>(rate) & 0x1Fu));
+    uint8_t parameter =
+        static_cast<uint8_t>(((static_cast<uint32_t>(delay) * 32u) & 0x60u) + (static_cast<uint32_t>(rate) & 0x1Fu));
     // Interrupts would be off here on the real machine; nothing else talks to
     // this controller.
     bool ok = send_keyboard_byte(kbc_typematic_command) && send_keyboard_byte(parameter);

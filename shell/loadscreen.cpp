@@ -4,13 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "shell/textlist.h"
 #include "platform/speaker.h"
+#include "platform/vga.h"
 #include "shell/draw.h"
 #include "shell/font.h"
 #include "shell/memstack.h"
-#include "platform/vga.h"
 #include "shell/screen.h"
+#include "shell/textlist.h"
 
 namespace {
 

@@ -24,4 +24,3 @@ extern unit_text_item save_failed_cause_item;
 // cause and the way on; shown over every other menu while the flag is set.
 extern int32_t notice_display_flag;
 extern unit_text_item notice_menu_list[3];
-

@@ -173,7 +173,7 @@ int copy_file(const char* source, const char* destination) {
                 dos_remove(out.temp);
                 fatal_error_vex("misc.c -Failed to read file properly(copy file)", source, 4);
             }
-            if (got == 0) break;  // the file shrank under us: copy what there was
+            if (got == 0) break;                                     // the file shrank under us: copy what there was
             if (std::fwrite(buffer, 1, got, out.file) < got) break;  // the commit reports it
             copied += static_cast<long>(got);
         }
@@ -256,9 +256,9 @@ const char* next_data_line(const char* text) {
 namespace {
 void remove_in(const char* name, void* folder) {
     char path[resolve_path_size];
-    int n = std::snprintf(path, sizeof path, "%s%s%s", static_cast<const char*>(folder),
-                          static_cast<const char*>(folder)[std::strlen(static_cast<const char*>(folder)) - 1] == ':' ? "" : "\\",
-                          name);
+    int n = std::snprintf(
+        path, sizeof path, "%s%s%s", static_cast<const char*>(folder),
+        static_cast<const char*>(folder)[std::strlen(static_cast<const char*>(folder)) - 1] == ':' ? "" : "\\", name);
     if (n > 0 && n < static_cast<int>(sizeof path)) dos_remove(path);
 }
 }  // namespace

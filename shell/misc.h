@@ -2,8 +2,8 @@
 // input and output, file copies with ".bak" backups, and the small scanners that
 // walk NUL-terminated texts read whole by load_file.
 #pragma once
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 extern char hd_drive[3];
 extern char cd_drive[3];

@@ -274,10 +274,8 @@ void update_screen_rect(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void wait_retrace() {
-    while (!(vga_in(vga_input_status_port) & vga_retrace_bit)) {
-    }
-    while (vga_in(vga_input_status_port) & vga_retrace_bit) {
-    }
+    while (!(vga_in(vga_input_status_port) & vga_retrace_bit)) {}
+    while (vga_in(vga_input_status_port) & vga_retrace_bit) {}
 }
 
 // The composer's whole-row copies, unrolled by the compiler from fixed counts.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/draw.h"
 #include "platform/vga.h"
+#include "shell/draw.h"
 #include "shell/screen.h"
 
 int glyph_index(int c) {

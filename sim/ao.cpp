@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/os_state.h"
 #include "audio/cues.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 int32_t ao_reserved_word = 0;
@@ -37,9 +37,7 @@ void post_clear(uint32_t set_code) {
     post_message(module_ao, set_code + 1, msg_next_frame, &unused, sizeof unused);
 }
 
-uint8_t payload_byte(const void* payload, int i) {
-    return payload ? static_cast<const uint8_t*>(payload)[i] : 0;
-}
+uint8_t payload_byte(const void* payload, int i) { return payload ? static_cast<const uint8_t*>(payload)[i] : 0; }
 
 void ao_section(bool save) {
     if (save) {

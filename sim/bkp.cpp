@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sim/forces_data.h"
-#include "sim/os_state.h"
+#include "audio/cues.h"
 #include "platform/cpuclock.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
-#include "audio/cues.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 entity_table_block entity_table{};
@@ -170,8 +170,7 @@ void bkp_update() {
         }
     }
     entity_table.sim_dt = game_state.real_dt;
-    if (entity_table.time_compression > 1)
-        entity_table.sim_dt *= static_cast<float>(entity_table.time_compression);
+    if (entity_table.time_compression > 1) entity_table.sim_dt *= static_cast<float>(entity_table.time_compression);
     entity_table.mission_time += entity_table.sim_dt;
     // Within the day however far the clocks have moved.
     double t = static_cast<double>(start_time_of_day) + entity_table.time_of_day_offset + entity_table.mission_time;

@@ -100,7 +100,7 @@ extern uint8_t ac_gear[ac_max];  // 1 gear down (the visuals draw it)
 
 // Surface emitters, by entity slot: filled by the surface module.
 constexpr int forces_entity_slots = 171;
-extern uint8_t se_emitter_mode[forces_entity_slots];  // 0 off, 1 search, 3 tracking, 4 guiding
+extern uint8_t se_emitter_mode[forces_entity_slots];   // 0 off, 1 search, 3 tracking, 4 guiding
 extern float se_antenna_azimuth[forces_entity_slots];  // radians, north 0, clockwise
 extern float se_beam_half_width[forces_entity_slots];  // radians
 

@@ -31,11 +31,11 @@ constexpr int module_count = 12;
 using message_handler = void (*)(uint32_t code, const void* payload);
 
 // Declares a module's five operations; each module's own header uses it.
-#define SIM_MODULE_OPERATIONS(tag)                                  \
-    void tag##_load();                                              \
-    void tag##_update();                                            \
-    void tag##_handle_message(uint32_t code, const void* payload);  \
-    void tag##_save();                                              \
+#define SIM_MODULE_OPERATIONS(tag)                                 \
+    void tag##_load();                                             \
+    void tag##_update();                                           \
+    void tag##_handle_message(uint32_t code, const void* payload); \
+    void tag##_save();                                             \
     void tag##_restore();
 
 // The simulation core's own modules.
@@ -77,14 +77,13 @@ struct module_queries {
     // Flies a missile of the type (1, 2, 5, 6) from the ownship toward the
     // target slot until its fly-out ends, changing no world state (the
     // ownship's launch zones and seekers ask it).
-    void (*msl_launch_geometry)(int32_t target_slot, int32_t type, double& end_north, double& end_east,
-                                float& end_down, float& flyout_time, float& intercept_time);
+    void (*msl_launch_geometry)(int32_t target_slot, int32_t type, double& end_north, double& end_east, float& end_down,
+                                float& flyout_time, float& intercept_time);
 };
 extern module_queries module_query;
 
 // The executive's own handler (its other operations are in sim/te.h).
 void te_handle_message(uint32_t code, const void* payload);
-
 
 // ---- The visual output's model-used table ----
 // One byte per model number 0..499 (and 2 spare), set by the loads for every

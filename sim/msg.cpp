@@ -128,7 +128,8 @@ message_rec* list_pop_head(msg_list* l) {
 
 void deliver(const message_rec& m) {
     if (m.destination >= module_count) return;  // no such module: consumed without effect
-    message_handler h = g_handlers[m.destination] ? g_handlers[m.destination] : module_table[m.destination].handle_message;
+    message_handler h =
+        g_handlers[m.destination] ? g_handlers[m.destination] : module_table[m.destination].handle_message;
     if (h) h(m.code, m.payload);
 }
 

@@ -42,13 +42,39 @@ enum master_mode_id : uint8_t { NAV = 0, ILS = 1, SRM = 2, MRM = 3, EEGS = 4, CC
 
 // Systems in the order of the systems page (and of systems_display_rec).
 enum os_system_flag : int {
-    SYS_AP = 0, SYS_FCS, SYS_LGR, SYS_SPB, SYS_ENG, SYS_FUL, SYS_OXG, SYS_RDR,
-    SYS_WPN, SYS_GUN, SYS_ECM, SYS_EXP, SYS_IFF, SYS_ILS, SYS_RWR,
+    SYS_AP = 0,
+    SYS_FCS,
+    SYS_LGR,
+    SYS_SPB,
+    SYS_ENG,
+    SYS_FUL,
+    SYS_OXG,
+    SYS_RDR,
+    SYS_WPN,
+    SYS_GUN,
+    SYS_ECM,
+    SYS_EXP,
+    SYS_IFF,
+    SYS_ILS,
+    SYS_RWR,
 };
 // Failure records lie in another order.
 enum os_failure_record : int {
-    FR_SPB = 0, FR_AP, FR_ECM, FR_ENG, FR_EXP, FR_FUL, FR_LGR, FR_GUN,
-    FR_FCS, FR_IFF, FR_ILS, FR_OXG, FR_RDR, FR_RWR, FR_WPN,
+    FR_SPB = 0,
+    FR_AP,
+    FR_ECM,
+    FR_ENG,
+    FR_EXP,
+    FR_FUL,
+    FR_LGR,
+    FR_GUN,
+    FR_FCS,
+    FR_IFF,
+    FR_ILS,
+    FR_OXG,
+    FR_RDR,
+    FR_RWR,
+    FR_WPN,
 };
 
 #pragma pack(push, 1)
@@ -682,9 +708,9 @@ struct os_work_block {
     uint8_t master_mode_before_ils;
     int32_t load_time_of_day;
     double origin_latitude_cos;
-    float steer_bearing_deg;  // true bearing to the steerpoint, the HUD's steering heading
-    float steer_time_to_go;   // seconds to the steerpoint, -1 when too slow to tell
-    float steer_next_time;    // mission time of the next steering computation
+    float steer_bearing_deg;   // true bearing to the steerpoint, the HUD's steering heading
+    float steer_time_to_go;    // seconds to the steerpoint, -1 when too slow to tell
+    float steer_next_time;     // mission time of the next steering computation
     float datalink_next_time;  // mission time of the next data-link picture
 
     // 10. seekers
@@ -749,7 +775,7 @@ struct os_work_block {
     float seeker_wander_x, seeker_wander_y;
     float seeker_wander_rate_x, seeker_wander_rate_y;
     float seeker_wander_until;
-    float toi_aspect_deg;  // the target's aspect angle, filled by the radar's lock keeping
+    float toi_aspect_deg;           // the target's aspect angle, filled by the radar's lock keeping
     uint8_t destruction_scheduled;  // the failures of a destruction have been scheduled
 
     // 13. engine and contact list
@@ -833,8 +859,8 @@ struct aircraft_param_table {
     float acp_brake_force;
     float acp_steer_rate;
     // Derived at load: slope and offset pairs.
-    float lift_slope[2] = {};        // per degree
-    float lift_slope_inv[2] = {};    // degrees per unit of lift coefficient
+    float lift_slope[2] = {};      // per degree
+    float lift_slope_inv[2] = {};  // degrees per unit of lift coefficient
     float wave_band[2] = {};
     float flap_band[2] = {};
     float speedbrake_band[2] = {};

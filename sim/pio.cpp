@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/os_state.h"
 #include "platform/bios.h"
 #include "platform/files.h"
 #include "platform/gameport.h"
@@ -18,6 +17,7 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 
 alignas(4) pio_controls_rec pio_controls{};
@@ -41,33 +41,33 @@ struct key_command {
 
 // Keys with one message. Esc, keypad * and keypad / are handled apart.
 constexpr key_command key_commands[] = {
-    {0x0221, module_os, 2},    {0x0231, module_os, 1},    {0x0332, module_os, 3},    {0x0340, module_os, 4},
-    {0x0423, module_os, 6},    {0x0433, module_os, 5},    {0x0524, module_os, 8},    {0x0534, module_os, 7},
-    {0x0625, module_os, 61},   {0x0635, module_os, 60},   {0x0736, module_os, 62},   {0x075E, module_os, 63},
-    {0x0826, module_vo, 82},   {0x0837, module_vo, 81},   {0x092A, module_os, 89},   {0x0938, module_os, 88},
-    {0x1051, module_bkp, 2},   {0x1071, module_bkp, 1},   {0x1157, module_os, 55},   {0x1177, module_os, 54},
-    {0x1200, module_os, 22},   {0x1372, module_os, 40},   {0x1454, module_os, 203},  {0x1474, module_os, 50},
-    {0x1500, module_os, 58},   {0x1559, module_os, 57},   {0x1579, module_os, 56},   {0x1600, module_os, 201},
-    {0x1655, module_os, 160},  {0x1675, module_os, 71},   {0x1769, module_os, 53},   {0x184F, module_os, 65},
-    {0x186F, module_os, 64},   {0x1950, module_os, 42},   {0x1970, module_os, 41},   {0x1A5B, module_os, 43},
-    {0x1A7B, module_os, 44},   {0x1B5D, module_os, 45},   {0x1B7D, module_os, 46},   {0x1C0D, module_os, 9},
-    {0x1E61, module_os, 51},   {0x1F53, module_ao, 100},  {0x1F73, module_ao, 100},  {0x2000, module_os, 85},
-    {0x2044, module_os, 86},   {0x2064, module_os, 87},   {0x2166, module_os, 10},   {0x2267, module_os, 20},
-    {0x2300, module_os, 73},   {0x2348, module_os, 72},   {0x2368, module_os, 70},   {0x246A, module_os, 30},
-    {0x254B, module_ac, 4},    {0x256B, module_ac, 3},    {0x266C, module_os, 52},   {0x2700, module_os, 220},
-    {0x273A, module_os, 81},   {0x273B, module_os, 80},   {0x2822, module_os, 83},   {0x2827, module_os, 82},
-    {0x2960, module_os, 74},   {0x297E, module_os, 84},   {0x2C5A, module_os, 32},   {0x2C7A, module_os, 31},
-    {0x2D00, module_os, 33},   {0x2E63, module_os, 11},   {0x2F00, module_os, 150},  {0x2F56, module_os, 152},
-    {0x2F76, module_os, 151},  {0x3000, module_os, 211},  {0x3042, module_os, 210},  {0x3062, module_os, 21},
-    {0x314E, module_bkp, 4},   {0x316E, module_bkp, 3},   {0x324D, module_vo, 101},  {0x326D, module_vo, 100},
-    {0x3500, module_vo, 110},  {0x3B00, module_vo, 10},   {0x3C00, module_vo, 11},   {0x3D00, module_vo, 12},
-    {0x3E00, module_vo, 13},   {0x3F00, module_vo, 14},   {0x4000, module_vo, 15},   {0x4100, module_vo, 16},
-    {0x4200, module_vo, 17},   {0x4300, module_vo, 18},   {0x4400, module_vo, 19},   {0x4700, module_os, 5},
-    {0x4737, module_os, 6},    {0x47E0, module_vo, 28},   {0x48E0, module_vo, 22},   {0x4900, module_os, 7},
-    {0x4939, module_os, 8},    {0x49E0, module_vo, 24},   {0x4BE0, module_vo, 21},   {0x4DE0, module_vo, 20},
-    {0x4FE0, module_vo, 29},   {0x50E0, module_vo, 23},   {0x51E0, module_vo, 25},   {0x5200, module_os, 11},
-    {0x5230, module_os, 11},   {0x52E0, module_vo, 26},   {0x5300, module_os, 10},   {0x532E, module_os, 10},
-    {0x53E0, module_vo, 27},   {0x7800, module_os, 202},  {0x7E00, module_vo, 83},   {0xE00D, module_os, 9},
+    {0x0221, module_os, 2},   {0x0231, module_os, 1},   {0x0332, module_os, 3},   {0x0340, module_os, 4},
+    {0x0423, module_os, 6},   {0x0433, module_os, 5},   {0x0524, module_os, 8},   {0x0534, module_os, 7},
+    {0x0625, module_os, 61},  {0x0635, module_os, 60},  {0x0736, module_os, 62},  {0x075E, module_os, 63},
+    {0x0826, module_vo, 82},  {0x0837, module_vo, 81},  {0x092A, module_os, 89},  {0x0938, module_os, 88},
+    {0x1051, module_bkp, 2},  {0x1071, module_bkp, 1},  {0x1157, module_os, 55},  {0x1177, module_os, 54},
+    {0x1200, module_os, 22},  {0x1372, module_os, 40},  {0x1454, module_os, 203}, {0x1474, module_os, 50},
+    {0x1500, module_os, 58},  {0x1559, module_os, 57},  {0x1579, module_os, 56},  {0x1600, module_os, 201},
+    {0x1655, module_os, 160}, {0x1675, module_os, 71},  {0x1769, module_os, 53},  {0x184F, module_os, 65},
+    {0x186F, module_os, 64},  {0x1950, module_os, 42},  {0x1970, module_os, 41},  {0x1A5B, module_os, 43},
+    {0x1A7B, module_os, 44},  {0x1B5D, module_os, 45},  {0x1B7D, module_os, 46},  {0x1C0D, module_os, 9},
+    {0x1E61, module_os, 51},  {0x1F53, module_ao, 100}, {0x1F73, module_ao, 100}, {0x2000, module_os, 85},
+    {0x2044, module_os, 86},  {0x2064, module_os, 87},  {0x2166, module_os, 10},  {0x2267, module_os, 20},
+    {0x2300, module_os, 73},  {0x2348, module_os, 72},  {0x2368, module_os, 70},  {0x246A, module_os, 30},
+    {0x254B, module_ac, 4},   {0x256B, module_ac, 3},   {0x266C, module_os, 52},  {0x2700, module_os, 220},
+    {0x273A, module_os, 81},  {0x273B, module_os, 80},  {0x2822, module_os, 83},  {0x2827, module_os, 82},
+    {0x2960, module_os, 74},  {0x297E, module_os, 84},  {0x2C5A, module_os, 32},  {0x2C7A, module_os, 31},
+    {0x2D00, module_os, 33},  {0x2E63, module_os, 11},  {0x2F00, module_os, 150}, {0x2F56, module_os, 152},
+    {0x2F76, module_os, 151}, {0x3000, module_os, 211}, {0x3042, module_os, 210}, {0x3062, module_os, 21},
+    {0x314E, module_bkp, 4},  {0x316E, module_bkp, 3},  {0x324D, module_vo, 101}, {0x326D, module_vo, 100},
+    {0x3500, module_vo, 110}, {0x3B00, module_vo, 10},  {0x3C00, module_vo, 11},  {0x3D00, module_vo, 12},
+    {0x3E00, module_vo, 13},  {0x3F00, module_vo, 14},  {0x4000, module_vo, 15},  {0x4100, module_vo, 16},
+    {0x4200, module_vo, 17},  {0x4300, module_vo, 18},  {0x4400, module_vo, 19},  {0x4700, module_os, 5},
+    {0x4737, module_os, 6},   {0x47E0, module_vo, 28},  {0x48E0, module_vo, 22},  {0x4900, module_os, 7},
+    {0x4939, module_os, 8},   {0x49E0, module_vo, 24},  {0x4BE0, module_vo, 21},  {0x4DE0, module_vo, 20},
+    {0x4FE0, module_vo, 29},  {0x50E0, module_vo, 23},  {0x51E0, module_vo, 25},  {0x5200, module_os, 11},
+    {0x5230, module_os, 11},  {0x52E0, module_vo, 26},  {0x5300, module_os, 10},  {0x532E, module_os, 10},
+    {0x53E0, module_vo, 27},  {0x7800, module_os, 202}, {0x7E00, module_vo, 83},  {0xE00D, module_os, 9},
 };
 
 void post_now(uint8_t module, uint32_t code) { post_message(module, code, msg_this_frame, nullptr, 0); }
@@ -133,8 +133,9 @@ void keyboard_throttle_key(int32_t key) {
     }
     // Every key sets the throttle from the steps, so a start throttle between
     // two steps snaps to the step below at the first key.
-    s.throttle_value = s.afterburner ? 2.0f + static_cast<float>(s.ab_stage) / static_cast<float>(pio_afterburner_stages)
-                                     : 1.0f + static_cast<float>(s.kb_steps) / static_cast<float>(pio_throttle_steps);
+    s.throttle_value = s.afterburner
+                           ? 2.0f + static_cast<float>(s.ab_stage) / static_cast<float>(pio_afterburner_stages)
+                           : 1.0f + static_cast<float>(s.kb_steps) / static_cast<float>(pio_throttle_steps);
 }
 
 void command_key(int32_t key) {
@@ -162,11 +163,28 @@ void handle_key(int32_t key) {
     if (key == 0x0A39) post_now(module_os, 23);
     if (device == pio_device_keyboard) {
         switch (key) {
-            case 0x4D36: case 0x4D00: ++s.right_presses; s.x_key_time = now; break;
-            case 0x4B34: case 0x4B00: ++s.left_presses; s.x_key_time = now; break;
-            case 0x5032: case 0x5000: ++s.down_presses; s.y_key_time = now; break;
-            case 0x4838: case 0x4800: ++s.up_presses; s.y_key_time = now; break;
-            case 0x4C35: case 0x4C00:
+            case 0x4D36:
+            case 0x4D00:
+                ++s.right_presses;
+                s.x_key_time = now;
+                break;
+            case 0x4B34:
+            case 0x4B00:
+                ++s.left_presses;
+                s.x_key_time = now;
+                break;
+            case 0x5032:
+            case 0x5000:
+                ++s.down_presses;
+                s.y_key_time = now;
+                break;
+            case 0x4838:
+            case 0x4800:
+                ++s.up_presses;
+                s.y_key_time = now;
+                break;
+            case 0x4C35:
+            case 0x4C00:
                 s.kb_x.reading = s.kb_y.reading = 0;
                 s.right_presses = s.left_presses = s.down_presses = s.up_presses = 0;
                 s.x_key_time = s.y_key_time = pio_no_key_time;
@@ -176,9 +194,20 @@ void handle_key(int32_t key) {
     }
     if (!game_state.pedals_flag) {
         switch (key) {
-            case 0x5133: case 0x5100: case 0x342E: ++s.rudder_plus_presses; s.rudder_key_time = now; break;
-            case 0x4F31: case 0x4F00: case 0x332C: ++s.rudder_minus_presses; s.rudder_key_time = now; break;
-            case 0x4C35: case 0x4C00:
+            case 0x5133:
+            case 0x5100:
+            case 0x342E:
+                ++s.rudder_plus_presses;
+                s.rudder_key_time = now;
+                break;
+            case 0x4F31:
+            case 0x4F00:
+            case 0x332C:
+                ++s.rudder_minus_presses;
+                s.rudder_key_time = now;
+                break;
+            case 0x4C35:
+            case 0x4C00:
                 s.kb_rudder.reading = 0;
                 s.rudder_plus_presses = s.rudder_minus_presses = 0;
                 s.rudder_key_time = pio_no_key_time;
@@ -213,8 +242,8 @@ int64_t travel_step(double v) {
 // back once no key of the axis came for t2 seconds.
 void keyboard_axis(axis_rec& axis, int32_t presses, float key_time, float t1, float t2, bool return_to_centre) {
     if (presses != 0) {
-        axis.reading = clamp_reading(static_cast<int64_t>(axis.reading) +
-                                     travel_step(static_cast<double>(presses) * 1000.0 * t1));
+        axis.reading =
+            clamp_reading(static_cast<int64_t>(axis.reading) + travel_step(static_cast<double>(presses) * 1000.0 * t1));
     } else if (return_to_centre && axis.reading != 0 && entity_table.mission_time - key_time >= t2) {
         const int32_t step = static_cast<int32_t>(travel_step(static_cast<double>(t1 * 4000.0f)));
         if (axis.reading > 0) axis.reading = axis.reading > step ? axis.reading - step : 0;
@@ -223,8 +252,7 @@ void keyboard_axis(axis_rec& axis, int32_t presses, float key_time, float t1, fl
 }
 
 bool joystick_device(uint8_t device) {
-    return device == pio_device_joystick_buttons || device == pio_device_joystick ||
-           device == pio_device_joystick_4;
+    return device == pio_device_joystick_buttons || device == pio_device_joystick || device == pio_device_joystick_4;
 }
 
 [[noreturn]] void button_config_error(const char* format, int line) {
@@ -298,9 +326,16 @@ uint8_t pio_translate_key(int32_t code) {
     if (character == 0xE0) return static_cast<uint8_t>(scan | 0x80);
     // Keypad digits keep their scan code so that they differ from the top row.
     switch (code) {
-        case 0x4737: case 0x4838: case 0x4939: case 0x4B34: case 0x4C35:
-        case 0x4D36: case 0x4F31: case 0x5032: case 0x5133: case 0x5230:
-            return static_cast<uint8_t>(scan);
+        case 0x4737:
+        case 0x4838:
+        case 0x4939:
+        case 0x4B34:
+        case 0x4C35:
+        case 0x4D36:
+        case 0x4F31:
+        case 0x5032:
+        case 0x5133:
+        case 0x5230: return static_cast<uint8_t>(scan);
         default: return static_cast<uint8_t>(character);
     }
 }
@@ -337,7 +372,8 @@ void read_button_config() {
     pio_state_rec& s = pio_state;
     std::memset(s.button_key_table, 0, sizeof s.button_key_table);
     std::FILE* f = dos_fopen(resolve_path("hd:config.btn"), "rb");
-    if (f == nullptr) sim_file_error("PIO", "Could not open joystick button config", "hd:config.btn", sim_error_not_found);
+    if (f == nullptr)
+        sim_file_error("PIO", "Could not open joystick button config", "hd:config.btn", sim_error_not_found);
     char line[120];
     int line_number = 0;
     while (read_text_line(f, line, sizeof line) == 1) {

@@ -20,10 +20,10 @@ enum : uint8_t {
 #pragma pack(push, 1)
 // What the ownship, the fire control and the visual output read.
 struct pio_controls_rec {
-    float throttle;  // 1 idle, 2 military power, 3 full afterburner
-    float stick_x;   // -1..1
-    float stick_y;   // -1..1
-    float rudder;    // -1..1
+    float throttle;       // 1 idle, 2 military power, 3 full afterburner
+    float stick_x;        // -1..1
+    float stick_y;        // -1..1
+    float rudder;         // -1..1
     float cursor_x_step;  // the mouse movement of the frame, in half-screens
     float cursor_y_step;
     uint8_t recentre_view;  // set by Esc; the visual output clears it

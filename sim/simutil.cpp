@@ -26,7 +26,8 @@ int32_t rng_step(int32_t seed) {
 float ratio(float num, float den) { return den == 0.0f ? 0.0f : num / den; }
 
 constexpr int store_kind_count = 14;
-constexpr float store_weight[store_kind_count] = {0, 195, 338, 464, 770, 2052, 510, 1970, 490, 500, 751, 0.3f, 138, 383};
+constexpr float store_weight[store_kind_count] = {0,    195, 338, 464, 770,  2052, 510,
+                                                  1970, 490, 500, 751, 0.3f, 138,  383};
 constexpr float store_drag[store_kind_count] = {0, 10, 10, 20, 25, 30, 13, 17, 19, 18, 23, 0, 9, 25};
 constexpr float station_arm[station_count] = {15.6f, 13.2f, 10.5f, 6.6f, 0.0f, -6.6f, -10.5f, -13.2f, -15.6f};
 constexpr int fuel_tank_kind = 13;
@@ -168,7 +169,8 @@ int32_t realism_score(const uint8_t options[option_block_size]) {
     return total < 0 ? 0 : total;
 }
 
-void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east, float* time) {
+void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east,
+                         float* time) {
     if (slot < 0 || slot >= entity_slot_count) slot = 0;
     const float* vel = entity_table.entity_velocity[slot];
     const entity_position_rec p = entity_table.entity_position[slot];

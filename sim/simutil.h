@@ -25,7 +25,7 @@ void axis_shape(const axis_calibration& calibration, axis_rec& axis);
 
 // Raw readings of the throttle's travel.
 struct throttle_calibration {
-    int32_t end_0;     // first end
+    int32_t end_0;  // first end
     int32_t idle;
     int32_t military;  // military power
     int32_t end_1;     // second end

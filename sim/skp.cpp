@@ -4,15 +4,15 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
-#include "sim/forces_data.h"
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/bkp.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/simutil.h"
 #include "sim/skp_ownship.h"
@@ -132,16 +132,12 @@ void close_event(const uint8_t* p) {
     auto scattered = [&] {
         return m.miss_distance + sim_random(&entity_table.random_seed) * 10.0f + (1.0f - m.damage) * 15.0f;
     };
-    if (!m.hit)
-        e.miss = m.result_code != skp_result_lost_target ? scattered() : skp_miss_lost_target;
-    else
-        e.miss = e.weapon_model == 206 ? scattered() : m.miss_distance;
+    if (!m.hit) e.miss = m.result_code != skp_result_lost_target ? scattered() : skp_miss_lost_target;
+    else e.miss = e.weapon_model == 206 ? scattered() : m.miss_distance;
     if (e.shooter_slot == 0) {
         mission_result_rec& r = score_block.result;
-        if (!m.hit)
-            ++(m.damage > 0 ? r.shots_a : r.shots_b);
-        else
-            ++(m.damage > 0 ? r.shots_c : r.shots_d);
+        if (!m.hit) ++(m.damage > 0 ? r.shots_a : r.shots_b);
+        else ++(m.damage > 0 ? r.shots_c : r.shots_d);
     }
     if (m.result_code == skp_result_lost_target) {
         e.target_side = 0;
@@ -368,19 +364,14 @@ void skp_goal_check() {
         if (!met) text_append(goal, goal_size, "AND ");
         met = 0;
         int32_t needed = int32_t(float(targets) * goal_fraction) + 1 - destroyed;
-        if (targets == 1)
-            text_append(goal, goal_size, "YOU MUST DESTROY THE PRIORITY TARGET ");
-        else if (needed == 1)
-            text_append(goal, goal_size, "YOU MUST DESTROY 1 MORE PRIORITY TARGET ");
-        else
-            text_append(goal, goal_size, "YOU MUST DESTROY %d MORE PRIORITY TARGETS ", needed);
+        if (targets == 1) text_append(goal, goal_size, "YOU MUST DESTROY THE PRIORITY TARGET ");
+        else if (needed == 1) text_append(goal, goal_size, "YOU MUST DESTROY 1 MORE PRIORITY TARGET ");
+        else text_append(goal, goal_size, "YOU MUST DESTROY %d MORE PRIORITY TARGETS ", needed);
         if (destroyed > 0)
             text_append(fail, fail_size, "YOU ONLY DESTROYED %d OF THE %d PRIORITY TARGETS, WHEN %d WERE REQUIRED. ",
                         destroyed, targets, destroyed + needed);
-        else if (targets == 1)
-            text_append(fail, fail_size, "YOU DID NOT DESTROY THE PRIORITY TARGET. ");
-        else
-            text_append(fail, fail_size, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", targets);
+        else if (targets == 1) text_append(fail, fail_size, "YOU DID NOT DESTROY THE PRIORITY TARGET. ");
+        else text_append(fail, fail_size, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", targets);
     }
 
     if (os.must_land && os.airborne) {
@@ -444,10 +435,8 @@ void skp_final_scoring() {
     // 1. The pilot's header, or a fresh one.
     static skp_pilot_header h;
     std::FILE* old = dos_fopen(resolve_path(name), "rb");
-    if (old != nullptr)
-        skp_read_header(old, name, h);
-    else
-        skp_fresh_header(h);
+    if (old != nullptr) skp_read_header(old, name, h);
+    else skp_fresh_header(h);
     const long first_entry = old != nullptr ? std::ftell(old) : 0;
 
     // 2. This mission's names.
@@ -521,11 +510,10 @@ void skp_final_scoring() {
     // 7. The debriefing text.
     char* text = r.text;
     const size_t text_size = sizeof r.text;
-    if (met)
-        text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
-    else
-        text_set(r.text, score_block.failure_text);
-    if (os.eject_state == 2) text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
+    if (met) text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+    else text_set(r.text, score_block.failure_text);
+    if (os.eject_state == 2)
+        text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
     if (os.eject_state == 1) {
         text_append(text, text_size, "YOU MANAGED TO EJECT SAFELY ");
         if (near_surface_entity()) {
@@ -557,8 +545,7 @@ void skp_final_scoring() {
         if (static_cast<int32_t>(os.fuel) < 1) text_append(text, text_size, "YOU RAN OUT OF FUEL. ");
         if (p.aircraft_lost > 1)
             text_append(text, text_size, "THE OLD MAN IS GOING TO BE PISSED ABOUT YOU LOSING ANOTHER PLANE. ");
-        else
-            text_append(text, text_size, "TOO BAD ABOUT LOSING YOUR PLANE. ");
+        else text_append(text, text_size, "TOO BAD ABOUT LOSING YOUR PLANE. ");
     } else if (!os.airborne && !near_friendly_base()) {
         r.result = result_lost;
         p.aircraft_lost = counted(p.aircraft_lost, 1);
@@ -567,10 +554,8 @@ void skp_final_scoring() {
     }
 
     // 9. Status.
-    if (lost && (os.eject_state == 0 || os.eject_state == 2))
-        p.status = status_deceased;
-    else if (r.mission_kind == kind_active_duty)
-        p.status = status_active;
+    if (lost && (os.eject_state == 0 || os.eject_state == 2)) p.status = status_deceased;
+    else if (r.mission_kind == kind_active_duty) p.status = status_active;
 
     // 10.
     if (met) p.missions_met = counted(p.missions_met, 1);
@@ -589,14 +574,10 @@ void skp_final_scoring() {
         const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(os.priority_count) &&
                            score_block.protected_surviving == goal_count(os.protected_count);
         if (clean) {
-            if (game_state.option_block[0] == 0)
-                r.medals[2] = 1;
-            else if (game_state.option_block[15] != 2)
-                r.medals[3] = 1;
-            else if (h_cond >= 0.1f)
-                r.medals[4] = 1;
-            else
-                r.medals[5] = 1;
+            if (game_state.option_block[0] == 0) r.medals[2] = 1;
+            else if (game_state.option_block[15] != 2) r.medals[3] = 1;
+            else if (h_cond >= 0.1f) r.medals[4] = 1;
+            else r.medals[5] = 1;
         }
         if (h_cond < 0.25f && p.status != status_deceased) r.medals[1] = 1;
         for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);

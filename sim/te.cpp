@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/forces_data.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/bkp.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/terrain.h"
@@ -92,7 +92,8 @@ void precompute_mask(int32_t slot) {
 // name) instead of the farewell line that an unnumbered fatal error prints.
 void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
     std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
-    std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what, resolve_path(g_error_name));
+    std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what,
+                  resolve_path(g_error_name));
     fatal_error_file(g_error_text, g_error_name, number);
 }
 
@@ -251,14 +252,14 @@ void run_in_order(const module_id (&ids)[N], char operation) {
     for (module_id id : ids) run_op(id, operation);
 }
 
-constexpr module_id load_order[] = {module_bkp, module_ac,  module_se,  module_os, module_pio, module_msl,
+constexpr module_id load_order[] = {module_bkp, module_ac,  module_se, module_os, module_pio, module_msl,
                                     module_bmb, module_gun, module_ao, module_vo, module_skp};
 
 // Restore: each module's load, then its restore, so a missing section leaves the loaded state.
-constexpr module_id restore_order[] = {module_pio, module_os,  module_ac,  module_se, module_msl, module_bmb,
+constexpr module_id restore_order[] = {module_pio, module_os,  module_ac, module_se, module_msl, module_bmb,
                                        module_gun, module_bkp, module_ao, module_vo, module_skp};
 
-constexpr module_id save_order[] = {module_pio, module_os,  module_ac,  module_se, module_msl, module_bmb,
+constexpr module_id save_order[] = {module_pio, module_os,  module_ac, module_se, module_msl, module_bmb,
                                     module_gun, module_bkp, module_ao, module_vo, module_skp};
 
 // The bookkeeper runs last: it works out this frame's step for the next frame's modules.

@@ -32,7 +32,6 @@ int32_t g_size = 0;
 grid_desc g_grids[grid_count] = {};
 char g_name[resolve_path_size];
 
-
 // A grid that is there but damaged keeps the error number, and its message
 // says it is damaged rather than missing.
 [[noreturn]] void load_failed(const char* name, const char* message = "Failed to load .GRP'") {

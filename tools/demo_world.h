@@ -1,21 +1,20 @@
 // The demo theater's world as a flight start sets it up, for the tools and tests
 // that draw the world without flying a mission.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
-#include <algorithm>
-
 #include "cockpit/cockpit.h"
 #include "cockpit/frame.h"
-#include "shell/screen.h"
-#include "render/view.h"
 #include "frontend/frontend.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
 #include "render/render.h"
+#include "render/view.h"
 #include "shell/image.h"
+#include "shell/screen.h"
 #include "sim/modules.h"
 
 // The mission's world files: the demo theater's terrain grid, its four group
@@ -60,5 +59,6 @@ inline void demo_world_draw() {
     const int32_t w = std::min(render_camera_width(slot), back_buffer_width);
     const int32_t h = std::min(render_camera_height(slot), screen_height);
     for (int32_t y = 0; y < h; ++y)
-        std::memcpy(back_buffer + y * back_buffer_width, pixels + y * render_camera_width(slot), static_cast<size_t>(w));
+        std::memcpy(back_buffer + y * back_buffer_width, pixels + y * render_camera_width(slot),
+                    static_cast<size_t>(w));
 }

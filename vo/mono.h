@@ -16,9 +16,30 @@ struct mono_bitmap {
     const uint8_t* data;
 };
 enum mono_symbol_id : int {
-    sym_range_up, sym_range_down, sym_contact, sym_radar_2, sym_radar_3, sym_radar_4, sym_radar_5, sym_radar_6,
-    sym_link_0, sym_link_2, sym_spot_0, sym_spot_1, sym_spot_2, sym_standby_left, sym_standby_right, sym_strobe,
-    sym_tab_0, sym_tab_1, sym_tab_2, sym_caret_az, sym_caret_el, sym_soi_off, sym_soi_on, sym_inverse_box,
+    sym_range_up,
+    sym_range_down,
+    sym_contact,
+    sym_radar_2,
+    sym_radar_3,
+    sym_radar_4,
+    sym_radar_5,
+    sym_radar_6,
+    sym_link_0,
+    sym_link_2,
+    sym_spot_0,
+    sym_spot_1,
+    sym_spot_2,
+    sym_standby_left,
+    sym_standby_right,
+    sym_strobe,
+    sym_tab_0,
+    sym_tab_1,
+    sym_tab_2,
+    sym_caret_az,
+    sym_caret_el,
+    sym_soi_off,
+    sym_soi_on,
+    sym_inverse_box,
     mono_symbol_count
 };
 

@@ -38,15 +38,16 @@ void frame(const char* title) {
 // Heading stubs by direction octant; the end point is truncated, not the
 // offsets, so stubs pointing left or up are as long as the others.
 void stub(int32_t px, int32_t py, int32_t octant) {
-    static constexpr double d[8][2] = {{0, -10.41},  {21.57, -10.41}, {21.57, 0},     {21.57, 10.41},
-                                       {0, 10.41},   {-21.57, 10.41}, {-21.57, 0},    {-21.57, -10.41}};
+    static constexpr double d[8][2] = {{0, -10.41}, {21.57, -10.41}, {21.57, 0},  {21.57, 10.41},
+                                       {0, 10.41},  {-21.57, 10.41}, {-21.57, 0}, {-21.57, -10.41}};
     const double* v = octant >= 0 && octant < 8 ? d[octant] : d[0];
     mono_line(px, py, trunc_i(px + v[0]), trunc_i(py + v[1]), mono_set);
 }
 
 void clock_text(char* out, size_t n, int32_t s) {
     if (s < 0) s = 0;
-    std::snprintf(out, n, "%02d:%02d:%02d", static_cast<int>(s / 3600 % 100), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    std::snprintf(out, n, "%02d:%02d:%02d", static_cast<int>(s / 3600 % 100), static_cast<int>(s / 60 % 60),
+                  static_cast<int>(s % 60));
 }
 
 void radar_point(float x, float y, int32_t& px, int32_t& py) {
@@ -121,11 +122,12 @@ void mono_jtids_page(int) {
 
 void mono_stores_page(int) {
     if (view_steps.mono_present == 0) return;
-    static const char* const names[15] = {"NONE", "AIM_9", "AIM_120", "AGM_65", "AGM_88", "GBU_10", "MK_82", "MK_84",
-                                          "MK_20", "CBU_72", "B_61", "M61A1", "ECM_POD", "FUEL", "WPN_LAST"};
+    static const char* const names[15] = {"NONE",   "AIM_9", "AIM_120", "AGM_65", "AGM_88",
+                                          "GBU_10", "MK_82", "MK_84",   "MK_20",  "CBU_72",
+                                          "B_61",   "M61A1", "ECM_POD", "FUEL",   "WPN_LAST"};
     const stores_display_rec& r = os_public.stores;
     frame("ARM");
-    static constexpr int16_t corner[9][2] = {{559, 165}, {509, 130}, {459, 95}, {409, 60}, {311, 147},
+    static constexpr int16_t corner[9][2] = {{559, 165}, {509, 130}, {459, 95},  {409, 60}, {311, 147},
                                              {213, 60},  {163, 95},  {113, 130}, {63, 165}};
     char t[32];
     for (int s = 0; s < 9; ++s) {
@@ -190,8 +192,11 @@ void mono_nav_page(int) {
     else std::snprintf(t, sizeof t, "------ NM");
     lower(429, 165, t, 3);
     if (valid) {
-        if (r.lat_deg > 0) std::snprintf(t, sizeof t, "%d@%2d' N", static_cast<int>(r.lat_deg), static_cast<int>(r.lat_min));
-        else std::snprintf(t, sizeof t, "%d@%2d' S", static_cast<int>(-static_cast<int64_t>(r.lat_deg)), static_cast<int>(r.lat_min));
+        if (r.lat_deg > 0)
+            std::snprintf(t, sizeof t, "%d@%2d' N", static_cast<int>(r.lat_deg), static_cast<int>(r.lat_min));
+        else
+            std::snprintf(t, sizeof t, "%d@%2d' S", static_cast<int>(-static_cast<int64_t>(r.lat_deg)),
+                          static_cast<int>(r.lat_min));
     } else {
         std::snprintf(t, sizeof t, "------ N");
     }
@@ -200,8 +205,11 @@ void mono_nav_page(int) {
     else std::snprintf(t, sizeof t, "------ @");
     lower(429, 200, t, 2);
     if (valid) {
-        if (r.lon_deg > 0) std::snprintf(t, sizeof t, "%d@%2d' E", static_cast<int>(r.lon_deg), static_cast<int>(r.lon_min));
-        else std::snprintf(t, sizeof t, "%d@%2d' W", static_cast<int>(-static_cast<int64_t>(r.lon_deg)), static_cast<int>(r.lon_min));
+        if (r.lon_deg > 0)
+            std::snprintf(t, sizeof t, "%d@%2d' E", static_cast<int>(r.lon_deg), static_cast<int>(r.lon_min));
+        else
+            std::snprintf(t, sizeof t, "%d@%2d' W", static_cast<int>(-static_cast<int64_t>(r.lon_deg)),
+                          static_cast<int>(r.lon_min));
     } else {
         std::snprintf(t, sizeof t, "------ E");
     }
@@ -220,7 +228,8 @@ void mono_nav_page(int) {
 
 void mono_radar_page(int) {
     if (view_steps.mono_present == 0) return;
-    static const char* const modes[11] = {"STBY", "RWS ", "TWS ", "SAM ", "STT ", "ACM ", "AGR ", "GM  ", "FTT ", "GMTI", "GMTT"};
+    static const char* const modes[11] = {"STBY", "RWS ", "TWS ", "SAM ", "STT ", "ACM ",
+                                          "AGR ", "GM  ", "FTT ", "GMTI", "GMTT"};
     const radar_display_rec& r = os_public.radar;
     const int mode_index = r.radar_mode <= 10 ? r.radar_mode : 0;
     frame(modes[mode_index]);
@@ -241,7 +250,8 @@ void mono_radar_page(int) {
         if (r.range_down_shown) symbol(sym_range_down, 41, 115);
     }
     if (r.scan_numbers_shown) {
-        std::snprintf(t, sizeof t, "A%1d  %1dB", static_cast<int>(r.scan_width_tens % 10), static_cast<int>(r.scan_bar_count % 10));
+        std::snprintf(t, sizeof t, "A%1d  %1dB", static_cast<int>(r.scan_width_tens % 10),
+                      static_cast<int>(r.scan_bar_count % 10));
         mono_text(41, 166, 1, t, mono_set);
     }
     if (r.range_shown) {
@@ -328,7 +338,8 @@ void mono_radar_page(int) {
             const int32_t ry = static_cast<int32_t>(k * 307 * 0.25), rx = static_cast<int32_t>(ry / 0.641);
             const int n = mono_ellipse_points(pts, 359, 327, rx, ry);
             for (int i = 0; i <= n; ++i)
-                if (pts[i].x > 35 && pts[i].x < 684 && pts[i].y > 19 && pts[i].y <= 327 - c[wedge][k]) mono_pixel(pts[i].x, pts[i].y, mono_set);
+                if (pts[i].x > 35 && pts[i].x < 684 && pts[i].y > 19 && pts[i].y <= 327 - c[wedge][k])
+                    mono_pixel(pts[i].x, pts[i].y, mono_set);
         }
     }
     if (r.az_caret_shown) {
@@ -379,12 +390,13 @@ void mono_debug_page(int) {
     frame(view_steps.debug_view_flag ? "VIEW" : "OFF");
     char t[80];
     if (view_steps.debug_view_flag) {
-        static const char* const views[10] = {"COCKPIT", "HUD", "INSTRUMENT", "MFD", "CHASE", "WEAPON", "ALLIED", "TARGET",
-                                              "GROUND SITE", "RECON"};
+        static const char* const views[10] = {"COCKPIT", "HUD",    "INSTRUMENT", "MFD",         "CHASE",
+                                              "WEAPON",  "ALLIED", "TARGET",     "GROUND SITE", "RECON"};
         const int vb = v.view_byte;
         if (vb > 9) std::snprintf(t, sizeof t, "VIEW    : UNKNOWN\n");
         else if (vb == 3) std::snprintf(t, sizeof t, "VIEW    : MFD - %s\n", v.mfd_view_side ? "LEFT" : "RIGHT");
-        else if (vb >= 4 && vb <= 8) std::snprintf(t, sizeof t, "VIEW    : %s - %s\n", views[vb], v.internal ? "INTERNAL" : "EXTERNAL");
+        else if (vb >= 4 && vb <= 8)
+            std::snprintf(t, sizeof t, "VIEW    : %s - %s\n", views[vb], v.internal ? "INTERNAL" : "EXTERNAL");
         else std::snprintf(t, sizeof t, "VIEW    : %s\n", views[vb]);
         text(200, 30, t);
         const int32_t s = v.subject;
@@ -394,7 +406,10 @@ void mono_debug_page(int) {
         std::memcpy(name, valid ? vm_of_model(model).name : entity_table.vm_database[0].name, 20);
         name[20] = 0;
         const int side = valid ? entity_table.entity_side[s] : 0, own = entity_table.entity_side[0];
-        const char* kind = s == 0 ? "OWNSHIP" : side == own ? "FRIEND" : ((side == 1 && own == 2) || (side == 2 && own == 1)) ? "FOE" : "NEUTRAL";
+        const char* kind = s == 0                                                 ? "OWNSHIP"
+                           : side == own                                          ? "FRIEND"
+                           : ((side == 1 && own == 2) || (side == 2 && own == 1)) ? "FOE"
+                                                                                  : "NEUTRAL";
         std::snprintf(t, sizeof t, "ENTITY  : %s - %s\n", name, kind);
         text(200, 50, t);
         std::snprintf(t, sizeof t, "INDEX   : %d\n", static_cast<int>(s));
@@ -444,7 +459,8 @@ void mono_debug_page(int) {
         text(50, 50, t);
         std::snprintf(t, sizeof t, "VM INDEX   = %d \n", static_cast<int>(vm.model));
         text(50, 70, t);
-        std::snprintf(t, sizeof t, "VM SLOT    = %d \n", static_cast<int>(model >= 0 && model < 500 ? entity_table.model_slot_table[model] : 0));
+        std::snprintf(t, sizeof t, "VM SLOT    = %d \n",
+                      static_cast<int>(model >= 0 && model < 500 ? entity_table.model_slot_table[model] : 0));
         text(50, 90, t);
         const entity_position_rec& p = entity_table.entity_position[0];
         std::snprintf(t, sizeof t, "HEADING    = %10.1f DEG \n", entity_table.entity_attitude[0][0] * 57.29578);

@@ -269,8 +269,7 @@ void select_view(int32_t v) {
             set_elev(st.el_rad * to_degrees);
             take_zoom(st.view_zoom_index[9]);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -345,7 +344,11 @@ void look(uint32_t code) {
                 set_elev(0);
             }
             break;
-        case view_chase: case view_weapon: case view_allied: case view_target: case view_ground_site:
+        case view_chase:
+        case view_weapon:
+        case view_allied:
+        case view_target:
+        case view_ground_site:
             if (!b.internal) {
                 if (code == 20) step_azimuth(1);
                 else if (code == 21) step_azimuth(-1);
@@ -359,8 +362,7 @@ void look(uint32_t code) {
                 else el = st.el_index;
             }
             break;
-        default:
-            break;  // RECON and a view being re-selected: nothing
+        default: break;  // RECON and a view being re-selected: nothing
     }
 }
 
@@ -410,8 +412,7 @@ void step_subject(int32_t direction) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -554,8 +555,12 @@ void vo_place_camera(int32_t slot, view_eye_rec* eye) {
     if (!slot_ok(slot) || eye == nullptr) return;
     const entity_position_rec p = entity_table.entity_position[slot];
     if (os_public.overlay.viewer_mode) {
-        *eye = view_eye_rec{p.north, p.east, p.down, entity_table.entity_attitude[0][0],
-                            entity_table.entity_attitude[0][1], entity_table.entity_attitude[0][2]};
+        *eye = view_eye_rec{p.north,
+                            p.east,
+                            p.down,
+                            entity_table.entity_attitude[0][0],
+                            entity_table.entity_attitude[0][1],
+                            entity_table.entity_attitude[0][2]};
         return;
     }
     float m[9];  // rows: nose, right wing, down (copied: the record is packed)

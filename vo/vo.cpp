@@ -1,16 +1,16 @@
 // The visual-output module: load, save, restore, message handler and frame.
 #include "vo/vo.h"
-#include "vo/mono.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "sim/forces_data.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/forces_data.h"
 #include "sim/msg.h"
 #include "sim/te.h"
+#include "vo/mono.h"
 #include "vo/vo_lists.h"
 
 view_block_rec view_block{};
@@ -367,11 +367,27 @@ void vo_restore() {
 void vo_handle_message(uint32_t code, const void* payload) {
     view_block_rec& b = view_block;
     switch (code) {
-        case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
-        case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 29:
-        case 130: case 131:
-            vo_view_message(code);
-            break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 29:
+        case 130:
+        case 131: vo_view_message(code); break;
         case 28:
             // Re-select the current view as a first selection of it.
             if (b.view_byte <= view_recon) {
@@ -399,10 +415,12 @@ void vo_handle_message(uint32_t code, const void* payload) {
             }
             break;
         }
-        case 52: case 56:
-            vo_weapon_remove(payload_int(payload, 0));
-            break;
-        case 53: case 54: case 57: case 58: {
+        case 52:
+        case 56: vo_weapon_remove(payload_int(payload, 0)); break;
+        case 53:
+        case 54:
+        case 57:
+        case 58: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
             if (i < 0) break;
             view_entity_rec& r = b.view_entities[i];
@@ -412,9 +430,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
             if (code == 58) r.chaff = 0;
             break;
         }
-        case 80:
-            mono_blank_and_show();
-            break;
+        case 80: mono_blank_and_show(); break;
         case 81:
             if (os_public.head.eject_state != 0) break;
             if (b.second_display_page >= 5) {
@@ -432,20 +448,18 @@ void vo_handle_message(uint32_t code, const void* payload) {
                 post_self(80, msg_this_frame);
             }
             break;
-        case 83:
-            view_steps.debug_view_flag = !view_steps.debug_view_flag;
-            break;
-        case 90: case 91: {
+        case 83: view_steps.debug_view_flag = !view_steps.debug_view_flag; break;
+        case 90:
+        case 91: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
             if (i > 0) vo_trail_switch(i, code == 90);
             break;
         }
-        case 92: case 93:
+        case 92:
+        case 93:
             if (b.view_entity_count > 0) vo_trail_switch(0, code == 92);
             break;
-        case 100:
-            b.render_size = static_cast<uint8_t>(b.render_size >= 3 ? 0 : b.render_size + 1);
-            break;
+        case 100: b.render_size = static_cast<uint8_t>(b.render_size >= 3 ? 0 : b.render_size + 1); break;
         case 101:
             b.render_size = static_cast<uint8_t>(b.render_size == 0 || b.render_size > 3 ? 3 : b.render_size - 1);
             break;
@@ -453,25 +467,24 @@ void vo_handle_message(uint32_t code, const void* payload) {
             b.screenshot_request = 1;
             post_self(111, msg_next_frame);
             break;
-        case 111:
-            b.screenshot_request = 0;
-            break;
-        case 120: case 121: {
+        case 111: b.screenshot_request = 0; break;
+        case 120:
+        case 121: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
             if (i < 0) break;
             b.view_entities[i].hit = code == 120;
             if (code == 120) post_self(121, msg_next_frame, b.view_entities[i].slot);
             break;
         }
-        case 122: case 123: {
+        case 122:
+        case 123: {
             const int32_t i = find_ground_site(payload_int(payload, 0));
             if (i < 0) break;
             b.ground_sites[i].hit = code == 122;
             if (code == 122) post_self(123, msg_next_frame, b.ground_sites[i].slot);
             break;
         }
-        default:
-            break;  // 55, 88 and every other code: nothing
+        default: break;  // 55, 88 and every other code: nothing
     }
 }
 
@@ -514,4 +527,3 @@ void vo_update() {
     in.entity_count = count < 0 ? 0 : (count > vo_aircraft_max ? vo_aircraft_max : count);
     for (int32_t i = 0; i < in.entity_count; ++i) in.entities[i] = b.view_entities[i].slot;
 }
-

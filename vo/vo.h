@@ -9,9 +9,9 @@
 #pragma once
 #include <cstdint>
 
-#include "sim/os_state.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
 
 SIM_MODULE_OPERATIONS(vo)
 

@@ -260,7 +260,9 @@ void vo_gun_rounds_copy() {
     b.gun_burst_count = guns;
     for (int32_t i = 0; i < vo_gun_max; ++i) {
         gun_burst_rec& g = b.gun_bursts[i];
-        const int32_t n = i >= guns ? 0 : gun_round_count[i] < 0 ? 0 : std::min<int32_t>(gun_round_count[i], vo_gun_round_max);
+        const int32_t n = i >= guns                ? 0
+                          : gun_round_count[i] < 0 ? 0
+                                                   : std::min<int32_t>(gun_round_count[i], vo_gun_round_max);
         g.round_count = n;
         for (int32_t k = 0; k < vo_gun_round_max; ++k) g.rounds[k] = k < n ? &gun_round_positions[i][k] : nullptr;
     }

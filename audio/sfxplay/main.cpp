@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) names.emplace_back(argv[i]);
     if (names.empty()) {
         const char* name = nullptr;
-        for (int32_t s = sfx_first_sample_name(&name); s >= 0; s = sfx_next_sample_name(&name)) names.emplace_back(name);
+        for (int32_t s = sfx_first_sample_name(&name); s >= 0; s = sfx_next_sample_name(&name))
+            names.emplace_back(name);
     }
     int status = 0;
     for (const std::string& entry : names) {

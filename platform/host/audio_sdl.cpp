@@ -2,9 +2,9 @@
 // device. The block is kept short so that cues are not late.
 #include "platform/host/audio_sdl.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include <SDL.h>
 
 namespace {
 SDL_AudioDeviceID g_device = 0;

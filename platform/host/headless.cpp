@@ -21,7 +21,7 @@
 #include "platform/process.h"
 
 namespace {
-constexpr uint64_t units_per_tick = host_units_per_second / 100;  // 72
+constexpr uint64_t units_per_tick = host_units_per_second / 100;    // 72
 constexpr uint64_t units_per_retrace = host_units_per_second / 72;  // 100
 constexpr uint64_t retrace_units = 4;  // the beam is in retrace for the first 4 units of each frame
 constexpr uint64_t default_max_ticks = 360000;
@@ -37,7 +37,7 @@ struct script_event {
     std::string file;
 };
 
-std::deque<script_event> g_events;   // in script order
+std::deque<script_event> g_events;     // in script order
 std::vector<script_event> g_releases;  // key ups of presses, by tick
 uint64_t g_time = 0;
 uint64_t g_max_ticks = default_max_ticks;
@@ -201,19 +201,13 @@ bool parse_line(const std::string& raw, std::vector<script_event>& out, const ch
 
 void deliver(const script_event& e) {
     switch (e.kind) {
-        case event_kind::key:
-            host_detail::key_event(static_cast<uint16_t>(e.a), e.b != 0);
-            break;
+        case event_kind::key: host_detail::key_event(static_cast<uint16_t>(e.a), e.b != 0); break;
         case event_kind::pointer:
             host_detail::pointer_event(e.a, e.b);
             host_detail::buttons_event(static_cast<uint32_t>(e.c));
             break;
-        case event_kind::joy_axis:
-            host_detail::joy_axis_event(e.a, e.value);
-            break;
-        case event_kind::joy_button:
-            host_detail::joy_button_event(e.a, e.b != 0);
-            break;
+        case event_kind::joy_axis: host_detail::joy_axis_event(e.a, e.value); break;
+        case event_kind::joy_button: host_detail::joy_button_event(e.a, e.b != 0); break;
         case event_kind::shot:
             if (!host_detail::write_frame_bmp(e.file.c_str()))
                 std::fprintf(stderr, "headless: cannot write %s\n", e.file.c_str());
@@ -226,9 +220,7 @@ void deliver(const script_event& e) {
             else if (!mono_dump_bmp(e.file.c_str()))
                 std::fprintf(stderr, "headless: cannot write %s\n", e.file.c_str());
             break;
-        case event_kind::quit:
-            host_detail::quit_event();
-            break;
+        case event_kind::quit: host_detail::quit_event(); break;
     }
 }
 
@@ -318,8 +310,9 @@ void headless_start() {
     if (const char* v = std::getenv("GAME_MAX_TICKS")) {
         uint64_t t;
         if (parse_uint(v, t)) g_max_ticks = t;
-        else std::fprintf(stderr, "headless: GAME_MAX_TICKS=%s is not a whole number; using %llu\n", v,
-                          static_cast<unsigned long long>(g_max_ticks));
+        else
+            std::fprintf(stderr, "headless: GAME_MAX_TICKS=%s is not a whole number; using %llu\n", v,
+                         static_cast<unsigned long long>(g_max_ticks));
     }
     const char* name = std::getenv("GAME_INPUT_SCRIPT");
     if (name == nullptr || *name == '\0') return;

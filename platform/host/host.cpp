@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/host_internal.h"
 #include "platform/bios.h"
+#include "platform/host/host_internal.h"
 #include "platform/host/keymap.h"
 #include "platform/kbc.h"
 #include "platform/keyboard.h"

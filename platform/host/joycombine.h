@@ -19,8 +19,14 @@ struct joy_device {
 };
 
 // Pad axes in the order the sdl backend fills them.
-enum { joy_pad_left_x = 0, joy_pad_left_y, joy_pad_right_x, joy_pad_right_y, joy_pad_trigger_left,
-       joy_pad_trigger_right };
+enum {
+    joy_pad_left_x = 0,
+    joy_pad_left_y,
+    joy_pad_right_x,
+    joy_pad_right_y,
+    joy_pad_trigger_left,
+    joy_pad_trigger_right
+};
 
 // The first device that offers a role (stick, rudder, throttle) fills it; the
 // buttons of all devices are held together.

@@ -5,15 +5,15 @@
 #include <cstdint>
 
 struct key_entry {
-    uint16_t usage;       // HID usage = SDL scancode
-    const char* name;     // SDL scancode name
-    uint8_t scan;         // set-1 make code
-    bool extended;        // E0-prefixed on the wire
+    uint16_t usage;                    // HID usage = SDL scancode
+    const char* name;                  // SDL scancode name
+    uint8_t scan;                      // set-1 make code
+    bool extended;                     // E0-prefixed on the wire
     uint16_t plain, shift, ctrl, alt;  // BIOS codes, 0 = the key gives none
-    uint8_t modifier;     // shift-flag bit the key holds (0 for ordinary keys)
-    uint8_t lock;         // shift-flag bit the key toggles (0 for ordinary keys)
-    bool letter;          // Caps Lock swaps its case
-    bool keypad;          // Num Lock swaps its plain and shifted codes
+    uint8_t modifier;                  // shift-flag bit the key holds (0 for ordinary keys)
+    uint8_t lock;                      // shift-flag bit the key toggles (0 for ordinary keys)
+    bool letter;                       // Caps Lock swaps its case
+    bool keypad;                       // Num Lock swaps its plain and shifted codes
 };
 
 // The entry of a usage code or of an SDL name (without regard to case); null

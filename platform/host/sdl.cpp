@@ -1,8 +1,6 @@
 // The sdl backend: a window showing video memory through the DAC, the keyboard
 // and mouse, and a timer thread under the program's tick. When the monochrome
 // adapter is fitted, a second window is its monitor.
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <SDL.h>
 
 #include "platform/bios.h"
 #include "platform/host/host.h"
@@ -254,8 +254,8 @@ void combine_controls() {
                                                    SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
             d.axis_count = 6;
             for (int i = 0; i < 6; ++i) d.axis[i] = axis_value(SDL_GameControllerGetAxis(g, axes[i]));
-            const SDL_GameControllerButton pad[joy_device_buttons] = {
-                SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
+            const SDL_GameControllerButton pad[joy_device_buttons] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                                                                      SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
             for (int b = 0; b < joy_device_buttons; ++b) d.button[b] = SDL_GameControllerGetButton(g, pad[b]) != 0;
             continue;
         }
@@ -282,9 +282,7 @@ void pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                host_detail::quit_event();
-                break;
+            case SDL_QUIT: host_detail::quit_event(); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;  // the keyboard's own repeat is ours to make
@@ -306,10 +304,10 @@ void pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (is_mono_window(e.button.windowID)) break;
-                uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1u
-                               : e.button.button == SDL_BUTTON_RIGHT ? 2u
+                uint32_t bit = e.button.button == SDL_BUTTON_LEFT     ? 1u
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 2u
                                : e.button.button == SDL_BUTTON_MIDDLE ? 4u
-                                                                     : 0u;
+                                                                      : 0u;
                 g_buttons = e.type == SDL_MOUSEBUTTONDOWN ? (g_buttons | bit) : (g_buttons & ~bit);
                 host_detail::buttons_event(g_buttons);
                 break;
@@ -317,7 +315,8 @@ void pump() {
             case SDL_WINDOWEVENT:
                 if (is_mono_window(e.window.windowID)) {
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_mono_window();
-                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         g_mono_pending = true;
                     break;
                 }
@@ -331,14 +330,9 @@ void pump() {
                     host_detail::release_all_keys();  // their key-up events go elsewhere
                 break;
             // Joystick and game controller events become game-port readings.
-            case SDL_JOYDEVICEADDED:
-                open_control(e.jdevice.which);
-                break;
-            case SDL_JOYDEVICEREMOVED:
-                close_control(e.jdevice.which);
-                break;
-            default:
-                break;
+            case SDL_JOYDEVICEADDED: open_control(e.jdevice.which); break;
+            case SDL_JOYDEVICEREMOVED: close_control(e.jdevice.which); break;
+            default: break;
         }
     }
     combine_controls();
@@ -403,7 +397,8 @@ bool sdl_start() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_RenderSetLogicalSize(g_renderer, screen_w, screen_h);
     SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
-    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_w, screen_h);
+    g_texture =
+        SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_w, screen_h);
     if (g_texture == nullptr) {
         SDL_DestroyRenderer(g_renderer);
         SDL_DestroyWindow(g_window);
@@ -520,7 +515,8 @@ void sdl_hold() {
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_mono_window();
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     return;
-                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     draw_frame();
                 }
                 break;

@@ -1,8 +1,8 @@
 #include "platform/host/sound_out.h"
 
-#include "platform/host/host.h"
-
 #include <atomic>
+
+#include "platform/host/host.h"
 
 #ifdef GAME_HAVE_SDL
 #include "platform/host/audio_sdl.h"

@@ -17,5 +17,4 @@ struct win_layout {
 // mono_h) still fits beside it, right of it or else below it, the pair centred,
 // `gap` pixels apart; where even scale 1 leaves no room, the second window goes
 // to the desktop's bottom-right corner, over as little of the main one as can be.
-win_layout win_place_pair(win_rect desktop, int screen_w, int screen_h, int max_scale, int mono_w, int mono_h,
-                          int gap);
+win_layout win_place_pair(win_rect desktop, int screen_w, int screen_h, int max_scale, int mono_w, int mono_h, int gap);

@@ -11,7 +11,6 @@ rw_camera* g_cameras = nullptr;
 rw_camera* g_current = nullptr;
 float g_ambient[3] = {0.5f, 0.0f, 0.0f};
 
-
 void unlink_light(rw_light* l) {
     if (l->scene == nullptr) return;
     for (rw_light** p = &l->scene->lights; *p; p = &(*p)->next)

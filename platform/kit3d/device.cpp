@@ -71,7 +71,8 @@ void kit_device_init() {
     }
     // The ramp's tables need no search: a grey's nearest entry is its own level.
     auto grey = [](int r, int g, int b) { return static_cast<uint8_t>((3 * r + 4 * g + 2 * b + 4) / 9); };
-    int hr = channel(rw_depth_cue_colour[0]), hg = channel(rw_depth_cue_colour[1]), hb = channel(rw_depth_cue_colour[2]);
+    int hr = channel(rw_depth_cue_colour[0]), hg = channel(rw_depth_cue_colour[1]),
+        hb = channel(rw_depth_cue_colour[2]);
     for (int level = 0; level < rw_shade_levels; ++level)
         for (int e = 0; e < 256; ++e) g_shade[level * 256 + e] = static_cast<uint8_t>((e * level + 8) / 16);
     for (int f = 1; f < 16; ++f)
@@ -113,7 +114,8 @@ void kit_rebuild_tables() {
             g_shade[level * 256 + e] = level == 16 && g_match[e] ? static_cast<uint8_t>(e) : nearest(r, g, b);
         }
     // Rows 17..31: hazed by f / 16 toward the depth-cue colour.
-    int hr = channel(rw_depth_cue_colour[0]), hg = channel(rw_depth_cue_colour[1]), hb = channel(rw_depth_cue_colour[2]);
+    int hr = channel(rw_depth_cue_colour[0]), hg = channel(rw_depth_cue_colour[1]),
+        hb = channel(rw_depth_cue_colour[2]);
     for (int f = 1; f < 16; ++f)
         for (int e = 0; e < 256; ++e) {
             int r = (g_palette[e][0] * (16 - f) + hr * f + 8) / 16;
@@ -192,12 +194,12 @@ int rw_device_info(int code, void* answer, int32_t size) {
     if (answer == nullptr || size < 4) return 0;
     int32_t v;
     switch (code) {
-    case rw_info_has_palette: v = 1; break;
-    case rw_info_first_entry: v = 0; break;
-    case rw_info_last_entry: v = 255; break;
-    case rw_info_shade_levels: v = rw_shade_levels; break;
-    case rw_info_mode_count: v = mode_count; break;
-    default: return 0;
+        case rw_info_has_palette: v = 1; break;
+        case rw_info_first_entry: v = 0; break;
+        case rw_info_last_entry: v = 255; break;
+        case rw_info_shade_levels: v = rw_shade_levels; break;
+        case rw_info_mode_count: v = mode_count; break;
+        default: return 0;
     }
     std::memcpy(answer, &v, 4);
     return 1;
@@ -205,44 +207,44 @@ int rw_device_info(int code, void* answer, int32_t size) {
 
 int32_t rw_device_control(int code, int32_t value, void* data, int32_t size) {
     switch (code) {
-    case rw_ctl_colour_offset: {
-        if (data == nullptr || size < static_cast<int32_t>(sizeof(rw_colour_query)) || value < 0 ||
-            value >= rw_shade_levels)
-            return 0;
-        auto* q = static_cast<rw_colour_query*>(data);
-        q->offset = value * rw_colour_cells + rw_colour_cell(q->r / 255.0f, q->g / 255.0f, q->b / 255.0f);
-        return 1;
-    }
-    case rw_ctl_colour_store: {
-        if (data == nullptr || size < 4 || value < 0 || value >= rw_colour_table_size) return 0;
-        int32_t entry;
-        std::memcpy(&entry, data, 4);
-        g_colour[value] = static_cast<uint8_t>(entry);
-        return 1;
-    }
-    case rw_ctl_mode:
-        if (value < 0 || value >= mode_count) return 0;
-        g_mode = value;
-        return 1;
-    case rw_ctl_mode_info:
-        if (data == nullptr || size < 20 || value < 0 || value >= mode_count) return 0;
-        std::memcpy(data, &g_modes[value], 20);
-        return 1;
-    case rw_ctl_gamma: g_gamma = value != 0; return 1;
-    case rw_ctl_double_buffer: g_double = value != 0; return 1;
-    case rw_ctl_rebuild: kit_rebuild_tables(); return 1;
-    case rw_ctl_match_flag: {
-        if (data == nullptr || size < 4 || value < 0 || value > 255) return 0;
-        int32_t flag;
-        std::memcpy(&flag, data, 4);
-        g_match[value] = flag != 0;
-        return 1;
-    }
-    case rw_ctl_dac_width:
-        if (value != 6 && value != 8) return 0;
-        g_dac = value;
-        return 1;
-    default: return 0;
+        case rw_ctl_colour_offset: {
+            if (data == nullptr || size < static_cast<int32_t>(sizeof(rw_colour_query)) || value < 0 ||
+                value >= rw_shade_levels)
+                return 0;
+            auto* q = static_cast<rw_colour_query*>(data);
+            q->offset = value * rw_colour_cells + rw_colour_cell(q->r / 255.0f, q->g / 255.0f, q->b / 255.0f);
+            return 1;
+        }
+        case rw_ctl_colour_store: {
+            if (data == nullptr || size < 4 || value < 0 || value >= rw_colour_table_size) return 0;
+            int32_t entry;
+            std::memcpy(&entry, data, 4);
+            g_colour[value] = static_cast<uint8_t>(entry);
+            return 1;
+        }
+        case rw_ctl_mode:
+            if (value < 0 || value >= mode_count) return 0;
+            g_mode = value;
+            return 1;
+        case rw_ctl_mode_info:
+            if (data == nullptr || size < 20 || value < 0 || value >= mode_count) return 0;
+            std::memcpy(data, &g_modes[value], 20);
+            return 1;
+        case rw_ctl_gamma: g_gamma = value != 0; return 1;
+        case rw_ctl_double_buffer: g_double = value != 0; return 1;
+        case rw_ctl_rebuild: kit_rebuild_tables(); return 1;
+        case rw_ctl_match_flag: {
+            if (data == nullptr || size < 4 || value < 0 || value > 255) return 0;
+            int32_t flag;
+            std::memcpy(&flag, data, 4);
+            g_match[value] = flag != 0;
+            return 1;
+        }
+        case rw_ctl_dac_width:
+            if (value != 6 && value != 8) return 0;
+            g_dac = value;
+            return 1;
+        default: return 0;
     }
 }
 

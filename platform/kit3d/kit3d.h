@@ -63,17 +63,17 @@
 // ---------------------------------------------------------------- errors
 enum rw_error_code : int {
     rw_err_none = 0,
-    rw_err_missing_argument = 1,   // a null pointer where something is needed
+    rw_err_missing_argument = 1,  // a null pointer where something is needed
     rw_err_no_memory = 3,
-    rw_err_bad_value = 20,         // a value out of its range, NaN
-    rw_err_stack = 21,             // a stack pushed past its room or popped past its base
-    rw_err_not_open = 22,          // the library, device or camera is not open or begun
-    rw_err_no_device = 23,         // no device answers the requirement or name
-    rw_err_polygon = 24,           // a polygon of fewer than 3 or more than 256 vertices
-    rw_err_vertex_index = 25,      // a vertex number out of range
-    rw_err_hierarchy = 26,         // a clump that already has a parent, or a cycle
-    rw_err_bad_file = 44,          // a raster or texture file that is not a readable 8-bit BMP (the model reader has 42)
-    rw_err_texture_name = 43,      // a texture that cannot be found
+    rw_err_bad_value = 20,     // a value out of its range, NaN
+    rw_err_stack = 21,         // a stack pushed past its room or popped past its base
+    rw_err_not_open = 22,      // the library, device or camera is not open or begun
+    rw_err_no_device = 23,     // no device answers the requirement or name
+    rw_err_polygon = 24,       // a polygon of fewer than 3 or more than 256 vertices
+    rw_err_vertex_index = 25,  // a vertex number out of range
+    rw_err_hierarchy = 26,     // a clump that already has a parent, or a cycle
+    rw_err_bad_file = 44,      // a raster or texture file that is not a readable 8-bit BMP (the model reader has 42)
+    rw_err_texture_name = 43,  // a texture that cannot be found
 };
 // Keeps the first code while one is pending; codes above 95 are stored as 95.
 void rw_error_set(int code);
@@ -171,17 +171,17 @@ int rw_device_list(const rw_device_desc** list);
 // The device that meets the requirement, the preferred name first (compared
 // without case); null (error 23) when none.
 const rw_device_desc* rw_device_choose(const rw_device_requirement* req, const char* preferred);
-int rw_device_open(const char* name);  // 1, or 0 (error 23)
+int rw_device_open(const char* name);    // 1, or 0 (error 23)
 int rw_device_start(int32_t parameter);  // 1 once open
 int rw_device_close();
 
 // Information codes: answer written as int32 into `answer` (size at least 4);
 // returns 1 when answered, 0 for an unknown code or too small an answer.
 enum rw_device_info_code : int {
-    rw_info_has_palette = 3,     // 1
-    rw_info_first_entry = 6,     // first palette entry the kit may set (0)
-    rw_info_last_entry = 7,      // last (255)
-    rw_info_shade_levels = 11,   // 17
+    rw_info_has_palette = 3,    // 1
+    rw_info_first_entry = 6,    // first palette entry the kit may set (0)
+    rw_info_last_entry = 7,     // last (255)
+    rw_info_shade_levels = 11,  // 17
     rw_info_mode_count = 13,
 };
 int rw_device_info(int code, void* answer, int32_t size);
@@ -292,8 +292,8 @@ rw_material* rw_material_set_surface(rw_material* m, float ambient, float diffus
 rw_material* rw_material_set_opacity(rw_material* m, float v);
 rw_material* rw_material_set_geometry_sampling(rw_material* m, int sampling);  // 1, 2 or 4
 rw_material* rw_material_set_light_sampling(rw_material* m, int sampling);     // 1 or 2
-rw_material* rw_material_set_texture(rw_material* m, rw_texture* t);          // t may be null
-rw_material* rw_material_set_texture_modes(rw_material* m, int modes);  // bits 0..7
+rw_material* rw_material_set_texture(rw_material* m, rw_texture* t);           // t may be null
+rw_material* rw_material_set_texture_modes(rw_material* m, int modes);         // bits 0..7
 rw_material* rw_material_add_texture_modes(rw_material* m, int modes);
 rw_material* rw_material_remove_texture_modes(rw_material* m, int modes);
 rw_material* rw_material_set_modes(rw_material* m, int modes);  // 0 or 8
@@ -335,8 +335,7 @@ enum rw_vertex_flag_bits : uint32_t {
     rw_vertex_has_uv = 4,
 };
 enum rw_hint_bits : int { rw_hint_container = 1, rw_hint_hs = 2, rw_hint_editable = 4 };
-enum rw_axis_alignment : int { rw_align_none = 1, rw_align_zorient_x = 2, rw_align_zorient_y = 3,
-                               rw_align_xyz = 4 };
+enum rw_axis_alignment : int { rw_align_none = 1, rw_align_zorient_x = 2, rw_align_zorient_y = 3, rw_align_xyz = 4 };
 struct rw_bounds {
     rw_vector min, max;
 };

@@ -22,16 +22,12 @@ rw_matrix* combine(rw_matrix* m, const rw_matrix* op, int mode) {
         return nullptr;
     }
     switch (mode) {
-    case rw_replace:
-        if (m != op) *m = *op;
-        return m;
-    case rw_precombine:
-        return rw_matrix_multiply(m, op, m);
-    case rw_postcombine:
-        return rw_matrix_multiply(m, m, op);
-    default:
-        rw_error_set(rw_err_bad_value);
-        return nullptr;
+        case rw_replace:
+            if (m != op) *m = *op;
+            return m;
+        case rw_precombine: return rw_matrix_multiply(m, op, m);
+        case rw_postcombine: return rw_matrix_multiply(m, m, op);
+        default: rw_error_set(rw_err_bad_value); return nullptr;
     }
 }
 

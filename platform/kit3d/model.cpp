@@ -17,7 +17,6 @@ constexpr int32_t vertex_limit = 1 << 22;  // far beyond any model; guards the i
 bool finite3(float a, float b, float c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 bool unit(float v) { return v >= 0.0f && v <= 1.0f; }  // false for NaN
 
-
 void material_defaults(rw_material* m) {
     m->color[0] = m->color[1] = m->color[2] = 1.0f;
     m->colour_cell = rw_colour_cell(1.0f, 1.0f, 1.0f);
@@ -162,12 +161,19 @@ const bool g_avx2 = [] {
     __m256 nan = _mm256_setzero_ps();
     for (size_t i = 0; i < n; i += 8) {
         const float* p = &c->vertices[i].position.x;
-        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4), z = _mm256_i32gather_ps(p + 2, at, 4);
+        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4),
+               z = _mm256_i32gather_ps(p + 2, at, 4);
         if (!world.identity) {
             const __m256 qx = x, qy = y, qz = z;
-            x = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m00), _mm256_mul_ps(qy, m10)), _mm256_mul_ps(qz, m20)), m30);
-            y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m01), _mm256_mul_ps(qy, m11)), _mm256_mul_ps(qz, m21)), m31);
-            z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m02), _mm256_mul_ps(qy, m12)), _mm256_mul_ps(qz, m22)), m32);
+            x = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m00), _mm256_mul_ps(qy, m10)), _mm256_mul_ps(qz, m20)),
+                m30);
+            y = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m01), _mm256_mul_ps(qy, m11)), _mm256_mul_ps(qz, m21)),
+                m31);
+            z = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m02), _mm256_mul_ps(qy, m12)), _mm256_mul_ps(qz, m22)),
+                m32);
         }
         nan = _mm256_or_ps(nan, _mm256_or_ps(_mm256_cmp_ps(x, y, _CMP_UNORD_Q), _mm256_cmp_ps(z, z, _CMP_UNORD_Q)));
         // min(a, b) is a < b ? a : b: the new value on a tie.
@@ -277,12 +283,12 @@ rw_material* rw_material_set_color(rw_material* m, float r, float g, float b) {
     return m;
 }
 
-#define KIT_UNIT_SETTER(name, field)                        \
-    rw_material* name(rw_material* m, float v) {            \
-        if (m == nullptr) return missing<rw_material>();    \
-        if (!unit(v)) return bad_value<rw_material>();      \
-        m->field = v;                                       \
-        return m;                                           \
+#define KIT_UNIT_SETTER(name, field)                     \
+    rw_material* name(rw_material* m, float v) {         \
+        if (m == nullptr) return missing<rw_material>(); \
+        if (!unit(v)) return bad_value<rw_material>();   \
+        m->field = v;                                    \
+        return m;                                        \
     }
 KIT_UNIT_SETTER(rw_material_set_ambient, ambient)
 KIT_UNIT_SETTER(rw_material_set_diffuse, diffuse)

@@ -49,10 +49,10 @@ struct svert {  // screen space
 
 struct shade_params {
     bool textured, perspective, gouraud, fog, lit, masked;
-    bool colour_only;  // a backdrop's: no depth tested or written
+    bool colour_only;      // a backdrop's: no depth tested or written
     const uint8_t* hazed;  // a flat polygon's entry at each haze level (0 = none), 16 of them
-    uint8_t flat;      // entry of a flat polygon without haze per pixel
-    int32_t cell;      // colour cell for gouraud
+    uint8_t flat;          // entry of a flat polygon without haze per pixel
+    int32_t cell;          // colour cell for gouraud
     const rw_texture* tex;
     const uint8_t* texels;  // the current frame
     const uint8_t* mask;
@@ -346,7 +346,8 @@ template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
     if constexpr (Tex) uv0 = coords(0);
     // Texel limits and the multipliers that make a texel number of (u, v)
     // held in 16-bit halves: u + v x width.
-    const __m128i limits = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(th - 1) << 16) | static_cast<uint32_t>(tw - 1)));
+    const __m128i limits =
+        _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(th - 1) << 16) | static_cast<uint32_t>(tw - 1)));
     const __m128i row_mul = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(tw) << 16) | 1u));
     const __m128 vbase = _mm_set1_ps(a.iw), vstep = _mm_set1_ps(d.iw);
     const __m128 vscale = _mm_set1_ps(scale), vtop = _mm_set1_ps(top);
@@ -395,8 +396,8 @@ template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + h));
             draw |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(old, zq[h / 4])))) << h;
             if constexpr (Fog) {
-                const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(iw, _mm_set1_ps(fog_iw0)), _mm_set1_ps(fog_k)),
-                                            _mm_set1_ps(0.5f));
+                const __m128 f =
+                    _mm_add_ps(_mm_mul_ps(_mm_sub_ps(iw, _mm_set1_ps(fog_iw0)), _mm_set1_ps(fog_k)), _mm_set1_ps(0.5f));
                 const __m128 fc = _mm_min_ps(_mm_max_ps(f, zero), _mm_set1_ps(fog_last));
                 _mm_store_si128(reinterpret_cast<__m128i*>(fog + h), _mm_cvttps_epi32(fc));
             }
@@ -481,10 +482,8 @@ template <typename Row>
     for (int k = 0; k < 2; ++k) {
         const int32_t from = k == 0 ? g.row0 : g.row1, to = k == 0 ? g.row1 : g.row2;
         if (from >= to) continue;
-        if (k == 0)
-            shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
-        else
-            shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
+        if (k == 0) shorte.start(g.a->fx, g.a->fy, g.b->fx, g.b->fy, from);
+        else shorte.start(g.b->fx, g.b->fy, g.c->fx, g.c->fy, from);
         edge left = g.long_left ? longe : shorte, right = g.long_left ? shorte : longe;
         for (int32_t py = from; py < to; ++py) {
             const int32_t xs = std::max(left.q, x0), xe = std::min(right.q, x1);
@@ -646,7 +645,8 @@ inline uint64_t low_bytes(__m256i v) {
     // Each half's four low bytes to its first four, then the two halves' together.
     const __m256i pick = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
                                           0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i w = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pick), _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+    const __m256i w =
+        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pick), _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(w)));
 }
 
@@ -804,10 +804,8 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) { flat
 // is then filled as an unhazed one of that level's entry.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
     const int h = one_haze_level(t, g);
-    if (h >= 0)
-        flat_rows<false>(t, g, s.hazed[h], nullptr);
-    else
-        flat_rows<true>(t, g, s.flat, s.hazed);
+    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    else flat_rows<true>(t, g, s.flat, s.hazed);
 }
 
 // Textured spans without masks, a run to a vector: as span_general.
@@ -855,19 +853,22 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
     // a start and three runs' ends at a time, in pairs of lanes, each lane
     // worked out as a lone coordinate would be.
-    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df) __attribute__((always_inline)) {
+    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df)
+        __attribute__((always_inline)) {
         if (n - c0 <= run) {
             // One run: its start and end in half the lanes (the same sums,
             // for half the dividing).
             const __m128i at = _mm_setr_epi32(c0, c0, n, n);
             const __m128 fi = _mm_cvtepi32_ps(at);
             const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
-            __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
+            __m128 uv =
+                _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
             if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
             uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
             uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
             _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
-            const __m128 step = _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
+            const __m128 step =
+                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
             _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
             return;
         }
@@ -886,10 +887,12 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
                                                 _mm256_set1_epi32(1));
         _mm256_store_si256(reinterpret_cast<__m256i*>(f), _mm256_cvttps_epi32(uv));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(df), _mm256_permutevar8x32_epi32(
-            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(df),
+            _mm256_permutevar8x32_epi32(
+                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
     };
-    auto prepare = [&](row_job& j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
+    auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
         const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
         span_attrs& a = j.a;
         a = span_attrs{};
@@ -940,8 +943,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // Texel numbers: each coordinate's whole part held within the texture.
             const __m256i uu = _mm256_add_epi32(fu, _mm256_mullo_epi32(lane_i, dfu));
             const __m256i vv = _mm256_add_epi32(fv, _mm256_mullo_epi32(lane_i, dfv));
-            const __m256i tu = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(uu, _mm256_setzero_si256()), 16), umax);
-            const __m256i tv = _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(vv, _mm256_setzero_si256()), 16), vmax);
+            const __m256i tu =
+                _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(uu, _mm256_setzero_si256()), 16), umax);
+            const __m256i tv =
+                _mm256_min_epi32(_mm256_srai_epi32(_mm256_max_epi32(vv, _mm256_setzero_si256()), 16), vmax);
             // Both fit 16 bits: v in the low half and u in the high, one multiply-add makes v x width + u.
             const __m256i k = _mm256_madd_epi16(_mm256_or_si256(tv, _mm256_slli_epi32(tu, 16)), row_mul);
             // Depth, and which to draw.
@@ -960,19 +965,23 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                 if constexpr (Lit) {
                     // Levels past the span's end held at its last pixel's, inside the table.
                     const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
-                    const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(lv + i0 * dlv), _mm256_mullo_epi32(jj, _mm256_set1_epi32(dlv)));
+                    const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(lv + i0 * dlv),
+                                                        _mm256_mullo_epi32(jj, _mm256_set1_epi32(dlv)));
                     const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(ll, 16), 8), col);
                     col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade), at, 1), byte);
                 }
                 if constexpr (Fog) {
                     const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw, fog_iw0), fog_k), half);
-                    const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
-                    const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), byte);
+                    const __m256i fe =
+                        _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
+                    const __m256i h =
+                        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), byte);
                     // The hazed entry read as the top byte of the word ending at it (the table's
                     // hazed rows lie well past its start).
-                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(16)), 8), col);
-                    const __m256i hazed = _mm256_srli_epi32(
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), at, 1), 24);
+                    const __m256i at =
+                        _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(16)), 8), col);
+                    const __m256i hazed =
+                        _mm256_srli_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), at, 1), 24);
                     col = _mm256_blendv_epi8(hazed, col, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
                 }
                 const uint64_t word = low_bytes(col);
@@ -1073,8 +1082,8 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
     if (b->fy < a->fy) std::swap(a, b);
     if (c->fy < b->fy) std::swap(b, c);
     if (b->fy < a->fy) std::swap(a, b);
-    int64_t cross = static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) -
-                    static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
+    int64_t cross =
+        static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) - static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
     if (cross == 0) return;  // no area
     triangle g;
     g.row0 = std::max(row_of(a->fy), t.y0);
@@ -1113,12 +1122,12 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
 // Signed distances to the six planes of the view (inside >= 0).
 inline float plane(const target& t, int k, const cvert& p) {
     switch (k) {
-    case 0: return -p.z - t.near_clip;
-    case 1: return p.z + t.far_clip;
-    case 2: return p.x + (t.offx - t.ww) * p.z;
-    case 3: return -(t.offx + t.ww) * p.z - p.x;
-    case 4: return p.y + (t.offy - t.wh) * p.z;
-    default: return -(t.offy + t.wh) * p.z - p.y;
+        case 0: return -p.z - t.near_clip;
+        case 1: return p.z + t.far_clip;
+        case 2: return p.x + (t.offx - t.ww) * p.z;
+        case 3: return -(t.offx + t.ww) * p.z - p.x;
+        case 4: return p.y + (t.offy - t.wh) * p.z;
+        default: return -(t.offy + t.wh) * p.z - p.y;
     }
 }
 
@@ -1143,12 +1152,12 @@ inline projected project(const target& t, float x, float y, float z) {
 }
 
 inline cvert lerp(const cvert& a, const cvert& b, float f) {
-    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, a.u + (b.u - a.u) * f,
-            a.v + (b.v - a.v) * f, a.level + (b.level - a.level) * f, a.fog + (b.fog - a.fog) * f};
+    return {a.x + (b.x - a.x) * f,      a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f,
+            a.u + (b.u - a.u) * f,      a.v + (b.v - a.v) * f, a.level + (b.level - a.level) * f,
+            a.fog + (b.fog - a.fog) * f};
 }
 
-void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1,
-                           const cvert& p2) {
+void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1, const cvert& p2) {
     cvert buf[2][12];
     int n = 3;
     buf[0][0] = p0;
@@ -1223,29 +1232,37 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
     const __m256 near = _mm256_set1_ps(t.near_clip), far = _mm256_set1_ps(t.far_clip);
     const __m256 k2 = _mm256_set1_ps(t.offx - t.ww), k3 = _mm256_set1_ps(-(t.offx + t.ww));
     const __m256 k4 = _mm256_set1_ps(t.offy - t.wh), k5 = _mm256_set1_ps(-(t.offy + t.wh));
-    const __m256 cx = _mm256_set1_ps(t.cx), cy = _mm256_set1_ps(t.cy), kx = _mm256_set1_ps(t.kx), ky = _mm256_set1_ps(t.ky);
+    const __m256 cx = _mm256_set1_ps(t.cx), cy = _mm256_set1_ps(t.cy), kx = _mm256_set1_ps(t.kx),
+                 ky = _mm256_set1_ps(t.ky);
     const __m256 offx = _mm256_set1_ps(t.offx), offy = _mm256_set1_ps(t.offy);
     const __m256 x0 = _mm256_set1_ps(static_cast<float>(t.x0)), x1 = _mm256_set1_ps(static_cast<float>(t.x1));
     const __m256 y0 = _mm256_set1_ps(static_cast<float>(t.y0)), y1 = _mm256_set1_ps(static_cast<float>(t.y1));
-    const __m256 one = _mm256_set1_ps(1.0f), subf = _mm256_set1_ps(static_cast<float>(sub)), half = _mm256_set1_ps(0.5f);
+    const __m256 one = _mm256_set1_ps(1.0f), subf = _mm256_set1_ps(static_cast<float>(sub)),
+                 half = _mm256_set1_ps(0.5f);
     constexpr int stride = sizeof(rw_vertex) / sizeof(float);
     static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
     const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
     unsigned all_out = 0x3f;
     for (size_t i = 0; i + 8 <= count; i += 8) {
         const float* p = &vs[i].position.x;
-        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4), z = _mm256_i32gather_ps(p + 2, at, 4);
+        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4),
+               z = _mm256_i32gather_ps(p + 2, at, 4);
         if (!m.identity) {
             const __m256 px = x, py = y, pz = z;
-            x = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m00), _mm256_mul_ps(py, m10)), _mm256_mul_ps(pz, m20)), m30);
-            y = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m01), _mm256_mul_ps(py, m11)), _mm256_mul_ps(pz, m21)), m31);
-            z = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m02), _mm256_mul_ps(py, m12)), _mm256_mul_ps(pz, m22)), m32);
+            x = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m00), _mm256_mul_ps(py, m10)), _mm256_mul_ps(pz, m20)),
+                m30);
+            y = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m01), _mm256_mul_ps(py, m11)), _mm256_mul_ps(pz, m21)),
+                m31);
+            z = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m02), _mm256_mul_ps(py, m12)), _mm256_mul_ps(pz, m22)),
+                m32);
         }
         // Drawable: every coordinate within the limit (false for a NaN).
-        const __m256 small = _mm256_and_ps(
-            _mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
-                          _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
-            _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
+        const __m256 small = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                                                         _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
+                                           _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
         // The planes, as plane() works them out; a bit for each not at or inside.
         const __m256 negz = _mm256_xor_ps(z, sign);
         const __m256 d[6] = {_mm256_sub_ps(negz, near),
@@ -1256,8 +1273,9 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
                              _mm256_sub_ps(_mm256_mul_ps(k5, z), y)};
         __m256i code = _mm256_setzero_si256();
         for (int k = 0; k < 6; ++k)
-            code = _mm256_or_si256(code, _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(d[k], _mm256_setzero_ps(), _CMP_NGE_UQ)),
-                                                          _mm256_set1_epi32(1 << k)));
+            code = _mm256_or_si256(
+                code, _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(d[k], _mm256_setzero_ps(), _CMP_NGE_UQ)),
+                                       _mm256_set1_epi32(1 << k)));
         code = _mm256_blendv_epi8(_mm256_set1_epi32(64), code, _mm256_castps_si256(small));
         // The projection, as project() works it out.
         const __m256 iw = _mm256_div_ps(one, _mm256_max_ps(negz, near));
@@ -1370,8 +1388,7 @@ bool invert(const rw_matrix& m, rw_matrix& out) {
         for (int j = 0; j < 3; ++j) out.m[i][j] = r[i][j];
         out.m[i][3] = 0;
     }
-    for (int j = 0; j < 3; ++j)
-        out.m[3][j] = -(a[3][0] * r[0][j] + a[3][1] * r[1][j] + a[3][2] * r[2][j]);
+    for (int j = 0; j < 3; ++j) out.m[3][j] = -(a[3][0] * r[0][j] + a[3][1] * r[1][j] + a[3][2] * r[2][j]);
     out.m[3][3] = 1;
     out.identity = 0;
     return true;
@@ -1541,13 +1558,17 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 svert sv[256];
                 for (int32_t i = 0; i < p->count; ++i) {
                     const projected& q = g_proj[static_cast<size_t>(idx[i])];
-                    sv[i] = {q.fx, q.fy, q.iw, s.perspective ? poly[i].u * q.iw : poly[i].u,
-                             s.perspective ? poly[i].v * q.iw : poly[i].v, poly[i].level, poly[i].fog};
+                    sv[i] = {q.fx,
+                             q.fy,
+                             q.iw,
+                             s.perspective ? poly[i].u * q.iw : poly[i].u,
+                             s.perspective ? poly[i].v * q.iw : poly[i].v,
+                             poly[i].level,
+                             poly[i].fog};
                 }
                 for (int32_t i = 1; i + 1 < p->count; ++i) fill_triangle(f.t, s, &sv[0], &sv[i], &sv[i + 1]);
             } else {
-                for (int32_t i = 1; i + 1 < p->count; ++i)
-                    draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+                for (int32_t i = 1; i + 1 < p->count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
             }
         }
     }
@@ -1661,7 +1682,8 @@ rw_clump* render(rw_clump* c, bool backdrop) {
             for (int k = 0; k <= fog_entries; ++k) {
                 float w = 1.0f / (iw_far + (iw_top - iw_far) * static_cast<float>(k) / fog_entries);
                 float haze = std::clamp((w - f.cue_start) / span, 0.0f, 1.0f) * 15.0f;
-                cam->fog_table[static_cast<size_t>(k)] = static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
+                cam->fog_table[static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
             }
             cam->fog_far = f.t.far_clip;
             cam->fog_cue = f.cue_start;
@@ -1739,8 +1761,10 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
             add({p.x + (q.x - p.x) * t1, p.y + (q.y - p.y) * t1, p.z + dz * t1});
         }
     if (!any) return 0;
-    float x0 = std::max(std::floor(lo_x), static_cast<float>(t.x0)), x1 = std::min(std::ceil(hi_x), static_cast<float>(t.x1));
-    float y0 = std::max(std::floor(lo_y), static_cast<float>(t.y0)), y1 = std::min(std::ceil(hi_y), static_cast<float>(t.y1));
+    float x0 = std::max(std::floor(lo_x), static_cast<float>(t.x0)),
+          x1 = std::min(std::ceil(hi_x), static_cast<float>(t.x1));
+    float y0 = std::max(std::floor(lo_y), static_cast<float>(t.y0)),
+          y1 = std::min(std::ceil(hi_y), static_cast<float>(t.y1));
     if (!(x1 > x0) || !(y1 > y0)) return 0;
     *out = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
             static_cast<int32_t>(y1 - y0)};

@@ -19,7 +19,6 @@ bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-
 // Reads an uncompressed 8-bit BMP. 0 ok, rw_err_texture_name when the file is
 // not found, rw_err_bad_file when it is not a picture we read.
 int read_bmp(const char* name, rw_raster** out) {

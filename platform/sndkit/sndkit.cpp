@@ -65,7 +65,8 @@ channel_state* voice_of(int32_t channel) {
 uint64_t step_for(int32_t period) {
     int32_t rate = snd_output_rate();
     if (period <= 0 || rate <= 0) return 0;
-    return (static_cast<uint64_t>(snd_period_clock) << 32) / (static_cast<uint64_t>(period) * static_cast<uint64_t>(rate));
+    return (static_cast<uint64_t>(snd_period_clock) << 32) /
+           (static_cast<uint64_t>(period) * static_cast<uint64_t>(rate));
 }
 
 // The null output (headless): keeps the voices moving with the timer.

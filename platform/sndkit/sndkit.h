@@ -14,8 +14,8 @@ constexpr int32_t SND_SB_MIX = 16;
 constexpr int32_t snd_mixer_devices = SND_GUS_MIX | SND_SB_MIX;
 
 constexpr int snd_channel_count = 4;
-constexpr int snd_sample_limit = 384;      // sample numbers 1..384
-constexpr int snd_sample_tail = 1024;      // bytes after every mixer sample
+constexpr int snd_sample_limit = 384;  // sample numbers 1..384
+constexpr int snd_sample_tail = 1024;  // bytes after every mixer sample
 constexpr int32_t snd_period_clock = 3579968;
 constexpr int32_t snd_volume_max = 64;
 constexpr int32_t snd_duration_max = 32767;  // the callers keep durations in 16 bits

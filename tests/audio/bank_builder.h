@@ -14,8 +14,8 @@ inline std::string name_field(const std::string& name) {
     return f;
 }
 // A sample chunk; `length_field` 0 = the exact length.
-inline std::string smpl(const std::string& name, const std::string& data, uint32_t loop_start, uint32_t length_field = 0,
-                        const char* tag = "SMPL", int32_t samples = -1) {
+inline std::string smpl(const std::string& name, const std::string& data, uint32_t loop_start,
+                        uint32_t length_field = 0, const char* tag = "SMPL", int32_t samples = -1) {
     std::string s = tag;
     put32(s, length_field ? length_field : 48 + static_cast<uint32_t>(data.size()));
     s += name_field(name);

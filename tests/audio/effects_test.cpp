@@ -1,18 +1,19 @@
+#include "audio/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "audio/effects.h"
+#include "audio/cues.h"
 #include "audio/sfx.h"
 #include "audio/sound.h"
-#include "sim/os_state.h"
 #include "platform/host/host.h"
 #include "platform/host/sound_out.h"
 #include "platform/sndkit/sndkit.h"
 #include "shell/gamestate.h"
-#include "audio/cues.h"
+#include "sim/os_state.h"
 #include "tests/audio/bank_builder.h"
 #include "tests/support/trap.h"
 
@@ -23,18 +24,18 @@ void record_call(const snd_call& c) { g_calls.push_back(c); }
 
 // Every sample the cockpit sounds name; each gets its own length.
 const char* const sample_names[] = {
-    "4_2_02", "4_2_04",   "4_2_05",   "4_2_06",  "4_2_07",   "minor",    "4_2_09",   "4_2_10",   "4_2_11",  "4_2_12",
-    "4_2_12e", "4_2_12d", "4_2_13_1", "4_2_13",  "4_2_14",   "4_2_15",   "4_2_16",   "beep",     "4_2_17a", "4_2_17b",
-    "cluster", "fae",     "b61",      "sa9",     "4_3_02b",  "4_3_03",   "aim9lock", "aim9on",   "m60lped", "4_3_1a",
-    "4_2_03",  "tws",     "eceptt",   "weoldsig", "jamold",  "enedop",   "doppler",  "wenewsig", "jamnew",  "lssearch",
-    "mrsearch", "srsearch", "aaa",    "zsu23",   "sa8track", "sa9track", "mact",     "caution",  "pullup",  "speedlow",
-    "bingo",   "gearup",  "beacon",   "jorvel",
+    "4_2_02",   "4_2_04",   "4_2_05",  "4_2_06",   "4_2_07",   "minor",    "4_2_09",   "4_2_10", "4_2_11",
+    "4_2_12",   "4_2_12e",  "4_2_12d", "4_2_13_1", "4_2_13",   "4_2_14",   "4_2_15",   "4_2_16", "beep",
+    "4_2_17a",  "4_2_17b",  "cluster", "fae",      "b61",      "sa9",      "4_3_02b",  "4_3_03", "aim9lock",
+    "aim9on",   "m60lped",  "4_3_1a",  "4_2_03",   "tws",      "eceptt",   "weoldsig", "jamold", "enedop",
+    "doppler",  "wenewsig", "jamnew",  "lssearch", "mrsearch", "srsearch", "aaa",      "zsu23",  "sa8track",
+    "sa9track", "mact",     "caution", "pullup",   "speedlow", "bingo",    "gearup",   "beacon", "jorvel",
 };
 
 int32_t period_of(int32_t rate) { return 3579968 / rate; }
 
 class effects_fixture : public ::testing::Test {
-protected:
+  protected:
     temp_drive drive;
     std::vector<uint8_t> pool = std::vector<uint8_t>(512 * 1024);
 
@@ -212,7 +213,7 @@ TEST_F(effects_fixture, volumes_follow_the_settings) {
         uint8_t sound_on;
         int32_t vc, vt;
     } rows[] = {
-        {10, 5, 5, 1, 32, 32}, {10, 10, 10, 1, 64, 64}, {3, 7, 4, 1, 13, 7},   {0, 10, 10, 1, 0, 0},
+        {10, 5, 5, 1, 32, 32}, {10, 10, 10, 1, 64, 64}, {3, 7, 4, 1, 13, 7},     {0, 10, 10, 1, 0, 0},
         {10, 10, 1, 0, 0, 0},  {5, 10, 3, 1, 32, 9},    {20, 10, 10, 1, 64, 64},  // out of range: held to 10
     };
     for (const auto& r : rows) {
@@ -409,8 +410,10 @@ TEST_F(effects_fixture, steady_tones_play_while_their_fields_are_set) {
         const char* sample;
         int32_t effect, priority;
     } rows[] = {
-        {&sound_cue_block_rec::lock_tone_2, "aim9lock", 41, 12}, {&sound_cue_block_rec::steady_cue, "m60lped", 42, 11},
-        {&sound_cue_block_rec::stall_warning, "4_3_1a", 43, 10}, {&sound_cue_block_rec::speed_brake_out, "4_2_03", 44, 42},
+        {&sound_cue_block_rec::lock_tone_2, "aim9lock", 41, 12},
+        {&sound_cue_block_rec::steady_cue, "m60lped", 42, 11},
+        {&sound_cue_block_rec::stall_warning, "4_3_1a", 43, 10},
+        {&sound_cue_block_rec::speed_brake_out, "4_2_03", 44, 42},
         {&sound_cue_block_rec::lock_tone_1, "aim9on", 50, 49},
     };
     for (const auto& r : rows) {
@@ -438,23 +441,40 @@ TEST_F(effects_fixture, threat_tones_by_type_and_level) {
         const char* sample;  // null: silence
         int32_t rate, retrig_time, effect, priority;
     } rows[] = {
-        {2, 1, "tws", 11000, 2500, 46, 15},     {2, 2, "tws", 11000, 300, 47, 16},
-        {2, 3, "eceptt", 11000, 0, 48, 17},     {2, 4, "weoldsig", 11000, 0, 49, 18},
-        {2, 5, "jamold", 11000, 0, 45, 14},     {3, 1, "enedop", 11000, 2000, 46, 15},
-        {3, 2, "enedop", 11000, 300, 47, 16},   {3, 3, "doppler", 11000, 0, 48, 17},
-        {3, 4, "wenewsig", 11000, 0, 49, 18},   {3, 5, "jamnew", 11000, 0, 45, 14},
-        {4, 1, "lssearch", 11000, 10000, 46, 15}, {4, 3, "lssearch", 11000, 10000, 48, 17},
-        {4, 4, nullptr, 0, 0, 0, 0},            {5, 2, "mrsearch", 9500, 6000, 47, 16},
-        {5, 5, nullptr, 0, 0, 0, 0},            {6, 1, "srsearch", 11000, 3000, 46, 15},
-        {6, 3, "aaa", 5000, 0, 48, 17},         {6, 4, "aaa", 5000, 0, 49, 18},
-        {7, 2, "lssearch", 11000, 300, 47, 16}, {7, 3, "zsu23", 8000, 0, 48, 17},
-        {7, 4, "mact", 11000, 0, 49, 18},       {8, 1, "mrsearch", 11000, 4000, 46, 15},
-        {8, 3, "sa8track", 8000, 0, 48, 17},    {9, 1, "srsearch", 11000, 4000, 46, 15},
-        {9, 2, "srsearch", 11000, 300, 47, 16}, {9, 3, "sa9track", 8000, 0, 48, 17},
-        {10, 1, "tws", 11000, 6000, 46, 15},    {10, 3, "tws", 11000, 6000, 48, 17},
-        {11, 2, "tws", 11000, 2500, 47, 16},    {11, 4, nullptr, 0, 0, 0, 0},
-        {1, 1, nullptr, 0, 0, 0, 0},            {12, 1, nullptr, 0, 0, 0, 0},
-        {2, 0, nullptr, 0, 0, 0, 0},            {2, 6, nullptr, 0, 0, 0, 0},
+        {2, 1, "tws", 11000, 2500, 46, 15},
+        {2, 2, "tws", 11000, 300, 47, 16},
+        {2, 3, "eceptt", 11000, 0, 48, 17},
+        {2, 4, "weoldsig", 11000, 0, 49, 18},
+        {2, 5, "jamold", 11000, 0, 45, 14},
+        {3, 1, "enedop", 11000, 2000, 46, 15},
+        {3, 2, "enedop", 11000, 300, 47, 16},
+        {3, 3, "doppler", 11000, 0, 48, 17},
+        {3, 4, "wenewsig", 11000, 0, 49, 18},
+        {3, 5, "jamnew", 11000, 0, 45, 14},
+        {4, 1, "lssearch", 11000, 10000, 46, 15},
+        {4, 3, "lssearch", 11000, 10000, 48, 17},
+        {4, 4, nullptr, 0, 0, 0, 0},
+        {5, 2, "mrsearch", 9500, 6000, 47, 16},
+        {5, 5, nullptr, 0, 0, 0, 0},
+        {6, 1, "srsearch", 11000, 3000, 46, 15},
+        {6, 3, "aaa", 5000, 0, 48, 17},
+        {6, 4, "aaa", 5000, 0, 49, 18},
+        {7, 2, "lssearch", 11000, 300, 47, 16},
+        {7, 3, "zsu23", 8000, 0, 48, 17},
+        {7, 4, "mact", 11000, 0, 49, 18},
+        {8, 1, "mrsearch", 11000, 4000, 46, 15},
+        {8, 3, "sa8track", 8000, 0, 48, 17},
+        {9, 1, "srsearch", 11000, 4000, 46, 15},
+        {9, 2, "srsearch", 11000, 300, 47, 16},
+        {9, 3, "sa9track", 8000, 0, 48, 17},
+        {10, 1, "tws", 11000, 6000, 46, 15},
+        {10, 3, "tws", 11000, 6000, 48, 17},
+        {11, 2, "tws", 11000, 2500, 47, 16},
+        {11, 4, nullptr, 0, 0, 0, 0},
+        {1, 1, nullptr, 0, 0, 0, 0},
+        {12, 1, nullptr, 0, 0, 0, 0},
+        {2, 0, nullptr, 0, 0, 0, 0},
+        {2, 6, nullptr, 0, 0, 0, 0},
     };
     const int level_effects[] = {45, 46, 47, 48, 49};
     for (const auto& r : rows) {
@@ -651,7 +671,6 @@ TEST_F(effects_fixture, no_device_no_sound) {
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(effect_table[2].index, 0);
 }
-
 
 TEST_F(effects_fixture, a_flight_records_the_same_calls_every_time) {
     auto run = [&] {

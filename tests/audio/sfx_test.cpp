@@ -1,10 +1,11 @@
+#include "audio/sfx.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "audio/sfx.h"
 #include "audio/sound.h"
 #include "platform/sndkit/sndkit.h"
 #include "tests/audio/bank_builder.h"
@@ -13,7 +14,7 @@
 namespace {
 
 class bank_fixture : public ::testing::Test {
-protected:
+  protected:
     temp_drive drive;
     std::vector<uint8_t> pool = std::vector<uint8_t>(64 * 1024);
     void SetUp() override {

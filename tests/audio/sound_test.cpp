@@ -1,12 +1,14 @@
+#include "audio/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "audio/cues.h"
 #include "audio/effects.h"
 #include "audio/sfx.h"
-#include "audio/sound.h"
 #include "platform/host/host.h"
 #include "platform/host/sound_out.h"
 #include "platform/keyboard.h"
@@ -14,14 +16,13 @@
 #include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
-#include "audio/cues.h"
 #include "tests/shell/picture_files.h"
 #include "tests/support/trap.h"
 
 namespace {
 
 class sound_fixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host_init();
         mem_reset_for_tests();
@@ -79,7 +80,9 @@ TEST_F(sound_fixture, a_card_that_does_not_start_is_reported_and_the_speaker_tri
     testing::internal::CaptureStdout();
     EXPECT_TRUE(audio_init());
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Music Device Failed to Initalise\nWe Suggest You Quit at the GUI\n and install your sound card correctly!\n");
+    EXPECT_EQ(
+        out,
+        "Music Device Failed to Initalise\nWe Suggest You Quit at the GUI\n and install your sound card correctly!\n");
     EXPECT_EQ(sound_device_code, SND_SPEAKER);
     EXPECT_FALSE(dos_key_waiting());
 }
@@ -118,7 +121,7 @@ TEST_F(sound_fixture, the_tick_counts_and_drives_the_mission_clock_with_compress
 
 // The demo banks, or a drive with some of them missing, as the loader sees them.
 class bank_load_fixture : public sound_fixture {
-protected:
+  protected:
     temp_drive drive;
     void copy_demo_bank(const char* name) {
         std::filesystem::copy_file(std::filesystem::path(GAME_DATA_ROOT) / "sfx" / name,

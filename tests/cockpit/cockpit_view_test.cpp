@@ -1,3 +1,5 @@
+#include "cockpit/cockpit_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "sim/te.h"
 #include "tests/shell/picture_files.h"
@@ -129,7 +130,8 @@ TEST_F(cockpit_view_test, a_broken_view_file_ends_in_its_fatal_error) {
         const char* message;
     } cases[] = {
         {"empty", "", "Error in num items in cockpit.vew file !"},
-        {"nineteen records", [&] {
+        {"nineteen records",
+         [&] {
              std::string t;
              for (int i = 0; i < 19; ++i) t += good;
              return t;

@@ -1,3 +1,5 @@
+#include "cockpit/composer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/composer.h"
 #include "cockpit/mask.h"
 #include "platform/vesa.h"
 #include "shell/memstack.h"

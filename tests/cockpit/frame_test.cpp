@@ -1,3 +1,5 @@
+#include "cockpit/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +11,9 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
-#include "cockpit/frame.h"
 #include "cockpit/overlay.h"
-#include "sim/os_state.h"
 #include "platform/vesa.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/shell/picture_files.h"
 #include "tests/shell/picture_fixture.h"
@@ -222,10 +223,10 @@ TEST_F(overlay_test, symbols_sit_on_the_ring_and_the_last_selected_one_is_boxed)
     overlay_frame_stream[0] = op_end;
     auto& w = os_public.overlay;
     w.symbol_count = 4;
-    w.symbols[0] = {0, 0, 0.0f, 0};                            // ahead: centre (36, 8)
-    w.symbols[1] = {1, 1, static_cast<float>(M_PI / 2), 0};    // selected, then replaced
-    w.symbols[2] = {1, 2, static_cast<float>(M_PI), 0};        // the last selected: below, (36, 56)
-    w.symbols[3] = {0, 9, 0.0f, 0};                            // no such symbol
+    w.symbols[0] = {0, 0, 0.0f, 0};                          // ahead: centre (36, 8)
+    w.symbols[1] = {1, 1, static_cast<float>(M_PI / 2), 0};  // selected, then replaced
+    w.symbols[2] = {1, 2, static_cast<float>(M_PI), 0};      // the last selected: below, (36, 56)
+    w.symbols[3] = {0, 9, 0.0f, 0};                          // no such symbol
     overlay_window_decorate(inset.data());
     EXPECT_EQ(at(32, 4), 30);
     EXPECT_EQ(at(38, 10), 30);

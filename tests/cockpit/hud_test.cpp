@@ -1,5 +1,7 @@
 // The HUD: its gating by view and menus, the worked coordinates of its
 // elements, and the values of the record it holds to their tables.
+#include "cockpit/hud.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/hud.h"
 #include "cockpit/hud_frame.h"
 #include "shell/menus.h"
 #include "sim/te.h"
@@ -254,7 +255,7 @@ TEST_F(hud_test, speed_tape) {
     EXPECT_EQ(glyph_at(212 + 4, 225 - 116), 0);
     EXPECT_EQ(glyph_at(212 + 4, 225 - 96), -1);
     EXPECT_EQ(glyph_at(212 + 36, 225 - 112 - 9), 29);  // "T"
-    EXPECT_EQ(pixel(212 + 36, 225 - 140), ink);         // the caret pinned to the top
+    EXPECT_EQ(pixel(212 + 36, 225 - 140), ink);        // the caret pinned to the top
     clear();
     rec.master_mode = EEGS;
     rec.speed_box_on = 1;
@@ -309,7 +310,8 @@ TEST_F(hud_test, readouts_and_texts) {
 TEST_F(hud_test, vertical_velocity_caret_is_pinned) {
     struct {
         int32_t value, row;
-    } rows[] = {{9000, 225 - 137}, {6000, 225 - 137}, {-6000, 225 - 137 + 50}, {-20000, 225 - 137 + 50}, {0, 225 - 137 + 25}};
+    } rows[] = {
+        {9000, 225 - 137}, {6000, 225 - 137}, {-6000, 225 - 137 + 50}, {-20000, 225 - 137 + 50}, {0, 225 - 137 + 25}};
     for (const auto& r : rows) {
         clear();
         rec.vertical_speed_fpm = r.value;
@@ -338,7 +340,8 @@ TEST_F(hud_test, gun_scale_keeps_its_window) {
     draw(hud_gun_symbols);
     const auto start = [](double a) {
         const double r = a * 3.141592654 / 180.0;
-        return std::pair<int, int>{static_cast<int>(319 - 125 * std::cos(r)), static_cast<int>(135 - 49 - 125 * std::sin(r))};
+        return std::pair<int, int>{static_cast<int>(319 - 125 * std::cos(r)),
+                                   static_cast<int>(135 - 49 - 125 * std::sin(r))};
     };
     for (double a : {-60.0, -52.5, -45.0}) EXPECT_EQ(pixel(start(a).first, start(a).second), ink) << a;
     EXPECT_EQ(pixel(start(-37.5).first, start(-37.5).second), 0);
@@ -350,7 +353,8 @@ TEST_F(hud_test, target_boxes) {
     struct {
         uint8_t kind, bar;
         bool diagonal, centre, line;
-    } rows[] = {{1, 0, false, false, false}, {2, 0, true, false, false}, {3, 1, false, true, true}, {6, 0, true, false, false}};
+    } rows[] = {
+        {1, 0, false, false, false}, {2, 0, true, false, false}, {3, 1, false, true, true}, {6, 0, true, false, false}};
     for (const auto& r : rows) {
         clear();
         rec.designator_kind = r.kind;
@@ -404,8 +408,8 @@ TEST_F(hud_test, every_mode_draws_its_set) {
     struct {
         uint8_t mode;
         const char* name;
-    } rows[] = {{NAV, "NAV"}, {ILS, "ILS"}, {SRM, "SRM"}, {MRM, "MRM"}, {EEGS, "EEGS"},
-                {CCIP, "CCIP"}, {EO, "EO"}, {ARM, "ARM"}, {STRF, "STRF"}};
+    } rows[] = {{NAV, "NAV"},   {ILS, "ILS"}, {SRM, "SRM"}, {MRM, "MRM"},  {EEGS, "EEGS"},
+                {CCIP, "CCIP"}, {EO, "EO"},   {ARM, "ARM"}, {STRF, "STRF"}};
     for (const auto& r : rows) {
         clear();
         rec = hud_symbol_rec{};

@@ -18,8 +18,8 @@
 #include "render/render.h"
 #include "render/rwx.h"
 #include "sim/te.h"
-#include "vo/vo.h"
 #include "tests/shell/picture_fixture.h"
+#include "vo/vo.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ TEST_F(hud_world_test, a_point_of_the_world_and_its_hud_symbol_share_their_pixel
     for (uint8_t view : {uint8_t{0}, uint8_t{1}})
         for (uint8_t size = 0; size < 4; ++size)
             for (const direction& d : directions) {
-                SCOPED_TRACE(testing::Message() << "view byte " << int(view) << ", render size " << int(size)
-                                                << ", " << d.right_deg << " right, " << d.up_deg << " up");
+                SCOPED_TRACE(testing::Message() << "view byte " << int(view) << ", render size " << int(size) << ", "
+                                                << d.right_deg << " right, " << d.up_deg << " up");
                 view_byte = view;
                 render_size = size;
                 AZIM = ELEV = 0.0f;

@@ -1,9 +1,10 @@
+#include "cockpit/mask.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cockpit/mask.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "tests/shell/picture_fixture.h"
@@ -45,13 +46,8 @@ TEST_F(mask_test, window_runs_are_cut_at_four_pixel_columns) {
         int start, length;
         words ops;
     } cases[] = {
-        {2, 6, {0, 6}},
-        {2, 9, {0, 2, 20, 1, 0, 3}},
-        {0, 3, {0, 3}},
-        {0, 8, {20, 2}},
-        {1, 7, {0, 7}},
-        {3, 6, {0, 1, 20, 1, 0, 1}},
-        {0, 640, {24, 160}},
+        {2, 6, {0, 6}}, {2, 9, {0, 2, 20, 1, 0, 3}}, {0, 3, {0, 3}},      {0, 8, {20, 2}},
+        {1, 7, {0, 7}}, {3, 6, {0, 1, 20, 1, 0, 1}}, {0, 640, {24, 160}},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> row(640, 5);
@@ -59,7 +55,8 @@ TEST_F(mask_test, window_runs_are_cut_at_four_pixel_columns) {
         words expected;
         if (c.start > 0) expected.insert(expected.end(), {4, static_cast<uint16_t>(c.start)});
         expected.insert(expected.end(), c.ops.begin(), c.ops.end());
-        if (c.start + c.length < 640) expected.insert(expected.end(), {4, static_cast<uint16_t>(640 - c.start - c.length)});
+        if (c.start + c.length < 640)
+            expected.insert(expected.end(), {4, static_cast<uint16_t>(640 - c.start - c.length)});
         const words w = encode(row, 640, 1, false);
         EXPECT_EQ(body(w), expected) << c.start << "+" << c.length;
         EXPECT_EQ((words{w.begin(), w.begin() + 6}), (words{8, 0, 224, 2, 228, 22528}));
@@ -84,8 +81,8 @@ TEST_F(mask_test, whole_window_half_is_rows_of_640_split_where_a_pass_crosses_a_
     for (int row = 0; row < 240; ++row) {
         if (cut < 4 && cuts[cut].row == row) {
             const int c = cuts[cut].column;
-            words expected = {20, static_cast<uint16_t>(c / 4), cuts[cut].code, cuts[cut].bank, 20,
-                              static_cast<uint16_t>((640 - c) / 4)};
+            words expected = {20, static_cast<uint16_t>(c / 4),        cuts[cut].code, cuts[cut].bank,
+                              20, static_cast<uint16_t>((640 - c) / 4)};
             ASSERT_EQ((words{w.begin() + i, w.begin() + i + 6}), expected) << row;
             i += 6;
             ++cut;
@@ -163,7 +160,11 @@ TEST_F(mask_test, bad_masks_end_in_their_fatal_errors) {
         return r;
     };
     // Colour 7 is not a mask colour: its value goes to the exit report.
-    EXPECT_EQ(fatal_message([&] { encode(row_with({{20, 7}}), 640, 1, true); }, 207),
+    EXPECT_EQ(fatal_message(
+                  [&] {
+                      encode(row_with({{20, 7}}), 640, 1, true);
+                  },
+                  207),
               "Val not found in table, so invalid colour in mask!");
     EXPECT_EQ(error_value, 7);
     std::vector<uint8_t> odd_start = row_with({{3, 160}, {4, 160}});
@@ -194,8 +195,9 @@ TEST_F(mask_test, colour_lookup_covers_exactly_the_fifty_mask_colours) {
     EXPECT_EQ(listed, mask_colour_count);
     const struct {
         int colour, op;
-    } cases[] = {{66, 1}, {160, 10}, {2, 11}, {29, 20}, {32, 21}, {46, 29}, {184, 30}, {185, 31}, {51, 32},
-                 {62, 38}, {69, 39}, {111, 48}, {116, 49}, {152, 55}, {3, 58}, {5, 59}, {6, 60}, {0, -1}, {186, -1}};
+    } cases[] = {{66, 1},   {160, 10}, {2, 11},  {29, 20}, {32, 21},  {46, 29},  {184, 30},
+                 {185, 31}, {51, 32},  {62, 38}, {69, 39}, {111, 48}, {116, 49}, {152, 55},
+                 {3, 58},   {5, 59},   {6, 60},  {0, -1},  {186, -1}};
     for (const auto& c : cases) EXPECT_EQ(mask_colour_op(c.colour), c.op < 0 ? -1 : c.op * 4) << c.colour;
 }
 

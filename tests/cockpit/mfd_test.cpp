@@ -1,3 +1,5 @@
+#include "cockpit/mfd.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
-#include "cockpit/mfd.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
@@ -106,8 +107,9 @@ TEST_F(mfd_test, stores_page_texts) {
         const std::vector<std::string> t = texts(mfd_stores_list());
         ASSERT_EQ(t.size(), 23u);
         EXPECT_EQ(t[0], "Arm");
-        EXPECT_EQ((std::vector<std::string>(t.begin() + 1, t.begin() + 10)),
-                  (std::vector<std::string>{"AIM9", "AIM120", "----", "MK82", "----", "MK84", "AGM65", "AGM88", "M61A1"}));
+        EXPECT_EQ(
+            (std::vector<std::string>(t.begin() + 1, t.begin() + 10)),
+            (std::vector<std::string>{"AIM9", "AIM120", "----", "MK82", "----", "MK84", "AGM65", "AGM88", "M61A1"}));
         EXPECT_EQ(t[10], c.jett);
         EXPECT_EQ(t[11], "GUN 510");
         EXPECT_EQ(t[12], "Chaff 30");
@@ -206,8 +208,8 @@ TEST_F(mfd_test, radar_range_readout_rounds_to_tenths_without_a_wrong_digit) {
         float range;
         std::vector<int> glyphs;  // two cells, the point, the tenths
     } cases[] = {
-        {12.96f, {1, 3, 37, 0}}, {9.94f, {-1, 9, 37, 9}}, {0.0f, {-1, 0, 37, 0}}, {99.96f, {9, 9, 37, 9}},
-        {99.0f, {9, 9, 37, 0}},
+        {12.96f, {1, 3, 37, 0}}, {9.94f, {-1, 9, 37, 9}}, {0.0f, {-1, 0, 37, 0}},
+        {99.96f, {9, 9, 37, 9}}, {99.0f, {9, 9, 37, 0}},
     };
     for (const auto& c : cases) {
         std::memset(back_buffer, 0, 640 * 480);

@@ -1,3 +1,5 @@
+#include "cockpit/panel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
-#include "cockpit/panel.h"
 #include "sim/os_state.h"
 #include "tests/shell/picture_fixture.h"
 
@@ -62,12 +63,9 @@ TEST_F(panel_test, airspeed_needle_angles_by_segment) {
     const struct {
         int32_t knots;
         double angle;
-    } cases[] = {{0, 1.570796327},
-                 {100, 1.570796327 - 0.5 * 2.443460953111112},
-                 {200, -0.8726646261111113},
-                 {399, -0.8726646261111113 - 199 / 200.0 * 1.396263401777778},
-                 {400, -2.268928027888889},
-                 {900, 1.5707964},
+    } cases[] = {{0, 1.570796327},           {100, 1.570796327 - 0.5 * 2.443460953111112},
+                 {200, -0.8726646261111113}, {399, -0.8726646261111113 - 199 / 200.0 * 1.396263401777778},
+                 {400, -2.268928027888889},  {900, 1.5707964},
                  {2000, 1.5707964}};
     for (const auto& c : cases) EXPECT_NEAR(airspeed_angle(c.knots), c.angle, 1e-9) << c.knots;
 }
@@ -75,8 +73,8 @@ TEST_F(panel_test, airspeed_needle_angles_by_segment) {
 TEST_F(panel_test, a_full_redraw_draws_every_instrument_and_then_only_changes_draw) {
     cockpit_full_redraw = 1;
     draw_instruments();
-    EXPECT_EQ(flags_set(), (std::vector<int>{5, 6, 7, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 22, 23, 24, 25, 26, 27, 28,
-                                             29, 30, 31, 32}));
+    EXPECT_EQ(flags_set(), (std::vector<int>{5,  6,  7,  8,  10, 12, 13, 14, 15, 16, 17, 18,
+                                             19, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
     cockpit_full_redraw = 0;
     draw_instruments();
     EXPECT_EQ(flags_set(), std::vector<int>{});

@@ -165,13 +165,21 @@ TEST_F(ac_data, broken_files_are_fatal_errors_naming_the_file) {
         {"a slot twice", aircraft_file({file_aircraft{}, file_aircraft{}}), bases, "air.bin"},
         {"type 4", with([](file_aircraft& a) { a.type = 4; }), bases, "air.bin"},
         {"model 600", with([](file_aircraft& a) { a.model = 600; }), bases, "air.bin"},
-        {"six stations", with([](file_aircraft& a) { a.stations.resize(6, {1, 1}); }), bases, "air.bin", " (6 stations, at most 5)"},
-        {"store 17", with([](file_aircraft& a) { a.stations = {{17, 1}}; }), bases, "air.bin"},
-        {"eleven waypoints", with([](file_aircraft& a) { a.waypoints.resize(11); }), bases, "air.bin", " (11 waypoints, at most 10)"},
+        {"six stations", with([](file_aircraft& a) {
+             a.stations.resize(6, {1, 1});
+         }),
+         bases, "air.bin", " (6 stations, at most 5)"},
+        {"store 17", with([](file_aircraft& a) {
+             a.stations = {{17, 1}};
+         }),
+         bases, "air.bin"},
+        {"eleven waypoints", with([](file_aircraft& a) { a.waypoints.resize(11); }), bases, "air.bin",
+         " (11 waypoints, at most 10)"},
         {"a waypoint entity past the slots",
          with([](file_aircraft& a) { a.waypoints = {file_waypoint{}}, a.waypoints[0].entity = 171; }), bases,
          "air.bin"},
-        {"eleven targets", with([](file_aircraft& a) { a.targets.resize(11, 0); }), bases, "air.bin", " (11 targets, at most 10)"},
+        {"eleven targets", with([](file_aircraft& a) { a.targets.resize(11, 0); }), bases, "air.bin",
+         " (11 targets, at most 10)"},
         {"target slot -1", with([](file_aircraft& a) { a.targets = {-1}; }), bases, "air.bin"},
         {"a short file", one.substr(0, one.size() - 2), bases, "air.bin"},
         {"a speed that is not a number", with([](file_aircraft& a) { a.speed = NAN; }), bases, "air.bin"},

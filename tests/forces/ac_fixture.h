@@ -123,8 +123,9 @@ struct ac_fixture : ::testing::Test {
         game_state = game_state_block{};
         std::strcpy(game_state.mission_file, "hd:msn.txt");
         std::strcpy(game_state.save_file, "hd:save.sav");
-        drive.write("msn.txt", "Test\nT\nLIEUTENANT\n\n23 0 0\n0\n4500\n7\n#\nhd:own.txt\nhd:air.bin\n"
-                               "hd:sfc.txt\nhd:bas.bin\nhd:test.vm\n");
+        drive.write("msn.txt",
+                    "Test\nT\nLIEUTENANT\n\n23 0 0\n0\n4500\n7\n#\nhd:own.txt\nhd:air.bin\n"
+                    "hd:sfc.txt\nhd:bas.bin\nhd:test.vm\n");
         drive.write("test.vm", ac_vm_database());
         drive.write("bas.bin", airbase_file({}));
         ASSERT_EQ(-1, exit_status_of([] { bkp_load(); })) << error_message;

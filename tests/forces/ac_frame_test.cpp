@@ -462,7 +462,8 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
             // Where it was placed: a step of flight from its spawn point.
             const aircraft_rec& r = aircraft[slot_to_aircraft[s]];
             const double range = std::hypot(r.north - entity_table.entity_position[0].north,
-                                            r.east - entity_table.entity_position[0].east) / 6076.1;
+                                            r.east - entity_table.entity_position[0].east) /
+                                 6076.1;
             EXPECT_GT(range, 2.9);
             EXPECT_LT(range, 30.1);
             EXPECT_EQ(r.waypoint_count, 4);

@@ -1,6 +1,7 @@
+#include "forces/bmb.h"
+
 #include <cmath>
 
-#include "forces/bmb.h"
 #include "forces/msl_hit.h"
 #include "forces/se.h"
 #include "tests/forces/msl_fixture.h"
@@ -186,9 +187,9 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     vulnerable(100, 1.0f, 1);
     entity_table.entity_position[0].down = -1500.0f;
     velocity(0, 300, 0, 0);
-    add_surface(30, 3000.0, 0.0);      // designated, missed by far
-    add_surface(31, 2900.0, 100.0);    // in the blast
-    add_surface(33, 2950.0, 50.0);     // in the blast but out of play
+    add_surface(30, 3000.0, 0.0);    // designated, missed by far
+    add_surface(31, 2900.0, 100.0);  // in the blast
+    add_surface(33, 2950.0, 50.0);   // in the blast but out of play
     entity_table.entity_state[33] = 0;
     int32_t s = release(1, 0, 30);
     entity_position_rec far = entity_table.entity_position[30];

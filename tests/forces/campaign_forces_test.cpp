@@ -4,8 +4,8 @@
 // missions keep the options' number of opponents around the player.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 

@@ -1,6 +1,7 @@
+#include "forces/gun.h"
+
 #include <cmath>
 
-#include "forces/gun.h"
 #include "forces/msl_hit.h"
 #include "tests/forces/msl_fixture.h"
 
@@ -43,7 +44,7 @@ TEST_F(gun_fixture, a_ring_holds_39_rounds) {
 
 TEST_F(gun_fixture, a_round_without_a_target_is_never_tested_and_expires) {
     place(6, kind_aircraft, 2, 2000.0, 0.0, 10000.0f, 50);  // right ahead, but not within the automatic reach? it is
-    ac_count = 0;  // not in the aircraft list: no automatic choice
+    ac_count = 0;                                           // not in the aircraft list: no automatic choice
     fire(1, 0, -1, 7);
     ASSERT_EQ(gun_table.active_count, 1);
     EXPECT_EQ(gun_records.records[0].target, -1);
@@ -136,7 +137,7 @@ TEST_F(gun_fixture, the_automatic_choice_is_the_target_the_rounds_pass_closest) 
         surface_entity_list.count = 0;
         velocity(0, 650.0f, 0.0f, 0.0f);  // the ownship's own speed adds to the rounds'
         os_public.head.height_above_terrain = 1000.0f;
-        place(30, c.kind, 2, 2000.0, 0.0, 10000.0f, 50);   // in the pipper
+        place(30, c.kind, 2, 2000.0, 0.0, 10000.0f, 50);    // in the pipper
         place(31, c.kind, 2, 3000.0, 300.0, 10000.0f, 50);  // beyond, 300 ft off the line
         velocity(30, c.target_speed, 0.0f, 0.0f);
         velocity(31, c.target_speed, 0.0f, 0.0f);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "forces/forces.h"
-#include "sim/os_state.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 #include "tests/sim/sim_fixture.h"
@@ -84,8 +84,7 @@ struct weapons_fixture : sim_fixture {
         live_modules = modules;
         route_messages();
     }
-    void place(int32_t slot, uint8_t kind, uint8_t side, double north, double east, float altitude,
-               int32_t model = 0) {
+    void place(int32_t slot, uint8_t kind, uint8_t side, double north, double east, float altitude, int32_t model = 0) {
         entity_table.entity_kind[slot] = kind;
         entity_table.entity_side[slot] = side;
         entity_table.entity_state[slot] = 1;

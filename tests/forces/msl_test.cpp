@@ -1,6 +1,7 @@
+#include "forces/msl.h"
+
 #include <cmath>
 
-#include "forces/msl.h"
 #include "forces/msl_hit.h"
 #include "sim/te.h"
 #include "tests/forces/msl_fixture.h"
@@ -56,9 +57,9 @@ TEST_F(msl_fixture, motor_phases_by_flight_time) {
         float flight_time;
         uint8_t phase;
     } rows[] = {
-        {1, 0.5f, 2}, {1, 2.0f, 1}, {1, 5.0f, 0},   // launch phase, boost, burnt out
-        {2, 3.0f, 1}, {2, 7.0f, 0},                  // sustainer, burnt out
-        {7, 0.0f, 0}, {7, 1.0f, 0},                  // the guided bomb has no motor
+        {1, 0.5f, 2}, {1, 2.0f, 1}, {1, 5.0f, 0},  // launch phase, boost, burnt out
+        {2, 3.0f, 1}, {2, 7.0f, 0},                // sustainer, burnt out
+        {7, 0.0f, 0}, {7, 1.0f, 0},                // the guided bomb has no motor
     };
     for (const row& r : rows) {
         entity_position_rec pos{0.0, 0.0, -10000.0f}, tgt{30000.0, 0.0, -10000.0f};
@@ -118,7 +119,7 @@ TEST_F(msl_fixture, fuzing_kill_probability_by_reason) {
         double decoy_offset;  // of the decoy point from the real target
         float expected;
     } rows[] = {
-        {msl_guided, 0.0, 0.7f * 0.5f},                        // ownship shooter at level 1... see below
+        {msl_guided, 0.0, 0.7f * 0.5f},  // ownship shooter at level 1... see below
         {msl_site_lost_track, 0.0, 0.7f * 0.5f * 0.5f},
         {msl_decoyed, 250.0, 0.7f * 0.5f * 0.5f * 0.5f},
         {msl_decoyed, 600.0, 0.0f},
@@ -149,8 +150,7 @@ TEST_F(msl_fixture, fuzing_kill_probability_by_reason) {
         EXPECT_NEAR(tc, 0.03f, 1e-3f);
         if (r.state == msl_decoyed && r.decoy_offset < 500.0)
             EXPECT_NEAR(m.kill_probability, 0.7f * 0.5f * 0.5f * (1.0f - 250.0f / 500.0f), 1e-4f);
-        else
-            EXPECT_NEAR(m.kill_probability, r.expected, 1e-4f) << int(r.state);
+        else EXPECT_NEAR(m.kill_probability, r.expected, 1e-4f) << int(r.state);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(msl_fixture, launch_geometry_answers_reach_and_intercept) {
     EXPECT_GT(intercept, 5.0f);
     EXPECT_LT(intercept, 30.0f);
     EXPECT_GT(flyout, intercept);  // the second flight against the far target
-    EXPECT_GT(n, 10000.0);  // the reach along the line of sight
+    EXPECT_GT(n, 10000.0);         // the reach along the line of sight
     EXPECT_EQ(static_cast<uint32_t>(entity_table.random_seed), seed_before);
     EXPECT_EQ(entity_table.entity_position[6].north, 30000.0);  // nothing moved in the world
 

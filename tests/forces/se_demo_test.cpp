@@ -83,8 +83,8 @@ TEST_F(se_demo, the_demo_surface_forces_are_vulnerable_to_every_weapon) {
         const int32_t s = surface_entity_list.slots[i];
         for (int v : {int(vuln_missile_first) + 4, int(vuln_missile_first) + 5, int(vuln_bomb_first),
                       int(vuln_bomb_first) + 4, int(vuln_heavy_gun), int(vuln_light_gun)})
-            EXPECT_GT(vulnerability_factor(s, v), 0.0f) << "slot " << s << " model " << entity_table.entity_model[s]
-                                                         << " weapon " << v;
+            EXPECT_GT(vulnerability_factor(s, v), 0.0f)
+                << "slot " << s << " model " << entity_table.entity_model[s] << " weapon " << v;
     }
 }
 

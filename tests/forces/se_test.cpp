@@ -1,10 +1,11 @@
+#include "forces/se.h"
+
 #include <cmath>
 #include <functional>
 
+#include "audio/cues.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
-#include "forces/se.h"
-#include "audio/cues.h"
 #include "sim/te.h"
 #include "tests/forces/msl_fixture.h"
 
@@ -59,7 +60,16 @@ struct se_file {
         b.i32(int32_t(units.size()));
         for (const auto& u : units) {
             common(b, u.slot, u.model, 2, u.north, u.east);
-            b.f32(u.vn).f32(u.ve).f32(0.0f).i32(5).i32(u.state).i32(u.type).f32(0.0f).f32(3.2f).i32(u.weapon_class).i32(u.rounds);
+            b.f32(u.vn)
+                .f32(u.ve)
+                .f32(0.0f)
+                .i32(5)
+                .i32(u.state)
+                .i32(u.type)
+                .f32(0.0f)
+                .f32(3.2f)
+                .i32(u.weapon_class)
+                .i32(u.rounds);
             b.i32(0);
             b.i32(int32_t(u.targets.size()));
             for (int32_t t : u.targets) b.i32(t);
@@ -107,8 +117,15 @@ struct se_fixture : weapons_fixture {
 TEST_F(se_fixture, the_file_places_statics_sites_and_units) {
     se_file f;
     f.statics = {{20, 104, 100.0, 200.0}};
-    f.sites = {{.slot = 30, .north = 5000.0, .weapon_class = 1, .rounds = 2, .cues = {31}}, {.slot = 31, .kind = 10, .weapon_class = 4}};
-    f.units = {{.slot = 40, .north = 10.0, .east = 20.0, .vn = 3.0f, .weapon_class = 3, .rounds = 1, .route = {{100, 1000, 20}, {200, 1000, 1000}}}};
+    f.sites = {{.slot = 30, .north = 5000.0, .weapon_class = 1, .rounds = 2, .cues = {31}},
+               {.slot = 31, .kind = 10, .weapon_class = 4}};
+    f.units = {{.slot = 40,
+                .north = 10.0,
+                .east = 20.0,
+                .vn = 3.0f,
+                .weapon_class = 3,
+                .rounds = 1,
+                .route = {{100, 1000, 20}, {200, 1000, 1000}}}};
     load(f);
     ASSERT_EQ(surface_entity_list.count, 4);
     EXPECT_EQ(surface_entity_list.slots[0], 20);
@@ -157,37 +174,92 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
         const char* detail = "";
     } rows[] = {
         {"21 sites", [&] { return many_sites(21).bytes(); }, " (21 sites, at most 20)"},
-        {"141 entities", [] {
+        {"141 entities",
+         [] {
              se_file f;
              for (int i = 0; i < 130; ++i) f.statics.push_back({double(11 + i), 104, 0, 0});
              for (int i = 0; i < 11; ++i) f.sites.push_back({.slot = 150 + i});
              return f.bytes();
-         }, " (141 entities, at most 140)"},
-        {"21 units", [] {
+         },
+         " (141 entities, at most 140)"},
+        {"21 units",
+         [] {
              se_file f;
              for (int i = 0; i < 21; ++i) f.units.push_back({.slot = 20 + i});
              return f.bytes();
-         }, " (21 moving units, at most 20)"},
-        {"5 cue sites", [] { se_file f; f.sites = {{.slot = 30, .cues = {1, 2, 3, 4, 5}}}; return f.bytes(); }, " (5 cue sites, at most 4)"},
-        {"11 targets", [] { se_file f; f.sites = {{.slot = 30, .targets = std::vector<int32_t>(11, 0)}}; return f.bytes(); }, " (11 targets, at most 10)"},
-        {"10 waypoints", [] {
+         },
+         " (21 moving units, at most 20)"},
+        {"5 cue sites",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30, .cues = {1, 2, 3, 4, 5}}};
+             return f.bytes();
+         },
+         " (5 cue sites, at most 4)"},
+        {"11 targets",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30, .targets = std::vector<int32_t>(11, 0)}};
+             return f.bytes();
+         },
+         " (11 targets, at most 10)"},
+        {"10 waypoints",
+         [] {
              se_file f;
              f.units = {{.slot = 40, .route = std::vector<std::array<double, 3>>(10, {1, 0, 0})}};
              return f.bytes();
-         }, " (10 route points, at most 9)"},
-        {"site type 6", [] { se_file f; f.sites = {{.slot = 30, .type = 6}}; return f.bytes(); }},
-        {"weapon class 5", [] { se_file f; f.sites = {{.slot = 30, .weapon_class = 5}}; return f.bytes(); }},
-        {"site kind 7", [] { se_file f; f.sites = {{.slot = 30, .kind = 7}}; return f.bytes(); }},
-        {"the ownship's slot", [] { se_file f; f.statics = {{0, 104, 0, 0}}; return f.bytes(); }},
-        {"slot 171", [] { se_file f; f.statics = {{171, 104, 0, 0}}; return f.bytes(); }},
-        {"a slot twice", [] { se_file f; f.statics = {{20, 104, 0, 0}, {20, 104, 0, 0}}; return f.bytes(); }},
-        {"cut short", [] { se_file f; f.sites = {{.slot = 30}}; std::string s = f.bytes(); return s.substr(0, s.size() - 10); }},
+         },
+         " (10 route points, at most 9)"},
+        {"site type 6",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30, .type = 6}};
+             return f.bytes();
+         }},
+        {"weapon class 5",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30, .weapon_class = 5}};
+             return f.bytes();
+         }},
+        {"site kind 7",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30, .kind = 7}};
+             return f.bytes();
+         }},
+        {"the ownship's slot",
+         [] {
+             se_file f;
+             f.statics = {{0, 104, 0, 0}};
+             return f.bytes();
+         }},
+        {"slot 171",
+         [] {
+             se_file f;
+             f.statics = {{171, 104, 0, 0}};
+             return f.bytes();
+         }},
+        {"a slot twice",
+         [] {
+             se_file f;
+             f.statics = {{20, 104, 0, 0}, {20, 104, 0, 0}};
+             return f.bytes();
+         }},
+        {"cut short",
+         [] {
+             se_file f;
+             f.sites = {{.slot = 30}};
+             std::string s = f.bytes();
+             return s.substr(0, s.size() - 10);
+         }},
     };
     for (const row& r : rows) {
         drive.write("sfc.txt", r.bytes());
         std::memset(entity_table.entity_kind + 1, 0, entity_slot_count - 1);
         const std::string m = fatal_message([] { se_load(); });
-        EXPECT_EQ(m, std::string("FILE IO ERROR [SE]. Surface entity mission file corrupted") + r.detail + ", c:sfc.txt")
+        EXPECT_EQ(m,
+                  std::string("FILE IO ERROR [SE]. Surface entity mission file corrupted") + r.detail + ", c:sfc.txt")
             << r.what;
     }
     // A missing file and a main mission file without its names.
@@ -213,17 +285,17 @@ TEST_F(se_fixture, a_mission_file_without_its_third_world_line_names_no_surface_
 TEST_F(se_fixture, units_follow_their_routes) {
     se_file f;
     f.units = {
-        {.slot = 40, .start = 50.0f, .route = {{100, 1000, 0}}},                              // starts later
-        {.slot = 41, .loop = 1, .route = {{10, 100, 0}, {20, 100, 100}}},                     // loops
-        {.slot = 42, .route = {{10, 100, 0}, {20, 100, 100}}},                                // stops
-        {.slot = 43, .route = {{10, 100, 0}, {5, 500, 0}, {30, 900, 0}}},                     // a time going back
+        {.slot = 40, .start = 50.0f, .route = {{100, 1000, 0}}},           // starts later
+        {.slot = 41, .loop = 1, .route = {{10, 100, 0}, {20, 100, 100}}},  // loops
+        {.slot = 42, .route = {{10, 100, 0}, {20, 100, 100}}},             // stops
+        {.slot = 43, .route = {{10, 100, 0}, {5, 500, 0}, {30, 900, 0}}},  // a time going back
     };
     load(f);
     entity_table.sim_dt = 0.1f;
     frames(10);  // 1 s
     EXPECT_EQ(entity_table.entity_position[40].north, 0.0);
     EXPECT_NEAR(entity_table.entity_position[41].north, 10.0, 0.5);  // 100 ft in 10 s
-    frames(240);  // to 25 s
+    frames(240);                                                     // to 25 s
     EXPECT_NEAR(entity_table.entity_position[42].north, 100.0, 1.0);
     EXPECT_NEAR(entity_table.entity_position[42].east, 100.0, 1.0);
     EXPECT_FLOAT_EQ(entity_table.entity_velocity[42][0], 0.0f);
@@ -238,7 +310,7 @@ TEST_F(se_fixture, units_follow_their_routes) {
     // The waypoint whose time had passed put the unit on it; it drove on to the last.
     EXPECT_TRUE(std::isfinite(entity_table.entity_position[43].north));
     EXPECT_NEAR(entity_table.entity_position[43].north, 800.0, 30.0);  // 500 at 10 s, 900 at 30 s
-    frames(300);  // to 55 s: the late unit has started
+    frames(300);                                                       // to 55 s: the late unit has started
     EXPECT_GT(entity_table.entity_position[40].north, 1.0);
 }
 
@@ -313,7 +385,8 @@ TEST_F(se_fixture, collisions) {
 
 TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .centre = 0.0f, .half_width = 0.5f}, {.slot = 31, .type = 5, .centre = 0.0f, .half_width = 3.2f}};
+    f.sites = {{.slot = 30, .type = 2, .centre = 0.0f, .half_width = 0.5f},
+               {.slot = 31, .type = 5, .centre = 0.0f, .half_width = 3.2f}};
     load(f);
     game_state.option_block[14] = 1;
     float delay = -5;
@@ -358,7 +431,8 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
 
 TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownship) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4}, {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = 4, .rounds = 10, .cues = {30}}};
+    f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4},
+               {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = 4, .rounds = 10, .cues = {30}}};
     load(f);
     live({module_msl});
     game_state.option_block[14] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
@@ -380,7 +454,7 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
     EXPECT_EQ(seen[0], threat_acquire);
     EXPECT_NE(std::find(seen.begin(), seen.end(), threat_track), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), threat_guide), seen.end());  // the launch warning
-    EXPECT_NEAR(engaged_at, 25.5f, 1.0f);  // 20 s acquiring, 5 s tracking
+    EXPECT_NEAR(engaged_at, 25.5f, 1.0f);                                      // 20 s acquiring, 5 s tracking
     EXPECT_EQ(se_emitter_mode[30], se_threat_status[30]);
     // Missile launches of type 9 at the ownship, the second one interval after the first.
     EXPECT_EQ(site(30).rounds, 0);  // a salvo of 3 and, after the reload, the last
@@ -437,7 +511,8 @@ TEST_F(se_fixture, cycle_rules) {
         frame(se_update);
         class3_acquire_or_track |= se_threat_status[30] == threat_acquire || se_threat_status[30] == threat_track;
         sensor_tracked |= se_threat_status[33] == threat_track;
-        if (sensor_seen.empty() || sensor_seen.back() != se_threat_status[33]) sensor_seen.push_back(se_threat_status[33]);
+        if (sensor_seen.empty() || sensor_seen.back() != se_threat_status[33])
+            sensor_seen.push_back(se_threat_status[33]);
         ASSERT_NE(site(31).state, se_engage);
         ASSERT_EQ(site(32).state, se_dormant);
     }

@@ -258,10 +258,10 @@ struct expected_mission {
 
 TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank_order) {
     const expected_mission expected[] = {
-        {"Sweep", 0, "LIEUTENANT", 0, 12.5f},   {"Homeguard", 1, "CAPTAIN", 0, 7.25f},
-        {"Hammer", 1, "MAJOR", 0, 10.0f},       {"Weasel", 1, "LT_COLONEL", 0, 14.33f},
-        {"Tide", 1, "COLONEL", 0, 17.67f},      {"Nightfall", 1, "COLONEL", 0, 23.5f},
-        {"Farewell", 1, "GENERAL", 1, 16.75f},  {"Furball", 2, "ANY", 0, 15.0f},
+        {"Sweep", 0, "LIEUTENANT", 0, 12.5f},  {"Homeguard", 1, "CAPTAIN", 0, 7.25f},
+        {"Hammer", 1, "MAJOR", 0, 10.0f},      {"Weasel", 1, "LT_COLONEL", 0, 14.33f},
+        {"Tide", 1, "COLONEL", 0, 17.67f},     {"Nightfall", 1, "COLONEL", 0, 23.5f},
+        {"Farewell", 1, "GENERAL", 1, 16.75f}, {"Furball", 2, "ANY", 0, 15.0f},
         {"Ridgeline", 2, "ANY", 0, 9.5f},
     };
     const int status = exit_status_of([] {

@@ -57,7 +57,8 @@ inline void write_test_font(const temp_drive& drive, const std::string& name, ui
         const int left = 1 + 4 * i;
         for (int y = 0; y < test_font_height; ++y)
             for (int x = 0; x < 3; ++x) px[static_cast<size_t>(y) * w + left + x] = static_cast<uint8_t>(base + i);
-        metrics += std::string(1, test_font_chars[i]) + " " + std::to_string(left) + " " + std::to_string(left + 3) + "\r\n";
+        metrics +=
+            std::string(1, test_font_chars[i]) + " " + std::to_string(left) + " " + std::to_string(left + 3) + "\r\n";
     }
     drive.write("bmps/" + name + ".bmp", bmp_bytes(w, test_font_height, px));
     drive.write("bmps/" + name + ".dat", metrics);

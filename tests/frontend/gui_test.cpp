@@ -40,8 +40,8 @@ TEST_F(gui, button_hit_includes_the_right_and_bottom_edges_and_never_a_hidden_bu
         int x, y;
         bool hit;
     };
-    const hit_case cases[] = {{10, 20, true},  {40, 60, true},  {41, 60, false},
-                              {40, 61, false}, {9, 30, false},  {25, 19, false}};
+    const hit_case cases[] = {{10, 20, true},  {40, 60, true}, {41, 60, false},
+                              {40, 61, false}, {9, 30, false}, {25, 19, false}};
     for (const auto& c : cases) EXPECT_EQ(gui_button_hit(b, c.x, c.y), c.hit) << c.x << "," << c.y;
     b->kind = button_hidden;
     EXPECT_FALSE(gui_button_hit(b, 25, 30));
@@ -417,8 +417,12 @@ TEST_F(gui, widget_limits_are_fatal_with_their_texts) {
     static text_entry_rec et;
     static list_rec listt;
     const limit_case cases[] = {
-        {"buttons", [] { button_rec b{}; add_button(get_current_page(), &b); }, 49, "Too many buttons: MAX 50\n",
-         "GUI: increase MAX_NUM_BUTTONS"},
+        {"buttons",
+         [] {
+             button_rec b{};
+             add_button(get_current_page(), &b);
+         },
+         49, "Too many buttons: MAX 50\n", "GUI: increase MAX_NUM_BUTTONS"},
         {"labels", [] { add_text_label(get_current_page(), &lt); }, 20, "Too many text labels: MAX 21\n",
          "GUI: increase MAX_NUM_TEXT_LABELS"},
         {"text boxes", [] { add_text_box(get_current_page(), &bt); }, 9, "", "GUI: increase MAX_NUM_TEXT_BOXES"},
@@ -428,8 +432,12 @@ TEST_F(gui, widget_limits_are_fatal_with_their_texts) {
          "GUI: increase MAX_NUM_TEXT_ENTRIES"},
         {"lists", [] { add_list(get_current_page(), &listt); }, 3, "Too many lists: MAX 4\n",
          "GUI: increase MAX_NUM_LISTS"},
-        {"pages", [] { page_template t{640, 480}; add_page(&t); }, 16, "Too many pages: MAX 18\n",
-         "GUI: increase MAX_NUM_PAGES"},
+        {"pages",
+         [] {
+             page_template t{640, 480};
+             add_page(&t);
+         },
+         16, "Too many pages: MAX 18\n", "GUI: increase MAX_NUM_PAGES"},
     };
     gui_text_box_init(&bt, 0, 0, 10, 10, 0, 0, 2);
     for (const auto& c : cases) {
@@ -439,10 +447,8 @@ TEST_F(gui, widget_limits_are_fatal_with_their_texts) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(exit_status_of(c.add), 0);
         const std::string printed = testing::internal::GetCapturedStderr();
-        if (c.printed[0])
-            EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
-        else
-            EXPECT_EQ(printed.find("Too many"), std::string::npos) << printed;
+        if (c.printed[0]) EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+        else EXPECT_EQ(printed.find("Too many"), std::string::npos) << printed;
         EXPECT_STREQ(error_message, c.fatal);
         release_page_widgets();
         page_template t{640, 480};
@@ -517,15 +523,16 @@ TEST_F(gui, press_hold_release_and_leaving_traces) {
         std::vector<std::pair<int, int>> events;
     };
     const trace_case cases[] = {
-        {"click", {{'p', 110, 0}, {'h', 110, 0}, {'h', 110, 18}, {'r', 110, 0}},
+        {"click",
+         {{'p', 110, 0}, {'h', 110, 0}, {'h', 110, 18}, {'r', 110, 0}},
          {{100, 1}, {100, 2}, {100, 3}, {100, 0}}},
-        {"press then leave", {{'p', 110, 0}, {'h', 110, 0}, {'h', 200, 0}, {'h', 200, 0}, {'r', 200, 0}},
+        {"press then leave",
+         {{'p', 110, 0}, {'h', 110, 0}, {'h', 200, 0}, {'h', 200, 0}, {'r', 200, 0}},
          {{100, 1}, {100, 2}, {100, 4}}},
         {"press on nothing, release over a button",
          {{'p', 200, 0}, {'h', 310, 0}, {'h', 310, 20}, {'r', 310, 0}},
          {{300, 2}, {300, 3}}},
-        {"release over another button", {{'p', 110, 0}, {'h', 310, 0}, {'r', 310, 0}},
-         {{100, 1}, {100, 4}, {300, 2}}},
+        {"release over another button", {{'p', 110, 0}, {'h', 310, 0}, {'r', 310, 0}}, {{100, 1}, {100, 4}, {300, 2}}},
     };
     for (const auto& c : cases) {
         g_events.clear();

@@ -1,5 +1,7 @@
 // The mission map: symbols, the tile window, scrolling and dragging, and the
 // route's cells handed to the world loading.
+#include "frontend/map.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -8,9 +10,8 @@
 #include <string>
 
 #include "frontend/fe.h"
-#include "frontend/map.h"
-#include "frontend/pages.h"
 #include "frontend/missions.h"
+#include "frontend/pages.h"
 #include "render/route_marks.h"
 #include "shell/gamestate.h"
 #include "tests/frontend/gui_fixture.h"
@@ -58,11 +59,10 @@ TEST_F(map_fixture, symbols_by_type_side_and_heading) {
         int32_t symbol;  // base + variant, -1 none
     };
     const symbol_case cases[] = {
-        {2, 0, 0.0f, 0},       {2, 1, 90.0f, 5},      {103, 2, 180.0f, 10}, {109, 3, -90.0f, 15},
-        {5, 1, 44.0f, 16},     {5, 1, 45.0f, 17},     {12, 2, 359.0f, 32},  {416, 1, 0.0f, 40},
-        {416, 3, 0.0f, 42},    {448, 0, 0.0f, 43},    {405, 2, 0.0f, 48},   {406, 2, 0.0f, 50},
-        {454, 1, 0.0f, 51},    {455, 1, 0.0f, 52},    {446, 1, 0.0f, 53},   {-999, 1, 270.0f, 59},
-        {999, 1, 0.0f, -1},
+        {2, 0, 0.0f, 0},       {2, 1, 90.0f, 5},    {103, 2, 180.0f, 10}, {109, 3, -90.0f, 15}, {5, 1, 44.0f, 16},
+        {5, 1, 45.0f, 17},     {12, 2, 359.0f, 32}, {416, 1, 0.0f, 40},   {416, 3, 0.0f, 42},   {448, 0, 0.0f, 43},
+        {405, 2, 0.0f, 48},    {406, 2, 0.0f, 50},  {454, 1, 0.0f, 51},   {455, 1, 0.0f, 52},   {446, 1, 0.0f, 53},
+        {-999, 1, 270.0f, 59}, {999, 1, 0.0f, -1},
     };
     for (const auto& c : cases) {
         const map_symbol s = map_force_symbol(force_entry{0, 0, c.heading, c.type, c.side, 0});
@@ -91,8 +91,8 @@ TEST_F(map_fixture, the_tile_window_keeps_three_tiles_each_way) {
         int32_t c0, c1, r0, r1;
     };
     const window_case cases[] = {
-        {10.5 * cell, 10.5 * cell, 9, 12, 9, 12},  // all in one cell: widened on both sides
-        {0.5 * cell, 5.5 * cell, 0, 2, 4, 7},      // at the western edge
+        {10.5 * cell, 10.5 * cell, 9, 12, 9, 12},    // all in one cell: widened on both sides
+        {0.5 * cell, 5.5 * cell, 0, 2, 4, 7},        // at the western edge
         {29.5 * cell, 29.5 * cell, 27, 29, 27, 29},  // at the north-eastern corner
     };
     for (const auto& c : cases) {
@@ -193,7 +193,8 @@ TEST_F(map_fixture, forces_targets_and_the_ownship_on_the_map) {
     // Fifty forces leave no room for the ownship: the route starts at the first waypoint.
     game_state.option_block[3] = 0;
     world_copy.static_count = 60;
-    for (int i = 0; i < 60; ++i) world_copy.statics[i] = surface_rec{i + 20, 2, 1, 10.5 * cell, 10.5 * cell, 0, 7, 0, 0, {}};
+    for (int i = 0; i < 60; ++i)
+        world_copy.statics[i] = surface_rec{i + 20, 2, 1, 10.5 * cell, 10.5 * cell, 0, 7, 0, 0, {}};
     map_collect_forces();
     EXPECT_EQ(map.force_count, map_max_forces);
     for (int i = 0; i < map.force_count; ++i) EXPECT_NE(map.forces[i].type, map_ownship_type);

@@ -1,13 +1,14 @@
 // Theaters, missions, saved missions, the pilot roster and the options, on
 // small fixtures written into a temporary drive and on the demo data.
+#include "frontend/missions.h"
+
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <string>
 
 #include "frontend/fe.h"
-#include "frontend/missions.h"
 #include "frontend/options.h"
 #include "frontend/pilots.h"
 #include "platform/files.h"
@@ -28,8 +29,7 @@ std::string mission_text(const char* title, const char* kind, const char* rank, 
     return t;
 }
 
-const std::string all_keys =
-    "a.bmp\r\nb.bmp\r\ng8\r\nr0\r\ng1\r\nr1\r\ng2\r\nr2\r\ng3\r\nr3\r\n";
+const std::string all_keys = "a.bmp\r\nb.bmp\r\ng8\r\nr0\r\ng1\r\nr1\r\ng2\r\nr2\r\ng3\r\nr3\r\n";
 
 struct missions_fixture : gui_fixture {
     list_rec* lists[3];
@@ -282,8 +282,9 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
     EXPECT_STREQ(saved_missions[0].date, "JUL 4 96");
     const std::string written = drive.read("pilots/qorp0042.pts");
     EXPECT_EQ(written.substr(0, 6), "0001\r\n");
-    EXPECT_NE(written.find("hd:theater\\qor.thr@hd:theater\\qor\\saved\\00420001.sav@hd:theater\\qor\\demo1.msn@JUL 4 96@"),
-              std::string::npos);
+    EXPECT_NE(
+        written.find("hd:theater\\qor.thr@hd:theater\\qor\\saved\\00420001.sav@hd:theater\\qor\\demo1.msn@JUL 4 96@"),
+        std::string::npos);
     EXPECT_NE(written.find("GOALS MET   HOME\r\n#"), std::string::npos);  // an "@" would split the line
     saved_count = 0;
     read_saved_missions();
@@ -303,8 +304,8 @@ TEST_F(missions_fixture, saved_missions_round_trip_name_their_saves_and_stop_at_
 
 TEST_F(missions_fixture, a_long_pts_line_is_cut_to_its_fields) {
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
-    drive.write("pilots/qorp0001.pts", "00012345\r\n" + std::string(300, 'x') + "@s@m@d@t@f@" + std::string(400, 'r') +
-                                           "\r\n#");
+    drive.write("pilots/qorp0001.pts",
+                "00012345\r\n" + std::string(300, 'x') + "@s@m@d@t@f@" + std::string(400, 'r') + "\r\n#");
     read_saved_missions();
     ASSERT_EQ(saved_count, 1);
     EXPECT_EQ(std::strlen(saved_missions[0].theatre), 39u);
@@ -337,8 +338,9 @@ struct roster_fixture : missions_fixture {
         drive.write("pilots/a.bmp", solid_bmp(2, 2, 1));
         drive.write("pilots/b.bmp", solid_bmp(2, 2, 1));
         drive.write("pilots/qorp0001.pts", "0000\r\n#");
-        drive.write("pilots/qorp0002.pts", "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\n"
-                                           "t@hd:..\\pilots\\pilots.lst@m@d@s@f@r\r\n#");
+        drive.write("pilots/qorp0002.pts",
+                    "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\n"
+                    "t@hd:..\\pilots\\pilots.lst@m@d@s@f@r\r\n#");
         skp_pilot_header h{};
         std::FILE* f = std::fopen((drive.path() + "/pilots/qorp0002.plt").c_str(), "wb");
         skp_write_header(f, h);
@@ -381,9 +383,9 @@ TEST_F(roster_fixture, new_pilots_are_refused_when_they_would_spoil_the_roster) 
     EXPECT_STREQ(game_state.pilot_name, "Nia");
     EXPECT_STREQ(fe.pilot_entry->label.text, "");
     write_pilots_list();
-    EXPECT_EQ(drive.read("pilots/pilots.lst"),
-              "0003\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt@" + std::string(roster[1].picture) +
-                  "\r\nNia@qorp0003.plt@" + roster[2].picture + "\r\n#");
+    EXPECT_EQ(drive.read("pilots/pilots.lst"), "0003\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt@" +
+                                                   std::string(roster[1].picture) + "\r\nNia@qorp0003.plt@" +
+                                                   roster[2].picture + "\r\n#");
     // A full roster refuses, deleted records counting.
     roster_count = max_pilots;
     type_name("Zed");
@@ -576,10 +578,10 @@ TEST_F(roster_fixture, mission_log_rows) {
     std::strcpy(e.theater, "hd:t.thr");
     std::strcpy(e.mission, "hd:m.msn");
     e.event_count = 2;
-    e.events[0] = mission_event_rec{-1, 0, 3, 65.0f, 200, 1, {}, 1, 0.85f, 15000.0f, 2, {}, 103,
-                                    12152.2f, 0.5f, 3.0f, 7, 0.0f, 10000.0f};
-    e.events[1] = mission_event_rec{-1, 4, 0, 0.0f, 999, 3, {}, 2, 0.0f, 0.0f, 9, {}, 1, 0.0f, 0.0f, 0.0f, 40,
-                                    0.0f, 9999.0f};
+    e.events[0] = mission_event_rec{-1, 0,  3,   65.0f,    200,  1,    {}, 1,    0.85f,   15000.0f,
+                                    2,  {}, 103, 12152.2f, 0.5f, 3.0f, 7,  0.0f, 10000.0f};
+    e.events[1] =
+        mission_event_rec{-1, 4, 0, 0.0f, 999, 3, {}, 2, 0.0f, 0.0f, 9, {}, 1, 0.0f, 0.0f, 0.0f, 40, 0.0f, 9999.0f};
     std::FILE* f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
     skp_write_header(f, h);
     skp_write_entry(f, e);

@@ -1,5 +1,7 @@
 // The Control Center built on the demo data: the builder, the loadout rules,
 // the flight-start and done checks, the status texts, and the release.
+#include "frontend/pages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "frontend/loadout.h"
 #include "frontend/missions.h"
 #include "frontend/options.h"
-#include "frontend/pages.h"
 #include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/font.h"
@@ -58,7 +59,7 @@ TEST_F(pages, built_with_page_zero_current_and_the_bar_full) {
     EXPECT_EQ(page_count, 16);
     EXPECT_EQ(get_current_page(), page_table[0]);
     EXPECT_EQ(gui_drawing, 1);
-    EXPECT_EQ(loading_bar_width(), loading_bar_length);  // fifteen steps
+    EXPECT_EQ(loading_bar_width(), loading_bar_length);          // fifteen steps
     EXPECT_EQ(page_table[page_pilot_summary]->label_count, 20);  // the most a page holds
     EXPECT_EQ(page_table[2]->drawable, 0);
     EXPECT_EQ(page_table[8]->drawable, 0);
@@ -95,9 +96,7 @@ TEST_F(pages, status_texts_follow_the_choices) {
 // The start-up hands the stored detail level over unchanged; here one outside
 // 0..3 becomes 0, and that is what the game-state block keeps.
 TEST_F(pages, a_detail_level_outside_its_range_becomes_the_lowest) {
-    const struct {
-        int32_t stored, shown;
-    } rows[] = {{7, 0}, {4, 0}, {-3, 0}, {3, 3}, {1, 1}};
+    const struct { int32_t stored, shown; } rows[] = {{7, 0}, {4, 0}, {-3, 0}, {3, 3}, {1, 1}};
     for (const auto& r : rows) {
         game_state.detail_level = r.stored;
         refresh_prefs_buttons();
@@ -126,10 +125,10 @@ TEST_F(pages, stations_take_stores_only_where_allowed) {
         int32_t count;
     };
     const load_case cases[] = {
-        {4, 4, 0, NONE, 0},     // AGM-65 x3 on station 4: refused
-        {4, 3, 1, AGM_65, 3},   // on station 3 with the choice's count
-        {0, 3, 1, AIM_9, 1},    // a load over a full station replaces it
-        {17, 1, 0, NONE, 0},    // no tank on a wing tip
+        {4, 4, 0, NONE, 0},    // AGM-65 x3 on station 4: refused
+        {4, 3, 1, AGM_65, 3},  // on station 3 with the choice's count
+        {0, 3, 1, AIM_9, 1},   // a load over a full station replaces it
+        {17, 1, 0, NONE, 0},   // no tank on a wing tip
         {17, 5, 1, FUEL, 1},
     };
     for (const auto& c : cases) {
@@ -262,7 +261,8 @@ TEST_F(pages, demo_waypoints_are_opaque_and_the_comma_is_no_full_stop) {
     char* metrics = load_file("cd:bmps\\euro.dat");
     ASSERT_NE(metrics, nullptr);
     int comma[2] = {-1, -1}, stop[2] = {-1, -1};
-    for (const char* line = metrics; line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+    for (const char* line = metrics; line && *line;
+         line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
         int a = 0, b = 0;
         if (std::sscanf(line + 1, "%d %d", &a, &b) != 2) continue;
         if (line[0] == ',') comma[0] = a, comma[1] = b;
@@ -308,15 +308,18 @@ TEST_F(pages, checks_stop_at_the_first_error) {
         {"dead", [] { career_loaded = 1, career.pilot.status = status_deceased; }, "CURRENT PILOT IS DEAD!", nullptr},
         {"retired", [] { career_loaded = 1, career.pilot.status = status_retired; }, "CURRENT PILOT IS RETIRED!",
          nullptr},
-        {"dead and unnamed", [] { career_loaded = 1, career.pilot.status = status_deceased, game_state.pilot_name[0] = 0; },
+        {"dead and unnamed",
+         [] { career_loaded = 1, career.pilot.status = status_deceased, game_state.pilot_name[0] = 0; },
          "CURRENT PILOT IS DEAD!", "NO PILOT IS SELECTED!"},
         {"no mission", [] { mission_rows[game_state.mission_kind] = -1; }, nullptr, "NO MISSION IS SELECTED!"},
-        {"overloaded", [] {
+        {"overloaded",
+         [] {
              for (int s : {3, 4, 6, 7}) game_state.stations[s - 1] = station_entry{MK_84, {}, 3};
              game_state.custom_loadout = 1;
          },
          nullptr, "AIRCRAFT OVERLOADED!"},
-        {"overloaded by default", [] {
+        {"overloaded by default",
+         [] {
              for (int s : {3, 4, 6, 7}) game_state.stations[s - 1] = station_entry{MK_84, {}, 3};
              game_state.custom_loadout = 0;
          },

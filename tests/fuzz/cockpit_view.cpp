@@ -1,6 +1,7 @@
 // The cockpit view file: its twenty views read with their panel pictures and
 // masks, then a view chosen and its pictures decoded as a flight does.
 #include "cockpit/cockpit_view.h"
+
 #include "shell/image.h"
 #include "tests/fuzz/fuzz_support.h"
 

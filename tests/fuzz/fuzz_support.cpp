@@ -1,22 +1,20 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <cstring>
-#include "sim/forces_data.h"
-#include "sim/os_state.h"
-#include "sim/bkp.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
+#include "sim/bkp.h"
+#include "sim/forces_data.h"
+#include "sim/os_state.h"
 
 namespace {
 
@@ -78,13 +76,11 @@ void fuzz_run(void (*f)(), void (*cleanup)()) {
         if (e.block != nullptr) before.push_back(e.block);
     try {
         f();
-    } catch (const program_exit&) {
-    }
+    } catch (const program_exit&) {}
     if (cleanup) {
         try {
             cleanup();
-        } catch (const program_exit&) {
-        }
+        } catch (const program_exit&) {}
     }
     error_state_reset();
     release_memory(before);

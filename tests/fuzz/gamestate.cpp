@@ -1,7 +1,8 @@
 // The game-state block "qd_exp.dat": read as the start-up reads it, then the
 // pilot input set up from its calibrations and stepped.
-#include "program/startup.h"
 #include "shell/gamestate.h"
+
+#include "program/startup.h"
 #include "sim/modules.h"
 #include "sim/pio.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -15,7 +15,7 @@ namespace {
 
 // The demo mission's files that a player's disc could hold broken.
 const char* const mission_files[] = {
-    "theater/qor/demo1.msn", "theater/qor/demo1.own", "theater/qor/qor.vm",  "pilots/qorp0001.plt",
+    "theater/qor/demo1.msn", "theater/qor/demo1.own", "theater/qor/qor.vm",    "pilots/qorp0001.plt",
     "theater/qor/demo1.air", "theater/qor/qor.bas",   "theater/qor/demo1.sfc",
 };
 

@@ -8,14 +8,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_write(iff ? "fuzz.lbm" : "fuzz.bmp", data, size);
     static bool iff_input;
     iff_input = iff;
-    fuzz_run([] {
-        image_init();
-        const int32_t slot = image_load(iff_input ? "hd:fuzz.lbm" : "hd:fuzz.bmp");
-        if (slot >= 0) {
-            image_decode(slot);
-            (void)image_width(slot);
-            (void)image_palette(slot);
-        }
-    }, image_unload_all);
+    fuzz_run(
+        [] {
+            image_init();
+            const int32_t slot = image_load(iff_input ? "hd:fuzz.lbm" : "hd:fuzz.bmp");
+            if (slot >= 0) {
+                image_decode(slot);
+                (void)image_width(slot);
+                (void)image_palette(slot);
+            }
+        },
+        image_unload_all);
     return 0;
 }

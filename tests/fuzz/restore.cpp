@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "program/startup.h"
-#include "shell/misc.h"
 #include "shell/gamestate.h"
+#include "shell/misc.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "tests/fuzz/fuzz_support.h"

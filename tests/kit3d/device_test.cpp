@@ -36,8 +36,11 @@ TEST_F(kit_device, information_codes) {
     struct {
         int code;
         int32_t value;
-    } cases[] = {{rw_info_has_palette, 1}, {rw_info_first_entry, 0}, {rw_info_last_entry, 255},
-                 {rw_info_shade_levels, 17}, {rw_info_mode_count, 4}};
+    } cases[] = {{rw_info_has_palette, 1},
+                 {rw_info_first_entry, 0},
+                 {rw_info_last_entry, 255},
+                 {rw_info_shade_levels, 17},
+                 {rw_info_mode_count, 4}};
     for (const auto& k : cases) {
         int32_t v = -1;
         EXPECT_EQ(rw_device_info(k.code, &v, 4), 1) << k.code;
@@ -197,7 +200,10 @@ TEST_F(kit_device, textures_and_rasters_load_from_bmp_files) {
     struct {
         const char* name;
         int error;
-    } bad[] = {{"missing", rw_err_texture_name}, {"cut", rw_err_bad_file}, {"text", rw_err_bad_file}, {"", rw_err_texture_name}};
+    } bad[] = {{"missing", rw_err_texture_name},
+               {"cut", rw_err_bad_file},
+               {"text", rw_err_bad_file},
+               {"", rw_err_texture_name}};
     for (const auto& k : bad) {
         EXPECT_EQ(rw_texture_get(k.name), nullptr) << k.name;
         EXPECT_EQ(rw_error_take(), k.error) << k.name;

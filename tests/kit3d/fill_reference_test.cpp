@@ -135,7 +135,7 @@ uint64_t picture_hash(rw_camera* cam) {
 struct fill_case {
     const char* name;
     int width, height;
-    std::function<void(scene&)> draw;  // between the camera's begin and end, after a clear
+    std::function<void(scene&)> draw;                 // between the camera's begin and end, after a clear
     std::function<void(rw_camera*)> setup = nullptr;  // before the begin
 };
 
@@ -151,7 +151,8 @@ const std::vector<fill_case>& cases() {
              rw_vector grid[n + 1][n + 1];
              for (int i = 0; i <= n; ++i)
                  for (int k = 0; k <= n; ++k) {
-                     float jx = (k > 0 && k < n) ? r.in(-0.04f, 0.04f) : 0, jy = (i > 0 && i < n) ? r.in(-0.04f, 0.04f) : 0;
+                     float jx = (k > 0 && k < n) ? r.in(-0.04f, 0.04f) : 0,
+                           jy = (i > 0 && i < n) ? r.in(-0.04f, 0.04f) : 0;
                      grid[i][k] = at_screen(static_cast<float>(k) / n + jx, static_cast<float>(i) / n + jy, r.in(2, 3));
                  }
              for (int i = 0; i < n; ++i)
@@ -172,11 +173,11 @@ const std::vector<fill_case>& cases() {
              for (int i = 0; i < 40; ++i) {  // slivers, lying and standing
                  float x = r.unit(), y = r.unit(), d = r.in(1, 4), l = r.in(0.2f, 0.9f), w = r.in(0, 0.01f);
                  if (i & 1)
-                     add_polygon(c, {at_screen(x, y, d), at_screen(x + l, y + w, d), at_screen(x + l, y + 2 * w, d)}, {},
-                                 mats[static_cast<size_t>(i % 3)]);
+                     add_polygon(c, {at_screen(x, y, d), at_screen(x + l, y + w, d), at_screen(x + l, y + 2 * w, d)},
+                                 {}, mats[static_cast<size_t>(i % 3)]);
                  else
-                     add_polygon(c, {at_screen(x, y, d), at_screen(x + w, y + l, d), at_screen(x + 2 * w, y + l, d)}, {},
-                                 mats[static_cast<size_t>(i % 3)]);
+                     add_polygon(c, {at_screen(x, y, d), at_screen(x + w, y + l, d), at_screen(x + 2 * w, y + l, d)},
+                                 {}, mats[static_cast<size_t>(i % 3)]);
              }
              render(s, c);
          }},
@@ -207,9 +208,11 @@ const std::vector<fill_case>& cases() {
              for (int i = 0; i < 40; ++i) {
                  float y0 = static_cast<float>(i) / 40, y1 = (static_cast<float>(i) + 0.9f) / 40;
                  float w = static_cast<float>(i + 1) / 97;
-                 add_polygon(c, {at_screen(0.02f, y0, 2), at_screen(0.02f + w, y0 + 0.004f, 2), at_screen(0.02f, y1, 2)}, {},
-                             flat);
-                 add_polygon(c, {at_screen(0.5f, y0, 2), at_screen(0.5f + w, y0 + 0.004f, 3), at_screen(0.5f, y1, 2.5f)},
+                 add_polygon(c,
+                             {at_screen(0.02f, y0, 2), at_screen(0.02f + w, y0 + 0.004f, 2), at_screen(0.02f, y1, 2)},
+                             {}, flat);
+                 add_polygon(c,
+                             {at_screen(0.5f, y0, 2), at_screen(0.5f + w, y0 + 0.004f, 3), at_screen(0.5f, y1, 2.5f)},
                              {{0, 0}, {1, 0.5f}, {0.3f, 1}}, tex);
              }
              render(s, c);
@@ -255,7 +258,8 @@ const std::vector<fill_case>& cases() {
              for (int i = 0; i < seg; ++i)
                  for (int k = 0; k < seg; ++k) {
                      auto p = [](int a, int b) {
-                         float th = 3.14159265f * static_cast<float>(a) / seg, ph = 6.2831853f * static_cast<float>(b) / seg;
+                         float th = 3.14159265f * static_cast<float>(a) / seg,
+                               ph = 6.2831853f * static_cast<float>(b) / seg;
                          return rw_vector{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
                      };
                      rw_vector q[4] = {p(i, k), p(i + 1, k), p(i + 1, k + 1), p(i, k + 1)};
@@ -324,7 +328,8 @@ const std::vector<fill_case>& cases() {
          [](scene& s) {
              rng r(10);
              rw_texture* t = noise_texture("view", 16, 16, 101);
-             std::vector<rw_material*> mats = {s.material(0.6f, 0.2f, 0.9f), s.material(1, 1, 1, rw_tex_foreshorten, t)};
+             std::vector<rw_material*> mats = {s.material(0.6f, 0.2f, 0.9f),
+                                               s.material(1, 1, 1, rw_tex_foreshorten, t)};
              rw_clump* c = s.clump();
              random_triangles(c, r, 60, 0.6f, 1, 50, mats);
              render(s, c);

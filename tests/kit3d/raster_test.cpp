@@ -42,9 +42,7 @@ struct raster_test : kit_test {
         rw_camera_begin_update(cam);
         rw_camera_clear(cam);
     }
-    void draw(rw_clump* c) {
-        rw_clump_render(c);
-    }
+    void draw(rw_clump* c) { rw_clump_render(c); }
     void end() { rw_camera_end_update(cam); }
     // The entry a flat unlit polygon of this colour draws.
     uint8_t flat_of(float r, float g, float b) { return colour[16 * rw_colour_cells + rw_colour_cell(r, g, b)]; }
@@ -127,9 +125,9 @@ TEST_F(raster_test, a_jittered_mesh_covers_every_pixel_exactly_once) {
         for (int k = 0; k < n; ++k) {
             const rw_vector &p = grid[i][k], &q = grid[i][k + 1], &r = grid[i + 1][k + 1], &s = grid[i + 1][k];
             // Alternate the diagonal so both directions of shared edges occur.
-            std::vector<std::vector<rw_vector>> tris =
-                (i + k) % 2 ? std::vector<std::vector<rw_vector>>{{p, q, r}, {p, r, s}}
-                            : std::vector<std::vector<rw_vector>>{{p, q, s}, {q, r, s}};
+            std::vector<std::vector<rw_vector>> tris = (i + k) % 2
+                                                           ? std::vector<std::vector<rw_vector>>{{p, q, r}, {p, r, s}}
+                                                           : std::vector<std::vector<rw_vector>>{{p, q, s}, {q, r, s}};
             for (const auto& t : tris) {
                 rw_clump* tri = polygon(t, m);
                 begin();
@@ -139,7 +137,8 @@ TEST_F(raster_test, a_jittered_mesh_covers_every_pixel_exactly_once) {
                 rw_clump_destroy(tri);
             }
         }
-    for (int j = 0; j < side * side; ++j) EXPECT_EQ(count[static_cast<size_t>(j)], 1) << "pixel " << j % side << "," << j / side;
+    for (int j = 0; j < side * side; ++j)
+        EXPECT_EQ(count[static_cast<size_t>(j)], 1) << "pixel " << j % side << "," << j / side;
     rw_material_destroy(m);
 }
 
@@ -170,7 +169,7 @@ TEST_F(raster_test, within_one_draw_the_nearer_polygon_wins_whatever_the_order) 
     end();
     second.assign(pixels(), pixels() + side * side);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(at(7, 7), flat_of(1, 0, 0));   // overlap: the near one
+    EXPECT_EQ(at(7, 7), flat_of(1, 0, 0));    // overlap: the near one
     EXPECT_EQ(at(12, 12), flat_of(0, 0, 1));  // the far one alone
     EXPECT_EQ(at(0, 15), background);
     rw_clump_destroy(near_first);
@@ -446,8 +445,7 @@ TEST_F(raster_test, a_lit_model_is_about_as_bright_as_unlit) {
             rw_material_destroy(m);
             return found;
         };
-        const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}),
-                  under = level_of_face({0, -1, 0});
+        const int side = level_of_face({1, 0, 0}), top = level_of_face({0, 1, 0}), under = level_of_face({0, -1, 0});
         EXPECT_GE(side, 13) << k.ambient;  // of 16 unlit
         EXPECT_EQ(top, 16) << k.ambient;
         EXPECT_LT(under, side) << k.ambient;  // still shaded: away from the light is darkest
@@ -523,10 +521,8 @@ TEST_F(raster_test, a_texture_behind_a_nearer_polygon_of_the_same_draw_shows_aro
             EXPECT_EQ(at(10, 10), r) << modes;
             EXPECT_EQ(at(11, 10), 40) << modes;
             EXPECT_EQ(at(15, 15), 40) << modes;
-            if (first.empty())
-                first.assign(pixels(), pixels() + side * side);
-            else
-                EXPECT_TRUE(std::equal(first.begin(), first.end(), pixels())) << modes;
+            if (first.empty()) first.assign(pixels(), pixels() + side * side);
+            else EXPECT_TRUE(std::equal(first.begin(), first.end(), pixels())) << modes;
             rw_clump_destroy(root);
         }
     }

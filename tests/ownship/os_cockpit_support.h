@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/os_state.h"
 #include "ownship/os_world.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
 struct audio_post {

@@ -1,6 +1,8 @@
 // The ownship's command handler: the commands of the controls, systems, HUD and
 // viewer, each refusal with its exact three lines and tone, the quiet rule and
 // the ejection gate.
+#include "ownship/os_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ownship/os_command.h"
-#include "sim/os_state.h"
 #include "platform/keyboard.h"
 #include "shell/entry.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 #include "tests/ownship/os_test_support.h"
 
@@ -94,8 +95,8 @@ TEST_F(OwnshipCommand, EachRefusalShowsItsThreeLinesWithTheTone) {
          "   > REQ DENIED <  "},
         {"restart, on fire", [] { os_work.engine_state = 4; }, 23, "    ENG SYS MSG:   ", "  RESTART LOCK-OUT ",
          "   > REQ DENIED <  "},
-        {"restart, throttle open", [] { pio_controls.throttle = 1.21f; }, 23, "    ENG SYS MSG:   ",
-         "  RESTART LOCK-OUT ", "   > REQ DENIED <  "},
+        {"restart, throttle open", [] { pio_controls.throttle = 1.21f; }, 23,
+         "    ENG SYS MSG:   ", "  RESTART LOCK-OUT ", "   > REQ DENIED <  "},
         {"restart, still spooling", [] { os_work.spool = 0.51f; }, 23, "    ENG SYS MSG:   ", "  RESTART LOCK-OUT ",
          "   > REQ DENIED <  "},
         {"ECM, no pod", [] { os_work.ecm_pod_fitted = 0; }, 30, "    ECM SYS MSG:   ", "    NO ECM POD     ",
@@ -360,8 +361,8 @@ TEST_F(OwnshipCommand, ViewerOnlyInDeveloperModeAndItsModelWalk) {
 TEST_F(OwnshipCommand, CodesWithoutARowDoNothing) {
     const os_work_block work = os_work;
     const os_public_block pub = os_public;
-    for (uint32_t code : {0u, 13u, 19u, 25u, 29u, 34u, 39u, 47u, 59u, 66u, 75u, 90u, 99u, 103u, 149u, 153u, 161u,
-                          200u, 204u, 212u, 219u, 221u, 0xFFFFFFFFu}) {
+    for (uint32_t code : {0u,  13u,  19u,  25u,  29u,  34u,  39u,  47u,  59u,  66u,  75u,        90u,
+                          99u, 103u, 149u, 153u, 161u, 200u, 204u, 212u, 219u, 221u, 0xFFFFFFFFu}) {
         EXPECT_TRUE(command(code).empty()) << code;
     }
     EXPECT_EQ(std::memcmp(&work, &os_work, sizeof work), 0);

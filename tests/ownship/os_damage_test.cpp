@@ -1,5 +1,7 @@
 // Hits, collisions and aircraft entering play, and the system failures with
 // their flags and effects.
+#include "ownship/os_damage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "ownship/os_command.h"
-#include "ownship/os_damage.h"
 #include "ownship/os_hud.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
@@ -121,11 +122,8 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
         uint8_t shooter_state, destroy;
         int32_t kind;  // -1: no message
     } cases[] = {
-        {"credited missile", 0, 5, 1, 0, 3},
-        {"gun bullet", 1, 5, 1, 0, -1},
-        {"not credited", 0, 6, 1, 0, -1},
-        {"shooter out of play", 2, 5, 0, 0, 17},
-        {"destroying hit", 0, 5, 1, 1, 16},
+        {"credited missile", 0, 5, 1, 0, 3},     {"gun bullet", 1, 5, 1, 0, -1},     {"not credited", 0, 6, 1, 0, -1},
+        {"shooter out of play", 2, 5, 0, 0, 17}, {"destroying hit", 0, 5, 1, 1, 16},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -271,9 +269,8 @@ TEST_F(OwnshipDamage, AnAircraftEnteringPlayMustBeInterrogatedAgain) {
 struct OwnshipFailures : OwnshipDamage {};
 
 TEST_F(OwnshipFailures, FailureTimesBecomeThePageFlags) {
-    const int page_of_record[os_system_count] = {SYS_SPB, SYS_AP,  SYS_ECM, SYS_ENG, SYS_EXP,
-                                                 SYS_FUL, SYS_LGR, SYS_GUN, SYS_FCS, SYS_IFF,
-                                                 SYS_ILS, SYS_OXG, SYS_RDR, SYS_RWR, SYS_WPN};
+    const int page_of_record[os_system_count] = {SYS_SPB, SYS_AP,  SYS_ECM, SYS_ENG, SYS_EXP, SYS_FUL, SYS_LGR, SYS_GUN,
+                                                 SYS_FCS, SYS_IFF, SYS_ILS, SYS_OXG, SYS_RDR, SYS_RWR, SYS_WPN};
     for (int record = 0; record < os_system_count; ++record) {
         SetUp();
         os_work.failures[record].failure_time = 100.0f;

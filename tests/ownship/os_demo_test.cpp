@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "sim/os_state.h"
 #include "platform/files.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/ownship/os_test_support.h"
 

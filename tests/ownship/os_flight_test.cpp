@@ -5,18 +5,18 @@
 #include <cstring>
 #include <vector>
 
-#include "ownship/os_fm.h"
-#include "sim/os_state.h"
-#include "sim/bkp.h"
 #include "forces/forces.h"
+#include "ownship/os_fm.h"
 #include "ownship/ownship.h"
+#include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
 
 class OwnshipFlight : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { world_reset(); }
     // Loads a mission with the given ownship file.
     void start(const own_file_fields& fields) {
@@ -92,7 +92,7 @@ TEST_F(OwnshipFlight, DragTerms) {
     const struct {
         float mach, throttle, extra;
     } cases[] = {
-        {0.5f, 3.0f, 0.0f},   {0.8f, 3.0f, 0.0f},      {0.9f, 3.0f, 0.02375f}, {1.0f, 3.0f, 0.0475f},
+        {0.5f, 3.0f, 0.0f},      {0.8f, 3.0f, 0.0f},   {0.9f, 3.0f, 0.02375f},  {1.0f, 3.0f, 0.0475f},
         {2.0f, 3.0f, 0.054625f}, {0.5f, 1.0f, 0.075f}, {0.5f, 1.5f, 0.009375f}, {0.5f, 2.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -156,9 +156,7 @@ TEST_F(OwnshipFlight, EngineSpoolsDownThroughItsSegments) {
     world_set_controls(0.0f, 0.0f, 0.0f, 3.0f);
     fly(10.0f);
     os_work.engine_state = 3;  // seized
-    const struct {
-        float from, rate;
-    } cases[] = {{3.0f, -1.0f}, {1.5f, -0.6f}, {0.5f, -0.2f}};
+    const struct { float from, rate; } cases[] = {{3.0f, -1.0f}, {1.5f, -0.6f}, {0.5f, -0.2f}};
     for (const auto& c : cases) {
         os_work.spool = c.from;
         os_work.spool_rate_prev = c.rate;
@@ -228,7 +226,7 @@ struct approach {
 };
 
 class OwnshipLanding : public OwnshipFlight {
-protected:
+  protected:
     void fly_approach(approach a) {
         world_add_runway(0.0, -500.0, 90.0f, 12000.0f, 150.0f);
         own_file_fields s;
@@ -273,11 +271,9 @@ TEST_F(OwnshipLanding, CrashesOutsideTheLimitsByDifficulty) {
         uint8_t difficulty;
         bool crash;
     } cases[] = {
-        {{470.0f, -3.0f}, 2, true},   // faster than 425 ft/s
-        {{470.0f, -3.0f}, 1, false},
-        {{280.0f, -8.0f}, 2, true},   // sinking faster than 30 ft/s
-        {{280.0f, -8.0f}, 1, false},
-        {{280.0f, -8.0f}, 0, false},
+        {{470.0f, -3.0f}, 2, true},                               // faster than 425 ft/s
+        {{470.0f, -3.0f}, 1, false}, {{280.0f, -8.0f}, 2, true},  // sinking faster than 30 ft/s
+        {{280.0f, -8.0f}, 1, false}, {{280.0f, -8.0f}, 0, false},
     };
     for (const auto& c : cases) {
         world_reset();
@@ -407,14 +403,10 @@ TEST_F(OwnshipFlight, GEffectsBuildAndRecover) {
         const char* what;
         float start, g, seconds, want;
     } cases[] = {
-        {"9 g for 1 s", 0.0f, 9.0f, 1.0f, 5.0f},
-        {"9 g for 14 s", 0.0f, 9.0f, 14.0f, 70.0f},
-        {"6 g holds", 40.0f, 6.0f, 2.0f, 40.0f},
-        {"1 g recovers", 50.0f, 1.0f, 1.0f, 43.0f},
-        {"1 g recovers to 0", 3.0f, 1.0f, 1.0f, 0.0f},
-        {"-3.5 g", 0.0f, -3.5f, 1.0f, -15.0f},
-        {"-1.8 g holds", -20.0f, -1.8f, 1.0f, -20.0f},
-        {"-1 g recovers", -20.0f, -1.0f, 1.0f, -13.0f},
+        {"9 g for 1 s", 0.0f, 9.0f, 1.0f, 5.0f},       {"9 g for 14 s", 0.0f, 9.0f, 14.0f, 70.0f},
+        {"6 g holds", 40.0f, 6.0f, 2.0f, 40.0f},       {"1 g recovers", 50.0f, 1.0f, 1.0f, 43.0f},
+        {"1 g recovers to 0", 3.0f, 1.0f, 1.0f, 0.0f}, {"-3.5 g", 0.0f, -3.5f, 1.0f, -15.0f},
+        {"-1.8 g holds", -20.0f, -1.8f, 1.0f, -20.0f}, {"-1 g recovers", -20.0f, -1.0f, 1.0f, -13.0f},
         {"cap", 128.0f, 9.0f, 2.0f, 130.0f},
     };
     for (const auto& c : cases) {
@@ -693,10 +685,8 @@ TEST_F(OwnshipFlight, NoNaNFromEdgeInputs) {
         uint8_t airborne;
     };
     const scenario cases[] = {
-        {"stopped in the air", 30000.0f, 0.0f, false, 1},
-        {"very high", 500000.0f, 300.0f, false, 1},
-        {"below sea level", -200.0f, 400.0f, false, 1},
-        {"zero geometry on the ground", 0.0f, 0.0f, true, 0},
+        {"stopped in the air", 30000.0f, 0.0f, false, 1},       {"very high", 500000.0f, 300.0f, false, 1},
+        {"below sea level", -200.0f, 400.0f, false, 1},         {"zero geometry on the ground", 0.0f, 0.0f, true, 0},
         {"zero geometry low and fast", 50.0f, 600.0f, true, 1},
     };
     const float sticks[][4] = {{1, 1, 1, 3}, {-1, -1, -1, 0}, {1, -1, 0.5f, 1}, {0, 0, 0, 2}};
@@ -716,12 +706,23 @@ TEST_F(OwnshipFlight, NoNaNFromEdgeInputs) {
             fly(3.0f);
         }
         const os_work_block& w = os_work;
-        const float values[] = {w.alpha, w.beta, w.roll_rate, w.true_airspeed, w.altitude, w.pos_down,
-                                w.path_angle, w.path_bank, w.track_deg, w.heading_deg, w.pitch_deg, w.roll_deg,
-                                w.load_factor, w.thrust, w.drag_coef, w.drag_ratio, w.keas, w.mach, w.trim_alpha,
-                                w.alpha_cmd, w.lift_turn_rate, w.lift_turn_rate_per_alpha, w.sp_freq, w.g_stress,
-                                w.path_quat[0], w.path_quat[1], w.path_quat[2], w.path_quat[3], w.body_matrix[0],
-                                w.body_matrix[8], w.terrain_pitch, w.terrain_roll, w.yaw_rate, w.lateral_g};
+        const float values[] = {w.alpha,          w.beta,
+                                w.roll_rate,      w.true_airspeed,
+                                w.altitude,       w.pos_down,
+                                w.path_angle,     w.path_bank,
+                                w.track_deg,      w.heading_deg,
+                                w.pitch_deg,      w.roll_deg,
+                                w.load_factor,    w.thrust,
+                                w.drag_coef,      w.drag_ratio,
+                                w.keas,           w.mach,
+                                w.trim_alpha,     w.alpha_cmd,
+                                w.lift_turn_rate, w.lift_turn_rate_per_alpha,
+                                w.sp_freq,        w.g_stress,
+                                w.path_quat[0],   w.path_quat[1],
+                                w.path_quat[2],   w.path_quat[3],
+                                w.body_matrix[0], w.body_matrix[8],
+                                w.terrain_pitch,  w.terrain_roll,
+                                w.yaw_rate,       w.lateral_g};
         for (float v : values) EXPECT_TRUE(std::isfinite(v)) << c.what;
         EXPECT_TRUE(std::isfinite(w.pos_north)) << c.what;
         EXPECT_TRUE(std::isfinite(entity_table.entity_position[0].down)) << c.what;

@@ -1,5 +1,7 @@
 // The HUD symbol sets of every master mode, the flight-data values, projection
 // and clipping, and the weapon and approach solutions for small fixture states.
+#include "ownship/os_hud.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "ownship/os_fc.h"
-#include "ownship/os_hud.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
@@ -66,26 +67,48 @@ std::map<std::string, uint8_t*> set_fields() {
     hud_symbol_rec& h = os_public.hud;
     os_work_block& w = os_work;
     return {
-        {"req_velocity_vector", &w.req_velocity_vector}, {"req_ils", &w.req_ils},
-        {"req_command_speed", &w.req_command_speed}, {"req_steer_heading", &w.req_steer_heading},
-        {"req_break_cue", &w.req_break_cue}, {"req_warning_cue", &w.req_warning_cue},
-        {"req_compression_cue", &w.req_compression_cue}, {"req_target_range", &w.req_target_range},
-        {"req_closure", &w.req_closure}, {"req_time_to_go", &w.req_time_to_go},
-        {"req_steerpoint_data", &w.req_steerpoint_data}, {"req_designator", &w.req_designator},
-        {"req_launch_zone", &w.req_launch_zone}, {"req_no_escape_zone", &w.req_no_escape_zone},
-        {"req_landing_cue", &w.req_landing_cue}, {"req_aspect", &w.req_aspect},
-        {"req_in_range_cue", &w.req_in_range_cue}, {"req_emitter_cue", &w.req_emitter_cue},
-        {"speed_on", &h.speed_on}, {"speed_box_on", &h.speed_box_on}, {"speed_calibrated", &h.speed_calibrated},
-        {"altitude_on", &h.altitude_on}, {"altitude_box_on", &h.altitude_box_on},
-        {"radar_altitude_on", &h.radar_altitude_on}, {"terrain_elevation_on", &h.terrain_elevation_on},
-        {"vertical_speed_on", &h.vertical_speed_on}, {"heading_tape_on", &h.heading_tape_on},
-        {"bank_scale_on", &h.bank_scale_on}, {"gun_cross_on", &h.gun_cross_on},
-        {"weapon_label_on", &h.weapon_label_on}, {"mach_on", &h.mach_on}, {"load_factor_on", &h.load_factor_on},
-        {"mode_name_on", &h.mode_name_on}, {"dogfight_label_on", &h.dogfight_label_on},
-        {"srm_reticle_on", &h.srm_reticle_on}, {"mrm_circle_on", &h.mrm_circle_on},
-        {"srm_seeker_on", &h.srm_seeker_on}, {"gun_funnel_on", &h.gun_funnel_on},
-        {"gun_no_target", &h.gun_no_target}, {"ccip_pipper_on", &h.ccip_pipper_on},
-        {"ccip_release_cue_on", &h.ccip_release_cue_on}, {"eo_seeker_on", &h.eo_seeker_on},
+        {"req_velocity_vector", &w.req_velocity_vector},
+        {"req_ils", &w.req_ils},
+        {"req_command_speed", &w.req_command_speed},
+        {"req_steer_heading", &w.req_steer_heading},
+        {"req_break_cue", &w.req_break_cue},
+        {"req_warning_cue", &w.req_warning_cue},
+        {"req_compression_cue", &w.req_compression_cue},
+        {"req_target_range", &w.req_target_range},
+        {"req_closure", &w.req_closure},
+        {"req_time_to_go", &w.req_time_to_go},
+        {"req_steerpoint_data", &w.req_steerpoint_data},
+        {"req_designator", &w.req_designator},
+        {"req_launch_zone", &w.req_launch_zone},
+        {"req_no_escape_zone", &w.req_no_escape_zone},
+        {"req_landing_cue", &w.req_landing_cue},
+        {"req_aspect", &w.req_aspect},
+        {"req_in_range_cue", &w.req_in_range_cue},
+        {"req_emitter_cue", &w.req_emitter_cue},
+        {"speed_on", &h.speed_on},
+        {"speed_box_on", &h.speed_box_on},
+        {"speed_calibrated", &h.speed_calibrated},
+        {"altitude_on", &h.altitude_on},
+        {"altitude_box_on", &h.altitude_box_on},
+        {"radar_altitude_on", &h.radar_altitude_on},
+        {"terrain_elevation_on", &h.terrain_elevation_on},
+        {"vertical_speed_on", &h.vertical_speed_on},
+        {"heading_tape_on", &h.heading_tape_on},
+        {"bank_scale_on", &h.bank_scale_on},
+        {"gun_cross_on", &h.gun_cross_on},
+        {"weapon_label_on", &h.weapon_label_on},
+        {"mach_on", &h.mach_on},
+        {"load_factor_on", &h.load_factor_on},
+        {"mode_name_on", &h.mode_name_on},
+        {"dogfight_label_on", &h.dogfight_label_on},
+        {"srm_reticle_on", &h.srm_reticle_on},
+        {"mrm_circle_on", &h.mrm_circle_on},
+        {"srm_seeker_on", &h.srm_seeker_on},
+        {"gun_funnel_on", &h.gun_funnel_on},
+        {"gun_no_target", &h.gun_no_target},
+        {"ccip_pipper_on", &h.ccip_pipper_on},
+        {"ccip_release_cue_on", &h.ccip_release_cue_on},
+        {"eo_seeker_on", &h.eo_seeker_on},
     };
 }
 
@@ -104,15 +127,19 @@ std::set<std::string> words(const std::string& text) {
 
 TEST_F(OwnshipHud, EachModeShowsItsFullOrDeclutteredSymbolSet) {
     const std::string always = "req_warning_cue req_compression_cue req_landing_cue mode_name_on dogfight_label_on ";
-    const std::string air = "req_velocity_vector req_command_speed req_break_cue req_target_range req_closure "
-                            "req_designator req_launch_zone req_no_escape_zone req_aspect speed_on speed_calibrated "
-                            "altitude_on load_factor_on srm_seeker_on ";
-    const std::string air_full = "req_steer_heading req_steerpoint_data radar_altitude_on terrain_elevation_on "
-                                 "heading_tape_on gun_cross_on weapon_label_on mach_on";
-    const std::string ground = "req_velocity_vector req_break_cue req_target_range req_time_to_go req_designator "
-                               "speed_on speed_calibrated altitude_on radar_altitude_on load_factor_on ";
-    const std::string ground_full = "req_steer_heading req_steerpoint_data terrain_elevation_on heading_tape_on "
-                                    "gun_cross_on weapon_label_on mach_on";
+    const std::string air =
+        "req_velocity_vector req_command_speed req_break_cue req_target_range req_closure "
+        "req_designator req_launch_zone req_no_escape_zone req_aspect speed_on speed_calibrated "
+        "altitude_on load_factor_on srm_seeker_on ";
+    const std::string air_full =
+        "req_steer_heading req_steerpoint_data radar_altitude_on terrain_elevation_on "
+        "heading_tape_on gun_cross_on weapon_label_on mach_on";
+    const std::string ground =
+        "req_velocity_vector req_break_cue req_target_range req_time_to_go req_designator "
+        "speed_on speed_calibrated altitude_on radar_altitude_on load_factor_on ";
+    const std::string ground_full =
+        "req_steer_heading req_steerpoint_data terrain_elevation_on heading_tape_on "
+        "gun_cross_on weapon_label_on mach_on";
     const struct {
         uint8_t mode;
         std::string both, full_only;
@@ -127,8 +154,8 @@ TEST_F(OwnshipHud, EachModeShowsItsFullOrDeclutteredSymbolSet) {
         {ILS,
          always + "req_velocity_vector req_ils req_command_speed req_steerpoint_data speed_on altitude_on "
                   "radar_altitude_on vertical_speed_on",
-         "req_steer_heading req_time_to_go terrain_elevation_on heading_tape_on gun_cross_on mach_on load_factor_on",
-         0, 4, 0},
+         "req_steer_heading req_time_to_go terrain_elevation_on heading_tape_on gun_cross_on mach_on load_factor_on", 0,
+         4, 0},
         {SRM, always + air + "req_in_range_cue srm_reticle_on", air_full, 1, 1, 0},
         {MRM, always + air + "mrm_circle_on", air_full, 1, 2, 0},
         {EEGS,
@@ -147,7 +174,8 @@ TEST_F(OwnshipHud, EachModeShowsItsFullOrDeclutteredSymbolSet) {
             const std::set<std::string> both = words(s.both), full = words(s.full_only);
             for (const auto& [name, field] : set_fields()) {
                 const bool on = both.count(name) || (declutter == 0 && full.count(name));
-                EXPECT_EQ(*field, on ? 1 : 0) << "mode " << int(s.mode) << " declutter " << int(declutter) << " " << name;
+                EXPECT_EQ(*field, on ? 1 : 0)
+                    << "mode " << int(s.mode) << " declutter " << int(declutter) << " " << name;
             }
             EXPECT_EQ(+(os_work.designator_base), s.designator_base) << int(s.mode);
             EXPECT_EQ(+(os_public.hud.heading_tape_place), declutter ? s.tape_place_decl : s.tape_place_full)
@@ -254,8 +282,8 @@ TEST_F(OwnshipHud, WarningCueByModeAndHeight) {
         float height;
         uint8_t gear, engine, fcs, on;
     } cases[] = {
-        {NAV, 99.0f, 0, 0, 0, 1}, {NAV, 101.0f, 0, 0, 0, 0}, {ILS, 1400.0f, 0, 0, 0, 1}, {ILS, 1400.0f, 1, 0, 0, 0},
-        {NAV, 5000.0f, 1, 2, 0, 1}, {SRM, 5000.0f, 1, 0, 1, 1},
+        {NAV, 99.0f, 0, 0, 0, 1},   {NAV, 101.0f, 0, 0, 0, 0},  {ILS, 1400.0f, 0, 0, 0, 1},
+        {ILS, 1400.0f, 1, 0, 0, 0}, {NAV, 5000.0f, 1, 2, 0, 1}, {SRM, 5000.0f, 1, 0, 1, 1},
     };
     for (const auto& c : cases) {
         os_public.panel.gear_down = c.gear;

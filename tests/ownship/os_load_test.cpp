@@ -10,16 +10,16 @@
 
 #include "forces/forces.h"
 #include "ownship/ownship.h"
+#include "shell/error.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
-#include "shell/error.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
 
 class OwnshipLoad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { world_reset(); }
     void load(const own_file_fields& fields) {
         write_mission(drive, fields.bytes());
@@ -186,9 +186,8 @@ TEST_F(OwnshipLoad, CustomLoadoutReplacesTheFileStations) {
         uint8_t want_kind;
         int32_t want_count;
     } table[9] = {
-        {GBU_10, 1, GBU_10, 1}, {MK_82, 0, NONE, 0},  {NONE, 5, NONE, 0},   {ECM_POD, 1, ECM_POD, 1},
-        {FUEL, 1, FUEL, 1},     {200, 1, NONE, 0},    {AIM_9, 2, AIM_9, 2}, {NONE, 0, NONE, 0},
-        {MK_84, 1, MK_84, 1},
+        {GBU_10, 1, GBU_10, 1}, {MK_82, 0, NONE, 0},  {NONE, 5, NONE, 0}, {ECM_POD, 1, ECM_POD, 1}, {FUEL, 1, FUEL, 1},
+        {200, 1, NONE, 0},      {AIM_9, 2, AIM_9, 2}, {NONE, 0, NONE, 0}, {MK_84, 1, MK_84, 1},
     };
     for (int i = 0; i < 9; ++i) game_state.stations[i] = station_entry{table[i].kind, {}, table[i].count};
     load(own_file_fields{});
@@ -234,22 +233,83 @@ TEST_F(OwnshipLoad, BrokenFilesAreFatalWithTheFileName) {
     } cases[] = {
         {"short file", whole.substr(0, whole.size() - 3)},
         {"empty file", ""},
-        {"model number", [] { own_file_fields s; s.model = 500; return s.bytes(); }()},
-        {"negative model", [] { own_file_fields s; s.model = -1; return s.bytes(); }()},
-        {"store kind", [] { own_file_fields s; s.kinds[2] = 14; s.counts[2] = 1; return s.bytes(); }()},
-        {"waypoint count", [] { own_file_fields s; s.waypoint_count_override = 11; return s.bytes(); }(),
+        {"model number",
+         [] {
+             own_file_fields s;
+             s.model = 500;
+             return s.bytes();
+         }()},
+        {"negative model",
+         [] {
+             own_file_fields s;
+             s.model = -1;
+             return s.bytes();
+         }()},
+        {"store kind",
+         [] {
+             own_file_fields s;
+             s.kinds[2] = 14;
+             s.counts[2] = 1;
+             return s.bytes();
+         }()},
+        {"waypoint count",
+         [] {
+             own_file_fields s;
+             s.waypoint_count_override = 11;
+             return s.bytes();
+         }(),
          " (11 waypoints, at most 10)"},
-        {"priority count", [] { own_file_fields s; s.priority.assign(11, 1); return s.bytes(); }(),
+        {"priority count",
+         [] {
+             own_file_fields s;
+             s.priority.assign(11, 1);
+             return s.bytes();
+         }(),
          " (11 priority targets, at most 10)"},
-        {"protected slot", [] { own_file_fields s; s.protect = {171}; return s.bytes(); }()},
-        {"speed not a number", [] { own_file_fields s; s.speed = std::nanf(""); return s.bytes(); }()},
+        {"protected slot",
+         [] {
+             own_file_fields s;
+             s.protect = {171};
+             return s.bytes();
+         }()},
+        {"speed not a number",
+         [] {
+             own_file_fields s;
+             s.speed = std::nanf("");
+             return s.bytes();
+         }()},
         // Finite but beyond any flight: found by fuzzing, they overflowed the
         // panel's whole-number conversions.
-        {"fuel 1e37 lb", [] { own_file_fields s; s.fuel = 1.06e37f; return s.bytes(); }()},
-        {"height 3.7e19 ft", [] { own_file_fields s; s.height = 3.7e19f; return s.bytes(); }()},
-        {"speed 2.3e18 ft/s", [] { own_file_fields s; s.speed = 2.3e18f; return s.bytes(); }()},
-        {"negative fuel", [] { own_file_fields s; s.fuel = -5.0f; return s.bytes(); }()},
-        {"north far away", [] { own_file_fields s; s.north = 1e30; return s.bytes(); }()},
+        {"fuel 1e37 lb",
+         [] {
+             own_file_fields s;
+             s.fuel = 1.06e37f;
+             return s.bytes();
+         }()},
+        {"height 3.7e19 ft",
+         [] {
+             own_file_fields s;
+             s.height = 3.7e19f;
+             return s.bytes();
+         }()},
+        {"speed 2.3e18 ft/s",
+         [] {
+             own_file_fields s;
+             s.speed = 2.3e18f;
+             return s.bytes();
+         }()},
+        {"negative fuel",
+         [] {
+             own_file_fields s;
+             s.fuel = -5.0f;
+             return s.bytes();
+         }()},
+        {"north far away",
+         [] {
+             own_file_fields s;
+             s.north = 1e30;
+             return s.bytes();
+         }()},
     };
     for (const auto& c : cases) {
         world_reset();
@@ -277,7 +337,7 @@ TEST_F(OwnshipLoad, MissingFilesAreFatal) {
 // ---------------------------------------------------------------- save section
 
 class OwnshipSave : public OwnshipLoad {
-protected:
+  protected:
     std::string saved() { return drive.read("s.sav"); }
 };
 
@@ -381,8 +441,7 @@ std::string fuzz_fixture(const std::string& name) {
 TEST(OwnshipFuzzFindings, AbsurdValuesAreRefusedOrFlown) {
     temp_drive drive;
     trap_exit trap;
-    for (const char* name : {"ownship/ub-os_load-47.min", "ownship/ub-os_load-48.min",
-                             "ownship/ub-os_load-49.min"}) {
+    for (const char* name : {"ownship/ub-os_load-47.min", "ownship/ub-os_load-48.min", "ownship/ub-os_load-49.min"}) {
         world_reset();
         const std::string bytes = fuzz_fixture(name);
         ASSERT_FALSE(bytes.empty()) << name;

@@ -1,5 +1,7 @@
 // Navigation: the current weapon, steering to waypoints and the ILS runway, the
 // data-link picture, the contact window, and the navigation and page commands.
+#include "ownship/os_nav.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "ownship/os_command.h"
-#include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"
@@ -157,8 +158,7 @@ TEST_F(OwnshipNav, EnduranceRangeAndEtaLimits) {
 
 TEST_F(OwnshipNav, LatitudeMinutesAreNeverNegative) {
     int32_t lat_deg, lat_min, lon_deg, lon_min;
-    position_to_latlon(-0.51 / 57.2958 * 20988000.0, -10.26 / 57.2958 * 20988000.0, lat_deg, lat_min, lon_deg,
-                       lon_min);
+    position_to_latlon(-0.51 / 57.2958 * 20988000.0, -10.26 / 57.2958 * 20988000.0, lat_deg, lat_min, lon_deg, lon_min);
     EXPECT_EQ(lat_deg, 0);
     EXPECT_EQ(lat_min, 30);
     EXPECT_EQ(lon_deg, -10);
@@ -237,15 +237,15 @@ TEST_F(OwnshipNav, IlsModeWithoutARunwayNeverIndexesTheTable) {
 
 TEST_F(OwnshipNav, DatalinkPicture) {
     jtids_display_rec& j = os_public.jtids;
-    j.datalink_range = 5;  // half-side 30380.5 ft
+    j.datalink_range = 5;   // half-side 30380.5 ft
     set_level_body(90.0f);  // heading east
     set_ownship(1000.0, 2000.0, -5000.0f);
-    add_aircraft(3, 2, 1000.0, 2000.0 + 30380.5, -5000.0f, 0.0f, 500.0f);           // dead ahead on the edge
-    add_aircraft(4, 1, 1000.0 - 15190.25, 2000.0, -5000.0f, -500.0f, 0.0f);        // right, going away right
-    add_aircraft(5, 2, 1000.0, 2000.0 + 30381.0, -5000.0f);                         // just outside
-    add_aircraft(6, 2, 1000.0, 2000.0 + 100.0, -5000.0f, 0.0f, 0.0f, false);        // radar off
+    add_aircraft(3, 2, 1000.0, 2000.0 + 30380.5, -5000.0f, 0.0f, 500.0f);     // dead ahead on the edge
+    add_aircraft(4, 1, 1000.0 - 15190.25, 2000.0, -5000.0f, -500.0f, 0.0f);   // right, going away right
+    add_aircraft(5, 2, 1000.0, 2000.0 + 30381.0, -5000.0f);                   // just outside
+    add_aircraft(6, 2, 1000.0, 2000.0 + 100.0, -5000.0f, 0.0f, 0.0f, false);  // radar off
     add_aircraft(7, 2, 1000.0, 2000.0 - 100.0, -5000.0f);
-    entity_table.entity_state[7] = 0;                                                // out of play
+    entity_table.entity_state[7] = 0;  // out of play
     os_work.iff_side_known[4] = 1;
     os_public.steer.steer_valid = 1;
     os_public.steer.waypoint_index = 0;
@@ -486,7 +486,7 @@ TEST_F(OwnshipNav, MfdPageSteps) {
     };
     const row rows[] = {
         {60, 0, 1, 2}, {60, 0, 3, 1}, {60, 5, 6, 0}, {60, 6, 0, 0}, {60, 4, 3, 5}, {60, 100, 1, 100}, {60, 101, 1, 101},
-        {61, 0, 3, 6}, {61, 0, 6, 5}, {61, 1, 0, 0}, {61, 1, 3, 0}, {61, 3, 2, 1}, {61, 6, 2, 5}, {61, 100, 1, 100},
+        {61, 0, 3, 6}, {61, 0, 6, 5}, {61, 1, 0, 0}, {61, 1, 3, 0}, {61, 3, 2, 1}, {61, 6, 2, 5},     {61, 100, 1, 100},
     };
     for (const row& r : rows) {
         // The left MFD with 60 and 61, the right one with 62 and 63.
@@ -513,7 +513,7 @@ TEST_F(OwnshipNav, DatalinkRangeSteps) {
         uint8_t up, down;
     };
     const row rows[] = {
-        {64, 80, 0.25f, 0, 1}, {64, 5, 0.99f, 1, 0}, {64, 10, 0.495f, 1, 1}, {65, 5, 0.99f, 1, 0},
+        {64, 80, 0.25f, 0, 1},     {64, 5, 0.99f, 1, 0},     {64, 10, 0.495f, 1, 1},  {65, 5, 0.99f, 1, 0},
         {65, 80, 0.061875f, 0, 1}, {65, 40, 0.12375f, 1, 1}, {65, 20, 0.2475f, 1, 1},
     };
     for (const row& r : rows) {
@@ -629,9 +629,9 @@ TEST_F(OwnshipNav, RunwayBearingsOnTheCompassPointsReadExactly) {
         const char* heading;
     };
     const row rows[] = {
-        {1000.0, 0.0, "H 000"},    {1000.0, 1000.0, "H 045"},   {0.0, 1000.0, "H 090"},
-        {-1000.0, 0.0, "H 180"},   {-1000.0, -1000.0, "H 225"}, {0.0, -1000.0, "H 270"},
-        {1000.0, -1000.0, "H 315"}, {0.0, -60761.0, "H 270"},   {-60761.0, -60761.0, "H 225"},
+        {1000.0, 0.0, "H 000"},     {1000.0, 1000.0, "H 045"},   {0.0, 1000.0, "H 090"},
+        {-1000.0, 0.0, "H 180"},    {-1000.0, -1000.0, "H 225"}, {0.0, -1000.0, "H 270"},
+        {1000.0, -1000.0, "H 315"}, {0.0, -60761.0, "H 270"},    {-60761.0, -60761.0, "H 225"},
     };
     const double north = 500000.0, east = 600000.0;
     add_airbase("BASE", 1, {{"09", north, east, 0.0f, 1}});

@@ -1,5 +1,7 @@
 // The cockpit's numbers: panel figures and lamps, the voice-warning sequencer,
 // the data-entry pages and their timer, symbol rescaling and the ejection outcome.
+#include "ownship/os_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "ownship/os_command.h"
-#include "ownship/os_panel.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"
 
@@ -29,8 +30,8 @@ TEST_F(OwnshipPanel, EngineAndFuelReadouts) {
         float spool;
         int32_t stage;
     };
-    const row rows[] = {{0.0f, 0}, {2.04f, 0}, {2.05f, 1}, {2.24f, 1}, {2.25f, 2}, {2.45f, 3},
-                        {2.65f, 4}, {2.84f, 4}, {2.85f, 5}, {3.0f, 5}};
+    const row rows[] = {{0.0f, 0},  {2.04f, 0}, {2.05f, 1}, {2.24f, 1}, {2.25f, 2},
+                        {2.45f, 3}, {2.65f, 4}, {2.84f, 4}, {2.85f, 5}, {3.0f, 5}};
     for (const auto& r : rows) {
         os_work.spool = r.spool;
         os_display_values();
@@ -53,9 +54,9 @@ TEST_F(OwnshipPanel, IndicatedAirspeedFollowsTheAltitudeBands) {
         int32_t knots;
     };
     const row rows[] = {
-        {1.0f, 0.0f, 654},      {1.0f, 10000.0f, 568},  {1.0f, 9999.0f, 568},   {1.0f, 20000.0f, 472},
-        {1.0f, 30000.0f, 395},  {1.0f, 40000.0f, 318},  {1.0f, 50000.0f, 249},  {1.0f, 60000.0f, 199},
-        {0.5f, 0.0f, 327},      {0.0f, 20000.0f, 0},
+        {1.0f, 0.0f, 654},     {1.0f, 10000.0f, 568}, {1.0f, 9999.0f, 568},  {1.0f, 20000.0f, 472},
+        {1.0f, 30000.0f, 395}, {1.0f, 40000.0f, 318}, {1.0f, 50000.0f, 249}, {1.0f, 60000.0f, 199},
+        {0.5f, 0.0f, 327},     {0.0f, 20000.0f, 0},
     };
     for (const row& r : rows) {
         os_work.mach = r.mach;
@@ -73,8 +74,8 @@ TEST_F(OwnshipPanel, WrapDegrees) {
     struct row {
         float a, b, d;
     };
-    const row rows[] = {{10, 350, 20},  {350, 10, -20}, {-10, 10, -20}, {170, -170, -20},
-                        {90, 0, 90},    {0, 180, -180}, {180, 0, 180},  {-90, -100, 10}};
+    const row rows[] = {{10, 350, 20}, {350, 10, -20}, {-10, 10, -20}, {170, -170, -20},
+                        {90, 0, 90},   {0, 180, -180}, {180, 0, 180},  {-90, -100, 10}};
     for (const row& r : rows) EXPECT_FLOAT_EQ(os_wrap_degrees(r.a, r.b), r.d) << r.a << " - " << r.b;
 }
 
@@ -121,11 +122,10 @@ TEST_F(OwnshipPanel, GearAndBrakeLamps) {
         uint8_t lamp;
     };
     const row rows[] = {
-        {1, 3, 0.0f, 1, 0, 1},   // on the wheels: the wheel brakes
-        {1, 3, 0.0f, 0, 1, 0},
-        {1, 0, 0.0f, 1, 0, 0},   // in the air: the speed brake
-        {0, 3, 0.0f, 1, 1, 1},   // gear up: the speed brake
-        {1, 3, 95.0f, 1, 0, 0},  // on its back: the speed brake
+        {1, 3, 0.0f, 1, 0, 1},                          // on the wheels: the wheel brakes
+        {1, 3, 0.0f, 0, 1, 0},  {1, 0, 0.0f, 1, 0, 0},  // in the air: the speed brake
+        {0, 3, 0.0f, 1, 1, 1},                          // gear up: the speed brake
+        {1, 3, 95.0f, 1, 0, 0},                         // on its back: the speed brake
     };
     w.gear_transit_end = -1.0f;
     for (const row& r : rows) {
@@ -252,9 +252,9 @@ TEST_F(OwnshipPanel, FireLampAndABurningEngineThatSpoolsDownGoesOut) {
         float failure_after;
     };
     const row rows[] = {
-        {0, 5000, 0.0f, 0, 0, 50.0f},  {1, 5000, 0.0f, 0, 1, 50.0f},  {2, 5000, 0.0f, 1, 0, -1.0f},
-        {2, 5000, 0.09f, 1, 0, -1.0f}, {2, 5000, 0.1f, 1, 2, 50.0f},  {2, 5000, 1.0f, 1, 2, 50.0f},
-        {2, 1.0f, 0.0f, 0, 2, 50.0f},  {3, 5000, 0.0f, 0, 3, 50.0f},  {4, 5000, 0.0f, 1, 4, 50.0f},
+        {0, 5000, 0.0f, 0, 0, 50.0f},  {1, 5000, 0.0f, 0, 1, 50.0f}, {2, 5000, 0.0f, 1, 0, -1.0f},
+        {2, 5000, 0.09f, 1, 0, -1.0f}, {2, 5000, 0.1f, 1, 2, 50.0f}, {2, 5000, 1.0f, 1, 2, 50.0f},
+        {2, 1.0f, 0.0f, 0, 2, 50.0f},  {3, 5000, 0.0f, 0, 3, 50.0f}, {4, 5000, 0.0f, 1, 4, 50.0f},
         {4, 1.0f, 0.0f, 0, 4, 50.0f},
     };
     for (const row& r : rows) {
@@ -594,11 +594,9 @@ TEST_F(OwnshipDed, RangeBearingTimeLine) {
         const char* line3;
     };
     const row rows[] = {
-        {0.0f, 0.0f, 5998.0f, "R 000 H 000 T 99:58"},
-        {0.0f, 0.0f, 5999.0f, "R 000 H 000 T --:--"},
-        {0.0f, 359.9f, 7200.0f, "R 000 H 359 T --:--"},
-        {999.5f, 10.0f, 59.9f, "R 999 H 010 T 00:59"},
-        {1000.0f, 10.0f, 60.0f, "R 999 H 010 T 01:00"},   // a range the field cannot show is held
+        {0.0f, 0.0f, 5998.0f, "R 000 H 000 T 99:58"},     {0.0f, 0.0f, 5999.0f, "R 000 H 000 T --:--"},
+        {0.0f, 359.9f, 7200.0f, "R 000 H 359 T --:--"},   {999.5f, 10.0f, 59.9f, "R 999 H 010 T 00:59"},
+        {1000.0f, 10.0f, 60.0f, "R 999 H 010 T 01:00"},  // a range the field cannot show is held
         {250000.0f, 10.0f, 1e30f, "R 999 H 010 T --:--"},
     };
     for (const row& r : rows) {
@@ -640,7 +638,8 @@ TEST_F(OwnshipDed, WaypointPage) {
     os_work.true_airspeed = 50.0f;  // slower than 100 ft/s: the time uses 100
     os_page_nav(p.ded_line1, p.ded_line2, p.ded_line3);
     // 28.28 nm on 045, 1718.5 s at 100 ft/s.
-    EXPECT_EQ(ded_lines(), (std::vector<std::string>{" WP 03   TACAN OFF", " 01@00'N  002@01'E", "R 028 H 045 T 28:38"}));
+    EXPECT_EQ(ded_lines(),
+              (std::vector<std::string>{" WP 03   TACAN OFF", " 01@00'N  002@01'E", "R 028 H 045 T 28:38"}));
     os_public.panel.tacan_on = 1;
     os_work.true_airspeed = 1718.5f;
     os_page_nav(p.ded_line1, p.ded_line2, p.ded_line3);
@@ -660,10 +659,9 @@ TEST_F(OwnshipDed, WaypointBearingsOnTheCompassPointsReadExactly) {
         const char* heading;
     };
     const row rows[] = {
-        {1000.0, 0.0, "H 000"},     {1000.0, 1000.0, "H 045"},   {0.0, 1000.0, "H 090"},
-        {-1000.0, 1000.0, "H 135"}, {-1000.0, 0.0, "H 180"},     {-1000.0, -1000.0, "H 225"},
-        {0.0, -1000.0, "H 270"},    {1000.0, -1000.0, "H 315"},  {0.0, -60761.0, "H 270"},
-        {-60761.0, -60761.0, "H 225"},
+        {1000.0, 0.0, "H 000"},   {1000.0, 1000.0, "H 045"},     {0.0, 1000.0, "H 090"},  {-1000.0, 1000.0, "H 135"},
+        {-1000.0, 0.0, "H 180"},  {-1000.0, -1000.0, "H 225"},   {0.0, -1000.0, "H 270"}, {1000.0, -1000.0, "H 315"},
+        {0.0, -60761.0, "H 270"}, {-60761.0, -60761.0, "H 225"},
     };
     steerpoint_display_rec& sp = os_public.steer;
     sp.waypoint_count = 1;
@@ -695,10 +693,10 @@ TEST_F(OwnshipDed, IffPage) {
     const row rows[] = {
         {"south, morning", 500000.0, 21600.0f, 0, 5, 1, "IFF ON  POS 2 TIM 2", "M1 --- M3 --- ", "M2 --- M4 ### ",
          "   ID", "   OK", 1},
-        {"north, afternoon", 1300000.0, 50000.0f, 0, 5, 2, "IFF ON  POS 1 TIM 1", "M1 ### M3 --- ",
-         "M2 --- M4 --- ", "  NO ", " RESP", 1},
-        {"north, morning", 1300000.0, 43200.0f, 0, -1, 0, "IFF ON  POS 1 TIM 2", "M1 --- M3 --- ",
-         "M2 ### M4 --- ", "   NO", "  TOI", 2},
+        {"north, afternoon", 1300000.0, 50000.0f, 0, 5, 2, "IFF ON  POS 1 TIM 1", "M1 ### M3 --- ", "M2 --- M4 --- ",
+         "  NO ", " RESP", 1},
+        {"north, morning", 1300000.0, 43200.0f, 0, -1, 0, "IFF ON  POS 1 TIM 2", "M1 --- M3 --- ", "M2 ### M4 --- ",
+         "   NO", "  TOI", 2},
         {"south, afternoon, failed", 1200000.0, 43201.0f, 1, 5, 1, "IFF OFF POS 2 TIM 1", "M1 --- M3 ### ",
          "M2 --- M4 --- ", "  IFF", "  DMG", 2},
     };

@@ -26,17 +26,17 @@ TEST_F(RadarAir, DetectionRangeByAspectTypeAndDifficulty) {
         float factor;
         float aspect_cos;
     } cases[] = {
-        {-500.0f, 0.0f, 2, 2, 3.16f, 1.0f},             // nose-on
-        {500.0f, 0.0f, 2, 2, 3.16f, -1.0f},             // tail-on
-        {0.0f, 500.0f, 2, 2, 5.67f, 0.0f},              // beam
-        {-353.6f, 353.6f, 2, 2, 2.15f, 0.7071f},        // 45 degrees
-        {0.0f, 500.0f, 0, 2, 5.67f * 1.6667f, 0.0f},    // easiest
+        {-500.0f, 0.0f, 2, 2, 3.16f, 1.0f},           // nose-on
+        {500.0f, 0.0f, 2, 2, 3.16f, -1.0f},           // tail-on
+        {0.0f, 500.0f, 2, 2, 5.67f, 0.0f},            // beam
+        {-353.6f, 353.6f, 2, 2, 2.15f, 0.7071f},      // 45 degrees
+        {0.0f, 500.0f, 0, 2, 5.67f * 1.6667f, 0.0f},  // easiest
         {0.0f, 500.0f, 1, 2, 5.67f * 1.3333f, 0.0f},
-        {-500.0f, 0.0f, 2, 0, 3.16f * 0.8f, 1.0f},      // small types
+        {-500.0f, 0.0f, 2, 0, 3.16f * 0.8f, 1.0f},  // small types
         {-500.0f, 0.0f, 2, 1, 3.16f * 0.8f, 1.0f},
-        {-500.0f, 0.0f, 2, 3, 3.16f * 1.4f, 1.0f},      // large type
-        {-500.0f, 0.0f, 2, 4, 3.16f, 1.0f},             // a newer type: the medium return
-        {0.0f, 0.0f, 2, 2, 5.67f, 0.0f},                // standing still: no aspect, the beam
+        {-500.0f, 0.0f, 2, 3, 3.16f * 1.4f, 1.0f},  // large type
+        {-500.0f, 0.0f, 2, 4, 3.16f, 1.0f},         // a newer type: the medium return
+        {0.0f, 0.0f, 2, 2, 5.67f, 0.0f},            // standing still: no aspect, the beam
     };
     for (const auto& c : cases) {
         const float v[3] = {c.vn, c.ve, 0.0f};
@@ -59,10 +59,8 @@ TEST_F(RadarAir, ModeSetUpFollowsTheDifficulty) {
         float shown_width;
         int tens;
     } cases[] = {
-        {RDR_TWS, 0, 60.0f, 6, 0.3f, 1.0f, 6},
-        {RDR_TWS, 1, 25.0f, 3, 0.3f, 25.0f / 60.0f, 2},
-        {RDR_TWS, 2, 25.0f, 3, 2.0f, 25.0f / 60.0f, 2},
-        {RDR_SAM, 0, 25.0f, 3, 3.0f, 25.0f / 60.0f, 2},
+        {RDR_TWS, 0, 60.0f, 6, 0.3f, 1.0f, 6},          {RDR_TWS, 1, 25.0f, 3, 0.3f, 25.0f / 60.0f, 2},
+        {RDR_TWS, 2, 25.0f, 3, 2.0f, 25.0f / 60.0f, 2}, {RDR_SAM, 0, 25.0f, 3, 3.0f, 25.0f / 60.0f, 2},
         {RDR_RWS, 2, 60.0f, 1, 2.5f, 1.0f, 6},  // the loaded width 2, one bar
     };
     for (const auto& c : cases) {
@@ -219,8 +217,8 @@ TEST_F(RadarAir, AspectSectorsRunClockwiseFromTheOwnshipsHeading) {
     const struct {
         float vn, ve;
         int sector;
-    } cases[] = {{0, 500, 0}, {-300, 300, 1}, {-500, 0, 2}, {-300, -300, 3}, {0, -500, 4},
-                 {300, -300, 5}, {500, 0, 6}, {300, 300, 7}, {0, 0, 0}};
+    } cases[] = {{0, 500, 0},    {-300, 300, 1}, {-500, 0, 2},  {-300, -300, 3}, {0, -500, 4},
+                 {300, -300, 5}, {500, 0, 6},    {300, 300, 7}, {0, 0, 0}};
     const int k = fx_aircraft(0.0, 40000.0, 20000.0f, 0.0f, 500.0f);
     for (const auto& c : cases) {
         entity_table.entity_velocity[k + 1][0] = c.vn;

@@ -39,10 +39,10 @@ TEST_F(RadarCursor, PastTheTopOrBottomTheRangeScaleSteps) {
         float cursor_y;
         float track_y;  // a track at 0.4 before
     } cases[] = {
-        {40, 0.3f, 80, 0.75f, 0.2f},   // doubled, tracks halved
-        {80, 0.3f, 80, 1.0f, 0.4f},    // the largest scale stays
-        {10, -0.8f, 5, 0.25f, 0.8f},   // halved, tracks doubled
-        {5, -0.8f, 5, 0.0f, 0.4f},     // the smallest scale stays
+        {40, 0.3f, 80, 0.75f, 0.2f},  // doubled, tracks halved
+        {80, 0.3f, 80, 1.0f, 0.4f},   // the largest scale stays
+        {10, -0.8f, 5, 0.25f, 0.8f},  // halved, tracks doubled
+        {5, -0.8f, 5, 0.0f, 0.4f},    // the smallest scale stays
         {20, -0.8f, 10, 0.25f, 0.8f},
     };
     for (const auto& c : cases) {
@@ -108,7 +108,10 @@ TEST_F(RadarCursor, AMoveTakesTheCursorOffTheTargetExceptInTheGroundTracks) {
         uint8_t mode;
         float dx;
         bool stays;
-    } cases[] = {{RDR_TWS, 0.03f, false}, {RDR_TWS, 0.01f, true}, {RDR_GM, 0.03f, false}, {RDR_FTT, 0.5f, true},
+    } cases[] = {{RDR_TWS, 0.03f, false},
+                 {RDR_TWS, 0.01f, true},
+                 {RDR_GM, 0.03f, false},
+                 {RDR_FTT, 0.5f, true},
                  {RDR_GMTT, 0.5f, true}};
     for (const auto& c : cases) {
         fx_reset();
@@ -227,11 +230,10 @@ TEST_F(LaunchZone, SidewinderToneByInfraredRange) {
         uint8_t type;
         uint8_t tone;
     } cases[] = {
-        {20000.0f, 1, 2, 2},  // 25000 ft reach
-        {26000.0f, 1, 2, 1},
-        {26000.0f, 2, 2, 2},  // afterburner doubles it
-        {20000.0f, 1, 1, 1},  // small type: 15000 ft
-        {20000.0f, 0, 2, 1},  // idle: a quarter
+        {20000.0f, 1, 2, 2},                       // 25000 ft reach
+        {26000.0f, 1, 2, 1}, {26000.0f, 2, 2, 2},  // afterburner doubles it
+        {20000.0f, 1, 1, 1},                       // small type: 15000 ft
+        {20000.0f, 0, 2, 1},                       // idle: a quarter
     };
     for (const auto& c : cases) {
         entity_table.entity_position[1].north = c.north;
@@ -264,11 +266,11 @@ TEST_F(LaunchZone, GuidedBombWindow) {
         double north, east;
         bool inside;
     } cases[] = {
-        {0.0, 0.0, false},                  // straight below: short of the minimum
-        {reach, 0.0, true},                 // on track at the toss range
-        {reach * 0.4, 0.0, false},          // too near
-        {reach * 1.6, 0.0, false},          // too far
-        {reach, reach * 0.3, false},        // too far off the track
+        {0.0, 0.0, false},            // straight below: short of the minimum
+        {reach, 0.0, true},           // on track at the toss range
+        {reach * 0.4, 0.0, false},    // too near
+        {reach * 1.6, 0.0, false},    // too far
+        {reach, reach * 0.3, false},  // too far off the track
         {reach, reach * 0.15, true},
     };
     fx_surface(20, 0.0, 0.0, fx_truck_model);
@@ -347,9 +349,9 @@ TEST_F(RadarGround, RadarHorizonFromLowAltitude) {
 }
 
 TEST_F(RadarGround, DopplerSeparatesMovingAndStandingTargets) {
-    fx_surface(20, 30000.0, 0.0, fx_truck_model, 0.0f, 20.0f);   // crossing: no radial speed
+    fx_surface(20, 30000.0, 0.0, fx_truck_model, 0.0f, 20.0f);      // crossing: no radial speed
     fx_surface(21, 30000.0, 1000.0, fx_truck_model, -20.0f, 0.0f);  // closing
-    fx_surface(22, 20000.0, 0.0, fx_truck_model);                 // standing
+    fx_surface(22, 20000.0, 0.0, fx_truck_model);                   // standing
     fx_radar_mode(RDR_GM, 10);
     scan();
     EXPECT_TRUE(seen(20));
@@ -364,9 +366,9 @@ TEST_F(RadarGround, DopplerSeparatesMovingAndStandingTargets) {
 
 TEST_F(RadarGround, BoxSectorAndBlindness) {
     fx_surface(20, 30000.0, 0.0, fx_truck_model);
-    fx_surface(21, 30000.0, 9000.0, fx_truck_model);   // 16.7 degrees right
-    fx_surface(22, -30000.0, 0.0, fx_truck_model);     // behind
-    fx_surface(23, 70000.0, 0.0, fx_truck_model);      // beyond the 10 nm box
+    fx_surface(21, 30000.0, 9000.0, fx_truck_model);  // 16.7 degrees right
+    fx_surface(22, -30000.0, 0.0, fx_truck_model);    // behind
+    fx_surface(23, 70000.0, 0.0, fx_truck_model);     // beyond the 10 nm box
     fx_radar_mode(RDR_GM, 10);
     scan();
     EXPECT_TRUE(seen(20));
@@ -432,7 +434,8 @@ TEST_F(RadarGround, TracksTargetAndEmitterSymbols) {
 
 TEST_F(RadarGround, TheFortyFirstCandidateReplacesTheFarthestOnlyWhenNearer) {
     // Forty trucks in a fan, then one more: nearer than the farthest, or farther.
-    for (int i = 0; i < 40; ++i) fx_surface(20 + i, 20000.0 + 500.0 * i, (i % 2 ? 1.0 : -1.0) * 100.0 * i, fx_truck_model);
+    for (int i = 0; i < 40; ++i)
+        fx_surface(20 + i, 20000.0 + 500.0 * i, (i % 2 ? 1.0 : -1.0) * 100.0 * i, fx_truck_model);
     fx_radar_mode(RDR_GM, 10);
     float far = 0.0f;
     for (double north : {10000.0, 50000.0}) {
@@ -475,7 +478,10 @@ TEST_F(RadarGround, ModeDisplayFlags) {
     const struct {
         uint8_t mode;
         uint8_t numbers, cursor, zone, range;
-    } cases[] = {{RDR_AGR, 0, 0, 0, 0}, {RDR_GM, 1, 0, 0, 0}, {RDR_FTT, 0, 2, 1, 1}, {RDR_GMTI, 1, 0, 0, 0},
+    } cases[] = {{RDR_AGR, 0, 0, 0, 0},
+                 {RDR_GM, 1, 0, 0, 0},
+                 {RDR_FTT, 0, 2, 1, 1},
+                 {RDR_GMTI, 1, 0, 0, 0},
                  {RDR_GMTT, 0, 2, 1, 1}};
     for (const auto& c : cases) {
         fx_reset();

@@ -1,6 +1,8 @@
 // The radar warning receiver against a fixture of sites and aircraft: the
 // power-up pattern, priority order, rings and sectors, stacking, blink, the
 // announcements, the quiet failure freeze and the limits of its coverage.
+#include "ownship/os_rwr.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "ownship/os_command.h"
-#include "ownship/os_rwr.h"
 #include "sim/os_state.h"
 #include "tests/ownship/radar_fixture.h"
 
@@ -49,8 +50,8 @@ struct Rwr : ::testing::Test {
     int aircraft(int32_t model, float bearing, double dist, uint8_t mode, bool nose_at_us) {
         const double b = bearing * 0.017453292519943295;
         const float n = static_cast<float>(-std::cos(b)), e = static_cast<float>(-std::sin(b));
-        const int k = fx_aircraft(dist * std::cos(b), dist * std::sin(b), 2000.0f, nose_at_us ? 300.0f * n : -300.0f * n,
-                                  nose_at_us ? 300.0f * e : -300.0f * e);
+        const int k = fx_aircraft(dist * std::cos(b), dist * std::sin(b), 2000.0f,
+                                  nose_at_us ? 300.0f * n : -300.0f * n, nose_at_us ? 300.0f * e : -300.0f * e);
         entity_table.entity_model[k + 1] = model;
         ac_radar_on[k] = 1;
         ac_radar_mode[k] = mode;
@@ -75,13 +76,14 @@ struct Rwr : ::testing::Test {
     }
     std::vector<int32_t> order() {
         std::vector<int32_t> out;
-        for (int i = 0; i < os_work.threat_count; ++i) out.push_back(+os_work.threat_list[os_work.threat_order[i]].entity);
+        for (int i = 0; i < os_work.threat_count; ++i)
+            out.push_back(+os_work.threat_list[os_work.threat_order[i]].entity);
         return out;
     }
     void fixture() {
-        site(20, fx_sam_model, 0.0f, 20000.0, 3);     // SAM tracking, near, ahead
-        site(21, model_class8, 90.0f, 50000.0, 4);    // guiding a missile, far, right
-        site(22, model_class7, 185.0f, 60000.0, 1);   // searching, its beam on us, near, behind
+        site(20, fx_sam_model, 0.0f, 20000.0, 3);    // SAM tracking, near, ahead
+        site(21, model_class8, 90.0f, 50000.0, 4);   // guiding a missile, far, right
+        site(22, model_class7, 185.0f, 60000.0, 1);  // searching, its beam on us, near, behind
         se_antenna_azimuth[22] = 5.0f * 0.017453292f;
         se_beam_half_width[22] = 0.1f;
         aircraft(fx_fighter_model, 40.0f, 30000.0, 3, true);  // tracking us, near
@@ -120,10 +122,7 @@ TEST_F(Rwr, ThreeSitesAndTwoAircraft) {
         uint8_t symbol, locked;
     } slots[] = {
         {false, 2, 8, 0},  // guiding: dark at the first blink phase
-        {true, 1, 2, 1},
-        {true, 0, 5, 1},
-        {false, 6, 3, 0},
-        {true, 6, 7, 0},
+        {true, 1, 2, 1},  {true, 0, 5, 1}, {false, 6, 3, 0}, {true, 6, 7, 0},
     };
     for (const auto& s : slots) {
         const rwr_slot& slot = s.near ? d.near_slots[s.sector] : d.far_slots[s.sector];
@@ -248,8 +247,8 @@ TEST_F(Rwr, SearchRadarsMustPointAtUs) {
         uint8_t mode;
         float antenna_deg;
         bool listed;
-    } cases[] = {{1, 180.0f, true}, {1, -177.0f, true}, {1, 90.0f, false}, {3, 90.0f, true}, {4, 0.0f, true},
-                 {0, 180.0f, false}};
+    } cases[] = {{1, 180.0f, true}, {1, -177.0f, true}, {1, 90.0f, false},
+                 {3, 90.0f, true},  {4, 0.0f, true},    {0, 180.0f, false}};
     for (const auto& c : cases) {
         se_emitter_mode[22] = c.mode;
         se_antenna_azimuth[22] = c.antenna_deg * 0.017453292f;

@@ -1,12 +1,13 @@
 // The electro-optical seekers: the store-kind table, gimbal and visibility
 // limits, lock, the in-range cue and target box, the video refresh, and the
 // camera that follows a released weapon, against a fixture missile table.
+#include "ownship/os_seeker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ownship/os_radar.h"
-#include "ownship/os_seeker.h"
 #include "sim/os_state.h"
 #include "tests/ownship/radar_fixture.h"
 
@@ -44,9 +45,9 @@ TEST_F(Seeker, StoreKindTable) {
         uint8_t label, mode;
         int32_t model;
     } cases[] = {
-        {NONE, 0, NAV, 0},     {AIM_9, 1, SRM, 0},    {AIM_120, 2, MRM, 0},  {AGM_65, 3, EO, 204},
-        {AGM_88, 4, ARM, 205}, {GBU_10, 5, EO, 206},  {MK_82, 6, CCIP, 207}, {MK_84, 7, CCIP, 207},
-        {MK_20, 8, CCIP, 207}, {CBU_72, 9, CCIP, 207}, {B_61, 10, CCIP, 207}, {M61A1, 11, STRF, 212},
+        {NONE, 0, NAV, 0},      {AIM_9, 1, SRM, 0},     {AIM_120, 2, MRM, 0},  {AGM_65, 3, EO, 204},
+        {AGM_88, 4, ARM, 205},  {GBU_10, 5, EO, 206},   {MK_82, 6, CCIP, 207}, {MK_84, 7, CCIP, 207},
+        {MK_20, 8, CCIP, 207},  {CBU_72, 9, CCIP, 207}, {B_61, 10, CCIP, 207}, {M61A1, 11, STRF, 212},
         {ECM_POD, 0, NAV, 212},  // above the gun: label 0, model unchanged from the gun before it
     };
     for (const auto& c : cases) {
@@ -102,16 +103,16 @@ TEST_F(Seeker, GimbalLimits) {
         int result;
         float az, el;
     } cases[] = {
-        {AGM_65, 10000.0, 10000.0, -5000.0f, 1, 40.0f, 0.0f},     // 45 right: held at 40, elevation unclamped
+        {AGM_65, 10000.0, 10000.0, -5000.0f, 1, 40.0f, 0.0f},  // 45 right: held at 40, elevation unclamped
         {AGM_65, 10000.0, -10000.0, -5000.0f, 1, -40.0f, 0.0f},
-        {AGM_65, 10000.0, 0.0, 0.0f, 0, 0.0f, -26.565f},          // inside
-        {AGM_65, 1000.0, 0.0, 0.0f, 1, 0.0f, -57.0f},             // too steep: clamped
-        {AGM_65, 1000.0, 0.0, -10000.0f, 1, 0.0f, 23.0f},         // too high: clamped
+        {AGM_65, 10000.0, 0.0, 0.0f, 0, 0.0f, -26.565f},   // inside
+        {AGM_65, 1000.0, 0.0, 0.0f, 1, 0.0f, -57.0f},      // too steep: clamped
+        {AGM_65, 1000.0, 0.0, -10000.0f, 1, 0.0f, 23.0f},  // too high: clamped
         {GBU_10, 10000.0, 0.0, 0.0f, 0, 0.0f, -26.565f},
-        {GBU_10, 10000.0, 4000.0, 0.0f, 1, 20.0f, -24.905f},        // 21.8 right: held at 20
+        {GBU_10, 10000.0, 4000.0, 0.0f, 1, 20.0f, -24.905f},  // 21.8 right: held at 20
         {GBU_10, 10000.0, 0.0, -6000.0f, 1, 0.0f, 5.0f},
         {GBU_10, 10.0, 0.0, 0.0f, 1, 0.0f, -35.0f},
-        {MK_82, 10000.0, 0.0, 0.0f, 1, 0.0f, -26.565f},           // no seeker
+        {MK_82, 10000.0, 0.0, 0.0f, 1, 0.0f, -26.565f},  // no seeker
     };
     for (const auto& c : cases) {
         EXPECT_EQ(os_seeker_limits(c.kind, c.north, c.east, c.down), c.result) << int(c.kind) << " " << c.east;
@@ -165,8 +166,8 @@ TEST_F(Seeker, GlideWindowOfTheBomb) {
     const struct {
         double north, east;
         bool inside;
-    } cases[] = {{reach, 0.0, true}, {reach * 1.6, 0.0, false}, {reach * 0.4, 0.0, false},
-                 {reach, reach * 0.25, false}, {0.0, 0.0, false}, {reach, 1e-3, true}};
+    } cases[] = {{reach, 0.0, true},           {reach * 1.6, 0.0, false}, {reach * 0.4, 0.0, false},
+                 {reach, reach * 0.25, false}, {0.0, 0.0, false},         {reach, 1e-3, true}};
     for (const auto& c : cases) {
         entity_table.entity_position[20].north = c.north;
         entity_table.entity_position[20].east = c.east;

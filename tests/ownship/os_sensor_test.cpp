@@ -55,14 +55,14 @@ TEST_F(Sensor, ModeSteps) {
         uint8_t to;
         bool drops;
     } cases[] = {
-        {RDR_RWS, 3, 0, RDR_SAM, false},  {RDR_RWS, 4, 0, RDR_TWS, false},  {RDR_TWS, 3, 0, RDR_STT, false},
-        {RDR_TWS, 3, 1, RDR_RWS, true},   {RDR_TWS, 3, 2, RDR_RWS, true},   {RDR_TWS, 4, 0, RDR_ACM, false},
-        {RDR_SAM, 3, 0, RDR_STT, false},  {RDR_SAM, 4, 0, RDR_RWS, true},   {RDR_STT, 3, 0, RDR_ACM, false},
-        {RDR_STT, 4, 0, RDR_TWS, false},  {RDR_STT, 4, 1, RDR_SAM, false},  {RDR_ACM, 3, 0, RDR_TWS, false},
-        {RDR_ACM, 4, 0, RDR_STT, false},  {RDR_AGR, 3, 0, RDR_GM, false},   {RDR_AGR, 4, 0, RDR_GMTI, true},
-        {RDR_GM, 3, 0, RDR_FTT, false},   {RDR_GM, 4, 0, RDR_GMTI, true},   {RDR_FTT, 3, 0, RDR_GMTI, true},
-        {RDR_FTT, 4, 0, RDR_GM, false},   {RDR_GMTI, 3, 0, RDR_GMTT, false}, {RDR_GMTI, 4, 0, RDR_GM, true},
-        {RDR_GMTT, 3, 0, RDR_GM, true},   {RDR_GMTT, 4, 0, RDR_GMTI, false},
+        {RDR_RWS, 3, 0, RDR_SAM, false}, {RDR_RWS, 4, 0, RDR_TWS, false},   {RDR_TWS, 3, 0, RDR_STT, false},
+        {RDR_TWS, 3, 1, RDR_RWS, true},  {RDR_TWS, 3, 2, RDR_RWS, true},    {RDR_TWS, 4, 0, RDR_ACM, false},
+        {RDR_SAM, 3, 0, RDR_STT, false}, {RDR_SAM, 4, 0, RDR_RWS, true},    {RDR_STT, 3, 0, RDR_ACM, false},
+        {RDR_STT, 4, 0, RDR_TWS, false}, {RDR_STT, 4, 1, RDR_SAM, false},   {RDR_ACM, 3, 0, RDR_TWS, false},
+        {RDR_ACM, 4, 0, RDR_STT, false}, {RDR_AGR, 3, 0, RDR_GM, false},    {RDR_AGR, 4, 0, RDR_GMTI, true},
+        {RDR_GM, 3, 0, RDR_FTT, false},  {RDR_GM, 4, 0, RDR_GMTI, true},    {RDR_FTT, 3, 0, RDR_GMTI, true},
+        {RDR_FTT, 4, 0, RDR_GM, false},  {RDR_GMTI, 3, 0, RDR_GMTT, false}, {RDR_GMTI, 4, 0, RDR_GM, true},
+        {RDR_GMTT, 3, 0, RDR_GM, true},  {RDR_GMTT, 4, 0, RDR_GMTI, false},
     };
     for (const auto& c : cases) {
         fx_reset();
@@ -99,9 +99,9 @@ TEST_F(Sensor, RangeStepsWrapAndRescaleTheTracks) {
         int32_t to;
         float factor;
     } cases[] = {
-        {RDR_RWS, 20, 41, 40, 0.5f},  {RDR_RWS, 80, 41, 5, 16.0f},  {RDR_RWS, 40, 42, 20, 2.0f},
+        {RDR_RWS, 20, 41, 40, 0.5f},   {RDR_RWS, 80, 41, 5, 16.0f}, {RDR_RWS, 40, 42, 20, 2.0f},
         {RDR_RWS, 5, 42, 80, 0.0625f}, {RDR_ACM, 5, 41, 10, 0.5f},  {RDR_ACM, 10, 41, 5, 2.0f},
-        {RDR_ACM, 10, 42, 5, 2.0f},   {RDR_ACM, 5, 42, 10, 0.5f},
+        {RDR_ACM, 10, 42, 5, 2.0f},    {RDR_ACM, 5, 42, 10, 0.5f},
     };
     for (const auto& c : cases) {
         fx_reset();
@@ -229,9 +229,8 @@ TEST_F(Sensor, PowerOnChoosesTheSideOfTheWeapon) {
         uint8_t weapon, group, difficulty;
         uint8_t state, mode;
     } cases[] = {
-        {AIM_120, 1, 0, 1, RDR_TWS}, {AIM_120, 1, 1, 1, RDR_RWS}, {NONE, 0, 0, 1, RDR_TWS},
-        {MK_82, 2, 0, 2, RDR_GM},    {AGM_65, 2, 0, 2, RDR_GM},   {M61A1, 2, 0, 2, RDR_GM},
-        {M61A1, 1, 0, 1, RDR_TWS},
+        {AIM_120, 1, 0, 1, RDR_TWS}, {AIM_120, 1, 1, 1, RDR_RWS}, {NONE, 0, 0, 1, RDR_TWS},  {MK_82, 2, 0, 2, RDR_GM},
+        {AGM_65, 2, 0, 2, RDR_GM},   {M61A1, 2, 0, 2, RDR_GM},    {M61A1, 1, 0, 1, RDR_TWS},
     };
     for (const auto& c : cases) {
         fx_reset();
@@ -293,11 +292,11 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
         uint32_t code;
         const char* reason;
     } cases[] = {
-        {0, 3, "     STBY MODE     "}, {0, 43, "     STBY MODE     "}, {0, 80, "     STBY MODE     "},
-        {1, 40, "  INVALID EO OPS   "}, {2, 40, "  INVALID RWR OPS  "}, {1, 1, "  INVALID EO OPS   "},
-        {2, 74, "  INVALID RWR OPS  "}, {0, 1, "    NO TOI SEL     "}, {2, 84, "  INVALID RWR OPS  "},
-        {1, 41, "  INVALID EO OPS   "}, {2, 42, "  INVALID RWR OPS  "}, {1, 44, "  INVALID EO OPS   "},
-        {2, 43, "  INVALID RWR OPS  "}, {0, 45, "     STBY MODE     "}, {0, 74, "     STBY MODE     "},
+        {0, 3, "     STBY MODE     "},   {0, 43, "     STBY MODE     "}, {0, 80, "     STBY MODE     "},
+        {1, 40, "  INVALID EO OPS   "},  {2, 40, "  INVALID RWR OPS  "}, {1, 1, "  INVALID EO OPS   "},
+        {2, 74, "  INVALID RWR OPS  "},  {0, 1, "    NO TOI SEL     "},  {2, 84, "  INVALID RWR OPS  "},
+        {1, 41, "  INVALID EO OPS   "},  {2, 42, "  INVALID RWR OPS  "}, {1, 44, "  INVALID EO OPS   "},
+        {2, 43, "  INVALID RWR OPS  "},  {0, 45, "     STBY MODE     "}, {0, 74, "     STBY MODE     "},
         {0, 220, "     STBY MODE     "},
     };
     for (const auto& c : cases) {
@@ -510,8 +509,8 @@ TEST_F(SeekerCommand, GroundPointIsADownValueTheSeekerCanFollow) {
 
 TEST_F(SeekerCommand, LockTakesTheEntityNearTheSight) {
     const double ahead = 5000.0 / std::tan(30.0 * 0.017453292519943295);
-    fx_surface(20, ahead + 20.0, 0.0, fx_truck_model);     // within half a degree
-    fx_surface(21, ahead, 2000.0, fx_truck_model);         // well off
+    fx_surface(20, ahead + 20.0, 0.0, fx_truck_model);  // within half a degree
+    fx_surface(21, ahead, 2000.0, fx_truck_model);      // well off
     look(0.0f, -30.0f);
     cmd(74);
     EXPECT_EQ(+(os_work.seeker_target), 20);

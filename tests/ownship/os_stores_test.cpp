@@ -1,16 +1,17 @@
 // Store selection by station order, the selection rings and the release limits.
+#include "ownship/os_stores.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "sim/os_state.h"
-#include "ownship/os_stores.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
 
 class OwnshipStores : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world_reset();
         os_reset_state();
@@ -54,7 +55,8 @@ TEST_F(OwnshipStores, GunModeFollowsTheWeaponGroupAndNeedsRounds) {
         int32_t rounds;
         bool result;
         uint8_t mode;
-    } cases[] = {{1, 100, true, EEGS}, {2, 100, true, STRF}, {0, 100, true, STRF}, {1, 0, false, NAV}, {2, -5, false, NAV}};
+    } cases[] = {
+        {1, 100, true, EEGS}, {2, 100, true, STRF}, {0, 100, true, STRF}, {1, 0, false, NAV}, {2, -5, false, NAV}};
     for (const auto& c : cases) {
         os_work.weapon_group = c.group;
         os_public.stores.gun_rounds = c.rounds;
@@ -79,16 +81,12 @@ TEST_F(OwnshipStores, RingsStepToTheNextKindPresent) {
         uint8_t want;
         int32_t want_pos;
     } cases[] = {
-        {1, 1, 1, 0, M61A1, 3},    // AIM-120 absent
-        {1, 3, 1, 0, NONE, 0},     // wraps to NONE
-        {1, 3, 1, 1, AIM_9, 1},    // NONE skipped
-        {1, 1, -1, 1, M61A1, 3},   // backward, wrapping from -1
-        {1, 1, -1, 0, NONE, 0},
-        {2, 0, 1, 0, MK_84, 2},
-        {2, 2, 1, 0, AGM_88, 7},
-        {2, 7, 1, 0, M61A1, 9},
-        {2, 9, 1, 1, MK_84, 2},
-        {2, 2, -1, 1, M61A1, 9},
+        {1, 1, 1, 0, M61A1, 3},   // AIM-120 absent
+        {1, 3, 1, 0, NONE, 0},    // wraps to NONE
+        {1, 3, 1, 1, AIM_9, 1},   // NONE skipped
+        {1, 1, -1, 1, M61A1, 3},  // backward, wrapping from -1
+        {1, 1, -1, 0, NONE, 0},  {2, 0, 1, 0, MK_84, 2}, {2, 2, 1, 0, AGM_88, 7},
+        {2, 7, 1, 0, M61A1, 9},  {2, 9, 1, 1, MK_84, 2}, {2, 2, -1, 1, M61A1, 9},
     };
     for (const auto& c : cases) {
         int32_t pos = c.start;

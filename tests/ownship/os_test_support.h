@@ -1,23 +1,22 @@
 // Helpers of the ownship tests: an ownship mission file builder, a mission on a
 // temporary drive, and the world around the ownship.
 #pragma once
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "forces/forces.h"
 #include "ownship/os_world.h"
-#include "forces/forces.h"
-#include "sim/bkp.h"
-#include "forces/forces.h"
 #include "ownship/ownship.h"
+#include "shell/gamestate.h"
+#include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
 #include "sim/terrain.h"
-#include "shell/gamestate.h"
 #include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
 

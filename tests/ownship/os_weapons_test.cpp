@@ -11,8 +11,8 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
-#include "sim/os_state.h"
 #include "ownship/os_stores.h"
+#include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
@@ -55,9 +55,9 @@ struct OwnshipWeapons : ::testing::Test {
         entity_table.entity_model[0] = 1;
         entity_table.entity_state[0] = 1;
         for (uint8_t m : {1, 2, 5, 6, 9, 11}) {
-            static void (*const handlers[12])(uint32_t, const void*) = {
-                nullptr, keep<1>, keep<2>, nullptr, nullptr, keep<5>, keep<6>, nullptr, nullptr, keep<9>, nullptr,
-                keep<11>};
+            static void (*const handlers[12])(uint32_t, const void*) = {nullptr, keep<1>, keep<2>, nullptr,
+                                                                        nullptr, keep<5>, keep<6>, nullptr,
+                                                                        nullptr, keep<9>, nullptr, keep<11>};
             msg_set_handler(m, handlers[m]);
         }
         g_sent.clear();
@@ -122,9 +122,9 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         {"B_61 with no target", B_61, 7, 0, 0, 0, 0, -1, {}, 2},
     };
     const std::vector<std::vector<uint8_t>> expected = {
-        words({1, 0, 0, 3, 2}, 20), words({1, 0, 0, 3, 0}, 20), words({2, 0, 0, -1, 1}, 20),
-        words({2, 0, 0, 3, 3}, 20), words({6, 0, 0, 20, 4}, 20), words({6, 0, 0, 20, 0}, 20),
-        words({5, 0, 0, -1, 1}, 20), words({2, 0, 0, 20, 208}, 20), words({7, 0, 0, -1, 1}, 20),
+        words({1, 0, 0, 3, 2}, 20),    words({1, 0, 0, 3, 0}, 20),    words({2, 0, 0, -1, 1}, 20),
+        words({2, 0, 0, 3, 3}, 20),    words({6, 0, 0, 20, 4}, 20),   words({6, 0, 0, 20, 0}, 20),
+        words({5, 0, 0, -1, 1}, 20),   words({2, 0, 0, 20, 208}, 20), words({7, 0, 0, -1, 1}, 20),
         words({1, 0, 0, 20, 207}, 20), words({3, 0, 0, 20, 209}, 20), words({4, 0, 0, 20, 210}, 20),
         words({5, 0, 0, -1, 211}, 20),
     };
@@ -221,8 +221,8 @@ TEST_F(OwnshipWeapons, RefusalsHaveTheirTextAndTone) {
         const char* reason;
     } cases[] = {
         {"release on the ground", 9, [] { os_work.airborne = 0; }, "    WPN SYS MSG:   ", " WT ON WHEELS LOCK "},
-        {"release with the weapons failed", 9, [] { os_public.systems.failed[SYS_WPN] = 1; }, "    WPN SYS MSG:   ",
-         "  DAMAGE LOCK-OUT  "},
+        {"release with the weapons failed", 9, [] { os_public.systems.failed[SYS_WPN] = 1; },
+         "    WPN SYS MSG:   ", "  DAMAGE LOCK-OUT  "},
         {"release outside the limits", 9, [] { os_work.mach = 2.0f; }, "    WPN SYS MSG:   ", "  INVALID LAUNCH   "},
         {"flare on the ground", 10, [] { os_work.airborne = 0; }, "    EXP SYS MSG:   ", " WT ON WHEELS LOCK "},
         {"flare with the dispensers failed", 10, [] { os_public.systems.failed[SYS_EXP] = 1; },
@@ -230,13 +230,12 @@ TEST_F(OwnshipWeapons, RefusalsHaveTheirTextAndTone) {
         {"no flares", 10, [] { os_public.stores.flare_count = 0; }, "    EXP SYS MSG:   ", "     NO FLARES     "},
         {"no chaff", 11, [] { os_public.stores.chaff_count = 0; }, "    EXP SYS MSG:   ", "     NO CHAFF      "},
         {"gun on the ground", 12, [] { os_work.airborne = 0; }, "    GUN SYS MSG:   ", " WT ON WHEELS LOCK "},
-        {"gun failed", 12, [] { os_public.systems.failed[SYS_GUN] = 1; }, "    GUN SYS MSG:   ",
-         "  DAMAGE LOCK-OUT  "},
+        {"gun failed", 12, [] { os_public.systems.failed[SYS_GUN] = 1; }, "    GUN SYS MSG:   ", "  DAMAGE LOCK-OUT  "},
         {"gun empty", 12, [] { os_public.stores.gun_rounds = 0; }, "    GUN SYS MSG:   ", "   NO GUN ROUNDS   "},
         {"jettison on the ground", 33, [] { os_work.airborne = 0; }, "    WPN SYS MSG:   ", " WT ON WHEELS LOCK "},
         {"jettison without a station", 33, [] {}, "    WPN SYS MSG:   ", " NO JETT STORE SEL "},
-        {"jettison of an empty station", 33, [] { os_public.stores.jettison_station = 3; }, "    WPN SYS MSG:   ",
-         " NO JETT STORE SEL "},
+        {"jettison of an empty station", 33, [] { os_public.stores.jettison_station = 3; },
+         "    WPN SYS MSG:   ", " NO JETT STORE SEL "},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -163,8 +163,9 @@ inline void fx_time(float t) { entity_table.mission_time = t; }
 // Every float of the radar page's record is a number.
 inline bool fx_radar_record_finite() {
     const radar_display_rec& r = os_public.radar;
-    float values[] = {r.scan_width, r.scan_centre, r.az_caret, r.el_caret, r.toi_range, r.cursor_x, r.cursor_y,
-                      r.lz_max, r.lz_min, r.lz_optimum, r.sideslip_bar, r.aoa_bar, r.display_bank, r.steer_x, r.steer_y};
+    float values[] = {r.scan_width,   r.scan_centre, r.az_caret,     r.el_caret, r.toi_range,
+                      r.cursor_x,     r.cursor_y,    r.lz_max,       r.lz_min,   r.lz_optimum,
+                      r.sideslip_bar, r.aoa_bar,     r.display_bank, r.steer_x,  r.steer_y};
     for (float v : values)
         if (!std::isfinite(v)) return false;
     for (int i = 0; i < os_radar_tracks; ++i) {

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/files.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -40,9 +41,9 @@ TEST(drive_map, other_drive_letters_and_listing) {
     drive.write("d_drive/saved/c.txt", "");
     setenv("GAME_DRIVE_D", (drive.path() + "/d_drive").c_str(), 1);
     std::vector<std::string> names;
-    int n = dos_list_dir("d:SAVED", "*.SAV", [](const char* name, void* ctx) {
-        static_cast<std::vector<std::string>*>(ctx)->push_back(name);
-    }, &names);
+    int n = dos_list_dir(
+        "d:SAVED", "*.SAV",
+        [](const char* name, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(name); }, &names);
     unsetenv("GAME_DRIVE_D");
     EXPECT_EQ(n, 2);
     EXPECT_EQ(names, (std::vector<std::string>{"B.SAV", "a.sav"}));

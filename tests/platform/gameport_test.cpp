@@ -1,8 +1,9 @@
 // The game port: one-shot timing of each axis from the host's joystick, the
 // button bits, and the BIOS switch service.
+#include "platform/gameport.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/gameport.h"
 #include "platform/host/host_internal.h"
 #include "tests/support/joystick.h"
 
@@ -19,7 +20,6 @@ void time_axes(int32_t out[4], int limit = 2000) {
             if (out[bit] == 0 && !(v & (1 << bit))) out[bit] = count;
     }
 }
-
 
 TEST(gameport, axes_time_out_after_counts_that_follow_the_position) {
     struct row {

@@ -70,17 +70,18 @@ TEST_F(headless_test, unreadable_lines_are_named) {
 }
 
 TEST_F(headless_test, keys_arrive_at_their_ticks_with_the_shift_state) {
-    ASSERT_TRUE(host_headless_load_script("3 key A press   # a trailing comment\n"
-                                          "5 key Left Shift down\n"
-                                          "5 key Keypad 5 press\n"
-                                          "5 key A down\n"
-                                          "6 key A up\n"
-                                          "6 key Left Shift up\n"
-                                          "8 key Left Alt down\n"
-                                          "8 key V press\n"
-                                          "8 key Left Alt up\n"
-                                          "9 key Up press\n",
-                                          "s"));
+    ASSERT_TRUE(
+        host_headless_load_script("3 key A press   # a trailing comment\n"
+                                  "5 key Left Shift down\n"
+                                  "5 key Keypad 5 press\n"
+                                  "5 key A down\n"
+                                  "6 key A up\n"
+                                  "6 key Left Shift up\n"
+                                  "8 key Left Alt down\n"
+                                  "8 key V press\n"
+                                  "8 key Left Alt up\n"
+                                  "9 key Up press\n",
+                                  "s"));
     run_to_tick(2);
     EXPECT_TRUE(keys().empty());
     run_to_tick(3);
@@ -145,10 +146,8 @@ TEST_F(headless_test, virtual_time_moves_only_while_the_program_waits) {
     EXPECT_EQ(host_tick_count(), 10u);
     // Retraces come 72 a second, to the unit.
     auto wait_retrace = [] {
-        while (!(vga_in(vga_input_status_port) & vga_retrace_bit)) {
-        }
-        while (vga_in(vga_input_status_port) & vga_retrace_bit) {
-        }
+        while (!(vga_in(vga_input_status_port) & vga_retrace_bit)) {}
+        while (vga_in(vga_input_status_port) & vga_retrace_bit) {}
     };
     wait_retrace();
     uint64_t start = host_virtual_time();

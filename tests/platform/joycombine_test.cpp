@@ -1,10 +1,10 @@
 // Flight controls combined into the one game port: a stick alone, a stick with
 // a twist grip and slider, a HOTAS of three devices, and a game pad.
+#include "platform/host/joycombine.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/host/joycombine.h"
 
 namespace {
 

@@ -103,9 +103,9 @@ TEST(player_folder, listing_joins_both_and_the_players_file_hides_the_datas) {
     ASSERT_TRUE(write_dos("c:pilots\\qorp0002.pts", "wb", ""));
     ASSERT_TRUE(write_dos("c:pilots\\qorp0003.pts", "wb", ""));
     std::vector<std::string> names;
-    dos_list_dir("c:pilots", "*.p*", [](const char* n, void* ctx) {
-        static_cast<std::vector<std::string>*>(ctx)->push_back(n);
-    }, &names);
+    dos_list_dir(
+        "c:pilots", "*.p*", [](const char* n, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(n); },
+        &names);
     EXPECT_EQ(names, (std::vector<std::string>{"qorp0001.plt", "qorp0002.pts", "qorp0003.pts"}));
 }
 

@@ -1,3 +1,5 @@
+#include "platform/sndkit/sndkit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 
 #include "platform/host/host.h"
 #include "platform/host/sound_out.h"
-#include "platform/sndkit/sndkit.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ namespace {
 struct test_sample {
     std::vector<int8_t> bytes;
     snd_mix_sample rec{};
-    test_sample(int length, int8_t value, int loop_start = -1) : bytes(static_cast<size_t>(length) + snd_sample_tail, value) {
+    test_sample(int length, int8_t value, int loop_start = -1)
+        : bytes(static_cast<size_t>(length) + snd_sample_tail, value) {
         rec.start = bytes.data();
         rec.end = bytes.data() + length;
         if (loop_start < 0) {
@@ -27,7 +29,7 @@ struct test_sample {
 };
 
 class sndkit_fixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host_init();
         host_sound_set_absent(false);

@@ -1,8 +1,8 @@
 // The main window and the second display's window sharing one desktop: side
 // by side, stacked, or (without room) the monitor in the corner.
-#include <gtest/gtest.h>
-
 #include "platform/host/winplace.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,10 +21,10 @@ TEST(winplace, the_second_display_goes_beside_the_main_window) {
         bool right;  // beside to the right, else below
     };
     const place_case cases[] = {
-        {{0, 0, 2560, 1440}, 2, 1440, 696, 1, true},   // 1280 + 1440 too wide: scale 1 beside
-        {{0, 0, 2560, 1440}, 2, 720, 348, 2, true},    // room for 1280 + 720 beside
-        {{0, 0, 1920, 1080}, 2, 720, 348, 1, true},    // a full-HD desktop: scale 2 leaves no room
-        {{0, 0, 1280, 1024}, 2, 720, 348, 1, false},   // too narrow for the pair: stacked
+        {{0, 0, 2560, 1440}, 2, 1440, 696, 1, true},    // 1280 + 1440 too wide: scale 1 beside
+        {{0, 0, 2560, 1440}, 2, 720, 348, 2, true},     // room for 1280 + 720 beside
+        {{0, 0, 1920, 1080}, 2, 720, 348, 1, true},     // a full-HD desktop: scale 2 leaves no room
+        {{0, 0, 1280, 1024}, 2, 720, 348, 1, false},    // too narrow for the pair: stacked
         {{100, 30, 1920, 1050}, 2, 720, 348, 1, true},  // a usable area that starts below a panel
     };
     for (const auto& c : cases) {
@@ -36,10 +36,8 @@ TEST(winplace, the_second_display_goes_beside_the_main_window) {
         EXPECT_TRUE(inside(l.main, c.desktop));
         EXPECT_TRUE(inside(l.mono, c.desktop));
         EXPECT_FALSE(overlap(l.main, l.mono));
-        if (c.right)
-            EXPECT_EQ(l.mono.x, l.main.x + l.main.w + 8);
-        else
-            EXPECT_EQ(l.mono.y, l.main.y + l.main.h + 8);
+        if (c.right) EXPECT_EQ(l.mono.x, l.main.x + l.main.w + 8);
+        else EXPECT_EQ(l.mono.y, l.main.y + l.main.h + 8);
     }
 }
 

@@ -1,3 +1,5 @@
+#include "program/flight_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
 #include "platform/vga.h"
-#include "program/flight_loop.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/screen.h"

@@ -1,3 +1,5 @@
+#include "program/flight.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,20 +11,18 @@
 #include <thread>
 
 #include "audio/sound.h"
+#include "cockpit/cockpit.h"
+#include "frontend/frontend.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
 #include "program/flight_loop.h"
+#include "program/startup.h"
+#include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
-#include "program/flight.h"
-#include "program/startup.h"
-#include "shell/gamestate.h"
-#include "cockpit/cockpit.h"
-#include "frontend/frontend.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
-#include "shell/entry.h"
 #include "tests/sim/skp_fixture.h"
 
 namespace {
@@ -86,11 +86,8 @@ TEST_F(flight_frame_fixture, key_repeat_from_the_switches) {
         float seconds, per_second;
         int delay_ms;
     } cases[] = {
-        {0, 0, 0.25f, 30.0f, 250},
-        {1, 11, 0.5f, 10.9f, 500},
-        {2, 30, 0.75f, 2.1f, 750},
-        {3, 31, 1.0f, 2.0f, 1000},
-        {-2, 45, 0.25f, 2.0f, -1},  // switches out of range read the nearest entry
+        {0, 0, 0.25f, 30.0f, 250}, {1, 11, 0.5f, 10.9f, 500}, {2, 30, 0.75f, 2.1f, 750},
+        {3, 31, 1.0f, 2.0f, 1000}, {-2, 45, 0.25f, 2.0f, -1},  // switches out of range read the nearest entry
     };
     for (const auto& c : cases) {
         typematic_delay = c.delay;
@@ -121,11 +118,10 @@ TEST_F(flight_frame_fixture, frame_time_comes_from_the_ticks_since_the_last_fram
         int32_t ticks_seen;  // frame_ticks when the frame starts
         float real_dt;
     } frames[] = {
-        {3, 0.03f},   // three ticks since the last frame
-        {1, 0.01f},   // one: the shortest frame
-        {10, 0.10f},  // after entering the loop or a screen shot
-        {2, 0.02f},
-        {250, 2.50f},  // a long frame keeps its real length
+        {3, 0.03f},                 // three ticks since the last frame
+        {1, 0.01f},                 // one: the shortest frame
+        {10, 0.10f},                // after entering the loop or a screen shot
+        {2, 0.02f},  {250, 2.50f},  // a long frame keeps its real length
     };
     for (const auto& f : frames) {
         frame_ticks = f.ticks_seen;
@@ -196,8 +192,8 @@ TEST_F(flight_frame_fixture, the_mission_clock_keeps_the_timer_pace_at_any_frame
         const char* pace;
         std::chrono::microseconds frame_work;  // time a pass spends besides the simulation
     } paces[] = {{"fast", std::chrono::microseconds(0)}, {"slow", std::chrono::microseconds(33000)}};
-    constexpr int32_t run_ticks = 300;  // three seconds of the timer
-    host_timer_stop();  // the only ticks are the thread's
+    constexpr int32_t run_ticks = 300;      // three seconds of the timer
+    host_timer_stop();                      // the only ticks are the thread's
     host_set_max_ticks(uint64_t{1} << 40);  // a wait for a tick runs the headless clock on meanwhile
     for (const auto& p : paces) {
         SCOPED_TRACE(p.pace);
@@ -267,9 +263,7 @@ TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) 
     const game_state_block saved = game_state;
     const int32_t tier = memory_tier;
     memory_tier = 2;
-    const struct {
-        int32_t stored, loaded;
-    } rows[] = {{7, 7}, {-5, -5}, {3, 3}, {0, 0}, {-1, 2}};
+    const struct { int32_t stored, loaded; } rows[] = {{7, 7}, {-5, -5}, {3, 3}, {0, 0}, {-1, 2}};
     for (const auto& r : rows) {
         game_state_block block{};
         block.detail_level = r.stored;

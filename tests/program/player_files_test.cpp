@@ -1,5 +1,7 @@
 // The player's folder chosen from the settings, made from the demo data on the
 // first start and kept as it is on every start after.
+#include "program/player_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "program/player_files.h"
 #include "tests/support/trap.h"
 
 namespace {

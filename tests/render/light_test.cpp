@@ -1,15 +1,16 @@
 // Light level and night by time of day, the sun angle, the palette fade toward
 // black-out, red-out and flash, and the airfield lights.
+#include "render/light.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "sim/os_state.h"
 #include "render/effects.h"
-#include "render/light.h"
-#include "vo/vo.h"
 #include "render/group.h"
 #include "shell/image.h"
+#include "sim/os_state.h"
+#include "vo/vo.h"
 
 namespace {
 
@@ -20,10 +21,18 @@ TEST(light, level_and_night_by_time_of_day) {
         int32_t t;
         int32_t level;
         bool night;
-    } rows[] = {{hms(3, 0, 0), 29, true},     {hms(6, 0, 0), 29, true},      {hms(6, 25, 29), 79, true},
-                {hms(6, 25, 30), 80, false},  {hms(6, 35, 0), 99, false},    {hms(6, 35, 30), 100, false},
-                {hms(12, 0, 0), 100, false},  {hms(17, 24, 30), 100, false}, {hms(17, 34, 30), 80, false},
-                {hms(17, 34, 31), 79, true},  {hms(18, 0, 0), 29, true},     {hms(23, 59, 59), 29, true},
+    } rows[] = {{hms(3, 0, 0), 29, true},
+                {hms(6, 0, 0), 29, true},
+                {hms(6, 25, 29), 79, true},
+                {hms(6, 25, 30), 80, false},
+                {hms(6, 35, 0), 99, false},
+                {hms(6, 35, 30), 100, false},
+                {hms(12, 0, 0), 100, false},
+                {hms(17, 24, 30), 100, false},
+                {hms(17, 34, 30), 80, false},
+                {hms(17, 34, 31), 79, true},
+                {hms(18, 0, 0), 29, true},
+                {hms(23, 59, 59), 29, true},
                 {0, 29, true}};
     for (const auto& r : rows) {
         vo_time_of_day = r.t;
@@ -90,7 +99,7 @@ TEST_F(fade_fixture, targets_from_blackout_redout_and_light) {
     struct {
         int32_t g, light;
         int32_t world, special, red;
-    } rows[] = {{0, 100, 100, 100, 0}, {50, 100, 50, 50, 0}, {50, 60, 30, 50, 0},   {150, 100, 0, 0, 0},
+    } rows[] = {{0, 100, 100, 100, 0}, {50, 100, 50, 50, 0},  {50, 60, 30, 50, 0}, {150, 100, 0, 0, 0},
                 {-150, 100, 1, 1, 99}, {-30, 29, 20, 70, 30}, {0, 29, 29, 100, 0}};
     for (const auto& r : rows) {
         SetUp();

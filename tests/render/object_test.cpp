@@ -1,12 +1,13 @@
 // Animated objects: the object list, slot keys and reuse, the play modes on the
 // game clock, and what each animation kind places.
+#include "render/object.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "audio/sound.h"
-#include "render/object.h"
 #include "shell/error.h"
 #include "tests/support/trap.h"
 
@@ -139,10 +140,8 @@ TEST_F(object_fixture, play_modes_on_the_game_clock) {
     for (const auto& s : steps) {
         game_clock = 1000 + s.ticks;
         object_frame(0);
-        if (s.once_frame < 0)
-            EXPECT_EQ(object_slots[once].key, 0) << s.ticks;
-        else
-            EXPECT_EQ(object_slots[once].current_frame, s.once_frame) << s.ticks;
+        if (s.once_frame < 0) EXPECT_EQ(object_slots[once].key, 0) << s.ticks;
+        else EXPECT_EQ(object_slots[once].current_frame, s.once_frame) << s.ticks;
         EXPECT_EQ(object_slots[loop].current_frame, s.loop_frame) << s.ticks;
         EXPECT_EQ(object_slots[hold].current_frame, s.hold_frame) << s.ticks;
         EXPECT_EQ(object_slots[timed].key != 0, s.timed_alive) << s.ticks;
@@ -158,7 +157,7 @@ TEST_F(object_fixture, play_modes_on_the_game_clock) {
 TEST_F(object_fixture, animations_without_frames_end_at_once_in_every_mode) {
     struct {
         int32_t mode, animation;
-    } cases[] = {{anim_mode_once, 3}, {anim_mode_loop, 3}, {anim_mode_hold, 3}, {anim_mode_once, 9},
+    } cases[] = {{anim_mode_once, 3},  {anim_mode_loop, 3},  {anim_mode_hold, 3},      {anim_mode_once, 9},
                  {anim_mode_loop, -2}, {anim_mode_hold, 16}, {anim_mode_loop, 1000000}};
     int32_t key = 50;
     for (const auto& c : cases) {

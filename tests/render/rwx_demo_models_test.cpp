@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmp8.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/rwx.h"
 #include "tests/support/trap.h"
+#include "tools/bmp8.h"
 
 namespace {
 
@@ -125,8 +125,9 @@ TEST_F(demo_models, every_script_reads_and_draws) {
         rw_bounds b{};
         ASSERT_TRUE(rw_clump_get_bounds(c, &b)) << name;
         float cx = (b.min.x + b.max.x) / 2, cy = (b.min.y + b.max.y) / 2, cz = (b.min.z + b.max.z) / 2;
-        float r = 0.5f * std::sqrt((b.max.x - b.min.x) * (b.max.x - b.min.x) + (b.max.y - b.min.y) * (b.max.y - b.min.y) +
-                                   (b.max.z - b.min.z) * (b.max.z - b.min.z));
+        float r =
+            0.5f * std::sqrt((b.max.x - b.min.x) * (b.max.x - b.min.x) + (b.max.y - b.min.y) * (b.max.y - b.min.y) +
+                             (b.max.z - b.min.z) * (b.max.z - b.min.z));
         view v = view_for(name);
         float d = v.inside ? 0.0f : r * v.distance;
         rw_matrix* m = rw_matrix_create();

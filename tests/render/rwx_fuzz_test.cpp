@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +31,7 @@ struct rng {
 };
 
 // Words that steer mutations toward the reader's edges.
+// clang-format off
 const char* const dictionary[] = {
     "modelbegin", "modelend", "clumpbegin", "clumpend", "protobegin p", "protoend", "protoinstance p",
     "protoinstancegeometry p", "include inc.rwx", "includegeometry inc.rwx", "include self.rwx", "vertex 1 2 3",
@@ -44,6 +45,7 @@ const char* const dictionary[] = {
     "texturegammacorrection off", "trace on", "0", "-1", "2147483647", "-2147483648", "99999999999", "1e39",
     "-0", "nan", "\"", "\\", "#", "\n", "\r\n", "\f", "\x1A", "\t", " ", "\"\"",
 };
+// clang-format on
 
 std::string mutate(std::string s, rng& r) {
     int steps = 1 + static_cast<int>(r.below(6));
@@ -99,8 +101,10 @@ struct kit_state {
     bool operator==(const kit_state&) const = default;
 };
 kit_state kit_now() {
-    return {rw_current_matrix_depth(), rw_matrix_stack_depth(model_joint_stack()), rw_material_stack_depth(),
-            rw_texture_dithering(), rw_texture_gamma_correction(), model_trace, model_parse_context_count()};
+    return {rw_current_matrix_depth(),     rw_matrix_stack_depth(model_joint_stack()),
+            rw_material_stack_depth(),     rw_texture_dithering(),
+            rw_texture_gamma_correction(), model_trace,
+            model_parse_context_count()};
 }
 
 struct fuzz_fixture : ::testing::Test {
@@ -147,8 +151,9 @@ TEST_F(fuzz_fixture, mutated_scripts_end_in_a_model_or_an_error) {
         if (e.path().extension() == ".rwx" && std::filesystem::file_size(e.path()) < 6000)
             seeds.push_back(read_file(e.path()));
     std::sort(seeds.begin(), seeds.end());
-    seeds.push_back("modelbegin\nprotobegin p\nblock 1 1 1\nprotoend\nclumpbegin\nprotoinstance p\nvertex 1 1 1 uv 0 1\n"
-                    "clumpbegin\nsphere 1 1\nclumpend\ninclude inc.rwx\nclumpend\nmodelend\n");
+    seeds.push_back(
+        "modelbegin\nprotobegin p\nblock 1 1 1\nprotoend\nclumpbegin\nprotoinstance p\nvertex 1 1 1 uv 0 1\n"
+        "clumpbegin\nsphere 1 1\nclumpend\ninclude inc.rwx\nclumpend\nmodelend\n");
     ASSERT_FALSE(seeds.empty());
     rng r{static_cast<uint64_t>(std::getenv("FUZZ_SEED") ? std::atoll(std::getenv("FUZZ_SEED")) : 20261212)};
     const int cases = std::getenv("FUZZ_CASES") ? std::atoi(std::getenv("FUZZ_CASES")) : 3000;

@@ -41,15 +41,15 @@ TEST(model_tokens, cut_into_words_quotes_and_line_ends) {
         {"\"a\\\\b\"", 25, {{1, "a\\b"}, {-1, ""}}},
         {"\"ab\ncd", 25, {{1, "ab"}, {0, ""}, {1, "cd"}, {-1, ""}}},  // broken quote keeps the line feed
         {"\"ab\\\ncd", 25, {{1, "ab"}, {0, ""}, {1, "cd"}, {-1, ""}}},
-        {"\"\" x", 25, {{0, ""}, {1, "x"}, {-1, ""}}},   // empty quoted string is an empty token
-        {"\"\"", 25, {{0, ""}, {-1, ""}}},                // the closing quote, not the end, ends it
+        {"\"\" x", 25, {{0, ""}, {1, "x"}, {-1, ""}}},  // empty quoted string is an empty token
+        {"\"\"", 25, {{0, ""}, {-1, ""}}},              // the closing quote, not the end, ends it
         {"\"abc", 25, {{1, "abc"}, {-1, ""}}},
-        {"a\"b c", 25, {{1, "a\"b"}, {1, "c"}, {-1, ""}}},  // a quote inside a word is ordinary
-        {"\fx", 25, {{0, ""}, {1, "x"}, {-1, ""}}},      // form feed at the start: empty token
+        {"a\"b c", 25, {{1, "a\"b"}, {1, "c"}, {-1, ""}}},           // a quote inside a word is ordinary
+        {"\fx", 25, {{0, ""}, {1, "x"}, {-1, ""}}},                  // form feed at the start: empty token
         {"abcdefghij klm", 5, {{1, "abcd"}, {1, "klm"}, {-1, ""}}},  // cut, not split
         {"\"abcdefgh\" z", 5, {{1, "abcd"}, {1, "z"}, {-1, ""}}},
         {"x\r\ny", 25, {{1, "x"}, {0, ""}, {1, "y"}, {-1, ""}}},  // text mode drops CR
-        {"a\x1A b", 25, {{1, "a"}, {-1, ""}}},            // Ctrl-Z ends the file
+        {"a\x1A b", 25, {{1, "a"}, {-1, ""}}},                    // Ctrl-Z ends the file
         {"", 25, {{-1, ""}}},
     };
     for (const auto& r : rows) {
@@ -160,14 +160,9 @@ TEST_F(shape_path_fixture, set_modes_and_limits) {
         const char* after;
         int error;
     } rows[] = {
-        {"a", "b", 1, 1, "b", 0},
-        {"a", "b", 2, 1, "b;a", 0},
-        {"a", "b", 3, 1, "a;b", 0},
-        {"", "b", 3, 1, "b", 0},
-        {"", "b", 7, 1, "b", 0},  // an empty path takes any mode as 1
-        {"a", "b", 0, 0, "a", 2},
-        {"a", "b", 4, 0, "a", 2},
-        {"a", nullptr, 1, 0, "a", 1},
+        {"a", "b", 1, 1, "b", 0}, {"a", "b", 2, 1, "b;a", 0}, {"a", "b", 3, 1, "a;b", 0},
+        {"", "b", 3, 1, "b", 0},  {"", "b", 7, 1, "b", 0},  // an empty path takes any mode as 1
+        {"a", "b", 0, 0, "a", 2}, {"a", "b", 4, 0, "a", 2},   {"a", nullptr, 1, 0, "a", 1},
     };
     for (const auto& r : rows) {
         rw_error_take();
@@ -293,10 +288,10 @@ TEST(solid_geometry, block_faces_point_outward) {
         float n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
         int k = axis[f] - 'x';
         EXPECT_GT(n[k] * sign[f], 0.0f) << f;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(block_corner(block_faces[f][i]).x * (k == 0) +
-                                                  block_corner(block_faces[f][i]).y * (k == 1) +
-                                                  block_corner(block_faces[f][i]).z * (k == 2),
-                                              sign[f]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(block_corner(block_faces[f][i]).x * (k == 0) + block_corner(block_faces[f][i]).y * (k == 1) +
+                          block_corner(block_faces[f][i]).z * (k == 2),
+                      sign[f]);
     }
 }
 

@@ -18,9 +18,10 @@ struct kit_state {
     bool operator==(const kit_state&) const = default;
 };
 kit_state kit_now() {
-    return {rw_current_matrix_depth(),  model_joint_stack() ? rw_matrix_stack_depth(model_joint_stack()) : -1,
-            rw_material_stack_depth(), rw_texture_dithering(), rw_texture_gamma_correction(),
-            rw_texture_load_mode(),     rw_texture_index_remap(),  model_trace};
+    return {rw_current_matrix_depth(),     model_joint_stack() ? rw_matrix_stack_depth(model_joint_stack()) : -1,
+            rw_material_stack_depth(),     rw_texture_dithering(),
+            rw_texture_gamma_correction(), rw_texture_load_mode(),
+            rw_texture_index_remap(),      model_trace};
 }
 
 struct reader_fixture : ::testing::Test {
@@ -104,12 +105,16 @@ TEST_F(reader_fixture, reference_scripts_build_exact_geometry) {
         {"sphere 2 0\n", 8, 6, {{1, {-1, -1, -1}}, {8, {1, 1, 1}}}},
         {"sphere 3 1\n", 6, 8, {{1, {0, 3, 0}}, {2, {-3, 0, 0}}}},
         // A solid inside a transform lies where it puts it; the matrix is back after.
-        {"transformbegin\ntranslate 0 10 0\nblock 2 2 2\ntransformend\nblock 2 2 2\n", 16, 12,
+        {"transformbegin\ntranslate 0 10 0\nblock 2 2 2\ntransformend\nblock 2 2 2\n",
+         16,
+         12,
          {{1, {-1, 9, -1}}, {8, {1, 11, 1}}, {9, {-1, -1, -1}}}},
         {"scale 2 2 2\nvertex 1 1 1\n", 1, 0, {{1, {2, 2, 2}}}},
         {"rotate 0 0 2 90\nvertex 1 0 0\n", 1, 0, {{1, {0, 1, 0}}}},
         {"translate 1 2 3 4\nvertex 0 0 0\n", 1, 0, {{1, {1, 2, 3}}}},
-        {"transform 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1\nvertex 1 1 1\nidentity\nvertex 1 1 1\n", 2, 0,
+        {"transform 1 0 0 0 0 1 0 0 0 0 1 0 5 6 7 1\nvertex 1 1 1\nidentity\nvertex 1 1 1\n",
+         2,
+         0,
          {{1, {6, 7, 8}}, {2, {1, 1, 1}}}},
         {"VERTEX 0 0 0\nVertex 1 0 0\nvErTeX 0 1 0\nQuad 1 2 3 1\nTriangle 1 2 3\nPolygon 3 3 2 1\n", 3, 3, {}},
         // Vertices of the clump come first, then those of its solids, in slot order.
@@ -121,7 +126,8 @@ TEST_F(reader_fixture, reference_scripts_build_exact_geometry) {
         EXPECT_EQ(error, 0) << r.body;
         EXPECT_EQ(rw_clump_vertex_count(c), r.vertices) << r.body;
         EXPECT_EQ(rw_clump_polygon_count(c), r.polygons) << r.body;
-        for (const auto& v : r.at) expect_near(position(c, v.index), v.at, std::string(r.body) + " v" + std::to_string(v.index));
+        for (const auto& v : r.at)
+            expect_near(position(c, v.index), v.at, std::string(r.body) + " v" + std::to_string(v.index));
     }
 }
 
@@ -145,16 +151,16 @@ TEST_F(reader_fixture, solid_faces_and_windings) {
 }
 
 TEST_F(reader_fixture, vertex_options_polygons_and_tags) {
-    rw_clump* c = read(lone(
-        "vertex 1 2 3 normal 0 0 2\n"
-        "vertex 1 2 3 uv 0.5 0.5 uv 0 1\n"
-        "vertex 0 0 0 UV 1 1 Normal 1 0 0\n"
-        "triangle 1 2 3 tag 65537\n"
-        "quad 1 2 3 1 tag -1\n"
-        "polygon 3 1 2 3\n"
-        "polygon 2 1 2\n"        // error 41: skipped, the read goes on
-        "polygon 300 1 2 3\n"    // error 42: skipped as well
-        "triangle 3 2 1 # words after a comment are ignored\n"));
+    rw_clump* c =
+        read(lone("vertex 1 2 3 normal 0 0 2\n"
+                  "vertex 1 2 3 uv 0.5 0.5 uv 0 1\n"
+                  "vertex 0 0 0 UV 1 1 Normal 1 0 0\n"
+                  "triangle 1 2 3 tag 65537\n"
+                  "quad 1 2 3 1 tag -1\n"
+                  "polygon 3 1 2 3\n"
+                  "polygon 2 1 2\n"      // error 41: skipped, the read goes on
+                  "polygon 300 1 2 3\n"  // error 42: skipped as well
+                  "triangle 3 2 1 # words after a comment are ignored\n"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(error, 41);  // the first code stays pending
     EXPECT_EQ(rw_clump_polygon_count(c), 4);
@@ -171,16 +177,16 @@ TEST_F(reader_fixture, vertex_options_polygons_and_tags) {
 }
 
 TEST_F(reader_fixture, materials_apply_to_what_follows) {
-    rw_clump* c = read(lone(
-        "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\n"
-        "color 1 0 0\ntriangle 1 2 3\ncolor 0 0 1\ntriangle 3 4 1\n"
-        "materialbegin\ncolor 0 1 0\nsurface 0.1 0.2 0.3\nopacity 0.5\n"
-        "geometrysampling WireFrame\nlightsampling vertex\n"
-        "texturemodes lit filter\nmaterialmodes double\ntriangle 1 2 4\nmaterialend\n"
-        "triangle 2 3 4\n"
-        "surface Intrinsic\nsurface\n  # first value on a later line\n 0.25 0.5 0.75\ntriangle 1 3 4\n"
-        "ambient 0.9\ndiffuse 0.8\nspecular 0.7\naddtexturemode foreshorten\nremovetexturemode lit\n"
-        "addmaterialmode double\nremovematerialmode double\ntriangle 4 3 1\n"));
+    rw_clump* c =
+        read(lone("vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\n"
+                  "color 1 0 0\ntriangle 1 2 3\ncolor 0 0 1\ntriangle 3 4 1\n"
+                  "materialbegin\ncolor 0 1 0\nsurface 0.1 0.2 0.3\nopacity 0.5\n"
+                  "geometrysampling WireFrame\nlightsampling vertex\n"
+                  "texturemodes lit filter\nmaterialmodes double\ntriangle 1 2 4\nmaterialend\n"
+                  "triangle 2 3 4\n"
+                  "surface Intrinsic\nsurface\n  # first value on a later line\n 0.25 0.5 0.75\ntriangle 1 3 4\n"
+                  "ambient 0.9\ndiffuse 0.8\nspecular 0.7\naddtexturemode foreshorten\nremovetexturemode lit\n"
+                  "addmaterialmode double\nremovematerialmode double\ntriangle 4 3 1\n"));
     ASSERT_NE(c, nullptr) << error;
     float rgb[3];
     auto colour = [&](int p) {
@@ -224,16 +230,19 @@ TEST_F(reader_fixture, textures_by_name_null_and_mask) {
         put32(22, 2);
         f[26] = 1, f[28] = 8;
         put32(46, 256);
-        for (int i = 0; i < 256; ++i) f[54 + static_cast<size_t>(i) * 4 + 0] = f[54 + static_cast<size_t>(i) * 4 + 1] =
-            f[54 + static_cast<size_t>(i) * 4 + 2] = static_cast<char>(i);
-        for (size_t row = 0; row < 2; ++row) f[54 + 1024 + row * 4] = static_cast<char>(a), f[54 + 1024 + row * 4 + 1] = static_cast<char>(b);
+        for (int i = 0; i < 256; ++i)
+            f[54 + static_cast<size_t>(i) * 4 + 0] = f[54 + static_cast<size_t>(i) * 4 + 1] =
+                f[54 + static_cast<size_t>(i) * 4 + 2] = static_cast<char>(i);
+        for (size_t row = 0; row < 2; ++row)
+            f[54 + 1024 + row * 4] = static_cast<char>(a), f[54 + 1024 + row * 4 + 1] = static_cast<char>(b);
         return f;
     };
     drive.write("tex.bmp", bmp(200, 200));
     drive.write("msk.bmp", bmp(0, 255));
-    rw_clump* c = read(lone("vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
-                            "texture tex\ntriangle 1 2 3\ntexture NULL\ntriangle 1 2 3\n"
-                            "texture tex mask msk.bmp\ntriangle 1 2 3\n"));
+    rw_clump* c =
+        read(lone("vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                  "texture tex\ntriangle 1 2 3\ntexture NULL\ntriangle 1 2 3\n"
+                  "texture tex mask msk.bmp\ntriangle 1 2 3\n"));
     ASSERT_NE(c, nullptr) << error;
     rw_texture* t = rw_material_texture(rw_polygon_get_material(rw_clump_polygon(c, 0)));
     ASSERT_NE(t, nullptr);
@@ -335,11 +344,13 @@ TEST_F(reader_fixture, joint_transforms_and_children_of_added_clumps) {
 
 TEST_F(reader_fixture, results_of_models_and_lone_clumps) {
     // Two top-level clumps: the second is the result.
-    rw_clump* c = read("modelbegin\nclumpbegin\nvertex 1 0 0\nclumpend\nclumpbegin\nvertex 2 0 0\nvertex 3 0 0\nclumpend\nmodelend\n");
+    rw_clump* c = read(
+        "modelbegin\nclumpbegin\nvertex 1 0 0\nclumpend\nclumpbegin\nvertex 2 0 0\nvertex 3 0 0\nclumpend\nmodelend\n");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(rw_clump_vertex_count(c), 2);
     // A lone clump ignores the transform before it and ends the file.
-    c = read("translate 9 9 9\ncolor 1 0 0\nclumpbegin\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\ntriangle 1 2 3\nclumpend\nbogus\n");
+    c = read(
+        "translate 9 9 9\ncolor 1 0 0\nclumpbegin\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\ntriangle 1 2 3\nclumpend\nbogus\n");
     ASSERT_NE(c, nullptr) << error;
     EXPECT_EQ(error, 0);
     rw_matrix m;
@@ -377,9 +388,9 @@ TEST_F(reader_fixture, prototypes_and_includes) {
         rw_material_get_color(rw_polygon_get_material(rw_clump_polygon(c, p)), rgb);
         return std::vector<float>{rgb[0], rgb[1], rgb[2]};
     };
-    EXPECT_EQ(colour(0), (std::vector<float>{1, 0, 0}));    // instance keeps its material
-    EXPECT_EQ(colour(6), (std::vector<float>{0, 1, 0}));    // geometry form takes the current one
-    EXPECT_EQ(colour(20), (std::vector<float>{0, 0, 1}));   // include keeps its own
+    EXPECT_EQ(colour(0), (std::vector<float>{1, 0, 0}));   // instance keeps its material
+    EXPECT_EQ(colour(6), (std::vector<float>{0, 1, 0}));   // geometry form takes the current one
+    EXPECT_EQ(colour(20), (std::vector<float>{0, 0, 1}));  // include keeps its own
     EXPECT_EQ(colour(26), (std::vector<float>{0, 1, 0}));
     EXPECT_EQ(read("modelbegin\nclumpbegin\ninclude broken.rwx\nclumpend\nmodelend\n"), nullptr);
     EXPECT_EQ(error, 4);
@@ -431,7 +442,8 @@ TEST_F(reader_fixture, every_error_code_from_a_script) {
         {25, false, lone("vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 1\nvertex 2 2 2\npolygon 3 1 2 9\n")},
         {28, false, lone("geometrysampling dotted\n")},
         {30, false, lone("lightsampling notlit\n")},
-        {31, false, "modelbegin\nprotobegin wheel\nblock 1 1 1\nprotoend\nclumpbegin\nprotoinstance Wheel\nclumpend\nmodelend\n"},
+        {31, false,
+         "modelbegin\nprotobegin wheel\nblock 1 1 1\nprotoend\nclumpbegin\nprotoinstance Wheel\nclumpend\nmodelend\n"},
         {32, false, lone("rotate 0 0 0 45\n")},
         {32, false, lone("rotatejoint 0 0 0 45\n")},
         {33, false, "modelbegin\nmodelbegin\n"},
@@ -491,7 +503,8 @@ TEST_F(reader_fixture, settings_and_stacks_come_back_after_every_read) {
     rw_texture_set_dithering(2);
     rw_texture_set_gamma_correction(1);
     const char* scripts[] = {
-        "texturedithering on\ntexturegammacorrection on\ntrace on\n" "clumpbegin\nvertex 0 0 0\nclumpend\n",
+        "texturedithering on\ntexturegammacorrection on\ntrace on\n"
+        "clumpbegin\nvertex 0 0 0\nclumpend\n",
         "modelbegin\ntexturedithering auto\ntrace on\nclumpbegin\nvertex 0 0 0\nclumpend\nmodelend\n",
         "modelbegin\ntexturedithering auto\nclumpbegin\ntransformbegin\nmaterialbegin\njointtransformbegin\nbad\n",
         "transformbegin\ntransformbegin\nmaterialbegin\njointtransformbegin\nclumpbegin\nclumpend\n",
@@ -525,7 +538,8 @@ TEST_F(reader_fixture, long_names_and_tokens_are_refused_not_overrun) {
         {lone("includegeometry \"" + long_name + "\"\n"), 13},
         {lone("texture " + std::string(2000, 't') + "\n"), rw_err_texture_name},
         {"modelbegin\nprotobegin " + std::string(100, 'p') + "\nprotoend\nclumpbegin\nprotoinstance " +
-             std::string(100, 'p') + "\nclumpend\nmodelend\n", 0},  // both cut to 31, so they match
+             std::string(100, 'p') + "\nclumpend\nmodelend\n",
+         0},  // both cut to 31, so they match
         {lone("surface " + std::string(300, '1') + " 1 1\n"), 5},
         {lone("vertex " + std::string(400, '1') + " 1 1\n"), rw_err_bad_value},  // read as a huge float
         {lone("polygon 2147483647 1 2 3\n"), 42},

@@ -8,7 +8,7 @@
 
 // A model stream over a text held in a temporary file.
 class text_stream {
-public:
+  public:
     explicit text_stream(const std::string& text) {
         s_.file = std::tmpfile();
         if (!text.empty()) std::fwrite(text.data(), 1, text.size(), s_.file);
@@ -19,6 +19,6 @@ public:
     text_stream& operator=(const text_stream&) = delete;
     model_stream* get() { return &s_; }
 
-private:
+  private:
     model_stream s_;
 };

@@ -75,8 +75,8 @@ TEST(demo_terrain, every_tile_vertex_lies_on_the_grid) {
             for (const vertex3& v : verts[models.at(object)]) {
                 const double east = column * c + v.x, north = row * c - v.z;
                 const float h = terrain_height(north, east);
-                ASSERT_NEAR(h, v.y, 5.0) << models.at(object) << " in cell " << column << "," << row << " at "
-                                         << east << " E " << north << " N";
+                ASSERT_NEAR(h, v.y, 5.0) << models.at(object) << " in cell " << column << "," << row << " at " << east
+                                         << " E " << north << " N";
                 lowest = std::min(lowest, h);
                 highest = std::max(highest, h);
                 ++checked;

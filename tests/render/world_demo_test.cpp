@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "forces/forces.h"
 #include "frontend/frontend.h"
+#include "ownship/ownship.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
@@ -22,12 +24,10 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/screen.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
-#include "tools/demo_world.h"
 #include "tests/support/trap.h"
+#include "tools/demo_world.h"
 
 namespace {
 
@@ -80,13 +80,13 @@ TEST_F(demo_world, every_detail_levels_group_file_loads) {
                 ASSERT_GE(index, 0) << g;
                 EXPECT_NE(clump_table[index].clump, nullptr) << g;
             }
-        EXPECT_NE(find_group(1, 0), -1);     // a model the mission uses
-        if (detail > 0) {  // the F-16's landing gear, shown up close while it is down
+        EXPECT_NE(find_group(1, 0), -1);  // a model the mission uses
+        if (detail > 0) {                 // the F-16's landing gear, shown up close while it is down
             const int32_t gear = find_group(1, 5);
             ASSERT_GE(gear, 0) << detail;
             EXPECT_NE(clump_table[gear].clump, nullptr) << detail;
         }
-        EXPECT_EQ(group_first[3], -1);       // one it does not use
+        EXPECT_EQ(group_first[3], -1);  // one it does not use
         EXPECT_TRUE(group_flags[2001] & group_multi_name);
         EXPECT_EQ(flight_camera_slots[0], 1);
         rw_library_close();
@@ -249,7 +249,7 @@ TEST_F(demo_world, far_clouds_fade_into_the_haze) {
     for (int y = 0; y < 481; ++y)
         for (int x = 0; x < 640; ++x) {
             const size_t i = static_cast<size_t>(y) * 640 + static_cast<size_t>(x);
-            if (clear[i] == cloudy[i]) continue;  // not a cloud
+            if (clear[i] == cloudy[i]) continue;                 // not a cloud
             const int band = y < 255 ? 0 : (y >= 285 ? 1 : -1);  // near above, far over the horizon (row 310)
             if (band < 0) continue;
             sum[band] += from_haze(cloudy[i]);
@@ -257,7 +257,8 @@ TEST_F(demo_world, far_clouds_fade_into_the_haze) {
         }
     ASSERT_GT(count[0], 500);
     ASSERT_GT(count[1], 500);
-    EXPECT_LT(sum[1] / count[1], 0.6 * (sum[0] / count[0])) << sum[0] / count[0] << " near, " << sum[1] / count[1] << " far";
+    EXPECT_LT(sum[1] / count[1], 0.6 * (sum[0] / count[0]))
+        << sum[0] / count[0] << " near, " << sum[1] / count[1] << " far";
 }
 
 // The ground and the sky meet with no camera background between them, over
@@ -284,7 +285,8 @@ TEST_F(demo_world, sky_and_ground_meet_at_the_horizon) {
             const auto picture = view_from(e.north, e.east, e.altitude, e.heading, pitch, false);
             int shown = 0;
             for (int y = 120; y < 481; ++y)
-                for (int x = 0; x < 640; ++x) shown += picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] == background;
+                for (int x = 0; x < 640; ++x)
+                    shown += picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] == background;
             EXPECT_EQ(shown, 0) << e.north << " N " << e.east << " E " << e.altitude << " ft, heading " << e.heading
                                 << ", pitch " << pitch;
         }
@@ -352,7 +354,8 @@ TEST_F(demo_world, the_sky_darkens_upward_in_single_steps) {
         for (; y >= 0; --y) {
             const int e = picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
             if (e == last) continue;
-            EXPECT_TRUE(sky(e) && std::abs(e - last) == 1) << "column " << x << ", row " << y << ": " << last << " to " << e;
+            EXPECT_TRUE(sky(e) && std::abs(e - last) == 1)
+                << "column " << x << ", row " << y << ": " << last << " to " << e;
             last = e;
             ++steps;
         }
@@ -370,7 +373,7 @@ TEST_F(demo_world, at_night_the_valley_and_the_runway_show_their_lights) {
         float altitude, heading, pitch;
     } eyes[] = {
         {3.38 * 151902.5, 2.45 * 151902.5 - 6000.0, 1000.0f, 90.0f, -4.0f},  // a mile west of a village
-        {519000.0, 531658.75, 200.0f, 0.0f, -2.0f},                         // half a mile out on the approach to runway 36
+        {519000.0, 531658.75, 200.0f, 0.0f, -2.0f},  // half a mile out on the approach to runway 36
     };
     for (int32_t detail = 0; detail < 4; ++detail) {
         start(detail);

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "platform/kit3d/kit3d.h"
+#include "render/effects.h"
 #include "render/group.h"
+#include "render/light.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "render/effects.h"
-#include "render/light.h"
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
 #include "tests/shell/picture_files.h"
@@ -36,7 +36,8 @@ inline std::string flat_grid(int n, uint16_t object) {
     const uint32_t cells = static_cast<uint32_t>(n * n * 2);
     const uint32_t objects = 32, turns = objects + cells, tiles = turns + cells, samples = tiles + cells;
     std::string s;
-    for (uint32_t off : {objects, turns, tiles}) s += le32(off) + le16(static_cast<uint32_t>(n)) + le16(static_cast<uint32_t>(n));
+    for (uint32_t off : {objects, turns, tiles})
+        s += le32(off) + le16(static_cast<uint32_t>(n)) + le16(static_cast<uint32_t>(n));
     s += le32(samples) + le16(2) + le16(2);  // tile entry 3
     for (int i = 0; i < n * n; ++i) s += le16(object);
     for (int i = 0; i < n * n; ++i) s += le16(0);
@@ -81,7 +82,8 @@ struct world_test : ::testing::Test {
         // The loading screen's pictures come from the demo data.
         for (const char* f : {"cockpit/mfdfnt8.bmp", "bmps/loadbox.bmp", "bmps/errorbox.bmp"}) {
             std::filesystem::create_directories((std::filesystem::path(drive.path()) / f).parent_path());
-            std::filesystem::copy_file(std::filesystem::path(GAME_DATA_ROOT) / f, std::filesystem::path(drive.path()) / f);
+            std::filesystem::copy_file(std::filesystem::path(GAME_DATA_ROOT) / f,
+                                       std::filesystem::path(drive.path()) / f);
         }
         drive.write("dosrw.ini", "[display]\r\nwidth=640\r\nheight=480\r\ndepth=8\r\n");
         const std::string pixels(16 * 16, '\x05');

@@ -166,7 +166,7 @@ TEST_F(world_test, placement_ranges_by_view_and_kind) {
         float range, near_texture;
         bool scaling;
     } rows[] = {
-        {0, 0, 60761, 24304, true},   {1, 0, 121522, 48608, false}, {2, 0, 60761, 24304, false},
+        {0, 0, 60761, 24304, true},   {1, 0, 121522, 48608, false},  {2, 0, 60761, 24304, false},
         {0, 15, 607610, 24304, true}, {1, 16, 151902, 48608, false}, {2, 19, 151902, 24304, false},
         {0, 18, 60761, 24304, true},
     };
@@ -183,16 +183,11 @@ TEST_F(world_test, effect_scaling_by_mode) {
         int32_t mode;
         float d, expected;
     } rows[] = {
-        {1, 9000, 1.0f},
-        {2, 400, 0.5f},  // within 400 ft the factor is left
-        {2, 8592, 0.5f},
-        {3, 4496, 0.5f},
-        {4, 2448, 0.5f},
-        {4, 400 + 2048 * 3, 0.25f},
-        {0, 9000, 0.5f},
-        {5, 9000, 0.5f},
+        {1, 9000, 1.0f}, {2, 400, 0.5f},  // within 400 ft the factor is left
+        {2, 8592, 0.5f}, {3, 4496, 0.5f}, {4, 2448, 0.5f}, {4, 400 + 2048 * 3, 0.25f}, {0, 9000, 0.5f}, {5, 9000, 0.5f},
     };
-    for (const auto& r : rows) EXPECT_FLOAT_EQ(effect_scale_factor(r.mode, r.d, 0.5f), r.expected) << r.mode << " " << r.d;
+    for (const auto& r : rows)
+        EXPECT_FLOAT_EQ(effect_scale_factor(r.mode, r.d, 0.5f), r.expected) << r.mode << " " << r.d;
 }
 
 TEST_F(world_test, placement_results_and_the_instance_limit) {
@@ -232,8 +227,8 @@ TEST_F(world_test, commit_modes_and_keys_by_kind) {
         int16_t modes;
         float key;
     } rows[] = {
-        {0, 7, far},       {3, 7, far},       {4, 6, far},  {5, 6, far - 4}, {13, 7, far + 20},
-        {15, 0, far},      {16, 6, far},      {17, 6, far - 10}, {18, 6, far - 7}, {19, 6, far},
+        {0, 7, far},  {3, 7, far},  {4, 6, far},       {5, 6, far - 4},  {13, 7, far + 20},
+        {15, 0, far}, {16, 6, far}, {17, 6, far - 10}, {18, 6, far - 7}, {19, 6, far},
     };
     for (const auto& r : rows) {
         const int32_t n = instance_count;
@@ -255,11 +250,9 @@ TEST_F(world_test, detail_by_screen_area) {
         bool textured;
         int16_t modes;
     } rows[] = {
-        {30000, false, 0},  // a pixel or two, beyond the near-texture range
-        {25000, false, 0},
-        {700, true, 0},     // within the near-texture range: textured whatever its size
-        {400, true, 6},
-        {100, true, 7},
+        {30000, false, 0},                  // a pixel or two, beyond the near-texture range
+        {25000, false, 0}, {700, true, 0},  // within the near-texture range: textured whatever its size
+        {400, true, 6},    {100, true, 7},
     };
     for (const auto& r : rows) {
         const int32_t n = instance_count;

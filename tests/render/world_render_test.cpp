@@ -94,10 +94,10 @@ TEST_F(world_test, projection_in_front_behind_and_outside) {
         double x, z;
         bool seen;
     } rows[] = {
-        {0, -100, true},     // ahead (north)
-        {0, 100, false},     // behind
-        {5000, -100, false}, // far off to the side
-        {0, -300000, false}, // beyond the far clip
+        {0, -100, true},      // ahead (north)
+        {0, 100, false},      // behind
+        {5000, -100, false},  // far off to the side
+        {0, -300000, false},  // beyond the far clip
     };
     for (const auto& r : rows) {
         placed_instance in{};

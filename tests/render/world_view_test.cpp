@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "audio/sound.h"
-#include "tools/demo_world.h"
 #include "tests/render/world_fixture.h"
+#include "tools/demo_world.h"
 
 using world::world_test;
 
@@ -17,15 +17,12 @@ TEST_F(world_test, view_distance_and_cue_start_by_altitude_and_detail) {
         int32_t detail;
         double distance, cue;
     } rows[] = {
-        {0, 0, 151902.5, 15190.25},
-        {-50, 1, 151902.5, 37975.625},
-        {0, 3, 151902.5, 37975.625},
-        {10, 2, 151902.5, 37975.625},  // horizon about 20435 ft: raised
-        {1000, 3, 204353.56, 51088.39},  // about 204354 ft: used unchanged
-        {1000, 0, 204353.56, 20435.36},
-        {40000, 1, 486088, 121522},    // about 1293049 ft: clamped
-        {40000, -7, 486088, 48608.8},  // detail clamped to 0
-        {40000, 12, 486088, 121522},   // detail clamped to 3
+        {0, 0, 151902.5, 15190.25},     {-50, 1, 151902.5, 37975.625},
+        {0, 3, 151902.5, 37975.625},    {10, 2, 151902.5, 37975.625},  // horizon about 20435 ft: raised
+        {1000, 3, 204353.56, 51088.39},                                // about 204354 ft: used unchanged
+        {1000, 0, 204353.56, 20435.36}, {40000, 1, 486088, 121522},    // about 1293049 ft: clamped
+        {40000, -7, 486088, 48608.8},                                  // detail clamped to 0
+        {40000, 12, 486088, 121522},                                   // detail clamped to 3
     };
     for (const auto& r : rows) {
         game_state.detail_level = r.detail;
@@ -46,9 +43,9 @@ TEST_F(world_test, texture_frames_by_altitude_band) {
         int32_t altitude;
         const int32_t* t;
         int32_t frame;
-    } rows[] = {{0, ground, 0},      {3999, ground, 0},  {4000, ground, 1}, {7999, ground, 1},
-                {8000, ground, 2},   {12000, ground, 3}, {90000, ground, 3}, {1999, lights, 0},
-                {2000, lights, 1},   {3000, lights, 2},  {4000, lights, 3}, {-300, ground, 0}};
+    } rows[] = {{0, ground, 0},    {3999, ground, 0},  {4000, ground, 1},  {7999, ground, 1},
+                {8000, ground, 2}, {12000, ground, 3}, {90000, ground, 3}, {1999, lights, 0},
+                {2000, lights, 1}, {3000, lights, 2},  {4000, lights, 3},  {-300, ground, 0}};
     for (const auto& r : rows) EXPECT_EQ(terrain_texture_frame(r.altitude, r.t), r.frame) << r.altitude;
 
     // Climbing from 3990 to 4010 ft switches four-frame ground textures on the
@@ -103,11 +100,11 @@ TEST_F(world_test, tile_distances_around_the_eye) {
         bool placed;
         double near, far;
     } rows[] = {
-        {1, 1, true, 0, 10},                      // the eye's own cell
+        {1, 1, true, 0, 10},                                  // the eye's own cell
         {2, 1, true, 0.5 * c, std::hypot(1.5 * c, 75951.0)},  // next cell east: near its west edge
         {0, 1, true, 0.5 * c, std::hypot(1.5 * c, 75951.0)},
         {2, 2, true, std::hypot(0.5 * c, 0.5 * c), std::hypot(1.5 * c, 1.5 * c)},
-        {3, 1, false, 1.5 * c, 0},                // two cells away: beyond 1.42 x the view distance
+        {3, 1, false, 1.5 * c, 0},  // two cells away: beyond 1.42 x the view distance
         {3, 3, false, 0, 0},
     };
     for (const auto& r : rows) {

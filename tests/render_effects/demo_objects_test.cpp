@@ -35,7 +35,8 @@ TEST(demo_objects, every_animation_used_is_defined_from_loaded_groups) {
     for (const char* grp : {"qor8.grp", "qor1.grp", "qor2.grp", "qor3.grp"}) {
         const std::set<int> groups = groups_of(grp);
         ASSERT_FALSE(groups.empty()) << grp;
-        for (int i = 0; i < anim_frame_count; ++i) EXPECT_TRUE(groups.count(anim_frames[i].group)) << grp << " frame " << i;
+        for (int i = 0; i < anim_frame_count; ++i)
+            EXPECT_TRUE(groups.count(anim_frames[i].group)) << grp << " frame " << i;
         for (int g : {410, 600, 602, 603, 650, 700, 701, 702}) EXPECT_TRUE(groups.count(g)) << grp << " group " << g;
     }
     dos_set_data_root("");

@@ -1,4 +1,6 @@
 // Effects: trail ribbons, particle emitters, flash events and explosions.
+#include "render/effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,14 +8,13 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "sim/os_state.h"
 #include "platform/kit3d/kit3d.h"
-#include "render/effects.h"
 #include "render/object.h"
 #include "render/visuals.h"
-#include "tests/render_effects/scene_fixture.h"
-#include "shell/menus.h"
 #include "shell/gamestate.h"
+#include "shell/menus.h"
+#include "sim/os_state.h"
+#include "tests/render_effects/scene_fixture.h"
 
 namespace {
 
@@ -62,14 +63,12 @@ void expect_vertex(rw_clump* c, int32_t n, float x, float y, float z, const char
 TEST_F(effects_fixture, trail_rings_follow_the_points_and_widen) {
     std::vector<rw_clump*> r700, r701;
     for (int i = 0; i < 10; ++i) r700.push_back(ribbon(35)), r701.push_back(ribbon(35));
-    scene::define(700, {r700[0], r700[1], r700[2], r700[3], r700[4], r700[5], r700[6], r700[7],
-                                      r700[8], r700[9]});
-    scene::define(701, {r701[0], r701[1], r701[2], r701[3], r701[4], r701[5], r701[6], r701[7],
-                                      r701[8], r701[9]});
+    scene::define(700, {r700[0], r700[1], r700[2], r700[3], r700[4], r700[5], r700[6], r700[7], r700[8], r700[9]});
+    scene::define(701, {r701[0], r701[1], r701[2], r701[3], r701[4], r701[5], r701[6], r701[7], r701[8], r701[9]});
     trail_point pts[8];
     for (int i = 0; i < 8; ++i) pts[i] = {1000.0 + 100.0 * i, 10.0 * i, -50.0f};  // north, east, down
-    const world_pose at{};                                                   // identity pose at the eye
-    trail_draw(8, at, pts, 0, 700, 2);                                       // 8 points: 5 segments
+    const world_pose at{};                                                        // identity pose at the eye
+    trail_draw(8, at, pts, 0, 700, 2);                                            // 8 points: 5 segments
     // Segment i sits at (east, -down, -north) with half-width min(4i + 3, 20).
     const int32_t first[5] = {0, 5, 15, 20, 30};
     for (int i = 0; i < 5; ++i) {
@@ -113,17 +112,16 @@ TEST_F(effects_fixture, trail_rings_follow_the_points_and_widen) {
 TEST_F(effects_fixture, placed_trail_lies_on_its_points_at_any_pose) {
     std::vector<rw_clump*> r701;
     for (int i = 0; i < 10; ++i) r701.push_back(ribbon(35));
-    scene::define(701, {r701[0], r701[1], r701[2], r701[3], r701[4], r701[5], r701[6], r701[7],
-                                      r701[8], r701[9]});
+    scene::define(701, {r701[0], r701[1], r701[2], r701[3], r701[4], r701[5], r701[6], r701[7], r701[8], r701[9]});
     const world_pose poses[] = {
-        {16.6, -40.0, -3.8f, -45.0f, 3.07f, 0.0f},     // rolled, just ahead of the eye at the origin
+        {16.6, -40.0, -3.8f, -45.0f, 3.07f, 0.0f},       // rolled, just ahead of the eye at the origin
         {500.0, -2000.0, 40.0f, 20.0f, -10.0f, 135.0f},  // far off, climbing and turning
     };
     for (const world_pose& at : poses) {
         trails_begin_frame();
         // north, east, down: 5 ft behind the weapon, then back along its path.
-        trail_point pts[3] = {{-at.z - 5, at.x, -at.y}, {-at.z - 30, at.x + 1, -at.y + 2},
-                              {-at.z - 120, at.x + 3, -at.y + 5}};
+        trail_point pts[3] = {
+            {-at.z - 5, at.x, -at.y}, {-at.z - 30, at.x + 1, -at.y + 2}, {-at.z - 120, at.x + 3, -at.y + 5}};
         trail_draw(3, at, pts, 0, 701, 1);
         const auto p = placed_of(701);
         ASSERT_EQ(p.size(), 1u);
@@ -275,10 +273,9 @@ TEST_F(effects_fixture, flash_stages_and_intensity_over_time) {
         int intensity;
         int stage;
         bool flash;
-    } want[] = {{0, 0, 1, true},       {9, 0, 1, true},        {10, 0, 3, false},    {11, 99, 3, false},
-                {309, 99, 3, false},
-                {310, 99, 5, false},   {311, 99, 5, false},    {1310, 50, 5, false}, {2309, 0, 5, false},
-                {2310, 0, 7, false},   {10002209, 0, 7, false}};
+    } want[] = {{0, 0, 1, true},     {9, 0, 1, true},     {10, 0, 3, false},      {11, 99, 3, false},
+                {309, 99, 3, false}, {310, 99, 5, false}, {311, 99, 5, false},    {1310, 50, 5, false},
+                {2309, 0, 5, false}, {2310, 0, 7, false}, {10002209, 0, 7, false}};
     for (const auto& w : want) {
         game_clock = 5000 + w.tick;
         flash_flag = 0;
@@ -319,11 +316,11 @@ TEST_F(effects_fixture, eleventh_flash_replaces_the_latest_started) {
 TEST_F(effects_fixture, explosion_table_by_model) {
     struct {
         int kind, period, spread, burn;
-    } rows[] = {{1, 60, 50, 1800},    {15, 60, 50, 1800},   {100, 60, 50, 1800},  {109, 60, 50, 1800},
-                {401, 60, 50, 6000},  {414, 60, 50, 6000},  {406, 30, 70, 6680},  {456, 30, 70, 6680},
-                {413, 48, 60, 9000},  {426, 48, 60, 9000},  {427, 72, 90, -1},    {431, 90, 45, 5422},
-                {437, 48, 55, 2400},  {451, 48, 55, 2400},  {448, 60, 60, 3600},  {460, 90, 27, 1800},
-                {16, 30, 50, 1800},   {0, 30, 50, 1800},    {428, 30, 50, 1800},  {457, 30, 50, 1800}};
+    } rows[] = {{1, 60, 50, 1800},   {15, 60, 50, 1800},  {100, 60, 50, 1800}, {109, 60, 50, 1800},
+                {401, 60, 50, 6000}, {414, 60, 50, 6000}, {406, 30, 70, 6680}, {456, 30, 70, 6680},
+                {413, 48, 60, 9000}, {426, 48, 60, 9000}, {427, 72, 90, -1},   {431, 90, 45, 5422},
+                {437, 48, 55, 2400}, {451, 48, 55, 2400}, {448, 60, 60, 3600}, {460, 90, 27, 1800},
+                {16, 30, 50, 1800},  {0, 30, 50, 1800},   {428, 30, 50, 1800}, {457, 30, 50, 1800}};
     for (const auto& r : rows) {
         const explosion_params p = explosion_params_of(r.kind);
         EXPECT_EQ(p.pace_period, r.period) << r.kind;
@@ -383,8 +380,8 @@ TEST_F(effects_fixture, explosion_piece_stages_and_offsets) {
     } rows[] = {{2, 2, {0, 1}},
                 {3, 3, {0, 1, 2}},
                 {9, 9, {0, 1, 2, 2, 2, 2, 2, 2, 3}},
-                {36, 36, {0, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
-                          5, 5, 5, 5, 5, 5}},
+                {36, 36, {0, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4,
+                          4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
                 {8, 36, {1, 2, 2, 2, 2, 2, 2, 3}},
                 {6, 36, {5, 5, 5, 5, 5, 5}}};
     for (const auto& r : rows) {

@@ -22,7 +22,7 @@ struct placing_fixture : ::testing::Test {
         for (anim_def& d : anim_defs) d = {};
         anim_frame_count = 0;
         // 0: group 500 levels 0..2; 1: group 501 texture frames 3, 4; 2: group 501 scales 0.5, 0.
-        const anim_frame frames[] = {{500, 0, 1}, {500, 1, 1}, {500, 2, 1}, {501, 3, 1},
+        const anim_frame frames[] = {{500, 0, 1}, {500, 1, 1},    {500, 2, 1},   {501, 3, 1},
                                      {501, 4, 1}, {501, 0, 0.5f}, {501, 0, 0.0f}};
         for (const auto& f : frames) anim_frames[anim_frame_count++] = f;
         anim_defs[0] = {0, 3, 4, anim_kind_level};

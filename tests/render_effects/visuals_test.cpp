@@ -1,6 +1,8 @@
 // Entity visuals: tail numbers, damage levels and stores by distance, wrecks,
 // burning and impact animations with their end callbacks, and which views may
 // start effects.
+#include "render/visuals.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,16 +10,15 @@
 
 #include "audio/sound.h"
 #include "forces/forces.h"
-#include "sim/os_state.h"
 #include "render/effects.h"
 #include "render/object.h"
-#include "render/visuals.h"
+#include "shell/gamestate.h"
+#include "shell/menus.h"
+#include "sim/bkp.h"
+#include "sim/os_state.h"
+#include "tests/render_effects/scene_fixture.h"
 #include "vo/vo.h"
 #include "vo/vo_lists.h"
-#include "tests/render_effects/scene_fixture.h"
-#include "shell/menus.h"
-#include "shell/gamestate.h"
-#include "sim/bkp.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ TEST_F(visuals_fixture, damage_levels_and_stores_by_distance) {
         int32_t detail_level;  // -1 none
         uint8_t detail_kind;
         bool stores;
-    } rows[] = {{300, 0, 2, 0, true},     {300, 1, 3, 4, true},      {300, 2, 4, 4, true},
-                {5000, 0, 2, 0, false},   {12000, 2, 4, 4, false},   {12200, 0, -1, 0, false}};
+    } rows[] = {{300, 0, 2, 0, true},   {300, 1, 3, 4, true},    {300, 2, 4, 4, true},
+                {5000, 0, 2, 0, false}, {12000, 2, 4, 4, false}, {12200, 0, -1, 0, false}};
     for (const auto& r : rows) {
         SetUp();
         put(5, kind_aircraft, 2, r.north, 0, 0);

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/draw.h"
-#include "shell/textlist.h"
 #include "platform/files.h"
+#include "platform/vga.h"
 #include "shell/draw.h"
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
-#include "platform/vga.h"
 #include "shell/screen.h"
+#include "shell/textlist.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -88,10 +87,10 @@ TEST_F(demo_pictures, boxes_lamps_and_font_strips_load) {
         const char* name;
         int width, height, type;
     } cases[] = {
-        {"cd:bmps\\loadbox.bmp", 192, 72, image_type_bmp},      {"cd:bmps\\errorbox.bmp", 192, 100, image_type_bmp},
-        {"cd:cockpit\\mfdfnt8.bmp", 348, 8, image_type_bmp},    {"cd:cockpit\\mfdfnt10.bmp", 364, 10, image_type_bmp},
-        {"cd:cockpit\\mfdfnt27.bmp", 936, 27, image_type_bmp},  {"cd:cockpit\\aoadown.lbm", 20, 12, image_type_iff},
-        {"cd:cockpit\\aoaup.lbm", 20, 12, image_type_iff},      {"cd:cockpit\\aoazero.lbm", 13, 13, image_type_iff},
+        {"cd:bmps\\loadbox.bmp", 192, 72, image_type_bmp},     {"cd:bmps\\errorbox.bmp", 192, 100, image_type_bmp},
+        {"cd:cockpit\\mfdfnt8.bmp", 348, 8, image_type_bmp},   {"cd:cockpit\\mfdfnt10.bmp", 364, 10, image_type_bmp},
+        {"cd:cockpit\\mfdfnt27.bmp", 936, 27, image_type_bmp}, {"cd:cockpit\\aoadown.lbm", 20, 12, image_type_iff},
+        {"cd:cockpit\\aoaup.lbm", 20, 12, image_type_iff},     {"cd:cockpit\\aoazero.lbm", 13, 13, image_type_iff},
         {"cd:cockpit\\nws.lbm", 19, 12, image_type_iff},
     };
     for (const auto& c : cases) {
@@ -112,8 +111,8 @@ TEST_F(demo_pictures, boxes_lamps_and_font_strips_load) {
 
 TEST_F(demo_pictures, front_end_fonts_have_metrics_inside_their_strips) {
     font_table = {};
-    for (const char* name : {"euro.bmp", "weapons.bmp", "courier.bmp", "cour_red.bmp", "cour_grn.bmp", "cour_blu.bmp",
-                             "eurogrey.bmp"})
+    for (const char* name :
+         {"euro.bmp", "weapons.bmp", "courier.bmp", "cour_red.bmp", "cour_grn.bmp", "cour_blu.bmp", "eurogrey.bmp"})
         add_font(name);
     EXPECT_EQ(font_table.count, 7);
     for (int f = 0; f < 7; ++f) {

@@ -1,3 +1,5 @@
+#include "shell/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,9 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "shell/draw.h"
-#include "shell/draw.h"
 #include "platform/vga.h"
+#include "shell/draw.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_fixture.h"
 
@@ -34,8 +35,8 @@ TEST_F(draw_test, lines_plot_one_pixel_per_step_of_the_major_axis) {
         int x0, y0, x1, y1;
         size_t pixels;
     } cases[] = {
-        {0, 0, 3, 10, 11}, {3, 10, 0, 0, 11},    // y major, either way round
-        {0, 0, 10, 3, 11}, {10, 3, 0, 0, 11},    // x major
+        {0, 0, 3, 10, 11},  {3, 10, 0, 0, 11},   // y major, either way round
+        {0, 0, 10, 3, 11},  {10, 3, 0, 0, 11},   // x major
         {5, 5, 15, 15, 11}, {15, 5, 5, 15, 11},  // diagonals
         {7, 9, 2, 9, 6},                         // horizontal, drawn as a span
         {4, 4, 4, 4, 1},
@@ -79,9 +80,9 @@ TEST_F(draw_test, shapes_stay_inside_the_clip_rectangle) {
 }
 
 TEST_F(draw_test, dashes_start_drawn_and_alternate) {
-    draw_dashed_line(10, 20, 30, 20, 5, 3, 2);   // horizontal: from the left end
-    draw_dashed_line(50, 0, 50, 9, 5, 2, 1);     // vertical
-    draw_dashed_hspan(-4, 6, 40, 5, 2, 2);       // the pattern starts at the clipped left end
+    draw_dashed_line(10, 20, 30, 20, 5, 3, 2);  // horizontal: from the left end
+    draw_dashed_line(50, 0, 50, 9, 5, 2, 1);    // vertical
+    draw_dashed_hspan(-4, 6, 40, 5, 2, 2);      // the pattern starts at the clipped left end
     std::string h, v, c;
     for (int x = 10; x <= 30; ++x) h += pixel(x, 20) ? '#' : '.';
     for (int y = 0; y <= 9; ++y) v += pixel(50, y) ? '#' : '.';
@@ -97,7 +98,8 @@ TEST_F(draw_test, circles_are_closed_outlines) {
         draw_circle(100, 100, r, 7);
         const int n = static_cast<int>(std::fabs(r));
         SCOPED_TRACE(r);
-        for (auto [x, y] : std::initializer_list<std::pair<int, int>>{{100, 100 - n}, {100, 100 + n}, {100 - n, 100}, {100 + n, 100}})
+        for (auto [x, y] :
+             std::initializer_list<std::pair<int, int>>{{100, 100 - n}, {100, 100 + n}, {100 - n, 100}, {100 + n, 100}})
             EXPECT_EQ(pixel(x, y), 7) << x << "," << y;
         EXPECT_EQ(pixel(100, 100), 0);
         // Every row of the outline touches the row above it (no gaps).
@@ -128,17 +130,17 @@ TEST_F(draw_test, boxes_nest_outward_from_half_their_thickness) {
 
 TEST_F(draw_test, arcs_step_by_whole_degrees_and_stop_before_the_end) {
     draw_arc(100, 100, 20, 0, 30.0, 6, 0, 90);  // centre (120, 100), y down
-    EXPECT_EQ(pixel(150, 100), 6);               // 0 degrees
-    EXPECT_EQ(pixel(141, 121), 6);               // 45 degrees: 120 + 21.2, 100 + 21.2
-    EXPECT_EQ(pixel(120, 130), 0);               // 90 is not drawn to
-    EXPECT_EQ(pixel(121, 130), 6);               // 89 degrees: (120.5, 130.0) rounds to (121, 130)
+    EXPECT_EQ(pixel(150, 100), 6);              // 0 degrees
+    EXPECT_EQ(pixel(141, 121), 6);              // 45 degrees: 120 + 21.2, 100 + 21.2
+    EXPECT_EQ(pixel(120, 130), 0);              // 90 is not drawn to
+    EXPECT_EQ(pixel(121, 130), 6);              // 89 degrees: (120.5, 130.0) rounds to (121, 130)
     clear();
-    draw_arc(100, 100, 0, 0, 20.0, 6, 0, -90);   // stepping down: up the screen
+    draw_arc(100, 100, 0, 0, 20.0, 6, 0, -90);  // stepping down: up the screen
     EXPECT_EQ(pixel(120, 100), 6);
     EXPECT_EQ(pixel(101, 80), 6);
     EXPECT_EQ(pixel(100, 120), 0);
     clear();
-    draw_arc(100, 100, 0, 0, 20.0, 6, 45, 45);   // nothing between: nothing drawn
+    draw_arc(100, 100, 0, 0, 20.0, 6, 45, 45);  // nothing between: nothing drawn
     EXPECT_TRUE(lit().empty());
 }
 

@@ -1,3 +1,5 @@
+#include "shell/entry.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/misc.h"
 #include "tests/support/trap.h"
@@ -120,8 +121,8 @@ TEST_F(entry_fixture, memory_tiers) {
         const char* kb;
         int tier;  // -1: stops the program
     };
-    const row rows[] = {{"8191", -1}, {"8192", 0}, {"16383", 0}, {"16384", 1}, {"24576", 2}, {"32767", 2},
-                        {"32768", 3}, {"9000000", 3}};
+    const row rows[] = {{"8191", -1}, {"8192", 0},  {"16383", 0}, {"16384", 1},
+                        {"24576", 2}, {"32767", 2}, {"32768", 3}, {"9000000", 3}};
     for (const auto& r : rows) {
         error_state_reset();
         setenv("GAME_MEMORY_KB", r.kb, 1);

@@ -1,3 +1,5 @@
+#include "shell/error.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "audio/sound.h"
 #include "platform/pit.h"
 #include "shell/entry.h"
-#include "shell/error.h"
 #include "shell/memstack.h"
 #include "tests/support/trap.h"
 

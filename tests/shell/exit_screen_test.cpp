@@ -33,7 +33,8 @@ TEST_F(exit_screen, the_report_is_on_the_text_screen_as_on_the_terminal) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     // The roster reader passes its file's name already resolved.
-    const int status = exit_status_of([] { fatal_error_file("pilots file not found", resolve_path("hd:pilots\\pilots.lst"), 3); });
+    const int status =
+        exit_status_of([] { fatal_error_file("pilots file not found", resolve_path("hd:pilots\\pilots.lst"), 3); });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);

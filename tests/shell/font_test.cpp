@@ -1,3 +1,5 @@
+#include "shell/font.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 
 #include "platform/host/host.h"
 #include "platform/speaker.h"
-#include "shell/font.h"
 #include "platform/vga.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_files.h"
@@ -60,11 +61,9 @@ TEST_F(font_test, bad_metrics_and_too_many_fonts_are_fatal) {
         const char* metrics;
         const char* message;
     } cases[] = {
-        {"A 0\r\n", "Failure in reading font data\n"},
-        {"A 0 4\r\n\r\n", "Failure in reading font data\n"},
+        {"A 0\r\n", "Failure in reading font data\n"},    {"A 0 4\r\n\r\n", "Failure in reading font data\n"},
         {"A -1 4\r\n", "Failure in reading font data\n"},  // edges outside the strip
-        {"A 5 4\r\n", "Failure in reading font data\n"},
-        {"A 0 20\r\n", "Failure in reading font data\n"},
+        {"A 5 4\r\n", "Failure in reading font data\n"},  {"A 0 20\r\n", "Failure in reading font data\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.metrics);
@@ -106,8 +105,8 @@ TEST_F(font_test, numbers_to_text_and_digits) {
         {7, 3, {0, 0, 7}, {45, 45, 7}},
         {0, 3, {0, 0, 0}, {45, 45, 45}},
         {12345, 5, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
-        {1234, 2, {123, 4}, {123, 4}},             // too long: the first digit above 9
-        {120, 6, {0, 0, 0, 0, 1, 2}, {45, 45, 45, 45, 1, 2}},  // counts above 5 start at a million
+        {1234, 2, {123, 4}, {123, 4}},                                           // too long: the first digit above 9
+        {120, 6, {0, 0, 0, 0, 1, 2}, {45, 45, 45, 45, 1, 2}},                    // counts above 5 start at a million
         {5, 9, {0, 0, 0, 0, 0, 0, 5, 0, 0}, {45, 45, 45, 45, 45, 45, 5, 0, 0}},  // the divisor runs out
     };
     for (const auto& c : cases) {
@@ -196,7 +195,8 @@ TEST_F(box_test, error_box_shows_once_plays_its_tune_and_closes_on_ok) {
     EXPECT_EQ(pixel(223, 328), 9);
     const speaker_event* ev;
     ASSERT_EQ(speaker_log(&ev), 5);
-    const speaker_event want[] = {{1569, true, 200}, {1867, true, 100}, {1155, true, 300}, {1155, true, 100}, {1569, true, 50}};
+    const speaker_event want[] = {
+        {1569, true, 200}, {1867, true, 100}, {1155, true, 300}, {1155, true, 100}, {1569, true, 50}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ev[i].divisor, want[i].divisor) << i;
         EXPECT_EQ(ev[i].on, want[i].on) << i;

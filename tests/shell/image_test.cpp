@@ -1,3 +1,5 @@
+#include "shell/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/image.h"
 #include "platform/vga.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_files.h"
@@ -67,11 +68,11 @@ TEST_F(image_test, iff_rows_of_odd_width_lie_width_apart) {
     std::string body;
     body += pic::byterun_literal(std::string("\x01\x02\x03\x04\x05\xFF", 6));
     body += std::string("\xFB\x07", 2);  // repeat 7 six times
-    std::string packed = pic::iff(pic::chunk("BMHD", pic::bmhd(5, 2, 1)) + pic::chunk("CMAP", pic::cmap()) +
-                                  pic::chunk("BODY", body));
-    std::string plain = pic::iff(pic::chunk("BMHD", pic::bmhd(5, 2, 0)) + pic::chunk("CMAP", pic::cmap()) +
-                                 pic::chunk("ANNO", "made by hand") +
-                                 pic::chunk("BODY", std::string("\x01\x02\x03\x04\x05\xFF\x07\x07\x07\x07\x07\xFF", 12)));
+    std::string packed =
+        pic::iff(pic::chunk("BMHD", pic::bmhd(5, 2, 1)) + pic::chunk("CMAP", pic::cmap()) + pic::chunk("BODY", body));
+    std::string plain = pic::iff(
+        pic::chunk("BMHD", pic::bmhd(5, 2, 0)) + pic::chunk("CMAP", pic::cmap()) + pic::chunk("ANNO", "made by hand") +
+        pic::chunk("BODY", std::string("\x01\x02\x03\x04\x05\xFF\x07\x07\x07\x07\x07\xFF", 12)));
     drive.write("p.lbm", packed);
     drive.write("q.LBM", plain);
     const std::string want("\x01\x02\x03\x04\x05\x07\x07\x07\x07\x07", 10);
@@ -178,12 +179,13 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         {"RLE rows past the top", pic::bmp(2, 1, std::string("\x00\x00\x02\x01\x00\x01", 6), 1), "x.bmp", 15},
         {"RLE literal past the data", pic::bmp(4, 1, std::string("\x00\x04\x01\x02", 4), 1), "x.bmp", 15},
         {"RLE without its end", pic::bmp(4, 1, std::string("\x04\x01", 2), 1), "x.bmp", 15},
-        {"RLE delta out of the picture", pic::bmp(4, 1, std::string("\x00\x02\x09\x00\x01\x01\x00\x01", 8), 1),
-         "x.bmp", 15},
+        {"RLE delta out of the picture", pic::bmp(4, 1, std::string("\x00\x02\x09\x00\x01\x01\x00\x01", 8), 1), "x.bmp",
+         15},
         {"not FORM", std::string("FROM") + std::string(40, '\0'), "x.lbm", 16},
         {"no BODY", pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 0)) + good_cmap), "x.lbm", 16},
-        {"short CMAP", pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 0)) + pic::chunk("CMAP", pic::cmap(16)) + plain_body),
-         "x.lbm", 16},
+        {"short CMAP",
+         pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 0)) + pic::chunk("CMAP", pic::cmap(16)) + plain_body), "x.lbm",
+         16},
         {"short BMHD", pic::iff(pic::chunk("BMHD", "\x00\x02\x00\x02") + good_cmap + plain_body), "x.lbm", 16},
         {"BODY too short", pic::iff(pic::chunk("BMHD", pic::bmhd(4, 4, 0)) + good_cmap + plain_body), "x.lbm", 16},
         {"chunk longer than the file",
@@ -197,7 +199,8 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         {"ByteRun1 rows missing",
          pic::iff(pic::chunk("BMHD", pic::bmhd(2, 2, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
         {"IFF larger than the back buffer",
-         pic::iff(pic::chunk("BMHD", pic::bmhd(1000, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm", 16},
+         pic::iff(pic::chunk("BMHD", pic::bmhd(1000, 500, 1)) + good_cmap + pic::chunk("BODY", "\xFF\x01")), "x.lbm",
+         16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,3 +1,5 @@
+#include "shell/input.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include "platform/mouse.h"
 #include "platform/process.h"
 #include "shell/gamestate.h"
-#include "shell/input.h"
 
 namespace {
 
@@ -28,11 +29,20 @@ TEST_F(input_test, keys_read_as_characters_or_second_codes) {
         const char* what;
     };
     const key_case cases[] = {
-        {0x2348, 72, "H"},           {0x48E0, 72, "grey Up"},      {0x4800, 72, "keypad Up"},
-        {0x50E0, 80, "grey Down"},   {0x4BE0, 75, "grey Left"},    {0x4DE0, 77, "grey Right"},
-        {0x3B00, 59, "F1"},          {0x2F00, 47, "Alt+V"},        {0x011B, 27, "Esc"},
-        {0x1E61, 97, "a"},           {0x0221, 33, "!"},            {0x8500, 133, "F11"},
-        {0xE00D, 13, "keypad Enter"}, {0xE02F, 47, "keypad /"},
+        {0x2348, 72, "H"},
+        {0x48E0, 72, "grey Up"},
+        {0x4800, 72, "keypad Up"},
+        {0x50E0, 80, "grey Down"},
+        {0x4BE0, 75, "grey Left"},
+        {0x4DE0, 77, "grey Right"},
+        {0x3B00, 59, "F1"},
+        {0x2F00, 47, "Alt+V"},
+        {0x011B, 27, "Esc"},
+        {0x1E61, 97, "a"},
+        {0x0221, 33, "!"},
+        {0x8500, 133, "F11"},
+        {0xE00D, 13, "keypad Enter"},
+        {0xE02F, 47, "keypad /"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,10 +129,8 @@ TEST_F(input_test, right_button_picks_the_speed_only_in_flight_with_the_mouse) {
         bool slow[3];
     };
     const speed_case cases[] = {
-        {1, true, {false, true, false}, {true, false, true}},
-        {1, true, {true, true, true}, {false, false, false}},
-        {0, true, {false, true, false}, {false, false, false}},
-        {2, true, {false, true, false}, {false, false, false}},
+        {1, true, {false, true, false}, {true, false, true}},    {1, true, {true, true, true}, {false, false, false}},
+        {0, true, {false, true, false}, {false, false, false}},  {2, true, {false, true, false}, {false, false, false}},
         {1, false, {false, true, false}, {false, false, false}},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,11 @@
+#include "shell/memstack.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "shell/error.h"
-#include "shell/memstack.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -113,7 +114,12 @@ TEST_F(memstack_fixture, fatal_limits) {
         {"mmalloc 0", [] { mmalloc(0); }, 103, "Request for 0 bytes of memory mmalloc"},
         {"lmalloc 0", [] { lmalloc(0); }, 103, "Request for 0 bytes of memory lmalloc"},
         {"cmalloc 0", [] { cmalloc(0); }, 103, "Request for 0 bytes of memory cmalloc"},
-        {"unrecorded", [] { int x; mfree(&x); }, 100, "Attempt to free an unrecorded malloc"},
+        {"unrecorded",
+         [] {
+             int x;
+             mfree(&x);
+         },
+         100, "Attempt to free an unrecorded malloc"},
         {"heap exhausted", [] { mmalloc(static_cast<size_t>(1) << 62); }, 104, "Out of memory mmalloc"},
     };
     for (const auto& r : rows) {

@@ -1,3 +1,5 @@
+#include "shell/misc.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include "shell/entry.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
-#include "shell/misc.h"
 #include "tests/support/trap.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/image.h"
 #include "platform/vga.h"
+#include "shell/image.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_files.h"
 #include "tests/shell/picture_fixture.h"
@@ -42,9 +42,9 @@ TEST_F(palette_test, whiten_moves_toward_white_and_makes_six_bits) {
     struct {
         int percent, value, dac;
     } cases[] = {
-        {0, 0, 0},    {0, 255, 63}, {0, 100, 25},  // 0 %: the colour itself
-        {50, 0, 32},  {50, 255, 63},               // half way to white
-        {100, 0, 0},  {100, 100, 25},              // 100 % wraps to the same k as 0 %
+        {0, 0, 0},   {0, 255, 63},   {0, 100, 25},  // 0 %: the colour itself
+        {50, 0, 32}, {50, 255, 63},                 // half way to white
+        {100, 0, 0}, {100, 100, 25},                // 100 % wraps to the same k as 0 %
         {75, 0, 48},
     };
     for (const auto& c : cases) {
@@ -77,11 +77,10 @@ TEST_F(palette_test, fades_step_once_a_retrace_by_whole_levels) {
         float seconds;
         int retraces;
     } cases[] = {
-        {true, 2.0f, 145},  // 0.6944444 a retrace
-        {false, 0.6f, 44},  // 2.3148148 a retrace
-        {false, 0.0f, 1},   // at once
-        {true, 0.0f, 1},
-        {true, -1.0f, 1},   // no time at all fades at once too
+        {true, 2.0f, 145},                    // 0.6944444 a retrace
+        {false, 0.6f, 44},                    // 2.3148148 a retrace
+        {false, 0.0f, 1},                     // at once
+        {true, 0.0f, 1},   {true, -1.0f, 1},  // no time at all fades at once too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);

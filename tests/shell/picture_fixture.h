@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/vga.h"
 #include "shell/error.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
-#include "platform/vga.h"
 #include "shell/screen.h"
 #include "tests/support/trap.h"
 

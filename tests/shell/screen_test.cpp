@@ -1,3 +1,5 @@
+#include "shell/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,7 +15,6 @@
 #include "platform/vesa.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
-#include "shell/screen.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -280,8 +281,8 @@ TEST(screen_copies, fixed_width_and_doubled_rows) {
         void (*plain)(const uint8_t*, uint8_t*);
         void (*doubled)(const uint8_t*, uint8_t*);
     };
-    const copy_case cases[] = {{208, copy_208, copy_doubled_208}, {168, copy_168, copy_doubled_168},
-                               {160, copy_160, copy_doubled_160}};
+    const copy_case cases[] = {
+        {208, copy_208, copy_doubled_208}, {168, copy_168, copy_doubled_168}, {160, copy_160, copy_doubled_160}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         std::vector<uint8_t> source(c.width), out(c.width + 4, 0xAA);
@@ -317,16 +318,17 @@ TEST_F(screen_test, settings_file_lines_follow_their_rules) {
         {"WIDTH = 640\r\n", with([](device_settings& s) { s.width = 640; }), ""},
         {"Height=480\ndepth=16\ndacsize=8\n",
          with([](device_settings& s) { s.height = 480, s.depth = 16, s.dacsize = 8; }), ""},
-        {"zbufferdepth=16\ntexturesize=64\n",
-         with([](device_settings& s) { s.zbufferdepth = 16, s.texturesize = 64; }), ""},
-        {"doublebuffer=yes\ngamma=yes please\n", with([](device_settings& s) { s.doublebuffer = 1, s.gamma = 1; }),
+        {"zbufferdepth=16\ntexturesize=64\n", with([](device_settings& s) { s.zbufferdepth = 16, s.texturesize = 64; }),
          ""},
+        {"doublebuffer=yes\ngamma=yes please\n", with([](device_settings& s) { s.doublebuffer = 1, s.gamma = 1; }), ""},
         {"doublebuffer=yes\ndoublebuffer=no\n", d, ""},
         {"; width=640\n[width=640]\n\n", d, ""},
         {"doublebuffer=maybe\r\n", d, "Parsing error \"doublebuffer=maybe\" ignored.\n"},
         {"colour=5\n", d, "Parsing error \"colour=5\" ignored.\n"},
         {"width 640\n", d, "Parsing error \"width 640\" ignored.\n"},
-        {"w\xE9" "dth=1\n", d, "Parsing error \"w\" ignored.\n"},
+        {"w\xE9"
+         "dth=1\n",
+         d, "Parsing error \"w\" ignored.\n"},
         {"a=b=width\nwidth=1=2\n", with([](device_settings& s) { s.width = 2; }),
          "Parsing error \"a=b=width\" ignored.\n"},
     };

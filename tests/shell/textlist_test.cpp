@@ -1,11 +1,12 @@
+#include "shell/textlist.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "shell/draw.h"
-#include "shell/textlist.h"
 #include "platform/vga.h"
+#include "shell/draw.h"
 #include "shell/screen.h"
 #include "tests/shell/picture_fixture.h"
 

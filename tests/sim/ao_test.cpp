@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "sim/os_state.h"
 #include "audio/cues.h"
 #include "forces/forces.h"
 #include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
 
@@ -51,8 +51,8 @@ TEST_F(ao_fixture, one_frame_cues_last_from_one_dispatch_to_the_next) {
         int field;  // one-frame byte 1..17; 0 cue value, -1 refusal byte, -2 warning number
         int32_t expected;
     } rows[] = {
-        {12, 15, 1}, {20, 1, 1},  {22, 2, 1},  {24, 3, 1},  {26, 4, 1},  {28, 5, 1},  {30, 6, 1},
-        {32, 7, 1},  {34, 8, 1},  {40, 9, 1},  {44, 10, 1}, {46, 11, 1}, {50, 12, 1}, {52, 13, 1},
+        {12, 15, 1}, {20, 1, 1},  {22, 2, 1},  {24, 3, 1},        {26, 4, 1},  {28, 5, 1},     {30, 6, 1},
+        {32, 7, 1},  {34, 8, 1},  {40, 9, 1},  {44, 10, 1},       {46, 11, 1}, {50, 12, 1},    {52, 13, 1},
         {54, 14, 1}, {56, 16, 1}, {58, 17, 1}, {10, 0, 0x0102CA}, {60, -1, 1}, {62, -2, 0xCA},
     };
     for (const auto& r : rows) {
@@ -134,7 +134,7 @@ TEST_F(ao_fixture, each_frame_copies_the_ownships_values) {
         int32_t engine, afterburner;
         uint8_t tone_1, tone_2;
     } rows[] = {
-        {75, 0, 0, 1, 0, 75, 0, 0, 0}, {-4, -1, 1, 0, 1, 0, 0, 1, 0},  {140, 9, 2, 1, 1, 100, 5, 0, 1},
+        {75, 0, 0, 1, 0, 75, 0, 0, 0},   {-4, -1, 1, 0, 1, 0, 0, 1, 0}, {140, 9, 2, 1, 1, 100, 5, 0, 1},
         {100, 5, 3, 0, 0, 100, 5, 0, 0}, {0, 2, 255, 0, 0, 0, 2, 0, 0},
     };
     for (const auto& r : rows) {

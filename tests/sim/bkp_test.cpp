@@ -1,3 +1,5 @@
+#include "sim/bkp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +9,8 @@
 #include <vector>
 
 #include "forces/forces.h"
-#include "shell/error.h"
-#include "sim/bkp.h"
-#include "sim/te.h"
-#include "forces/forces.h"
 #include "ownship/ownship.h"
+#include "shell/error.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
@@ -63,11 +62,33 @@ TEST_F(bkp_fixture, damaged_databases_are_fatal) {
     } rows[] = {
         {"count above 150", [] { return vm_database(std::vector<test_model>(151, default_models()[1])); },
          " (151 models, at most 150)"},
-        {"negative count", [&] { std::string s = good; s[3] = '\xFF'; return s; }, nullptr},
-        {"model 500", [] { return vm_database({{500, 1, 1, 1, 0, 0, 0}}); }, ""},
-        {"negative model", [] { return vm_database({{-1, 1, 1, 1, 0, 0, 0}}); }, ""},
-        {"ten stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, 10}}); }, " (10 stations, at most 9)"},
-        {"negative stations", [] { return vm_database({{3, 1, 1, 1, 0, 0, -1}}); }, " (-1 stations, at most 9)"},
+        {"negative count",
+         [&] {
+             std::string s = good;
+             s[3] = '\xFF';
+             return s;
+         },
+         nullptr},
+        {"model 500",
+         [] {
+             return vm_database({{500, 1, 1, 1, 0, 0, 0}});
+         },
+         ""},
+        {"negative model",
+         [] {
+             return vm_database({{-1, 1, 1, 1, 0, 0, 0}});
+         },
+         ""},
+        {"ten stations",
+         [] {
+             return vm_database({{3, 1, 1, 1, 0, 0, 10}});
+         },
+         " (10 stations, at most 9)"},
+        {"negative stations",
+         [] {
+             return vm_database({{3, 1, 1, 1, 0, 0, -1}});
+         },
+         " (-1 stations, at most 9)"},
         {"cut in a record", [&] { return good.substr(0, 100); }, ""},
         {"cut in the parameters", [&] { return good.substr(0, good.size() - 1); }, ""},
         {"no count", [] { return std::string("\1\0", 2); }, ""},
@@ -128,11 +149,10 @@ TEST_F(bkp_fixture, clocks) {
     struct row {
         float mission_time, offset, time_of_day;
     } rows[] = {
-        {7200, 0, 3600},            // past midnight
-        {0, -86400, 82800},
-        {0, -86400 - 82800 - 10, 86390},  // below zero by more than a day: still within it
-        {1000000, 0, 46000},        // many days on: 82800 + 1e6 = 12 days + 46000
-        {3600, 0, 0},               // exactly midnight is the start of the day
+        {7200, 0, 3600},                                       // past midnight
+        {0, -86400, 82800},  {0, -86400 - 82800 - 10, 86390},  // below zero by more than a day: still within it
+        {1000000, 0, 46000},                                   // many days on: 82800 + 1e6 = 12 days + 46000
+        {3600, 0, 0},                                          // exactly midnight is the start of the day
     };
     for (const row& r : rows) {
         entity_table.time_compression = 1;
@@ -169,7 +189,7 @@ TEST_F(bkp_fixture, collision_tests) {
         {"wide model R is W/2", 1, 1.0, 29.0, 1000, 0, true},  // bearing 0: along 29, across 0
         {"narrow model R is L/2", 2, 39.0, 0.0, 1000, 0, true},
         {"narrow model, 41 ft", 2, 41.0, 0.0, 1000, 0, false},
-        {"across beyond", 2, 2.0, 29.0, 1000, 0, false},       // along 2, across 29 > 8 + 20
+        {"across beyond", 2, 2.0, 29.0, 1000, 0, false},  // along 2, across 29 > 8 + 20
         {"b heading east turns the box", 2, 2.0, 29.0, 1000, 1.5707963f, true},
     };
     for (const row& r : rows) {
@@ -200,9 +220,9 @@ TEST_F(bkp_fixture, update_reports_collisions_with_the_ownship) {
     msg_set_handler(module_se, watch<module_se>);
     msg_set_handler(module_os, watch<module_os>);
     place(0, 1, 0, 0, 100);
-    place(5, 2, 10, 0, 100);   // touching
+    place(5, 2, 10, 0, 100);    // touching
     place(6, 2, 5000, 0, 100);  // far
-    place(9, 7, 0, 10, 100);   // a surface entity touching
+    place(9, 7, 0, 10, 100);    // a surface entity touching
     ac_count = 2;
     ac_slots[0] = 6;
     ac_slots[1] = 5;
@@ -286,7 +306,7 @@ TEST_F(bkp_fixture, site_masking_tables) {
     te_site_mask(-terrain_cell_size / 2, -20000.0, 0.0f, mask);
     const float near = 1000.0f / 24304.0f, slant = 1000.0f / 30380.0f;
     const float expected[mask_sectors][mask_bands] = {
-        {0.01f, slant, slant}, {0.01f, near, near}, {0.01f, near, near}, {0.01f, slant, slant},
+        {0.01f, slant, slant}, {0.01f, near, near},   {0.01f, near, near},   {0.01f, slant, slant},
         {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f}, {0.01f, 0.01f, 0.01f},
     };
     for (int sct = 0; sct < mask_sectors; ++sct)

@@ -1,23 +1,24 @@
 // The demo data set as the build writes it: the mission loads every module,
 // the terrain grid answers, and frames run.
+#include "tests/support/demo_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/te.h"
-#include "vo/vo.h"
 #include "sim/terrain.h"
-#include "tests/support/demo_data.h"
 #include "tests/support/trap.h"
+#include "vo/vo.h"
 
 namespace {
 

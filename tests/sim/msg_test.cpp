@@ -1,10 +1,11 @@
+#include "sim/msg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "sim/msg.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace {
@@ -46,11 +47,11 @@ TEST_F(msg_fixture, delivery_by_time) {
         float time;
         int frame;
     } rows[] = {
-        {-1.0f, 0}, {0.0f, 0},  {-1.5f, 0}, {-0.2f, 0},  // this frame
-        {-1.6f, 1}, {-2.0f, 1}, {-100.0f, 1},             // next frame
-        {10.0f, -1},                                      // not at now = 10.0 exactly
-        {10.05f, 1},                                      // due once now has passed it
-        {5.0f, 0},                                        // a time already past
+        {-1.0f, 0},  {0.0f, 0},  {-1.5f, 0},   {-0.2f, 0},  // this frame
+        {-1.6f, 1},  {-2.0f, 1}, {-100.0f, 1},              // next frame
+        {10.0f, -1},                                        // not at now = 10.0 exactly
+        {10.05f, 1},                                        // due once now has passed it
+        {5.0f, 0},                                          // a time already past
     };
     for (const row& r : rows) {
         msg_init();
@@ -129,7 +130,8 @@ TEST_F(msg_fixture, handlers_posting_during_the_walk) {
 }
 
 TEST_F(msg_fixture, full_pool_drops_and_refills) {
-    for (int i = 0; i < message_pool_size + 1; ++i) post_message(1, static_cast<uint32_t>(i), msg_this_frame, nullptr, 0);
+    for (int i = 0; i < message_pool_size + 1; ++i)
+        post_message(1, static_cast<uint32_t>(i), msg_this_frame, nullptr, 0);
     EXPECT_EQ(msg_list_length(msg_list_free), 0);
     EXPECT_EQ(msg_list_length(msg_list_ready), message_pool_size);
     dispatch_messages(1.0f);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "sim/os_state.h"
 #include "platform/files.h"
 #include "platform/host/host_internal.h"
 #include "platform/keyboard.h"
@@ -14,6 +13,7 @@
 #include "shell/memstack.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"

@@ -1,26 +1,26 @@
 // Pilot input: the command keys, the keyboard stick and throttle, the mouse as
 // stick and cursor, the joystick through the game port, the button map file and
 // the gun trigger.
-#include <gtest/gtest.h>
+#include "sim/pio.h"
 
-#include <limits>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "platform/host/host_internal.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
-#include "sim/pio.h"
+#include "sim/os_state.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/joystick.h"
 
@@ -89,114 +89,114 @@ TEST_F(pio_keys, every_command_key_posts_its_message_to_its_module) {
         uint32_t message;
     };
     const row rows[] = {
-        {0x0221, module_os, 2},  // !
-        {0x0231, module_os, 1},  // 1
-        {0x0332, module_os, 3},  // 2
-        {0x0340, module_os, 4},  // @
-        {0x0423, module_os, 6},  // #
-        {0x0433, module_os, 5},  // 3
-        {0x0524, module_os, 8},  // $
-        {0x0534, module_os, 7},  // 4
-        {0x0625, module_os, 61},  // %
-        {0x0635, module_os, 60},  // 5
-        {0x0736, module_os, 62},  // 6
-        {0x075E, module_os, 63},  // ^
-        {0x0826, module_vo, 82},  // &
-        {0x0837, module_vo, 81},  // 7
-        {0x092A, module_os, 89},  // * (Shift+8)
-        {0x0938, module_os, 88},  // 8
-        {0x1051, module_bkp, 2},  // Q
-        {0x1071, module_bkp, 1},  // q
-        {0x1157, module_os, 55},  // W
-        {0x1177, module_os, 54},  // w
-        {0x1200, module_os, 22},  // Alt+E
-        {0x1372, module_os, 40},  // r
+        {0x0221, module_os, 2},    // !
+        {0x0231, module_os, 1},    // 1
+        {0x0332, module_os, 3},    // 2
+        {0x0340, module_os, 4},    // @
+        {0x0423, module_os, 6},    // #
+        {0x0433, module_os, 5},    // 3
+        {0x0524, module_os, 8},    // $
+        {0x0534, module_os, 7},    // 4
+        {0x0625, module_os, 61},   // %
+        {0x0635, module_os, 60},   // 5
+        {0x0736, module_os, 62},   // 6
+        {0x075E, module_os, 63},   // ^
+        {0x0826, module_vo, 82},   // &
+        {0x0837, module_vo, 81},   // 7
+        {0x092A, module_os, 89},   // * (Shift+8)
+        {0x0938, module_os, 88},   // 8
+        {0x1051, module_bkp, 2},   // Q
+        {0x1071, module_bkp, 1},   // q
+        {0x1157, module_os, 55},   // W
+        {0x1177, module_os, 54},   // w
+        {0x1200, module_os, 22},   // Alt+E
+        {0x1372, module_os, 40},   // r
         {0x1454, module_os, 203},  // T
-        {0x1474, module_os, 50},  // t
-        {0x1500, module_os, 58},  // Alt+Y
-        {0x1559, module_os, 57},  // Y
-        {0x1579, module_os, 56},  // y
+        {0x1474, module_os, 50},   // t
+        {0x1500, module_os, 58},   // Alt+Y
+        {0x1559, module_os, 57},   // Y
+        {0x1579, module_os, 56},   // y
         {0x1600, module_os, 201},  // Alt+U
         {0x1655, module_os, 160},  // U
-        {0x1675, module_os, 71},  // u
-        {0x1769, module_os, 53},  // i
-        {0x184F, module_os, 65},  // O
-        {0x186F, module_os, 64},  // o
-        {0x1950, module_os, 42},  // P
-        {0x1970, module_os, 41},  // p
-        {0x1A5B, module_os, 43},  // [
-        {0x1A7B, module_os, 44},  // {
-        {0x1B5D, module_os, 45},  // ]
-        {0x1B7D, module_os, 46},  // }
-        {0x1C0D, module_os, 9},  // Enter
-        {0x1E61, module_os, 51},  // a
+        {0x1675, module_os, 71},   // u
+        {0x1769, module_os, 53},   // i
+        {0x184F, module_os, 65},   // O
+        {0x186F, module_os, 64},   // o
+        {0x1950, module_os, 42},   // P
+        {0x1970, module_os, 41},   // p
+        {0x1A5B, module_os, 43},   // [
+        {0x1A7B, module_os, 44},   // {
+        {0x1B5D, module_os, 45},   // ]
+        {0x1B7D, module_os, 46},   // }
+        {0x1C0D, module_os, 9},    // Enter
+        {0x1E61, module_os, 51},   // a
         {0x1F53, module_ao, 100},  // S
         {0x1F73, module_ao, 100},  // s
-        {0x2000, module_os, 85},  // Alt+D
-        {0x2044, module_os, 86},  // D
-        {0x2064, module_os, 87},  // d
-        {0x2166, module_os, 10},  // f
-        {0x2267, module_os, 20},  // g
-        {0x2300, module_os, 73},  // Alt+H
-        {0x2348, module_os, 72},  // H
-        {0x2368, module_os, 70},  // h
-        {0x246A, module_os, 30},  // j
-        {0x254B, module_ac, 4},  // K
-        {0x256B, module_ac, 3},  // k
-        {0x266C, module_os, 52},  // l
+        {0x2000, module_os, 85},   // Alt+D
+        {0x2044, module_os, 86},   // D
+        {0x2064, module_os, 87},   // d
+        {0x2166, module_os, 10},   // f
+        {0x2267, module_os, 20},   // g
+        {0x2300, module_os, 73},   // Alt+H
+        {0x2348, module_os, 72},   // H
+        {0x2368, module_os, 70},   // h
+        {0x246A, module_os, 30},   // j
+        {0x254B, module_ac, 4},    // K
+        {0x256B, module_ac, 3},    // k
+        {0x266C, module_os, 52},   // l
         {0x2700, module_os, 220},  // Alt+;
-        {0x273A, module_os, 81},  // colon
-        {0x273B, module_os, 80},  // semicolon
-        {0x2822, module_os, 83},  // double quote
-        {0x2827, module_os, 82},  // apostrophe
-        {0x2960, module_os, 74},  // backquote
-        {0x297E, module_os, 84},  // tilde
-        {0x2C5A, module_os, 32},  // Z
-        {0x2C7A, module_os, 31},  // z
-        {0x2D00, module_os, 33},  // Alt+X
-        {0x2E63, module_os, 11},  // c
+        {0x273A, module_os, 81},   // colon
+        {0x273B, module_os, 80},   // semicolon
+        {0x2822, module_os, 83},   // double quote
+        {0x2827, module_os, 82},   // apostrophe
+        {0x2960, module_os, 74},   // backquote
+        {0x297E, module_os, 84},   // tilde
+        {0x2C5A, module_os, 32},   // Z
+        {0x2C7A, module_os, 31},   // z
+        {0x2D00, module_os, 33},   // Alt+X
+        {0x2E63, module_os, 11},   // c
         {0x2F00, module_os, 150},  // Alt+V
         {0x2F56, module_os, 152},  // V
         {0x2F76, module_os, 151},  // v
         {0x3000, module_os, 211},  // Alt+B
         {0x3042, module_os, 210},  // B
-        {0x3062, module_os, 21},  // b
-        {0x314E, module_bkp, 4},  // N
-        {0x316E, module_bkp, 3},  // n
+        {0x3062, module_os, 21},   // b
+        {0x314E, module_bkp, 4},   // N
+        {0x316E, module_bkp, 3},   // n
         {0x324D, module_vo, 101},  // M
         {0x326D, module_vo, 100},  // m
         {0x3500, module_vo, 110},  // Alt+/
-        {0x3B00, module_vo, 10},  // F1
-        {0x3C00, module_vo, 11},  // F2
-        {0x3D00, module_vo, 12},  // F3
-        {0x3E00, module_vo, 13},  // F4
-        {0x3F00, module_vo, 14},  // F5
-        {0x4000, module_vo, 15},  // F6
-        {0x4100, module_vo, 16},  // F7
-        {0x4200, module_vo, 17},  // F8
-        {0x4300, module_vo, 18},  // F9
-        {0x4400, module_vo, 19},  // F10
-        {0x4700, module_os, 5},  // keypad Home (Num Lock off)
-        {0x4737, module_os, 6},  // keypad 7 (Num Lock on)
-        {0x47E0, module_vo, 28},  // grey Home
-        {0x48E0, module_vo, 22},  // grey Up
-        {0x4900, module_os, 7},  // keypad PgUp (Num Lock off)
-        {0x4939, module_os, 8},  // keypad 9 (Num Lock on)
-        {0x49E0, module_vo, 24},  // grey PgUp
-        {0x4BE0, module_vo, 21},  // grey Left
-        {0x4DE0, module_vo, 20},  // grey Right
-        {0x4FE0, module_vo, 29},  // grey End
-        {0x50E0, module_vo, 23},  // grey Down
-        {0x51E0, module_vo, 25},  // grey PgDn
-        {0x5200, module_os, 11},  // keypad Ins (Num Lock off)
-        {0x5230, module_os, 11},  // keypad 0 (Num Lock on)
-        {0x52E0, module_vo, 26},  // grey Ins
-        {0x5300, module_os, 10},  // keypad Del (Num Lock off)
-        {0x532E, module_os, 10},  // keypad . (Num Lock on)
-        {0x53E0, module_vo, 27},  // grey Del
+        {0x3B00, module_vo, 10},   // F1
+        {0x3C00, module_vo, 11},   // F2
+        {0x3D00, module_vo, 12},   // F3
+        {0x3E00, module_vo, 13},   // F4
+        {0x3F00, module_vo, 14},   // F5
+        {0x4000, module_vo, 15},   // F6
+        {0x4100, module_vo, 16},   // F7
+        {0x4200, module_vo, 17},   // F8
+        {0x4300, module_vo, 18},   // F9
+        {0x4400, module_vo, 19},   // F10
+        {0x4700, module_os, 5},    // keypad Home (Num Lock off)
+        {0x4737, module_os, 6},    // keypad 7 (Num Lock on)
+        {0x47E0, module_vo, 28},   // grey Home
+        {0x48E0, module_vo, 22},   // grey Up
+        {0x4900, module_os, 7},    // keypad PgUp (Num Lock off)
+        {0x4939, module_os, 8},    // keypad 9 (Num Lock on)
+        {0x49E0, module_vo, 24},   // grey PgUp
+        {0x4BE0, module_vo, 21},   // grey Left
+        {0x4DE0, module_vo, 20},   // grey Right
+        {0x4FE0, module_vo, 29},   // grey End
+        {0x50E0, module_vo, 23},   // grey Down
+        {0x51E0, module_vo, 25},   // grey PgDn
+        {0x5200, module_os, 11},   // keypad Ins (Num Lock off)
+        {0x5230, module_os, 11},   // keypad 0 (Num Lock on)
+        {0x52E0, module_vo, 26},   // grey Ins
+        {0x5300, module_os, 10},   // keypad Del (Num Lock off)
+        {0x532E, module_os, 10},   // keypad . (Num Lock on)
+        {0x53E0, module_vo, 27},   // grey Del
         {0x7800, module_os, 202},  // Alt+1
-        {0x7E00, module_vo, 83},  // Alt+7
-        {0xE00D, module_os, 9},  // keypad Enter
+        {0x7E00, module_vo, 83},   // Alt+7
+        {0xE00D, module_os, 9},    // keypad Enter
     };
     pio_load();
     for (const row& r : rows) {
@@ -227,7 +227,8 @@ TEST_F(pio_keys, keypad_star_and_slash_follow_shift_and_num_lock) {
     for (const row& r : rows) {
         bios_set_shift_flags(r.shift);
         key(r.code);
-        EXPECT_EQ(frame(), (std::vector<posted>{{module_os, r.message}})) << std::hex << r.code << " shift " << +r.shift;
+        EXPECT_EQ(frame(), (std::vector<posted>{{module_os, r.message}}))
+            << std::hex << r.code << " shift " << +r.shift;
     }
 }
 
@@ -468,7 +469,6 @@ TEST_F(pio_mouse, mouse_moves_the_cursor_and_left_press_designates_once) {
 
 using pio_joystick = pio_fixture;
 
-
 TEST_F(pio_joystick, port_readings_through_calibration_and_axis_shaping) {
     struct row {
         float x;
@@ -478,10 +478,10 @@ TEST_F(pio_joystick, port_readings_through_calibration_and_axis_shaping) {
     };
     // The port reads 10 .. 500 .. 990 over the travel; calibrated to that.
     const row rows[] = {
-        {0.5f, 0, 0, 1.0f, 0.5f},     {-0.5f, 0, 0, 1.0f, -0.5f},  {0.5f, 0, 1, 1.0f, 0.25f},
-        {-0.5f, 0, 1, 1.0f, -0.25f},  {0.5f, 0, 2, 1.0f, 0.125f},  {-0.5f, 0, 2, 2.0f, -0.25f},
-        {0.5f, 50, 0, 1.0f, 0.0f},    {0.8f, 50, 0, 1.0f, 0.3f},  {1.0f, 0, 0, 2.0f, 1.0f},
-        {0.99f, 100, 0, 1.0f, 0.0f},  {1.0f, 100, 0, 1.0f, 0.0f},  {0.5f, 0, 0, 0.5f, 0.25f},
+        {0.5f, 0, 0, 1.0f, 0.5f},    {-0.5f, 0, 0, 1.0f, -0.5f}, {0.5f, 0, 1, 1.0f, 0.25f},
+        {-0.5f, 0, 1, 1.0f, -0.25f}, {0.5f, 0, 2, 1.0f, 0.125f}, {-0.5f, 0, 2, 2.0f, -0.25f},
+        {0.5f, 50, 0, 1.0f, 0.0f},   {0.8f, 50, 0, 1.0f, 0.3f},  {1.0f, 0, 0, 2.0f, 1.0f},
+        {0.99f, 100, 0, 1.0f, 0.0f}, {1.0f, 100, 0, 1.0f, 0.0f}, {0.5f, 0, 0, 0.5f, 0.25f},
     };
     game_state.control_device = pio_device_joystick;
     for (const row& r : rows) {
@@ -613,7 +613,7 @@ TEST_F(pio_button_map, table_by_mask_and_what_is_taken) {
     want[1] = 0x2166;
     want[5] = 0x16;
     want[15] = 0x23456789;  // more than 32 bits keeps the low ones
-    want[3] = 0;  // code 0 is taken: it overwrites 1e61
+    want[3] = 0;            // code 0 is taken: it overwrites 1e61
     for (int m = 0; m < pio_button_masks; ++m) EXPECT_EQ(pio_state.button_key_table[m], want[m]) << m;
 }
 

@@ -1,3 +1,5 @@
+#include "sim/simutil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "sim/bkp.h"
-#include "sim/simutil.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace {
@@ -47,9 +48,9 @@ TEST_F(util_fixture, atmosphere) {
         float speed, altitude, mach, density, q;
     } rows[] = {
         {500, 0, 0.447882f, 0.0023769f, 297.1125f},
-        {0, 0, 8.9576e-11f, 0.0023769f, 1.18845e-17f},          // speed 0 is taken as 1e-7
-        {500, 36088.9f, 0.516529f, 0.000706257f, 88.2821f},     // lower formula
-        {500, 36089, 0.516281f, 0.000705999f, 88.2498f},        // upper formula from 36089
+        {0, 0, 8.9576e-11f, 0.0023769f, 1.18845e-17f},       // speed 0 is taken as 1e-7
+        {500, 36088.9f, 0.516529f, 0.000706257f, 88.2821f},  // lower formula
+        {500, 36089, 0.516281f, 0.000705999f, 88.2498f},     // upper formula from 36089
         {800, 50000, 0.826049f, 0.000359629f, 115.0812f},
     };
     for (const row& r : rows) {
@@ -71,17 +72,17 @@ TEST_F(util_fixture, stick_axis_shaping) {
     } rows[] = {
         {0, 500, 1000, 750, 0, 0, 1.0f, 0.5f, 750},
         {0, 500, 1000, 250, 0, 0, 1.0f, -0.5f, 250},
-        {0, 500, 1000, 1200, 0, 0, 1.0f, 1.0f, 1000},   // clamped and stored back
+        {0, 500, 1000, 1200, 0, 0, 1.0f, 1.0f, 1000},  // clamped and stored back
         {0, 500, 1000, -50, 0, 0, 1.0f, -1.0f, 0},
-        {0, 500, 1000, 550, 10, 0, 1.0f, 0.0f, 550},    // inside the dead zone of 50
-        {0, 500, 1000, 600, 10, 0, 1.0f, 0.1f, 600},    // (100 - 50) / 500
+        {0, 500, 1000, 550, 10, 0, 1.0f, 0.0f, 550},  // inside the dead zone of 50
+        {0, 500, 1000, 600, 10, 0, 1.0f, 0.1f, 600},  // (100 - 50) / 500
         {0, 500, 1000, 400, 10, 0, 1.0f, -0.1f, 400},
-        {0, 500, 1000, 999, 100, 0, 1.0f, 0.0f, 999},   // dead zone 100: only the ends
-        {0, 500, 1000, 1000, 100, 0, 1.0f, 0.0f, 1000}, // 500 > 500 is false: (500 - 500) / 500
-        {0, 500, 1000, 750, 0, 1, 1.0f, 0.25f, 750},    // squared
-        {0, 500, 1000, 250, 0, 1, 1.0f, -0.25f, 250},   // squared keeps the sign
-        {0, 500, 1000, 250, 0, 2, 1.0f, -0.125f, 250},  // cubed
-        {0, 500, 1000, 750, 0, 0, 3.0f, 1.0f, 750},     // limited to 1
+        {0, 500, 1000, 999, 100, 0, 1.0f, 0.0f, 999},    // dead zone 100: only the ends
+        {0, 500, 1000, 1000, 100, 0, 1.0f, 0.0f, 1000},  // 500 > 500 is false: (500 - 500) / 500
+        {0, 500, 1000, 750, 0, 1, 1.0f, 0.25f, 750},     // squared
+        {0, 500, 1000, 250, 0, 1, 1.0f, -0.25f, 250},    // squared keeps the sign
+        {0, 500, 1000, 250, 0, 2, 1.0f, -0.125f, 250},   // cubed
+        {0, 500, 1000, 750, 0, 0, 3.0f, 1.0f, 750},      // limited to 1
         {0, 500, 1000, 750, 0, 0, 0.2f, 0.1f, 750},
         // Coinciding calibration readings: the neutral value, not a division by zero.
         {500, 500, 1000, 500, 0, 0, 1.0f, 0.0f, 500},
@@ -106,13 +107,13 @@ TEST_F(util_fixture, throttle_axis_shaping) {
         float value;
     } rows[] = {
         // Reading grows toward full power.
-        {0, 100, 600, 1000, 0, 1.0f},       // below idle gives 1
+        {0, 100, 600, 1000, 0, 1.0f},  // below idle gives 1
         {0, 100, 600, 1000, 100, 1.0f},
         {0, 100, 600, 1000, 350, 1.5f},
         {0, 100, 600, 1000, 600, 2.0f},
         {0, 100, 600, 1000, 800, 2.5f},
         {0, 100, 600, 1000, 1000, 3.0f},
-        {0, 100, 600, 1000, 1500, 3.0f},    // clamped to the end
+        {0, 100, 600, 1000, 1500, 3.0f},  // clamped to the end
         // Reading falls toward full power.
         {1000, 900, 400, 0, 1000, 1.0f},
         {1000, 900, 400, 0, 650, 1.5f},
@@ -122,7 +123,7 @@ TEST_F(util_fixture, throttle_axis_shaping) {
         // Ends that coincide, or coinciding idle and military: the neutral value.
         {500, 100, 600, 500, 700, 1.0f},
         {0, 300, 300, 1000, 300, 1.0f},
-        {0, 300, 1000, 1000, 1000, 2.0f},   // military at the end: no afterburner band
+        {0, 300, 1000, 1000, 1000, 2.0f},  // military at the end: no afterburner band
         {1000, 400, 400, 0, 400, 1.0f},
     };
     for (const row& r : rows) {
@@ -142,7 +143,11 @@ TEST_F(util_fixture, loadout_balance_cases) {
         int32_t result;
     } rows[] = {
         {"empty", {}, 25450.0f, 501.716f, loadout_ok},
-        {"four fuel tanks", {{3, {13, {}, 1}}, {4, {13, {}, 1}}, {5, {13, {}, 1}}, {2, {13, {}, 1}}}, 25450.0f + 4 * 383 + 7800, -1, loadout_ok},
+        {"four fuel tanks",
+         {{3, {13, {}, 1}}, {4, {13, {}, 1}}, {5, {13, {}, 1}}, {2, {13, {}, 1}}},
+         25450.0f + 4 * 383 + 7800,
+         -1,
+         loadout_ok},
         {"two heavy bombs right", {{0, {5, {}, 1}}, {1, {5, {}, 1}}}, 29554.0f, -1, loadout_right_heavy},
         {"two heavy bombs left", {{8, {5, {}, 1}}, {7, {5, {}, 1}}}, 29554.0f, -1, loadout_left_heavy},
         {"balanced heavy bombs", {{0, {5, {}, 1}}, {8, {5, {}, 1}}}, 29554.0f, -1, loadout_ok},

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/files.h"
-
 #include "tests/sim/skp_fixture.h"
 
 namespace {
@@ -24,7 +23,7 @@ TEST(skp_fields, text_fields_always_keep_their_width) {
         {"Kai Harper", 20, std::string(10, ' ') + "Kai Harper"},
         {"", 20, std::string(20, ' ')},
         {"ABCDEFGHIJKLMNOPQRSTUVWXY", 20, "ABCDEFGHIJKLMNOPQRST"},  // cut to the field
-        {"O'Neil", 20, std::string(19, ' ') + "O"},                  // the reader stops at the quote
+        {"O'Neil", 20, std::string(19, ' ') + "O"},                 // the reader stops at the quote
         {"Jean-Luc", 20, std::string(16, ' ') + "Jean"},
         {"hd:theater\\qor\\m_1.msn", 80, std::string(58, ' ') + "hd:theater\\qor\\m_1.msn"},
         {"a/b c.d", 10, "   a/b c.d"},
@@ -83,18 +82,18 @@ TEST_F(skp_file, five_corruption_checks) {
         std::string bytes;
         int check;
     } rows[] = {
-        {good.substr(0, 40 + 91), 1},            // career record cut short
-        {with_byte(40, 6), 1},                   // no such rank
-        {with_byte(41, 4), 1},                   // no such status
-        {good.substr(0, 134), 2},                // entry count cut short
+        {good.substr(0, 40 + 91), 1},  // career record cut short
+        {with_byte(40, 6), 1},         // no such rank
+        {with_byte(41, 4), 1},         // no such status
+        {good.substr(0, 134), 2},      // entry count cut short
         {with_i32(132, -1), 2},
-        {with_i32(132, skp_entry_max + 1), 2},   // more entries than the front end can hold
-        {with_i32(132, 2), 3},                   // a second entry that is not there
+        {with_i32(132, skp_entry_max + 1), 2},  // more entries than the front end can hold
+        {with_i32(132, 2), 3},                  // a second entry that is not there
         {good.substr(0, result + 687), 3},
         {good.substr(0, result + 690), 4},
         {with_i32(result + 688, skp_event_max + 1), 4},
         {with_i32(result + 688, -3), 4},
-        {good.substr(0, events + 68 + 67), 5},   // second event cut short
+        {good.substr(0, events + 68 + 67), 5},  // second event cut short
     };
     for (const auto& r : rows) {
         drive.write(plt, r.bytes);

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "forces/forces.h"
+#include "ownship/ownship.h"
 #include "platform/files.h"
 #include "shell/misc.h"
 #include "sim/bkp.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
-#include "sim/skp.h"
 #include "sim/os_state.h"
+#include "sim/skp.h"
 #include "sim/skp_ownship.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"

@@ -78,16 +78,16 @@ TEST_F(skp_score, shot_results_miss_figures_and_counters) {
         uint8_t hit;
         int32_t code;
         float damage, miss;
-        float lo, hi;                     // expected miss figure
-        int a, b, c, d;                   // counters after
+        float lo, hi;    // expected miss figure
+        int a, b, c, d;  // counters after
         bool target_cleared;
     } rows[] = {
-        {0, 150, 0, 3, 0.5f, 40.0f, 47.5f, 57.5f, 1, 0, 0, 0, false},   // random scatter
+        {0, 150, 0, 3, 0.5f, 40.0f, 47.5f, 57.5f, 1, 0, 0, 0, false},  // random scatter
         {0, 150, 0, 3, 0.0f, 40.0f, 55.0f, 65.0f, 0, 1, 0, 0, false},
-        {0, 150, 0, 8, 0.0f, 40.0f, 1e6f, 1e6f, 0, 1, 0, 0, true},      // lost its target
-        {0, 150, 1, 7, 1.0f, 3.0f, 3.0f, 3.0f, 0, 0, 1, 0, false},      // hit: the distance itself
-        {0, 151, 1, 7, 0.0f, 3.0f, 18.0f, 28.0f, 0, 0, 0, 1, false},    // the guided bomb scatters
-        {4, 150, 1, 7, 1.0f, 3.0f, 3.0f, 3.0f, 0, 0, 0, 0, false},      // not the ownship's shot
+        {0, 150, 0, 8, 0.0f, 40.0f, 1e6f, 1e6f, 0, 1, 0, 0, true},    // lost its target
+        {0, 150, 1, 7, 1.0f, 3.0f, 3.0f, 3.0f, 0, 0, 1, 0, false},    // hit: the distance itself
+        {0, 151, 1, 7, 0.0f, 3.0f, 18.0f, 28.0f, 0, 0, 0, 1, false},  // the guided bomb scatters
+        {4, 150, 1, 7, 1.0f, 3.0f, 3.0f, 3.0f, 0, 0, 0, 0, false},    // not the ownship's shot
     };
     for (const auto& r : rows) {
         skp_load();
@@ -140,9 +140,8 @@ TEST_F(skp_score, kills_and_gun_counts) {
         uint8_t side;
         int32_t enemy_air, enemy_surface, friendly;
     } rows[] = {
-        {1, 5, 2, 0, 1, 0}, {1, 5, 1, 0, 0, 1}, {2, 5, 1, 0, 1, 0}, {2, 5, 2, 0, 0, 1},
-        {1, 6, 2, 1, 0, 0}, {1, 6, 1, 0, 0, 1}, {2, 6, 1, 1, 0, 0}, {1, 6, 0, 0, 0, 1},
-        {1, 7, 2, 0, 0, 0}, {1, 10, 2, 0, 0, 0},
+        {1, 5, 2, 0, 1, 0}, {1, 5, 1, 0, 0, 1}, {2, 5, 1, 0, 1, 0}, {2, 5, 2, 0, 0, 1}, {1, 6, 2, 1, 0, 0},
+        {1, 6, 1, 0, 0, 1}, {2, 6, 1, 1, 0, 0}, {1, 6, 0, 0, 0, 1}, {1, 7, 2, 0, 0, 0}, {1, 10, 2, 0, 0, 0},
     };
     for (const auto& r : rows) {
         skp_load();
@@ -240,7 +239,8 @@ TEST_F(skp_score, goal_status_texts) {
          "YOUR MISSION FAILED. YOU ALLOWED TOO MANY OF THE FORCES UNDER YOUR PROTECTION TO BE DESTROYED. "
          "YOU DESTROYED 3 FRIENDLIES. "},
         {10, -1, 0, 0, 0, 0, 0, 0, 0, 1, 1, "SAFE EJECT. ", ""},
-        {10, -1, 1, 0, 0, 0, 0, 0, 0, 2, 0, "LETHAL EJECT. ", "YOUR MISSION FAILED. YOU DID NOT DESTROY THE PRIORITY TARGET. "},
+        {10, -1, 1, 0, 0, 0, 0, 0, 0, 2, 0, "LETHAL EJECT. ",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY THE PRIORITY TARGET. "},
     };
     for (const auto& r : whole) {
         run(r);
@@ -277,6 +277,8 @@ TEST_F(skp_score, careers) {
     const std::string promoted = "PROMOTION TO CAPTAIN APPROVED. ";
     using flown = std::vector<std::pair<const char*, uint8_t>>;
     const flown m1_done = {{"hd:theater\\m1.msn", 1}};
+    // One career case a row.
+    // clang-format off
     const career_case rows[] = {
         // Promotions and retirement.
         {"promoted", LIEUTENANT, status_active, 0, m1_done, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 5000,
@@ -336,6 +338,7 @@ TEST_F(skp_score, careers) {
         {"friendly destroyed", CAPTAIN, status_active, 0, {}, kind_active_duty, 0, 1, 0, 2, 1, 1, 0, 0, 0, 1, 0.5f,
          5000, false, true, CAPTAIN, status_active, 0, 0, {}, "YOUR MISSION FAILED. YOU DESTROYED A FRIENDLY. "},
     };
+    // clang-format on
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
@@ -504,7 +507,8 @@ TEST_F(skp_score, a_full_career_file_gives_up_its_oldest_entry) {
     before.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
     std::vector<std::string> names;
     for (int i = 0; i < skp_entry_max; ++i) names.push_back("hd:theater\\x" + std::to_string(i) + ".msn");
-    for (int i = 0; i < skp_entry_max; ++i) before.entries.push_back(pilot_entry(names[i].c_str(), 0, i == 127 ? 100 : 0));
+    for (int i = 0; i < skp_entry_max; ++i)
+        before.entries.push_back(pilot_entry(names[i].c_str(), 0, i == 127 ? 100 : 0));
     write_pilot(before);
     score(9);
     score(4);

@@ -1,20 +1,20 @@
+#include "sim/te.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "shell/misc.h"
 #include "audio/cues.h"
-#include "sim/bkp.h"
 #include "forces/forces.h"
 #include "ownship/ownship.h"
+#include "platform/files.h"
+#include "shell/misc.h"
+#include "sim/bkp.h"
 #include "sim/modules.h"
-#include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo.h"
 
@@ -50,11 +50,11 @@ TEST_F(te_fixture, line_reader) {
         v lines;
     } rows[] = {
         {"a\nbc\n", 120, false, {"a", "bc", "<EOF>kept"}},
-        {"last", 120, false, {"last", "<EOF>kept"}},                 // no final newline
-        {"", 120, false, {"<EOF>kept"}},                             // buffer left as it was
-        {"x\r\ny\r\n", 120, true, {"x", "y", "<EOF>kept"}},          // text: CR LF ends the line
-        {"x\r\ny\r\n", 120, false, {"x\r", "y\r", "<EOF>kept"}},     // binary: CR is a character
-        {"a\rb\n", 120, true, {"a\rb", "<EOF>kept"}},                // a lone CR stays
+        {"last", 120, false, {"last", "<EOF>kept"}},              // no final newline
+        {"", 120, false, {"<EOF>kept"}},                          // buffer left as it was
+        {"x\r\ny\r\n", 120, true, {"x", "y", "<EOF>kept"}},       // text: CR LF ends the line
+        {"x\r\ny\r\n", 120, false, {"x\r", "y\r", "<EOF>kept"}},  // binary: CR is a character
+        {"a\rb\n", 120, true, {"a\rb", "<EOF>kept"}},             // a lone CR stays
         {"\n\n", 120, false, {"", "", "<EOF>kept"}},
         {std::string(200, 'q') + "\n", 120, false, {std::string(118, 'q'), std::string(81, 'q'), "<EOF>kept"}},
         // Limit 4: at most 2 characters a line, the third byte consumed and lost.
@@ -163,9 +163,10 @@ struct section_pos {
     size_t start;
 };
 std::vector<section_pos> sections_of(const std::string& file) {
-    static const char* names[] = {"TE_EXEC_SAVE",   "PILOT_IO_SAVE",  "OWNSHIP_SAVE",        "VARLO_AIRCRAFT_SAVE",
-                                  "SURFACE_ENTITY_SAVE", "MISSILE_SAVE", "BOMB_SAVE",      "GUN_SAVE",
-                                  "BOOKKEEPER_SAVE", "AUDIO_OUTPUT_SAVE", "VISUAL_OUTPUT_SAVE", "SCOREKEEPER_SAVE"};
+    static const char* names[] = {
+        "TE_EXEC_SAVE",        "PILOT_IO_SAVE",     "OWNSHIP_SAVE",       "VARLO_AIRCRAFT_SAVE",
+        "SURFACE_ENTITY_SAVE", "MISSILE_SAVE",      "BOMB_SAVE",          "GUN_SAVE",
+        "BOOKKEEPER_SAVE",     "AUDIO_OUTPUT_SAVE", "VISUAL_OUTPUT_SAVE", "SCOREKEEPER_SAVE"};
     std::vector<section_pos> out;
     size_t from = 0;
     for (const char* n : names) {
@@ -183,7 +184,8 @@ TEST_F(te_fixture, save_file_layout) {
     entity_table.mission_time = 12.5f;
     te_save_mission();
     std::string file = drive.read("save.sav");
-    std::string header = std::string("hd:pilots\\qorp0001.plt") + '\0' + "hd:theater\\qor.thr" + '\0' + "hd:msn.txt" + '\0';
+    std::string header =
+        std::string("hd:pilots\\qorp0001.plt") + '\0' + "hd:theater\\qor.thr" + '\0' + "hd:msn.txt" + '\0';
     ASSERT_EQ(file.substr(0, header.size()), header);
     int32_t date[3];
     float t;
@@ -196,9 +198,10 @@ TEST_F(te_fixture, save_file_layout) {
     EXPECT_EQ(file.substr(header.size() + 16, 14), "\nTE_EXEC_SAVE\n");
 
     // Every section in order, each of its exact size.
-    const size_t sizes[] = {212 + 4, 28 + 324, 2956 + 7160, 10812 + 19280 + 44, 2188 + 14772, 672 + 1644,
-                            48 + 680 + 684, 3900 + 3936 + 4 + 684, 58152 + 4, 68 + 4, 12932 + 276,
-                            8268 + 136};  // the score block, then the pilot file (a fresh header: none exists)
+    const size_t sizes[] = {
+        212 + 4,     28 + 324,       2956 + 7160,           10812 + 19280 + 44, 2188 + 14772,
+        672 + 1644,  48 + 680 + 684, 3900 + 3936 + 4 + 684, 58152 + 4,          68 + 4,
+        12932 + 276, 8268 + 136};  // the score block, then the pilot file (a fresh header: none exists)
     auto s = sections_of(file);
     ASSERT_EQ(s.size(), 12u);
     for (size_t i = 0; i < s.size(); ++i) {

@@ -1,3 +1,5 @@
+#include "sim/terrain.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "sim/terrain.h"
 #include "tests/sim/sim_fixture.h"
 
 namespace {
@@ -20,10 +21,10 @@ struct grid_file {
     grid_file(int tile_a_nx = 3) {
         for (int g = 0; g < 3; ++g) b.i32(40 + g * 8).u16(2).u16(2);
         b.i32(64).u16(static_cast<uint16_t>(tile_a_nx)).u16(3);  // entry 3
-        b.i32(100).u16(1).u16(1);                                 // entry 4
-        for (uint16_t v : {10, 11, 12, 13}) b.u16(v);             // objects
-        for (uint16_t v : {20, 21, 22, 23}) b.u16(v);             // turns
-        for (uint16_t v : {3, 4, 3, 3}) b.u16(v);                 // tiles
+        b.i32(100).u16(1).u16(1);                                // entry 4
+        for (uint16_t v : {10, 11, 12, 13}) b.u16(v);            // objects
+        for (uint16_t v : {20, 21, 22, 23}) b.u16(v);            // turns
+        for (uint16_t v : {3, 4, 3, 3}) b.u16(v);                // tiles
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 uint8_t flags = (i == 1 && j == 0) ? 0x20 : ((i == 1 && j == 1) ? 0x08 : 0);
@@ -58,13 +59,13 @@ TEST_F(terrain_fixture, heights_match_hand_computed_values) {
         double de, dr;
         float height;
     } rows[] = {
-        {0, 0, 100},           // on sample (0,0)
-        {75952, 0, 200},       // on sample (1,0): the fraction truncates to 0
-        {1000, 2000, 109},     // plain plane: 100 + (300*26 + 100*13)/1000
-        {60000, 40000, 337},   // bit 5, far triangle: 500 + (-300*474 - 100*211)/1000
-        {20000, 10000, 165},   // bit 5, near triangle: 100 + (300*131 + 100*263)/1000
-        {105952, 85952, 579},  // bit 3, fx > fy: 600 + (-100*606 + 300*131)/1000
-        {105952, 125952, 737}, // bit 3, fx <= fy: 800 + (100*394 - 300*342)/1000
+        {0, 0, 100},            // on sample (0,0)
+        {75952, 0, 200},        // on sample (1,0): the fraction truncates to 0
+        {1000, 2000, 109},      // plain plane: 100 + (300*26 + 100*13)/1000
+        {60000, 40000, 337},    // bit 5, far triangle: 500 + (-300*474 - 100*211)/1000
+        {20000, 10000, 165},    // bit 5, near triangle: 100 + (300*131 + 100*263)/1000
+        {105952, 85952, 579},   // bit 3, fx > fy: 600 + (-100*606 + 300*131)/1000
+        {105952, 125952, 737},  // bit 3, fx <= fy: 800 + (100*394 - 300*342)/1000
     };
     for (const row& r : rows) EXPECT_EQ(height_in_a(r.de, r.dr), r.height) << r.de << " " << r.dr;
     // The one-sample tile is flat: no spacing to divide by.
@@ -75,11 +76,11 @@ TEST_F(terrain_fixture, heights_match_hand_computed_values) {
 TEST_F(terrain_fixture, beyond_the_edges_the_edge_cell_repeats) {
     load(grid_file().b.data);
     const float h = terrain_height(-1, -C + 5000);
-    EXPECT_EQ(terrain_height(-C - 1, -C + 5000), h);          // one cell south of the map
-    EXPECT_EQ(terrain_height(-1 - 1000 * C, -C + 5000), h);   // a thousand cells south
-    EXPECT_EQ(terrain_height(-1, -C + 5000 - 3 * C), h);       // west
-    EXPECT_EQ(terrain_height(C - 1, C + 10), 250.0f);          // east of tile B: B again, no wrap to A
-    EXPECT_EQ(terrain_height(C + 500, 10), 250.0f);            // north of B
+    EXPECT_EQ(terrain_height(-C - 1, -C + 5000), h);         // one cell south of the map
+    EXPECT_EQ(terrain_height(-1 - 1000 * C, -C + 5000), h);  // a thousand cells south
+    EXPECT_EQ(terrain_height(-1, -C + 5000 - 3 * C), h);     // west
+    EXPECT_EQ(terrain_height(C - 1, C + 10), 250.0f);        // east of tile B: B again, no wrap to A
+    EXPECT_EQ(terrain_height(C + 500, 10), 250.0f);          // north of B
     // Positions that are not finite end at once.
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -94,7 +95,7 @@ TEST_F(terrain_fixture, grid_cells) {
     load(grid_file().b.data);
     EXPECT_EQ(terrain_grid_object(-5, -5), 12);  // column 0, row 0 from the south: stored last
     EXPECT_EQ(terrain_grid_object(-1, -1), 12);
-    EXPECT_EQ(terrain_grid_object(0, 0), 11);    // indices + 1: column 1, row 1 (north)
+    EXPECT_EQ(terrain_grid_object(0, 0), 11);  // indices + 1: column 1, row 1 (north)
     EXPECT_EQ(terrain_grid_object(100, 100), 11);
     EXPECT_EQ(terrain_grid_turn(-1, 0), 20);
     terrain_tile t = terrain_tile_at(1, 0);

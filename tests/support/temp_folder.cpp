@@ -1,10 +1,9 @@
 #include "tests/support/temp_folder.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 temp_folder::temp_folder(const char* prefix) {

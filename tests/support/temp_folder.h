@@ -4,7 +4,7 @@
 #include <string>
 
 class temp_folder {
-public:
+  public:
     // Made under $TMPDIR (or /tmp) as PREFIX_XXXXXX; a test that cannot have
     // one stops there rather than share a folder.
     explicit temp_folder(const char* prefix = "game_test");
@@ -18,7 +18,7 @@ public:
     // Leaves the folder behind for a person to look at (a failed comparison).
     void keep() { keep_ = true; }
 
-private:
+  private:
     std::string path_;
     bool keep_ = false;
 };

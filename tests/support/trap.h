@@ -11,7 +11,7 @@ struct process_exit {
 
 // Installs the throwing exit hook for its lifetime and resets the error state.
 class trap_exit {
-public:
+  public:
     trap_exit();
     ~trap_exit();
     trap_exit(const trap_exit&) = delete;
@@ -32,7 +32,7 @@ int exit_status_of(F&& f) {
 // A fresh empty folder behind drive C (and every drive without its own variable)
 // for the test's lifetime.
 class temp_drive {
-public:
+  public:
     temp_drive();
     ~temp_drive();
     const std::string& path() const { return folder_.path(); }
@@ -41,6 +41,6 @@ public:
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
 
-private:
+  private:
     temp_folder folder_;
 };

@@ -1,3 +1,5 @@
+#include "platform/mono.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/mono.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 #include "tests/support/temp_folder.h"
@@ -138,15 +139,18 @@ TEST_F(mono_test, the_radar_horizon_is_cut_at_the_page_edges) {
             }
             return false;
         };
-        auto inside = [](int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+        auto inside = [](int x, int y, int x0, int y0, int x1, int y1) {
+            return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+        };
         bool right = false, bottom = false;
         for (int y = 0; y < 348; ++y)
             for (int x = 0; x < 720; ++x) {
                 if (!bit(x, y)) continue;
                 right = right || x == 719;
                 bottom = bottom || y == 347;
-                const bool known = ((y == 20 || y == 327) && x >= 36 && x <= 683) || ((x == 36 || x == 683) && y >= 20 && y <= 327) ||
-                                   inside(x, y, 42, 24, 81, 31) || inside(x, y, 5, 310, 20, 325) || inside(x, y, 344, 173, 375, 188);
+                const bool known = ((y == 20 || y == 327) && x >= 36 && x <= 683) ||
+                                   ((x == 36 || x == 683) && y >= 20 && y <= 327) || inside(x, y, 42, 24, 81, 31) ||
+                                   inside(x, y, 5, 310, 20, 325) || inside(x, y, 344, 173, 375, 188);
                 if (!known) {
                     ASSERT_TRUE(near_stroke(x, y)) << "stray pixel at " << x << ", " << y;
                 }
@@ -255,10 +259,12 @@ TEST_F(mono_test, heading_stubs_end_at_the_truncated_end_point) {
             os_public = os_public_block{};
             if (page == 2) {
                 os_public.jtids.datalink_count = 1;
-                os_public.jtids.datalink_entries[0] = datalink_entry{0, (532.0f - 359.5f + 0.25f) / 288.0f, (173.5f - 250.25f) / 153.5f, r.octant};
+                os_public.jtids.datalink_entries[0] =
+                    datalink_entry{0, (532.0f - 359.5f + 0.25f) / 288.0f, (173.5f - 250.25f) / 153.5f, r.octant};
             } else {
                 os_public.radar.track_count = 1;
-                os_public.radar.radar_tracks[0] = radar_track{1, (532.25f - 359.5f) / 323.5f, (327.0f - 250.5f) / 307.0f, 7, r.octant};
+                os_public.radar.radar_tracks[0] =
+                    radar_track{1, (532.25f - 359.5f) / 323.5f, (327.0f - 250.5f) / 307.0f, 7, r.octant};
                 os_public.head.radar_lock_entity = -1;
             }
             mono_clear_page(view_steps.mono_draw_page);
@@ -320,7 +326,8 @@ struct mono_pages : mono_test {
         s.flare_count = 20;
         s.selected_station = 1;
         s.jettison_station = 9;
-        for (int i = 0; i < 9; ++i) s.stations[i] = station_rec{static_cast<uint8_t>(i == 4 ? 0 : i % 2 ? 2 : 1), i == 4 ? 0 : 2};
+        for (int i = 0; i < 9; ++i)
+            s.stations[i] = station_rec{static_cast<uint8_t>(i == 4 ? 0 : i % 2 ? 2 : 1), i == 4 ? 0 : 2};
         auto& n = os_public.steer;
         n.range_nm = 12;
         n.endurance_s = 3725;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/forces_data.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
@@ -89,26 +89,26 @@ TEST_F(views_fixture, key_sequences) {
         {{22, 20}, 0, 90, hud, 0, 0},
         {{22, 20, 20, 20, 20}, 1, 0, hud, 0, 0},  // the fourth turn, head raised: the HUD view
         {{22, 23}, 0, 0, 0, 0, 0},
-        {{20, 22, 23}, 0, 90, 0, 0, 0},            // turned: looking down levels the head
+        {{20, 22, 23}, 0, 90, 0, 0, 0},  // turned: looking down levels the head
         {{23}, 2, 0, -panel, 0, 0},
         {{23, 20}, 3, panel, -panel, 0, 0},
-        {{23, 20, 20}, 3, panel, -panel, 0, 62},    // further right: the right display's next page
+        {{23, 20, 20}, 3, panel, -panel, 0, 62},  // further right: the right display's next page
         {{23, 20, 21}, 2, 0, -panel, 0, 0},
         {{23, 21, 21}, 3, -panel, -panel, 1, 60},
         {{23, 21, 20}, 2, 0, -panel, 1, 0},
         {{23, 22}, 0, 0, 0, 0, 0},
         {{23, 20, 22}, 0, 0, 0, 0, 0},
         {{13}, 3, panel, -panel, 0, 0},
-        {{13, 13}, 3, -panel, -panel, 1, 0},         // again: the other display
+        {{13, 13}, 3, -panel, -panel, 1, 0},  // again: the other display
         {{13, 13, 11}, 1, 0, hud, 1, 0},
         {{12}, 2, 0, -panel, 0, 0},
-        {{14}, 4, 180.0004f, 15.0f, 0, 0},           // the chase camera behind, 15 degrees up
-        {{14, 14}, 0, 0, 0, 0, 0},                   // again: back to the cockpit
+        {{14}, 4, 180.0004f, 15.0f, 0, 0},  // the chase camera behind, 15 degrees up
+        {{14, 14}, 0, 0, 0, 0, 0},          // again: back to the cockpit
         {{19}, 9, 0, 90.0f, 0, 0},
         {{19, 19}, 0, 0, 0, 0, 0},
-        {{19, 20, 21, 22, 23}, 9, 0, 90.0f, 0, 0},   // the look keys do nothing in RECON
+        {{19, 20, 21, 22, 23}, 9, 0, 90.0f, 0, 0},  // the look keys do nothing in RECON
         {{29}, 1, 0, hud, 0, 0},
-        {{14, 29}, 9, 0, 90.0f, 0, 0},               // no weapon, friend, track or site: RECON
+        {{14, 29}, 9, 0, 90.0f, 0, 0},  // no weapon, friend, track or site: RECON
         {{19, 29}, 0, 0, 0, 0, 0},
     };
     for (const row& r : rows) {

@@ -1,5 +1,7 @@
 // The visual-output module: its load, its save section, its message codes and
 // the entity visual records they keep.
+#include "vo/vo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/forces_data.h"
-#include "sim/os_state.h"
 #include "sim/bkp.h"
+#include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
-#include "vo/vo.h"
 #include "vo/vo_lists.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(vo_fixture, the_mission_header_values_and_a_short_file) {
         int32_t cloud, second;
     } rows[] = {
         {"a\nb\nc\nd\ne\nf\n4500\n7\n", 4500, 7},
-        {"a\nb\nc\nd\ne\nf\n", 0, 0},         // ends before line 7
+        {"a\nb\nc\nd\ne\nf\n", 0, 0},           // ends before line 7
         {"a\nb\nc\nd\ne\nf\n3000\n", 3000, 0},  // no line 8
         {"a\nb\nc\nd\ne\nf\nhigh\nx\n", 0, 0},  // lines that do not scan
     };
@@ -334,7 +335,6 @@ TEST_F(vo_fixture, store_positions_come_from_the_ownship_model_stations) {
         EXPECT_DOUBLE_EQ(s.east, k == 1 ? -2.5 : 0.0) << k;
     }
 }
-
 
 TEST_F(vo_fixture, the_save_section_and_a_restore_that_rebuilds_every_reference) {
     put(3, kind_aircraft, 2, 0, 0, 1000);

@@ -18,7 +18,7 @@
 #include "cockpit/cockpit.h"
 #include "forces/forces.h"
 #include "frontend/frontend.h"
-#include "sim/os_state.h"
+#include "ownship/ownship.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -26,19 +26,17 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "render/visuals.h"
-#include "vo/vo_lists.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
+#include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/os_state.h"
+#include "sim/terrain.h"
 #include "tools/bmp8.h"
 #include "tools/demo_world.h"
-#include "sim/bkp.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
-#include "sim/modules.h"
-#include "sim/terrain.h"
+#include "vo/vo_lists.h"
 
 namespace {
-
 
 // Mean brightness (0..63 over the three channels) of the picture through the DAC.
 double brightness(const uint8_t* pixels, int w, int h) {
@@ -113,25 +111,30 @@ void frame(bool draw, const char* shot = nullptr) {
                        dac_palette, 3, 6))
             ++g_written;
         g_last_brightness = brightness(pixels, render_camera_width(slot), render_camera_height(slot));
-        std::printf("%s: brightness %.1f, light %d%s, %d instances, %d animations, %d explosion pieces\n", name.c_str(), g_last_brightness, light_level,
-                    night_flag ? " (night)" : "", instance_count,
-                    [] {
-                        int n = 0;
-                        for (const auto& s : object_slots) n += s.key != 0;
-                        return n;
-                    }(),
-                    [] {
-                        int n = 0;
-                        for (const auto& x : explosion_slots) n += x.active ? x.live : 0;
-                        return n;
-                    }());
+        std::printf(
+            "%s: brightness %.1f, light %d%s, %d instances, %d animations, %d explosion pieces\n", name.c_str(),
+            g_last_brightness, light_level, night_flag ? " (night)" : "", instance_count,
+            [] {
+                int n = 0;
+                for (const auto& s : object_slots) n += s.key != 0;
+                return n;
+            }(),
+            [] {
+                int n = 0;
+                for (const auto& x : explosion_slots) n += x.active ? x.live : 0;
+                return n;
+            }());
     }
 }
 
 void look(double north, double east, double height, double heading, double pitch) {
     const float ground = terrain_height(north, east);
-    vo_view_eye = view_eye_rec{north, east, static_cast<float>(-(ground + height)), static_cast<float>(heading * rad),
-                               static_cast<float>(pitch * rad), 0.0f};
+    vo_view_eye = view_eye_rec{north,
+                               east,
+                               static_cast<float>(-(ground + height)),
+                               static_cast<float>(heading * rad),
+                               static_cast<float>(pitch * rad),
+                               0.0f};
 }
 
 void set_time(int h, int m) {

@@ -3,11 +3,11 @@
 // ground plane; or the model scripts named, each on its own, lit, found along
 // the path TEXTURES;SCRIPTS;. of the data root (GAME_DATA_ROOT).
 //   kit3d_demo OUTPUT_FOLDER [FRAMES [MODEL ...]]
-#include <filesystem>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,6 @@ void make_palette() {
         g_palette[e][3] = 0;
     }
 }
-
 
 std::vector<rw_material*> g_materials;  // the tool's own references, let go at the end
 

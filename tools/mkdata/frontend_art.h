@@ -85,11 +85,11 @@ inline canvas button_frame(int w, int h, const std::string& label, int i, int n,
 }
 
 // Writes the frames of a button set: prefix + "0.bmp" .. prefix + (n-1) + ".bmp".
-inline void write_button_set(const context& ctx, const std::string& prefix, int w, int h,
-                             const std::string& label, int n, bool lamp = false) {
+inline void write_button_set(const context& ctx, const std::string& prefix, int w, int h, const std::string& label,
+                             int n, bool lamp = false) {
     for (int i = 0; i < n; ++i)
         write_file(ctx, prefix + std::to_string(i) + ".bmp",
-                           bmp_file(button_frame(w, h, label, i, n, lamp), fe_palette(), false));
+                   bmp_file(button_frame(w, h, label, i, n, lamp), fe_palette(), false));
 }
 
 }  // namespace mkdata

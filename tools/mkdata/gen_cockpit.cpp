@@ -22,9 +22,9 @@ constexpr uint8_t window = 0, plain = 66, hud_glass = 160;
 
 // Mask colour of instrument area k (1..48).
 uint8_t area_colour(int k) {
-    static const uint8_t colours[49] = {0,   2,   4,   9,   10,  14,  16,  19,  24,  26,  29,  32,  36,  37,  38,  40,  42,
-                                        44,  45,  46,  184, 185, 51,  53,  54,  55,  58,  60,  62,  69,  73,  78,  80,  83,
-                                        87,  99,  102, 108, 111, 116, 121, 126, 131, 148, 150, 152, 3,   5,   6};
+    static const uint8_t colours[49] = {0,  2,  4,   9,   10,  14,  16,  19,  24,  26,  29,  32,  36, 37, 38, 40, 42,
+                                        44, 45, 46,  184, 185, 51,  53,  54,  55,  58,  60,  62,  69, 73, 78, 80, 83,
+                                        87, 99, 102, 108, 111, 116, 121, 126, 131, 148, 150, 152, 3,  5,  6};
     return colours[k];
 }
 
@@ -61,13 +61,20 @@ struct screen_pictures {
         if (y >= 0 && y < 2 * H) at(y).pic.put(x, y % H, c);
     }
     void line(int x0, int y0, int x1, int y1, uint8_t c) {
-        int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
+        int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0), sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1,
+            err = dx + dy;
         for (;;) {
             put(x0, y0, c);
             if (x0 == x1 && y0 == y1) break;
             int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x0 += sx; }
-            if (e2 <= dx) { err += dx; y0 += sy; }
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
         }
     }
     void disc(double cx, double cy, double r, uint8_t c) {
@@ -78,7 +85,8 @@ struct screen_pictures {
     void ring(double cx, double cy, double r, uint8_t c) {
         for (int a = 0; a < 720; ++a) {
             double t = a * M_PI / 360.0;
-            put(static_cast<int>(std::lround(cx + r * std::cos(t))), static_cast<int>(std::lround(cy + r * std::sin(t))), c);
+            put(static_cast<int>(std::lround(cx + r * std::cos(t))),
+                static_cast<int>(std::lround(cy + r * std::sin(t))), c);
         }
     }
     void bevel(int x, int y, int w, int h, uint8_t fill_colour, bool sunken = false) {
@@ -142,14 +150,14 @@ void lamp_off(screen_pictures& s, int k, int x, int y, int w, int h) {
 
 // The instruments common to the cockpit and instrument views, o rows up.
 void common_instruments(screen_pictures& s, int o) {
-    lamp_off(s, 5, 43, 255 - o, 36, 14);   // master caution
-    lamp_off(s, 6, 20, 289 - o, 24, 12);   // fire
-    lamp_off(s, 7, 1, 308 - o, 28, 12);    // stall
-    lamp_off(s, 12, 296, 243 - o, 26, 12); // IFF
-    lamp_off(s, 13, 355, 243 - o, 26, 12); // air-to-air
-    lamp_off(s, 14, 385, 243 - o, 26, 12); // air-to-ground
-    lamp_off(s, 8, 29, 465 - o, 10, 10);   // left SOI
-    lamp_off(s, 10, 444, 465 - o, 10, 10); // right SOI
+    lamp_off(s, 5, 43, 255 - o, 36, 14);    // master caution
+    lamp_off(s, 6, 20, 289 - o, 24, 12);    // fire
+    lamp_off(s, 7, 1, 308 - o, 28, 12);     // stall
+    lamp_off(s, 12, 296, 243 - o, 26, 12);  // IFF
+    lamp_off(s, 13, 355, 243 - o, 26, 12);  // air-to-air
+    lamp_off(s, 14, 385, 243 - o, 26, 12);  // air-to-ground
+    lamp_off(s, 8, 29, 465 - o, 10, 10);    // left SOI
+    lamp_off(s, 10, 444, 465 - o, 10, 10);  // right SOI
     const int group[4][2] = {{571, 261}, {587, 277}, {604, 293}, {619, 308}};
     for (int i = 0; i < 4; ++i) lamp_off(s, 29 + i, group[i][0], group[i][1] - o, 16, 14);
     // Data-entry display and fuel flow windows.
@@ -386,14 +394,14 @@ void overlay_pictures(const context& ctx) {
     write_file(ctx, "cockpit/dizivede.bmp", bmp_file(frame_mask, demo_palette(), false));
     canvas strip(44, 7, 0);
     // Columns 1, 9, 17, 25 hold symbols 3, 2, 0, 1; column 33 the edge pointer.
-    for (int i = 0; i < 7; ++i) strip.put(1 + i, i, 213), strip.put(7 - i, i, 213);              // 3: cross
-    for (int i = 0; i < 7; ++i) strip.fill(9 + 3 - i / 2, i, 1 + (i / 2) * 2, 1, 211);          // 2: triangle
-    for (int i = 0; i < 4; ++i) strip.fill(17 + 3 - i, i, 1 + 2 * i, 1, 214), strip.fill(17 + i, 3 + i, 7 - 2 * i, 1, 214);
-    strip.frame(25, 0, 7, 7, 212);                                                               // 1: square
+    for (int i = 0; i < 7; ++i) strip.put(1 + i, i, 213), strip.put(7 - i, i, 213);     // 3: cross
+    for (int i = 0; i < 7; ++i) strip.fill(9 + 3 - i / 2, i, 1 + (i / 2) * 2, 1, 211);  // 2: triangle
+    for (int i = 0; i < 4; ++i)
+        strip.fill(17 + 3 - i, i, 1 + 2 * i, 1, 214), strip.fill(17 + i, 3 + i, 7 - 2 * i, 1, 214);
+    strip.frame(25, 0, 7, 7, 212);  // 1: square
     for (int r = 0; r < 7; ++r) strip.fill(33, r, 4 - std::abs(r - 3), 1, 210);
     write_file(ctx, "cockpit/heyeicon.bmp", bmp_file(strip, demo_palette(), false));
 }
-
 
 // MFD symbol pictures: radar contacts in cells of 15 (30 full-screen) pixels,
 // cell 0 a search return, 1..8 a track by direction octant, 9 the designated
@@ -405,19 +413,30 @@ canvas radar_symbols(int cell) {
     const double h = cell / 2.0, s = cell / 15.0;
     for (int k = 0; k < 21; ++k) {
         const double x0 = k * cell + h, y0 = h;
-        if (k == 0) c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 1 * s), static_cast<int>(4 * s), static_cast<int>(3 * s), col::mfd_green);
+        if (k == 0)
+            c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 1 * s), static_cast<int>(4 * s),
+                   static_cast<int>(3 * s), col::mfd_green);
         else if (k <= 8 || (k >= 10 && k <= 17)) {
             const double a = ((k <= 8 ? k - 1 : k - 10) * 45.0) * M_PI / 180.0;
-            if (k <= 8) c.frame(static_cast<int>(x0 - 3 * s), static_cast<int>(y0 - 3 * s), static_cast<int>(7 * s), static_cast<int>(7 * s), col::mfd_green);
+            if (k <= 8)
+                c.frame(static_cast<int>(x0 - 3 * s), static_cast<int>(y0 - 3 * s), static_cast<int>(7 * s),
+                        static_cast<int>(7 * s), col::mfd_green);
             else c.disc(x0, y0, 3.5 * s, col::mfd_green), c.disc(x0, y0, 2.2 * s, 0);
-            c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s), static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
+            c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s),
+                   static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
         } else if (k == 9) {
-            c.frame(static_cast<int>(x0 - 6 * s), static_cast<int>(y0 - 6 * s), static_cast<int>(13 * s), static_cast<int>(13 * s), col::mfd_green);
-            c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 2 * s), static_cast<int>(5 * s), static_cast<int>(5 * s), col::mfd_green);
+            c.frame(static_cast<int>(x0 - 6 * s), static_cast<int>(y0 - 6 * s), static_cast<int>(13 * s),
+                    static_cast<int>(13 * s), col::mfd_green);
+            c.fill(static_cast<int>(x0 - 2 * s), static_cast<int>(y0 - 2 * s), static_cast<int>(5 * s),
+                   static_cast<int>(5 * s), col::mfd_green);
         } else {
-            c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0), static_cast<int>(y0 - 3 * s), col::mfd_green);
-            c.line(static_cast<int>(x0), static_cast<int>(y0 - 3 * s), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + 3 * s), col::mfd_green);
-            if (k >= 19) c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + 3 * s), col::mfd_green);
+            c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0),
+                   static_cast<int>(y0 - 3 * s), col::mfd_green);
+            c.line(static_cast<int>(x0), static_cast<int>(y0 - 3 * s), static_cast<int>(x0 + 4 * s),
+                   static_cast<int>(y0 + 3 * s), col::mfd_green);
+            if (k >= 19)
+                c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + 3 * s), static_cast<int>(x0 + 4 * s),
+                       static_cast<int>(y0 + 3 * s), col::mfd_green);
         }
     }
     return c;
@@ -429,19 +448,25 @@ canvas datalink_symbols(int cell) {
     for (int k = 0; k < 26; ++k) {
         const double x0 = k * cell + h, y0 = h;
         if (k >= 24) {
-            c.fill(static_cast<int>(x0 - 1 * s), static_cast<int>(y0 - 5 * s), static_cast<int>(3 * s), static_cast<int>(11 * s), col::mfd_green);
+            c.fill(static_cast<int>(x0 - 1 * s), static_cast<int>(y0 - 5 * s), static_cast<int>(3 * s),
+                   static_cast<int>(11 * s), col::mfd_green);
             continue;
         }
         const int side = k / 8;
         const double a = (k % 8) * 45.0 * M_PI / 180.0;
         if (side == 0) c.disc(x0, y0, 4 * s, col::mfd_green), c.disc(x0, y0, 2.6 * s, 0);
-        else if (side == 1) c.frame(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 - 4 * s), static_cast<int>(9 * s), static_cast<int>(9 * s), col::mfd_green);
+        else if (side == 1)
+            c.frame(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 - 4 * s), static_cast<int>(9 * s),
+                    static_cast<int>(9 * s), col::mfd_green);
         else
             for (int t = 0; t < 2; ++t) {
-                c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + t), static_cast<int>(x0), static_cast<int>(y0 - 4 * s + t), col::mfd_green);
-                c.line(static_cast<int>(x0), static_cast<int>(y0 - 4 * s + t), static_cast<int>(x0 + 4 * s), static_cast<int>(y0 + t), col::mfd_green);
+                c.line(static_cast<int>(x0 - 4 * s), static_cast<int>(y0 + t), static_cast<int>(x0),
+                       static_cast<int>(y0 - 4 * s + t), col::mfd_green);
+                c.line(static_cast<int>(x0), static_cast<int>(y0 - 4 * s + t), static_cast<int>(x0 + 4 * s),
+                       static_cast<int>(y0 + t), col::mfd_green);
             }
-        c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s), static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
+        c.line(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x0 + std::sin(a) * 7 * s),
+               static_cast<int>(y0 - std::cos(a) * 7 * s), col::mfd_green);
     }
     return c;
 }
@@ -454,20 +479,20 @@ MKDATA_GENERATOR(gen_cockpit) {
     // point far ahead at the eye's height; 240 rows lower in the HUD view (the
     // HUD's origin moves down by as much).
     const screen_pictures ahead = cockpit_view(), hud = hud_view();
-    write_view(ctx, "cock0", ahead, vew, eye_view_value(ahead, 89));  // 0 ahead
-    write_view(ctx, "hud", hud, vew, eye_view_value(hud, 89 + 240));  // 1 HUD
-    write_view(ctx, "instr", instrument_view(), vew, 0.0f);      // 2 instruments
-    write_view(ctx, "mfd", mfd_view(false), vew, 0.0f);          // 3 MFD
+    write_view(ctx, "cock0", ahead, vew, eye_view_value(ahead, 89));                     // 0 ahead
+    write_view(ctx, "hud", hud, vew, eye_view_value(hud, 89 + 240));                     // 1 HUD
+    write_view(ctx, "instr", instrument_view(), vew, 0.0f);                              // 2 instruments
+    write_view(ctx, "mfd", mfd_view(false), vew, 0.0f);                                  // 3 MFD
     for (int v = 4; v <= 10; ++v) write_view(ctx, "outside", outside, vew, 0.0f, true);  // 4..9 outside, 10 flight end
-    write_view(ctx, "left", side_view(0), vew, 0.0f);            // 11 left
-    write_view(ctx, "right", side_view(1), vew, 0.0f);           // 12 right
-    write_view(ctx, "back", side_view(2), vew, 0.0f);            // 13 behind
-    write_view(ctx, "left", side_view(0), vew, 0.0f);            // 14 left, head up or down
-    write_view(ctx, "right", side_view(1), vew, 0.0f);           // 15 right, head up or down
-    write_view(ctx, "back", side_view(2), vew, 0.0f);            // 16 behind, head up or down
-    write_view(ctx, "mfdvid", mfd_view(true), vew, 0.0f);        // 17 left MFD video
-    write_view(ctx, "mfdvid", mfd_view(true), vew, 0.0f);        // 18 right MFD video
-    write_view(ctx, "up", side_view(3), vew, 0.0f);              // 19 up
+    write_view(ctx, "left", side_view(0), vew, 0.0f);                                    // 11 left
+    write_view(ctx, "right", side_view(1), vew, 0.0f);                                   // 12 right
+    write_view(ctx, "back", side_view(2), vew, 0.0f);                                    // 13 behind
+    write_view(ctx, "left", side_view(0), vew, 0.0f);                                    // 14 left, head up or down
+    write_view(ctx, "right", side_view(1), vew, 0.0f);                                   // 15 right, head up or down
+    write_view(ctx, "back", side_view(2), vew, 0.0f);                                    // 16 behind, head up or down
+    write_view(ctx, "mfdvid", mfd_view(true), vew, 0.0f);                                // 17 left MFD video
+    write_view(ctx, "mfdvid", mfd_view(true), vew, 0.0f);                                // 18 right MFD video
+    write_view(ctx, "up", side_view(3), vew, 0.0f);                                      // 19 up
     write_text(ctx, "cockpit/cockpit2.vew", vew);
     overlay_pictures(ctx);
     write_file(ctx, "cockpit/radar.bmp", bmp_file(radar_symbols(15), demo_palette(), false));

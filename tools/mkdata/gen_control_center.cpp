@@ -84,16 +84,18 @@ canvas store_picture(int kind_look, int n) {
 
 canvas medal(int n) {
     canvas c(80, 92, 0);
-    static const uint8_t ribbons[5][2] = {{col::red, col::white}, {col::blue_text, col::gold}, {col::lamp_green, col::white},
-                                          {col::gold, col::red},   {col::blue_text, col::white}};
+    static const uint8_t ribbons[5][2] = {{col::red, col::white},
+                                          {col::blue_text, col::gold},
+                                          {col::lamp_green, col::white},
+                                          {col::gold, col::red},
+                                          {col::blue_text, col::white}};
     for (int x = 28; x < 52; ++x) c.fill(x, 4, 1, 34, ((x - 28) / 4) % 2 ? ribbons[n][0] : ribbons[n][1]);
     c.disc(40, 60, 22, col::gold);
     c.disc(40, 60, 17, col::amber);
     if (n % 2 == 0)
         c.polygon({{40, 44}, {44, 56}, {56, 56}, {46, 63}, {50, 75}, {40, 68}, {30, 75}, {34, 63}, {24, 56}, {36, 56}},
                   col::gold);
-    else
-        c.disc(40, 60, 8, col::gold);
+    else c.disc(40, 60, 8, col::gold);
     return c;
 }
 
@@ -104,7 +106,8 @@ canvas portrait(int n) {
     for (int y = 0; y < 120; ++y) c.fill(0, y, 100, 1, static_cast<uint8_t>(col::sky + 10 + y / 6));
     c.polygon({{10, 120}, {20, 92}, {80, 92}, {90, 120}}, n % 2 ? col::lamp_off : col::panel);
     c.disc(50, 55, 24, skins[n % 4]);
-    c.polygon({{26, 50}, {30, 30}, {50, 22}, {70, 30}, {74, 50}, {70, 42}, {30, 42}}, n < 2 ? col::panel_shadow : col::gold);
+    c.polygon({{26, 50}, {30, 30}, {50, 22}, {70, 30}, {74, 50}, {70, 42}, {30, 42}},
+              n < 2 ? col::panel_shadow : col::gold);
     c.fill(38, 52, 6, 3, col::black);
     c.fill(56, 52, 6, 3, col::black);
     c.fill(44, 68, 12, 2, col::dark_red);
@@ -120,14 +123,12 @@ canvas theatre_picture() {
             const double v = std::sin(x * 0.02) * 18 + std::cos(y * 0.05 + x * 0.01) * 12;
             const double river = std::abs(y - (170 + 40 * std::sin(x * 0.012)));
             uint8_t colour;
-            if (y > 280 + 10 * std::sin(x * 0.03))
-                colour = static_cast<uint8_t>(col::sky + 20 + (y - 280) / 8);
-            else if (river < 6)
-                colour = static_cast<uint8_t>(col::sky + 40);
-            else if (y < 80 + v)
-                colour = static_cast<uint8_t>(col::grey + 30 + static_cast<int>(v) / 2 + y / 8);
+            if (y > 280 + 10 * std::sin(x * 0.03)) colour = static_cast<uint8_t>(col::sky + 20 + (y - 280) / 8);
+            else if (river < 6) colour = static_cast<uint8_t>(col::sky + 40);
+            else if (y < 80 + v) colour = static_cast<uint8_t>(col::grey + 30 + static_cast<int>(v) / 2 + y / 8);
             else
-                colour = static_cast<uint8_t>(col::ground + 20 + static_cast<int>(v) / 2 + static_cast<int>(river) / 20);
+                colour =
+                    static_cast<uint8_t>(col::ground + 20 + static_cast<int>(v) / 2 + static_cast<int>(river) / 20);
             c.put(x, y, colour);
         }
     c.text_shadowed("QOR VALLEY", 320, 12, 3, col::gold, col::black);
@@ -181,7 +182,8 @@ canvas preview(scene what, const char* caption, bool night = false) {
             break;
         case scene::works:
             c.fill(40, 180, 140, 50, ink);
-            for (int k = 0; k < 4; ++k) c.polygon({{40.0 + k * 35, 180}, {75.0 + k * 35, 180}, {75.0 + k * 35, 160}}, ink);
+            for (int k = 0; k < 4; ++k)
+                c.polygon({{40.0 + k * 35, 180}, {75.0 + k * 35, 180}, {75.0 + k * 35, 160}}, ink);
             c.fill(200, 120, 14, 110, ink);  // the chimney
             c.fill(230, 205, 60, 25, col::panel);
             break;
@@ -235,10 +237,9 @@ void landscape_strip(canvas& c) {
         const int h = 250 + static_cast<int>(30 * std::sin(x * 0.013) + 15 * std::sin(x * 0.041));
         for (int y = h; y < 337; ++y) c.put(x, y, static_cast<uint8_t>(col::ground + 10 + (y - h) / 4));
     }
-    const std::vector<std::pair<double, double>> jet = {{320, 90}, {330, 120}, {400, 150}, {400, 158}, {332, 150},
-                                                        {335, 175}, {352, 186}, {352, 190}, {320, 184}, {288, 190},
-                                                        {288, 186}, {305, 175}, {308, 150}, {240, 158}, {240, 150},
-                                                        {310, 120}};
+    const std::vector<std::pair<double, double>> jet = {
+        {320, 90},  {330, 120}, {400, 150}, {400, 158}, {332, 150}, {335, 175}, {352, 186}, {352, 190},
+        {320, 184}, {288, 190}, {288, 186}, {305, 175}, {308, 150}, {240, 158}, {240, 150}, {310, 120}};
     c.polygon(jet, col::panel_light);
     c.polygon({{320, 100}, {325, 118}, {315, 118}}, col::sky + 50);
     c.text_shadowed("READY FOR TASKING", 320, 300, 2, col::gold, col::black);
@@ -256,8 +257,8 @@ MKDATA_GENERATOR(gen_control_center) {
     frames(ctx, {"help0", "help2", "help4", "help5"}, 78, 23, "HELP");
     frames(ctx, {"aa_0_0", "aa_2_0", "aa_4_0", "aa_5_0"}, 78, 23, "REMOVE");
     // Main page buttons.
-    const char* const main_labels[10] = {"PILOTS", "THEATERS", "MISSIONS", "ORDNANCE", "DIFFICULTY",
-                                         "OPTIONS", "RECORD", "", "", "QUIT"};
+    const char* const main_labels[10] = {"PILOTS",  "THEATERS", "MISSIONS", "ORDNANCE", "DIFFICULTY",
+                                         "OPTIONS", "RECORD",   "",         "",         "QUIT"};
     for (int n : {0, 1, 2, 3, 4, 5, 6, 9}) button4(ctx, "p1", n, 92, 42, main_labels[n]);
     button4(ctx, "pp", 0, 92, 42, "CALIBRATE");
     button4(ctx, "ss", 0, 92, 42, "SOUND");
@@ -273,19 +274,24 @@ MKDATA_GENERATOR(gen_control_center) {
         const char* name;
         int look, count;
     };
-    const store stores[] = {{"aim9", 0, 1},   {"aim120", 0, 1}, {"agm65x1", 0, 1}, {"agm65x2", 0, 2}, {"agm65", 0, 3},
-                            {"agm88", 0, 1},  {"gbu10", 1, 1},  {"mk82x1", 1, 1},  {"mk82x2", 1, 2},  {"mk82", 1, 3},
-                            {"mk84", 1, 1},   {"mk20x1", 1, 1}, {"mk20", 1, 2},    {"cbu72x1", 1, 1}, {"cbu72", 1, 2},
-                            {"b61", 1, 1},    {"ecmpod", 2, 1}, {"fuel", 3, 1},    {"mk77", 1, 1}};
+    const store stores[] = {{"aim9", 0, 1},  {"aim120", 0, 1}, {"agm65x1", 0, 1}, {"agm65x2", 0, 2}, {"agm65", 0, 3},
+                            {"agm88", 0, 1}, {"gbu10", 1, 1},  {"mk82x1", 1, 1},  {"mk82x2", 1, 2},  {"mk82", 1, 3},
+                            {"mk84", 1, 1},  {"mk20x1", 1, 1}, {"mk20", 1, 2},    {"cbu72x1", 1, 1}, {"cbu72", 1, 2},
+                            {"b61", 1, 1},   {"ecmpod", 2, 1}, {"fuel", 3, 1},    {"mk77", 1, 1}};
     for (const store& s : stores) put(ctx, std::string("bmps/") + s.name + ".bmp", store_picture(s.look, s.count));
 
     for (int i = 0; i < 5; ++i) put(ctx, "bmps/medal" + std::to_string(i + 1) + ".bmp", medal(i));
     for (int i = 0; i < 4; ++i) put(ctx, "pilots/pilot" + std::to_string(i + 1) + ".bmp", portrait(i));
     put(ctx, "bmps/plthelp.bmp", help_picture(78, 23, {"PICK OR ADD"}));
     put(ctx, "bmps/pedals.bmp", help_picture(258, 78, {"RUDDER PEDALS:", "PUSH BOTH PEDALS FULLY", "LEFT AND RIGHT."}));
-    put(ctx, "bmps/calibrat.bmp", help_picture(258, 78, {"CALIBRATION:", "CENTRE THE STICK, PRESS CENTER.", "THEN RESET AND MOVE THE STICK", "ROUND ITS FULL TRAVEL."}));
-    put(ctx, "bmps/stick.bmp", help_picture(258, 78, {"STICK:", "THE BOX SHOWS THE TRAVEL SEEN,", "THE CROSSES THE STICK."}));
-    put(ctx, "bmps/throttle.bmp", help_picture(258, 78, {"THROTTLE:", "PULL TO IDLE, PRESS IDLE.", "PUSH TO MIL, PRESS MIL."}));
+    put(ctx, "bmps/calibrat.bmp",
+        help_picture(258, 78,
+                     {"CALIBRATION:", "CENTRE THE STICK, PRESS CENTER.", "THEN RESET AND MOVE THE STICK",
+                      "ROUND ITS FULL TRAVEL."}));
+    put(ctx, "bmps/stick.bmp",
+        help_picture(258, 78, {"STICK:", "THE BOX SHOWS THE TRAVEL SEEN,", "THE CROSSES THE STICK."}));
+    put(ctx, "bmps/throttle.bmp",
+        help_picture(258, 78, {"THROTTLE:", "PULL TO IDLE, PRESS IDLE.", "PUSH TO MIL, PRESS MIL."}));
     put(ctx, "theater/qor/qor.bmp", theatre_picture(), true);
     // The two pictures of each mission of the demo theater.
     struct mission_pictures {
@@ -346,29 +352,47 @@ MKDATA_GENERATOR(gen_control_center) {
     for (int y = 0; y < 337; ++y) ordnance.fill(0, y, 640, 1, static_cast<uint8_t>(col::sky + 6 + y / 20));
     // The aircraft from above, nose to the left; the stations fan out along the
     // wings, station 1 (the left wing tip) at the bottom.
-    ordnance.polygon({{60, 168}, {250, 150}, {300, 20}, {330, 20}, {300, 150}, {520, 160}, {590, 120}, {600, 120},
-                      {580, 168}, {600, 216}, {590, 216}, {520, 176}, {300, 186}, {330, 316}, {300, 316}, {250, 186}},
+    ordnance.polygon({{60, 168},
+                      {250, 150},
+                      {300, 20},
+                      {330, 20},
+                      {300, 150},
+                      {520, 160},
+                      {590, 120},
+                      {600, 120},
+                      {580, 168},
+                      {600, 216},
+                      {590, 216},
+                      {520, 176},
+                      {300, 186},
+                      {330, 316},
+                      {300, 316},
+                      {250, 186}},
                      col::panel);
     caption(ordnance, "MISSILES", 167, 345, col::gold);
     caption(ordnance, "BOMBS", 13, 345, col::gold);
     caption(ordnance, "PODS", 322, 345, col::gold);
     caption(ordnance, "STATIONS", 560, 330 - 10, col::gold);
     // Each lamp is numbered with the station drawn in its row, 9 at the top.
-    for (int i = 0; i < 9; ++i) caption(ordnance, std::to_string(9 - i), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);
+    for (int i = 0; i < 9; ++i)
+        caption(ordnance, std::to_string(9 - i), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);
     put(ctx, "bmps/ordnance.bmp", ordnance, true);
 
     canvas diff = page_background("DIFFICULTY");
     const char* const onoff[8] = {"WEAPONS", "DECOYS", "FUEL", "MAP", "CRASHES", "DAMAGE", "FAILURES", "G EFFECTS"};
     for (int i = 0; i < 8; ++i) caption(diff, onoff[i], (i < 4 ? 69 : 147) - 0 + 24, 377 + 20 * (i % 4));
-    const char* const threeway[9] = {"FLIGHT", "RADAR", "OWN ARMS", "OWN ECM", "GROUND", "ENEMY AI", "SITES", "ENEMY ARMS", "ENEMY ECM"};
+    const char* const threeway[9] = {"FLIGHT",   "RADAR", "OWN ARMS",   "OWN ECM",  "GROUND",
+                                     "ENEMY AI", "SITES", "ENEMY ARMS", "ENEMY ECM"};
     for (int g = 0; g < 9; ++g) caption(diff, threeway[g], g < 5 ? 298 - 70 + 72 : 426, 377 + 20 * (g < 5 ? g : g - 5));
     caption(diff, "PRESET", 488, 360, col::gold);
     caption(diff, "REALISM", 60, 14, col::gold);
     const char* const legend[] = {"PRESETS, TOP TO BOTTOM: TRAINING, ROOKIE, INTERMEDIATE,",
-                                  "EXPERIENCED AND ACE. THE FINAL MISSION IS FLOWN ONLY AT ACE.", "",
+                                  "EXPERIENCED AND ACE. THE FINAL MISSION IS FLOWN ONLY AT ACE.",
+                                  "",
                                   "ON/OFF:  WEAPONS AND DECOYS ARE USED UP, FUEL IS BURNED,",
                                   "THE MAP HIDES THE ENEMY, THE AIRCRAFT CAN CRASH, TAKE",
-                                  "DAMAGE AND FAIL, G EFFECTS ARE FELT.", "",
+                                  "DAMAGE AND FAIL, G EFFECTS ARE FELT.",
+                                  "",
                                   "EASY TO HARD:  FLIGHT MODEL, RADAR RANGE, OWN WEAPONS,",
                                   "OWN JAMMING, GROUND LIMITS, ENEMY PILOTS, SITES, ENEMY",
                                   "WEAPONS AND ENEMY JAMMING."};

@@ -80,8 +80,8 @@ std::vector<ac_entry> parse_aircraft(const std::string& path) {
         else if (k == "start") l.need(1), a.start_time = l.f(0);
         else if (k == "waypoint") {
             l.need(11);
-            a.waypoints.push_back({l.f(0), l.num(1), l.num(2), l.f(3), l.i(4), l.i(5), l.f(6), l.i(7), l.f(8), l.f(9),
-                                   l.f(10)});
+            a.waypoints.push_back(
+                {l.f(0), l.num(1), l.num(2), l.f(3), l.i(4), l.i(5), l.f(6), l.i(7), l.f(8), l.f(9), l.f(10)});
         } else if (k == "target") {
             for (size_t n = 0; n < l.values.size(); ++n) a.targets.push_back(l.i(n));
         } else l.fail("unknown keyword");

@@ -18,7 +18,7 @@ void write_bmp(const context& ctx, const std::string& path, const canvas& c, boo
 // The pointer: an arrow on the transparent colour 200.
 canvas pointer_picture() {
     canvas c(14, 20, fe::key);
-    const std::vector<std::pair<double, double>> outline = {{0.5, 0.5}, {0.5, 16.5}, {4.5, 12.5}, {7.5, 19.5},
+    const std::vector<std::pair<double, double>> outline = {{0.5, 0.5},   {0.5, 16.5}, {4.5, 12.5}, {7.5, 19.5},
                                                             {10.5, 18.5}, {7.5, 11.5}, {12.5, 11.5}};
     c.polygon(outline, col::black);
     c.polygon({{1.5, 3}, {1.5, 14}, {4.8, 10.8}, {7.9, 17.8}, {9.2, 17.3}, {6.2, 10.5}, {10, 10.5}}, col::white);
@@ -29,20 +29,16 @@ canvas pointer_picture() {
 canvas arrow_picture(bool up, uint8_t face, uint8_t ink) {
     canvas c(22, 24, face);
     c.bevel(0, 0, 22, 24, face);
-    if (up)
-        c.polygon({{11, 6}, {17.5, 16}, {4.5, 16}}, ink);
-    else
-        c.polygon({{4.5, 8}, {17.5, 8}, {11, 18}}, ink);
+    if (up) c.polygon({{11, 6}, {17.5, 16}, {4.5, 16}}, ink);
+    else c.polygon({{4.5, 8}, {17.5, 8}, {11, 18}}, ink);
     return c;
 }
 
 // The small arrows of the summary page: drawn on colour 1, which the buttons leave out.
 canvas small_arrow(bool up) {
     canvas c(16, 18, 1);
-    if (up)
-        c.polygon({{8, 3}, {14, 14}, {2, 14}}, col::gold);
-    else
-        c.polygon({{2, 4}, {14, 4}, {8, 15}}, col::gold);
+    if (up) c.polygon({{8, 3}, {14, 14}, {2, 14}}, col::gold);
+    else c.polygon({{2, 4}, {14, 4}, {8, 15}}, col::gold);
     return c;
 }
 

@@ -37,7 +37,9 @@ canvas map_tile(int column, int row) {
             uint8_t v;
             switch (kind) {
                 case 20: v = static_cast<uint8_t>(col::sky + 18 + static_cast<int>(std::sin((x + y) * 0.2) * 2)); break;
-                case 21: v = y > 70 + 8 * std::sin((x + column * 120) * 0.06) ? col::sky + 22 : land(x, y, column, row, 34); break;
+                case 21:
+                    v = y > 70 + 8 * std::sin((x + column * 120) * 0.06) ? col::sky + 22 : land(x, y, column, row, 34);
+                    break;
                 case 25:
                 case 26: {
                     const double ridge = std::fabs(std::sin((x + column * 120) * 0.07 + (y + row * 120) * 0.03));
@@ -49,9 +51,10 @@ canvas map_tile(int column, int row) {
             c.put(x, y, v);
         }
     if (kind == 27)  // the river runs north to south
-        for (int y = 0; y < 120; ++y) c.fill(52 + static_cast<int>(8 * std::sin((y + row * 120) * 0.05)), y, 7, 1, col::sky + 30);
+        for (int y = 0; y < 120; ++y)
+            c.fill(52 + static_cast<int>(8 * std::sin((y + row * 120) * 0.05)), y, 7, 1, col::sky + 30);
     if (kind == 28 || kind == 29) c.fill(0, 58, 120, 4, col::grey + 40);  // the road
-    if (kind == 29) {                                                      // the air base's runway
+    if (kind == 29) {                                                     // the air base's runway
         c.fill(56, 10, 8, 100, col::grey + 14);
         for (int y = 14; y < 106; y += 10) c.fill(59, y, 2, 5, col::white);
         c.fill(66, 40, 14, 10, col::grey + 30);
@@ -77,12 +80,10 @@ void pointing(canvas& c, int x0, const std::vector<std::pair<double, double>>& s
     c.polygon(pts, ink);
 }
 
-const std::vector<std::pair<double, double>> fighter = {{0, -9}, {2, -3}, {8, 2}, {8, 4}, {2, 3}, {2, 6},
-                                                        {5, 8}, {-5, 8}, {-2, 6}, {-2, 3}, {-8, 4}, {-8, 2},
-                                                        {-2, -3}};
-const std::vector<std::pair<double, double>> bomber = {{0, -8}, {2, -4}, {9, 0}, {9, 3}, {2, 2}, {2, 6},
-                                                       {4, 8}, {-4, 8}, {-2, 6}, {-2, 2}, {-9, 3}, {-9, 0},
-                                                       {-2, -4}};
+const std::vector<std::pair<double, double>> fighter = {{0, -9}, {2, -3}, {8, 2},  {8, 4},  {2, 3},  {2, 6},  {5, 8},
+                                                        {-5, 8}, {-2, 6}, {-2, 3}, {-8, 4}, {-8, 2}, {-2, -3}};
+const std::vector<std::pair<double, double>> bomber = {{0, -8}, {2, -4}, {9, 0},  {9, 3},  {2, 2},  {2, 6},  {4, 8},
+                                                       {-4, 8}, {-2, 6}, {-2, 2}, {-9, 3}, {-9, 0}, {-2, -4}};
 const std::vector<std::pair<double, double>> support = {{0, -8}, {3, -5}, {3, 8}, {-3, 8}, {-3, -5}};
 
 canvas symbol_strip() {
@@ -94,7 +95,7 @@ canvas symbol_strip() {
         for (int k = 0; k < 3; ++k)
             for (int d = 0; d < 4; ++d) pointing(c, (bases[g] + 4 * k + d) * 20, *shapes[g], d, sides[k + 1]);
     for (int d = 0; d < 4; ++d) pointing(c, d * 20, fighter, d, sides[0]);  // side 0
-    for (int s = 0; s < 3; ++s) {  // airfields
+    for (int s = 0; s < 3; ++s) {                                           // airfields
         const int x = (40 + s) * 20;
         c.fill(x + 3, 8, 14, 4, sides[s + 1]);
         c.fill(x + 8, 3, 4, 14, sides[s + 1]);
@@ -122,7 +123,7 @@ canvas symbol_strip() {
     c.disc(54 * 20 + 10, 10, 9.5, col::red);
     c.disc(54 * 20 + 10, 10, 7.5, 0);
     for (int d = 0; d < 4; ++d) pointing(c, (56 + d) * 20, fighter, d, col::white);  // the ownship
-    for (int n = 0; n < 10; ++n) {  // waypoints
+    for (int n = 0; n < 10; ++n) {                                                   // waypoints
         const int x = (60 + n) * 20;
         // A dark disc inside the ring, not the transparent colour: a threat's
         // symbol under the waypoint does not show through its number.

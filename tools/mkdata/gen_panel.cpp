@@ -31,7 +31,8 @@ canvas lit(int w, int h, uint8_t face, const std::string& label) {
 // Digits 0..9 in cells of w x h, cells 10..44 empty, cell 45 the blank.
 canvas digit_strip(int w, int h) {
     canvas c(((46 * w) + 3) & ~3, h, 0);
-    for (int d = 0; d < 10; ++d) c.text(std::string(1, static_cast<char>('0' + d)), d * w + (w - 5) / 2, (h - 7) / 2, 1, ink);
+    for (int d = 0; d < 10; ++d)
+        c.text(std::string(1, static_cast<char>('0' + d)), d * w + (w - 5) / 2, (h - 7) / 2, 1, ink);
     c.fill(45 * w, 0, w, h, dark);
     return c;
 }
@@ -66,7 +67,8 @@ MKDATA_GENERATOR(gen_panel) {
     // Threat symbols 0..9, A, B in 16-pixel cells.
     canvas rwr(192, 12, 0);
     const char* chars = "0123456789AB";
-    for (int i = 0; i < 12; ++i) rwr.text(std::string(1, chars[i]), i * 16 + 5, 2, 1, i >= 10 ? col::amber : col::lamp_green);
+    for (int i = 0; i < 12; ++i)
+        rwr.text(std::string(1, chars[i]), i * 16 + 5, 2, 1, i >= 10 ? col::amber : col::lamp_green);
     write_bmp(ctx, "gr8rwr.bmp", rwr);
 
     write_bmp(ctx, "master.bmp", lit(36, 14, col::amber, "CAUT"));
@@ -96,7 +98,8 @@ MKDATA_GENERATOR(gen_panel) {
     mask.disc(40, 40, 39, dark);
     for (int r : {20, 39}) {
         for (int a = 0; a < 360; ++a)
-            mask.put(static_cast<int>(40 + r * std::cos(a * M_PI / 180)), static_cast<int>(40 + r * std::sin(a * M_PI / 180)), 216);
+            mask.put(static_cast<int>(40 + r * std::cos(a * M_PI / 180)),
+                     static_cast<int>(40 + r * std::sin(a * M_PI / 180)), 216);
     }
     mask.fill(38, 40, 5, 1, col::lamp_green);
     mask.fill(40, 38, 1, 5, col::lamp_green);
@@ -105,8 +108,8 @@ MKDATA_GENERATOR(gen_panel) {
         const char* name;
         const char* label;
         uint8_t face;
-    } lamps[6] = {{"mod", "MOD", col::amber},   {"msl_lch", "LCH", col::red},   {"rwr_soi", "SOI", col::lamp_green},
-                  {"sys", "SYS", col::amber},   {"unknown", "U", col::amber},   {"low_alt", "LOW", col::amber}};
+    } lamps[6] = {{"mod", "MOD", col::amber}, {"msl_lch", "LCH", col::red}, {"rwr_soi", "SOI", col::lamp_green},
+                  {"sys", "SYS", col::amber}, {"unknown", "U", col::amber}, {"low_alt", "LOW", col::amber}};
     for (const auto& l : lamps) {
         write_bmp(ctx, std::string(l.name) + ".bmp", lit(19, 14, l.face, l.label));
         canvas off(20, 20, bezel);

@@ -24,13 +24,16 @@ void write_iff(const context& ctx, const std::string& path, const canvas& c, con
 
 // A fighter seen from above, nose up, centred on (cx, cy).
 void jet(canvas& c, double cx, double cy, double s, uint8_t body, uint8_t canopy) {
-    const std::vector<std::pair<double, double>> half = {
-        {0, -62}, {5, -50}, {8, -30}, {9, -8}, {58, 20}, {58, 27}, {10, 20}, {10, 36}, {26, 50}, {26, 56}, {6, 52}, {3, 58}};
+    const std::vector<std::pair<double, double>> half = {{0, -62}, {5, -50}, {8, -30}, {9, -8},  {58, 20}, {58, 27},
+                                                         {10, 20}, {10, 36}, {26, 50}, {26, 56}, {6, 52},  {3, 58}};
     std::vector<std::pair<double, double>> pts;
     for (const auto& [x, y] : half) pts.push_back({cx + x * s, cy + y * s});
     for (auto it = half.rbegin(); it != half.rend(); ++it) pts.push_back({cx - it->first * s, cy + it->second * s});
     c.polygon(pts, body);
-    c.polygon({{cx, cy - 46 * s}, {cx + 3.5 * s, cy - 36 * s}, {cx + 3.5 * s, cy - 24 * s}, {cx - 3.5 * s, cy - 24 * s},
+    c.polygon({{cx, cy - 46 * s},
+               {cx + 3.5 * s, cy - 36 * s},
+               {cx + 3.5 * s, cy - 24 * s},
+               {cx - 3.5 * s, cy - 24 * s},
                {cx - 3.5 * s, cy - 36 * s}},
               canopy);
 }
@@ -79,9 +82,9 @@ canvas title_card(int variant) {
 
 palette title_palette(int variant) {
     switch (variant) {
-        case 0: return demo_palette({40, 20, 70}, {250, 170, 110}, {30, 30, 20}, {140, 120, 80});    // dawn
-        case 1: return demo_palette({10, 40, 120}, {160, 200, 240}, {30, 50, 20}, {130, 160, 90});   // day
-        default: return demo_palette({20, 10, 50}, {230, 90, 60}, {25, 20, 20}, {110, 90, 70});      // dusk
+        case 0: return demo_palette({40, 20, 70}, {250, 170, 110}, {30, 30, 20}, {140, 120, 80});   // dawn
+        case 1: return demo_palette({10, 40, 120}, {160, 200, 240}, {30, 50, 20}, {130, 160, 90});  // day
+        default: return demo_palette({20, 10, 50}, {230, 90, 60}, {25, 20, 20}, {110, 90, 70});     // dusk
     }
 }
 
@@ -137,7 +140,15 @@ canvas victory_picture() {
     c.fill(314, 120, 12, 130, col::white);
     c.disc(320, 300, 62, col::amber);
     c.disc(320, 300, 52, col::gold);
-    c.polygon({{320, 258}, {332, 290}, {366, 290}, {338, 310}, {349, 343}, {320, 323}, {291, 343}, {302, 310}, {274, 290},
+    c.polygon({{320, 258},
+               {332, 290},
+               {366, 290},
+               {338, 310},
+               {349, 343},
+               {320, 323},
+               {291, 343},
+               {302, 310},
+               {274, 290},
                {308, 290}},
               col::amber);
     c.text_shadowed("CAMPAIGN COMPLETE", 320, 50, 3, col::white, col::black);
@@ -241,11 +252,10 @@ void weapons_font(const context& ctx, const palette& pal) {
     // The letters in order A..R; the lists show E F O P G H Q I R J, A B C M N D
     // and K L, the store choices 6..15, 0..5 and 16, 17.
     static const store_row rows[18] = {
-        {"AIM-9", missile},     {"AIM-120", missile},  {"AGM-65", missile},  {"AGM-88", missile},
-        {"GBU-10", bomb},       {"MK 82", bomb},       {"MK 84", bomb},      {"MK 20", bomb},
-        {"CBU-72", bomb},       {"B61", bomb},         {"ECM POD", pod},     {"FUEL TANK", pod},
-        {"AGM-65 X2", missile}, {"AGM-65 X3", missile}, {"MK 82 X2", bomb}, {"MK 82 X3", bomb},
-        {"MK 20 X2", bomb},     {"CBU-72 X2", bomb}};
+        {"AIM-9", missile}, {"AIM-120", missile}, {"AGM-65", missile},    {"AGM-88", missile},    {"GBU-10", bomb},
+        {"MK 82", bomb},    {"MK 84", bomb},      {"MK 20", bomb},        {"CBU-72", bomb},       {"B61", bomb},
+        {"ECM POD", pod},   {"FUEL TANK", pod},   {"AGM-65 X2", missile}, {"AGM-65 X3", missile}, {"MK 82 X2", bomb},
+        {"MK 82 X3", bomb}, {"MK 20 X2", bomb},   {"CBU-72 X2", bomb}};
     const int picture = 27, cell = 84;  // the widest name, "FUEL TANK", ends at 27 + 9 x 6 = 81
     canvas c(18 * cell, 9);
     std::string metrics;
@@ -294,7 +304,8 @@ MKDATA_GENERATOR(gen_pictures) {
     const palette base = demo_palette();
     for (int v = 0; v < 3; ++v)
         write_bmp(ctx, "fmv/title_" + std::to_string(v + 2) + ".bmp", title_card(v), title_palette(v), v != 0);
-    write_bmp(ctx, "fmv/scene.bmp", scene_picture(), demo_palette({2, 4, 20}, {30, 40, 90}, {10, 12, 10}, {50, 60, 45}), true);
+    write_bmp(ctx, "fmv/scene.bmp", scene_picture(), demo_palette({2, 4, 20}, {30, 40, 90}, {10, 12, 10}, {50, 60, 45}),
+              true);
     write_bmp(ctx, "fmv/intro.bmp", intro_picture(), title_palette(1), false);
     write_bmp(ctx, "fmv/kel_info.bmp", info_picture(), base, true);
     write_bmp(ctx, "fmv/team2.bmp", farewell_picture(), title_palette(0), false);
@@ -307,7 +318,8 @@ MKDATA_GENERATOR(gen_pictures) {
               with_standby_sign(display_font(6, 8, 1, 0, 0, col::mfd_green), 336, 11, 8, col::mfd_green), base, false);
     write_bmp(ctx, "cockpit/mfdfnt10.bmp", display_font(7, 10, 1, 1, 1, col::mfd_green), base, true);
     write_bmp(ctx, "cockpit/mfdfnt27.bmp",
-              with_standby_sign(display_font(18, 27, 3, 1, 3, col::mfd_green), 864, 31, 27, col::mfd_green), base, true);
+              with_standby_sign(display_font(18, 27, 3, 1, 3, col::mfd_green), 864, 31, 27, col::mfd_green), base,
+              true);
 
     front_end_font(ctx, "euro", col::text, false, base);
     front_end_font(ctx, "eurogrey", col::grey_text, false, base);

@@ -23,8 +23,27 @@ struct vm_model {
 // The ownship first: a model number no record names reads the first record.
 const std::vector<vm_model>& vm_models() {
     static const std::vector<vm_model> m = {
-        {1, "F-16C", 49.3f, 31.0f, 16.7f, 5.0f, -2.0f, 3.9f, 5.5f, 13.0f, 30000.0f, 0,
-         {{0, 15.6f}, {0, 13.2f}, {1.0f, 10.5f}, {1.5f, 6.6f}, {2.0f, 0}, {1.5f, -6.6f}, {1.0f, -10.5f}, {0, -13.2f}, {0, -15.6f}}},
+        {1,
+         "F-16C",
+         49.3f,
+         31.0f,
+         16.7f,
+         5.0f,
+         -2.0f,
+         3.9f,
+         5.5f,
+         13.0f,
+         30000.0f,
+         0,
+         {{0, 15.6f},
+          {0, 13.2f},
+          {1.0f, 10.5f},
+          {1.5f, 6.6f},
+          {2.0f, 0},
+          {1.5f, -6.6f},
+          {1.0f, -10.5f},
+          {0, -13.2f},
+          {0, -15.6f}}},
         // Aircraft numbered as the mission map's symbols and the mission log's
         // names number them: the friends' types from 1 (the transports and
         // support aircraft from 12), the enemy's from 100.

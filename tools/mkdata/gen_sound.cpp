@@ -221,51 +221,38 @@ MKDATA_GENERATOR(gen_sound) {
         make("beep", tone(1000, 0.12, r11, true)),
         make("4_2_17a", blast(1.0, r11, 0.15, 4.0, 17, 35)),
         make("4_2_17b", blast(1.1, r11, 0.08, 3.5, 18, 28)),
-        make("cluster", [&] {
-            std::vector<double> w;
-            for (int i = 0; i < 5; ++i) append(w, blast(0.18, r11, 0.3, 14.0, 20 + i, 50));
-            return w;
-        }()),
+        make("cluster",
+             [&] {
+                 std::vector<double> w;
+                 for (int i = 0; i < 5; ++i) append(w, blast(0.18, r11, 0.3, 14.0, 20 + i, 50));
+                 return w;
+             }()),
         make("fae", blast(1.3, r11, 0.05, 2.5, 26, 22)),
         make("b61", blast(1.4, r11, 0.03, 2.0, 27, 18)),
         make("sa9", sweep(200, 1400, 0.6, r11, 0.6)),
     };
     // Steady and threat tones loop; restarts and levels come from the cockpit logic.
     std::vector<sample_def> tones = {
-        make("4_3_02b", engine(r11, 110, 0.5, 31), true),
-        make("4_3_03", engine(r11, 70, 0.9, 32), true),
-        make("aim9lock", tone(1600, 0.5, r11, false), true),
-        make("aim9on", tone(800, 0.5, r11, false, 0.6), true),
-        make("m60lped", beeps(1100, 1, 0.1, 0.1, r11), true),
-        make("4_3_1a", beeps(550, 1, 0.12, 0.08, r11), true),
-        make("4_2_03", engine(r11, 220, 0.8, 33), true),
-        make("tws", beeps(1300, 2, 0.06, 0.06, r11), true),
-        make("eceptt", beeps(1800, 1, 0.05, 0.05, r11), true),
-        make("weoldsig", beeps(900, 1, 0.2, 0.2, r11), true),
-        make("jamold", blast(0.4, r11, 0.3, 0.0, 41, 0), true),
-        make("enedop", beeps(1000, 3, 0.04, 0.04, r11), true),
-        make("doppler", sweep(800, 1600, 0.3, r11), true),
-        make("wenewsig", beeps(1200, 1, 0.2, 0.2, r11), true),
-        make("jamnew", blast(0.4, r11, 0.2, 0.0, 42, 0), true),
-        make("lssearch", beeps(500, 1, 0.25, 0.25, r11), true),
-        make("mrsearch", beeps(700, 1, 0.2, 0.3, 9500), true),
-        make("srsearch", beeps(950, 1, 0.15, 0.2, r11), true),
-        make("aaa", beeps(400, 2, 0.05, 0.05, 5000), true),
-        make("zsu23", beeps(600, 2, 0.04, 0.04, r8), true),
-        make("sa8track", beeps(1400, 2, 0.05, 0.03, r8), true),
-        make("sa9track", beeps(1700, 2, 0.05, 0.03, r8), true),
+        make("4_3_02b", engine(r11, 110, 0.5, 31), true),       make("4_3_03", engine(r11, 70, 0.9, 32), true),
+        make("aim9lock", tone(1600, 0.5, r11, false), true),    make("aim9on", tone(800, 0.5, r11, false, 0.6), true),
+        make("m60lped", beeps(1100, 1, 0.1, 0.1, r11), true),   make("4_3_1a", beeps(550, 1, 0.12, 0.08, r11), true),
+        make("4_2_03", engine(r11, 220, 0.8, 33), true),        make("tws", beeps(1300, 2, 0.06, 0.06, r11), true),
+        make("eceptt", beeps(1800, 1, 0.05, 0.05, r11), true),  make("weoldsig", beeps(900, 1, 0.2, 0.2, r11), true),
+        make("jamold", blast(0.4, r11, 0.3, 0.0, 41, 0), true), make("enedop", beeps(1000, 3, 0.04, 0.04, r11), true),
+        make("doppler", sweep(800, 1600, 0.3, r11), true),      make("wenewsig", beeps(1200, 1, 0.2, 0.2, r11), true),
+        make("jamnew", blast(0.4, r11, 0.2, 0.0, 42, 0), true), make("lssearch", beeps(500, 1, 0.25, 0.25, r11), true),
+        make("mrsearch", beeps(700, 1, 0.2, 0.3, 9500), true),  make("srsearch", beeps(950, 1, 0.15, 0.2, r11), true),
+        make("aaa", beeps(400, 2, 0.05, 0.05, 5000), true),     make("zsu23", beeps(600, 2, 0.04, 0.04, r8), true),
+        make("sa8track", beeps(1400, 2, 0.05, 0.03, r8), true), make("sa9track", beeps(1700, 2, 0.05, 0.03, r8), true),
         make("mact", beeps(2000, 4, 0.03, 0.03, r11), true),
     };
     // Spoken-like warnings (formants of a few vowels).
     const syllable ah{730, 1090, 0.18}, ee{270, 2290, 0.16}, oo{300, 870, 0.18}, eh{530, 1840, 0.16},
         oh{570, 840, 0.18}, uh{640, 1190, 0.15};
     std::vector<sample_def> voices = {
-        make("caution", voice({ah, uh}, r11, 130)),
-        make("pullup", voice({oo, uh, oo, ah}, r11, 140)),
-        make("speedlow", voice({ee, ee, oh}, 16000, 130)),
-        make("bingo", voice({ee, oh}, r11, 125)),
-        make("gearup", voice({ee, ah, uh}, r11, 130)),
-        make("beacon", voice({ee, uh, eh}, r11, 120)),
+        make("caution", voice({ah, uh}, r11, 130)),        make("pullup", voice({oo, uh, oo, ah}, r11, 140)),
+        make("speedlow", voice({ee, ee, oh}, 16000, 130)), make("bingo", voice({ee, oh}, r11, 125)),
+        make("gearup", voice({ee, ah, uh}, r11, 130)),     make("beacon", voice({ee, uh, eh}, r11, 120)),
     };
     std::vector<sample_def> jorvel = {
         make("jorvel", voice({oh, eh, ah, uh, ee, oh, ah, oo, eh, ah}, 11025, 105)),

@@ -43,7 +43,9 @@ struct entity {
     std::vector<waypoint> route;
 };
 
-float radians(const mkdata::text_line& l, size_t i) { return static_cast<float>(l.num(i) * mkdata::degrees_to_radians); }
+float radians(const mkdata::text_line& l, size_t i) {
+    return static_cast<float>(l.num(i) * mkdata::degrees_to_radians);
+}
 
 std::vector<entity> parse(const std::string& path) {
     std::vector<entity> list;

@@ -91,7 +91,8 @@ MKDATA_GENERATOR(gen_textures) {
     // Fields among the scrub: squares of green and ochre.
     {
         noise n{21};
-        palette pal = ramps({{{150, 125, 80}, {215, 190, 140}}, {{40, 80, 25}, {110, 160, 60}}, {{120, 95, 40}, {200, 170, 80}}});
+        palette pal =
+            ramps({{{150, 125, 80}, {215, 190, 140}}, {{40, 80, 25}, {110, 160, 60}}, {{120, 95, 40}, {200, 170, 80}}});
         ground_texture(ctx, "scruest3", pal, [&](int x, int y, float detail) {
             int fx = x / 16, fy = y / 16;
             float v = 0.3f + 0.4f * n.smooth(static_cast<float>(x), static_cast<float>(y), 8, 8) * detail + 0.2f;
@@ -108,7 +109,8 @@ MKDATA_GENERATOR(gen_textures) {
     // miles out at sea.
     {
         noise n{31};
-        palette pal = ramps({{{160, 140, 95}, {230, 210, 165}}, {{15, 45, 90}, {60, 120, 170}}, {{90, 160, 170}, {170, 215, 210}}});
+        palette pal = ramps(
+            {{{160, 140, 95}, {230, 210, 165}}, {{15, 45, 90}, {60, 120, 170}}, {{90, 160, 170}, {170, 215, 210}}});
         ground_texture(ctx, "coast", pal, [&](int x, int y, float detail) {
             float shore = 31.5f + 1.5f * std::sin(static_cast<float>(y) * 6.2831853f / 64.0f) +
                           1.0f * n.smooth(0, static_cast<float>(y), 8, 8);
@@ -122,7 +124,8 @@ MKDATA_GENERATOR(gen_textures) {
     // River valley: a winding river between green banks.
     {
         noise n{41};
-        palette pal = ramps({{{150, 125, 80}, {215, 190, 140}}, {{40, 80, 25}, {110, 160, 60}}, {{20, 50, 95}, {70, 120, 170}}});
+        palette pal =
+            ramps({{{150, 125, 80}, {215, 190, 140}}, {{40, 80, 25}, {110, 160, 60}}, {{20, 50, 95}, {70, 120, 170}}});
         ground_texture(ctx, "river5", pal, [&](int x, int y, float detail) {
             float centre = 32.0f + 10.0f * std::sin(static_cast<float>(y) * 6.2831853f / 64.0f);
             float d = std::fabs(static_cast<float>(x) - centre);
@@ -139,7 +142,8 @@ MKDATA_GENERATOR(gen_textures) {
         ground_texture(ctx, "road03", pal, [&](int x, int y, float detail) {
             float tex = n.smooth(static_cast<float>(x), static_cast<float>(y), 4, 16) * detail;
             bool road = (x >= 30 && x < 34) || (y >= 46 && y < 50);
-            if (road) return shade(1, 0.35f + (detail > 0.5f && (x == 32 || y == 48) && ((x + y) / 3) % 2 ? 0.6f : 0.1f));
+            if (road)
+                return shade(1, 0.35f + (detail > 0.5f && (x == 32 || y == 48) && ((x + y) / 3) % 2 ? 0.6f : 0.1f));
             return shade(0, 0.4f + 0.45f * tex);
         });
     }
@@ -177,20 +181,25 @@ MKDATA_GENERATOR(gen_textures) {
     }
     // Explosion piece: six frames, white-hot, yellow, orange, red, black smoke, grey smoke.
     {
-        const rgb stage[6] = {{255, 250, 210}, {255, 210, 60}, {250, 130, 30}, {180, 50, 20}, {40, 38, 36}, {120, 118, 115}};
+        const rgb stage[6] = {{255, 250, 210}, {255, 210, 60}, {250, 130, 30},
+                              {180, 50, 20},   {40, 38, 36},   {120, 118, 115}};
         palette pal{};
-        for (int i = 0; i < 6; ++i) mkdata::ramp(pal, i * 32, 32, {stage[i].r / 2, stage[i].g / 2, stage[i].b / 2}, stage[i]);
+        for (int i = 0; i < 6; ++i)
+            mkdata::ramp(pal, i * 32, 32, {stage[i].r / 2, stage[i].g / 2, stage[i].b / 2}, stage[i]);
         noise n{71};
         constexpr int w = 8;
         canvas c(w, w * 6);
         for (int f = 0; f < 6; ++f)
             for (int y = 0; y < w; ++y)
                 for (int x = 0; x < w; ++x)
-                    c.put(x, f * w + y, static_cast<uint8_t>(f * 32 + (x == 0 && y == 0 ? 31 : 16 + static_cast<int>(15 * n.at(x, y + f * w)))));
+                    c.put(x, f * w + y,
+                          static_cast<uint8_t>(
+                              f * 32 + (x == 0 && y == 0 ? 31 : 16 + static_cast<int>(15 * n.at(x, y + f * w)))));
         mkdata::write_file(ctx, "textures/expiece.bmp", mkdata::bmp_file(c, pal, false));
     }
     // Afterburner glow and the two animated nuclear-fire textures: four frames of shifting flame.
-    for (const auto& [name, seed] : {std::pair<const char*, uint32_t>{"afterbn", 81}, {"anuc001", 91}, {"anuc002", 101}}) {
+    for (const auto& [name, seed] :
+         {std::pair<const char*, uint32_t>{"afterbn", 81}, {"anuc001", 91}, {"anuc002", 101}}) {
         noise n{seed};
         palette pal = ramps({{{120, 20, 0}, {255, 240, 150}}});
         canvas c(tile / 2, tile * 2);

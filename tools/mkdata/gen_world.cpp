@@ -3,9 +3,9 @@
 // whose colours must not darken with distance or shading).
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "tools/mkdata/mkdata.h"
@@ -26,16 +26,16 @@ palette world_palette() {
         ramp(p, e, count, from, to);
         e += count;
     };
-    add_ramp(16, {8, 8, 8}, {250, 250, 250});        // greys
-    add_ramp(16, {40, 70, 130}, {200, 225, 250});    // sky
-    add_ramp(16, {5, 20, 60}, {70, 130, 190});       // sea
-    add_ramp(16, {15, 40, 10}, {120, 190, 80});      // grass
-    add_ramp(16, {35, 40, 15}, {170, 170, 100});     // scrub
-    add_ramp(16, {40, 25, 10}, {170, 120, 70});      // earth
-    add_ramp(16, {90, 80, 50}, {250, 235, 190});     // sand
-    add_ramp(8, {60, 10, 5}, {250, 60, 40});         // red
-    add_ramp(8, {90, 60, 0}, {255, 230, 80});        // yellow and orange
-    for (int r = 0; r < 4; ++r)                      // 4 x 4 x 4 cube
+    add_ramp(16, {8, 8, 8}, {250, 250, 250});      // greys
+    add_ramp(16, {40, 70, 130}, {200, 225, 250});  // sky
+    add_ramp(16, {5, 20, 60}, {70, 130, 190});     // sea
+    add_ramp(16, {15, 40, 10}, {120, 190, 80});    // grass
+    add_ramp(16, {35, 40, 15}, {170, 170, 100});   // scrub
+    add_ramp(16, {40, 25, 10}, {170, 120, 70});    // earth
+    add_ramp(16, {90, 80, 50}, {250, 235, 190});   // sand
+    add_ramp(8, {60, 10, 5}, {250, 60, 40});       // red
+    add_ramp(8, {90, 60, 0}, {255, 230, 80});      // yellow and orange
+    for (int r = 0; r < 4; ++r)                    // 4 x 4 x 4 cube
         for (int g = 0; g < 4; ++g)
             for (int b = 0; b < 4; ++b) set(p, e++, {r * 85, g * 85, b * 85});
     // Distant land fading into the haze at the horizon (the sky's colour there):
@@ -74,15 +74,16 @@ std::string sky_model() {
         for (int k = 0; k < segments; ++k) {
             const double el = rings[r] * pi / 180.0, az = 2 * pi * k / segments;
             const double h = radius * std::cos(el);
-            std::snprintf(line, sizeof line, "  vertex %.1f %.1f %.1f uv 0.5 %.4f\n", h * std::sin(az), radius * std::sin(el),
-                          -h * std::cos(az), std::min(row_of(rings[r]), 0.999));
+            std::snprintf(line, sizeof line, "  vertex %.1f %.1f %.1f uv 0.5 %.4f\n", h * std::sin(az),
+                          radius * std::sin(el), -h * std::cos(az), std::min(row_of(rings[r]), 0.999));
             s += line;
             ++count;
         }
     auto at = [&](int r, int k) { return r * segments + (k % segments) + 1; };
     for (int r = 0; r + 1 < ring_count; ++r)
         for (int k = 0; k < segments; ++k) {
-            std::snprintf(line, sizeof line, "  quad %d %d %d %d\n", at(r, k), at(r, k + 1), at(r + 1, k + 1), at(r + 1, k));
+            std::snprintf(line, sizeof line, "  quad %d %d %d %d\n", at(r, k), at(r, k + 1), at(r + 1, k + 1),
+                          at(r + 1, k));
             s += line;
         }
     s += "clumpend\nmodelend\n";

@@ -118,12 +118,12 @@ inline glyph display_glyph(int n) {
     switch (n) {
         // The signs the displays blit by number: the range arrows and the
         // antenna carets of the radar and data-link pages.
-        case 46: return {"..#..", ".###.", "#.#.#", "..#..", "..#..", "..#.."};      // up arrow
-        case 47: return {"..#..", "..#..", "..#..", "#.#.#", ".###.", "..#.."};      // down arrow
+        case 46: return {"..#..", ".###.", "#.#.#", "..#..", "..#..", "..#.."};           // up arrow
+        case 47: return {"..#..", "..#..", "..#..", "#.#.#", ".###.", "..#.."};           // down arrow
         case 48: return {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."};  // separator
         case 49: return {"....#", "...##", "..###", ".####", "..###", "...##", "....#"};  // elevation caret
-        case 50: return {"#####", ".###.", "..#..", "....."};                      // azimuth caret
-        default: return {};                                                       // 45: blank
+        case 50: return {"#####", ".###.", "..#..", "....."};                             // azimuth caret
+        default: return {};                                                               // 45: blank
     }
 }
 constexpr int display_glyph_count = 51;

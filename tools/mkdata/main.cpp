@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     mkdata::context ctx{argv[1], argv[2]};
     fs::create_directories(ctx.root);
     // The program's own folders, present even before anything is written into them.
-    for (const char* d : {"pilots", "theater/qor/saved", "shots", "cockpit", "sfx"}) fs::create_directories(fs::path(ctx.root) / d);
+    for (const char* d : {"pilots", "theater/qor/saved", "shots", "cockpit", "sfx"})
+        fs::create_directories(fs::path(ctx.root) / d);
 
     if (fs::exists(ctx.source)) {
         for (const auto& e : fs::recursive_directory_iterator(ctx.source)) {

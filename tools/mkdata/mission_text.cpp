@@ -35,7 +35,8 @@ double text_line::num(size_t k) const {
 
 int32_t text_line::i(size_t k) const {
     const double v = num(k);
-    if (v != std::trunc(v) || v < -2147483648.0 || v > 2147483647.0) fail("\"" + values[k] + "\" is not a whole number");
+    if (v != std::trunc(v) || v < -2147483648.0 || v > 2147483647.0)
+        fail("\"" + values[k] + "\" is not a whole number");
     return static_cast<int32_t>(v);
 }
 
@@ -98,10 +99,12 @@ std::vector<text_source> text_sources(const context& ctx, const std::string& ext
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
         const std::string name = e.path().filename().string();
-        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
         std::string rel = fs::relative(e.path(), ctx.source).generic_string();
         rel.resize(rel.size() - 4);
-        std::transform(rel.begin(), rel.end(), rel.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(rel.begin(), rel.end(), rel.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         out.push_back({e.path().string(), rel});
     }
     std::sort(out.begin(), out.end(), [](const text_source& a, const text_source& b) { return a.output < b.output; });

@@ -37,7 +37,7 @@ struct bytes {
 
 }  // namespace mkdata
 
-#define MKDATA_GENERATOR(id)                                                           \
-    static void id(const mkdata::context&);                                             \
+#define MKDATA_GENERATOR(id)                                                                 \
+    static void id(const mkdata::context&);                                                  \
     [[maybe_unused]] static const int id##_registered = mkdata::register_generator(#id, id); \
     static void id(const mkdata::context& ctx)

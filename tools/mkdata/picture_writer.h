@@ -24,7 +24,7 @@ constexpr int ground = 144;  // 144..207: the picture's ground ramp, dark to lig
 constexpr uint8_t mfd_green = 210;
 constexpr uint8_t mfd_dark = 215;
 constexpr uint8_t hud = 223;
-constexpr uint8_t bar = 224;  // the loading bar
+constexpr uint8_t bar = 224;       // the loading bar
 constexpr uint8_t hud_band = 225;  // behind the HUD's menu lines
 constexpr uint8_t panel_shadow = 226;
 constexpr uint8_t panel = 227;
@@ -101,7 +101,8 @@ inline uint8_t grey(int level /*0..63*/) { return static_cast<uint8_t>(col::grey
 struct canvas {
     int w, h;
     std::vector<uint8_t> px;
-    canvas(int width, int height, uint8_t fill = 0) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    canvas(int width, int height, uint8_t fill = 0)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
     void put(int x, int y, uint8_t c) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = c;
     }
@@ -132,8 +133,14 @@ struct canvas {
             put(x0, y0, c);
             if (x0 == x1 && y0 == y1) break;
             int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x0 += sx; }
-            if (e2 <= dx) { err += dx; y0 += sy; }
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
         }
     }
     // Filled polygon (even-odd rule, pixel centres).
@@ -144,11 +151,13 @@ struct canvas {
             for (size_t i = 0; i < pts.size(); ++i) {
                 auto [ax, ay] = pts[i];
                 auto [bx, by] = pts[(i + 1) % pts.size()];
-                if ((ay <= yc && by > yc) || (by <= yc && ay > yc)) xs.push_back(ax + (yc - ay) / (by - ay) * (bx - ax));
+                if ((ay <= yc && by > yc) || (by <= yc && ay > yc))
+                    xs.push_back(ax + (yc - ay) / (by - ay) * (bx - ax));
             }
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2)
-                for (int x = static_cast<int>(std::ceil(xs[k] - 0.5)); x <= static_cast<int>(std::floor(xs[k + 1] - 0.5)); ++x)
+                for (int x = static_cast<int>(std::ceil(xs[k] - 0.5));
+                     x <= static_cast<int>(std::floor(xs[k + 1] - 0.5)); ++x)
                     put(x, y, c);
         }
     }
@@ -160,7 +169,8 @@ struct canvas {
     void draw_glyph(const glyph& g, int x, int y, int scale, uint8_t c) {
         for (size_t r = 0; r < g.size(); ++r)
             for (size_t k = 0; k < g[r].size(); ++k)
-                if (g[r][k] == '#') fill(x + static_cast<int>(k) * scale, y + static_cast<int>(r) * scale, scale, scale, c);
+                if (g[r][k] == '#')
+                    fill(x + static_cast<int>(k) * scale, y + static_cast<int>(r) * scale, scale, scale, c);
     }
     // Text in the project font, 6 x scale pixels a character.
     void text(const std::string& s, int x, int y, int scale, uint8_t c) {
@@ -171,7 +181,9 @@ struct canvas {
         }
     }
     static int text_width(const std::string& s, int scale) { return static_cast<int>(s.size()) * 6 * scale - scale; }
-    void text_centred(const std::string& s, int cx, int y, int scale, uint8_t c) { text(s, cx - text_width(s, scale) / 2, y, scale, c); }
+    void text_centred(const std::string& s, int cx, int y, int scale, uint8_t c) {
+        text(s, cx - text_width(s, scale) / 2, y, scale, c);
+    }
     // Text with a drop shadow, for titles over pictures.
     void text_shadowed(const std::string& s, int cx, int y, int scale, uint8_t c, uint8_t shadow) {
         int x = cx - text_width(s, scale) / 2;
@@ -228,7 +240,8 @@ inline std::vector<uint8_t> bmp_file(const canvas& c, const palette& pal, bool c
         data = rle8(c);
     } else {
         for (int y = c.h - 1; y >= 0; --y)
-            data.insert(data.end(), c.px.begin() + static_cast<long>(y) * c.w, c.px.begin() + static_cast<long>(y + 1) * c.w);
+            data.insert(data.end(), c.px.begin() + static_cast<long>(y) * c.w,
+                        c.px.begin() + static_cast<long>(y + 1) * c.w);
     }
     bytes b;
     b.u8('B');
@@ -312,7 +325,8 @@ inline std::vector<uint8_t> iff_file(const canvas& c, const palette& pal, bool c
     const int row_bytes = (c.w + 1) & ~1;
     std::vector<uint8_t> row(row_bytes, 0);
     for (int y = 0; y < c.h; ++y) {
-        std::copy(c.px.begin() + static_cast<long>(y) * c.w, c.px.begin() + static_cast<long>(y + 1) * c.w, row.begin());
+        std::copy(c.px.begin() + static_cast<long>(y) * c.w, c.px.begin() + static_cast<long>(y + 1) * c.w,
+                  row.begin());
         if (compress) {
             auto packed = byterun1_row(row.data(), row_bytes);
             body.insert(body.end(), packed.begin(), packed.end());

@@ -26,8 +26,7 @@ inline float height(int k, double u, double v) {
     switch (k) {
         case coast:  // falls from the land to the shore at mid-cell, then sea
             return v >= 0.5 ? 0.0f : static_cast<float>(land_height * 0.5 * (1.0 + std::cos(pi * v / 0.5)));
-        case hills:
-            return static_cast<float>(land_height + 300.0 * std::sin(2 * pi * u) * std::sin(2 * pi * v));
+        case hills: return static_cast<float>(land_height + 300.0 * std::sin(2 * pi * u) * std::sin(2 * pi * v));
         case mountains: {  // four peaks of 5,500 ft with passes at 400 ft between them
             const double s = std::sin(2 * pi * u) * std::sin(2 * pi * v);
             return static_cast<float>(land_height + 5100.0 * s * s);
@@ -49,9 +48,8 @@ inline int16_t sample_height(int k, int x, int y) {
 // field Qor east of the river, the enemy's Karsh at the valley's west edge);
 // the coast; the sea.
 constexpr uint16_t objects[map_size][map_size] = {
-    {25, 26, 25, 26, 25, 26, 25, 26}, {26, 25, 26, 25, 26, 25, 26, 25},
-    {22, 29, 27, 22, 24, 23, 22, 24}, {24, 22, 27, 28, 29, 28, 22, 23},
-    {22, 22, 27, 22, 23, 24, 22, 22}, {23, 22, 27, 24, 22, 23, 24, 22},
+    {25, 26, 25, 26, 25, 26, 25, 26}, {26, 25, 26, 25, 26, 25, 26, 25}, {22, 29, 27, 22, 24, 23, 22, 24},
+    {24, 22, 27, 28, 29, 28, 22, 23}, {22, 22, 27, 22, 23, 24, 22, 22}, {23, 22, 27, 24, 22, 23, 24, 22},
     {21, 21, 21, 21, 21, 21, 21, 21}, {20, 20, 20, 20, 20, 20, 20, 20},
 };
 

@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "forces/forces.h"
 #include "frontend/frontend.h"
+#include "ownship/ownship.h"
 #include "render/group.h"
+#include "render/light.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "render/light.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
-#include "tools/bmp8.h"
-#include "tools/demo_world.h"
-#include "forces/forces.h"
-#include "ownship/ownship.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
+#include "tools/bmp8.h"
+#include "tools/demo_world.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ double arg(int argc, char** argv, int i, double fallback) { return i < argc ? st
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS [NIGHT]]]]\n");
+        std::fprintf(stderr,
+                     "usage: worldview OUTPUT.bmp [EAST NORTH ALTITUDE HEADING PITCH [DETAIL [CLOUDS [NIGHT]]]]\n");
         return 2;
     }
     const double east = arg(argc, argv, 2, 531800.0), north = arg(argc, argv, 3, 521000.0);
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
     }
 
     const double rad = 3.14159265358979 / 180.0;
-    vo_view_eye = view_eye_rec{north, east, static_cast<float>(-altitude), static_cast<float>(heading * rad),
-                               static_cast<float>(pitch * rad), 0.0f};
+    vo_view_eye = view_eye_rec{
+        north, east, static_cast<float>(-altitude), static_cast<float>(heading * rad), static_cast<float>(pitch * rad),
+        0.0f};
     const int32_t slot = flight_camera_slots[0];
     const uint8_t* pixels = group_camera_begin(slot, 0);
     group_camera_clear(0);
@@ -83,8 +85,8 @@ int main(int argc, char** argv) {
     draw_instances(0);
     group_camera_end(0);
 
-    if (!write_bmp8(argv[1], pixels, render_camera_width(slot), render_camera_height(slot),
-                    render_camera_width(slot), image_palette(render_palette_slot()))) {
+    if (!write_bmp8(argv[1], pixels, render_camera_width(slot), render_camera_height(slot), render_camera_width(slot),
+                    image_palette(render_palette_slot()))) {
         std::fprintf(stderr, "worldview: cannot write %s\n", argv[1]);
         return 1;
     }
