@@ -184,7 +184,9 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         // log names "SA6"), and every force has its own word in the log, a
         // transport a "C130", never the "F111" of model 5.
         for (int32_t i = 0; i < w.site_count; ++i)
-            if (w.sites[i].model == 406) EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+            if (w.sites[i].model == 406) {
+                EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+            }
         for (int32_t i = 0; i < w.aircraft_count; ++i) {
             const int32_t model = w.aircraft[i].model;
             EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
