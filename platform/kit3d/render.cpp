@@ -667,6 +667,124 @@ inline __m256i lanes_of(unsigned bits) {
 // Flat polygons, hazed or not: with haze each pixel's entry is the polygon's
 // at the haze level of its distance (the same sums as span_general's), from
 // hazed (the polygon's entry at each level, 0 = none).
+// A triangle at most eight columns wide (most small ones), filled as
+// flat_rows() fills it; false (nothing drawn) for a wider one.
+template <bool Fog>
+[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t width = t.dstride;
+    const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
+    const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
+    const __m256i epoch = _mm256_set1_epi32(t.depth_base);
+    const uint64_t colour = c * 0x0101010101010101ull;
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const uint8_t* const fog_table = t.fog_table;
+    __m256 fog_iw0{}, fog_k{}, fog_last{}, half{};
+    __m256i haze_of{};
+    if constexpr (Fog) {
+        // The entries by level, for a byte shuffle.
+        haze_of = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+        fog_iw0 = _mm256_set1_ps(t.fog_iw0);
+        fog_k = _mm256_set1_ps(t.fog_k);
+        fog_last = _mm256_set1_ps(static_cast<float>(t.fog_last));
+        half = _mm256_set1_ps(0.5f);
+    }
+    // Eight pixels from the span's pixel i on (px, zb at the span's start,
+    // base its first pixel's 1 / distance), those in draw_only drawn where at
+    // least as near as what is there.
+    auto block8 = [&](uint8_t * px, int32_t * zb, __m256 base, int32_t i, __m256i draw_only)
+        __attribute__((always_inline)) {
+        const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
+        const __m256 iw8 = _mm256_add_ps(base, _mm256_mul_ps(step, at));
+        const __m256i q = depth8(iw8, scale, top, epoch);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zb + i));
+        const __m256i draw = _mm256_andnot_si256(_mm256_cmpgt_epi32(old, q), draw_only);
+        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw)));
+        if (bits == 0) return;
+        uint64_t word = colour;
+        if constexpr (Fog) {
+            // Each pixel's haze entry (a word read at each: the table goes
+            // on three bytes past its last), its level, and the entry at it.
+            const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw8, fog_iw0), fog_k), half);
+            const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
+            const __m256i h = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1),
+                                               _mm256_set1_epi32(0xff));
+            word = low_bytes(_mm256_shuffle_epi8(haze_of, h));
+        }
+        if (bits == 0xff) {  // the usual case: all eight drawn
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), q);
+            std::memcpy(px + i, &word, 8);
+            return;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), _mm256_blendv_epi8(old, q, draw));
+        const uint64_t m = byte_masks[bits];
+        uint64_t was;
+        std::memcpy(&was, px + i, 8);
+        was = (word & m) | (was & ~m);
+        std::memcpy(px + i, &was, 8);
+    };
+    // The first pixel column whose centre is at or right of x (1/16 pixels).
+    auto column_of = [](int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); };
+    {
+        // A triangle at most eight columns wide (most small ones): each row's
+        // pixels are found by testing its edges at eight columns at once,
+        // without the divisions that start walk()'s edges. The same test
+        // exactly: a pixel lies right of an edge going down from (xa, ya)
+        // by (dx, dy) when (16 x + 8 - xa) dy - (16 y + 8 - ya) dx >= 0,
+        // and walk() starts each row at the first such column of its left
+        // edge and ends it before the first such of its right.
+        const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
+        const int32_t bx = std::max(column_of(lo), t.x0);
+        if (column_of(hi + 1) - bx <= 8 && bx + 8 <= width) {
+            struct edge8 {
+                __m256i e;     // the test at the row's eight columns
+                int32_t down;  // its change from row to row
+            };
+            // Every figure lies within the triangle's height and eight
+            // columns, in 1/16 pixels: 32 bits hold them.
+            auto make = [&](const svert* a, const svert* b) {
+                const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+                const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * g.row0 + sub / 2 - a->fy) * dx;
+                return edge8{
+                    _mm256_add_epi32(_mm256_set1_epi32(e0), _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(sub * dy))),
+                    sub * dx};
+            };
+            edge8 longe = make(g.a, g.c), upper = make(g.a, g.b), lower = make(g.b, g.c);
+            // The lower edge is first used at row1: started at row0, it is
+            // stepped there.
+            lower.e = _mm256_sub_epi32(lower.e, _mm256_set1_epi32(lower.down * (g.row1 - g.row0)));
+            const __m256i inside =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right edge
+            const __m256i none = _mm256_set1_epi32(-1);
+            for (int32_t py = g.row0; py < g.row2; ++py) {
+                const edge8& shorte = py < g.row1 ? upper : lower;
+                const __m256i right_of_long = _mm256_cmpgt_epi32(longe.e, none);
+                const __m256i right_of_short = _mm256_cmpgt_epi32(shorte.e, none);
+                // Right of the left edge and not right of the right one.
+                const __m256i in = g.long_left ? _mm256_andnot_si256(right_of_short, right_of_long)
+                                               : _mm256_andnot_si256(right_of_long, right_of_short);
+                const __m256i draw_only = _mm256_and_si256(in, inside);
+                const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw_only)));
+                longe.e = _mm256_sub_epi32(longe.e, _mm256_set1_epi32(longe.down));
+                if (py < g.row1) upper.e = _mm256_sub_epi32(upper.e, _mm256_set1_epi32(upper.down));
+                else lower.e = _mm256_sub_epi32(lower.e, _mm256_set1_epi32(lower.down));
+                if (bits == 0) continue;
+                const int32_t off = __builtin_ctz(bits), xs = bx + off;
+                const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+                const float iw = iw_a + diw * ox + dyiw * oy;
+                block8(pixels + static_cast<size_t>(py) * stride + xs, depth + static_cast<size_t>(py) * dstride + xs,
+                       _mm256_set1_ps(iw), -off, draw_only);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 template <bool Fog>
 [[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
     const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
@@ -798,14 +916,19 @@ int one_haze_level(const target& t, const triangle& g) {
     return h;
 }
 
-void fill_flat(const target& t, const shade_params& s, const triangle& g) { flat_rows<false>(t, g, s.flat, nullptr); }
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
+}
 
 // Hazed: a small or distant triangle often lies within one haze level, and
 // is then filled as an unhazed one of that level's entry.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
     const int h = one_haze_level(t, g);
-    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
-    else flat_rows<true>(t, g, s.flat, s.hazed);
+    if (h >= 0) {
+        if (!flat_small<false>(t, g, s.hazed[h], nullptr)) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    } else if (!flat_small<true>(t, g, s.flat, s.hazed)) {
+        flat_rows<true>(t, g, s.flat, s.hazed);
+    }
 }
 
 // Textured spans without masks, a run to a vector: as span_general.
