@@ -14,6 +14,7 @@
 #include "sim/msg.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
+#include "sim/world_files.h"
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
@@ -27,60 +28,48 @@ constexpr int vm_database_line = 5;
 constexpr float surface_test_height = 1000.0f;
 constexpr float collision_range = 2000.0f;
 
-template <typename T>
-bool read_value(std::FILE* f, T& v) {
-    return std::fread(&v, sizeof v, 1, f) == 1;
-}
-
-[[noreturn]] void vm_corrupt(std::FILE* f, const char* name) {
-    std::fclose(f);
-    sim_file_error("BKP", "VM database file corrupted", name, sim_error_corrupt);
-}
-
-[[noreturn]] void vm_count_corrupt(std::FILE* f, const char* name, const char* counted, int32_t n, int32_t limit) {
-    std::fclose(f);
-    sim_file_count_error("BKP", "VM database file corrupted", counted, n, limit, name);
-}
+// The longest VM database the bookkeeper can read: reading stops there.
+constexpr size_t vm_file_max =
+    4 + vm_record_max * (sizeof(vm_file_head) + vm_station_max * sizeof(vm_file_station) + vm_file_weapon_params);
 
 void read_vm_database(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) sim_file_error("BKP", "Could not open VM database file", name, sim_error_not_found);
-    int32_t n = 0;
-    if (!read_value(f, n)) vm_corrupt(f, name);
-    if (n < 0 || n > vm_record_max) vm_count_corrupt(f, name, "models", n, vm_record_max);
+    static uint8_t bytes[vm_file_max];
+    const size_t size = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    const sim_file_faults faults{"BKP", "VM database file corrupted", name};
+    bounded_reader in{bytes, size, faults};
+    const int32_t n = in.count(vm_record_max, "models");
     for (int32_t index = 0; index < n; ++index) {
         vm_rec r{};
-        float floats[9];
-        uint8_t model_class[4];
-        bool ok = read_value(f, r.model) && r.model >= 0 && r.model < model_number_count &&
-                  std::fread(r.name, sizeof r.name, 1, f) == 1 && read_value(f, floats) && read_value(f, model_class) &&
-                  read_value(f, r.station_count);
-        if (!ok) vm_corrupt(f, name);
-        if (r.station_count < 0 || r.station_count > vm_station_max)
-            vm_count_corrupt(f, name, "stations", r.station_count, vm_station_max);
-        r.length = floats[0];
-        r.width = floats[1];
-        r.height = floats[2];
-        r.base_offset = floats[3];
-        r.main_wheel_station = floats[4];
-        r.main_wheel_half_track = floats[5];
-        r.ground_offset = floats[6];
-        r.nose_wheel_station = floats[7];
-        r.radar_range = floats[8];
-        r.model_class = model_class[0];
+        const vm_file_head h = in.get<vm_file_head>();
+        r.model = h.model;
+        if (r.model < 0 || r.model >= model_number_count) in.broken();
+        static_assert(sizeof r.name == sizeof h.name);
+        std::memcpy(r.name, h.name, sizeof r.name);
+        r.station_count = in.held(h.station_count, vm_station_max, "stations");
+        r.length = h.values[0];
+        r.width = h.values[1];
+        r.height = h.values[2];
+        r.base_offset = h.values[3];
+        r.main_wheel_station = h.values[4];
+        r.main_wheel_half_track = h.values[5];
+        r.ground_offset = h.values[6];
+        r.nose_wheel_station = h.values[7];
+        r.radar_range = h.values[8];
+        r.model_class = h.model_class[0];
         for (int32_t k = 0; k < r.station_count; ++k) {
-            float xy[2];
-            int32_t value;
-            if (!read_value(f, xy) || !read_value(f, value)) vm_corrupt(f, name);
-            r.stations[k].x = xy[0];
-            r.stations[k].y = xy[1];
-            r.stations[k].value = value;
+            const vm_file_station st = in.get<vm_file_station>();
+            r.stations[k].x = st.x;
+            r.stations[k].y = st.y;
+            r.stations[k].value = st.value;
         }
-        if (std::fread(r.weapon_params, sizeof r.weapon_params, 1, f) != 1) vm_corrupt(f, name);
+        static_assert(sizeof r.weapon_params == vm_file_weapon_params);
+        in.bytes(r.weapon_params, sizeof r.weapon_params);
         entity_table.vm_database[index] = r;
         entity_table.model_slot_table[r.model] = index;
     }
-    std::fclose(f);
 }
 
 // Header line 5 gives the start time of day; line 5 after "#" the VM database.

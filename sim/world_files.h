@@ -218,4 +218,25 @@ constexpr size_t sfc_file_entry_max = sizeof(sfc_file_head) + sizeof(sfc_file_un
                                       sizeof(sfc_file_unit_route) + sfc_file_route_max * sizeof(sfc_file_route_point) +
                                       sfc_file_mask_size;
 
+// ---- Visual-model database ----
+// An int32 model count, then per model: vm_file_head, station_count x
+// vm_file_station and vm_file_weapon_params bytes of weapon parameters.
+constexpr int vm_file_values = 9;  // length, width, height, offsets and the radar value
+constexpr size_t vm_file_weapon_params = 68;
+
+struct vm_file_head {
+    int32_t model;
+    char name[20];
+    float values[vm_file_values];
+    uint8_t model_class[4];  // the first byte counts
+    int32_t station_count;
+};
+struct vm_file_station {
+    float x;
+    float y;
+    int32_t value;  // the centre-line station's holds a float's bits
+};
+static_assert(sizeof(vm_file_head) + vm_file_weapon_params == 136);
+static_assert(sizeof(vm_file_station) == 12);
+
 #pragma pack(pop)

@@ -17,6 +17,7 @@
 #include "sim/msg.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
+#include "sim/world_files.h"
 #include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
 
@@ -48,16 +49,23 @@ inline std::string aircraft_file(const std::vector<file_aircraft>& list, int32_t
     le_bytes b;
     b.i32(count < 0 ? static_cast<int32_t>(list.size()) : count);
     for (const file_aircraft& a : list) {
-        b.i32(a.slot).i32(0).i32(a.model).i32(a.type).i32(a.side).i32(a.aggressive).f32(a.kill_threshold);
-        b.i32(a.airborne).f32(a.speed).f32(a.altitude).f64(a.north).f64(a.east);
-        b.f32(a.heading).f32(a.climb).f32(a.bank);
-        b.i32(static_cast<int32_t>(a.stations.size()));
+        const ac_file_head h{a.slot,           0,
+                             a.model,          a.type,
+                             a.side,           a.aggressive,
+                             a.kill_threshold, a.airborne,
+                             a.speed,          a.altitude,
+                             a.north,          a.east,
+                             a.heading,        a.climb,
+                             a.bank,           static_cast<int32_t>(a.stations.size())};
+        b.raw(&h, sizeof h);
         for (auto [t, c] : a.stations) b.i32(t).i32(c);
-        b.i32(a.chaff).i32(a.flares).i32(a.radar_on).f32(a.fuel).f32(a.start_time);
-        b.i32(static_cast<int32_t>(a.waypoints.size()));
+        const ac_file_middle m{a.chaff, a.flares,     a.radar_on,
+                               a.fuel,  a.start_time, static_cast<int32_t>(a.waypoints.size())};
+        b.raw(&m, sizeof m);
         for (const file_waypoint& w : a.waypoints) {
-            b.f32(w.speed).f64(w.north).f64(w.east).f32(w.down).i32(w.sub_mode).i32(w.timed).f32(w.duration);
-            b.i32(w.entity).f32(w.param1).f32(w.param2).f32(w.param3);
+            const ac_file_waypoint f{w.speed,    w.north,  w.east,   w.down,   w.sub_mode, w.timed,
+                                     w.duration, w.entity, w.param1, w.param2, w.param3};
+            b.raw(&f, sizeof f);
         }
         b.i32(static_cast<int32_t>(a.targets.size()));
         for (int32_t t : a.targets) b.i32(t);
@@ -80,15 +88,38 @@ struct file_base {
     std::vector<file_runway> runways;
 };
 
+// A name field as the file holds it: cut to its size, padded with zeros.
+template <size_t N>
+void file_name(char (&field)[N], const std::string& s) {
+    std::memset(field, 0, N);
+    std::memcpy(field, s.data(), s.size() < N ? s.size() : N);
+}
+
 inline std::string airbase_file(const std::vector<file_base>& list) {
     le_bytes b;
     b.i32(static_cast<int32_t>(list.size()));
     for (const file_base& a : list) {
-        b.text(a.name, 10).i32(0).i32(a.side).f64(a.north).f64(a.east).f32(a.elevation);
-        b.i32(static_cast<int32_t>(a.runways.size()));
+        base_file_head h{};
+        file_name(h.name, a.name);
+        h.side = a.side;
+        h.north = a.north;
+        h.east = a.east;
+        h.elevation = a.elevation;
+        h.runway_count = static_cast<int32_t>(a.runways.size());
+        b.raw(&h, sizeof h);
         for (const file_runway& r : a.runways) {
-            b.text(r.name, 10).text(r.name2, 10).f64(r.north).f64(r.east).f32(r.heading).f32(r.length);
-            b.f32(r.width).f32(r.rollout).f32(r.taxi).i32(r.ils).i32(0);
+            runway_file_rec f{};
+            file_name(f.name, r.name);
+            file_name(f.name2, r.name2);
+            f.north = r.north;
+            f.east = r.east;
+            f.heading = r.heading;
+            f.length = r.length;
+            f.width = r.width;
+            f.rollout = r.rollout;
+            f.taxi_offset = r.taxi;
+            f.ils = r.ils;
+            b.raw(&f, sizeof f);
         }
     }
     return b.data;

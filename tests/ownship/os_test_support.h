@@ -17,6 +17,7 @@
 #include "sim/msg.h"
 #include "sim/pio.h"
 #include "sim/terrain.h"
+#include "sim/world_files.h"
 #include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
 
@@ -29,8 +30,8 @@ struct own_file_fields {
     double north = 1000.0, east = 2000.0;
     float heading = 30.0f, climb = 0.0f, bank = 0.0f;
     int32_t gun = 510, chaff = 30, flares = 20;
-    int32_t kinds[9] = {1, 2, 0, 0, 13, 0, 0, 2, 1};
-    int32_t counts[9] = {1, 1, 0, 0, 1, 0, 0, 1, 1};
+    int32_t kinds[own_file_stations] = {1, 2, 0, 0, 13, 0, 0, 2, 1};
+    int32_t counts[own_file_stations] = {1, 1, 0, 0, 1, 0, 0, 1, 1};
     float fuel = 5000.0f;
     std::vector<std::vector<double>> waypoints = {{100.0, 10000.0, 0.0, -15000.0}, {200.0, 10000.0, 10000.0, -12000.0}};
     std::vector<int32_t> priority = {1, 2};
@@ -41,39 +42,36 @@ struct own_file_fields {
     int32_t waypoint_count_override = -1;
 
     std::string bytes() const {
+        own_file_head h{};
+        h.type = model;
+        h.side = side;
+        h.airborne = airborne;
+        h.speed = speed;
+        h.height = height;
+        h.north = north;
+        h.east = east;
+        h.angles[0] = heading;
+        h.angles[1] = climb;
+        h.angles[2] = bank;
+        h.gun_rounds = gun;
+        h.chaff = chaff;
+        h.flares = flares;
+        for (int i = 0; i < own_file_stations; ++i) h.stations[i] = {kinds[i], counts[i]};
+        h.fuel = fuel;
+        h.waypoint_count =
+            waypoint_count_override >= 0 ? waypoint_count_override : static_cast<int32_t>(waypoints.size());
         le_bytes b;
-        b.i32(model);
-        b.i32(side);
-        b.i32(airborne);
-        b.f32(speed);
-        b.f32(height);
-        b.f64(north);
-        b.f64(east);
-        b.f32(heading);
-        b.f32(climb);
-        b.f32(bank);
-        b.i32(gun);
-        b.i32(chaff);
-        b.i32(flares);
-        for (int i = 0; i < 9; ++i) {
-            b.i32(kinds[i]);
-            b.i32(counts[i]);
-        }
-        b.f32(fuel);
-        b.i32(waypoint_count_override >= 0 ? waypoint_count_override : static_cast<int32_t>(waypoints.size()));
+        b.raw(&h, sizeof h);
         for (const auto& w : waypoints) {
-            b.f32(static_cast<float>(w[0]));
-            b.f64(w[1]);
-            b.f64(w[2]);
-            b.f32(static_cast<float>(w[3]));
+            const own_file_waypoint p{static_cast<float>(w[0]), w[1], w[2], static_cast<float>(w[3])};
+            b.raw(&p, sizeof p);
         }
         b.i32(static_cast<int32_t>(priority.size()));
         for (int32_t e : priority) b.i32(e);
         b.i32(static_cast<int32_t>(protect.size()));
         for (int32_t e : protect) b.i32(e);
-        b.i32(must_land);
-        b.f32(threshold);
-        b.f32(min_time);
+        const own_file_end end{must_land, threshold, min_time};
+        b.raw(&end, sizeof end);
         return b.data;
     }
 };

@@ -1,11 +1,14 @@
 // The simulation's binary demo data: the visual-model database of entity types
 // and the theater's terrain grid.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "sim/world_files.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/terrain_shape.h"
 
@@ -96,19 +99,26 @@ void write_vm_database(const mkdata::context& ctx) {
     const auto& models = vm_models();
     b.i32(static_cast<int32_t>(models.size()));
     for (const vm_model& m : models) {
-        b.i32(m.model);
-        b.str(m.name, 20);
-        for (float f : {m.length, m.width, m.height, m.base_offset, m.main_wheel_station, m.main_wheel_half_track,
-                        m.ground_offset, m.nose_wheel_station, m.radar_range})
-            b.f32(f);
-        b.u32(m.model_class);
-        b.i32(static_cast<int32_t>(m.stations.size()));
+        vm_file_head h{};
+        h.model = m.model;
+        mkdata::name_field(h.name, m.name);
+        const float values[vm_file_values] = {m.length,
+                                              m.width,
+                                              m.height,
+                                              m.base_offset,
+                                              m.main_wheel_station,
+                                              m.main_wheel_half_track,
+                                              m.ground_offset,
+                                              m.nose_wheel_station,
+                                              m.radar_range};
+        std::memcpy(h.values, values, sizeof values);
+        h.model_class[0] = static_cast<uint8_t>(m.model_class);
+        h.station_count = static_cast<int32_t>(m.stations.size());
+        b.record(h);
         for (size_t i = 0; i < m.stations.size(); ++i) {
-            b.f32(m.stations[i][0]);
-            b.f32(m.stations[i][1]);
             // The centre-line station keeps its arm for the ownship's roll balance, a float.
-            if (i == 4) b.f32(2.0f);
-            else b.i32(static_cast<int32_t>(i));
+            const int32_t value = i == 4 ? std::bit_cast<int32_t>(2.0f) : static_cast<int32_t>(i);
+            b.record(vm_file_station{m.stations[i][0], m.stations[i][1], value});
         }
         // Vulnerability to the 17 weapon kinds (missiles 200-206, bombs
         // 207-211, site missiles 300-302, heavy gun, light gun): aircraft and
