@@ -7,6 +7,7 @@
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
@@ -297,7 +298,7 @@ void ac_weapons() {
             uint8_t msg[20] = {};
             const int32_t fields[4] = {r.selected_store, 4, current_slot, r.target};
             std::memcpy(msg, fields, sizeof fields);
-            post_message(module_msl, 1, -1.0f, msg, sizeof msg);
+            post_message(module_msl, msg_msl_launch, -1.0f, msg, sizeof msg);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;
@@ -311,7 +312,7 @@ void ac_weapons() {
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
             const int32_t msg[4] = {r.selected_store - 12, current_slot, r.target, rounds};
-            post_message(module_gun, 1, -1.0f, msg, sizeof msg);
+            post_message(module_gun, msg_gun_fire, -1.0f, msg, sizeof msg);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
             r.gun_firing = 1;
@@ -322,7 +323,7 @@ void ac_weapons() {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
             const int32_t msg[5] = {r.selected_store - 7, 4, current_slot, r.target, 0};
-            post_message(module_bmb, 1, -1.0f, msg, sizeof msg);
+            post_message(module_bmb, msg_bmb_release, -1.0f, msg, sizeof msg);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;

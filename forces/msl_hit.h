@@ -10,10 +10,6 @@
 // Weapon classes of the hit message.
 enum : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
 
-// Message codes that carry a hit to the module of the hit entity.
-constexpr uint32_t hit_code_forces = 1;
-constexpr uint32_t hit_code_ownship = 100;
-
 #pragma pack(push, 1)
 struct hit_message {
     int32_t hit_entity;

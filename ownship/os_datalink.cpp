@@ -65,7 +65,7 @@ void os_datalink_picture() {
     jtids_display_rec& j = os_public.jtids;
     const float now = os_world_mission_time();
     if (!(now > w.datalink_next_time)) return;
-    const uint8_t difficulty = game_state.option_block[9];
+    const uint8_t difficulty = game_state.option_block[option_radar];
     if (difficulty > 2) return;  // the picture never updates
     static constexpr float intervals[3] = {0.49f, 1.99f, 4.99f};
     w.datalink_next_time = now + intervals[difficulty];

@@ -5,7 +5,10 @@
 
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/os_state.h"
+#include "sim/pio_messages.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
@@ -104,7 +107,7 @@ void os_fm_rate_limits() {
     w.roll_rate_max = minf(rate_keas, rate_alpha);
     w.roll_tau = maxf(tau_keas, tau_alpha);
 
-    if (option(8) != 0) {
+    if (option(option_flight_model) != 0) {
         // No reference moment (a model without station arms) gives no penalty.
         const float asym = w.stores_roll_moment_ref > 0.0f
                                ? clampf(w.stores_roll_moment / w.stores_roll_moment_ref, 0.0f, 1.0f)
@@ -302,7 +305,8 @@ void os_fm_aoa_command() {
 
     // 8. Roll.
     w.roll_rate_cmd = w.roll_rate_max * w.cmd_roll * gain;
-    if (option(8) != 0 && !os_public.panel.autopilot_on && (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
+    if (option(option_flight_model) != 0 && !os_public.panel.autopilot_on &&
+        (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
         w.roll_rate_cmd += a.acp_roll_beta[0] * w.beta + a.acp_roll_beta[1] * w.beta_rate;
     if (fcs_offsets) w.roll_rate_cmd += w.roll_rate_max * w.fcs_fault_b.offset;
     if (w.departed) w.roll_rate_cmd += 0.1f * (0.0f - w.path_bank);
@@ -325,7 +329,8 @@ void os_fm_aoa_command() {
     w.beta_cmd = clampf(beta_cmd, -a.acp_beta_max, a.acp_beta_max);
 
     // 10. Departure entry.
-    if (option(8) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f && w.pitch_deg < 75.0f) {
+    if (option(option_flight_model) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f &&
+        w.pitch_deg < 75.0f) {
         const float sx = std::fabs(c.stick_x), sy = std::fabs(c.stick_y), rd = std::fabs(c.rudder);
         if (sx > 0.95f || (sy > 0.75f && sx > 0.5f) || (sx > 0.75f && rd > 0.5f) || (sy > 0.75f && rd > 0.5f)) {
             w.departed = 1;
@@ -446,7 +451,7 @@ void os_fm_engine() {
 
 void os_fm_fuel_burn() {
     os_work_block& w = os_work;
-    const float burn = option(2) ? w.fuel_flow * w.substep_dt : 0.0f;
+    const float burn = option(option_fuel_burned) ? w.fuel_flow * w.substep_dt : 0.0f;
     w.fuel = maxf(w.fuel - burn, 0.0f);
     w.gross_weight = maxf(w.gross_weight - burn, aircraft_params.acp_empty_weight);
     if (w.external_fuel > 0.0f) w.external_fuel -= burn;
@@ -458,7 +463,7 @@ void os_fm_drag() {
     os_work_block& w = os_work;
     const aircraft_param_table& a = aircraft_params;
     static constexpr float induced_factor[3] = {0.8f, 0.9f, 1.0f};
-    const float k = induced_factor[option3(8)];
+    const float k = induced_factor[option3(option_flight_model)];
     const float cl = std::fabs(w.lift_coef);
     const float* p = a.acp_cdi_poly;
     float drag = k * cl * (p[0] + cl * (p[1] + cl * (p[2] + cl * (p[3] + cl * p[4])))) + a.acp_cd0;
@@ -741,10 +746,10 @@ int os_on_runway(double north, double east) {
 
 static void post_crash() {
     const int32_t slot = 0;
-    os_world_post(os_dest_vo, 120, os_msg_this_frame, &slot, 4);
-    os_world_post(os_dest_ao, 32, os_msg_this_frame, nullptr, 0);
-    os_world_post(os_dest_vo, 93, os_msg_this_frame, nullptr, 0);
-    if (os_public.head.eject_state == 0) os_world_post(os_dest_pio, 10, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_aircraft_hit, os_msg_this_frame, &slot, 4);
+    os_world_post(os_dest_ao, msg_ao_crash, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
+    if (os_public.head.eject_state == 0) os_world_post(os_dest_pio, msg_pio_escape, os_msg_this_frame, nullptr, 0);
 }
 
 static void impact_damage() {
@@ -848,13 +853,13 @@ void os_fm_limits() {
     w.nose_steering = (panel.gear_down && w.nose_contact && w.true_airspeed < 337.8f) ? 1 : 0;
 
     if (panel.gear_down && w.contact_count > w.contact_count_prev && std::fabs(w.roll_deg) < 90.0f)
-        os_world_post(os_dest_ao, 30, os_msg_this_frame, nullptr, 0);
+        os_world_post(os_dest_ao, msg_ao_touchdown, os_msg_this_frame, nullptr, 0);
 
     bool hard = false;
     if (w.contact_count > 0 && w.contact_count_prev == 0) {
         if (!os_system_failed(SYS_SPB)) w.speed_brake_switch = 0;
         const float sink = w.vel_down, v = w.true_airspeed, roll = std::fabs(w.roll_deg);
-        switch (option(12)) {
+        switch (option(option_landing)) {
             case 0: hard = sink > 1000.0f; break;
             case 1: hard = sink > 100.0f || v > 500.0f || !panel.gear_down || roll > 90.0f; break;
             case 2: hard = sink > 30.0f || v > 425.0f || !panel.gear_down || roll > 45.0f || !w.on_runway; break;
@@ -862,17 +867,18 @@ void os_fm_limits() {
         }
     }
     const bool touching = w.contact_count > 0;
-    if ((os_world_slot0_state() == 2 && touching) || (option(4) && hard)) {
+    if ((os_world_slot0_state() == 2 && touching) || (option(option_ownship_destructible) && hard)) {
         os_world_set_slot0_state(0);
         post_crash();
     }
-    if (option(5) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {
+    if (option(option_ownship_damage) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {
         static constexpr float air_limit[3] = {400.0f, 350.0f, 300.0f};
         static constexpr float ground_limit[3] = {760.0f, 500.0f, 425.0f};
-        const bool over = w.airborne ? w.keas > air_limit[option3(8)] : w.true_airspeed > ground_limit[option3(12)];
+        const bool over = w.airborne ? w.keas > air_limit[option3(option_flight_model)]
+                                     : w.true_airspeed > ground_limit[option3(option_landing)];
         if (over) w.failures[FR_LGR].failure_time = os_world_mission_time();
     }
-    if (option(5) && hard) impact_damage();
+    if (option(option_ownship_damage) && hard) impact_damage();
 }
 
 // ---------------------------------------------------------------- the sub-step

@@ -674,7 +674,7 @@ void os_reset_radar_tables() {
 }
 
 int32_t os_radar_difficulty() {
-    const uint8_t d = game_state.option_block[9];
+    const uint8_t d = game_state.option_block[option_radar];
     return d > 2 ? 2 : d;
 }
 

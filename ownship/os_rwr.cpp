@@ -9,6 +9,7 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 
@@ -24,9 +25,6 @@ const int32_t rwr_far_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2},
 namespace {
 
 constexpr float deg_to_rad = 0.017453292f;
-constexpr uint32_t ao_new_threat = 40;
-constexpr uint32_t ao_launch = 44;
-constexpr uint32_t ao_selected_threat = 92;
 
 constexpr uint8_t power_up_near[12] = {1, 4, 3, 7, 2, 5, 8, 5, 11, 9, 10, 6};
 constexpr uint8_t power_up_far[8] = {3, 4, 7, 2, 8, 11, 9, 6};
@@ -92,7 +90,7 @@ void primary_threat() {
     }
     for (int32_t i = 0; i < n; ++i) {
         if (w.threat_list[i].is_new) {
-            post_ao(ao_new_threat);
+            post_ao(msg_ao_new_threat);
             break;
         }
     }
@@ -146,7 +144,7 @@ void blink_and_summary() {
     d.symbol1_shown = one;
     if (w.launch_alert) {
         w.launch_alert = 0;
-        post_ao(ao_launch);
+        post_ao(msg_ao_launch_warning);
     }
 }
 
@@ -166,7 +164,7 @@ bool outside_coverage(float north, float east, float down, float range) {
 
 void os_rwr_announce(uint8_t radar_mode, uint8_t emitter_type) {
     const uint8_t payload[2] = {radar_mode, emitter_type};
-    os_world_post(os_dest_ao, ao_selected_threat, os_msg_this_frame, payload, sizeof payload);
+    os_world_post(os_dest_ao, msg_ao_selected_threat, os_msg_this_frame, payload, sizeof payload);
 }
 
 void os_reset_threat_tables() {
@@ -289,7 +287,7 @@ void os_rwr_scan() {
     // A height below the terrain (a stale terrain value) gives no horizon rather than no number.
     const float horizon = 1.2289f * std::sqrt(std::fmax(0.0f, h)) * os_feet_per_nm;
     const int32_t table = w.priority_table == 1 ? 1 : 0;
-    const uint8_t cone_option = game_state.option_block[13];
+    const uint8_t cone_option = game_state.option_block[option_computer_pilots];
     const float cone_tan = cone_option == 0 ? 0.57735f : (cone_option == 1 ? 1.0f : 1.73205f);
     const float cone_sin = cone_option == 0 ? 0.5f : (cone_option == 1 ? 0.707107f : 0.866025f);
     const uint8_t own_side = entity_table.entity_side[0];

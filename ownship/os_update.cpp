@@ -13,6 +13,7 @@
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 
 void os_slew_step() {
     os_work_block& w = os_work;
@@ -63,7 +64,7 @@ void os_update() {
         os_world_set_slot0_attitude(w.heading_deg * os_deg_to_rad, w.pitch_deg * os_deg_to_rad,
                                     w.roll_deg * os_deg_to_rad);
     }
-    if (game_state.option_block[7]) {
+    if (game_state.option_block[option_g_effects]) {
         os_g_effects();
     } else {
         w.g_stress = 0.0f;
@@ -78,7 +79,7 @@ void os_update() {
 
     const bool smoking = w.engine_state == 2 || w.engine_state == 4;
     const bool was_smoking = w.engine_state_prev == 2 || w.engine_state_prev == 4;
-    if (smoking && !was_smoking) os_world_post(os_dest_vo, 92, os_msg_this_frame, nullptr, 0);
-    if (!smoking && was_smoking) os_world_post(os_dest_vo, 93, os_msg_this_frame, nullptr, 0);
+    if (smoking && !was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_on, os_msg_this_frame, nullptr, 0);
+    if (!smoking && was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
     w.engine_state_prev = w.engine_state;
 }

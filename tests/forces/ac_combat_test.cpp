@@ -40,9 +40,9 @@ struct ac_combat : ac_fixture {
         os_public = os_public_block{};
         os_public.head.radar_lock_entity = -1;
         std::memset(&missile_table, 0, sizeof missile_table);
-        game_state.option_block[13] = 1;
-        game_state.option_block[11] = 1;
-        game_state.option_block[16] = 1;
+        game_state.option_block[option_computer_pilots] = 1;
+        game_state.option_block[option_own_countermeasures] = 1;
+        game_state.option_block[option_enemy_countermeasures] = 1;
         entity_table.entity_side[0] = 1;
     }
     // An observer (slot 1, side 2, radar on) at 20000 ft heading north, and a
@@ -368,7 +368,7 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
     pair(100000.0f, 0.0f);
     aircraft_rec& r = aircraft[0];
     r.chaff_count = r.flare_count = 5;
-    game_state.option_block[13] = 2;  // the best hostile pilots drop with 0.6
+    game_state.option_block[option_computer_pilots] = 2;  // the best hostile pilots drop with 0.6
     // A radar missile 60000 ft away and an IR missile 31000 ft away, both at slot 1.
     missile_table.count = 2;
     missile_table.missiles[0] = {160, 1, 2, 0};
@@ -421,7 +421,7 @@ TEST_F(ac_combat, a_pod_jams_only_while_a_radar_tracks_the_aircraft) {
     aircraft_table.ac_target[1] = 1;
     aircraft[0].has_ecm_pod = 0;
     ac_make_current(0);
-    game_state.option_block[13] = 2;
+    game_state.option_block[option_computer_pilots] = 2;
     for (int i = 0; i < 400; ++i) {
         ac_countermeasures();
         entity_table.mission_time += 0.05f;

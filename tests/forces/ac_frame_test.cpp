@@ -493,7 +493,7 @@ TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {
         double near_share, beam_share;
     };
     for (const row r : {row{0, 0.5, 0.15}, row{2, 0.15, 0.4}}) {
-        game_state.option_block[13] = r.level;
+        game_state.option_block[option_computer_pilots] = r.level;
         int near = 0, beam = 0;
         const int n = 2000;
         for (int i = 0; i < n; ++i) {

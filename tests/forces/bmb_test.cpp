@@ -121,12 +121,12 @@ TEST_F(bmb_fixture, a_bomb_below_its_arming_time_is_a_dud) {
     EXPECT_EQ(r.weapon_slot, s);
     EXPECT_EQ(r.end_reason, 5);
     EXPECT_LT(r.distance, 20.0f);
-    EXPECT_TRUE(of(module_se, hit_code_forces).empty());
+    EXPECT_TRUE(of(module_se, msg_se_hit).empty());
 }
 
 TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
     vulnerable(0, 0.1f, 0);
-    game_state.option_block[10] = 0;
+    game_state.option_block[option_own_weapons] = 0;
     entity_table.entity_position[0].down = -12000.0f;
     const int32_t s = release(5, 0, -1);
     // The ownship waits on the ground 3000 ft east of where the bomb lands.
@@ -135,7 +135,7 @@ TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
         entity_table.entity_position[0] = {b.north, b.east + 3000.0, 0.0f};
         frame(bmb_update);
     }
-    auto hits = of(module_os, hit_code_ownship);
+    auto hits = of(module_os, msg_os_hit);
     ASSERT_EQ(hits.size(), 1u);
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 0);
@@ -196,7 +196,7 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     far.north = 9000.0;
     entity_table.entity_position[30] = far;
     fall();
-    auto hits = of(module_se, hit_code_forces);
+    auto hits = of(module_se, msg_se_hit);
     ASSERT_EQ(hits.size(), 2u);  // both inside the radius, in list order, whatever their state
     EXPECT_EQ(hits[0].i32(0), 31);
     EXPECT_EQ(hits[0].i32(4), 30);
@@ -218,8 +218,8 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
         frame(bmb_update);
     }
     EXPECT_TRUE(of(module_skp, 2).empty());
-    ASSERT_GE(of(module_se, hit_code_forces).size(), 1u);
-    EXPECT_EQ(of(module_se, hit_code_forces)[0].i32(0), 30);
+    ASSERT_GE(of(module_se, msg_se_hit).size(), 1u);
+    EXPECT_EQ(of(module_se, msg_se_hit)[0].i32(0), 30);
 }
 
 // A destroyed target, an ejected ownship and an aircraft out of play inside the
@@ -245,13 +245,13 @@ TEST_F(bmb_fixture, the_blast_reaches_every_entity_in_its_radius_whatever_its_st
         entity_table.entity_position[2] = {b.north, b.east + 100.0, 0.0f};
         frame(bmb_update);
     }
-    const auto se_hits = of(module_se, hit_code_forces);
+    const auto se_hits = of(module_se, msg_se_hit);
     ASSERT_EQ(se_hits.size(), 1u);
     EXPECT_EQ(se_hits[0].i32(0), 30);
-    const auto os_hits = of(module_os, hit_code_ownship);
+    const auto os_hits = of(module_os, msg_os_hit);
     ASSERT_EQ(os_hits.size(), 1u);
     EXPECT_EQ(os_hits[0].i32(0), 0);
-    const auto ac_hits = of(module_ac, hit_code_forces);
+    const auto ac_hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(ac_hits.size(), 1u);
     EXPECT_EQ(ac_hits[0].i32(0), 2);
     EXPECT_TRUE(of(module_skp, 2).empty());

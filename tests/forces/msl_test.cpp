@@ -124,7 +124,7 @@ TEST_F(msl_fixture, fuzing_kill_probability_by_reason) {
         {msl_decoyed, 250.0, 0.7f * 0.5f * 0.5f * 0.5f},
         {msl_decoyed, 600.0, 0.0f},
     };
-    game_state.option_block[15] = 1;  // enemy shooters at level 1
+    game_state.option_block[option_enemy_weapons] = 1;  // enemy shooters at level 1
     for (const row& r : rows) {
         entity_position_rec tgt{1000.0, 0.0, -10000.0f};
         entity_position_rec pos{0.0 + r.decoy_offset, 0.0, -10000.0f};
@@ -194,7 +194,7 @@ TEST_F(msl_fixture, a_radar_missile_launched_in_rws_loses_support_beyond_acquisi
     m.aim_down = tgt.down;
     os_public.head.radar_lock_entity = 6;
     os_public.radar.radar_mode = 1;
-    game_state.option_block[10] = 2;
+    game_state.option_block[option_own_weapons] = 2;
     uint8_t phase = 0;
     float tc = 0;
     msl_guide(pos, tgt, vel, tv, att, m, 0.05f, phase, tc);
@@ -352,11 +352,11 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
     velocity(0, 800, 0, 0);
     velocity(6, 500, 200, 0);
     entity_table.entity_attitude[0][0] = 0.0f;
-    game_state.option_block[10] = 0;
+    game_state.option_block[option_own_weapons] = 0;
     const int32_t s = launch(1, 0, 6);
     ASSERT_GE(s, 0);
     float max_tti = -1;
-    for (int i = 0; i < 600 && of(module_ac, hit_code_forces).empty(); ++i) {
+    for (int i = 0; i < 600 && of(module_ac, msg_ac_hit).empty(); ++i) {
         // The target flies on.
         entity_position_rec p = entity_table.entity_position[6];
         p.north += 500 * entity_table.sim_dt;
@@ -365,7 +365,7 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
         frame(msl_update);
         max_tti = std::max(max_tti, msl_time_to_impact);
     }
-    auto hits = of(module_ac, hit_code_forces);
+    auto hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(hits.size(), 1u);
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 6);

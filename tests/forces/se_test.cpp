@@ -388,7 +388,7 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     f.sites = {{.slot = 30, .type = 2, .centre = 0.0f, .half_width = 0.5f},
                {.slot = 31, .type = 5, .centre = 0.0f, .half_width = 3.2f}};
     load(f);
-    game_state.option_block[14] = 1;
+    game_state.option_block[option_sites] = 1;
     float delay = -5;
     int32_t jam = -5;
     // Ahead within the sector, low and head-on: seen.
@@ -407,7 +407,7 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     EXPECT_EQ(se_detect_target(30, 0, delay, jam), 1);
     // Jamming: detected farther, with the jamming delay at the level of byte 11.
     os_public.panel.ecm_on = 1;
-    game_state.option_block[11] = 2;
+    game_state.option_block[option_own_countermeasures] = 2;
     entity_table.entity_attitude[0][0] = 3.14159f;
     entity_table.entity_position[0] = {66000.0, 1.0, -1000.0f};  // 0.8 x 3.16 x 24021 = 60725; x 1.118 = 67890
     EXPECT_EQ(se_detect_target(30, 0, delay, jam), 1);
@@ -435,7 +435,7 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
                {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = 4, .rounds = 10, .cues = {30}}};
     load(f);
     live({module_msl});
-    game_state.option_block[14] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
+    game_state.option_block[option_sites] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
     entity_table.entity_position[0] = {6000.0, 0.0, -3000.0f};
     entity_table.entity_attitude[0][0] = 3.14159f;
     velocity(0, -10, 0, 0);
@@ -472,7 +472,7 @@ TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     se_file f;
     f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4}};
     load(f);
-    game_state.option_block[14] = 1;  // salvo 2, interval 10 s
+    game_state.option_block[option_sites] = 1;  // salvo 2, interval 10 s
     site(30).state = se_engage;
     site(30).current_target = 0;
     entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
@@ -532,7 +532,7 @@ TEST_F(se_fixture, a_jamming_target_is_accepted_twice_then_held_off) {
     f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
     load(f);
     os_public.panel.ecm_on = 1;
-    game_state.option_block[11] = 0;  // hold 360 s
+    game_state.option_block[option_own_countermeasures] = 0;  // hold 360 s
     entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
     entity_table.sim_dt = 1.0f;
     site_rec& s = site(30);

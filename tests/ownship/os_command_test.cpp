@@ -157,7 +157,7 @@ TEST_F(OwnshipCommand, QuietRuleSilencesOnlyTheFiveSensorReasons) {
     const char* quiet[] = {os_why_standby, os_why_eo_ops, os_why_eo_geom, os_why_rwr_ops, os_why_no_toi};
     const char* loud[] = {os_why_damage, os_why_wheels, os_why_launch, os_why_bad_soi, os_why_init_test};
     for (uint8_t option : {1, 2}) {
-        game_state.option_block[9] = option;
+        game_state.option_block[option_radar] = option;
         for (const char* why : quiet) {
             os_public.panel.ded_refresh = 0;
             g_delivered.clear();
@@ -173,7 +173,7 @@ TEST_F(OwnshipCommand, QuietRuleSilencesOnlyTheFiveSensorReasons) {
             EXPECT_EQ(g_delivered, tone) << why;
         }
     }
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     EXPECT_TRUE(os_refuse(os_msg_rdr, os_why_no_toi));
     EXPECT_EQ(line(os_public.panel.ded_line2), "    NO TOI SEL     ");
     EXPECT_TRUE(os_refuse(os_msg_rwr, os_why_bad_soi, os_end_rwr_inop));

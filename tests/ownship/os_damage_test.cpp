@@ -100,7 +100,7 @@ TEST_F(OwnshipDamage, HitLowersHealthAndDestroysOnlyWithTheOption) {
     hit_with(h);
     EXPECT_FLOAT_EQ(+os_public.head.ownship_health, 0.2f);
     EXPECT_EQ(world_slot0_state(), 1);  // the ownship cannot be destroyed
-    game_state.option_block[4] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
     h.damage = 0.1f;
     hit_with(h);
     EXPECT_EQ(world_slot0_state(), 2);
@@ -128,7 +128,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
     for (const auto& c : cases) {
         SetUp();
         entity_table.entity_state[5] = c.shooter_state;
-        game_state.option_block[4] = c.destroy;
+        game_state.option_block[option_ownship_destructible] = c.destroy;
         hit h;
         h.weapon_class = c.weapon_class;
         h.b = c.b;
@@ -154,7 +154,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
 }
 
 TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     const struct {
         const char* what;
         uint8_t weapon_class;
@@ -170,7 +170,7 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
     };
     for (const auto& c : cases) {
         SetUp();
-        game_state.option_block[5] = 1;
+        game_state.option_block[option_ownship_damage] = 1;
         source_at(c.forward, c.right, c.down);
         if (c.weapon_class == 0) {
             // Now behind the ownship, flying forward at 1000 ft/s: 5 s ago it was ahead.
@@ -190,7 +190,7 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
 }
 
 TEST_F(OwnshipDamage, NoDamageNoFailuresButEveryUnscheduledSystemDraws) {
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     source_at(-1000.0f, 10.0f, 1732.0f);
     hit h;
     h.damage = 0.0f;
@@ -211,8 +211,8 @@ TEST_F(OwnshipDamage, NoDamageNoFailuresButEveryUnscheduledSystemDraws) {
 }
 
 TEST_F(OwnshipDamage, DestructionSchedulesItsFailuresOnce) {
-    game_state.option_block[4] = 1;
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     hit h;
     h.damage = 0.9f;
     hit_with(h);
@@ -249,7 +249,7 @@ TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
     EXPECT_DOUBLE_EQ(+os_work.pos_east, 175.0);
     EXPECT_EQ(world_slot0_state(), 1);
     // 31 ft/s on the ground is a crash.
-    game_state.option_block[4] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
     os_work.true_airspeed = 31.0f;
     g_sent.clear();
     os_handle_message(101, nullptr);
@@ -287,7 +287,7 @@ TEST_F(OwnshipFailures, RandomDrawOncePerMinuteOnlyWithTheOption) {
     world_set_mission_time(400.0f);
     os_failures();
     EXPECT_EQ(+os_work.next_failure_draw, 300.0f);  // option off: no draw
-    game_state.option_block[6] = 1;
+    game_state.option_block[option_random_failures] = 1;
     // Every system already scheduled: a draw changes nothing.
     for (failure_rec& f : os_work.failures) f.failure_time = 5000.0f;
     os_failures();

@@ -272,13 +272,13 @@ TEST_F(OwnshipNav, DatalinkPicture) {
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 1);
     // Difficulty 2: 4.99 s; any other value never updates.
-    game_state.option_block[9] = 2;
+    game_state.option_block[option_radar] = 2;
     ac_radar_on[0] = 1;
     entity_table.mission_time = 101.0f;
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 2);
     EXPECT_FLOAT_EQ(os_work.datalink_next_time, 105.99f);
-    game_state.option_block[9] = 3;
+    game_state.option_block[option_radar] = 3;
     ac_radar_on[0] = 0;
     entity_table.mission_time = 200.0f;
     os_datalink_picture();

@@ -274,13 +274,13 @@ TEST_F(Rwr, AircraftSearchConeFollowsTheOption) {
     std::memcpy(ac_body_axes[k], axes, sizeof axes);
     const bool listed[4] = {false, true, true, false};
     for (uint8_t option = 0; option < 4; ++option) {
-        game_state.option_block[13] = option;
+        game_state.option_block[option_computer_pilots] = option;
         os_rwr_scan();
         EXPECT_EQ(os_work.threat_count == 1, listed[option]) << int(option);
     }
     // Tracking: whatever it points at. Radar off: never.
     ac_radar_mode[k] = 3;
-    game_state.option_block[13] = 0;
+    game_state.option_block[option_computer_pilots] = 0;
     os_rwr_scan();
     EXPECT_EQ(+(os_work.threat_count), 1);
     ac_radar_on[k] = 0;

@@ -66,7 +66,7 @@ TEST_F(Sensor, ModeSteps) {
     };
     for (const auto& c : cases) {
         fx_reset();
-        game_state.option_block[9] = c.difficulty;
+        game_state.option_block[option_radar] = c.difficulty;
         radar(c.from, c.from == RDR_ACM ? 10 : 40);
         os_work.toi_entity = 5;
         cmd(c.code);
@@ -148,7 +148,7 @@ TEST_F(Sensor, BarsAndWidthTables) {
     // Ground width and frame time by the radar difficulty.
     const float ground[3][3] = {{0.5f, 1.0f, 0.2f}, {3.0f, 5.0f, 1.0f}, {5.0f, 10.0f, 2.0f}};
     for (uint8_t d = 0; d < 3; ++d) {
-        game_state.option_block[9] = d == 2 ? 7 : d;  // any value past 1 takes the hardest row
+        game_state.option_block[option_radar] = d == 2 ? 7 : d;  // any value past 1 takes the hardest row
         radar(RDR_GM);
         os_work.ground_width_index = 0;
         for (int i = 0; i < 3; ++i) {
@@ -205,7 +205,7 @@ TEST_F(Sensor, SensorOfInterestCycles) {
         EXPECT_EQ(+(os_work.soi_select), expected);
     }
     // A failed radar: the message, but the choice stands (and is not quiet).
-    game_state.option_block[9] = 1;
+    game_state.option_block[option_radar] = 1;
     os_public.systems.failed[SYS_RDR] = 1;
     os_work.soi_select = 2;
     clear_message();
@@ -235,7 +235,7 @@ TEST_F(Sensor, PowerOnChoosesTheSideOfTheWeapon) {
     for (const auto& c : cases) {
         fx_reset();
         msg_set_handler(7, os_handle_message);
-        game_state.option_block[9] = c.difficulty;
+        game_state.option_block[option_radar] = c.difficulty;
         os_public.stores.current_weapon = c.weapon;
         os_work.weapon_group = c.group;
         cmd(40);
@@ -303,7 +303,7 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
         for (uint8_t quiet : {uint8_t{0}, uint8_t{2}}) {
             fx_reset();
             msg_set_handler(7, os_handle_message);
-            game_state.option_block[9] = quiet;
+            game_state.option_block[option_radar] = quiet;
             os_work.soi_select = c.soi;
             clear_message();
             cmd(c.code);
@@ -313,7 +313,7 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
     }
     // The range keys in standby: silent at a non-zero difficulty or in ACM.
     clear_message();
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     os_work.soi_select = 0;
     radar(RDR_STBY);
     cmd(41);

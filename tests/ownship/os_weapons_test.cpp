@@ -138,7 +138,7 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         os_work.toi_track = 5;
         os_public.radar.radar_tracks[5].track_symbol = c.track_symbol;
         se_emitter_mode[20] = c.emitter;
-        game_state.option_block[9] = c.opt9;
+        game_state.option_block[option_radar] = c.opt9;
         if (c.toi >= 0) target(c.toi, c.toi == 3 ? 2 : 7);
         else os_work.toi_entity = -1;
         const auto s = run(9);
@@ -187,7 +187,7 @@ TEST_F(OwnshipWeapons, ReleaseUsesUpStoresOnlyWhenTheOptionSaysSo) {
     EXPECT_EQ(+os_public.stores.stations[0].station_count, 1);
     EXPECT_EQ(+os_work.store_count[AIM_120], 2);
 
-    game_state.option_block[0] = 1;
+    game_state.option_block[option_stores_used_up] = 1;
     os_public.stores.jettison_station = 0;
     run(9);
     EXPECT_EQ(+os_public.stores.stations[0].station_count, 0);
@@ -263,7 +263,7 @@ TEST_F(OwnshipWeapons, FlaresAndChaff) {
     s = run(11);
     EXPECT_EQ(find(s, 11, 54)->payload, words({0}, 4));
     EXPECT_EQ(+os_public.head.chaff_time, 42.0f);
-    game_state.option_block[1] = 1;
+    game_state.option_block[option_countermeasures_used_up] = 1;
     run(10);
     run(11);
     EXPECT_EQ(+os_public.stores.flare_count, 1);
@@ -276,7 +276,7 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     os_work.weapon_group = 1;
     os_select_store(M61A1);
     target(4, 2);
-    game_state.option_block[0] = 1;
+    game_state.option_block[option_stores_used_up] = 1;
     // 0.05 s of trigger: 5 rounds sent, 5 taken off.
     auto s = run(12);
     ASSERT_NE(find(s, 5, 1), nullptr);
@@ -314,7 +314,7 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     s = run(12);
     EXPECT_TRUE(s.empty());
     // Unlimited rounds never run out.
-    game_state.option_block[0] = 0;
+    game_state.option_block[option_stores_used_up] = 0;
     os_public.radar.radar_mode = 5;
     for (int i = 0; i < 30; ++i) run(12);
     EXPECT_EQ(+os_public.stores.gun_rounds, 100);

@@ -349,9 +349,9 @@ TEST_F(skp_score, careers) {
         write_pilot(before);
 
         game_state.mission_kind = static_cast<uint8_t>(r.kind);
-        game_state.option_block[0] = r.option0;
-        game_state.option_block[5] = r.option5;
-        game_state.option_block[15] = r.option15;
+        game_state.option_block[option_stores_used_up] = r.option0;
+        game_state.option_block[option_ownship_damage] = r.option5;
+        game_state.option_block[option_enemy_weapons] = r.option15;
         entity_table.mission_time = 600.0f;
         os.priority_count = 2;
         os.priority_targets[0] = 20;
