@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sim/forces_messages.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
 
 namespace {
@@ -384,12 +386,12 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
         ac_countermeasures();
         dispatch_messages(entity_table.mission_time);
         for (const sent& s : g_sent) {
-            if (s.module == module_vo && s.code == 54) {
+            if (s.module == module_vo && s.code == msg_vo_chaff) {
                 ++chaff;
                 EXPECT_EQ(word(s, 0), 1);
                 EXPECT_GT(entity_table.mission_time, 4.0f);
             }
-            if (s.module == module_msl && s.code == 2) ++flares;
+            if (s.module == module_msl && s.code == msg_msl_decoy) ++flares;
         }
         entity_table.mission_time += 0.05f;
     }
@@ -404,7 +406,7 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
         g_sent.clear();
         ac_countermeasures();
         dispatch_messages(entity_table.mission_time);
-        for (const sent& s : g_sent) flares += s.module == module_msl && s.code == 2;
+        for (const sent& s : g_sent) flares += s.module == module_msl && s.code == msg_msl_decoy;
         entity_table.mission_time += 0.05f;
     }
     EXPECT_GT(flares, 0);

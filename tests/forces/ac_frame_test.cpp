@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "forces/bmb.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
 
 namespace {
@@ -108,7 +111,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
         const float flight_time = 4.5f, miss = 12.0f;
         std::memcpy(m + 28, &flight_time, 4);
         std::memcpy(m + 32, &miss, 4);
-        ac_handle_message(1, m);
+        ac_handle_message(msg_ac_hit, m);
         dispatch_messages(entity_table.mission_time);
     };
     // Two gun hits of 0.5 destroy an aircraft with a kill threshold of 0.3.
@@ -166,7 +169,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     // A collision of an airborne aircraft takes a random share of its health.
     g_posted.clear();
     const int32_t slot = 2;
-    ac_handle_message(2, &slot);
+    ac_handle_message(msg_ac_collision, &slot);
     dispatch_messages(entity_table.mission_time);
     EXPECT_LT(aircraft[1].health, 1.0f);
     ASSERT_GE(g_posted.size(), 1u);
@@ -194,7 +197,7 @@ TEST_F(ac_frame, the_attack_order_gives_wingmen_fresh_targets_and_the_rejoin_tak
     aircraft[0].tracks[0].state = 4;  // stale data from before the order
     aircraft[0].tracks[0].lock_time = 1.0f;
     aircraft[0].tracks[0].tracked_time = 99.0f;
-    ac_handle_message(3, nullptr);
+    ac_handle_message(msg_ac_wingmen_attack, nullptr);
     const aircraft_rec& w = aircraft[0];
     EXPECT_EQ(w.aggressive, 1);
     EXPECT_EQ(w.track_count, 2);
@@ -208,11 +211,11 @@ TEST_F(ac_frame, the_attack_order_gives_wingmen_fresh_targets_and_the_rejoin_tak
     // A locked computer aircraft becomes the only candidate.
     aircraft[0].sub_mode = 2;
     os_public.head.radar_lock_entity = 2;
-    ac_handle_message(3, nullptr);
+    ac_handle_message(msg_ac_wingmen_attack, nullptr);
     EXPECT_EQ(aircraft[0].track_count, 1);
     EXPECT_EQ(aircraft[0].tracks[0].entity, 2);
 
-    ac_handle_message(4, nullptr);
+    ac_handle_message(msg_ac_wingmen_rejoin, nullptr);
     EXPECT_EQ(aircraft[0].aggressive, 0);
     EXPECT_EQ(aircraft[0].track_count, 0);
     EXPECT_EQ(aircraft[0].sub_mode_done, 1);
@@ -525,9 +528,9 @@ TEST_F(ac_frame, a_destroyed_aircraft_spirals_down_and_leaves_play) {
     for (const posted& p : g_posted) order.push_back({p.module, p.code});
     ASSERT_GE(order.size(), 3u);
     const size_t n = order.size();
-    EXPECT_EQ(order[n - 3], (std::pair<uint8_t, uint32_t>{module_vo, 120}));
-    EXPECT_EQ(order[n - 2], (std::pair<uint8_t, uint32_t>{module_ao, 10}));
-    EXPECT_EQ(order[n - 1], (std::pair<uint8_t, uint32_t>{module_vo, 91}));
+    EXPECT_EQ(order[n - 3], (std::pair<uint8_t, uint32_t>{module_vo, msg_vo_aircraft_hit}));
+    EXPECT_EQ(order[n - 2], (std::pair<uint8_t, uint32_t>{module_ao, msg_ao_impact}));
+    EXPECT_EQ(order[n - 1], (std::pair<uint8_t, uint32_t>{module_vo, msg_vo_trail_off}));
     EXPECT_EQ(i32_at(g_posted[n - 2], 0), 200);
     EXPECT_EQ(i32_at(g_posted[n - 1], 0), 1);
     // Out of play it is no longer stepped.

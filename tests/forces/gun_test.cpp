@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "forces/msl_hit.h"
+#include "sim/forces_messages.h"
+#include "sim/skp_messages.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -20,7 +22,7 @@ struct gun_fixture : weapons_fixture {
     }
     void fire(int32_t type, int32_t shooter, int32_t target, int32_t count = 1) {
         gun_fire_message in{type, shooter, target, count};
-        gun_handle_message(1, &in);
+        gun_handle_message(msg_gun_fire, &in);
     }
     int32_t rounds(int32_t record) const { return gun_table.rounds_in_flight[record]; }
     void frames(int n) {
@@ -54,7 +56,7 @@ TEST_F(gun_fixture, a_round_without_a_target_is_never_tested_and_expires) {
     frames(2);
     EXPECT_EQ(rounds(0), 0);
     EXPECT_TRUE(of(module_ac, msg_ac_hit).empty());
-    auto expired = of(module_skp, 8);
+    auto expired = of(module_skp, msg_skp_gun_count_b);
     ASSERT_EQ(expired.size(), 1u);
     EXPECT_EQ(expired[0].i32(0), 7);
 }
@@ -72,8 +74,8 @@ TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
     EXPECT_EQ(h.weapon_class, weapon_class_gun);
     EXPECT_EQ(h.weapon_slot, 0);
     EXPECT_NEAR(h.kill_probability, 0.5f * 5 * 0.15f, 2e-3f);
-    ASSERT_EQ(of(module_skp, 3).size(), 1u);
-    EXPECT_EQ(of(module_skp, 3)[0].i32(0), 5);
+    ASSERT_EQ(of(module_skp, msg_skp_gun_count_a).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_gun_count_a)[0].i32(0), 5);
     EXPECT_EQ(rounds(0), 0);
     EXPECT_EQ(gun_burst_flag, 0);  // the frames after the hit had no closest approach
 }
@@ -160,7 +162,7 @@ TEST_F(gun_fixture, the_automatic_choice_is_the_target_the_rounds_pass_closest) 
         auto hits = of(module_se, msg_se_hit);
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].as<hit_message>().hit_entity, 30);
-        EXPECT_EQ(of(module_skp, 3).size(), 1u);
+        EXPECT_EQ(of(module_skp, msg_skp_gun_count_a).size(), 1u);
     }
 }
 

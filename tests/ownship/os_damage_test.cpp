@@ -10,8 +10,11 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "sim/ao_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
@@ -77,7 +80,7 @@ struct OwnshipDamage : ::testing::Test {
     std::vector<sent> hit_with(const hit& h) {
         g_sent.clear();
         const std::vector<uint8_t> b = h.bytes();
-        os_handle_message(100, b.data());
+        os_handle_message(msg_os_hit, b.data());
         dispatch_messages(entity_table.mission_time);
         return g_sent;
     }
@@ -136,7 +139,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
         const auto s = hit_with(h);
         const sent* m = nullptr;
         for (const sent& x : s)
-            if (x.module == 9 && x.code == 2) m = &x;
+            if (x.module == module_skp && x.code == msg_skp_shot_result) m = &x;
         if (c.kind < 0) {
             EXPECT_EQ(m, nullptr) << c.what;
             continue;
@@ -239,30 +242,30 @@ TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
     // Taxiing north at 10 ft/s into something: 25 ft back, stopped.
     os_work.vel_north = 10.0f;
     os_work.true_airspeed = 10.0f;
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     EXPECT_DOUBLE_EQ(+os_work.pos_north, 75.0);
     EXPECT_EQ(+os_work.vel_north, 0.0f);
     EXPECT_EQ(+os_work.true_airspeed, 0.0f);
     EXPECT_DOUBLE_EQ(entity_table.entity_position[0].north, 75.0);
     // Standing still and touched: 25 ft back along the nose.
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     EXPECT_DOUBLE_EQ(+os_work.pos_east, 175.0);
     EXPECT_EQ(world_slot0_state(), 1);
     // 31 ft/s on the ground is a crash.
     game_state.option_block[option_ownship_destructible] = 1;
     os_work.true_airspeed = 31.0f;
     g_sent.clear();
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     dispatch_messages(entity_table.mission_time);
     EXPECT_EQ(world_slot0_state(), 2);
     bool crash_sound = false;
-    for (const sent& s : g_sent) crash_sound |= s.module == 1 && s.code == 32;
+    for (const sent& s : g_sent) crash_sound |= s.module == module_ao && s.code == msg_ao_crash;
     EXPECT_TRUE(crash_sound);
 }
 
 TEST_F(OwnshipDamage, AnAircraftEnteringPlayMustBeInterrogatedAgain) {
     os_work.iff_side_known[7] = 2;
-    for (int32_t slot : {7, -1, 171, 1 << 30}) os_handle_message(102, &slot);
+    for (int32_t slot : {7, -1, 171, 1 << 30}) os_handle_message(msg_os_aircraft_in_play, &slot);
     EXPECT_EQ(+os_work.iff_side_known[7], 0);
 }
 
@@ -348,7 +351,7 @@ TEST_F(OwnshipFailures, FailedSystemsTakeEffect) {
     // Once: the receiver's stop is told once, the fault and the leak stay.
     dispatch_messages(entity_table.mission_time);
     int told = 0;
-    for (const sent& s : g_sent) told += s.module == 1 && s.code == 91;
+    for (const sent& s : g_sent) told += s.module == module_ao && s.code == msg_ao_threat_select_off;
     EXPECT_EQ(told, 1);
     g_sent.clear();
     const float leak = os_work.fuel_leak;
@@ -359,7 +362,7 @@ TEST_F(OwnshipFailures, FailedSystemsTakeEffect) {
         engine.push_back(+os_work.engine_state);
     }
     dispatch_messages(entity_table.mission_time);
-    for (const sent& s : g_sent) EXPECT_FALSE(s.module == 1 && s.code == 91);
+    for (const sent& s : g_sent) EXPECT_FALSE(s.module == module_ao && s.code == msg_ao_threat_select_off);
     EXPECT_EQ(+os_work.fuel_leak, leak);
     EXPECT_EQ(std::memcmp(&a, &os_work.fcs_fault_a, sizeof a) | std::memcmp(&b, &os_work.fcs_fault_b, sizeof b) |
                   std::memcmp(&c, &os_work.fcs_fault_c, sizeof c),
