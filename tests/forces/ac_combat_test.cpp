@@ -255,7 +255,7 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     dispatch_messages(entity_table.mission_time);
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0].module, module_msl);
-    EXPECT_EQ(g_sent[0].code, 1u);
+    EXPECT_EQ(g_sent[0].code, uint32_t{msg_msl_launch});
     EXPECT_EQ(word(g_sent[0], 0), r.stations[0].count == 1 ? 1 : 2);
     EXPECT_EQ(word(g_sent[0], 1), 4);
     EXPECT_EQ(word(g_sent[0], 2), 1);

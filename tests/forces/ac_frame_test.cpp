@@ -8,7 +8,9 @@
 #include "forces/bmb.h"
 #include "sim/ao_messages.h"
 #include "sim/forces_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/skp_messages.h"
 #include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
 
@@ -121,16 +123,16 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(aircraft_table.ac_hit[0], 1);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_vo);
-    EXPECT_EQ(g_posted[0].code, 90u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_vo_trail_on});
     EXPECT_EQ(i32_at(g_posted[0], 0), 1);
     g_posted.clear();
     hit(1, 1, 0, 1, 0.5f);
     EXPECT_FLOAT_EQ(aircraft[0].health, 0.25f);
     EXPECT_EQ(entity_table.entity_state[1], 2);
     ASSERT_EQ(g_posted.size(), 3u);
-    EXPECT_EQ(g_posted[1].code, 120u);
+    EXPECT_EQ(g_posted[1].code, uint32_t{msg_vo_aircraft_hit});
     EXPECT_EQ(g_posted[2].module, module_skp);
-    EXPECT_EQ(g_posted[2].code, 6u);
+    EXPECT_EQ(g_posted[2].code, uint32_t{msg_skp_aircraft_destroyed});
     EXPECT_EQ(g_posted[2].payload[0], 2);  // the aircraft's side
 
     // A missile with kill probability 0 changes nothing but reports its result.
@@ -139,7 +141,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(entity_table.entity_state[2], 1);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_skp);
-    EXPECT_EQ(g_posted[0].code, 2u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_skp_shot_result});
     EXPECT_EQ(g_posted[0].payload[0], 0);
     EXPECT_EQ(i32_at(g_posted[0], 4), 150);
     EXPECT_EQ(i32_at(g_posted[0], 8), 3);
@@ -158,7 +160,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(aircraft_table.ac_hit[1], 0);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_skp);
-    EXPECT_EQ(g_posted[0].code, 2u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_skp_shot_result});
     EXPECT_EQ(i32_at(g_posted[0], 8), 17);
     // A bomb's blast that only passes over it reports nothing.
     g_posted.clear();
@@ -173,7 +175,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     dispatch_messages(entity_table.mission_time);
     EXPECT_LT(aircraft[1].health, 1.0f);
     ASSERT_GE(g_posted.size(), 1u);
-    EXPECT_EQ(g_posted[0].code, 90u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_vo_trail_on});
     ac_handle_message(9, &slot);  // an unknown code
 }
 
@@ -483,7 +485,7 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
     for (int s = 1; s <= 4; ++s) active += entity_table.entity_state[s] == 1;
     EXPECT_EQ(active, 2);
     EXPECT_EQ(posts_to(module_os).size(), 2u);
-    EXPECT_EQ(posts_to(module_os)[0].code, 102u);
+    EXPECT_EQ(posts_to(module_os)[0].code, uint32_t{msg_os_aircraft_in_play});
 }
 
 TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {
