@@ -9,12 +9,12 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr double nm = 6076.1;
 
 struct band_odds {

@@ -15,6 +15,7 @@
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -23,11 +24,6 @@ constexpr float next_frame = -2.0f;
 constexpr uint32_t vo_follow_radar_target = 130;
 constexpr uint32_t ao_threat_select_on = 90;
 constexpr uint32_t ao_threat_select_off = 91;
-
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }

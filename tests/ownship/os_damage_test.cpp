@@ -10,6 +10,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
 #include "tests/ownship/os_test_support.h"

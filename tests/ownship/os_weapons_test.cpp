@@ -12,6 +12,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 
