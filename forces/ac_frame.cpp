@@ -12,13 +12,13 @@
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/vo_messages.h"
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr double opponent_range = 486000.0;  // 80 nm
 
 void post_slot(uint8_t module, uint32_t code, int32_t slot) { post_message(module, code, -1.0f, &slot, 4); }

@@ -10,13 +10,13 @@
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_messages.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 #include "sim/vo_messages.h"
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr double nm = 6076.1;
 
 struct band_odds {

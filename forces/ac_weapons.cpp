@@ -12,6 +12,7 @@
 #include "sim/msg.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 
 namespace {
@@ -21,8 +22,6 @@ struct weapon_skill {
 };
 constexpr weapon_skill weapon_skills[3] = {
     {0.9848f, 45.0f, 15.0f, 0.5f}, {0.9397f, 30.0f, 10.0f, 1.0f}, {0.866f, 15.0f, 5.0f, 1.5f}};
-
-constexpr float rad_to_deg = 57.2958f;
 
 int32_t missiles_in_flight() {
     return missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);

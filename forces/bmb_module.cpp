@@ -74,12 +74,7 @@ void release(const bmb_release_message& in) {
     if (type < 1 || type >= bmb_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
     if (entity_table.entity_state[shooter] == 0 || bomb_table.count >= bmb_max) return;
-    int32_t slot = -1;
-    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
-        if (entity_table.entity_kind[s] == kind_free) {
-            slot = s;
-            break;
-        }
+    const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
     while (r < bmb_max && bomb_records.records[r].type != 0) ++r;

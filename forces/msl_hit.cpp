@@ -1,4 +1,4 @@
-// The hit and weapon result messages, shooter levels and vulnerability factors.
+// The hit and weapon result messages, shooter levels, vulnerability factors and a new weapon's slot.
 #include "forces/msl_hit.h"
 
 #include <cmath>
@@ -13,6 +13,12 @@
 #include "sim/os_state.h"
 #include "sim/skp_messages.h"
 #include "vo/vo.h"
+
+int32_t free_weapon_slot() {
+    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
+        if (entity_table.entity_kind[s] == kind_free) return s;
+    return -1;
+}
 
 bool send_hit(const hit_message& hit) {
     if (!slot_valid(hit.hit_entity)) return false;

@@ -112,12 +112,7 @@ void launch(const msl_launch_message& in) {
     if (type < 1 || type >= msl_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
     if (entity_table.entity_state[shooter] == 0 || msl_table.count >= msl_max) return;
-    int32_t slot = -1;
-    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
-        if (entity_table.entity_kind[s] == kind_free) {
-            slot = s;
-            break;
-        }
+    const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
     while (r < msl_max && msl_records.records[r].type != 0) ++r;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio_messages.h"
+#include "sim/sim_math.h"
 #include "sim/vo_messages.h"
 
 namespace {
@@ -15,7 +17,6 @@ namespace {
 // By value: the state's fields are packed and cannot bind to references.
 float maxf(float a, float b) { return a > b ? a : b; }
 float minf(float a, float b) { return a < b ? a : b; }
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // A precomputed line held constant outside its two breakpoints.
 float held(float x, float x0, float x1, const float b[2]) {
@@ -31,8 +32,8 @@ float trap(float old_value, float rate, float previous_rate) {
 
 float tiny_to_zero(float v) { return std::fabs(v) < 1e-7f ? 0.0f : v; }
 
-float deg_sin(float d) { return std::sin(d * os_deg_to_rad); }
-float deg_cos(float d) { return std::cos(d * os_deg_to_rad); }
+float deg_sin(float d) { return std::sin(d * deg_to_rad); }
+float deg_cos(float d) { return std::cos(d * deg_to_rad); }
 
 uint8_t option(int i) { return game_state.option_block[i]; }
 // The three-way option bytes index tables of three; other values take the last.
@@ -146,7 +147,7 @@ static void steer_mode() {
     const double dn = tn - w.pos_north, de = te - w.pos_east;
     float e = 0.0f;
     if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
-        e = static_cast<float>(std::atan2(de, dn) * 57.29577951308232) - w.track_deg;
+        e = static_cast<float>(std::atan2(de, dn) * rad_to_deg_d) - w.track_deg;
         while (e > 180.0f) e -= 360.0f;
         while (e < -180.0f) e += 360.0f;
     }
@@ -163,7 +164,7 @@ static void steer_mode() {
     const float weight = w.gross_weight > 0.0f ? w.gross_weight : a.acp_empty_weight;
     const float nmax = clampf(a.acp_cl_table[2] * w.dyn_pressure_area / weight, 1.0f, a.acp_g_max);
     const float n = std::min({1.0f + a.acp_steer_g * std::fabs(e), nmax, 3.0f});
-    float b = n > 1.0f ? std::acos(1.0f / n) * os_rad_to_deg : 0.0f;
+    float b = n > 1.0f ? std::acos(1.0f / n) * rad_to_deg : 0.0f;
     if (e < 0.0f) b = -b;
     w.cmd_roll = a.acp_hold_roll * (b - w.path_bank);
     w.cmd_yaw = 0.0f;
@@ -385,7 +386,7 @@ void os_fm_lift() {
         cl = a.acp_cl_table[2];
         slope = a.lift_slope[1];
     }
-    slope *= os_rad_to_deg;
+    slope *= rad_to_deg;
     const float coef = cl + w.flap_cl;
     w.lift_coef = coef * w.alpha_cos;
     const float d = slope * w.alpha_cos - coef * w.alpha_sin;
@@ -508,7 +509,7 @@ void os_fm_integrate() {
     w.alpha_cos = deg_cos(w.alpha);
     w.alpha_sin = deg_sin(w.alpha);
     w.alpha_display = w.departed ? 32.0f : w.alpha;
-    w.pitch_rate = w.lift_turn_rate * os_rad_to_deg + w.alpha_rate;
+    w.pitch_rate = w.lift_turn_rate * rad_to_deg + w.alpha_rate;
     w.lift_g = (w.pitch_rate - w.alpha_rate) * v * 0.000542466f;
 
     // Sideslip: second order.
@@ -591,13 +592,13 @@ static axis_angles matrix_angles(const float M[9]) {
     axis_angles a{};
     const float s = clampf(-M[2], -1.0f, 1.0f);
     const float c = std::sqrt(1.0f - s * s);
-    a.pitch = std::asin(s) * os_rad_to_deg;
+    a.pitch = std::asin(s) * rad_to_deg;
     a.pitch_sin = s;
     a.pitch_cos = c;
     a.turned = c != 0.0f;
     if (a.turned) {
-        set_triple(a.bank, a.bank_cos, a.bank_sin, std::atan2(M[5] / c, M[8] / c) * os_rad_to_deg);
-        set_triple(a.heading, a.heading_cos, a.heading_sin, std::atan2(M[1] / c, M[0] / c) * os_rad_to_deg);
+        set_triple(a.bank, a.bank_cos, a.bank_sin, std::atan2(M[5] / c, M[8] / c) * rad_to_deg);
+        set_triple(a.heading, a.heading_cos, a.heading_sin, std::atan2(M[1] / c, M[0] / c) * rad_to_deg);
     }
     return a;
 }
@@ -819,8 +820,8 @@ void os_fm_limits() {
             wheelbase != 0.0f ? (terrain[0] - 0.5f * (terrain[1] + terrain[2])) / wheelbase : 0.0f;
         const float track = 2.0f * g.main_wheel_half_track;
         const float roll_ratio = track != 0.0f ? (terrain[2] - terrain[1]) / track : 0.0f;
-        w.terrain_pitch = std::asin(clampf(pitch_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
-        w.terrain_roll = std::asin(clampf(roll_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
+        w.terrain_pitch = std::asin(clampf(pitch_ratio, -1.0f, 1.0f)) * rad_to_deg;
+        w.terrain_roll = std::asin(clampf(roll_ratio, -1.0f, 1.0f)) * rad_to_deg;
         w.ground_contact_alt =
             w.terrain_under + std::fabs(w.path_bank_sin) * g.main_wheel_half_track + std::fabs(w.path_bank_cos) * d;
         if (w.altitude <= w.ground_contact_alt) {

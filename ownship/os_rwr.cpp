@@ -12,6 +12,7 @@
 #include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 const float rwr_detect_range[12] = {0.0f,     10.0f,     200000.0f, 400000.0f, 1000000.0f, 60000.0f,
                                     25500.0f, 183000.0f, 100000.0f, 60000.0f,  400000.0f,  200000.0f};
@@ -23,8 +24,6 @@ const int32_t rwr_far_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2},
                                          {0, 7, 5, 11, 3, 4, 9, 8, 10, 6, 1, 2}};
 
 namespace {
-
-constexpr float deg_to_rad = 0.017453292f;
 
 constexpr uint8_t power_up_near[12] = {1, 4, 3, 7, 2, 5, 8, 5, 11, 9, 10, 6};
 constexpr uint8_t power_up_far[8] = {3, 4, 7, 2, 8, 11, 9, 6};
@@ -291,8 +290,8 @@ void os_rwr_scan() {
     const float cone_tan = cone_option == 0 ? 0.57735f : (cone_option == 1 ? 1.0f : 1.73205f);
     const float cone_sin = cone_option == 0 ? 0.5f : (cone_option == 1 ? 0.707107f : 0.866025f);
     const uint8_t own_side = entity_table.entity_side[0];
-    const float hn = (w.heading_deg - 15.0f) * deg_to_rad;
-    const float hf = (w.heading_deg - 22.5f) * deg_to_rad;
+    const float hn = (w.heading_deg - 15.0f) * deg_to_rad_f;
+    const float hf = (w.heading_deg - 22.5f) * deg_to_rad_f;
     const float near_sin = std::sin(hn), near_cos = std::cos(hn);
     const float far_sin = std::sin(hf), far_cos = std::cos(hf);
 
@@ -336,15 +335,15 @@ void os_rwr_scan() {
                 if (range <= 0.0f || b / range < 0.5f) continue;
                 if (std::fabs(c / b) > cone_tan || std::fabs(a) / range > cone_sin) continue;
             } else {
-                float bearing = std::atan2(-de, -dn) / deg_to_rad;
+                float bearing = std::atan2(-de, -dn) / deg_to_rad_f;
                 if (bearing < 0.0f) bearing += 360.0f;
-                float antenna = (slot < forces_entity_slots ? se_antenna_azimuth[slot] : 0.0f) / deg_to_rad;
+                float antenna = (slot < forces_entity_slots ? se_antenna_azimuth[slot] : 0.0f) / deg_to_rad_f;
                 antenna = std::fmod(antenna, 360.0f);
                 if (antenna < 0.0f) antenna += 360.0f;
                 float diff = std::fabs(bearing - antenna);
                 if (diff > 180.0f) diff = 360.0f - diff;
                 const float half = slot < forces_entity_slots ? se_beam_half_width[slot] : 0.0f;
-                if (diff * deg_to_rad > half) continue;
+                if (diff * deg_to_rad_f > half) continue;
             }
         }
         const uint8_t ring = range <= rwr_near_boundary[type] ? 0 : 1;

@@ -18,16 +18,12 @@
 #include "sim/modules.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/vo_messages.h"
 
 namespace {
 
 constexpr float next_frame = -2.0f;
-
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }

@@ -25,8 +25,8 @@ void os_slew_step() {
     w.pitch_deg = 0.0f;
     w.roll_deg = 0.0f;
     const float speed = -c.stick_y * 3000.0f * static_cast<float>(os_world_time_compression());
-    w.vel_north = speed * std::cos(heading * os_deg_to_rad);
-    w.vel_east = speed * std::sin(heading * os_deg_to_rad);
+    w.vel_north = speed * std::cos(heading * deg_to_rad);
+    w.vel_east = speed * std::sin(heading * deg_to_rad);
     w.true_airspeed = std::fabs(speed);
     w.pos_north += static_cast<double>(w.vel_north * w.substep_dt);
     w.pos_east += static_cast<double>(w.vel_east * w.substep_dt);
@@ -61,8 +61,7 @@ void os_update() {
         else os_slew_step();
         os_world_set_slot0_position(w.pos_north, w.pos_east, w.pos_down);
         os_world_set_slot0_velocity(w.vel_north, w.vel_east, w.vel_down);
-        os_world_set_slot0_attitude(w.heading_deg * os_deg_to_rad, w.pitch_deg * os_deg_to_rad,
-                                    w.roll_deg * os_deg_to_rad);
+        os_world_set_slot0_attitude(w.heading_deg * deg_to_rad, w.pitch_deg * deg_to_rad, w.roll_deg * deg_to_rad);
     }
     if (game_state.option_block[option_g_effects]) {
         os_g_effects();

@@ -10,6 +10,7 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
@@ -26,6 +27,20 @@ constexpr int32_t jettisoned_store = 6;
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < os_entity_slots; }
+
+// Nothing leaves the aircraft on its wheels, nor through a failed system (none
+// given: only the wheels count); a refusal shows the reason under the message.
+bool may_release(const char* message, int system = -1) {
+    if (!os_work.airborne) {
+        os_refuse(message, os_why_wheels);
+        return false;
+    }
+    if (system >= 0 && failed(system)) {
+        os_refuse(message, os_why_damage);
+        return false;
+    }
+    return true;
+}
 
 void post(uint8_t destination, uint32_t code, const void* payload, int32_t size) {
     os_world_post(destination, code, os_msg_this_frame, payload, size);
@@ -183,14 +198,7 @@ void store_step(uint32_t code) {
 void release() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_wpn, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_WPN)) {
-        os_refuse(os_msg_wpn, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_wpn, SYS_WPN)) return;
     const int32_t station = s.selected_station;
     if (station < 0 || station >= os_station_count) return;
     const uint8_t kind = s.stations[station].station_kind;
@@ -289,16 +297,8 @@ void release() {
 // --------------------------------------------------------------- countermeasures
 
 void dispense(bool flare) {
-    os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_exp, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_EXP)) {
-        os_refuse(os_msg_exp, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_exp, SYS_EXP)) return;
     const int32_t left = flare ? s.flare_count : s.chaff_count;
     if (left <= 0) {
         os_refuse(os_msg_exp, flare ? os_why_no_flares : os_why_no_chaff);
@@ -346,14 +346,7 @@ void put_gun_away() {
 void gun_trigger() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_gun, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_GUN)) {
-        os_refuse(os_msg_gun, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_gun, SYS_GUN)) return;
     if (os_public.hud.weapon_label != M61A1 && os_public.radar.radar_mode != 5) return;
     if (s.gun_rounds > 0) {
         // One whole count of rounds per frame, both sent and taken off. Frame
@@ -436,10 +429,7 @@ uint8_t drop_station(int32_t station) {
 void jettison() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_wpn, os_why_wheels);
-        return;
-    }
+    if (!may_release(os_msg_wpn)) return;
     bool dropped = false;
     uint8_t last_kind = NONE;
     const int32_t j = s.jettison_station;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ownship/os_tables.h"
 #include "platform/keyboard.h"
 #include "shell/entry.h"
 #include "sim/os_messages.h"

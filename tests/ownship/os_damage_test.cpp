@@ -10,6 +10,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "ownship/os_tables.h"
 #include "sim/ao_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"

@@ -7,6 +7,7 @@
 
 #include "forces/forces.h"
 #include "ownship/os_fm.h"
+#include "ownship/os_tables.h"
 #include "ownship/ownship.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ownship/os_command.h"
+#include "ownship/os_tables.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"

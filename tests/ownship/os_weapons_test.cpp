@@ -12,6 +12,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
 #include "sim/forces_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
