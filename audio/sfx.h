@@ -53,7 +53,7 @@ int32_t sfx_find_song(const char* name);
 // Enumeration with a cursor: the slot and its name, or -8 / -9 at the end.
 int32_t sfx_first_sample_name(const char** name);
 int32_t sfx_next_sample_name(const char** name);
-int32_t sfx_first_song_name(const char** name);
+int32_t sfx_first_song_name(const char** name);  // nothing calls it
 int32_t sfx_next_song_name(const char** name);
 // The stored chunk of a song slot (null when none).
 const uint8_t* sfx_song_chunk(int32_t slot);

@@ -107,7 +107,7 @@ void start_flight() {
     flight_loop_enter();
 
     bool result = true;
-    while (entity_table.mission_time < all_up_seconds && flight_state == 2) flight_loop_pass(result);
+    while (entity_table.mission_time < all_up_seconds && flight_state == loop_flying) flight_loop_pass(result);
     // Kept as a saved mission (beside the data root's own saves, removed at
     // exit), so that every case flies on from the same moment.
     std::memset(game_state.save_file, 0, sizeof game_state.save_file);
@@ -124,7 +124,7 @@ void back_to_warm_flight() {
     // afresh for every flight).
     std::memset(&entity_table, 0, sizeof entity_table);
     te_restore_mission();
-    flight_state = 2;
+    flight_state = loop_flying;
     frame_ticks = 1;
 }
 
@@ -149,7 +149,7 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
         state.counters["max_us"] = us.back();
     }
     state.counters["mission_s"] = entity_table.mission_time - mission_start;
-    state.counters["flying"] = flight_state == 2 ? 1 : 0;
+    state.counters["flying"] = flight_state == loop_flying ? 1 : 0;
     int32_t active = 0;
     for (int32_t slot = 1; slot < entity_slot_count; ++slot) active += entity_table.entity_state[slot] == 1 ? 1 : 0;
     state.counters["entities"] = active;  // besides the ownship, at the end

@@ -9,6 +9,7 @@
 
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"

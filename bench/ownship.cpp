@@ -24,9 +24,9 @@ void set_up() {
     program_install_modules();
     dos_set_data_root(GAME_DATA_ROOT);
     std::strcpy(game_state.mission_file, "hd:theater\\qor\\demo1.msn");
-    game_state.option_block[2] = 1;
-    game_state.option_block[7] = 1;
-    game_state.option_block[8] = 2;
+    game_state.option_block[option_fuel_burned] = 1;
+    game_state.option_block[option_g_effects] = 1;
+    game_state.option_block[option_flight_model] = 2;
     te_load_mission();
     terrain_load_grid("hd:theater\\qor\\qor.grd");
     te_precompute_sites();

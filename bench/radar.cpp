@@ -9,6 +9,7 @@
 #include "forces/forces.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_rwr.h"
+#include "ownship/os_tables.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"

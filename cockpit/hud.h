@@ -48,6 +48,7 @@ extern picture_rec hud_pictures[hud_picture_count];
 extern const char* const hud_mode_names[21];
 
 void hud_setup();
+// Part of the cockpit's release, which nothing calls: the program exits after a flight.
 void hud_release();
 void hud_init_colour();
 void hud_set_colour();

@@ -33,7 +33,6 @@ char* mfd_jtids_text = nullptr;
 int32_t mfd_redraw_request = 0;
 
 namespace {
-constexpr int32_t flying_state = 2;
 constexpr int32_t face_size = 140;
 
 picture_rec g_font_pictures[3]{};
@@ -243,7 +242,7 @@ int draw_mfd(int32_t x, int32_t y, int32_t page, const picture_font* small, cons
     const clip_rectangle saved = clip_rect;
     clip_rect = clip_rectangle{x, x + 2 * s - 1, y, y + 2 * s - 1};
     if (cockpit_full_redraw) g_redraw = 1;
-    const bool flying = flight_state == flying_state;
+    const bool flying = flight_state == loop_flying;
     switch (page) {
         case page_off:
             clear_mfd_screens(which, mfd_face_colour);

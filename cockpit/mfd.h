@@ -51,7 +51,8 @@ char* mfd_debug_line(int n);
 void draw_frame_rate(int32_t x, int32_t y, const picture_font* font);
 void mfd_text_box(int32_t count, int32_t x, int32_t y, const picture_font* font, float u, float v, box_rec* box);
 void mfd_paste_video(int32_t x, int32_t y);
-void mfd_release();
+void mfd_release();  // only the tests call it: the program exits after a flight
+// Nothing calls it: the program exits after a flight.
 void mfd_release_workspaces();
 // Lays a text out in lines of at most 20 characters; returns the line count.
 int mfd_wrap_message(const char* text, char (*lines)[21], int max_lines);
@@ -74,6 +75,5 @@ void mfd_pages_link();
 // the second display draws from the ownship's public block instead).
 const unit_text_item* mfd_stores_list();
 const unit_text_item* mfd_steer_list();
-const text_item* mfd_video_list();
 // Forgets everything (tests).
 void mfd_reset();

@@ -129,7 +129,6 @@ void mfd_pages_link() {
 
 const unit_text_item* mfd_stores_list() { return &g_stores_title; }
 const unit_text_item* mfd_steer_list() { return &g_nav_title; }
-const text_item* mfd_video_list() { return &g_video[0]; }
 
 void mfd_stores_box(int32_t item, int32_t x, int32_t y, const picture_font* font) {
     if (item < 0 || item >= 13 || g_stores[item].text == nullptr) return;

@@ -5,12 +5,11 @@
 
 #include "forces/ac.h"
 #include "sim/bkp.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 
 namespace {
-
-constexpr float rad_to_deg = 57.2958f;
 
 struct acm_level {
     float lead_cos, lead_sin;

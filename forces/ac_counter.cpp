@@ -5,10 +5,12 @@
 
 #include "forces/ac.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ void ac_countermeasures() {
             r.next_chaff_time = now + 4.0f;
         } else if (now > r.next_chaff_time) {
             if (draw(skill.chaff_p)) {
-                post_message(module_vo, 54, -1.0f, &current_slot, 4);
+                post_message(module_vo, msg_vo_chaff, -1.0f, &current_slot, 4);
                 aircraft_table.ac_chaff_time[current_aircraft] = now;
                 r.chaff_count -= 1;
             }
@@ -123,7 +125,7 @@ void ac_countermeasures() {
             r.next_flare_time = now + 2.0f;
         } else if (now > r.next_flare_time) {
             if (draw(skill.flare_p)) {
-                post_message(module_msl, 2, -1.0f, &current_slot, 4);
+                post_message(module_msl, msg_msl_decoy, -1.0f, &current_slot, 4);
                 r.flare_count -= 1;
             }
             r.next_flare_time = now + 2.0f;

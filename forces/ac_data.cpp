@@ -11,6 +11,7 @@
 #include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/sim_math.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/world_files.h"
@@ -28,7 +29,6 @@ float frame_dt = 0.0f, half_frame_dt = 0.0f, substep_dt = 0.0f, half_substep_dt 
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr float approach_distance = 60761.0f;
 constexpr float final_distance = 38112.3f;
 

@@ -8,14 +8,12 @@
 
 #include "forces/ac.h"
 #include "sim/bkp.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 
 namespace {
 
 constexpr float g = 32.174f;
-constexpr float rad_to_deg = 57.2958f;
-constexpr float deg_to_rad = 0.0174533f;
-constexpr float half_deg_to_rad = 0.00872665f;
 constexpr float rate_to_load = 0.000542466f;  // deg/s x ft/s -> g
 // The thrust lapse's divisor is kept this far from zero: its singular Mach
 // (1 / thrust_mach_factor, near 2.9) lies above every speed limit, but a
@@ -47,8 +45,6 @@ float alpha_of_cl(const aircraft_type_params& p, float cl) {
 }
 
 float zero_small(float v) { return std::fabs(v) < 1e-7f ? 0.0f : v; }
-
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 

@@ -8,14 +8,17 @@
 #include "forces/msl_hit.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr double opponent_range = 486000.0;  // 80 nm
 
 void post_slot(uint8_t module, uint32_t code, int32_t slot) { post_message(module, code, -1.0f, &slot, 4); }
@@ -83,7 +86,7 @@ void weapon_hit(const hit_message& m) {
     // it is still reported below.
     if (m.kill_probability > 0.0f && state_before != 0) {
         aircraft_table.ac_hit[index] = 1;
-        post_slot(module_vo, 90, m.hit_entity);
+        post_slot(module_vo, msg_vo_trail_on, m.hit_entity);
         bool destroyed;
         if (m.weapon_class == weapon_class_gun) {
             r->health *= 1.0f - m.kill_probability;
@@ -94,10 +97,10 @@ void weapon_hit(const hit_message& m) {
         }
         if (destroyed) {
             entity_table.entity_state[m.hit_entity] = 2;
-            post_slot(module_vo, 120, m.hit_entity);
+            post_slot(module_vo, msg_vo_aircraft_hit, m.hit_entity);
             if (m.shooter == 0 && state_before == 1) {
                 const uint8_t side = entity_table.entity_side[m.hit_entity];
-                post_message(module_skp, 6, -1.0f, &side, 1);
+                post_message(module_skp, msg_skp_aircraft_destroyed, -1.0f, &side, 1);
             }
         }
     }
@@ -114,12 +117,12 @@ void collision(int32_t slot) {
     if (r == nullptr) return;
     if (r->airborne) {
         aircraft_table.ac_hit[index] = 1;
-        post_slot(module_vo, 90, slot);
+        post_slot(module_vo, msg_vo_trail_on, slot);
         r->health *= sim_random(&entity_table.random_seed);
     }
     if (r->health < r->kill_threshold) {
         entity_table.entity_state[slot] = 2;
-        post_slot(module_vo, 120, slot);
+        post_slot(module_vo, msg_vo_aircraft_hit, slot);
     }
 }
 
@@ -194,7 +197,7 @@ void wingmen_rejoin() {
 
 int32_t ac_skill_level() {
     if (!ac_hostile(entity_table.entity_side[current_slot], entity_table.entity_side[0])) return 1;
-    const uint8_t level = game_state.option_block[13];
+    const uint8_t level = game_state.option_block[option_computer_pilots];
     return level <= 2 ? level : 1;
 }
 
@@ -237,20 +240,20 @@ void ac_update() {
 
 void ac_handle_message(uint32_t code, const void* payload) {
     switch (code) {
-        case 1: {
+        case msg_ac_hit: {
             hit_message m;
             std::memcpy(&m, payload, sizeof m);
             weapon_hit(m);
             break;
         }
-        case 2: {
+        case msg_ac_collision: {
             int32_t slot;
             std::memcpy(&slot, payload, 4);
             collision(slot);
             break;
         }
-        case 3: wingmen_attack(); break;
-        case 4: wingmen_rejoin(); break;
+        case msg_ac_wingmen_attack: wingmen_attack(); break;
+        case msg_ac_wingmen_rejoin: wingmen_rejoin(); break;
         default: return;
     }
     ac_publish();

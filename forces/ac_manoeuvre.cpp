@@ -5,14 +5,10 @@
 
 #include "forces/ac.h"
 #include "sim/bkp.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 
 namespace {
-
-constexpr float rad_to_deg = 57.2958f;
-constexpr float deg_to_rad = 0.0174533f;
-
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The leader, escorted or attacked entity of a waypoint, or -1 when the field
 // names no entity of the tables.

@@ -9,12 +9,14 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
-constexpr float deg_to_rad = 0.0174533f;
 constexpr double nm = 6076.1;
 
 struct band_odds {
@@ -213,6 +215,6 @@ void ac_spawn(int32_t slot) {
         if (aircraft[i].no_engage_target == slot) aircraft[i].no_engage_target = -1;
         if (aircraft[i].previous_target == slot) aircraft[i].previous_target = -1;
     }
-    post_message(module_os, 102, -1.0f, &slot, 4);
-    post_message(module_vo, 91, -1.0f, &slot, 4);
+    post_message(module_os, msg_os_aircraft_in_play, -1.0f, &slot, 4);
+    post_message(module_vo, msg_vo_trail_off, -1.0f, &slot, 4);
 }

@@ -6,9 +6,11 @@
 
 #include "forces/ac.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ void next_waypoint(aircraft_rec& r) {
 void rearm(aircraft_rec& r) {
     aircraft_table.ac_hit[current_aircraft] = 0;
     r.health = 1.0f;
-    post_slot(module_vo, 91, current_slot);
+    post_slot(module_vo, msg_vo_trail_off, current_slot);
     ac_load_initial_stores(r);
     r.route_complete = 0;
 }
@@ -90,9 +92,9 @@ void tactical_step(aircraft_rec& r) {
             case 2:
                 if (r.sub_mode == 7) {
                     entity_table.entity_state[current_slot] = 0;
-                    post_slot(module_vo, 120, current_slot);
-                    post_slot(module_ao, 10, 200);
-                    post_slot(module_vo, 91, current_slot);
+                    post_slot(module_vo, msg_vo_aircraft_hit, current_slot);
+                    post_slot(module_ao, msg_ao_impact, 200);
+                    post_slot(module_vo, msg_vo_trail_off, current_slot);
                 } else {
                     if (r.sub_mode == 6 && r.target_track >= 0 && r.target_track < ac_track_max)
                         r.tracks[r.target_track].engaged = 0;

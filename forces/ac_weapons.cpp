@@ -7,10 +7,12 @@
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 
 namespace {
@@ -20,8 +22,6 @@ struct weapon_skill {
 };
 constexpr weapon_skill weapon_skills[3] = {
     {0.9848f, 45.0f, 15.0f, 0.5f}, {0.9397f, 30.0f, 10.0f, 1.0f}, {0.866f, 15.0f, 5.0f, 1.5f}};
-
-constexpr float rad_to_deg = 57.2958f;
 
 int32_t missiles_in_flight() {
     return missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);
@@ -297,7 +297,7 @@ void ac_weapons() {
             uint8_t msg[20] = {};
             const int32_t fields[4] = {r.selected_store, 4, current_slot, r.target};
             std::memcpy(msg, fields, sizeof fields);
-            post_message(module_msl, 1, -1.0f, msg, sizeof msg);
+            post_message(module_msl, msg_msl_launch, -1.0f, msg, sizeof msg);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;
@@ -313,7 +313,7 @@ void ac_weapons() {
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
             const int32_t msg[4] = {r.selected_store - 12, current_slot, r.target, rounds};
-            post_message(module_gun, 1, -1.0f, msg, sizeof msg);
+            post_message(module_gun, msg_gun_fire, -1.0f, msg, sizeof msg);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
             r.gun_firing = 1;
@@ -324,7 +324,7 @@ void ac_weapons() {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
             const int32_t msg[5] = {r.selected_store - 7, 4, current_slot, r.target, 0};
-            post_message(module_bmb, 1, -1.0f, msg, sizeof msg);
+            post_message(module_bmb, msg_bmb_release, -1.0f, msg, sizeof msg);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;

@@ -8,11 +8,16 @@
 #include "forces/forces.h"
 #include "forces/msl_hit.h"
 #include "forces/os_weapon.h"
+#include "shell/gamestate.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "sim/vo_messages.h"
 
 bomb_type_rec bomb_types[bmb_type_count];
 bomb_table_block bomb_table;
@@ -69,12 +74,7 @@ void release(const bmb_release_message& in) {
     if (type < 1 || type >= bmb_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
     if (entity_table.entity_state[shooter] == 0 || bomb_table.count >= bmb_max) return;
-    int32_t slot = -1;
-    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
-        if (entity_table.entity_kind[s] == kind_free) {
-            slot = s;
-            break;
-        }
+    const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
     while (r < bmb_max && bomb_records.records[r].type != 0) ++r;
@@ -94,8 +94,8 @@ void release(const bmb_release_message& in) {
     b.target = in.target;
     entity_table.entity_model[slot] = type <= 5 ? 207 + type - 1 : in.store_model;
     const int32_t shown[3] = {slot, shooter, in.station};
-    post_message(module_vo, 50, msg_this_frame, shown, sizeof shown);
-    if (shooter == 0) post_message(module_ao, 52, msg_this_frame, nullptr, 0);
+    post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
+    if (shooter == 0) post_message(module_ao, msg_ao_bomb_release, msg_this_frame, nullptr, 0);
 
     entity_position_rec pos = entity_table.entity_position[shooter];
     if (shooter == 0) {
@@ -177,7 +177,7 @@ void release(const bmb_release_message& in) {
     }
     if (type <= 5) {
         const int32_t opened[3] = {shooter, b.target, slot};
-        post_message(module_skp, 1, msg_this_frame, opened, sizeof opened);
+        post_message(module_skp, msg_skp_shot_opened, msg_this_frame, opened, sizeof opened);
     }
 }
 
@@ -189,7 +189,7 @@ bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
     const float d = distance_to(b.slot, entity);
     if (!(d < radius)) return false;
     const bomb_type_rec& t = bomb_types[b.type];
-    float p = t.damage[shooter_level(b.shooter, 10, 15)] * (1.0f - d / radius);
+    float p = t.damage[shooter_level(b.shooter, option_own_weapons, option_enemy_weapons)] * (1.0f - d / radius);
     p *= vulnerability_to_model(entity, entity_table.entity_model[b.slot]);
     p = std::min(p, 1.0f);
     if (b.type > 5) return false;
@@ -213,8 +213,8 @@ void impact(bomb_rec& b) {
     const int32_t ended[2] = {slot, b.target};
     if (b.time < t.arming_time) {
         if (b.type <= 5) post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
-        post_message(module_bmb, 2, msg_this_frame, &slot, sizeof slot);
-        post_message(module_vo, 56, msg_this_frame, ended, sizeof ended);
+        post_message(module_bmb, msg_bmb_end, msg_this_frame, &slot, sizeof slot);
+        post_message(module_vo, msg_vo_bomb_remove, msg_this_frame, ended, sizeof ended);
         return;
     }
     entity_position_rec pos = entity_table.entity_position[slot];
@@ -236,8 +236,8 @@ void impact(bomb_rec& b) {
             post_weapon_result(weapon_class_bomb, slot, 9, 0.0f, b.time,
                                std::min(no_target_distance, distance_to(slot, b.target)));
     }
-    post_message(module_vo, 51, msg_this_frame, ended, sizeof ended);
-    post_message(module_bmb, 2, msg_this_frame, &slot, sizeof slot);
+    post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);
+    post_message(module_bmb, msg_bmb_end, msg_this_frame, &slot, sizeof slot);
 }
 
 }  // namespace
@@ -319,11 +319,11 @@ void bmb_update() {
 }
 
 void bmb_handle_message(uint32_t code, const void* payload) {
-    if (code == 1) {
+    if (code == msg_bmb_release) {
         bmb_release_message in;
         std::memcpy(&in, payload, sizeof in);
         release(in);
-    } else if (code == 2) {
+    } else if (code == msg_bmb_end) {
         int32_t slot;
         std::memcpy(&slot, payload, sizeof slot);
         end_bomb(slot);

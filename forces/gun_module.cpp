@@ -8,8 +8,12 @@
 #include "forces/gun.h"
 #include "forces/msl_hit.h"
 #include "forces/os_weapon.h"
+#include "shell/gamestate.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
 
 gun_type_rec gun_types[gun_type_count];
@@ -228,7 +232,7 @@ void fire(const gun_fire_message& in) {
 void post_remove(int32_t record, int32_t ring) {
     g_ended[record][ring] = 1;
     const int32_t which[2] = {record, ring};
-    post_message(module_gun, 2, msg_this_frame, which, sizeof which);
+    post_message(module_gun, msg_gun_round_ended, msg_this_frame, which, sizeof which);
 }
 
 }  // namespace
@@ -263,7 +267,7 @@ void gun_update_rounds(int32_t record, float dt) {
         gun_table.positions[record][i] = p;
         if (r.age > t.round_life) {
             post_remove(record, i);
-            if (own) post_message(module_skp, 8, msg_this_frame, &r.count, sizeof r.count);
+            if (own) post_message(module_skp, msg_skp_gun_count_b, msg_this_frame, &r.count, sizeof r.count);
             test = next_unpassed(k);
             continue;
         }
@@ -294,12 +298,13 @@ void gun_update_rounds(int32_t record, float dt) {
         }
         const int vuln = g.type == 3 ? vuln_heavy_gun : vuln_light_gun;
         float damage = (1.0f - d / t.hit_radius) * static_cast<float>(r.count) *
-                       t.damage[shooter_level(g.shooter, 10, 15)] * vulnerability_factor(g.target, vuln);
+                       t.damage[shooter_level(g.shooter, option_own_weapons, option_enemy_weapons)] *
+                       vulnerability_factor(g.target, vuln);
         damage = std::min(damage, 1.0f);
         r.passed = 1;
         post_remove(record, i);
         test = next_unpassed(k);
-        if (own) post_message(module_skp, 3, msg_this_frame, &r.count, sizeof r.count);
+        if (own) post_message(module_skp, msg_skp_gun_count_a, msg_this_frame, &r.count, sizeof r.count);
         hit_message hit{};
         hit.hit_entity = g.target;
         hit.aimed_target = g.target;
@@ -310,7 +315,7 @@ void gun_update_rounds(int32_t record, float dt) {
         if (kind == kind_aircraft || kind == kind_ownship) hit.weapon_slot = record;
         if (send_hit(hit) && kind == kind_ownship) {
             const int32_t hit_slot = g.target;
-            post_message(module_ao, 56, msg_this_frame, &hit_slot, sizeof hit_slot);
+            post_message(module_ao, msg_ao_gun_hit, msg_this_frame, &hit_slot, sizeof hit_slot);
         }
     }
     if (!near) {
@@ -354,11 +359,11 @@ void gun_update() {
 }
 
 void gun_handle_message(uint32_t code, const void* payload) {
-    if (code == 1) {
+    if (code == msg_gun_fire) {
         gun_fire_message in;
         std::memcpy(&in, payload, sizeof in);
         fire(in);
-    } else if (code == 2) {
+    } else if (code == msg_gun_round_ended) {
         int32_t which[2];
         std::memcpy(which, payload, sizeof which);
         remove_round(which[0], which[1]);

@@ -104,7 +104,7 @@ float acquisition_range(int32_t target) {
             }
         }
     }
-    const uint8_t level = game_state.option_block[10];
+    const uint8_t level = game_state.option_block[option_own_weapons];
     if (level == 0) range *= 1.6667f;
     else if (level == 1) range *= 1.3333f;
     return range;
@@ -258,7 +258,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         if (m.state == msl_guided) m.state = msl_fuzed;
         m.end_reason = m.state;
         m.state = msl_fuzed;
-        const int32_t level = shooter_level(m.shooter, 10, 15);
+        const int32_t level = shooter_level(m.shooter, option_own_weapons, option_enemy_weapons);
         float pk = t.kill_probability[level];
         if (m.type >= 1 && m.type <= 7) pk *= vulnerability_to_model(m.target, 200 + m.type - 1);
         else if (m.type >= 8 && m.type <= 10) pk *= vulnerability_to_model(m.target, 300 + m.type - 8);

@@ -1,4 +1,4 @@
-// The hit and weapon result messages, shooter levels and vulnerability factors.
+// The hit and weapon result messages, shooter levels, vulnerability factors and a new weapon's slot.
 #include "forces/msl_hit.h"
 
 #include <cmath>
@@ -6,22 +6,31 @@
 
 #include "forces/forces.h"
 #include "shell/gamestate.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/skp_messages.h"
 #include "vo/vo.h"
+
+int32_t free_weapon_slot() {
+    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
+        if (entity_table.entity_kind[s] == kind_free) return s;
+    return -1;
+}
 
 bool send_hit(const hit_message& hit) {
     if (!slot_valid(hit.hit_entity)) return false;
     switch (entity_table.entity_kind[hit.hit_entity]) {
-        case kind_aircraft: post_message(module_ac, hit_code_forces, msg_this_frame, &hit, sizeof hit); return true;
-        case kind_ownship: post_message(module_os, hit_code_ownship, msg_this_frame, &hit, sizeof hit); return true;
+        case kind_aircraft: post_message(module_ac, msg_ac_hit, msg_this_frame, &hit, sizeof hit); return true;
+        case kind_ownship: post_message(module_os, msg_os_hit, msg_this_frame, &hit, sizeof hit); return true;
         case 3:
         case kind_moving_unit:
         case kind_static:
         case 8:
         case 9:
-        case 10: post_message(module_se, hit_code_forces, msg_this_frame, &hit, sizeof hit); return true;
+        case 10: post_message(module_se, msg_se_hit, msg_this_frame, &hit, sizeof hit); return true;
         default: return false;
     }
 }
@@ -35,7 +44,7 @@ void post_weapon_result(uint8_t weapon_class, int32_t weapon_slot, int32_t end_r
     r.kill_probability = kill_probability;
     r.flight_time = flight_time;
     r.distance = distance;
-    post_message(module_skp, 2, msg_this_frame, &r, sizeof r);
+    post_message(module_skp, msg_skp_shot_result, msg_this_frame, &r, sizeof r);
 }
 
 namespace {

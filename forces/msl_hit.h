@@ -10,10 +10,6 @@
 // Weapon classes of the hit message.
 enum : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
 
-// Message codes that carry a hit to the module of the hit entity.
-constexpr uint32_t hit_code_forces = 1;
-constexpr uint32_t hit_code_ownship = 100;
-
 #pragma pack(push, 1)
 struct hit_message {
     int32_t hit_entity;
@@ -46,6 +42,9 @@ static_assert(sizeof(weapon_result_message) == 24);
 constexpr float no_target_distance = 1000000.0f;
 
 inline bool slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+// The highest free entity slot for a new missile or bomb (slot 0, the ownship's,
+// never), -1 when every slot is taken.
+int32_t free_weapon_slot();
 
 // Sends a hit to the module that owns the hit entity's kind: computer aircraft,
 // surface entities or the ownship; other kinds (and slots outside the table) get

@@ -9,10 +9,14 @@
 #include "forces/msl_hit.h"
 #include "forces/os_weapon.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 
 missile_table_block msl_table;
 missile_records_block msl_records;
@@ -108,12 +112,7 @@ void launch(const msl_launch_message& in) {
     if (type < 1 || type >= msl_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
     if (entity_table.entity_state[shooter] == 0 || msl_table.count >= msl_max) return;
-    int32_t slot = -1;
-    for (int32_t s = entity_slot_count - 1; s >= 1; --s)
-        if (entity_table.entity_kind[s] == kind_free) {
-            slot = s;
-            break;
-        }
+    const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
     while (r < msl_max && msl_records.records[r].type != 0) ++r;
@@ -145,10 +144,11 @@ void launch(const msl_launch_message& in) {
         m.autonomous = os_weapon_launch_active();
     }
     const int32_t opened[3] = {shooter, in.target, slot};
-    post_message(module_skp, 1, msg_this_frame, opened, sizeof opened);
+    post_message(module_skp, msg_skp_shot_opened, msg_this_frame, opened, sizeof opened);
     const int32_t shown[3] = {slot, shooter, station};
-    post_message(module_vo, 50, msg_this_frame, shown, sizeof shown);
-    if (shooter == 0) post_message(module_ao, type == 7 ? 52 : 50, msg_this_frame, nullptr, 0);
+    post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
+    if (shooter == 0)
+        post_message(module_ao, type == 7 ? msg_ao_bomb_release : msg_ao_missile_launch, msg_this_frame, nullptr, 0);
     if (m.target == -1) m.target = 0;
     switch (in.launch_mode) {
         case 0: break;
@@ -226,11 +226,12 @@ void launch(const msl_launch_message& in) {
 }
 
 void decoy(int32_t dispenser) {
-    post_message(module_vo, 53, msg_this_frame, &dispenser, sizeof dispenser);
+    post_message(module_vo, msg_vo_flares, msg_this_frame, &dispenser, sizeof dispenser);
     if (!slot_valid(dispenser)) return;
     int32_t index;
-    if (dispenser == 0) index = game_state.option_block[11];
-    else if (opposite_side(dispenser)) index = 2 - std::min<int32_t>(2, game_state.option_block[16]);
+    if (dispenser == 0) index = game_state.option_block[option_own_countermeasures];
+    else if (opposite_side(dispenser))
+        index = 2 - std::min<int32_t>(2, game_state.option_block[option_enemy_countermeasures]);
     else index = 1;
     if (index < 0 || index > 2) index = 2;
     const entity_position_rec where = entity_table.entity_position[dispenser];
@@ -275,7 +276,7 @@ bool reported_end_state(uint8_t s) {
 
 void finish(int32_t slot, missile_rec& m) {
     m.done = 1;
-    post_message(module_msl, 3, msg_next_frame, &slot, sizeof slot);
+    post_message(module_msl, msg_msl_end, msg_next_frame, &slot, sizeof slot);
 }
 
 int32_t read_i32(const void* payload, int offset) {
@@ -332,7 +333,7 @@ void msl_update() {
         const uint8_t cls = weapon_class_of(slot);
         if (m.state == msl_fuzed) {
             const int32_t ended[2] = {slot, m.target};
-            post_message(module_vo, 51, msg_this_frame, ended, sizeof ended);
+            post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);
             hit_message hit{};
             hit.hit_entity = hit.aimed_target = m.target;
             hit.shooter = m.shooter;
@@ -354,7 +355,7 @@ void msl_update() {
         if (m.state == msl_timed_out || m.state == msl_before_arming || m.state == msl_ground) {
             finish(slot, m);
             const int32_t ended[2] = {slot, -1};
-            post_message(module_vo, 51, msg_this_frame, ended, sizeof ended);
+            post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);
         }
     }
     publish();
@@ -362,15 +363,15 @@ void msl_update() {
 
 void msl_handle_message(uint32_t code, const void* payload) {
     switch (code) {
-        case 1: {
+        case msg_msl_launch: {
             msl_launch_message in;
             std::memcpy(&in, payload, sizeof in);
             launch(in);
             break;
         }
-        case 2: decoy(read_i32(payload, 0)); break;
-        case 3: end_missile(read_i32(payload, 0)); break;
-        case 4: site_lost_track(read_i32(payload, 0)); break;
+        case msg_msl_decoy: decoy(read_i32(payload, 0)); break;
+        case msg_msl_end: end_missile(read_i32(payload, 0)); break;
+        case msg_msl_site_lost: site_lost_track(read_i32(payload, 0)); break;
         default: break;
     }
 }

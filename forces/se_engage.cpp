@@ -9,6 +9,7 @@
 #include "forces/os_weapon.h"
 #include "forces/se.h"
 #include "shell/gamestate.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"
@@ -73,7 +74,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
     const site_rec* site = se_site_of(site_slot);
     if (site == nullptr || !slot_valid(target)) return 0;
     const se_detection_row& row =
-        se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][level(14)];
+        se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][level(option_sites)];
 
     const entity_position_rec sp = entity_table.entity_position[site_slot], tp = entity_table.entity_position[target];
     const double pn = tp.north - sp.north, pe = tp.east - sp.east, pd = double(tp.down) - sp.down;
@@ -98,7 +99,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
     if (target == 0) {
         size = 0.8f;
         // The delays are read at the level of the ownship's countermeasures.
-        const int32_t lvl = level(11);
+        const int32_t lvl = level(option_own_countermeasures);
         const se_detection_row& at = se_detection_table[site->site_type][lvl];
         const float chaff = os_weapon_chaff_time();
         if (os_weapon_ecm_active()) {
@@ -116,7 +117,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
             case 3: size = 1.4f; break;
             default: size = 0.8f; break;
         }
-        const int32_t lvl = level(16);
+        const int32_t lvl = level(option_enemy_countermeasures);
         const se_detection_row& at = se_detection_table[site->site_type][lvl];
         if (ac_ecm_on[i]) {
             jamming = 1;
@@ -145,8 +146,8 @@ struct engagement {
     float mt;
     float dt;
 
-    const se_detection_row& det() const { return se_detection_table[s.site_type][level(14)]; }
-    const se_weapon_row& wpn() const { return se_weapon_table[s.weapon_class][level(14)]; }
+    const se_detection_row& det() const { return se_detection_table[s.site_type][level(option_sites)]; }
+    const se_weapon_row& wpn() const { return se_weapon_table[s.weapon_class][level(option_sites)]; }
 
     bool target_in_play(int32_t t) const { return slot_valid(t) && entity_table.entity_state[t] == 1; }
     bool detect(int32_t t, float& delay, int32_t& jam) const {
@@ -203,7 +204,7 @@ struct engagement {
     }
 
     void lost_track_message() {
-        if (status == threat_guide) post_message(module_msl, 4, msg_this_frame, &slot, sizeof slot);
+        if (status == threat_guide) post_message(module_msl, msg_msl_site_lost, msg_this_frame, &slot, sizeof slot);
     }
 
     void fire_salvo() {
@@ -215,10 +216,10 @@ struct engagement {
             const float at = mt + static_cast<float>(k) * w.shot_interval;
             if (s.weapon_class == 4) {
                 const int32_t burst[4] = {3, slot, target, w.salvo_size};
-                post_message(module_gun, 1, at, burst, sizeof burst);
+                post_message(module_gun, msg_gun_fire, at, burst, sizeof burst);
             } else {
                 msl_launch_message launch{7 + s.weapon_class, -1, slot, target, 0, {}};
-                post_message(module_msl, 1, at, &launch, sizeof launch);
+                post_message(module_msl, msg_msl_launch, at, &launch, sizeof launch);
             }
             --s.rounds;
             last = at;

@@ -10,11 +10,14 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "sim/vo_messages.h"
 #include "sim/world_files.h"
 
 float se_sector_centre[entity_slot_count];
@@ -173,10 +176,10 @@ bool owned_slot(int32_t slot) {
 void destroy(int32_t slot, bool credit_ownship) {
     entity_table.entity_state[slot] = 0;
     se_threat_status[slot] = threat_silent;
-    post_message(module_vo, 122, msg_this_frame, &slot, sizeof slot);
+    post_message(module_vo, msg_vo_site_hit, msg_this_frame, &slot, sizeof slot);
     if (credit_ownship) {
         const uint8_t side = entity_table.entity_side[slot];
-        post_message(module_skp, 5, msg_this_frame, &side, sizeof side);
+        post_message(module_skp, msg_skp_surface_destroyed, msg_this_frame, &side, sizeof side);
     }
 }
 
@@ -346,11 +349,11 @@ void se_update() {
 }
 
 void se_handle_message(uint32_t code, const void* payload) {
-    if (code == 1) {
+    if (code == msg_se_hit) {
         hit_message h;
         std::memcpy(&h, payload, sizeof h);
         hit(h);
-    } else if (code == 2) {
+    } else if (code == msg_se_collision) {
         int32_t slot;
         std::memcpy(&slot, payload, sizeof slot);
         collision(slot);

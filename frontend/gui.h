@@ -190,7 +190,7 @@ void gui_button_set_aux(button_rec* b, int32_t x, int32_t y);
 void gui_button_set_transparent(button_rec* b, int32_t colour);
 void gui_button_set_callback(button_rec* b, button_callback fn);
 void gui_button_set_toggle(button_rec* b, int32_t state);
-void gui_button_set_pressed(button_rec* b, int32_t flag);
+void gui_button_set_pressed(button_rec* b, int32_t flag);  // nothing calls it
 int32_t gui_button_load_picture(const char* name);
 void gui_button_add_picture(button_rec* b, const char* name);
 void gui_button_add_shared_picture(button_rec* b, int32_t slot);
@@ -202,7 +202,7 @@ void set_current_button(button_rec* b);
 button_rec* get_current_button();
 void set_pressed_button(button_rec* b);
 button_rec* get_pressed_button();
-void cb_none(button_rec* b, int32_t event);
+void cb_none(button_rec* b, int32_t event);  // the empty callback; no button uses it
 // The plain press look: pressed on 1, released on 0 and 4.
 void cb_button_plain(button_rec* b, int32_t event);
 void cb_list_arrow(button_rec* b, int32_t event);
@@ -222,8 +222,6 @@ int32_t gui_label_height(const label_rec* l);
 bool gui_label_hit(const label_rec* l, int32_t x, int32_t y);
 label_rec* get_current_text_label();
 void set_current_text_label(label_rec* l);
-// Pixel advance of one character in a font (space: the font's space width).
-int32_t glyph_advance(int32_t font, unsigned char c);
 
 void gui_text_entry_init(text_entry_rec* e, const char* text, int32_t font, int32_t x, int32_t y, int32_t box_width,
                          int32_t fill, int32_t frame, int32_t thickness, int32_t width, int32_t digits_only);

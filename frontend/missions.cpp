@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "cockpit/cockpit.h"
+#include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
 #include "frontend/pilots.h"
 #include "render/group.h"
@@ -50,15 +51,6 @@ char* next_line_start(char* p) {
 }
 
 bool contains(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
-
-// Copies src (null reads as empty) into dst, cut to size - 1 characters and
-// always ended.
-void copy_bounded(char* dst, size_t size, const char* src) {
-    if (size == 0) return;
-    const size_t n = src ? strnlen(src, size - 1) : 0;
-    if (n) std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 // The title of a mission file: line 1 up to the first blank or CR.
 void mission_title(const char* path, char* out, size_t size) {

@@ -115,7 +115,7 @@ void diff_choice(int32_t n, button_rec* b, int32_t event) {
     const int32_t place = index_in(fe.diff_choices[n], 3, b);
     if (place < 0) return;
     radio(fe.diff_choices[n], 3, b);
-    game_state.option_block[8 + n] = static_cast<uint8_t>(place);
+    game_state.option_block[option_flight_model + n] = static_cast<uint8_t>(place);
     refresh_after_option_change();
 }
 

@@ -83,5 +83,3 @@ void cb_calib_idle(button_rec*, int32_t);
 void cb_calib_mil(button_rec*, int32_t);
 void cb_calib_center(button_rec*, int32_t);
 void cb_calib_reset(button_rec*, int32_t);
-// The four game-port readings: stick x, stick y, rudder, throttle.
-void read_game_port(int32_t out[4]);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
 #include "frontend/missions.h"
 #include "platform/files.h"
@@ -47,15 +48,6 @@ bool g_choosing_at_start = false;
 
 const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-// Copies src (null reads as empty) into dst, cut to size - 1 characters and
-// always ended.
-void copy_bounded(char* dst, size_t size, const char* src) {
-    if (size == 0) return;
-    const size_t n = src ? strnlen(src, size - 1) : 0;
-    if (n) std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 void copy_span(char* dst, size_t size, const char* start, const char* end) {
     size_t n = static_cast<size_t>(end - start);
@@ -522,9 +514,6 @@ int32_t flown_goals_met(int32_t index) {
 }
 const char* flown_mission_path(int32_t index) {
     return index >= 0 && index < flown_mission_count ? g_flown[index].mission : "";
-}
-const char* flown_theatre_path(int32_t index) {
-    return index >= 0 && index < flown_mission_count ? g_flown[index].theater : "";
 }
 const skp_entry* flown_record(int32_t index) {
     return index >= 0 && index < flown_mission_count ? &g_flown[index] : nullptr;

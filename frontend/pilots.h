@@ -60,7 +60,7 @@ void show_pilot_record();
 void show_flown_mission();
 void show_mission_summary();
 void clear_mission_summary();
-void reset_mission_summary();
+void reset_mission_summary();  // nothing calls it
 void show_summary_theatre(int32_t step);
 void step_flown_mission(int32_t step);
 // Builds the mission log of flown record `index` into `out` (mission_log_size bytes).
@@ -70,7 +70,6 @@ void list_add_row_pilot(list_rec* l, const char* text);
 
 int32_t flown_goals_met(int32_t index);
 const char* flown_mission_path(int32_t index);
-const char* flown_theatre_path(int32_t index);
 const skp_entry* flown_record(int32_t index);
 // The word of a type id in the log and summaries; "" for ids not listed.
 const char* type_word(int32_t id);

@@ -79,8 +79,6 @@ void build_arrow(button_rec* b, int32_t kind, int32_t x, int32_t y, const char* 
 }
 }  // namespace
 
-int32_t glyph_advance(int32_t font, unsigned char c) { return advance(font_of(font), c); }
-
 // ---- Labels.
 
 void gui_label_set_text(label_rec* l, const char* text) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
 #include "frontend/loadout.h"
 #include "frontend/missions.h"
@@ -22,15 +23,6 @@ int32_t applied_theatre = -1;
 int32_t theatre_list_filled = 0;
 
 namespace {
-
-// Copies src (null reads as empty) into dst, cut to size - 1 characters and
-// always ended.
-void copy_bounded(char* dst, size_t size, const char* src) {
-    if (size == 0) return;
-    const size_t n = src ? strnlen(src, size - 1) : 0;
-    if (n) std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 void add_theatre_file(const char* name, void*) {
     int32_t slot = 0;

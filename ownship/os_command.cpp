@@ -9,19 +9,16 @@
 #include "ownship/ownship.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
+#include "sim/skp_messages.h"
+#include "sim/te_messages.h"
 
 namespace {
-// Audio-output codes of the commands.
-constexpr uint32_t ao_refusal_tone = 60;
-constexpr uint32_t ao_engine_start = 20;
-constexpr uint32_t ao_gear = 22;
-constexpr uint32_t ao_speed_brake = 24;
-constexpr uint32_t ao_eject = 28;
-
 constexpr int32_t viewer_model_last = vm_record_max - 1;
 
 void post_ao(uint32_t code) { os_world_post(os_dest_ao, code, os_msg_this_frame, nullptr, 0); }
@@ -48,11 +45,11 @@ void gear_command() {
     } else {
         w.gear_handle = w.gear_handle ? 0 : 1;
         w.gear_transit_end = os_world_mission_time() + 1.5f * static_cast<float>(os_world_time_compression());
-        post_ao(ao_gear);
+        post_ao(msg_ao_gear);
     }
 }
 
-// Code 21: the speed brake in the air, the wheel brakes on the ground.
+// The speed brake in the air, the wheel brakes on the ground.
 void brake_toggle() {
     os_work_block& w = os_work;
     if (w.contact_count == 0) {
@@ -60,14 +57,14 @@ void brake_toggle() {
             os_refuse(os_msg_spb, os_why_damage);
         } else {
             w.speed_brake_switch = w.speed_brake_switch ? 0 : 1;
-            post_ao(ao_speed_brake);
+            post_ao(msg_ao_speed_brake);
         }
     } else if (os_public.panel.gear_down) {
         w.wheel_brakes = w.wheel_brakes ? 0 : 1;
     }
 }
 
-// Codes 210 (out, on) and 211 (in, off).
+// Out and on, or in and off.
 void brake_set(uint8_t on) {
     os_work_block& w = os_work;
     if (w.contact_count != 0) {
@@ -77,7 +74,7 @@ void brake_set(uint8_t on) {
             os_refuse(os_msg_spb, os_why_damage);
         } else {
             w.speed_brake_switch = on;
-            post_ao(ao_speed_brake);
+            post_ao(msg_ao_speed_brake);
         }
     }
 }
@@ -85,11 +82,11 @@ void brake_set(uint8_t on) {
 void eject() {
     os_public_head& head = os_public.head;
     os_world_set_slot0_state(2);
-    post_ao(ao_eject);
+    post_ao(msg_ao_eject);
     head.eject_state = os_eject_outcome();
-    os_world_post(module_skp, 9, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_skp, msg_skp_goal_check, os_msg_this_frame, nullptr, 0);
     const uint8_t end_of_flight = head.eject_state;
-    os_world_post(module_te, 30, os_msg_this_frame, &end_of_flight, sizeof end_of_flight);
+    os_world_post(module_te, msg_te_end_of_flight, os_msg_this_frame, &end_of_flight, sizeof end_of_flight);
     const entity_position_rec& p = entity_table.entity_position[0];
     head.eject_point = os_position{p.north, p.east, p.down};
     head.eject_heading[0] = entity_table.entity_attitude[0][0];
@@ -101,7 +98,7 @@ void engine_start() {
     os_work_block& w = os_work;
     if (w.engine_state != 3 && w.engine_state != 4 && pio_controls.throttle <= 1.2f && w.spool <= 0.5f) {
         w.engine_off = 0;
-        post_ao(ao_engine_start);
+        post_ao(msg_ao_engine_start);
         if (w.engine_state == 1) {
             w.engine_state = 0;
             w.failures[FR_ENG].failure_time = -1.0f;
@@ -130,7 +127,7 @@ void viewer_command(uint32_t code) {
     overlay_window_rec& o = os_public.overlay;
     const int32_t index = o.viewer_model_index;  // a packed field: read and written whole
     switch (code) {
-        case 150:
+        case msg_os_viewer:
             o.viewer_mode = !o.viewer_mode;
             if (o.viewer_mode) {
                 os_set_master_mode(9);
@@ -139,7 +136,7 @@ void viewer_command(uint32_t code) {
                 os_set_master_mode(os_public.hud.master_mode);
             }
             return;
-        case 151:
+        case msg_os_viewer_model_next:
             // An index from outside the database (a damaged save) starts the walk again.
             o.viewer_model_index = (index < 0 || index >= viewer_model_last) ? 1 : index + 1;
             break;
@@ -152,8 +149,8 @@ void viewer_command(uint32_t code) {
 }  // namespace
 
 bool os_refuse(const char* header, const char* reason, const char* footer) {
-    if (quiet_reason(reason) && game_state.option_block[9] != 0) return false;
-    post_ao(ao_refusal_tone);
+    if (quiet_reason(reason) && game_state.option_block[option_radar] != 0) return false;
+    post_ao(msg_ao_refusal_tone);
     panel_display_rec& panel = os_public.panel;
     panel.ded_refresh = 1;
     os_work.ded_seen = 0;
@@ -166,83 +163,85 @@ bool os_refuse(const char* header, const char* reason, const char* footer) {
 
 void os_handle_message(uint32_t code, const void* payload) {
     // An ejected pilot commands nothing; the world still hits and meets the aircraft.
-    if (os_public.head.eject_state != 0 && (code < 100 || code > 102)) return;
+    if (os_public.head.eject_state != 0 && (code < msg_os_hit || code > msg_os_aircraft_in_play)) return;
     hud_symbol_rec& hud = os_public.hud;
     switch (code) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 40:
-        case 41:
-        case 42:
-        case 43:
-        case 44:
-        case 45:
-        case 46:
-        case 74:
-        case 80:
-        case 81:
-        case 82:
-        case 83:
-        case 84:
-        case 88:
-        case 89:
-        case 220: os_sensor_command(code); break;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-        case 31:
-        case 32:
-        case 33:
-        case 85:
-        case 86:
-        case 87: os_weapon_command(code); break;
-        case 50:
-        case 52:
-        case 53:
-        case 54:
-        case 55:
-        case 56:
-        case 57:
-        case 58:
-        case 60:
-        case 61:
-        case 62:
-        case 63:
-        case 64:
-        case 65:
-        case 201:
-        case 202:
-        case 203: os_nav_command(code); break;
-        case 100:
-        case 101:
-        case 102: os_damage_event(code, payload); break;
-        case 20: gear_command(); break;
-        case 21: brake_toggle(); break;
-        case 22: eject(); break;
-        case 23: engine_start(); break;
-        case 24: os_work.engine_off = 1; break;
-        case 30: ecm_command(); break;
-        case 51: autopilot_command(); break;
-        case 70: hud.hud_on = !hud.hud_on; break;
-        case 71:
+        case msg_os_target_next:
+        case msg_os_target_previous:
+        case msg_os_radar_mode_next:
+        case msg_os_radar_mode_previous:
+        case msg_os_radar_power:
+        case msg_os_radar_range_up:
+        case msg_os_radar_range_down:
+        case msg_os_radar_bars_up:
+        case msg_os_radar_bars_down:
+        case msg_os_radar_width_up:
+        case msg_os_radar_width_down:
+        case msg_os_designate:
+        case msg_os_antenna_up:
+        case msg_os_antenna_down:
+        case msg_os_antenna_right:
+        case msg_os_antenna_left:
+        case msg_os_break_lock:
+        case msg_os_sensor_next:
+        case msg_os_sensor_previous:
+        case msg_os_antenna_centre: os_sensor_command(code); break;
+        case msg_os_air_store_next:
+        case msg_os_air_store_previous:
+        case msg_os_ground_store_next:
+        case msg_os_ground_store_previous:
+        case msg_os_release:
+        case msg_os_flare:
+        case msg_os_chaff:
+        case msg_os_gun_trigger:
+        case msg_os_jettison_station_next:
+        case msg_os_jettison_station_previous:
+        case msg_os_jettison:
+        case msg_os_missile_override:
+        case msg_os_dogfight_override:
+        case msg_os_cancel_override: os_weapon_command(code); break;
+        case msg_os_tacan:
+        case msg_os_ils:
+        case msg_os_iff:
+        case msg_os_waypoint_next:
+        case msg_os_waypoint_previous:
+        case msg_os_airbase_next:
+        case msg_os_airbase_previous:
+        case msg_os_runway_next:
+        case msg_os_left_mfd_next:
+        case msg_os_left_mfd_previous:
+        case msg_os_right_mfd_next:
+        case msg_os_right_mfd_previous:
+        case msg_os_datalink_range_up:
+        case msg_os_datalink_range_down:
+        case msg_os_contact_window:
+        case msg_os_contact_next:
+        case msg_os_ins_page: os_nav_command(code); break;
+        case msg_os_hit:
+        case msg_os_collision:
+        case msg_os_aircraft_in_play: os_damage_event(code, payload); break;
+        case msg_os_gear: gear_command(); break;
+        case msg_os_brakes: brake_toggle(); break;
+        case msg_os_eject: eject(); break;
+        case msg_os_engine_start: engine_start(); break;
+        case msg_os_engine_stop: os_work.engine_off = 1; break;
+        case msg_os_ecm: ecm_command(); break;
+        case msg_os_autopilot: autopilot_command(); break;
+        case msg_os_hud_power: hud.hud_on = !hud.hud_on; break;
+        case msg_os_declutter:
             os_work.declutter = !os_work.declutter;
             os_set_master_mode(hud.master_mode);
             break;
-        case 72: hud.hud_colour = hud.hud_colour >= 3 ? 0 : hud.hud_colour + 1; break;
-        case 73: hud.hud_colour = (hud.hud_colour == 0 || hud.hud_colour > 3) ? 3 : hud.hud_colour - 1; break;
-        case 150:
-        case 151:
-        case 152: viewer_command(code); break;
-        case 160: hud.velocity_vector_b_on = !hud.velocity_vector_b_on; break;
-        case 210: brake_set(1); break;
-        case 211: brake_set(0); break;
+        case msg_os_hud_colour_next: hud.hud_colour = hud.hud_colour >= 3 ? 0 : hud.hud_colour + 1; break;
+        case msg_os_hud_colour_previous:
+            hud.hud_colour = (hud.hud_colour == 0 || hud.hud_colour > 3) ? 3 : hud.hud_colour - 1;
+            break;
+        case msg_os_viewer:
+        case msg_os_viewer_model_next:
+        case msg_os_viewer_model_previous: viewer_command(code); break;
+        case msg_os_flight_path_b: hud.velocity_vector_b_on = !hud.velocity_vector_b_on; break;
+        case msg_os_brakes_on: brake_set(1); break;
+        case msg_os_brakes_off: brake_set(0); break;
         default: break;  // no command
     }
 }

@@ -13,15 +13,13 @@
 #include "ownship/os_weapons.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
+#include "sim/modules.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/skp_messages.h"
 
 namespace {
-
-constexpr uint8_t dest_skp = 9;
-constexpr uint32_t skp_shot_result = 2;
-constexpr uint32_t ao_bump = 34;
-constexpr uint32_t ao_crash = 32;
-constexpr uint32_t ao_rwr_off = 91;
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 
@@ -149,7 +147,7 @@ void weapon_hit(const void* payload) {
     const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : 0;
     head.ownship_health *= 1.0f - h.damage;
     uint8_t kind = h.kind;
-    if (option(4) == 1 && head.ownship_health < head.destruction_threshold) {
+    if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
         os_world_set_slot0_state(2);
         if (h.weapon_class != 1) kind = 16;
     }
@@ -162,13 +160,13 @@ void weapon_hit(const void* payload) {
         std::memcpy(m + 12, &h.damage, 4);
         std::memcpy(m + 16, &words[3], 4);
         std::memcpy(m + 20, &words[4], 4);
-        os_world_post(dest_skp, skp_shot_result, os_msg_this_frame, m, sizeof m);
+        os_world_post(module_skp, msg_skp_shot_result, os_msg_this_frame, m, sizeof m);
     }
-    if (destroyed_this_frame() && option(5)) {
+    if (destroyed_this_frame() && option(option_ownship_damage)) {
         destruction_schedule();
         return;
     }
-    if (option(5)) damage_by_direction(h);
+    if (option(option_ownship_damage)) damage_by_direction(h);
 }
 
 void collision() {
@@ -190,8 +188,8 @@ void collision() {
         w.vel_north_prev = w.vel_east_prev = w.vel_down_prev = 0.0f;
         w.true_airspeed = 0.0f;
         os_world_set_slot0_velocity(0.0f, 0.0f, 0.0f);
-        os_world_post(os_dest_ao, ao_bump, os_msg_this_frame, nullptr, 0);
-        if (option(5)) {
+        os_world_post(os_dest_ao, msg_ao_bump, os_msg_this_frame, nullptr, 0);
+        if (option(option_ownship_damage)) {
             for (int record : {FR_AP, FR_GUN, FR_FCS, FR_IFF, FR_OXG, FR_RDR}) {
                 if (w.failures[record].failure_time >= 0.0f) continue;
                 const float r = os_world_random();
@@ -200,9 +198,9 @@ void collision() {
         }
         return;
     }
-    if (option(4) == 1) os_world_set_slot0_state(2);
-    os_world_post(os_dest_ao, ao_crash, os_msg_this_frame, nullptr, 0);
-    if (destroyed_this_frame() && option(5)) destruction_schedule();
+    if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(2);
+    os_world_post(os_dest_ao, msg_ao_crash, os_msg_this_frame, nullptr, 0);
+    if (destroyed_this_frame() && option(option_ownship_damage)) destruction_schedule();
 }
 
 void aircraft_in_play(const void* payload) {
@@ -252,7 +250,7 @@ void stop_warning_receiver() {
     r.launch_warning = 0;
     r.self_test = 0;
     r.symbol1_shown = 0;
-    os_world_post(os_dest_ao, ao_rwr_off, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_ao, msg_ao_threat_select_off, os_msg_this_frame, nullptr, 0);
     w.rwr_next_scan = -1.0f;
 }
 
@@ -260,9 +258,9 @@ void stop_warning_receiver() {
 
 void os_damage_event(uint32_t code, const void* payload) {
     switch (code) {
-        case 100: weapon_hit(payload); break;
-        case 101: collision(); break;
-        case 102: aircraft_in_play(payload); break;
+        case msg_os_hit: weapon_hit(payload); break;
+        case msg_os_collision: collision(); break;
+        case msg_os_aircraft_in_play: aircraft_in_play(payload); break;
         default: break;
     }
 }
@@ -271,7 +269,7 @@ void os_failures() {
     os_work_block& w = os_work;
     hud_symbol_rec& h = os_public.hud;
     const float now = os_world_mission_time();
-    if (option(6) && now > w.next_failure_draw) {
+    if (option(option_random_failures) && now > w.next_failure_draw) {
         int k = static_cast<int>(os_world_random() * 15.0f);
         if (k > os_system_count - 1) k = os_system_count - 1;
         const float v = os_world_random();

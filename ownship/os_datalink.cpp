@@ -7,6 +7,7 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ picture_place place(double dn, double de, double c, double s, double half_side) 
 
 // Sector 0..7 of a course relative to the ownship's heading, clockwise from the nose.
 int32_t aspect_sector(float vn, float ve, double heading_deg) {
-    const double a = (heading_deg - 22.5) * 0.017453292519943295;
+    const double a = (heading_deg - 22.5) * deg_to_rad_d;
     const double p = vn * std::cos(a) + ve * std::sin(a);
     const double q = ve * std::cos(a) - vn * std::sin(a);
     if (p > 0.0 && q > 0.0) return p > q ? 0 : 1;
@@ -65,14 +66,14 @@ void os_datalink_picture() {
     jtids_display_rec& j = os_public.jtids;
     const float now = os_world_mission_time();
     if (!(now > w.datalink_next_time)) return;
-    const uint8_t difficulty = game_state.option_block[9];
+    const uint8_t difficulty = game_state.option_block[option_radar];
     if (difficulty > 2) return;  // the picture never updates
     static constexpr float intervals[3] = {0.49f, 1.99f, 4.99f};
     w.datalink_next_time = now + intervals[difficulty];
 
     const double R = j.datalink_range * feet_per_nm;
     j.datalink_count = 0;
-    const double hr = w.heading_deg * 0.017453292519943295;
+    const double hr = w.heading_deg * deg_to_rad_d;
     const double c = std::cos(hr), s = std::sin(hr);
     const int32_t ac_count = os_world_ac_count();
     for (int32_t i = 0; i < ac_count && j.datalink_count < 10; ++i) {

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/os_state.h"
+#include "sim/pio_messages.h"
+#include "sim/sim_math.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
 // By value: the state's fields are packed and cannot bind to references.
 float maxf(float a, float b) { return a > b ? a : b; }
 float minf(float a, float b) { return a < b ? a : b; }
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // A precomputed line held constant outside its two breakpoints.
 float held(float x, float x0, float x1, const float b[2]) {
@@ -28,8 +32,8 @@ float trap(float old_value, float rate, float previous_rate) {
 
 float tiny_to_zero(float v) { return std::fabs(v) < 1e-7f ? 0.0f : v; }
 
-float deg_sin(float d) { return std::sin(d * os_deg_to_rad); }
-float deg_cos(float d) { return std::cos(d * os_deg_to_rad); }
+float deg_sin(float d) { return std::sin(d * deg_to_rad); }
+float deg_cos(float d) { return std::cos(d * deg_to_rad); }
 
 uint8_t option(int i) { return game_state.option_block[i]; }
 // The three-way option bytes index tables of three; other values take the last.
@@ -104,7 +108,7 @@ void os_fm_rate_limits() {
     w.roll_rate_max = minf(rate_keas, rate_alpha);
     w.roll_tau = maxf(tau_keas, tau_alpha);
 
-    if (option(8) != 0) {
+    if (option(option_flight_model) != 0) {
         // No reference moment (a model without station arms) gives no penalty.
         const float asym = w.stores_roll_moment_ref > 0.0f
                                ? clampf(w.stores_roll_moment / w.stores_roll_moment_ref, 0.0f, 1.0f)
@@ -143,7 +147,7 @@ static void steer_mode() {
     const double dn = tn - w.pos_north, de = te - w.pos_east;
     float e = 0.0f;
     if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
-        e = static_cast<float>(std::atan2(de, dn) * 57.29577951308232) - w.track_deg;
+        e = static_cast<float>(std::atan2(de, dn) * rad_to_deg_d) - w.track_deg;
         while (e > 180.0f) e -= 360.0f;
         while (e < -180.0f) e += 360.0f;
     }
@@ -160,7 +164,7 @@ static void steer_mode() {
     const float weight = w.gross_weight > 0.0f ? w.gross_weight : a.acp_empty_weight;
     const float nmax = clampf(a.acp_cl_table[2] * w.dyn_pressure_area / weight, 1.0f, a.acp_g_max);
     const float n = std::min({1.0f + a.acp_steer_g * std::fabs(e), nmax, 3.0f});
-    float b = n > 1.0f ? std::acos(1.0f / n) * os_rad_to_deg : 0.0f;
+    float b = n > 1.0f ? std::acos(1.0f / n) * rad_to_deg : 0.0f;
     if (e < 0.0f) b = -b;
     w.cmd_roll = a.acp_hold_roll * (b - w.path_bank);
     w.cmd_yaw = 0.0f;
@@ -302,7 +306,8 @@ void os_fm_aoa_command() {
 
     // 8. Roll.
     w.roll_rate_cmd = w.roll_rate_max * w.cmd_roll * gain;
-    if (option(8) != 0 && !os_public.panel.autopilot_on && (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
+    if (option(option_flight_model) != 0 && !os_public.panel.autopilot_on &&
+        (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
         w.roll_rate_cmd += a.acp_roll_beta[0] * w.beta + a.acp_roll_beta[1] * w.beta_rate;
     if (fcs_offsets) w.roll_rate_cmd += w.roll_rate_max * w.fcs_fault_b.offset;
     if (w.departed) w.roll_rate_cmd += 0.1f * (0.0f - w.path_bank);
@@ -325,7 +330,8 @@ void os_fm_aoa_command() {
     w.beta_cmd = clampf(beta_cmd, -a.acp_beta_max, a.acp_beta_max);
 
     // 10. Departure entry.
-    if (option(8) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f && w.pitch_deg < 75.0f) {
+    if (option(option_flight_model) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f &&
+        w.pitch_deg < 75.0f) {
         const float sx = std::fabs(c.stick_x), sy = std::fabs(c.stick_y), rd = std::fabs(c.rudder);
         if (sx > 0.95f || (sy > 0.75f && sx > 0.5f) || (sx > 0.75f && rd > 0.5f) || (sy > 0.75f && rd > 0.5f)) {
             w.departed = 1;
@@ -380,7 +386,7 @@ void os_fm_lift() {
         cl = a.acp_cl_table[2];
         slope = a.lift_slope[1];
     }
-    slope *= os_rad_to_deg;
+    slope *= rad_to_deg;
     const float coef = cl + w.flap_cl;
     w.lift_coef = coef * w.alpha_cos;
     const float d = slope * w.alpha_cos - coef * w.alpha_sin;
@@ -446,7 +452,7 @@ void os_fm_engine() {
 
 void os_fm_fuel_burn() {
     os_work_block& w = os_work;
-    const float burn = option(2) ? w.fuel_flow * w.substep_dt : 0.0f;
+    const float burn = option(option_fuel_burned) ? w.fuel_flow * w.substep_dt : 0.0f;
     w.fuel = maxf(w.fuel - burn, 0.0f);
     w.gross_weight = maxf(w.gross_weight - burn, aircraft_params.acp_empty_weight);
     if (w.external_fuel > 0.0f) w.external_fuel -= burn;
@@ -458,7 +464,7 @@ void os_fm_drag() {
     os_work_block& w = os_work;
     const aircraft_param_table& a = aircraft_params;
     static constexpr float induced_factor[3] = {0.8f, 0.9f, 1.0f};
-    const float k = induced_factor[option3(8)];
+    const float k = induced_factor[option3(option_flight_model)];
     const float cl = std::fabs(w.lift_coef);
     const float* p = a.acp_cdi_poly;
     float drag = k * cl * (p[0] + cl * (p[1] + cl * (p[2] + cl * (p[3] + cl * p[4])))) + a.acp_cd0;
@@ -503,7 +509,7 @@ void os_fm_integrate() {
     w.alpha_cos = deg_cos(w.alpha);
     w.alpha_sin = deg_sin(w.alpha);
     w.alpha_display = w.departed ? 32.0f : w.alpha;
-    w.pitch_rate = w.lift_turn_rate * os_rad_to_deg + w.alpha_rate;
+    w.pitch_rate = w.lift_turn_rate * rad_to_deg + w.alpha_rate;
     w.lift_g = (w.pitch_rate - w.alpha_rate) * v * 0.000542466f;
 
     // Sideslip: second order.
@@ -586,13 +592,13 @@ static axis_angles matrix_angles(const float M[9]) {
     axis_angles a{};
     const float s = clampf(-M[2], -1.0f, 1.0f);
     const float c = std::sqrt(1.0f - s * s);
-    a.pitch = std::asin(s) * os_rad_to_deg;
+    a.pitch = std::asin(s) * rad_to_deg;
     a.pitch_sin = s;
     a.pitch_cos = c;
     a.turned = c != 0.0f;
     if (a.turned) {
-        set_triple(a.bank, a.bank_cos, a.bank_sin, std::atan2(M[5] / c, M[8] / c) * os_rad_to_deg);
-        set_triple(a.heading, a.heading_cos, a.heading_sin, std::atan2(M[1] / c, M[0] / c) * os_rad_to_deg);
+        set_triple(a.bank, a.bank_cos, a.bank_sin, std::atan2(M[5] / c, M[8] / c) * rad_to_deg);
+        set_triple(a.heading, a.heading_cos, a.heading_sin, std::atan2(M[1] / c, M[0] / c) * rad_to_deg);
     }
     return a;
 }
@@ -741,10 +747,10 @@ int os_on_runway(double north, double east) {
 
 static void post_crash() {
     const int32_t slot = 0;
-    os_world_post(os_dest_vo, 120, os_msg_this_frame, &slot, 4);
-    os_world_post(os_dest_ao, 32, os_msg_this_frame, nullptr, 0);
-    os_world_post(os_dest_vo, 93, os_msg_this_frame, nullptr, 0);
-    if (os_public.head.eject_state == 0) os_world_post(os_dest_pio, 10, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_aircraft_hit, os_msg_this_frame, &slot, 4);
+    os_world_post(os_dest_ao, msg_ao_crash, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
+    if (os_public.head.eject_state == 0) os_world_post(os_dest_pio, msg_pio_escape, os_msg_this_frame, nullptr, 0);
 }
 
 static void impact_damage() {
@@ -814,8 +820,8 @@ void os_fm_limits() {
             wheelbase != 0.0f ? (terrain[0] - 0.5f * (terrain[1] + terrain[2])) / wheelbase : 0.0f;
         const float track = 2.0f * g.main_wheel_half_track;
         const float roll_ratio = track != 0.0f ? (terrain[2] - terrain[1]) / track : 0.0f;
-        w.terrain_pitch = std::asin(clampf(pitch_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
-        w.terrain_roll = std::asin(clampf(roll_ratio, -1.0f, 1.0f)) * os_rad_to_deg;
+        w.terrain_pitch = std::asin(clampf(pitch_ratio, -1.0f, 1.0f)) * rad_to_deg;
+        w.terrain_roll = std::asin(clampf(roll_ratio, -1.0f, 1.0f)) * rad_to_deg;
         w.ground_contact_alt =
             w.terrain_under + std::fabs(w.path_bank_sin) * g.main_wheel_half_track + std::fabs(w.path_bank_cos) * d;
         if (w.altitude <= w.ground_contact_alt) {
@@ -848,13 +854,13 @@ void os_fm_limits() {
     w.nose_steering = (panel.gear_down && w.nose_contact && w.true_airspeed < 337.8f) ? 1 : 0;
 
     if (panel.gear_down && w.contact_count > w.contact_count_prev && std::fabs(w.roll_deg) < 90.0f)
-        os_world_post(os_dest_ao, 30, os_msg_this_frame, nullptr, 0);
+        os_world_post(os_dest_ao, msg_ao_touchdown, os_msg_this_frame, nullptr, 0);
 
     bool hard = false;
     if (w.contact_count > 0 && w.contact_count_prev == 0) {
         if (!os_system_failed(SYS_SPB)) w.speed_brake_switch = 0;
         const float sink = w.vel_down, v = w.true_airspeed, roll = std::fabs(w.roll_deg);
-        switch (option(12)) {
+        switch (option(option_landing)) {
             case 0: hard = sink > 1000.0f; break;
             case 1: hard = sink > 100.0f || v > 500.0f || !panel.gear_down || roll > 90.0f; break;
             case 2: hard = sink > 30.0f || v > 425.0f || !panel.gear_down || roll > 45.0f || !w.on_runway; break;
@@ -862,17 +868,18 @@ void os_fm_limits() {
         }
     }
     const bool touching = w.contact_count > 0;
-    if ((os_world_slot0_state() == 2 && touching) || (option(4) && hard)) {
+    if ((os_world_slot0_state() == 2 && touching) || (option(option_ownship_destructible) && hard)) {
         os_world_set_slot0_state(0);
         post_crash();
     }
-    if (option(5) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {
+    if (option(option_ownship_damage) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {
         static constexpr float air_limit[3] = {400.0f, 350.0f, 300.0f};
         static constexpr float ground_limit[3] = {760.0f, 500.0f, 425.0f};
-        const bool over = w.airborne ? w.keas > air_limit[option3(8)] : w.true_airspeed > ground_limit[option3(12)];
+        const bool over = w.airborne ? w.keas > air_limit[option3(option_flight_model)]
+                                     : w.true_airspeed > ground_limit[option3(option_landing)];
         if (over) w.failures[FR_LGR].failure_time = os_world_mission_time();
     }
-    if (option(5) && hard) impact_damage();
+    if (option(option_ownship_damage) && hard) impact_damage();
 }
 
 // ---------------------------------------------------------------- the sub-step

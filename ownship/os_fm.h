@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr float os_deg_to_rad = 0.0174533f;
-constexpr float os_rad_to_deg = 57.2958f;
+#include "sim/sim_math.h"
+
 constexpr float os_gravity = 32.174f;
 
 void os_flight_model_step();

@@ -10,6 +10,7 @@
 
 #include "ownship/os_fm.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "ownship/ownship.h"
 #include "platform/files.h"
@@ -92,13 +93,13 @@ void set_angles(float track, float climb, float bank) {
     w.track_deg = track;
     w.path_angle = climb;
     w.path_bank = bank;
-    w.track_cos = std::cos(track * os_deg_to_rad);
-    w.track_sin = std::sin(track * os_deg_to_rad);
-    w.path_angle_cos = std::cos(climb * os_deg_to_rad);
-    w.path_angle_sin = std::sin(climb * os_deg_to_rad);
-    w.path_bank_cos = std::cos(bank * os_deg_to_rad);
-    w.path_bank_sin = std::sin(bank * os_deg_to_rad);
-    os_world_set_slot0_attitude(track * os_deg_to_rad, climb * os_deg_to_rad, bank * os_deg_to_rad);
+    w.track_cos = std::cos(track * deg_to_rad);
+    w.track_sin = std::sin(track * deg_to_rad);
+    w.path_angle_cos = std::cos(climb * deg_to_rad);
+    w.path_angle_sin = std::sin(climb * deg_to_rad);
+    w.path_bank_cos = std::cos(bank * deg_to_rad);
+    w.path_bank_sin = std::sin(bank * deg_to_rad);
+    os_world_set_slot0_attitude(track * deg_to_rad, climb * deg_to_rad, bank * deg_to_rad);
     os_build_path_quat(track, climb, bank);
 }
 
@@ -169,7 +170,7 @@ void read_waypoints(bounded_reader& r, int32_t n) {
         const double de = to.east - from.east;
         int32_t course = 0;
         if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
-            course = static_cast<int32_t>(std::atan2(de, dn) * 57.29577951308232);
+            course = static_cast<int32_t>(std::atan2(de, dn) * rad_to_deg_d);
             if (course < 0) course += 360;
         }
         to.course = course;

@@ -9,6 +9,7 @@
 #include "ownship/os_damage.h"
 #include "ownship/os_panel.h"
 #include "ownship/os_seeker.h"
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"

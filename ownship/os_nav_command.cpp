@@ -10,12 +10,11 @@
 #include "ownship/os_nav.h"
 #include "ownship/os_panel.h"
 #include "ownship/os_world.h"
+#include "sim/ao_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 
 namespace {
-
-constexpr uint32_t ao_friendly_tone = 46;
-constexpr uint32_t ao_refusal_tone = 60;
 
 void post_ao(uint32_t code) { os_world_post(os_dest_ao, code, os_msg_this_frame, nullptr, 0); }
 
@@ -91,7 +90,7 @@ void iff_interrogation() {
     os_work_block& w = os_work;
     const int32_t toi = w.toi_entity;
     if (toi < 0 || toi >= os_entity_slots || os_public.systems.failed[SYS_IFF]) {
-        post_ao(ao_refusal_tone);
+        post_ao(msg_ao_refusal_tone);
     } else {
         const uint8_t side = os_world_entity_side(toi);
         w.iff_side_known[toi] = side;
@@ -99,7 +98,7 @@ void iff_interrogation() {
             panel().iff_alert = 1;
             w.iff_alert_time = os_world_mission_time();
         } else {
-            post_ao(ao_friendly_tone);
+            post_ao(msg_ao_friendly_tone);
         }
     }
     os_page_iff(panel().ded_line1, panel().ded_line2, panel().ded_line3);
@@ -255,23 +254,23 @@ void os_nav_command(uint32_t code) {
     os_work_block& w = os_work;
     jtids_display_rec& j = os_public.jtids;
     switch (code) {
-        case 50:
+        case msg_os_tacan:
             panel().tacan_on = panel().tacan_on ? 0 : 1;
             page_nav();
             w.bearing_next_time = -1.0f;
             break;
-        case 52: ils_mode(); break;
-        case 53: iff_interrogation(); break;
-        case 54: waypoint_step(1); break;
-        case 55: waypoint_step(-1); break;
-        case 56: airbase_step(1); break;
-        case 57: airbase_step(-1); break;
-        case 58: runway_step(); break;
-        case 60: page_next(os_public.mfd_page_left, os_public.mfd_page_right); break;
-        case 61: page_previous(os_public.mfd_page_left, os_public.mfd_page_right); break;
-        case 62: page_next(os_public.mfd_page_right, os_public.mfd_page_left); break;
-        case 63: page_previous(os_public.mfd_page_right, os_public.mfd_page_left); break;
-        case 64: {
+        case msg_os_ils: ils_mode(); break;
+        case msg_os_iff: iff_interrogation(); break;
+        case msg_os_waypoint_next: waypoint_step(1); break;
+        case msg_os_waypoint_previous: waypoint_step(-1); break;
+        case msg_os_airbase_next: airbase_step(1); break;
+        case msg_os_airbase_previous: airbase_step(-1); break;
+        case msg_os_runway_next: runway_step(); break;
+        case msg_os_left_mfd_next: page_next(os_public.mfd_page_left, os_public.mfd_page_right); break;
+        case msg_os_left_mfd_previous: page_previous(os_public.mfd_page_left, os_public.mfd_page_right); break;
+        case msg_os_right_mfd_next: page_next(os_public.mfd_page_right, os_public.mfd_page_left); break;
+        case msg_os_right_mfd_previous: page_previous(os_public.mfd_page_right, os_public.mfd_page_left); break;
+        case msg_os_datalink_range_up: {
             float factor = 0.5f;
             const int64_t doubled = static_cast<int64_t>(j.datalink_range) * 2;
             j.datalink_range = static_cast<int32_t>(doubled > 81 ? 81 : doubled);
@@ -283,7 +282,7 @@ void os_nav_command(uint32_t code) {
             datalink_range_bytes();
             break;
         }
-        case 65: {
+        case msg_os_datalink_range_down: {
             float factor = 2.0f;
             j.datalink_range = j.datalink_range / 2;
             if (j.datalink_range < 4) {
@@ -294,9 +293,9 @@ void os_nav_command(uint32_t code) {
             datalink_range_bytes();
             break;
         }
-        case 201: os_public.hud.contact_window_on = os_public.hud.contact_window_on ? 0 : 1; break;
-        case 202: next_contact(); break;
-        case 203: os_page_ins(panel().ded_line1, panel().ded_line2, panel().ded_line3); break;
+        case msg_os_contact_window: os_public.hud.contact_window_on = os_public.hud.contact_window_on ? 0 : 1; break;
+        case msg_os_contact_next: next_contact(); break;
+        case msg_os_ins_page: os_page_ins(panel().ded_line1, panel().ded_line2, panel().ded_line3); break;
         default: break;
     }
 }

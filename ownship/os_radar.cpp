@@ -15,6 +15,7 @@
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 const float rws_half_width[3] = {10.0f, 30.0f, 60.0f};
 const float rws_cos_half_width[3] = {0.984808f, 0.866025f, 0.5f};
@@ -27,9 +28,6 @@ const float ground_cos_half_width[3] = {0.984808f, 0.866025f, 0.5f};
 const float ground_tan_half_width[3] = {0.17633f, 0.57735f, 1.73205f};
 
 namespace {
-
-constexpr float rad_to_deg = 57.29578f;
-constexpr float deg_to_rad = 0.017453292f;
 
 struct scan_set {
     float half_width, cos_half_width, slew_limit, sin_half_height;
@@ -54,12 +52,7 @@ constexpr float bars_acm[3][4] = {
     {30.0f, 10.0f, -10.0f, -30.0f}, {20.0f, 6.7f, -6.7f, -20.0f}, {10.0f, 3.3f, -3.3f, -10.0f}};
 constexpr float acm_sweep[3] = {0.5f, 0.333f, 0.167f};
 
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
-float safe_asin_deg(float v) { return std::asin(clamp(v, -1.0f, 1.0f)) * rad_to_deg; }
+float safe_asin_deg(float v) { return std::asin(clamp(v, -1.0f, 1.0f)) * rad_to_deg_f; }
 
 void apply_scan_set(const scan_set& s) {
     os_work_block& w = os_work;
@@ -240,7 +233,7 @@ void altitude_coverage() {
     float h = range * w.scan_sin_half_height;
     if (r.radar_range <= 11) h *= 2.0f;
     const float el = r.radar_mode == RDR_SAM ? w.scan_el_centre + w.pitch_deg : w.scan_el_centre;
-    const float e = std::sin(el * deg_to_rad);
+    const float e = std::sin(el * deg_to_rad_f);
     const float top = (e * range + w.altitude + h) / 1000.0f;
     const float bottom = (e * range + w.altitude - h) / 1000.0f;
     r.alt_cover_top = clamp(static_cast<int32_t>(clamp(top, -1.0e6f, 1.0e6f)), 0, 80);
@@ -496,7 +489,7 @@ void target_angles(float& horizon_el, float& body_el) {
     const float bx = m[0] * dn + m[1] * de + m[2] * dd;
     const float by = m[3] * dn + m[4] * de + m[5] * dd;
     const float bz = m[6] * dn + m[7] * de + m[8] * dd;
-    body_el = std::acos(clamp(std::sqrt(bx * bx + by * by) / range, -1.0f, 1.0f)) * rad_to_deg;
+    body_el = std::acos(clamp(std::sqrt(bx * bx + by * by) / range, -1.0f, 1.0f)) * rad_to_deg_f;
     if (bz > 0.0f) body_el = -body_el;
 }
 
@@ -588,7 +581,7 @@ void carets() {
         const float across = r.cursor_x * 0.5f * scale;
         const float dist = std::sqrt(along * along + across * across);
         const float height = std::max(0.0f, w.altitude - w.terrain_under);
-        ground_el = -std::atan2(height, dist) * rad_to_deg;
+        ground_el = -std::atan2(height, dist) * rad_to_deg_f;
     }
     const float bar_scale = r.radar_range <= 10 ? 2.0f : 1.0f;
     float el = 0.0f;
@@ -674,7 +667,7 @@ void os_reset_radar_tables() {
 }
 
 int32_t os_radar_difficulty() {
-    const uint8_t d = game_state.option_block[9];
+    const uint8_t d = game_state.option_block[option_radar];
     return d > 2 ? 2 : d;
 }
 
@@ -776,7 +769,7 @@ void os_radar_point_antenna() {
     const float forward = along * w.pitch_cos - dd * w.pitch_sin;
     const float f = along * w.pitch_sin + dd * w.pitch_cos;
     float az = 0.0f;
-    if (std::fabs(across) >= 1.0f || std::fabs(forward) >= 1.0f) az = std::atan2(across, forward) * rad_to_deg;
+    if (std::fabs(across) >= 1.0f || std::fabs(forward) >= 1.0f) az = std::atan2(across, forward) * rad_to_deg_f;
     w.scan_az_centre = clamp(az, -w.scan_az_offset_max, w.scan_az_offset_max);
     const float range = std::sqrt(dn * dn + de * de + dd * dd);
     const float el = range > 1.0f ? safe_asin_deg(-f / range) : 0.0f;

@@ -12,17 +12,10 @@
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 
 namespace {
-
-constexpr float rad_to_deg = 57.29578f;
-constexpr float deg_to_rad = 0.017453292f;
-
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
 
@@ -74,8 +67,8 @@ beam_frame scan_beam() {
     else el = clamp(w.scan_el_centre, w.pitch_deg - 55.0f, w.pitch_deg + 55.0f);
     if (el > 90.0f) el = 180.0f - el;
     else if (el < -90.0f) el = -180.0f - el;
-    const float ca = std::cos(az * deg_to_rad), sa = std::sin(az * deg_to_rad);
-    const float ce = std::cos(el * deg_to_rad), se = std::sin(el * deg_to_rad);
+    const float ca = std::cos(az * deg_to_rad_f), sa = std::sin(az * deg_to_rad_f);
+    const float ce = std::cos(el * deg_to_rad_f), se = std::sin(el * deg_to_rad_f);
     beam_frame b{};
     b.forward[0] = ce * ca;
     b.forward[1] = ce * sa;
@@ -269,7 +262,7 @@ int32_t os_radar_aspect_sector(int32_t entity) {
     if (!slot_ok(entity)) return 0;
     const float* v = entity_table.entity_velocity[entity];
     if (v[0] == 0.0f && v[1] == 0.0f) return 0;
-    float rel = std::atan2(v[1], v[0]) * rad_to_deg - (os_work.heading_deg - 22.5f);
+    float rel = std::atan2(v[1], v[0]) * rad_to_deg_f - (os_work.heading_deg - 22.5f);
     rel = std::fmod(rel, 360.0f);
     if (rel < 0.0f) rel += 360.0f;
     const int32_t sector = static_cast<int32_t>(rel / 45.0f);
@@ -305,7 +298,7 @@ void os_radar_track_lock(int32_t entity) {
             float threshold = 0.4f * detect;
             if (diff == 0) threshold /= 1.6667f;
             else if (diff == 1) threshold /= 1.3333f;
-            const uint8_t missile = game_state.option_block[10];
+            const uint8_t missile = game_state.option_block[option_own_weapons];
             if (missile == 0) threshold *= 1.6667f;
             else if (missile == 1) threshold *= 1.3333f;
             if (range < threshold) head.aam_in_range = 1;
@@ -321,12 +314,13 @@ void os_radar_track_lock(int32_t entity) {
         r.toi_closure = static_cast<int32_t>(clamp(closure, -1.0e6f, 1.0e6f));
         const float speed = std::sqrt(dot(vt, vt));
         float a = 0.0f;
-        if (range > 1.0f && speed > 1.0f) a = std::acos(clamp(dot(d, vt) / (range * speed), -1.0f, 1.0f)) * rad_to_deg;
+        if (range > 1.0f && speed > 1.0f)
+            a = std::acos(clamp(dot(d, vt) / (range * speed), -1.0f, 1.0f)) * rad_to_deg_f;
         if (dot(d, ac_body_axes[k]) > 0.0f) a = -a;
         w.toi_aspect_deg = a;
         r.toi_aspect_tens =
             a > 0.0f ? static_cast<int32_t>((a + 5.0f) / 10.0f) : static_cast<int32_t>((a - 5.0f) / 10.0f);
-        int32_t heading = static_cast<int32_t>(std::floor(entity_table.entity_attitude[entity][0] * rad_to_deg));
+        int32_t heading = static_cast<int32_t>(std::floor(entity_table.entity_attitude[entity][0] * rad_to_deg_f));
         heading %= 360;
         if (heading < 0) heading += 360;
         r.toi_heading = heading;

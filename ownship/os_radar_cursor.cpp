@@ -9,13 +9,9 @@
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
+#include "sim/sim_math.h"
 
 namespace {
-
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 

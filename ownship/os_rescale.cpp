@@ -3,6 +3,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_panel.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 
 namespace {

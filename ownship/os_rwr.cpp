@@ -9,8 +9,10 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 const float rwr_detect_range[12] = {0.0f,     10.0f,     200000.0f, 400000.0f, 1000000.0f, 60000.0f,
                                     25500.0f, 183000.0f, 100000.0f, 60000.0f,  400000.0f,  200000.0f};
@@ -22,11 +24,6 @@ const int32_t rwr_far_priority[2][12] = {{0, 9, 10, 11, 3, 4, 5, 8, 7, 6, 1, 2},
                                          {0, 7, 5, 11, 3, 4, 9, 8, 10, 6, 1, 2}};
 
 namespace {
-
-constexpr float deg_to_rad = 0.017453292f;
-constexpr uint32_t ao_new_threat = 40;
-constexpr uint32_t ao_launch = 44;
-constexpr uint32_t ao_selected_threat = 92;
 
 constexpr uint8_t power_up_near[12] = {1, 4, 3, 7, 2, 5, 8, 5, 11, 9, 10, 6};
 constexpr uint8_t power_up_far[8] = {3, 4, 7, 2, 8, 11, 9, 6};
@@ -92,7 +89,7 @@ void primary_threat() {
     }
     for (int32_t i = 0; i < n; ++i) {
         if (w.threat_list[i].is_new) {
-            post_ao(ao_new_threat);
+            post_ao(msg_ao_new_threat);
             break;
         }
     }
@@ -146,7 +143,7 @@ void blink_and_summary() {
     d.symbol1_shown = one;
     if (w.launch_alert) {
         w.launch_alert = 0;
-        post_ao(ao_launch);
+        post_ao(msg_ao_launch_warning);
     }
 }
 
@@ -166,7 +163,7 @@ bool outside_coverage(float north, float east, float down, float range) {
 
 void os_rwr_announce(uint8_t radar_mode, uint8_t emitter_type) {
     const uint8_t payload[2] = {radar_mode, emitter_type};
-    os_world_post(os_dest_ao, ao_selected_threat, os_msg_this_frame, payload, sizeof payload);
+    os_world_post(os_dest_ao, msg_ao_selected_threat, os_msg_this_frame, payload, sizeof payload);
 }
 
 void os_reset_threat_tables() {
@@ -289,12 +286,12 @@ void os_rwr_scan() {
     // A height below the terrain (a stale terrain value) gives no horizon rather than no number.
     const float horizon = 1.2289f * std::sqrt(std::fmax(0.0f, h)) * os_feet_per_nm;
     const int32_t table = w.priority_table == 1 ? 1 : 0;
-    const uint8_t cone_option = game_state.option_block[13];
+    const uint8_t cone_option = game_state.option_block[option_computer_pilots];
     const float cone_tan = cone_option == 0 ? 0.57735f : (cone_option == 1 ? 1.0f : 1.73205f);
     const float cone_sin = cone_option == 0 ? 0.5f : (cone_option == 1 ? 0.707107f : 0.866025f);
     const uint8_t own_side = entity_table.entity_side[0];
-    const float hn = (w.heading_deg - 15.0f) * deg_to_rad;
-    const float hf = (w.heading_deg - 22.5f) * deg_to_rad;
+    const float hn = (w.heading_deg - 15.0f) * deg_to_rad_f;
+    const float hf = (w.heading_deg - 22.5f) * deg_to_rad_f;
     const float near_sin = std::sin(hn), near_cos = std::cos(hn);
     const float far_sin = std::sin(hf), far_cos = std::cos(hf);
 
@@ -338,15 +335,15 @@ void os_rwr_scan() {
                 if (range <= 0.0f || b / range < 0.5f) continue;
                 if (std::fabs(c / b) > cone_tan || std::fabs(a) / range > cone_sin) continue;
             } else {
-                float bearing = std::atan2(-de, -dn) / deg_to_rad;
+                float bearing = std::atan2(-de, -dn) / deg_to_rad_f;
                 if (bearing < 0.0f) bearing += 360.0f;
-                float antenna = (slot < forces_entity_slots ? se_antenna_azimuth[slot] : 0.0f) / deg_to_rad;
+                float antenna = (slot < forces_entity_slots ? se_antenna_azimuth[slot] : 0.0f) / deg_to_rad_f;
                 antenna = std::fmod(antenna, 360.0f);
                 if (antenna < 0.0f) antenna += 360.0f;
                 float diff = std::fabs(bearing - antenna);
                 if (diff > 180.0f) diff = 360.0f - diff;
                 const float half = slot < forces_entity_slots ? se_beam_half_width[slot] : 0.0f;
-                if (diff * deg_to_rad > half) continue;
+                if (diff * deg_to_rad_f > half) continue;
             }
         }
         const uint8_t ring = range <= rwr_near_boundary[type] ? 0 : 1;

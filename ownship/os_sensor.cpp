@@ -13,26 +13,22 @@
 #include "ownship/os_stores.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
+#include "sim/modules.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
-constexpr uint8_t os_dest_self = 7;
 constexpr float next_frame = -2.0f;
-constexpr uint32_t vo_follow_radar_target = 130;
-constexpr uint32_t ao_threat_select_on = 90;
-constexpr uint32_t ao_threat_select_off = 91;
-
-template <typename T>
-T clamp(T v, T lo, T hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
-uint8_t quiet_option() { return game_state.option_block[9]; }
+uint8_t quiet_option() { return game_state.option_block[option_radar]; }
 
 void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
 void refuse_rwr() { os_refuse(os_msg_rwr, os_why_rwr_ops); }
@@ -100,7 +96,7 @@ void soi_step(uint32_t code) {
     os_work_block& w = os_work;
     static constexpr uint8_t next[3] = {1, 2, 0};
     static constexpr uint8_t prev[3] = {2, 0, 1};
-    uint8_t soi = w.soi_select > 2 ? 0 : (code == 88 ? next[w.soi_select] : prev[w.soi_select]);
+    uint8_t soi = w.soi_select > 2 ? 0 : (code == msg_os_sensor_next ? next[w.soi_select] : prev[w.soi_select]);
     w.soi_select = soi;
     os_public.rwr.rwr_is_soi = soi == 2 ? 1 : 0;
     if (soi == 2 && failed(SYS_RWR)) os_refuse(os_msg_rwr, os_why_bad_soi, os_end_rwr_inop);
@@ -194,7 +190,7 @@ void radar_mode_step(uint32_t code) {
     w.radar_mode_changed = 1;
     if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
     else w.ground_mode_saved = r.radar_mode;
-    const bool next = code == 3;
+    const bool next = code == msg_os_radar_mode_next;
     const bool hard = quiet_option() != 0;
     uint8_t mode = r.radar_mode;
     bool drop = false;
@@ -261,7 +257,7 @@ void radar_range_step(uint32_t code) {
     }
     const bool acm = r.radar_mode == RDR_ACM;
     float factor;
-    if (code == 41) {
+    if (code == msg_os_radar_range_up) {
         r.radar_range *= 2;
         factor = 0.5f;
         if (acm && r.radar_range > 11) {
@@ -290,7 +286,7 @@ void bars_step(uint32_t code) {
     if (!radar_is_soi() || !radar_on()) return;
     if (w.radar_state != 1 || os_public.radar.radar_mode != RDR_RWS) return;
     int32_t i = clamp(w.rws_bar_index, 0, 2);
-    i = code == 43 ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
+    i = code == msg_os_radar_bars_up ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
     w.rws_bar_index = i;
     w.rws_frame_time = rws_frame_times[clamp(w.rws_width_index, 0, 2)][i];
     w.scan_sin_half_height = rws_sin_half_height[i];
@@ -312,7 +308,7 @@ void width_step(uint32_t code) {
     const uint8_t mode = os_public.radar.radar_mode;
     auto step = [code](int32_t i) {
         i = clamp(i, 0, 2);
-        return code == 45 ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
+        return code == msg_os_radar_width_up ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
     };
     if (w.radar_state == 1 && mode == RDR_RWS) {
         const int32_t i = step(w.rws_width_index);
@@ -374,7 +370,7 @@ void threat_step(uint32_t code) {
         const int32_t idx = w.threat_order[w.selected_threat];
         if (idx >= 0 && idx < os_threat_max) w.threat_list[idx].selected = 0;
     }
-    if (code == 1) w.selected_threat = w.selected_threat <= 0 ? n - 1 : w.selected_threat - 1;
+    if (code == msg_os_target_next) w.selected_threat = w.selected_threat <= 0 ? n - 1 : w.selected_threat - 1;
     else w.selected_threat = w.selected_threat >= n - 1 ? 0 : w.selected_threat + 1;
     threat_selection(true);
 }
@@ -385,7 +381,7 @@ void threat_select_switch() {
     if (d.threat_select == 1) {
         d.threat_select = 0;
         d.rwr_active = 0;
-        os_world_post(os_dest_ao, ao_threat_select_off, os_msg_this_frame, nullptr, 0);
+        os_world_post(os_dest_ao, msg_ao_threat_select_off, os_msg_this_frame, nullptr, 0);
         return;
     }
     d.threat_select = 1;
@@ -399,7 +395,7 @@ void threat_select_switch() {
     w.selected_threat = 0;
     w.threat_list[first].selected = 1;
     d.rwr_active = 1;
-    os_world_post(os_dest_ao, ao_threat_select_on, os_msg_this_frame, nullptr, 0);
+    os_world_post(os_dest_ao, msg_ao_threat_select_on, os_msg_this_frame, nullptr, 0);
     threat_selection(false);
 }
 
@@ -408,7 +404,7 @@ void threat_select_switch() {
 void radar_target_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    os_world_post(os_dest_vo, vo_follow_radar_target, next_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_follow_radar_target, next_frame, nullptr, 0);
     if (w.toi_entity == -1) {
         os_refuse(os_msg_rdr, os_why_no_toi);
         return;
@@ -430,7 +426,7 @@ void radar_target_step(uint32_t code) {
     else if (w.radar_state == 2 && is_emitter(w.toi_entity)) old_symbol = SYM_EMITTER;
     set_symbol(w.toi_track, old_symbol);
     int32_t t = w.toi_track;
-    if (code == 1) t = (t + 1 >= n || t < 0) ? 0 : t + 1;
+    if (code == msg_os_target_next) t = (t + 1 >= n || t < 0) ? 0 : t + 1;
     else t = (t - 1 < 0 || t >= n) ? n - 1 : t - 1;
     w.toi_track = t;
     os_radar_clear_lock();
@@ -458,7 +454,7 @@ void target_command(uint32_t code) {
 void radar_designate() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    os_world_post(os_dest_vo, vo_follow_radar_target, next_frame, nullptr, 0);
+    os_world_post(os_dest_vo, msg_vo_follow_radar_target, next_frame, nullptr, 0);
     if (!radar_on()) return;
     const uint8_t mode = r.radar_mode;
     if (w.radar_state == 1) {
@@ -579,7 +575,7 @@ void designate() {
     } else if (!seeker_usable()) {
         refuse_eo();
     } else if (os_public.video.seeker_locked) {
-        os_world_post(os_dest_self, 84, os_msg_this_frame, nullptr, 0);
+        os_world_post(module_os, msg_os_break_lock, os_msg_this_frame, nullptr, 0);
     } else {
         seeker_ground_lock();
     }
@@ -594,12 +590,13 @@ void slew(uint32_t code) {
         if (!seeker_usable() || os_public.video.seeker_locked) return;
         const float step = os_public.video.wide_field == 1 ? 2.5f : 1.0f;
         const bool gbu = w.seeker_weapon == GBU_10;
-        if (code == 80 || code == 81) {
-            const float el = w.seeker_elevation_deg + (code == 80 ? step : -step);
+        if (code == msg_os_antenna_up || code == msg_os_antenna_down) {
+            const float el = w.seeker_elevation_deg + (code == msg_os_antenna_up ? step : -step);
             set_seeker_elevation(clamp(el, gbu ? -35.0f : -57.0f, gbu ? 5.0f : 23.0f));
         } else {
             const float limit = gbu ? 20.0f : 40.0f;
-            set_seeker_azimuth(clamp(w.seeker_azimuth_deg + (code == 82 ? step : -step), -limit, limit));
+            set_seeker_azimuth(
+                clamp(w.seeker_azimuth_deg + (code == msg_os_antenna_right ? step : -step), -limit, limit));
         }
         return;
     }
@@ -611,16 +608,17 @@ void slew(uint32_t code) {
     if (w.radar_state != 1) return;
     const uint8_t mode = r.radar_mode;
     if (mode != RDR_RWS && mode != RDR_TWS) return;
-    if (code == 80 || code == 81) {
-        w.scan_el_centre = clamp(w.scan_el_centre + (code == 80 ? 3.0f : -3.0f), -55.0f, 55.0f);
+    if (code == msg_os_antenna_up || code == msg_os_antenna_down) {
+        w.scan_el_centre = clamp(w.scan_el_centre + (code == msg_os_antenna_up ? 3.0f : -3.0f), -55.0f, 55.0f);
         return;
     }
     const float limit = mode == RDR_RWS ? +rws_slew_limit[clamp(w.rws_width_index, 0, 2)] : +w.scan_az_offset_max;
-    const float centre = clamp(w.scan_az_centre + (code == 82 ? 10.0f : -10.0f), -limit, limit);
+    const float centre = clamp(w.scan_az_centre + (code == msg_os_antenna_right ? 10.0f : -10.0f), -limit, limit);
     w.scan_az_centre = centre;
     if (w.cursor_on_toi) {
         const float cursor = r.cursor_x * 60.0f;
-        const bool off = code == 82 ? centre - w.scan_half_width > cursor : centre + w.scan_half_width < cursor;
+        const bool off =
+            code == msg_os_antenna_right ? centre - w.scan_half_width > cursor : centre + w.scan_half_width < cursor;
         if (off) {
             w.cursor_on_toi = 0;
             r.cursor_x = centre / 60.0f;
@@ -665,35 +663,35 @@ void os_sensor_command(uint32_t code) {
     os_work_block& w = os_work;
     os_radar_hold_counts();
     switch (code) {
-        case 88:
-        case 89: soi_step(code); break;
-        case 40: radar_power(); break;
-        case 3:
-        case 4:
+        case msg_os_sensor_next:
+        case msg_os_sensor_previous: soi_step(code); break;
+        case msg_os_radar_power: radar_power(); break;
+        case msg_os_radar_mode_next:
+        case msg_os_radar_mode_previous:
             if (w.soi_select == 1) refuse_eo();
             else if (w.soi_select == 2) {
-                if (code == 3) threat_select_switch();
+                if (code == msg_os_radar_mode_next) threat_select_switch();
                 else {
                     w.priority_table = w.priority_table == 1 ? 0 : 1;
                     os_public.rwr.priority_table_shown = static_cast<uint8_t>(w.priority_table);
                 }
             } else radar_mode_step(code);
             break;
-        case 41:
-        case 42: radar_range_step(code); break;
-        case 43:
-        case 44: bars_step(code); break;
-        case 45:
-        case 46: width_step(code); break;
-        case 1:
-        case 2: target_command(code); break;
-        case 74: designate(); break;
-        case 80:
-        case 81:
-        case 82:
-        case 83: slew(code); break;
-        case 84: break_lock(); break;
-        case 220: centre_elevation(); break;
+        case msg_os_radar_range_up:
+        case msg_os_radar_range_down: radar_range_step(code); break;
+        case msg_os_radar_bars_up:
+        case msg_os_radar_bars_down: bars_step(code); break;
+        case msg_os_radar_width_up:
+        case msg_os_radar_width_down: width_step(code); break;
+        case msg_os_target_next:
+        case msg_os_target_previous: target_command(code); break;
+        case msg_os_designate: designate(); break;
+        case msg_os_antenna_up:
+        case msg_os_antenna_down:
+        case msg_os_antenna_right:
+        case msg_os_antenna_left: slew(code); break;
+        case msg_os_break_lock: break_lock(); break;
+        case msg_os_antenna_centre: centre_elevation(); break;
         default: break;
     }
 }

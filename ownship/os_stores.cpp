@@ -5,6 +5,7 @@
 #include "ownship/os_damage.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 
 int32_t store_model_table(uint8_t kind) {

@@ -1,3 +1,5 @@
+#include "ownship/os_tables.h"
+
 #include <cmath>
 #include <cstring>
 

@@ -13,6 +13,7 @@
 #include "shell/gamestate.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 
 void os_slew_step() {
     os_work_block& w = os_work;
@@ -24,8 +25,8 @@ void os_slew_step() {
     w.pitch_deg = 0.0f;
     w.roll_deg = 0.0f;
     const float speed = -c.stick_y * 3000.0f * static_cast<float>(os_world_time_compression());
-    w.vel_north = speed * std::cos(heading * os_deg_to_rad);
-    w.vel_east = speed * std::sin(heading * os_deg_to_rad);
+    w.vel_north = speed * std::cos(heading * deg_to_rad);
+    w.vel_east = speed * std::sin(heading * deg_to_rad);
     w.true_airspeed = std::fabs(speed);
     w.pos_north += static_cast<double>(w.vel_north * w.substep_dt);
     w.pos_east += static_cast<double>(w.vel_east * w.substep_dt);
@@ -60,10 +61,9 @@ void os_update() {
         else os_slew_step();
         os_world_set_slot0_position(w.pos_north, w.pos_east, w.pos_down);
         os_world_set_slot0_velocity(w.vel_north, w.vel_east, w.vel_down);
-        os_world_set_slot0_attitude(w.heading_deg * os_deg_to_rad, w.pitch_deg * os_deg_to_rad,
-                                    w.roll_deg * os_deg_to_rad);
+        os_world_set_slot0_attitude(w.heading_deg * deg_to_rad, w.pitch_deg * deg_to_rad, w.roll_deg * deg_to_rad);
     }
-    if (game_state.option_block[7]) {
+    if (game_state.option_block[option_g_effects]) {
         os_g_effects();
     } else {
         w.g_stress = 0.0f;
@@ -78,7 +78,7 @@ void os_update() {
 
     const bool smoking = w.engine_state == 2 || w.engine_state == 4;
     const bool was_smoking = w.engine_state_prev == 2 || w.engine_state_prev == 4;
-    if (smoking && !was_smoking) os_world_post(os_dest_vo, 92, os_msg_this_frame, nullptr, 0);
-    if (!smoking && was_smoking) os_world_post(os_dest_vo, 93, os_msg_this_frame, nullptr, 0);
+    if (smoking && !was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_on, os_msg_this_frame, nullptr, 0);
+    if (!smoking && was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
     w.engine_state_prev = w.engine_state;
 }

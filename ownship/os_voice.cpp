@@ -4,11 +4,11 @@
 
 #include "ownship/os_panel.h"
 #include "ownship/os_world.h"
+#include "sim/ao_messages.h"
 #include "sim/os_state.h"
 
 namespace {
 
-constexpr uint32_t ao_voice_warning = 62;
 constexpr int warn_new_failure = 1, warn_terrain = 2, warn_low_speed = 3, warn_fuel = 4, warn_gear = 5,
               warn_steerpoint = 6;
 // States of a warning.
@@ -67,7 +67,7 @@ bool steerpoint_near() {
 
 void post_voice(uint8_t n) {
     const int32_t number = n;
-    os_world_post(os_dest_ao, ao_voice_warning, os_msg_this_frame, &number, sizeof number);
+    os_world_post(os_dest_ao, msg_ao_voice_warning, os_msg_this_frame, &number, sizeof number);
 }
 
 void end_announcement() {

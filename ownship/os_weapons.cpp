@@ -10,29 +10,37 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
+#include "sim/modules.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
-// Message codes of the weapon modules and the sounds of these commands.
-constexpr uint8_t dest_bmb = 2;
-constexpr uint8_t dest_gun = 5;
-constexpr uint8_t dest_msl = 6;
-constexpr uint32_t msl_launch = 1;
-constexpr uint32_t msl_decoy = 2;
-constexpr uint32_t bmb_release = 1;
-constexpr uint32_t gun_fire = 1;
-constexpr uint32_t vo_chaff = 54;
-constexpr uint32_t ao_dispense = 58;
-constexpr uint32_t ao_gun = 80;
-constexpr uint32_t ao_jettison = 54;
 constexpr int32_t jettisoned_store = 6;
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < os_entity_slots; }
+
+// Nothing leaves the aircraft on its wheels, nor through a failed system (none
+// given: only the wheels count); a refusal shows the reason under the message.
+bool may_release(const char* message, int system = -1) {
+    if (!os_work.airborne) {
+        os_refuse(message, os_why_wheels);
+        return false;
+    }
+    if (system >= 0 && failed(system)) {
+        os_refuse(message, os_why_damage);
+        return false;
+    }
+    return true;
+}
 
 void post(uint8_t destination, uint32_t code, const void* payload, int32_t size) {
     os_world_post(destination, code, os_msg_this_frame, payload, size);
@@ -130,7 +138,8 @@ void drop_tank_fuel() {
     w.gross_weight -= dropped;
     if (w.fuel < 0.0f) w.fuel = 0.0f;
     if (w.external_fuel < 0.0f) w.external_fuel = 0.0f;
-    if (option(5) && os_world_random() < 0.01f) w.failures[FR_FUL].failure_time = os_world_mission_time();
+    if (option(option_ownship_damage) && os_world_random() < 0.01f)
+        w.failures[FR_FUL].failure_time = os_world_mission_time();
 }
 
 // --------------------------------------------------------------- store rings
@@ -138,8 +147,8 @@ void drop_tank_fuel() {
 void store_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    const bool air = code == 5 || code == 6;
-    const bool forward = code == 5 || code == 7;
+    const bool air = code == msg_os_air_store_next || code == msg_os_air_store_previous;
+    const bool forward = code == msg_os_air_store_next || code == msg_os_ground_store_next;
     const uint8_t group = air ? 1 : 2;
     w.weapon_group = group;
     if (w.radar_state == (air ? 2 : 1)) {
@@ -167,7 +176,7 @@ void store_step(uint32_t code) {
             }
             os_select_store(kind);
         } else {
-            if (air) r.radar_mode = w.air_mode_saved = option(9) ? 1 : 2;
+            if (air) r.radar_mode = w.air_mode_saved = option(option_radar) ? 1 : 2;
             else r.radar_mode = w.ground_mode_saved = 7;
             os_select_store(air ? w.aa_store_kind : w.ag_store_kind);
         }
@@ -189,14 +198,7 @@ void store_step(uint32_t code) {
 void release() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_wpn, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_WPN)) {
-        os_refuse(os_msg_wpn, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_wpn, SYS_WPN)) return;
     const int32_t station = s.selected_station;
     if (station < 0 || station >= os_station_count) return;
     const uint8_t kind = s.stations[station].station_kind;
@@ -216,7 +218,7 @@ void release() {
             case 8:
             case 10: target = toi; break;
             case 7:
-            case 9: target = option(9) == 0 ? toi : -1; break;
+            case 9: target = option(option_radar) == 0 ? toi : -1; break;
             default: break;
         }
         uint8_t mode = target == -1 ? 1 : 0;
@@ -264,7 +266,7 @@ void release() {
         p.put(8, 0);
         p.put(12, target);
         p.put_byte(16, mode);
-        post(dest_msl, msl_launch, p.bytes, sizeof p.bytes);
+        post(module_msl, msg_msl_launch, p.bytes, sizeof p.bytes);
     } else {
         payload_words<20> p;
         p.put(0, kind - 5);
@@ -272,9 +274,9 @@ void release() {
         p.put(8, 0);
         p.put(12, toi);
         p.put(16, os_store_model(station));
-        post(dest_bmb, bmb_release, p.bytes, sizeof p.bytes);
+        post(module_bmb, msg_bmb_release, p.bytes, sizeof p.bytes);
     }
-    if (option(0) != 1) return;  // stores are not used up
+    if (option(option_stores_used_up) != 1) return;  // stores are not used up
     station_rec& st = s.stations[station];
     st.station_count -= 1;
     w.store_count[kind] -= 1;
@@ -295,16 +297,8 @@ void release() {
 // --------------------------------------------------------------- countermeasures
 
 void dispense(bool flare) {
-    os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_exp, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_EXP)) {
-        os_refuse(os_msg_exp, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_exp, SYS_EXP)) return;
     const int32_t left = flare ? s.flare_count : s.chaff_count;
     if (left <= 0) {
         os_refuse(os_msg_exp, flare ? os_why_no_flares : os_why_no_chaff);
@@ -313,13 +307,13 @@ void dispense(bool flare) {
     payload_words<4> p;
     p.put(0, 0);
     if (flare) {
-        post(dest_msl, msl_decoy, p.bytes, sizeof p.bytes);
+        post(module_msl, msg_msl_decoy, p.bytes, sizeof p.bytes);
     } else {
         os_public.head.chaff_time = os_world_mission_time();
-        post(os_dest_vo, vo_chaff, p.bytes, sizeof p.bytes);
+        post(os_dest_vo, msg_vo_chaff, p.bytes, sizeof p.bytes);
     }
-    post(os_dest_ao, ao_dispense, nullptr, 0);
-    if (option(1) != 1) return;
+    post(os_dest_ao, msg_ao_dispense, nullptr, 0);
+    if (option(option_countermeasures_used_up) != 1) return;
     if (flare) {
         s.flare_count -= 1;
         os_public.panel.flare_count_panel -= 1;
@@ -352,14 +346,7 @@ void put_gun_away() {
 void gun_trigger() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_gun, os_why_wheels);
-        return;
-    }
-    if (failed(SYS_GUN)) {
-        os_refuse(os_msg_gun, os_why_damage);
-        return;
-    }
+    if (!may_release(os_msg_gun, SYS_GUN)) return;
     if (os_public.hud.weapon_label != M61A1 && os_public.radar.radar_mode != 5) return;
     if (s.gun_rounds > 0) {
         // One whole count of rounds per frame, both sent and taken off. Frame
@@ -367,15 +354,15 @@ void gun_trigger() {
         // below: without the allowance a 0.01 s frame would fire nothing.
         const double wanted = static_cast<double>(w.frame_dt) * 100.0 + 1e-3;
         int32_t rounds = wanted > 0.0 ? (wanted < 1e6 ? static_cast<int32_t>(wanted) : 1000000) : 0;
-        const bool used_up = option(0) == 1;
+        const bool used_up = option(option_stores_used_up) == 1;
         if (used_up && rounds > s.gun_rounds) rounds = s.gun_rounds;
         payload_words<16> p;
         p.put(0, 1);
         p.put(4, 0);
         p.put(8, valid_slot(w.toi_entity) ? w.toi_entity : -1);
         p.put(12, rounds);
-        post(dest_gun, gun_fire, p.bytes, sizeof p.bytes);
-        post(os_dest_ao, ao_gun, nullptr, 0);
+        post(module_gun, msg_gun_fire, p.bytes, sizeof p.bytes);
+        post(os_dest_ao, msg_ao_gun_on, nullptr, 0);
         if (!used_up) return;
         s.gun_rounds -= rounds;
         w.store_count[M61A1] = s.gun_rounds;
@@ -427,7 +414,7 @@ uint8_t drop_station(int32_t station) {
     p.put(8, 0);
     p.put(12, -1);
     p.put(16, os_store_model(station));
-    post(dest_bmb, bmb_release, p.bytes, sizeof p.bytes);
+    post(module_bmb, msg_bmb_release, p.bytes, sizeof p.bytes);
     take_off_station(station, kind, count);
     if (kind == FUEL)
         for (int32_t i = 0; i < count; ++i) drop_tank_fuel();
@@ -442,10 +429,7 @@ uint8_t drop_station(int32_t station) {
 void jettison() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
-    if (!w.airborne) {
-        os_refuse(os_msg_wpn, os_why_wheels);
-        return;
-    }
+    if (!may_release(os_msg_wpn)) return;
     bool dropped = false;
     uint8_t last_kind = NONE;
     const int32_t j = s.jettison_station;
@@ -469,7 +453,7 @@ void jettison() {
     } else {
         os_refuse(os_msg_wpn, os_why_no_jett);
     }
-    if (dropped) post(os_dest_ao, ao_jettison, nullptr, 0);
+    if (dropped) post(os_dest_ao, msg_ao_jettison, nullptr, 0);
     const int32_t selected = s.selected_station;
     if (dropped && selected >= 0 && selected < os_station_count && s.stations[selected].station_count == 0) {
         if (w.store_count[last_kind] != 0) {
@@ -640,20 +624,20 @@ void cancel_override() {
 
 void os_weapon_command(uint32_t code) {
     switch (code) {
-        case 5:
-        case 6:
-        case 7:
-        case 8: store_step(code); break;
-        case 9: release(); break;
-        case 10: dispense(true); break;
-        case 11: dispense(false); break;
-        case 12: gun_trigger(); break;
-        case 31: jettison_step(true); break;
-        case 32: jettison_step(false); break;
-        case 33: jettison(); break;
-        case 85: enter_override(2); break;
-        case 86: enter_override(3); break;
-        case 87: cancel_override(); break;
+        case msg_os_air_store_next:
+        case msg_os_air_store_previous:
+        case msg_os_ground_store_next:
+        case msg_os_ground_store_previous: store_step(code); break;
+        case msg_os_release: release(); break;
+        case msg_os_flare: dispense(true); break;
+        case msg_os_chaff: dispense(false); break;
+        case msg_os_gun_trigger: gun_trigger(); break;
+        case msg_os_jettison_station_next: jettison_step(true); break;
+        case msg_os_jettison_station_previous: jettison_step(false); break;
+        case msg_os_jettison: jettison(); break;
+        case msg_os_missile_override: enter_override(2); break;
+        case msg_os_dogfight_override: enter_override(3); break;
+        case msg_os_cancel_override: cancel_override(); break;
         default: break;
     }
 }

@@ -2,6 +2,16 @@
 // the visual-model database, the clocks, the terrain, the random generator, the
 // pilot's controls, the message queue, the aircraft list and the air bases. One
 // small place, so the ownship's steps stay plain reads and writes of its state.
+//
+// Besides this, and on purpose: the sensors (radar, warning receiver, seekers)
+// and the viewer and ejection commands walk the entity table and the model
+// records themselves (sim/bkp.h), every slot each frame; the radar cursor, the
+// seekers and the engine start read the pilot's controls block (sim/pio.h); the
+// computer forces' published data comes through os_forces.h; the settings come
+// from the game-state block (shell/gamestate.h) and the developer switch
+// (shell/entry.h); the save writes its sections through sim/te.h; the fire
+// control and the radar use the shared atmosphere and bomb prediction
+// (sim/simutil.h).
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -16,8 +16,6 @@ uint32_t g_limit = 640 * 1024;
 uint32_t g_in_use = 0;
 }  // namespace
 
-void dpmi_set_conventional_limit(uint32_t bytes) { g_limit = bytes; }
-
 bool dpmi_alloc_dos_memory(uint32_t paragraphs, uint16_t& segment, uint16_t& selector) {
     if (paragraphs == 0 || paragraphs > 0xFFFF) return false;
     uint32_t size = paragraphs * 16;

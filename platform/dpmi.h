@@ -14,8 +14,6 @@ void* dpmi_segment_address(uint16_t segment);
 // Functions 0x0600 and 0x0601.
 bool dpmi_lock_region(const void* address, uint32_t length);
 bool dpmi_unlock_region(const void* address, uint32_t length);
-// Size of conventional memory free for blocks (DOS offers at most 640 KB).
-void dpmi_set_conventional_limit(uint32_t bytes);
 // INT 2Fh function 1680h: the program has nothing to do until the next
 // interrupt and gives up the rest of its time slice. The host's time passes
 // meanwhile (a moment in the window; headless: on to the next virtual tick).

@@ -11,6 +11,7 @@
 #include "frontend/frontend.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/vga.h"
 #include "program/flight.h"
@@ -31,11 +32,14 @@ uint8_t g_save_once = 0;
 uint8_t g_saved_pages[2] = {0, 0};
 
 // The pause menu's four choices lead to these states.
-constexpr int32_t pause_item_states[4] = {1, 13, 11, 15};
+constexpr int32_t pause_item_states[4] = {loop_resume, loop_return_chosen, loop_save_asked, loop_exit_chosen};
 
-constexpr int32_t key_enter = 13;
-constexpr int32_t key_up = 72;
-constexpr int32_t key_down = 80;
+// The keys of the menus as the DOS console gives them: a character, or the
+// scan code of an extended key.
+constexpr int32_t char_enter = 13;
+constexpr int32_t char_escape = 0x1B;
+constexpr int32_t scan_up = 72;
+constexpr int32_t scan_down = 80;
 
 void restore_mfd_pages() {
     mfd_page_byte(0) = g_saved_pages[0];
@@ -85,7 +89,7 @@ void save_flight() {
 }  // namespace
 
 void flight_reset_for_tests() {
-    flight_state = 0;
+    flight_state = loop_done;
     pause_display_flag = death_display_flag = menu_cursor = notice_display_flag = 0;
     g_save_once = 0;
     g_saved_pages[0] = g_saved_pages[1] = 0;
@@ -116,21 +120,21 @@ void flight_menu_close() {
 }
 
 int32_t pause_menu_key(int32_t key) {
-    if (view_byte != 0) return 1;
+    if (view_byte != 0) return loop_resume;
     int32_t result;
-    if (key == key_enter) {
+    if (key == char_enter) {
         result = pause_item_states[menu_cursor & 3];
         restore_mfd_pages();
     } else {
-        if (key == key_down) menu_cursor = (menu_cursor + 1) % 4;
-        else if (key == key_up) menu_cursor = (menu_cursor + 3) % 4;
-        result = 5;
+        if (key == scan_down) menu_cursor = (menu_cursor + 1) % 4;
+        else if (key == scan_up) menu_cursor = (menu_cursor + 3) % 4;
+        result = loop_pause_menu;
     }
-    if (result == 11) {
+    if (result == loop_save_asked) {
         if (g_save_once) {
-            result = 5;
+            result = loop_pause_menu;
         } else {
-            // The save itself (state 12) puts its outcome in its place.
+            // The save itself puts its outcome in its place.
             pause_menu_list[4].next = &saved_menu_item;
             g_save_once = 1;
         }
@@ -139,111 +143,111 @@ int32_t pause_menu_key(int32_t key) {
 }
 
 int32_t two_item_menu_key(int32_t key) {
-    if (key == key_enter) return menu_cursor == 0 ? 13 : 15;
-    if (key == key_down || key == key_up) menu_cursor = menu_cursor == 0 ? 1 : 0;
+    if (key == char_enter) return menu_cursor == 0 ? loop_return_chosen : loop_exit_chosen;
+    if (key == scan_down || key == scan_up) menu_cursor = menu_cursor == 0 ? 1 : 0;
     return -1;
 }
 
 int32_t death_menu_key(int32_t key) {
-    if (view_byte != 0) return 8;
+    if (view_byte != 0) return loop_death_menu;
     int32_t r = two_item_menu_key(key);
-    return r == -1 ? 8 : r;
+    return r == -1 ? loop_death_menu : r;
 }
 
 int32_t end_menu_key(int32_t key) {
     int32_t r = two_item_menu_key(key);
-    return r == -1 ? 24 : r;
+    return r == -1 ? loop_end_menu : r;
 }
 
 void flight_state_step(int32_t key, bool& result) {
     switch (flight_state) {
-        case 1:
+        case loop_resume:
             frame_ticks = 10;
             timer_pause = 0;
             te_block.pause = 0;
             flight_menu_close();
-            flight_state = 2;
+            flight_state = loop_flying;
             audio_resume();
             set_palette_changed();
             break;
-        case 2:
+        case loop_flying:
             flight_frame();
             if (te_block.end_of_flight) {
                 flight_menu_open();
-                flight_state = 23;
+                flight_state = loop_flight_ended;
             } else if (te_block.ownship_out) {
                 flight_menu_open();
                 audio_pause();
-                flight_state = 6;
+                flight_state = loop_ownship_lost;
                 vo_blackout_level = -100;
             } else if (te_block.pause) {
                 flight_menu_open();
                 audio_pause();
-                flight_state = 3;
+                flight_state = loop_pause_asked;
             }
             break;
-        case 3:
-            if (te_block.last_key != 0x11B) flight_state = 1;
-            else if (composer_state == 0) flight_state = 4;
+        case loop_pause_asked:
+            if (te_block.last_key != kb_escape) flight_state = loop_resume;
+            else if (composer_state == 0) flight_state = loop_pause_settle;
             light_hud();
             break;
-        case 4:
+        case loop_pause_settle:
             if (view_byte == 0 && AZIM == 0.0f && composer_state == 0) {
-                flight_state = 5;
+                flight_state = loop_pause_menu;
                 audio_clear_cues();
                 mfd_show_message(te_block.goal_text, 0);
             }
             light_hud();
             break;
-        case 5:
+        case loop_pause_menu:
             flight_state = pause_menu_key(key);
             light_hud();
             break;
-        case 6:
+        case loop_ownship_lost:
             if (composer_state == 0) {
                 light_hud();
-                flight_state = 7;
+                flight_state = loop_death_settle;
                 audio_clear_cues();
             }
             break;
-        case 7:
+        case loop_death_settle:
             if (view_byte == 0 && static_cast<int>(AZIM) == 0 && composer_state == 0) {
-                flight_state = 8;
+                flight_state = loop_death_menu;
                 audio_clear_cues();
             }
             light_hud();
             break;
-        case 8:
+        case loop_death_menu:
             flight_state = death_menu_key(key);
             light_hud();
             break;
-        case 11:
-            flight_state = 12;
+        case loop_save_asked:
+            flight_state = loop_save;
             light_hud();
             light_mfd();
             break;
-        case 12:
-            flight_state = 4;
+        case loop_save:
+            flight_state = loop_pause_settle;
             save_flight();
             light_hud();
             light_mfd();
             break;
-        case 13: flight_state = 14; break;
-        case 14:
-            flight_state = 0;
+        case loop_return_chosen: flight_state = loop_return; break;
+        case loop_return:
+            flight_state = loop_done;
             result = true;
             break;
-        case 15: flight_state = 16; break;
-        case 16:
-            flight_state = 0;
+        case loop_exit_chosen: flight_state = loop_exit; break;
+        case loop_exit:
+            flight_state = loop_done;
             result = false;
             break;
-        case 23:
+        case loop_flight_ended:
             flight_frame();
-            if (composer_state == 0) flight_state = 24;
+            if (composer_state == 0) flight_state = loop_end_menu;
             light_hud();
             break;
-        case 24:
+        case loop_end_menu:
             flight_frame();
             flight_state = end_menu_key(key);
             light_hud();
@@ -253,7 +257,7 @@ void flight_state_step(int32_t key, bool& result) {
 }
 
 void flight_loop_enter() {
-    flight_state = 2;
+    flight_state = loop_flying;
     flush_keys();
     frame_ticks = 10;
     timer_pause = 0;
@@ -266,7 +270,7 @@ bool flight_loop() {
     bool result = true;
     flight_loop_enter();
     do flight_loop_pass(result);
-    while (flight_state != 0);
+    while (flight_state != loop_done);
     return result;
 }
 
@@ -277,7 +281,7 @@ const char* g_start_message = nullptr;
 void flight_message_at_start(const char* text) { g_start_message = text; }
 
 void flight_loop_pass(bool& result) {
-    int32_t key = flight_state == 2 ? 0 : read_key();
+    int32_t key = flight_state == loop_flying ? 0 : read_key();
     flight_state_step(key, result);
     cockpit_sounds();
     frame_render();
@@ -310,7 +314,7 @@ void flight_notice(const char* title, const char* cause) {
     flush_keys();
     for (;;) {
         const int32_t key = read_key();
-        if (key == key_enter || key == 0x1B) break;
+        if (key == char_enter || key == char_escape) break;
         cockpit_sounds();
         frame_render();
         light_hud();

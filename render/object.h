@@ -68,6 +68,6 @@ void object_set_anim(int32_t slot, int32_t animation);
 void object_set_mode(int32_t slot, int32_t mode);
 void object_set_duration(int32_t slot, int32_t duration);
 void object_clear_callback(int32_t slot);
-world_pose* object_pose(int32_t slot);
+world_pose* object_pose(int32_t slot);  // nothing calls it
 void object_stop(int32_t slot);
 void object_frame(int32_t view);

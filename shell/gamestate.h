@@ -25,6 +25,27 @@ struct station_entry {
 static_assert(sizeof(station_entry) == 8);
 
 constexpr int option_block_size = 17;
+// The bytes of the option block: 0..7 on/off, 8..16 three-way (0 easiest, 2
+// hardest).
+enum option_byte : int {
+    option_stores_used_up = 0,
+    option_countermeasures_used_up = 1,  // flares and chaff
+    option_fuel_burned = 2,
+    option_map_hides_forces = 3,
+    option_ownship_destructible = 4,
+    option_ownship_damage = 5,  // hits, collisions and hard landings damage systems
+    option_random_failures = 6,
+    option_g_effects = 7,
+    option_flight_model = 8,  // the first three-way byte
+    option_radar = 9,
+    option_own_weapons = 10,
+    option_own_countermeasures = 11,
+    option_landing = 12,
+    option_computer_pilots = 13,
+    option_sites = 14,
+    option_enemy_weapons = 15,
+    option_enemy_countermeasures = 16,
+};
 constexpr int station_count = 9;
 
 struct game_state_block {

@@ -103,7 +103,7 @@ int32_t load_image_pixels(const char* name);
 void load_picture_record(picture_rec* record);
 uint8_t* alloc_image_buffer(int32_t slot);
 void blit_image(int32_t x, int32_t y, int32_t slot);
-void blit_image_buffer(int32_t x, int32_t y, int32_t slot, const uint8_t* buffer);
+void blit_image_buffer(int32_t x, int32_t y, int32_t slot, const uint8_t* buffer);  // nothing calls it
 void grab_image_area(int32_t x, int32_t y, uint8_t* buffer, int32_t slot);
 
 void palette_scale(int32_t red, int32_t green, int32_t blue, int32_t first, int32_t count);

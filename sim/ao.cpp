@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/cues.h"
+#include "sim/ao_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
@@ -20,8 +21,12 @@ struct one_frame_code {
     int byte_number;  // 1..17
 };
 constexpr one_frame_code one_frame_codes[] = {
-    {12, 15}, {20, 1},  {22, 2},  {24, 3},  {26, 4},  {28, 5},  {30, 6},  {32, 7},  {34, 8},
-    {40, 9},  {44, 10}, {46, 11}, {50, 12}, {52, 13}, {54, 14}, {56, 16}, {58, 17},
+    {msg_ao_ownship_hit, 15},    {msg_ao_engine_start, 1},    {msg_ao_gear, 2},
+    {msg_ao_speed_brake, 3},     {msg_ao_cue_4, 4},           {msg_ao_eject, 5},
+    {msg_ao_touchdown, 6},       {msg_ao_crash, 7},           {msg_ao_bump, 8},
+    {msg_ao_new_threat, 9},      {msg_ao_launch_warning, 10}, {msg_ao_friendly_tone, 11},
+    {msg_ao_missile_launch, 12}, {msg_ao_bomb_release, 13},   {msg_ao_jettison, 14},
+    {msg_ao_gun_hit, 16},        {msg_ao_dispense, 17},
 };
 
 const one_frame_code* find_one_frame(uint32_t code) {
@@ -81,37 +86,37 @@ void ao_handle_message(uint32_t code, const void* payload) {
         return;
     }
     switch (code) {
-        case 10: {
+        case msg_ao_impact: {
             int32_t value = 0;
             if (payload) std::memcpy(&value, payload, sizeof value);
             b.cue_value = value;
             post_clear(code);
             break;
         }
-        case 11: b.cue_value = 0; break;
-        case 60:
+        case msg_ao_impact_clear: b.cue_value = 0; break;
+        case msg_ao_refusal_tone:
             b.cue_byte = 1;
             post_clear(code);
             break;
-        case 61: b.cue_byte = 0; break;
-        case 62:
+        case msg_ao_refusal_tone_clear: b.cue_byte = 0; break;
+        case msg_ao_voice_warning:
             b.cue_value_byte = payload_byte(payload, 0);
             post_clear(code);
             break;
-        case 63: b.cue_value_byte = 0; break;
-        case 42:
-        case 90: b.threat_cue = 1; break;
-        case 43:
-        case 91: b.threat_cue = 0; break;
-        case 92:
+        case msg_ao_voice_warning_clear: b.cue_value_byte = 0; break;
+        case msg_ao_threat_on:
+        case msg_ao_threat_select_on: b.threat_cue = 1; break;
+        case msg_ao_threat_off:
+        case msg_ao_threat_select_off: b.threat_cue = 0; break;
+        case msg_ao_selected_threat:
             // Payload: level, type. The block keeps type first.
             b.threat_cue = payload_byte(payload, 0) != 0 ? 1 : 0;
             b.threat_values[0] = payload_byte(payload, 1);
             b.threat_values[1] = payload_byte(payload, 0);
             break;
-        case 80: b.steady_cue = 1; break;
-        case 81: b.steady_cue = 0; break;
-        case 100: b.sound_on = b.sound_on ? 0 : 1; break;
+        case msg_ao_gun_on: b.steady_cue = 1; break;
+        case msg_ao_gun_off: b.steady_cue = 0; break;
+        case msg_ao_sound_toggle: b.sound_on = b.sound_on ? 0 : 1; break;
         default: break;
     }
 }

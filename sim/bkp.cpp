@@ -9,9 +9,12 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/bkp_messages.h"
 #include "sim/forces_data.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
@@ -100,9 +103,9 @@ void read_main_mission(char* vm_name, int32_t size) {
 
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 
-void report_collision(uint8_t module, int32_t slot) {
-    post_message(module, 2, msg_this_frame, &slot, sizeof slot);
-    post_message(module_os, 101, msg_this_frame, nullptr, 0);
+void report_collision(uint8_t module, uint32_t collision_code, int32_t slot) {
+    post_message(module, collision_code, msg_this_frame, &slot, sizeof slot);
+    post_message(module_os, msg_os_collision, msg_this_frame, nullptr, 0);
 }
 
 // A restored block is used to index tables at once: its indices must hold.
@@ -148,14 +151,14 @@ void bkp_update() {
     const int32_t aircraft = ac_count < 0 ? 0 : (ac_count > ac_max ? ac_max : ac_count);
     for (int32_t i = 0; i < aircraft; ++i) {
         int32_t slot = ac_slots[i];
-        if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_ac, slot);
+        if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_ac, msg_ac_collision, slot);
     }
     if (os_public.head.height_above_terrain < surface_test_height) {
         int32_t n = surface_entity_list.count;
         n = n < 0 ? 0 : (n > surface_entity_max ? surface_entity_max : n);
         for (int32_t i = 0; i < n; ++i) {
             int32_t slot = surface_entity_list.slots[i];
-            if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_se, slot);
+            if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_se, msg_se_collision, slot);
         }
     }
     entity_table.sim_dt = game_state.real_dt;
@@ -173,15 +176,15 @@ void bkp_handle_message(uint32_t code, const void*) {
     int32_t& tc = entity_table.time_compression;
     float& offset = entity_table.time_of_day_offset;
     switch (code) {
-        case 1:
+        case msg_bkp_compression_up:
             if (++tc > 5) tc = 1;
             break;
-        case 2:
+        case msg_bkp_compression_down:
             if (--tc < 1) tc = 5;
             break;
-        case 3:
-        case 4:
-            offset += code == 3 ? 10800.0f : -10800.0f;
+        case msg_bkp_time_of_day_later:
+        case msg_bkp_time_of_day_earlier:
+            offset += code == msg_bkp_time_of_day_later ? 10800.0f : -10800.0f;
             if (offset > seconds_per_day) offset -= seconds_per_day;
             else if (offset < -seconds_per_day) offset += seconds_per_day;
             break;

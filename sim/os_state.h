@@ -1,9 +1,9 @@
-// The ownship's one state, in four zones: the working block (saved), the store-kind
-// table, the public block read by other modules and the cockpit (saved), and the
-// aircraft constants with the store tables. Only the ownship module writes it.
+// The ownship's state in two zones: the working block and the public block that
+// other modules and the cockpit read. Only the ownship module writes them (its
+// constant tables are in ownship/os_tables.h).
 //
-// The two saved zones are raw images in the mission save file, so their sizes are
-// fixed (7160 and 2956 bytes); fields that later systems need are carved out of the
+// Both zones are raw images in the mission save file, so their sizes are fixed
+// (7160 and 2956 bytes); fields that later systems need are carved out of the
 // reserve at the end of each zone, keeping the sub-records in their order.
 #pragma once
 #include <cstddef>
@@ -793,102 +793,10 @@ static_assert(sizeof(os_work_zone) == 7160);
 
 #pragma pack(pop)
 
-// ---------------------------------------------------------------- zones T1 and T2
-
-struct store_kind_row {
-    int32_t model;
-    float weight;
-    float drag;
-};
-
-struct release_limit_row {
-    float mach_max;
-    float altitude_max;
-    float pitch_max;
-    float pitch_min;
-    float bank_max;
-    float g_max;
-    float g_min;
-};
-
-struct aircraft_param_table {
-    float acp_wing_area;
-    float acp_empty_weight;
-    float acp_tank_fuel;
-    float acp_alpha_table[3];
-    float acp_cl_table[3];
-    float acp_side_force_slope;
-    float acp_cd0;
-    float acp_cdi_poly[5];
-    float acp_cd_wave;
-    float acp_mach_drag_rise, acp_mach_drag_peak;
-    float acp_supersonic_drag_slope;
-    float acp_thrust_idle, acp_thrust_mil, acp_thrust_ab;
-    float acp_thrust_mach;
-    float acp_ff_idle;
-    float acp_ff_mil[2];
-    float acp_ff_ab[2];
-    float acp_spool_time;
-    float acp_spool_up[3];
-    float acp_spool_down[3];  // afterburner segment first
-    float acp_alpha_stick, acp_alpha_max, acp_alpha_min;
-    float acp_trim_alpha_max;
-    float acp_g_stick, acp_g_max, acp_g_min;
-    float acp_mach_limit[3];  // base, cap, growth per ft
-    float acp_steer_yaw, acp_steer_g, acp_hold_pitch;
-    float acp_hold_roll;
-    float acp_roll_rate[2];  // high first
-    float acp_roll_tau[2];
-    float acp_roll_beta[2];
-    float acp_sp_gain[2];
-    float acp_sp_freq[2];
-    float acp_sp_damping;
-    float acp_yaw_freq, acp_yaw_damping;
-    float acp_beta_gain_fast, acp_beta_max;
-    float acp_mach_sp[2];
-    float acp_keas_band[2];  // high first
-    float acp_blend_band;
-    float acp_alpha_roll_band[2];
-    float acp_flap_time;
-    float acp_flap_cl;
-    float acp_flap_cd;
-    float acp_flap_schedule[3];
-    float acp_speedbrake_time, acp_speedbrake_cd;
-    float acp_speedbrake_schedule[3];
-    float acp_friction[2];  // on a runway with the gear down, elsewhere
-    float acp_brake_force;
-    float acp_steer_rate;
-    // Derived at load: slope and offset pairs.
-    float lift_slope[2] = {};      // per degree
-    float lift_slope_inv[2] = {};  // degrees per unit of lift coefficient
-    float wave_band[2] = {};
-    float flap_band[2] = {};
-    float speedbrake_band[2] = {};
-    float sp_gain_band[2] = {};
-    float roll_rate_keas_band[2] = {};
-    float roll_rate_alpha_band[2] = {};
-    float roll_tau_keas_band[2] = {};
-    float roll_tau_alpha_band[2] = {};
-    float beta_gain_band[2] = {};
-    float stall_factor[2] = {};  // clean, flaps
-};
-static_assert(sizeof(aircraft_param_table) % 4 == 0);
-
 // ---------------------------------------------------------------- the instance
 
 extern os_work_zone os_work_area;
 extern os_public_block os_public;  // aligned: compression_factor inside it is one atomic 32-bit value
-extern store_kind_row store_kind_table[store_kind_count];
-extern aircraft_param_table aircraft_params;
-extern int32_t station_select_order[os_station_count];
-extern uint8_t aa_select_ring[4];
-extern uint8_t ag_select_ring[10];
-extern release_limit_row release_limit_table[store_kind_count];
 
 // A short name for the working block inside its saved zone.
 inline os_work_block& os_work = os_work_area.w;
-
-// Puts every zone to its initial values and tables (the first step of a load).
-void os_reset_state();
-// Fills the constant tables of zones T1 and T2 and the derived coefficients.
-void os_set_tables();

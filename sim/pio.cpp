@@ -10,15 +10,24 @@
 #include "platform/files.h"
 #include "platform/gameport.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/mouse.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
+#include "sim/bkp_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/pio_messages.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
+#include "sim/te_messages.h"
+#include "sim/vo_messages.h"
 
 alignas(4) pio_controls_rec pio_controls{};
 alignas(4) pio_state_rec pio_state{};  // every field lies on its own 4-byte boundary
@@ -31,8 +40,6 @@ pio_mouse_rec g_mouse{};
 // A button key waiting for the key loop (0 = none: an unmapped mask gives nothing).
 int32_t g_pending_button_key = 0;
 
-constexpr int32_t key_space = 0x3920;
-
 struct key_command {
     uint16_t code;
     uint8_t module;
@@ -41,43 +48,124 @@ struct key_command {
 
 // Keys with one message. Esc, keypad * and keypad / are handled apart.
 constexpr key_command key_commands[] = {
-    {0x0221, module_os, 2},   {0x0231, module_os, 1},   {0x0332, module_os, 3},   {0x0340, module_os, 4},
-    {0x0423, module_os, 6},   {0x0433, module_os, 5},   {0x0524, module_os, 8},   {0x0534, module_os, 7},
-    {0x0625, module_os, 61},  {0x0635, module_os, 60},  {0x0736, module_os, 62},  {0x075E, module_os, 63},
-    {0x0826, module_vo, 82},  {0x0837, module_vo, 81},  {0x092A, module_os, 89},  {0x0938, module_os, 88},
-    {0x1051, module_bkp, 2},  {0x1071, module_bkp, 1},  {0x1157, module_os, 55},  {0x1177, module_os, 54},
-    {0x1200, module_os, 22},  {0x1372, module_os, 40},  {0x1454, module_os, 203}, {0x1474, module_os, 50},
-    {0x1500, module_os, 58},  {0x1559, module_os, 57},  {0x1579, module_os, 56},  {0x1600, module_os, 201},
-    {0x1655, module_os, 160}, {0x1675, module_os, 71},  {0x1769, module_os, 53},  {0x184F, module_os, 65},
-    {0x186F, module_os, 64},  {0x1950, module_os, 42},  {0x1970, module_os, 41},  {0x1A5B, module_os, 43},
-    {0x1A7B, module_os, 44},  {0x1B5D, module_os, 45},  {0x1B7D, module_os, 46},  {0x1C0D, module_os, 9},
-    {0x1E61, module_os, 51},  {0x1F53, module_ao, 100}, {0x1F73, module_ao, 100}, {0x2000, module_os, 85},
-    {0x2044, module_os, 86},  {0x2064, module_os, 87},  {0x2166, module_os, 10},  {0x2267, module_os, 20},
-    {0x2300, module_os, 73},  {0x2348, module_os, 72},  {0x2368, module_os, 70},  {0x246A, module_os, 30},
-    {0x254B, module_ac, 4},   {0x256B, module_ac, 3},   {0x266C, module_os, 52},  {0x2700, module_os, 220},
-    {0x273A, module_os, 81},  {0x273B, module_os, 80},  {0x2822, module_os, 83},  {0x2827, module_os, 82},
-    {0x2960, module_os, 74},  {0x297E, module_os, 84},  {0x2C5A, module_os, 32},  {0x2C7A, module_os, 31},
-    {0x2D00, module_os, 33},  {0x2E63, module_os, 11},  {0x2F00, module_os, 150}, {0x2F56, module_os, 152},
-    {0x2F76, module_os, 151}, {0x3000, module_os, 211}, {0x3042, module_os, 210}, {0x3062, module_os, 21},
-    {0x314E, module_bkp, 4},  {0x316E, module_bkp, 3},  {0x324D, module_vo, 101}, {0x326D, module_vo, 100},
-    {0x3500, module_vo, 110}, {0x3B00, module_vo, 10},  {0x3C00, module_vo, 11},  {0x3D00, module_vo, 12},
-    {0x3E00, module_vo, 13},  {0x3F00, module_vo, 14},  {0x4000, module_vo, 15},  {0x4100, module_vo, 16},
-    {0x4200, module_vo, 17},  {0x4300, module_vo, 18},  {0x4400, module_vo, 19},  {0x4700, module_os, 5},
-    {0x4737, module_os, 6},   {0x47E0, module_vo, 28},  {0x48E0, module_vo, 22},  {0x4900, module_os, 7},
-    {0x4939, module_os, 8},   {0x49E0, module_vo, 24},  {0x4BE0, module_vo, 21},  {0x4DE0, module_vo, 20},
-    {0x4FE0, module_vo, 29},  {0x50E0, module_vo, 23},  {0x51E0, module_vo, 25},  {0x5200, module_os, 11},
-    {0x5230, module_os, 11},  {0x52E0, module_vo, 26},  {0x5300, module_os, 10},  {0x532E, module_os, 10},
-    {0x53E0, module_vo, 27},  {0x7800, module_os, 202}, {0x7E00, module_vo, 83},  {0xE00D, module_os, 9},
+    {kb_shift_1, module_os, msg_os_target_previous},
+    {kb_1, module_os, msg_os_target_next},
+    {kb_2, module_os, msg_os_radar_mode_next},
+    {kb_shift_2, module_os, msg_os_radar_mode_previous},
+    {kb_shift_3, module_os, msg_os_air_store_previous},
+    {kb_3, module_os, msg_os_air_store_next},
+    {kb_shift_4, module_os, msg_os_ground_store_previous},
+    {kb_4, module_os, msg_os_ground_store_next},
+    {kb_shift_5, module_os, msg_os_left_mfd_previous},
+    {kb_5, module_os, msg_os_left_mfd_next},
+    {kb_6, module_os, msg_os_right_mfd_next},
+    {kb_shift_6, module_os, msg_os_right_mfd_previous},
+    {kb_shift_7, module_vo, msg_vo_mono_page_previous},
+    {kb_7, module_vo, msg_vo_mono_page_next},
+    {kb_shift_8, module_os, msg_os_sensor_previous},
+    {kb_8, module_os, msg_os_sensor_next},
+    {kb_shift_q, module_bkp, msg_bkp_compression_down},
+    {kb_q, module_bkp, msg_bkp_compression_up},
+    {kb_shift_w, module_os, msg_os_waypoint_previous},
+    {kb_w, module_os, msg_os_waypoint_next},
+    {kb_alt_e, module_os, msg_os_eject},
+    {kb_r, module_os, msg_os_radar_power},
+    {kb_shift_t, module_os, msg_os_ins_page},
+    {kb_t, module_os, msg_os_tacan},
+    {kb_alt_y, module_os, msg_os_runway_next},
+    {kb_shift_y, module_os, msg_os_airbase_previous},
+    {kb_y, module_os, msg_os_airbase_next},
+    {kb_alt_u, module_os, msg_os_contact_window},
+    {kb_shift_u, module_os, msg_os_flight_path_b},
+    {kb_u, module_os, msg_os_declutter},
+    {kb_i, module_os, msg_os_iff},
+    {kb_shift_o, module_os, msg_os_datalink_range_down},
+    {kb_o, module_os, msg_os_datalink_range_up},
+    {kb_shift_p, module_os, msg_os_radar_range_down},
+    {kb_p, module_os, msg_os_radar_range_up},
+    {kb_left_bracket, module_os, msg_os_radar_bars_up},
+    {kb_shift_left_bracket, module_os, msg_os_radar_bars_down},
+    {kb_right_bracket, module_os, msg_os_radar_width_up},
+    {kb_shift_right_bracket, module_os, msg_os_radar_width_down},
+    {kb_enter, module_os, msg_os_release},
+    {kb_a, module_os, msg_os_autopilot},
+    {kb_shift_s, module_ao, msg_ao_sound_toggle},
+    {kb_s, module_ao, msg_ao_sound_toggle},
+    {kb_alt_d, module_os, msg_os_missile_override},
+    {kb_shift_d, module_os, msg_os_dogfight_override},
+    {kb_d, module_os, msg_os_cancel_override},
+    {kb_f, module_os, msg_os_flare},
+    {kb_g, module_os, msg_os_gear},
+    {kb_alt_h, module_os, msg_os_hud_colour_previous},
+    {kb_shift_h, module_os, msg_os_hud_colour_next},
+    {kb_h, module_os, msg_os_hud_power},
+    {kb_j, module_os, msg_os_ecm},
+    {kb_shift_k, module_ac, msg_ac_wingmen_rejoin},
+    {kb_k, module_ac, msg_ac_wingmen_attack},
+    {kb_l, module_os, msg_os_ils},
+    {kb_alt_semicolon, module_os, msg_os_antenna_centre},
+    {kb_shift_semicolon, module_os, msg_os_antenna_down},
+    {kb_semicolon, module_os, msg_os_antenna_up},
+    {kb_shift_quote, module_os, msg_os_antenna_left},
+    {kb_quote, module_os, msg_os_antenna_right},
+    {kb_backquote, module_os, msg_os_designate},
+    {kb_shift_backquote, module_os, msg_os_break_lock},
+    {kb_shift_z, module_os, msg_os_jettison_station_previous},
+    {kb_z, module_os, msg_os_jettison_station_next},
+    {kb_alt_x, module_os, msg_os_jettison},
+    {kb_c, module_os, msg_os_chaff},
+    {kb_alt_v, module_os, msg_os_viewer},
+    {kb_shift_v, module_os, msg_os_viewer_model_previous},
+    {kb_v, module_os, msg_os_viewer_model_next},
+    {kb_alt_b, module_os, msg_os_brakes_off},
+    {kb_shift_b, module_os, msg_os_brakes_on},
+    {kb_b, module_os, msg_os_brakes},
+    {kb_shift_n, module_bkp, msg_bkp_time_of_day_earlier},
+    {kb_n, module_bkp, msg_bkp_time_of_day_later},
+    {kb_shift_m, module_vo, msg_vo_render_size_down},
+    {kb_m, module_vo, msg_vo_render_size_up},
+    {kb_alt_slash, module_vo, msg_vo_screenshot},
+    {kb_f1, module_vo, msg_vo_view_cockpit},
+    {kb_f2, module_vo, msg_vo_view_hud},
+    {kb_f3, module_vo, msg_vo_view_instrument},
+    {kb_f4, module_vo, msg_vo_view_mfd},
+    {kb_f5, module_vo, msg_vo_view_chase},
+    {kb_f6, module_vo, msg_vo_view_weapon},
+    {kb_f7, module_vo, msg_vo_view_allied},
+    {kb_f8, module_vo, msg_vo_view_target},
+    {kb_f9, module_vo, msg_vo_view_ground_site},
+    {kb_f10, module_vo, msg_vo_view_recon},
+    {kb_pad_home, module_os, msg_os_air_store_next},
+    {kb_pad_7, module_os, msg_os_air_store_previous},
+    {kb_grey_home, module_vo, msg_vo_view_again},
+    {kb_grey_up, module_vo, msg_vo_look_up},
+    {kb_pad_page_up, module_os, msg_os_ground_store_next},
+    {kb_pad_9, module_os, msg_os_ground_store_previous},
+    {kb_grey_page_up, module_vo, msg_vo_zoom_in},
+    {kb_grey_left, module_vo, msg_vo_look_left},
+    {kb_grey_right, module_vo, msg_vo_look_right},
+    {kb_grey_end, module_vo, msg_vo_view_next},
+    {kb_grey_down, module_vo, msg_vo_look_down},
+    {kb_grey_page_down, module_vo, msg_vo_zoom_out},
+    {kb_pad_insert, module_os, msg_os_chaff},
+    {kb_pad_0, module_os, msg_os_chaff},
+    {kb_grey_insert, module_vo, msg_vo_subject_next},
+    {kb_pad_delete, module_os, msg_os_flare},
+    {kb_pad_point, module_os, msg_os_flare},
+    {kb_grey_delete, module_vo, msg_vo_subject_previous},
+    {kb_alt_1, module_os, msg_os_contact_next},
+    {kb_alt_7, module_vo, msg_vo_debug_view},
+    {kb_pad_enter, module_os, msg_os_release},
 };
 
 void post_now(uint8_t module, uint32_t code) { post_message(module, code, msg_this_frame, nullptr, 0); }
 
-// Esc and message 10: look ahead again, goal status, pause next frame.
+// Esc and the pilot input's own message: look ahead again, goal status, pause next frame.
 void recentre_and_pause() {
     pio_controls.recentre_view = 1;
-    post_now(module_skp, 9);
-    post_now(module_vo, 10);
-    post_message(module_te, 10, msg_next_frame, nullptr, 0);
+    post_now(module_skp, msg_skp_goal_check);
+    post_now(module_vo, msg_vo_view_cockpit);
+    post_message(module_te, msg_te_pause, msg_next_frame, nullptr, 0);
 }
 
 void set_axis(axis_rec& a, int32_t low, int32_t centre, int32_t high, int32_t reading) {
@@ -112,20 +200,20 @@ bool shifted_or_num_lock() {
 void keyboard_throttle_key(int32_t key) {
     pio_state_rec& s = pio_state;
     const int32_t character = key & 0xFF;
-    if (key == 0x4E2B || key == 0x0D3D) {
+    if (key == kb_pad_plus || key == kb_equals) {
         if (s.kb_steps < s.kb_step_limit) ++s.kb_steps;
-    } else if (key == 0x4A2D || key == 0x0C2D) {
+    } else if (key == kb_pad_minus || key == kb_minus) {
         if (!s.afterburner) {
             if (s.kb_steps > 0) --s.kb_steps;
         } else if (--s.ab_stage <= 0) {
             s.ab_stage = 0;
             s.afterburner = 0;
         }
-    } else if (key == 0x2B5C || character == '\\') {
+    } else if (key == kb_backslash || character == '\\') {
         s.kb_steps = s.kb_step_limit;
         s.afterburner = 1;
         if (s.ab_stage < s.ab_stage_limit) ++s.ab_stage;
-    } else if (key == 0x2B7C || character == '|') {
+    } else if (key == kb_shift_backslash || character == '|') {
         if (s.afterburner && --s.ab_stage <= 0) {
             s.ab_stage = 0;
             s.afterburner = 0;
@@ -140,9 +228,13 @@ void keyboard_throttle_key(int32_t key) {
 
 void command_key(int32_t key) {
     switch (key) {
-        case 0x011B: recentre_and_pause(); return;
-        case 0x372A: post_now(module_os, shifted_or_num_lock() ? 4 : 3); return;
-        case 0xE02F: post_now(module_os, shifted_or_num_lock() ? 2 : 1); return;
+        case kb_escape: recentre_and_pause(); return;
+        case kb_pad_star:
+            post_now(module_os, shifted_or_num_lock() ? msg_os_radar_mode_previous : msg_os_radar_mode_next);
+            return;
+        case kb_pad_slash:
+            post_now(module_os, shifted_or_num_lock() ? msg_os_target_previous : msg_os_target_next);
+            return;
         default: break;
     }
     for (const key_command& k : key_commands)
@@ -157,34 +249,34 @@ void handle_key(int32_t key) {
     const uint8_t device = game_state.control_device;
     const float now = entity_table.mission_time;
     s.last_key = key;
-    post_message(module_te, 20, msg_this_frame, &key, sizeof key);
+    post_message(module_te, msg_te_key, msg_this_frame, &key, sizeof key);
     if (!game_state.throttle_flag) keyboard_throttle_key(key);
-    if (key == 0x0B30) post_now(module_os, 24);
-    if (key == 0x0A39) post_now(module_os, 23);
+    if (key == kb_0) post_now(module_os, msg_os_engine_stop);
+    if (key == kb_9) post_now(module_os, msg_os_engine_start);
     if (device == pio_device_keyboard) {
         switch (key) {
-            case 0x4D36:
-            case 0x4D00:
+            case kb_pad_6:
+            case kb_pad_right:
                 ++s.right_presses;
                 s.x_key_time = now;
                 break;
-            case 0x4B34:
-            case 0x4B00:
+            case kb_pad_4:
+            case kb_pad_left:
                 ++s.left_presses;
                 s.x_key_time = now;
                 break;
-            case 0x5032:
-            case 0x5000:
+            case kb_pad_2:
+            case kb_pad_down:
                 ++s.down_presses;
                 s.y_key_time = now;
                 break;
-            case 0x4838:
-            case 0x4800:
+            case kb_pad_8:
+            case kb_pad_up:
                 ++s.up_presses;
                 s.y_key_time = now;
                 break;
-            case 0x4C35:
-            case 0x4C00:
+            case kb_pad_5:
+            case kb_pad_centre:
                 s.kb_x.reading = s.kb_y.reading = 0;
                 s.right_presses = s.left_presses = s.down_presses = s.up_presses = 0;
                 s.x_key_time = s.y_key_time = pio_no_key_time;
@@ -194,20 +286,20 @@ void handle_key(int32_t key) {
     }
     if (!game_state.pedals_flag) {
         switch (key) {
-            case 0x5133:
-            case 0x5100:
-            case 0x342E:
+            case kb_pad_3:
+            case kb_pad_page_down:
+            case kb_period:
                 ++s.rudder_plus_presses;
                 s.rudder_key_time = now;
                 break;
-            case 0x4F31:
-            case 0x4F00:
-            case 0x332C:
+            case kb_pad_1:
+            case kb_pad_end:
+            case kb_comma:
                 ++s.rudder_minus_presses;
                 s.rudder_key_time = now;
                 break;
-            case 0x4C35:
-            case 0x4C00:
+            case kb_pad_5:
+            case kb_pad_centre:
                 s.kb_rudder.reading = 0;
                 s.rudder_plus_presses = s.rudder_minus_presses = 0;
                 s.rudder_key_time = pio_no_key_time;
@@ -215,7 +307,7 @@ void handle_key(int32_t key) {
             default: break;
         }
     }
-    if (key == key_space) {
+    if (key == kb_space) {
         if (!s.gun_trigger) {
             s.gun_trigger = 1;
             s.trigger_hold = game_state.key_repeat_delay;
@@ -326,16 +418,16 @@ uint8_t pio_translate_key(int32_t code) {
     if (character == 0xE0) return static_cast<uint8_t>(scan | 0x80);
     // Keypad digits keep their scan code so that they differ from the top row.
     switch (code) {
-        case 0x4737:
-        case 0x4838:
-        case 0x4939:
-        case 0x4B34:
-        case 0x4C35:
-        case 0x4D36:
-        case 0x4F31:
-        case 0x5032:
-        case 0x5133:
-        case 0x5230: return static_cast<uint8_t>(scan);
+        case kb_pad_7:
+        case kb_pad_8:
+        case kb_pad_9:
+        case kb_pad_4:
+        case kb_pad_5:
+        case kb_pad_6:
+        case kb_pad_1:
+        case kb_pad_2:
+        case kb_pad_3:
+        case kb_pad_0: return static_cast<uint8_t>(scan);
         default: return static_cast<uint8_t>(character);
     }
 }
@@ -532,7 +624,7 @@ void pio_update() {
         if (g_mouse.left == 2 && !s.mouse_latch) {
             s.mouse_latch = 1;
             pio_controls.cursor_x_step = pio_controls.cursor_y_step = 0.0f;
-            post_now(module_os, 74);
+            post_now(module_os, msg_os_designate);
         } else {
             if (g_mouse.left != 2) s.mouse_latch = 0;
             if (!ejected) {
@@ -571,15 +663,15 @@ void pio_update() {
         s.trigger_hold -= entity_table.sim_dt;
         if (s.trigger_hold < 0.0f) {
             s.gun_trigger = 0;
-            post_now(module_ao, 81);
+            post_now(module_ao, msg_ao_gun_off);
         } else if (!ejected) {
-            post_now(module_os, 12);
+            post_now(module_os, msg_os_gun_trigger);
         }
     }
 }
 
 void pio_handle_message(uint32_t code, const void*) {
-    if (code == 10) recentre_and_pause();
+    if (code == msg_pio_escape) recentre_and_pause();
 }
 
 void pio_save() {

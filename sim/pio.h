@@ -87,16 +87,16 @@ extern int32_t pio_mouse_present;  // 3 = present
 
 bool pio_init_mouse();
 bool pio_read_mouse();
-void pio_get_mouse_state(pio_mouse_rec& out);
+void pio_get_mouse_state(pio_mouse_rec& out);  // nothing calls it
 void pio_centre_mouse();
-void pio_set_mouse_position(float fx, float fy);
+void pio_set_mouse_position(float fx, float fy);  // nothing calls it
 
 bool pio_key_waiting();
 void pio_flush_keyboard();
 int32_t pio_read_key_bios();
-int32_t pio_read_key_dos();
+int32_t pio_read_key_dos();  // nothing calls it
 int32_t pio_read_shift_flags();
-uint8_t pio_translate_key(int32_t code);
+uint8_t pio_translate_key(int32_t code);  // only the tests call it
 
 // Times the game-port one-shots of the axes in mask (bit 0 stick x, 1 stick y,
 // 2 rudder, 3 throttle) into the readings; an axis that never answers reads 1001.

@@ -159,13 +159,14 @@ int32_t loadout_balance(const station_entry stations[station_count], float* gros
 
 int32_t realism_score(const uint8_t options[option_block_size]) {
     int32_t total = 0;
-    total += options[0] ? 6 : -6;
-    total += options[4] ? 6 : -6;
-    for (int i : {1, 2, 5, 6})
+    total += options[option_stores_used_up] ? 6 : -6;
+    total += options[option_ownship_destructible] ? 6 : -6;
+    for (int i : {option_countermeasures_used_up, option_fuel_burned, option_ownship_damage, option_random_failures})
         if (options[i]) total += 6;
-    for (int i : {3, 7})
+    for (int i : {option_map_hides_forces, option_g_effects})
         if (options[i]) total += 5;
-    for (int i = 8; i <= 16; ++i) total += options[i] == 1 ? 3 : (options[i] == 2 ? 6 : 0);
+    for (int i = option_flight_model; i <= option_enemy_countermeasures; ++i)
+        total += options[i] == 1 ? 3 : (options[i] == 2 ? 6 : 0);
     return total < 0 ? 0 : total;
 }
 

@@ -15,6 +15,7 @@
 #include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "sim/skp_ownship.h"
 #include "sim/te.h"
 
@@ -267,14 +268,18 @@ void skp_handle_message(uint32_t code, const void* payload) {
     const auto* p = payload ? static_cast<const uint8_t*>(payload) : none;
     mission_result_rec& r = score_block.result;
     switch (code) {
-        case 1: open_event(p); break;
-        case 2: close_event(p); break;
-        case 3: r.gun_a = counted(r.gun_a, read_i32(p, 0)); break;
-        case 4: skp_final_scoring(); break;
-        case 5: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_surface : r.friendly_units); break;
-        case 6: ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_aircraft : r.friendly_units); break;
-        case 8: r.gun_b = counted(r.gun_b, read_i32(p, 0)); break;
-        case 9: skp_goal_check(); break;
+        case msg_skp_shot_opened: open_event(p); break;
+        case msg_skp_shot_result: close_event(p); break;
+        case msg_skp_gun_count_a: r.gun_a = counted(r.gun_a, read_i32(p, 0)); break;
+        case msg_skp_final_scoring: skp_final_scoring(); break;
+        case msg_skp_surface_destroyed:
+            ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_surface : r.friendly_units);
+            break;
+        case msg_skp_aircraft_destroyed:
+            ++(other_side(entity_table.entity_side[0], p[0]) ? r.enemy_aircraft : r.friendly_units);
+            break;
+        case msg_skp_gun_count_b: r.gun_b = counted(r.gun_b, read_i32(p, 0)); break;
+        case msg_skp_goal_check: skp_goal_check(); break;
         default: break;
     }
 }
@@ -562,7 +567,7 @@ void skp_final_scoring() {
 
     // 11. Medals.
     std::memset(r.medals, 0, sizeof r.medals);
-    if (met && r.mission_kind == kind_active_duty && game_state.option_block[5]) {
+    if (met && r.mission_kind == kind_active_duty && game_state.option_block[option_ownship_damage]) {
         const float t = os.destruction_threshold;
         float h_cond;
         if (t < 1.0f) {
@@ -574,8 +579,8 @@ void skp_final_scoring() {
         const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(os.priority_count) &&
                            score_block.protected_surviving == goal_count(os.protected_count);
         if (clean) {
-            if (game_state.option_block[0] == 0) r.medals[2] = 1;
-            else if (game_state.option_block[15] != 2) r.medals[3] = 1;
+            if (game_state.option_block[option_stores_used_up] == 0) r.medals[2] = 1;
+            else if (game_state.option_block[option_enemy_weapons] != 2) r.medals[3] = 1;
             else if (h_cond >= 0.1f) r.medals[4] = 1;
             else r.medals[5] = 1;
         }

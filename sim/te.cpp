@@ -12,6 +12,8 @@
 #include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/skp_messages.h"
+#include "sim/te_messages.h"
 #include "sim/terrain.h"
 
 te_block_rec te_block{};
@@ -381,11 +383,11 @@ void te_frame() {
 void te_handle_message(uint32_t code, const void* payload) {
     const auto* p = static_cast<const uint8_t*>(payload);
     switch (code) {
-        case 10: te_block.pause = te_block.pause ? 0 : 1; break;
-        case 20:
+        case msg_te_pause: te_block.pause = te_block.pause ? 0 : 1; break;
+        case msg_te_key:
             if (p) std::memcpy(&te_block.last_key, p, sizeof te_block.last_key);
             break;
-        case 30:
+        case msg_te_end_of_flight:
             if (p) te_block.end_of_flight = p[0];
             break;
         default: break;
@@ -394,7 +396,7 @@ void te_handle_message(uint32_t code, const void* payload) {
 
 void te_end_flight() {
     static const uint8_t no_payload[100] = {};
-    skp_handle_message(4, no_payload);
+    skp_handle_message(msg_skp_final_scoring, no_payload);
 }
 
 void te_precompute_sites() {

@@ -6,9 +6,12 @@
 #include <iterator>
 
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
 #include "sim/pio.h"
 #include "sim/terrain.h"
+#include "sim/vo_messages.h"
 #include "vo/vo.h"
 
 namespace {
@@ -32,7 +35,7 @@ constexpr int32_t surface_el_min = 7;  // the 15-degree step
 
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 
-void refuse() { post_message(module_ao, 60, msg_this_frame, nullptr, 0); }
+void refuse() { post_message(module_ao, msg_ao_refusal_tone, msg_this_frame, nullptr, 0); }
 void post_view(uint32_t code) { post_message(module_vo, code, msg_this_frame, nullptr, 0); }
 
 void set_azim(float degrees) {
@@ -163,7 +166,7 @@ void select_view(int32_t v) {
             break;
         case view_chase:
             if (b.view_byte == view_chase) {
-                post_view(10);
+                post_view(msg_vo_view_cockpit);
                 break;
             }
             b.view_byte = view_chase;
@@ -257,7 +260,7 @@ void select_view(int32_t v) {
         }
         case view_recon:
             if (b.view_byte == view_recon) {
-                post_view(10);
+                post_view(msg_vo_view_cockpit);
                 break;
             }
             b.view_byte = view_recon;
@@ -296,10 +299,10 @@ void look(uint32_t code) {
     const uint8_t v = b.view_byte;
     switch (v) {
         case view_cockpit:
-            if (code == 20 || code == 21) {
-                set_azim(wrap_degrees(b.AZIM + (code == 20 ? 90.0f : -90.0f)));
+            if (code == msg_vo_look_right || code == msg_vo_look_left) {
+                set_azim(wrap_degrees(b.AZIM + (code == msg_vo_look_right ? 90.0f : -90.0f)));
                 if (std::fabs(b.AZIM) < centre_test && b.ELEV > centre_test) b.view_byte = view_hud;
-            } else if (code == 22) {
+            } else if (code == msg_vo_look_up) {
                 set_elev(hud_elevation);
                 if (std::fabs(b.AZIM) < centre_test) b.view_byte = view_hud;
             } else if (std::fabs(b.AZIM) < centre_test) {
@@ -310,35 +313,36 @@ void look(uint32_t code) {
             }
             break;
         case view_hud:
-            if (code == 20 || code == 21) {
-                set_azim(wrap_degrees(b.AZIM + (code == 20 ? 90.0f : -90.0f)));
+            if (code == msg_vo_look_right || code == msg_vo_look_left) {
+                set_azim(wrap_degrees(b.AZIM + (code == msg_vo_look_right ? 90.0f : -90.0f)));
                 b.view_byte = std::fabs(b.AZIM) < centre_test ? view_hud : view_cockpit;
-            } else if (code == 23) {
+            } else if (code == msg_vo_look_down) {
                 set_elev(0);
                 b.view_byte = view_cockpit;
             }
             break;
         case view_instrument:
-            if (code == 20 || code == 21) {
+            if (code == msg_vo_look_right || code == msg_vo_look_left) {
                 b.view_byte = view_mfd;
-                b.mfd_view_side = code == 21;
-                set_azim(code == 20 ? panel_angle : -panel_angle);
-            } else if (code == 22) {
+                b.mfd_view_side = code == msg_vo_look_left;
+                set_azim(code == msg_vo_look_right ? panel_angle : -panel_angle);
+            } else if (code == msg_vo_look_up) {
                 b.view_byte = view_cockpit;
                 set_elev(0);
             }
             break;
         case view_mfd:
-            if (code == 20 || code == 21) {
+            if (code == msg_vo_look_right || code == msg_vo_look_left) {
                 // Looking further toward the shown display steps its page.
-                const bool toward = (code == 20) == (b.mfd_view_side == 0);
+                const bool toward = (code == msg_vo_look_right) == (b.mfd_view_side == 0);
                 if (toward) {
-                    post_message(module_os, code == 20 ? 62 : 60, msg_this_frame, nullptr, 0);
+                    post_message(module_os, code == msg_vo_look_right ? msg_os_right_mfd_next : msg_os_left_mfd_next,
+                                 msg_this_frame, nullptr, 0);
                 } else {
                     b.view_byte = view_instrument;
                     set_azim(0);
                 }
-            } else if (code == 22) {
+            } else if (code == msg_vo_look_up) {
                 set_azim(0);
                 b.view_byte = view_cockpit;
                 set_elev(0);
@@ -350,15 +354,15 @@ void look(uint32_t code) {
         case view_target:
         case view_ground_site:
             if (!b.internal) {
-                if (code == 20) step_azimuth(1);
-                else if (code == 21) step_azimuth(-1);
-                else if (code == 22) st.el_index = std::min(st.el_index + 1, el_step_count - 1);
+                if (code == msg_vo_look_right) step_azimuth(1);
+                else if (code == msg_vo_look_left) step_azimuth(-1);
+                else if (code == msg_vo_look_up) st.el_index = std::min(st.el_index + 1, el_step_count - 1);
                 else st.el_index = std::max(st.el_index - 1, v == view_ground_site ? surface_el_min : 0);
             }
             if (v == view_chase || v == view_weapon) {
                 int32_t& az = v == view_chase ? st.chase_view_az : st.weapon_view_az;
                 int32_t& el = v == view_chase ? st.chase_view_el : st.weapon_view_el;
-                if (code <= 21) az = st.az_index;
+                if (code <= msg_vo_look_left) az = st.az_index;
                 else el = st.el_index;
             }
             break;
@@ -367,7 +371,7 @@ void look(uint32_t code) {
 }
 
 void give_up() {
-    post_view(10);
+    post_view(msg_vo_view_cockpit);
     refuse();
 }
 
@@ -486,26 +490,26 @@ void vo_views_reset() {
 
 void vo_view_message(uint32_t code) {
     view_block_rec& b = view_block;
-    if (code >= 10 && code <= 19) {
-        select_view(static_cast<int32_t>(code - 10));
-    } else if (code >= 20 && code <= 23) {
+    if (code >= msg_vo_view_cockpit && code <= msg_vo_view_recon) {
+        select_view(static_cast<int32_t>(code - msg_vo_view_cockpit));
+    } else if (code >= msg_vo_look_right && code <= msg_vo_look_down) {
         look(code);
-    } else if (code == 24 || code == 25) {
-        zoom_step(code == 24 ? -1 : 1);
-    } else if (code == 26 || code == 27) {
-        step_subject(code == 26 ? 1 : 2);
-    } else if (code == 29) {
+    } else if (code == msg_vo_zoom_in || code == msg_vo_zoom_out) {
+        zoom_step(code == msg_vo_zoom_in ? -1 : 1);
+    } else if (code == msg_vo_subject_next || code == msg_vo_subject_previous) {
+        step_subject(code == msg_vo_subject_next ? 1 : 2);
+    } else if (code == msg_vo_view_next) {
         int32_t v = b.view_byte > view_recon ? 0 : step_next(b.view_byte, 10);
         while (!view_available(v)) v = step_next(v, 10);
-        post_view(static_cast<uint32_t>(v) + 10);
-    } else if (code == 130) {
+        post_view(msg_vo_view_cockpit + static_cast<uint32_t>(v));
+    } else if (code == msg_vo_follow_radar_target) {
         const int32_t lock = os_public.head.radar_lock_entity;
         if (lock != -1 && b.view_byte == view_target && slot_ok(lock)) {
             b.subject = lock;
             b.internal = 0;
             aim_at_subject();
         }
-    } else if (code == 131) {
+    } else if (code == msg_vo_follow_new_weapon) {
         if (b.view_byte != view_weapon) return;
         for (int32_t i = b.weapon_view_count - 1; i >= 0; --i) {
             if (b.weapons[i].shooter != 0) continue;

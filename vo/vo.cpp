@@ -7,9 +7,11 @@
 
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
+#include "sim/ao_messages.h"
 #include "sim/forces_data.h"
 #include "sim/msg.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 #include "vo/mono.h"
 #include "vo/vo_lists.h"
 
@@ -367,121 +369,124 @@ void vo_restore() {
 void vo_handle_message(uint32_t code, const void* payload) {
     view_block_rec& b = view_block;
     switch (code) {
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 23:
-        case 24:
-        case 25:
-        case 26:
-        case 27:
-        case 29:
-        case 130:
-        case 131: vo_view_message(code); break;
-        case 28:
+        case msg_vo_view_cockpit:
+        case msg_vo_view_hud:
+        case msg_vo_view_instrument:
+        case msg_vo_view_mfd:
+        case msg_vo_view_chase:
+        case msg_vo_view_weapon:
+        case msg_vo_view_allied:
+        case msg_vo_view_target:
+        case msg_vo_view_ground_site:
+        case msg_vo_view_recon:
+        case msg_vo_look_right:
+        case msg_vo_look_left:
+        case msg_vo_look_up:
+        case msg_vo_look_down:
+        case msg_vo_zoom_in:
+        case msg_vo_zoom_out:
+        case msg_vo_subject_next:
+        case msg_vo_subject_previous:
+        case msg_vo_view_next:
+        case msg_vo_follow_radar_target:
+        case msg_vo_follow_new_weapon: vo_view_message(code); break;
+        case msg_vo_view_again:
             // Re-select the current view as a first selection of it.
             if (b.view_byte <= view_recon) {
-                post_self(b.view_byte + 10u, msg_this_frame);
+                post_self(msg_vo_view_cockpit + uint32_t{b.view_byte}, msg_this_frame);
                 b.view_byte = view_reselect;
             }
             break;
-        case 50: {
+        case msg_vo_weapon_launched: {
             const int32_t shooter = payload_int(payload, 1);
             vo_weapon_launched(payload_int(payload, 0), shooter);
-            if (shooter == 0) post_self(131, msg_this_frame);
+            if (shooter == 0) post_self(msg_vo_follow_new_weapon, msg_this_frame);
             break;
         }
-        case 51: {
+        case msg_vo_weapon_ended: {
             const int32_t slot = payload_int(payload, 0);
             const int32_t hit = payload_int(payload, 1);
             if (!vo_weapon_ended(slot)) break;
-            post_self(52, msg_next_frame, slot);
+            post_self(msg_vo_weapon_remove, msg_next_frame, slot);
             const bool missile = entity_table.entity_kind[slot] == kind_missile;
             if (hit == 0 && missile) {
-                post_message(module_ao, 12, msg_this_frame, nullptr, 0);
+                post_message(module_ao, msg_ao_ownship_hit, msg_this_frame, nullptr, 0);
             } else {
                 const int32_t model = entity_table.entity_model[slot];
-                post_message(module_ao, 10, msg_this_frame, &model, sizeof model);
+                post_message(module_ao, msg_ao_impact, msg_this_frame, &model, sizeof model);
             }
             break;
         }
-        case 52:
-        case 56: vo_weapon_remove(payload_int(payload, 0)); break;
-        case 53:
-        case 54:
-        case 57:
-        case 58: {
+        case msg_vo_weapon_remove:
+        case msg_vo_bomb_remove: vo_weapon_remove(payload_int(payload, 0)); break;
+        case msg_vo_flares:
+        case msg_vo_chaff:
+        case msg_vo_flares_clear:
+        case msg_vo_chaff_clear: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
             if (i < 0) break;
             view_entity_rec& r = b.view_entities[i];
-            if (code == 53) r.flare = 1, post_self(57, msg_next_frame, r.slot);
-            if (code == 54) r.chaff = 1, post_self(58, msg_next_frame, r.slot);
-            if (code == 57) r.flare = 0;
-            if (code == 58) r.chaff = 0;
+            if (code == msg_vo_flares) r.flare = 1, post_self(msg_vo_flares_clear, msg_next_frame, r.slot);
+            if (code == msg_vo_chaff) r.chaff = 1, post_self(msg_vo_chaff_clear, msg_next_frame, r.slot);
+            if (code == msg_vo_flares_clear) r.flare = 0;
+            if (code == msg_vo_chaff_clear) r.chaff = 0;
             break;
         }
-        case 80: mono_blank_and_show(); break;
-        case 81:
+        case msg_vo_mono_show: mono_blank_and_show(); break;
+        case msg_vo_mono_page_next:
             if (os_public.head.eject_state != 0) break;
             if (b.second_display_page >= 5) {
                 b.second_display_page = 0;
-                post_self(80, msg_this_frame);
+                post_self(msg_vo_mono_show, msg_this_frame);
             } else {
                 ++b.second_display_page;
             }
             break;
-        case 82:
+        case msg_vo_mono_page_previous:
             if (os_public.head.eject_state != 0) break;
             if (b.second_display_page == 0 || b.second_display_page > 5) {
                 b.second_display_page = 5;
             } else if (--b.second_display_page == 0) {
-                post_self(80, msg_this_frame);
+                post_self(msg_vo_mono_show, msg_this_frame);
             }
             break;
-        case 83: view_steps.debug_view_flag = !view_steps.debug_view_flag; break;
-        case 90:
-        case 91: {
+        case msg_vo_debug_view: view_steps.debug_view_flag = !view_steps.debug_view_flag; break;
+        case msg_vo_trail_on:
+        case msg_vo_trail_off: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
-            if (i > 0) vo_trail_switch(i, code == 90);
+            if (i > 0) vo_trail_switch(i, code == msg_vo_trail_on);
             break;
         }
-        case 92:
-        case 93:
-            if (b.view_entity_count > 0) vo_trail_switch(0, code == 92);
+        case msg_vo_ownship_trail_on:
+        case msg_vo_ownship_trail_off:
+            if (b.view_entity_count > 0) vo_trail_switch(0, code == msg_vo_ownship_trail_on);
             break;
-        case 100: b.render_size = static_cast<uint8_t>(b.render_size >= 3 ? 0 : b.render_size + 1); break;
-        case 101:
+        case msg_vo_render_size_up:
+            b.render_size = static_cast<uint8_t>(b.render_size >= 3 ? 0 : b.render_size + 1);
+            break;
+        case msg_vo_render_size_down:
             b.render_size = static_cast<uint8_t>(b.render_size == 0 || b.render_size > 3 ? 3 : b.render_size - 1);
             break;
-        case 110:
+        case msg_vo_screenshot:
             b.screenshot_request = 1;
-            post_self(111, msg_next_frame);
+            post_self(msg_vo_screenshot_clear, msg_next_frame);
             break;
-        case 111: b.screenshot_request = 0; break;
-        case 120:
-        case 121: {
+        case msg_vo_screenshot_clear: b.screenshot_request = 0; break;
+        case msg_vo_aircraft_hit:
+        case msg_vo_aircraft_hit_clear: {
             const int32_t i = find_view_entity(payload_int(payload, 0));
             if (i < 0) break;
-            b.view_entities[i].hit = code == 120;
-            if (code == 120) post_self(121, msg_next_frame, b.view_entities[i].slot);
+            b.view_entities[i].hit = code == msg_vo_aircraft_hit;
+            if (code == msg_vo_aircraft_hit)
+                post_self(msg_vo_aircraft_hit_clear, msg_next_frame, b.view_entities[i].slot);
             break;
         }
-        case 122:
-        case 123: {
+        case msg_vo_site_hit:
+        case msg_vo_site_hit_clear: {
             const int32_t i = find_ground_site(payload_int(payload, 0));
             if (i < 0) break;
-            b.ground_sites[i].hit = code == 122;
-            if (code == 122) post_self(123, msg_next_frame, b.ground_sites[i].slot);
+            b.ground_sites[i].hit = code == msg_vo_site_hit;
+            if (code == msg_vo_site_hit) post_self(msg_vo_site_hit_clear, msg_next_frame, b.ground_sites[i].slot);
             break;
         }
         default: break;  // 55, 88 and every other code: nothing

@@ -211,8 +211,6 @@ void host_set_quit_handler(void (*handler)()) { g_quit_handler = handler; }
 
 host_joystick_state host_joystick() { return g_joystick; }
 
-bool host_write_frame_bmp(const char* host_path) { return host_detail::write_frame_bmp(host_path); }
-
 namespace host_detail {
 
 void key_event(uint16_t usage, bool down) {

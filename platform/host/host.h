@@ -82,7 +82,5 @@ uint64_t host_virtual_time();
 // Replaces the input script by this text (tests); false and a message on
 // standard error when a line cannot be read. Resets virtual time to 0.
 bool host_headless_load_script(const char* text, const char* source_name);
-// Writes the frame now on screen as an 8-bit BMP with its palette.
-bool host_write_frame_bmp(const char* host_path);
 // The virtual tick limit (GAME_MAX_TICKS, default 360000).
 void host_set_max_ticks(uint64_t ticks);

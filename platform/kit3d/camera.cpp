@@ -54,14 +54,6 @@ rw_light* rw_light_set_brightness(rw_light* l, float b) {
     return l;
 }
 
-rw_light* rw_light_set_direction(rw_light* l, const rw_vector* direction) {
-    if (l == nullptr || direction == nullptr) return missing<rw_light>();
-    rw_vector d = *direction;
-    if (rw_vector_normalize(&d) <= 0) return bad_value<rw_light>();
-    l->direction = d;
-    return l;
-}
-
 int rw_ambient_set(const float record[3]) {
     if (record == nullptr) {
         rw_error_set(rw_err_missing_argument);
@@ -303,10 +295,6 @@ rw_matrix* rw_camera_get_matrix(const rw_camera* cam, rw_matrix* out) {
     *out = cam->matrix;
     return out;
 }
-
-rw_rect rw_camera_viewport(const rw_camera* cam) { return cam ? cam->viewport : rw_rect{}; }
-float rw_camera_near_clip(const rw_camera* cam) { return cam ? cam->near_clip : 0; }
-float rw_camera_far_clip(const rw_camera* cam) { return cam ? cam->far_clip : 0; }
 
 rw_camera* rw_camera_begin_update(rw_camera* cam) {
     if (cam == nullptr) return missing<rw_camera>();

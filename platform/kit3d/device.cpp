@@ -98,10 +98,6 @@ int rw_colour_cell(float r, float g, float b) {
     return (q(r, 6) * 8 + q(g, 8)) * 6 + q(b, 6);
 }
 
-void kit_palette_rgb(int entry, float rgb[3]) {
-    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<float>(g_palette[entry & 255][i]) / 255.0f;
-}
-
 uint8_t kit_match_colour(float r, float g, float b) { return nearest(channel(r), channel(g), channel(b)); }
 
 void kit_rebuild_tables() {

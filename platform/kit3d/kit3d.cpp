@@ -88,4 +88,3 @@ int rw_library_close() {
 int rw_library_is_open() { return g_open ? 1 : 0; }
 
 void rw_set_building(int on) { g_building = on != 0; }
-int rw_building() { return g_building ? 1 : 0; }

@@ -399,7 +399,6 @@ rw_clump* rw_clump_remove_child(rw_clump* child);  // detaches it from its paren
 int32_t rw_clump_child_count(const rw_clump* c);
 rw_clump* rw_clump_first_child(const rw_clump* c);
 rw_clump* rw_clump_next_sibling(const rw_clump* c);
-rw_clump* rw_clump_parent(const rw_clump* c);
 // Walks: the callback runs for every clump of the hierarchy, children before
 // their parent (each child's own children first), and for every polygon of one
 // clump in order. The callbacks' results are not looked at. The walks return
@@ -420,7 +419,6 @@ rw_clump* rw_clump_finish_geometry(rw_clump* c);
 rw_clump* rw_clump_build_plane_order(rw_clump* c);
 // While set, finishing work is left to rw_clump_finish_geometry.
 void rw_set_building(int on);
-int rw_building();
 
 // The box of the clump and everything below it in world space (which the
 // program keeps relative to the eye); 0 for a hierarchy without vertices.
@@ -433,7 +431,6 @@ enum rw_light_type : int { rw_light_directional = 1 };
 rw_light* rw_light_create(int type, const rw_vector* direction, float brightness);
 int rw_light_destroy(rw_light* l);
 rw_light* rw_light_set_brightness(rw_light* l, float brightness);
-rw_light* rw_light_set_direction(rw_light* l, const rw_vector* direction);
 // The kit-wide ambient light: {intensity, unused, unused}.
 int rw_ambient_set(const float record[3]);
 float rw_ambient();
@@ -469,9 +466,6 @@ rw_camera* rw_camera_tilt(rw_camera* cam, float degrees);
 rw_camera* rw_camera_transform(rw_camera* cam, const rw_matrix* m, int mode);
 rw_camera* rw_camera_move(rw_camera* cam, float x, float y, float z);  // along its own axes
 rw_matrix* rw_camera_get_matrix(const rw_camera* cam, rw_matrix* out);
-rw_rect rw_camera_viewport(const rw_camera* cam);
-float rw_camera_near_clip(const rw_camera* cam);
-float rw_camera_far_clip(const rw_camera* cam);
 // Drawing happens between begin and end; the begun camera is the current one.
 rw_camera* rw_camera_begin_update(rw_camera* cam);
 rw_camera* rw_camera_end_update(rw_camera* cam);

@@ -131,7 +131,6 @@ void kit_device_init();
 bool kit_zbuffer_on();
 void kit_rebuild_tables();
 uint8_t kit_match_colour(float r, float g, float b);  // nearest allowed palette entry
-void kit_palette_rgb(int entry, float rgb[3]);
 // texture.cpp
 void kit_textures_free();
 // camera.cpp

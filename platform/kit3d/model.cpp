@@ -717,7 +717,6 @@ int32_t rw_clump_child_count(const rw_clump* c) {
 }
 rw_clump* rw_clump_first_child(const rw_clump* c) { return c ? c->first_child : nullptr; }
 rw_clump* rw_clump_next_sibling(const rw_clump* c) { return c ? c->next_sibling : nullptr; }
-rw_clump* rw_clump_parent(const rw_clump* c) { return c ? c->parent : nullptr; }
 
 namespace {
 bool error_pending_after() {

@@ -41,12 +41,12 @@ struct mfd_test : picture_fixture {
         mfd_pages_link();
         mfd_panel_mode = 1;
         os_public = os_public_block{};
-        flight_state = 2;
+        flight_state = loop_flying;
     }
     void TearDown() override {
         mfd_reset();
         mfd_panel_mode = 0;
-        flight_state = 0;
+        flight_state = loop_done;
         os_public = os_public_block{};
         cockpit_full_redraw = 0;
         picture_fixture::TearDown();
@@ -274,10 +274,10 @@ TEST_F(mfd_test, pages_redraw_only_on_change) {
     EXPECT_EQ(draw(3), 1);
     cockpit_full_redraw = 0;
     // Outside the flying state the page keeps its picture and reports nothing.
-    flight_state = 3;
+    flight_state = loop_pause_asked;
     os_public.stores.gun_rounds = 90;
     EXPECT_EQ(draw(3), 0);
-    flight_state = 2;
+    flight_state = loop_flying;
     EXPECT_EQ(draw(3), 1);
     // The menus' request for a fresh picture.
     mfd_clear_snapshot(3);

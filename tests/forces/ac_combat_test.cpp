@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sim/forces_messages.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
 
 namespace {
@@ -40,9 +42,9 @@ struct ac_combat : ac_fixture {
         os_public = os_public_block{};
         os_public.head.radar_lock_entity = -1;
         std::memset(&missile_table, 0, sizeof missile_table);
-        game_state.option_block[13] = 1;
-        game_state.option_block[11] = 1;
-        game_state.option_block[16] = 1;
+        game_state.option_block[option_computer_pilots] = 1;
+        game_state.option_block[option_own_countermeasures] = 1;
+        game_state.option_block[option_enemy_countermeasures] = 1;
         entity_table.entity_side[0] = 1;
     }
     // An observer (slot 1, side 2, radar on) at 20000 ft heading north, and a
@@ -253,7 +255,7 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     dispatch_messages(entity_table.mission_time);
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0].module, module_msl);
-    EXPECT_EQ(g_sent[0].code, 1u);
+    EXPECT_EQ(g_sent[0].code, uint32_t{msg_msl_launch});
     EXPECT_EQ(word(g_sent[0], 0), r.stations[0].count == 1 ? 1 : 2);
     EXPECT_EQ(word(g_sent[0], 1), 4);
     EXPECT_EQ(word(g_sent[0], 2), 1);
@@ -393,7 +395,7 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
     pair(100000.0f, 0.0f);
     aircraft_rec& r = aircraft[0];
     r.chaff_count = r.flare_count = 5;
-    game_state.option_block[13] = 2;  // the best hostile pilots drop with 0.6
+    game_state.option_block[option_computer_pilots] = 2;  // the best hostile pilots drop with 0.6
     // A radar missile 60000 ft away and an IR missile 31000 ft away, both at slot 1.
     missile_table.count = 2;
     missile_table.missiles[0] = {160, 1, 2, 0};
@@ -409,12 +411,12 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
         ac_countermeasures();
         dispatch_messages(entity_table.mission_time);
         for (const sent& s : g_sent) {
-            if (s.module == module_vo && s.code == 54) {
+            if (s.module == module_vo && s.code == msg_vo_chaff) {
                 ++chaff;
                 EXPECT_EQ(word(s, 0), 1);
                 EXPECT_GT(entity_table.mission_time, 4.0f);
             }
-            if (s.module == module_msl && s.code == 2) ++flares;
+            if (s.module == module_msl && s.code == msg_msl_decoy) ++flares;
         }
         entity_table.mission_time += 0.05f;
     }
@@ -429,7 +431,7 @@ TEST_F(ac_combat, chaff_and_flares_answer_missiles_after_their_delays) {
         g_sent.clear();
         ac_countermeasures();
         dispatch_messages(entity_table.mission_time);
-        for (const sent& s : g_sent) flares += s.module == module_msl && s.code == 2;
+        for (const sent& s : g_sent) flares += s.module == module_msl && s.code == msg_msl_decoy;
         entity_table.mission_time += 0.05f;
     }
     EXPECT_GT(flares, 0);
@@ -446,7 +448,7 @@ TEST_F(ac_combat, a_pod_jams_only_while_a_radar_tracks_the_aircraft) {
     aircraft_table.ac_target[1] = 1;
     aircraft[0].has_ecm_pod = 0;
     ac_make_current(0);
-    game_state.option_block[13] = 2;
+    game_state.option_block[option_computer_pilots] = 2;
     for (int i = 0; i < 400; ++i) {
         ac_countermeasures();
         entity_table.mission_time += 0.05f;

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "forces/bmb.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/skp_messages.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
 
 namespace {
@@ -108,7 +113,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
         const float flight_time = 4.5f, miss = 12.0f;
         std::memcpy(m + 28, &flight_time, 4);
         std::memcpy(m + 32, &miss, 4);
-        ac_handle_message(1, m);
+        ac_handle_message(msg_ac_hit, m);
         dispatch_messages(entity_table.mission_time);
     };
     // Two gun hits of 0.5 destroy an aircraft with a kill threshold of 0.3.
@@ -118,16 +123,16 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(aircraft_table.ac_hit[0], 1);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_vo);
-    EXPECT_EQ(g_posted[0].code, 90u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_vo_trail_on});
     EXPECT_EQ(i32_at(g_posted[0], 0), 1);
     g_posted.clear();
     hit(1, 1, 0, 1, 0.5f);
     EXPECT_FLOAT_EQ(aircraft[0].health, 0.25f);
     EXPECT_EQ(entity_table.entity_state[1], 2);
     ASSERT_EQ(g_posted.size(), 3u);
-    EXPECT_EQ(g_posted[1].code, 120u);
+    EXPECT_EQ(g_posted[1].code, uint32_t{msg_vo_aircraft_hit});
     EXPECT_EQ(g_posted[2].module, module_skp);
-    EXPECT_EQ(g_posted[2].code, 6u);
+    EXPECT_EQ(g_posted[2].code, uint32_t{msg_skp_aircraft_destroyed});
     EXPECT_EQ(g_posted[2].payload[0], 2);  // the aircraft's side
 
     // A missile with kill probability 0 changes nothing but reports its result.
@@ -136,7 +141,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(entity_table.entity_state[2], 1);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_skp);
-    EXPECT_EQ(g_posted[0].code, 2u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_skp_shot_result});
     EXPECT_EQ(g_posted[0].payload[0], 0);
     EXPECT_EQ(i32_at(g_posted[0], 4), 150);
     EXPECT_EQ(i32_at(g_posted[0], 8), 3);
@@ -155,7 +160,7 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     EXPECT_EQ(aircraft_table.ac_hit[1], 0);
     ASSERT_EQ(g_posted.size(), 1u);
     EXPECT_EQ(g_posted[0].module, module_skp);
-    EXPECT_EQ(g_posted[0].code, 2u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_skp_shot_result});
     EXPECT_EQ(i32_at(g_posted[0], 8), 17);
     // A bomb's blast that only passes over it reports nothing.
     g_posted.clear();
@@ -166,11 +171,11 @@ TEST_F(ac_frame, weapon_hits_collisions_and_their_messages) {
     // A collision of an airborne aircraft takes a random share of its health.
     g_posted.clear();
     const int32_t slot = 2;
-    ac_handle_message(2, &slot);
+    ac_handle_message(msg_ac_collision, &slot);
     dispatch_messages(entity_table.mission_time);
     EXPECT_LT(aircraft[1].health, 1.0f);
     ASSERT_GE(g_posted.size(), 1u);
-    EXPECT_EQ(g_posted[0].code, 90u);
+    EXPECT_EQ(g_posted[0].code, uint32_t{msg_vo_trail_on});
     ac_handle_message(9, &slot);  // an unknown code
 }
 
@@ -194,7 +199,7 @@ TEST_F(ac_frame, the_attack_order_gives_wingmen_fresh_targets_and_the_rejoin_tak
     aircraft[0].tracks[0].state = 4;  // stale data from before the order
     aircraft[0].tracks[0].lock_time = 1.0f;
     aircraft[0].tracks[0].tracked_time = 99.0f;
-    ac_handle_message(3, nullptr);
+    ac_handle_message(msg_ac_wingmen_attack, nullptr);
     const aircraft_rec& w = aircraft[0];
     EXPECT_EQ(w.aggressive, 1);
     EXPECT_EQ(w.track_count, 2);
@@ -208,11 +213,11 @@ TEST_F(ac_frame, the_attack_order_gives_wingmen_fresh_targets_and_the_rejoin_tak
     // A locked computer aircraft becomes the only candidate.
     aircraft[0].sub_mode = 2;
     os_public.head.radar_lock_entity = 2;
-    ac_handle_message(3, nullptr);
+    ac_handle_message(msg_ac_wingmen_attack, nullptr);
     EXPECT_EQ(aircraft[0].track_count, 1);
     EXPECT_EQ(aircraft[0].tracks[0].entity, 2);
 
-    ac_handle_message(4, nullptr);
+    ac_handle_message(msg_ac_wingmen_rejoin, nullptr);
     EXPECT_EQ(aircraft[0].aggressive, 0);
     EXPECT_EQ(aircraft[0].track_count, 0);
     EXPECT_EQ(aircraft[0].sub_mode_done, 1);
@@ -480,7 +485,7 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
     for (int s = 1; s <= 4; ++s) active += entity_table.entity_state[s] == 1;
     EXPECT_EQ(active, 2);
     EXPECT_EQ(posts_to(module_os).size(), 2u);
-    EXPECT_EQ(posts_to(module_os)[0].code, 102u);
+    EXPECT_EQ(posts_to(module_os)[0].code, uint32_t{msg_os_aircraft_in_play});
 }
 
 TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {
@@ -493,7 +498,7 @@ TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {
         double near_share, beam_share;
     };
     for (const row r : {row{0, 0.5, 0.15}, row{2, 0.15, 0.4}}) {
-        game_state.option_block[13] = r.level;
+        game_state.option_block[option_computer_pilots] = r.level;
         int near = 0, beam = 0;
         const int n = 2000;
         for (int i = 0; i < n; ++i) {
@@ -525,9 +530,9 @@ TEST_F(ac_frame, a_destroyed_aircraft_spirals_down_and_leaves_play) {
     for (const posted& p : g_posted) order.push_back({p.module, p.code});
     ASSERT_GE(order.size(), 3u);
     const size_t n = order.size();
-    EXPECT_EQ(order[n - 3], (std::pair<uint8_t, uint32_t>{module_vo, 120}));
-    EXPECT_EQ(order[n - 2], (std::pair<uint8_t, uint32_t>{module_ao, 10}));
-    EXPECT_EQ(order[n - 1], (std::pair<uint8_t, uint32_t>{module_vo, 91}));
+    EXPECT_EQ(order[n - 3], (std::pair<uint8_t, uint32_t>{module_vo, msg_vo_aircraft_hit}));
+    EXPECT_EQ(order[n - 2], (std::pair<uint8_t, uint32_t>{module_ao, msg_ao_impact}));
+    EXPECT_EQ(order[n - 1], (std::pair<uint8_t, uint32_t>{module_vo, msg_vo_trail_off}));
     EXPECT_EQ(i32_at(g_posted[n - 2], 0), 200);
     EXPECT_EQ(i32_at(g_posted[n - 1], 0), 1);
     // Out of play it is no longer stepped.

@@ -4,6 +4,10 @@
 
 #include "forces/msl_hit.h"
 #include "forces/se.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
+#include "sim/skp_messages.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -19,7 +23,7 @@ struct bmb_fixture : weapons_fixture {
     int32_t release(int32_t type, int32_t shooter, int32_t target, int32_t model = 0, int32_t station = 4) {
         bmb_release_message in{type, station, shooter, target, model};
         const int32_t before = bomb_table.count;
-        bmb_handle_message(1, &in);
+        bmb_handle_message(msg_bmb_release, &in);
         return bomb_table.count > before ? bomb_table.slots[bomb_table.count - 1] : -1;
     }
     bomb_rec& rec(int32_t slot) { return bomb_records.records[bomb_record_of_slot[slot]]; }
@@ -79,10 +83,10 @@ TEST_F(bmb_fixture, release_sets_up_the_bomb_and_tells_the_others) {
     EXPECT_EQ(rec(s).designated, 1);
     EXPECT_GT(rec(s).drag, 0.0f);
     dispatch();
-    ASSERT_EQ(of(module_skp, 1).size(), 1u);
-    EXPECT_EQ(of(module_skp, 1)[0].i32(4), 30);
-    EXPECT_EQ(of(module_vo, 50)[0].i32(8), 6);
-    EXPECT_EQ(of(module_ao, 52).size(), 1u);
+    ASSERT_EQ(of(module_skp, msg_skp_shot_opened).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened)[0].i32(4), 30);
+    EXPECT_EQ(of(module_vo, msg_vo_weapon_launched)[0].i32(8), 6);
+    EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 1u);
     // A fuel tank keeps the shooter's roll; unknown types and shooters out of play are ignored.
     const int32_t tank = release(6, 0, -1, 215, 2);
     EXPECT_EQ(entity_table.entity_model[tank], 215);
@@ -101,11 +105,11 @@ TEST_F(bmb_fixture, a_jettisoned_store_lands_as_a_dud_and_reports_nothing) {
     fall();
     EXPECT_EQ(bomb_table.count, 0);
     EXPECT_EQ(entity_table.entity_kind[s], kind_free);
-    EXPECT_TRUE(of(module_skp, 1).empty());
-    EXPECT_TRUE(of(module_skp, 2).empty());
-    ASSERT_EQ(of(module_vo, 56).size(), 1u);
-    EXPECT_EQ(of(module_vo, 56)[0].i32(0), s);
-    EXPECT_TRUE(of(module_vo, 51).empty());
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_opened).empty());
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());
+    ASSERT_EQ(of(module_vo, msg_vo_bomb_remove).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_bomb_remove)[0].i32(0), s);
+    EXPECT_TRUE(of(module_vo, msg_vo_weapon_ended).empty());
 }
 
 TEST_F(bmb_fixture, a_bomb_below_its_arming_time_is_a_dud) {
@@ -114,19 +118,19 @@ TEST_F(bmb_fixture, a_bomb_below_its_arming_time_is_a_dud) {
     entity_table.entity_position[0].down = -200.0f;
     const int32_t s = release(1, 0, 30);
     fall();
-    auto results = of(module_skp, 2);
+    auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     const weapon_result_message r = results[0].as<weapon_result_message>();
     EXPECT_EQ(r.weapon_class, weapon_class_bomb);
     EXPECT_EQ(r.weapon_slot, s);
     EXPECT_EQ(r.end_reason, 5);
     EXPECT_LT(r.distance, 20.0f);
-    EXPECT_TRUE(of(module_se, hit_code_forces).empty());
+    EXPECT_TRUE(of(module_se, msg_se_hit).empty());
 }
 
 TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
     vulnerable(0, 0.1f, 0);
-    game_state.option_block[10] = 0;
+    game_state.option_block[option_own_weapons] = 0;
     entity_table.entity_position[0].down = -12000.0f;
     const int32_t s = release(5, 0, -1);
     // The ownship waits on the ground 3000 ft east of where the bomb lands.
@@ -135,7 +139,7 @@ TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
         entity_table.entity_position[0] = {b.north, b.east + 3000.0, 0.0f};
         frame(bmb_update);
     }
-    auto hits = of(module_os, hit_code_ownship);
+    auto hits = of(module_os, msg_os_hit);
     ASSERT_EQ(hits.size(), 1u);
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 0);
@@ -146,9 +150,9 @@ TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
     EXPECT_NEAR(h.kill_probability, 6.0f * (1.0f - h.miss_distance / 60000.0f) * 0.1f, 1e-4f);
     EXPECT_EQ(h.end_reason, 7);
     EXPECT_GT(h.flight_time, 20.0f);
-    ASSERT_EQ(of(module_vo, 51).size(), 1u);  // the flash of an armed impact
+    ASSERT_EQ(of(module_vo, msg_vo_weapon_ended).size(), 1u);  // the flash of an armed impact
     // No target: end reason 8 at no distance.
-    auto results = of(module_skp, 2);
+    auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].i32(8), 8);
     EXPECT_FLOAT_EQ(results[0].f32(20), 1000000.0f);
@@ -180,7 +184,7 @@ TEST_F(bmb_fixture, the_module_picks_a_target_near_the_predicted_impact) {
     s = release(1, 0, -1);
     EXPECT_EQ(rec(s).target, -1);
     dispatch();
-    EXPECT_EQ(of(module_skp, 1).back().i32(4), -1);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened).back().i32(4), -1);
 }
 
 TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
@@ -196,12 +200,12 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     far.north = 9000.0;
     entity_table.entity_position[30] = far;
     fall();
-    auto hits = of(module_se, hit_code_forces);
+    auto hits = of(module_se, msg_se_hit);
     ASSERT_EQ(hits.size(), 2u);  // both inside the radius, in list order, whatever their state
     EXPECT_EQ(hits[0].i32(0), 31);
     EXPECT_EQ(hits[0].i32(4), 30);
     EXPECT_EQ(hits[1].i32(0), 33);
-    auto results = of(module_skp, 2);
+    auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].i32(8), 9);
     EXPECT_GT(results[0].f32(20), 5000.0f);
@@ -217,9 +221,9 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
         entity_table.entity_position[30] = {b.north, b.east + 10.0, 0.0f};
         frame(bmb_update);
     }
-    EXPECT_TRUE(of(module_skp, 2).empty());
-    ASSERT_GE(of(module_se, hit_code_forces).size(), 1u);
-    EXPECT_EQ(of(module_se, hit_code_forces)[0].i32(0), 30);
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());
+    ASSERT_GE(of(module_se, msg_se_hit).size(), 1u);
+    EXPECT_EQ(of(module_se, msg_se_hit)[0].i32(0), 30);
 }
 
 // A destroyed target, an ejected ownship and an aircraft out of play inside the
@@ -245,16 +249,16 @@ TEST_F(bmb_fixture, the_blast_reaches_every_entity_in_its_radius_whatever_its_st
         entity_table.entity_position[2] = {b.north, b.east + 100.0, 0.0f};
         frame(bmb_update);
     }
-    const auto se_hits = of(module_se, hit_code_forces);
+    const auto se_hits = of(module_se, msg_se_hit);
     ASSERT_EQ(se_hits.size(), 1u);
     EXPECT_EQ(se_hits[0].i32(0), 30);
-    const auto os_hits = of(module_os, hit_code_ownship);
+    const auto os_hits = of(module_os, msg_os_hit);
     ASSERT_EQ(os_hits.size(), 1u);
     EXPECT_EQ(os_hits[0].i32(0), 0);
-    const auto ac_hits = of(module_ac, hit_code_forces);
+    const auto ac_hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(ac_hits.size(), 1u);
     EXPECT_EQ(ac_hits[0].i32(0), 2);
-    EXPECT_TRUE(of(module_skp, 2).empty());
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());
 }
 
 TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {
@@ -271,13 +275,13 @@ TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {
     posted().clear();
     for (int i = 0; i < 400 && bomb_table.count > 0; ++i) frame(bmb_update);
     EXPECT_EQ(bomb_table.count, 0);
-    EXPECT_EQ(of(module_vo, 51).size(), 1u);  // an armed impact, once
-    EXPECT_EQ(of(module_skp, 2).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_weapon_ended).size(), 1u);  // an armed impact, once
+    EXPECT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);
     // An end message for a slot that holds no bomb changes nothing.
     live({module_bmb});
     const int32_t again = release(1, 5, 12);
     int32_t stranger = 77;
-    bmb_handle_message(2, &stranger);
+    bmb_handle_message(msg_bmb_end, &stranger);
     EXPECT_EQ(bomb_table.count, 1);
     EXPECT_EQ(bomb_table.slots[0], again);
 }

@@ -121,7 +121,7 @@ TEST_F(campaign_forces, instant_action_keeps_the_options_count_of_opponents_and_
             SCOPED_TRACE(std::string(mission) + " with " + std::to_string(wanted));
             game_state.mission_kind = 2;
             game_state.aircraft_count_setting = wanted;
-            game_state.option_block[13] = 1;
+            game_state.option_block[option_computer_pilots] = 1;
             start(mission);
             // The opponents come first in the file; a friendly (the Furball's
             // wingman) may follow them.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "forces/msl_hit.h"
+#include "sim/forces_messages.h"
+#include "sim/skp_messages.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -20,7 +22,7 @@ struct gun_fixture : weapons_fixture {
     }
     void fire(int32_t type, int32_t shooter, int32_t target, int32_t count = 1) {
         gun_fire_message in{type, shooter, target, count};
-        gun_handle_message(1, &in);
+        gun_handle_message(msg_gun_fire, &in);
     }
     int32_t rounds(int32_t record) const { return gun_table.rounds_in_flight[record]; }
     void frames(int n) {
@@ -53,18 +55,18 @@ TEST_F(gun_fixture, a_round_without_a_target_is_never_tested_and_expires) {
     EXPECT_EQ(rounds(0), 1);  // 1.95 s
     frames(2);
     EXPECT_EQ(rounds(0), 0);
-    EXPECT_TRUE(of(module_ac, hit_code_forces).empty());
-    auto expired = of(module_skp, 8);
+    EXPECT_TRUE(of(module_ac, msg_ac_hit).empty());
+    auto expired = of(module_skp, msg_skp_gun_count_b);
     ASSERT_EQ(expired.size(), 1u);
     EXPECT_EQ(expired[0].i32(0), 7);
 }
 
 TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
     place(6, kind_aircraft, 2, 2000.0, 25.0, 10000.0f, 50);
-    game_state.option_block[10] = 0;
+    game_state.option_block[option_own_weapons] = 0;
     fire(1, 0, 6, 5);
     frames(30);
-    auto hits = of(module_ac, hit_code_forces);
+    auto hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(hits.size(), 1u);
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 6);
@@ -72,8 +74,8 @@ TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
     EXPECT_EQ(h.weapon_class, weapon_class_gun);
     EXPECT_EQ(h.weapon_slot, 0);
     EXPECT_NEAR(h.kill_probability, 0.5f * 5 * 0.15f, 2e-3f);
-    ASSERT_EQ(of(module_skp, 3).size(), 1u);
-    EXPECT_EQ(of(module_skp, 3)[0].i32(0), 5);
+    ASSERT_EQ(of(module_skp, msg_skp_gun_count_a).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_gun_count_a)[0].i32(0), 5);
     EXPECT_EQ(rounds(0), 0);
     EXPECT_EQ(gun_burst_flag, 0);  // the frames after the hit had no closest approach
 }
@@ -93,7 +95,7 @@ TEST_F(gun_fixture, closest_approach_ahead_passes_and_near_misses) {
     const entity_position_rec p = gun_table.near_miss_point;
     EXPECT_NEAR(p.north, 2000.0, 5.0);
     EXPECT_EQ(gun_records.records[0].ring[0].passed, 1);  // 200 ft: a miss
-    EXPECT_TRUE(of(module_ac, hit_code_forces).empty());
+    EXPECT_TRUE(of(module_ac, msg_ac_hit).empty());
     frame(gun_update);
     EXPECT_EQ(gun_table.near_miss, 0);
     const entity_position_rec z = gun_table.near_miss_point;
@@ -157,10 +159,10 @@ TEST_F(gun_fixture, the_automatic_choice_is_the_target_the_rounds_pass_closest) 
         EXPECT_EQ(gun_records.records[0].target, 30);
         if (c.kind == kind_aircraft) continue;  // nothing moves the aircraft here
         frames(40);
-        auto hits = of(module_se, hit_code_forces);
+        auto hits = of(module_se, msg_se_hit);
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].as<hit_message>().hit_entity, 30);
-        EXPECT_EQ(of(module_skp, 3).size(), 1u);
+        EXPECT_EQ(of(module_skp, msg_skp_gun_count_a).size(), 1u);
     }
 }
 
@@ -172,13 +174,13 @@ TEST_F(gun_fixture, a_site_leads_its_target_and_holds_fire_without_one) {
     EXPECT_EQ(gun_table.active_count, 0);
     fire(3, 30, 6, 10);
     ASSERT_EQ(gun_table.active_count, 1);
-    for (int i = 0; i < 60 && of(module_ac, hit_code_forces).empty(); ++i) {
+    for (int i = 0; i < 60 && of(module_ac, msg_ac_hit).empty(); ++i) {
         entity_position_rec p = entity_table.entity_position[6];
         p.east += 400 * entity_table.sim_dt;
         entity_table.entity_position[6] = p;
         frame(gun_update);
     }
-    auto hits = of(module_ac, hit_code_forces);
+    auto hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_GT(hits[0].f32(20), 0.0f);
 }
@@ -192,14 +194,14 @@ TEST_F(gun_fixture, each_round_is_removed_by_its_own_index_and_hits_once) {
     entity_table.entity_position[0] = {1900.0, 0.0, own.down};
     fire(1, 0, 6);  // ring 1
     entity_table.entity_position[0] = own;
-    for (int i = 0; i < 3 && of(module_ac, hit_code_forces).empty(); ++i) frame(gun_update);
-    ASSERT_EQ(of(module_ac, hit_code_forces).size(), 1u);
+    for (int i = 0; i < 3 && of(module_ac, msg_ac_hit).empty(); ++i) frame(gun_update);
+    ASSERT_EQ(of(module_ac, msg_ac_hit).size(), 1u);
     ASSERT_EQ(rounds(0), 1);
     EXPECT_EQ(gun_table.order[0][0], 0);  // the older round is the one left
     // Its removal message lost: removed at the next pass, with no second hit.
     live({});
     frames(40);
-    EXPECT_EQ(of(module_ac, hit_code_forces).size(), 2u);  // the older round hits too, once
+    EXPECT_EQ(of(module_ac, msg_ac_hit).size(), 2u);  // the older round hits too, once
     EXPECT_EQ(gun_table.active_count, 0);
 }
 

@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "forces/msl_hit.h"
+#include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -18,7 +22,7 @@ struct msl_fixture : weapons_fixture {
     int32_t launch(int32_t type, int32_t shooter, int32_t target, uint8_t mode = 0, int32_t station = 4) {
         msl_launch_message in{type, station, shooter, target, mode, {}};
         const int32_t before = msl_table.count;
-        msl_handle_message(1, &in);
+        msl_handle_message(msg_msl_launch, &in);
         return msl_table.count > before ? msl_table.slots[msl_table.count - 1] : -1;
     }
     missile_rec& rec(int32_t slot) { return msl_records.records[msl_records.record_of_slot[slot]]; }
@@ -124,7 +128,7 @@ TEST_F(msl_fixture, fuzing_kill_probability_by_reason) {
         {msl_decoyed, 250.0, 0.7f * 0.5f * 0.5f * 0.5f},
         {msl_decoyed, 600.0, 0.0f},
     };
-    game_state.option_block[15] = 1;  // enemy shooters at level 1
+    game_state.option_block[option_enemy_weapons] = 1;  // enemy shooters at level 1
     for (const row& r : rows) {
         entity_position_rec tgt{1000.0, 0.0, -10000.0f};
         entity_position_rec pos{0.0 + r.decoy_offset, 0.0, -10000.0f};
@@ -194,7 +198,7 @@ TEST_F(msl_fixture, a_radar_missile_launched_in_rws_loses_support_beyond_acquisi
     m.aim_down = tgt.down;
     os_public.head.radar_lock_entity = 6;
     os_public.radar.radar_mode = 1;
-    game_state.option_block[10] = 2;
+    game_state.option_block[option_own_weapons] = 2;
     uint8_t phase = 0;
     float tc = 0;
     msl_guide(pos, tgt, vel, tv, att, m, 0.05f, phase, tc);
@@ -263,13 +267,13 @@ TEST_F(msl_fixture, launch_sets_up_the_missile_and_tells_the_others) {
     EXPECT_NEAR(m.speed_estimate, 1000.0f, 0.1f);
     EXPECT_NEAR(m.aim_north, 20000.0, 1.0);
     dispatch();
-    ASSERT_EQ(of(module_skp, 1).size(), 1u);
-    EXPECT_EQ(of(module_skp, 1)[0].i32(0), 0);
-    EXPECT_EQ(of(module_skp, 1)[0].i32(4), 6);
-    EXPECT_EQ(of(module_skp, 1)[0].i32(8), s);
-    ASSERT_EQ(of(module_vo, 50).size(), 1u);
-    EXPECT_EQ(of(module_vo, 50)[0].i32(8), 2);
-    EXPECT_EQ(of(module_ao, 50).size(), 1u);
+    ASSERT_EQ(of(module_skp, msg_skp_shot_opened).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened)[0].i32(0), 0);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened)[0].i32(4), 6);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened)[0].i32(8), s);
+    ASSERT_EQ(of(module_vo, msg_vo_weapon_launched).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_weapon_launched)[0].i32(8), 2);
+    EXPECT_EQ(of(module_ao, msg_ao_missile_launch).size(), 1u);
 
     // A site missile leaves at 300 ft/s along the line of sight; target -1 means the ownship.
     place(30, 9, 2, 0.0, 10000.0, 0.0f);
@@ -282,8 +286,8 @@ TEST_F(msl_fixture, launch_sets_up_the_missile_and_tells_the_others) {
     EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 300.0f, 0.01f);
     EXPECT_LT(v[1], 0.0f);
     dispatch();
-    EXPECT_EQ(of(module_skp, 1)[1].i32(4), -1);
-    EXPECT_EQ(of(module_ao, 50).size(), 1u);  // no sound for a site
+    EXPECT_EQ(of(module_skp, msg_skp_shot_opened)[1].i32(4), -1);
+    EXPECT_EQ(of(module_ao, msg_ao_missile_launch).size(), 1u);  // no sound for a site
 }
 
 TEST_F(msl_fixture, an_ownship_radar_missile_inside_its_active_range_leaves_autonomous) {
@@ -338,7 +342,7 @@ TEST_F(msl_fixture, the_eleventh_launch_is_ignored_until_one_ends) {
     EXPECT_EQ(msl_table.count, 10);
     const int32_t first = msl_table.slots[0];
     int32_t end = first;
-    msl_handle_message(3, &end);
+    msl_handle_message(msg_msl_end, &end);
     EXPECT_EQ(msl_table.count, 9);
     EXPECT_EQ(entity_table.entity_kind[first], kind_free);
     EXPECT_EQ(msl_table.slots[0], 169);  // later entries moved down
@@ -352,11 +356,11 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
     velocity(0, 800, 0, 0);
     velocity(6, 500, 200, 0);
     entity_table.entity_attitude[0][0] = 0.0f;
-    game_state.option_block[10] = 0;
+    game_state.option_block[option_own_weapons] = 0;
     const int32_t s = launch(1, 0, 6);
     ASSERT_GE(s, 0);
     float max_tti = -1;
-    for (int i = 0; i < 600 && of(module_ac, hit_code_forces).empty(); ++i) {
+    for (int i = 0; i < 600 && of(module_ac, msg_ac_hit).empty(); ++i) {
         // The target flies on.
         entity_position_rec p = entity_table.entity_position[6];
         p.north += 500 * entity_table.sim_dt;
@@ -365,7 +369,7 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
         frame(msl_update);
         max_tti = std::max(max_tti, msl_time_to_impact);
     }
-    auto hits = of(module_ac, hit_code_forces);
+    auto hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(hits.size(), 1u);
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 6);
@@ -377,9 +381,9 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
     EXPECT_EQ(h.end_reason, msl_fuzed);
     EXPECT_GT(h.flight_time, 2.0f);
     EXPECT_LT(h.miss_distance, 200.0f);
-    EXPECT_EQ(of(module_vo, 51).size(), 1u);
-    EXPECT_EQ(of(module_vo, 51)[0].i32(4), 6);
-    EXPECT_TRUE(of(module_skp, 2).empty());  // a fuzing is not a weapon result
+    EXPECT_EQ(of(module_vo, msg_vo_weapon_ended).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_weapon_ended)[0].i32(4), 6);
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());  // a fuzing is not a weapon result
     // The end message comes back the next frame and frees the slot.
     frame(msl_update);
     frame(msl_update);
@@ -396,11 +400,11 @@ TEST_F(msl_fixture, a_missile_that_leaves_the_cone_then_hits_the_ground_reports_
     ASSERT_GE(s, 0);
     for (int i = 0; i < 2000 && msl_table.count > 0; ++i) frame(msl_update);
     EXPECT_EQ(msl_table.count, 0);
-    auto results = of(module_skp, 2);
+    auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].i32(8), msl_left_cone);
     EXPECT_EQ(results[0].i32(4), s);
-    auto ends = of(module_vo, 51);
+    auto ends = of(module_vo, msg_vo_weapon_ended);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].i32(4), -1);
 }
@@ -411,7 +415,7 @@ TEST_F(msl_fixture, an_unguided_launch_reports_its_reason_and_no_distance) {
     entity_table.entity_position[0].down = -500.0f;
     launch(1, 0, 6, 1);
     for (int i = 0; i < 2000 && msl_table.count > 0; ++i) frame(msl_update);
-    auto results = of(module_skp, 2);
+    auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].i32(8), msl_unguided);
     EXPECT_FLOAT_EQ(results[0].f32(20), 1000000.0f);
@@ -425,11 +429,11 @@ TEST_F(msl_fixture, flares_decoy_close_missiles_of_the_decoyable_types) {
     const int32_t c = launch(10, 6, 7);  // decoyable, at another entity
     for (int32_t s : {a, b, c}) rec(s).time_to_go = 2.0f;
     int32_t nobody = 12;
-    msl_handle_message(2, &nobody);  // nobody aims at slot 12
+    msl_handle_message(msg_msl_decoy, &nobody);  // nobody aims at slot 12
     EXPECT_EQ(rec(a).state, msl_guided);
     int32_t own = 0;
     entity_table.entity_position[0].north = 77.0;
-    msl_handle_message(2, &own);
+    msl_handle_message(msg_msl_decoy, &own);
     EXPECT_EQ(rec(a).state, msl_decoyed);
     EXPECT_EQ(rec(a).decoy_north, 77.0);
     EXPECT_EQ(rec(b).state, msl_guided);
@@ -437,10 +441,10 @@ TEST_F(msl_fixture, flares_decoy_close_missiles_of_the_decoyable_types) {
     // Far from impact: not decoyed.
     rec(c).time_to_go = 6.0f;
     int32_t seven = 7;
-    msl_handle_message(2, &seven);
+    msl_handle_message(msg_msl_decoy, &seven);
     EXPECT_EQ(rec(c).state, msl_guided);
     dispatch();
-    EXPECT_EQ(of(module_vo, 53).size(), 3u);
+    EXPECT_EQ(of(module_vo, msg_vo_flares).size(), 3u);
 }
 
 TEST_F(msl_fixture, a_site_losing_its_track_marks_its_missiles) {
@@ -448,7 +452,7 @@ TEST_F(msl_fixture, a_site_losing_its_track_marks_its_missiles) {
     place(31, 9, 2, 0.0, -10000.0, 0.0f);
     const int32_t a = launch(9, 30, 0), b = launch(9, 31, 0);
     int32_t site = 30;
-    msl_handle_message(4, &site);
+    msl_handle_message(msg_msl_site_lost, &site);
     EXPECT_EQ(rec(a).state, msl_site_lost_track);
     EXPECT_EQ(rec(a).end_reason, msl_site_lost_track);
     EXPECT_EQ(rec(b).state, msl_guided);
@@ -465,7 +469,7 @@ TEST_F(msl_fixture, a_missile_whose_end_message_is_dropped_is_still_removed) {
     EXPECT_EQ(msl_table.count, 0);
     EXPECT_EQ(entity_table.entity_kind[s], kind_free);
     EXPECT_EQ(rec(s).type, 0);
-    EXPECT_EQ(of(module_skp, 2).size(), 1u);  // reported once
+    EXPECT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);  // reported once
 }
 
 TEST_F(msl_fixture, a_guided_bomb_checks_its_glide) {
@@ -481,7 +485,7 @@ TEST_F(msl_fixture, a_guided_bomb_checks_its_glide) {
     EXPECT_EQ(rec(launch(7, 0, 40)).state, msl_unguided);
     EXPECT_EQ(entity_table.entity_kind[msl_table.slots[0]], kind_bomb);
     dispatch();
-    EXPECT_EQ(of(module_ao, 52).size(), 4u);
+    EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 4u);
 }
 
 TEST_F(msl_fixture, the_save_section_round_trips) {

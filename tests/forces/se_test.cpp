@@ -6,7 +6,10 @@
 #include "audio/cues.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
+#include "sim/forces_messages.h"
+#include "sim/skp_messages.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -319,37 +322,37 @@ TEST_F(se_fixture, hits_damage_and_destroy) {
     f.sites = {{.slot = 30, .threshold = 0.3f}, {.slot = 31}};
     load(f);
     hit_message gun{30, 30, 0, weapon_class_gun, {}, 2, 0.5f, 0, {}, 0.0f, 0.0f};
-    se_handle_message(1, &gun);
+    se_handle_message(msg_se_hit, &gun);
     EXPECT_FLOAT_EQ(se_data.health[30], 0.5f);
     EXPECT_EQ(entity_table.entity_state[30], 1);
-    se_handle_message(1, &gun);
+    se_handle_message(msg_se_hit, &gun);
     EXPECT_FLOAT_EQ(se_data.health[30], 0.25f);
     EXPECT_EQ(entity_table.entity_state[30], 0);
     dispatch();
-    ASSERT_EQ(of(module_vo, 122).size(), 1u);
-    EXPECT_EQ(of(module_vo, 122)[0].i32(0), 30);
-    ASSERT_EQ(of(module_skp, 5).size(), 1u);
-    EXPECT_EQ(of(module_skp, 5)[0].payload[0], 2);
-    EXPECT_TRUE(of(module_skp, 2).empty());  // no weapon result for the gun
+    ASSERT_EQ(of(module_vo, msg_vo_site_hit).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_site_hit)[0].i32(0), 30);
+    ASSERT_EQ(of(module_skp, msg_skp_surface_destroyed).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_surface_destroyed)[0].payload[0], 2);
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());  // no weapon result for the gun
 
     // A missile on the site already out of play: reason 17, no kill credit.
     posted().clear();
     hit_message msl{30, 30, 0, weapon_class_missile, {}, 150, 1.0f, 7, {}, 3.0f, 12.0f};
-    se_handle_message(1, &msl);
+    se_handle_message(msg_se_hit, &msl);
     dispatch();
-    EXPECT_TRUE(of(module_skp, 5).empty());
-    ASSERT_EQ(of(module_skp, 2).size(), 1u);
-    EXPECT_EQ(of(module_skp, 2)[0].i32(8), 17);
+    EXPECT_TRUE(of(module_skp, msg_skp_surface_destroyed).empty());
+    ASSERT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_shot_result)[0].i32(8), 17);
 
     // A sure kill on the other: reason 16; a miss (probability 0) still reports.
     posted().clear();
     hit_message bomb{31, 31, 5, weapon_class_bomb, {}, 160, 1.0f, 7, {}, 9.0f, 40.0f};
-    se_handle_message(1, &bomb);
+    se_handle_message(msg_se_hit, &bomb);
     dispatch();
     EXPECT_EQ(entity_table.entity_state[31], 0);
-    EXPECT_TRUE(of(module_skp, 5).empty());  // not the ownship's kill
-    ASSERT_EQ(of(module_skp, 2).size(), 1u);
-    const weapon_result_message r = of(module_skp, 2)[0].as<weapon_result_message>();
+    EXPECT_TRUE(of(module_skp, msg_skp_surface_destroyed).empty());  // not the ownship's kill
+    ASSERT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);
+    const weapon_result_message r = of(module_skp, msg_skp_shot_result)[0].as<weapon_result_message>();
     EXPECT_EQ(r.weapon_class, weapon_class_bomb);
     EXPECT_EQ(r.weapon_slot, 160);
     EXPECT_EQ(r.end_reason, 16);
@@ -357,9 +360,9 @@ TEST_F(se_fixture, hits_damage_and_destroy) {
     // A blast on something that was not the aimed target reports nothing.
     posted().clear();
     bomb.aimed_target = 12;
-    se_handle_message(1, &bomb);
+    se_handle_message(msg_se_hit, &bomb);
     dispatch();
-    EXPECT_TRUE(of(module_skp, 2).empty());
+    EXPECT_TRUE(of(module_skp, msg_skp_shot_result).empty());
 }
 
 TEST_F(se_fixture, collisions) {
@@ -368,19 +371,19 @@ TEST_F(se_fixture, collisions) {
     load(f);
     velocity(0, 40, 0, 0);
     int32_t s = 20;
-    se_handle_message(2, &s);
+    se_handle_message(msg_se_collision, &s);
     EXPECT_EQ(entity_table.entity_state[20], 1);  // below 50 ft/s
     velocity(0, 30, 40, 0);
-    se_handle_message(2, &s);
+    se_handle_message(msg_se_collision, &s);
     EXPECT_EQ(entity_table.entity_state[20], 0);
     EXPECT_FLOAT_EQ(se_data.health[20], 0.0f);
-    se_handle_message(2, &s);  // out of play now: ignored
+    se_handle_message(msg_se_collision, &s);  // out of play now: ignored
     int32_t stranger = 5, beyond = 999;
-    se_handle_message(2, &stranger);
-    se_handle_message(2, &beyond);
+    se_handle_message(msg_se_collision, &stranger);
+    se_handle_message(msg_se_collision, &beyond);
     dispatch();
-    EXPECT_EQ(of(module_skp, 5).size(), 1u);
-    EXPECT_EQ(of(module_vo, 122).size(), 1u);
+    EXPECT_EQ(of(module_skp, msg_skp_surface_destroyed).size(), 1u);
+    EXPECT_EQ(of(module_vo, msg_vo_site_hit).size(), 1u);
 }
 
 TEST_F(se_fixture, detection_masking_sector_and_jamming) {
@@ -388,7 +391,7 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     f.sites = {{.slot = 30, .type = 2, .centre = 0.0f, .half_width = 0.5f},
                {.slot = 31, .type = 5, .centre = 0.0f, .half_width = 3.2f}};
     load(f);
-    game_state.option_block[14] = 1;
+    game_state.option_block[option_sites] = 1;
     float delay = -5;
     int32_t jam = -5;
     // Ahead within the sector, low and head-on: seen.
@@ -407,7 +410,7 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     EXPECT_EQ(se_detect_target(30, 0, delay, jam), 1);
     // Jamming: detected farther, with the jamming delay at the level of byte 11.
     os_public.panel.ecm_on = 1;
-    game_state.option_block[11] = 2;
+    game_state.option_block[option_own_countermeasures] = 2;
     entity_table.entity_attitude[0][0] = 3.14159f;
     entity_table.entity_position[0] = {66000.0, 1.0, -1000.0f};  // 0.8 x 3.16 x 24021 = 60725; x 1.118 = 67890
     EXPECT_EQ(se_detect_target(30, 0, delay, jam), 1);
@@ -435,7 +438,7 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
                {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = 4, .rounds = 10, .cues = {30}}};
     load(f);
     live({module_msl});
-    game_state.option_block[14] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
+    game_state.option_block[option_sites] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
     entity_table.entity_position[0] = {6000.0, 0.0, -3000.0f};
     entity_table.entity_attitude[0][0] = 3.14159f;
     velocity(0, -10, 0, 0);
@@ -460,7 +463,7 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
     EXPECT_EQ(site(30).rounds, 0);  // a salvo of 3 and, after the reload, the last
     // The gun site woke once the battery tracked (cued: 20 + 10 s) and fired bursts.
     EXPECT_EQ(site(31).rounds, 0);  // one burst of 10 (a salvo of 20 at this level)
-    auto bursts = of(module_gun, 1);
+    auto bursts = of(module_gun, msg_gun_fire);
     ASSERT_FALSE(bursts.empty());
     EXPECT_EQ(bursts[0].i32(0), 3);
     EXPECT_EQ(bursts[0].i32(4), 31);
@@ -472,7 +475,7 @@ TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     se_file f;
     f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4}};
     load(f);
-    game_state.option_block[14] = 1;  // salvo 2, interval 10 s
+    game_state.option_block[option_sites] = 1;  // salvo 2, interval 10 s
     site(30).state = se_engage;
     site(30).current_target = 0;
     entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
@@ -482,10 +485,10 @@ TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     EXPECT_FLOAT_EQ(site(30).next_salvo_time, 110.0f + 45.0f);
     entity_table.mission_time = 100.5f;
     dispatch();
-    EXPECT_EQ(of(module_msl, 1).size(), 1u);
+    EXPECT_EQ(of(module_msl, msg_msl_launch).size(), 1u);
     entity_table.mission_time = 110.5f;
     dispatch();
-    auto launches = of(module_msl, 1);
+    auto launches = of(module_msl, msg_msl_launch);
     ASSERT_EQ(launches.size(), 2u);
     const msl_launch_message m = launches[1].as<msl_launch_message>();
     EXPECT_EQ(m.type, 9);
@@ -532,7 +535,7 @@ TEST_F(se_fixture, a_jamming_target_is_accepted_twice_then_held_off) {
     f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
     load(f);
     os_public.panel.ecm_on = 1;
-    game_state.option_block[11] = 0;  // hold 360 s
+    game_state.option_block[option_own_countermeasures] = 0;  // hold 360 s
     entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
     entity_table.sim_dt = 1.0f;
     site_rec& s = site(30);

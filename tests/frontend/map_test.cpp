@@ -175,7 +175,7 @@ TEST_F(map_fixture, scrolling_and_dragging_stop_at_the_edges) {
 }
 
 TEST_F(map_fixture, forces_targets_and_the_ownship_on_the_map) {
-    game_state.option_block[3] = 0;
+    game_state.option_block[option_map_hides_forces] = 0;
     world_copy.ownship.target_count = 1;
     world_copy.ownship.targets[0] = 7;
     world_copy.static_count = 2;
@@ -186,12 +186,12 @@ TEST_F(map_fixture, forces_targets_and_the_ownship_on_the_map) {
     EXPECT_EQ(map.force_count, 2);  // the target and the ownship; the symbol-less force is dropped
     EXPECT_EQ(map.point_count, 3);  // target, ownship, waypoint
     // With option byte 3 only the ownship and its route are collected.
-    game_state.option_block[3] = 1;
+    game_state.option_block[option_map_hides_forces] = 1;
     map_collect_forces();
     EXPECT_EQ(map.force_count, 1);
     EXPECT_EQ(map.point_count, 2);
     // Fifty forces leave no room for the ownship: the route starts at the first waypoint.
-    game_state.option_block[3] = 0;
+    game_state.option_block[option_map_hides_forces] = 0;
     world_copy.static_count = 60;
     for (int i = 0; i < 60; ++i)
         world_copy.statics[i] = surface_rec{i + 20, 2, 1, 10.5 * cell, 10.5 * cell, 0, 7, 0, 0, {}};

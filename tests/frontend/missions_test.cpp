@@ -608,12 +608,12 @@ TEST_F(missions_fixture, presets_names_and_realism_levels) {
         EXPECT_STREQ(difficulty_name(), preset_names[p]);
         EXPECT_EQ(realism_score(game_state.option_block), levels[p]) << preset_names[p];
     }
-    game_state.option_block[0] = 2;
-    game_state.option_block[9] = 7;
+    game_state.option_block[option_stores_used_up] = 2;
+    game_state.option_block[option_radar] = 7;
     EXPECT_STREQ(difficulty_name(), "Custom ");
     refresh_difficulty_buttons();
-    EXPECT_EQ(game_state.option_block[0], 0);
-    EXPECT_EQ(game_state.option_block[9], 1);
+    EXPECT_EQ(game_state.option_block[option_stores_used_up], 0);
+    EXPECT_EQ(game_state.option_block[option_radar], 1);
 }
 
 TEST_F(missions_fixture, the_block_is_brought_into_its_ranges) {

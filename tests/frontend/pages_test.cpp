@@ -88,7 +88,7 @@ TEST_F(pages, status_texts_follow_the_choices) {
     EXPECT_STREQ(fe.main_status[9]->text, "Joystick Pedals");
     EXPECT_STREQ(fe.main_status[10]->text, "PLM Medium/High Detail Weather ");
     EXPECT_STREQ(fe.main_status[11]->text, "Analog Throttle");
-    game_state.option_block[0] = 0;
+    game_state.option_block[option_stores_used_up] = 0;
     refresh_page_texts();
     EXPECT_STREQ(fe.main_status[7]->text, "Custom ");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ownship/os_tables.h"
 #include "ownship/os_world.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"

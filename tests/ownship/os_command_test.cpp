@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ownship/os_tables.h"
 #include "platform/keyboard.h"
 #include "shell/entry.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "tests/ownship/os_test_support.h"
@@ -157,7 +159,7 @@ TEST_F(OwnshipCommand, QuietRuleSilencesOnlyTheFiveSensorReasons) {
     const char* quiet[] = {os_why_standby, os_why_eo_ops, os_why_eo_geom, os_why_rwr_ops, os_why_no_toi};
     const char* loud[] = {os_why_damage, os_why_wheels, os_why_launch, os_why_bad_soi, os_why_init_test};
     for (uint8_t option : {1, 2}) {
-        game_state.option_block[9] = option;
+        game_state.option_block[option_radar] = option;
         for (const char* why : quiet) {
             os_public.panel.ded_refresh = 0;
             g_delivered.clear();
@@ -173,7 +175,7 @@ TEST_F(OwnshipCommand, QuietRuleSilencesOnlyTheFiveSensorReasons) {
             EXPECT_EQ(g_delivered, tone) << why;
         }
     }
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     EXPECT_TRUE(os_refuse(os_msg_rdr, os_why_no_toi));
     EXPECT_EQ(line(os_public.panel.ded_line2), "    NO TOI SEL     ");
     EXPECT_TRUE(os_refuse(os_msg_rwr, os_why_bad_soi, os_end_rwr_inop));
@@ -186,77 +188,77 @@ TEST_F(OwnshipCommand, QuietRuleSilencesOnlyTheFiveSensorReasons) {
 
 TEST_F(OwnshipCommand, GearMovesWithItsTransitTimeAndSound) {
     entity_table.time_compression = 3;
-    EXPECT_EQ(command(20), audio(22));
+    EXPECT_EQ(command(msg_os_gear), audio(22));
     EXPECT_EQ(os_work.gear_handle, 1);
     EXPECT_FLOAT_EQ(os_work.gear_transit_end, 204.5f);
     EXPECT_EQ(os_public.panel.ded_refresh, 0);  // no message
-    EXPECT_EQ(command(20), audio(22));
+    EXPECT_EQ(command(msg_os_gear), audio(22));
     EXPECT_EQ(os_work.gear_handle, 0);
 }
 
 TEST_F(OwnshipCommand, BrakesInTheAirAndOnTheGround) {
     // In the air the speed brake.
-    EXPECT_EQ(command(21), audio(24));
+    EXPECT_EQ(command(msg_os_brakes), audio(24));
     EXPECT_EQ(os_work.speed_brake_switch, 1);
-    EXPECT_TRUE(command(210).empty());  // already out: nothing, no sound
-    EXPECT_EQ(command(211), audio(24));
+    EXPECT_TRUE(command(msg_os_brakes_on).empty());  // already out: nothing, no sound
+    EXPECT_EQ(command(msg_os_brakes_off), audio(24));
     EXPECT_EQ(os_work.speed_brake_switch, 0);
     os_public.systems.failed[SYS_SPB] = 1;
-    EXPECT_TRUE(command(211).empty());  // already in: not even refused
+    EXPECT_TRUE(command(msg_os_brakes_off).empty());  // already in: not even refused
     EXPECT_EQ(os_public.panel.ded_refresh, 0);
     os_public.systems.failed[SYS_SPB] = 0;
-    EXPECT_EQ(command(210), audio(24));
+    EXPECT_EQ(command(msg_os_brakes_on), audio(24));
     EXPECT_EQ(os_work.speed_brake_switch, 1);
 
     // On the ground the wheel brakes, only with the gear down, silently.
     os_work.contact_count = 3;
     os_public.panel.gear_down = 0;
-    EXPECT_TRUE(command(21).empty());
-    EXPECT_TRUE(command(210).empty());
+    EXPECT_TRUE(command(msg_os_brakes).empty());
+    EXPECT_TRUE(command(msg_os_brakes_on).empty());
     EXPECT_EQ(os_work.wheel_brakes, 0);
     EXPECT_EQ(os_work.speed_brake_switch, 1);
     os_public.panel.gear_down = 1;
-    EXPECT_TRUE(command(21).empty());
+    EXPECT_TRUE(command(msg_os_brakes).empty());
     EXPECT_EQ(os_work.wheel_brakes, 1);
-    command(21);
+    command(msg_os_brakes);
     EXPECT_EQ(os_work.wheel_brakes, 0);
-    command(210);
-    command(210);
+    command(msg_os_brakes_on);
+    command(msg_os_brakes_on);
     EXPECT_EQ(os_work.wheel_brakes, 1);
-    command(211);
+    command(msg_os_brakes_off);
     EXPECT_EQ(os_work.wheel_brakes, 0);
     EXPECT_EQ(os_work.speed_brake_switch, 1);
 }
 
 TEST_F(OwnshipCommand, EngineShutDownAndRestart) {
     os_work.engine_state = 2;  // damaged but running: a restart leaves that
-    EXPECT_TRUE(command(24).empty());
+    EXPECT_TRUE(command(msg_os_engine_stop).empty());
     EXPECT_EQ(os_work.engine_off, 1);
     pio_controls.throttle = 1.2f;
     os_work.spool = 0.5f;
-    EXPECT_EQ(command(23), audio(20));
+    EXPECT_EQ(command(msg_os_engine_start), audio(20));
     EXPECT_EQ(os_work.engine_off, 0);
     EXPECT_EQ(os_work.engine_state, 2);
 
     os_work.engine_state = 1;  // flamed out
     os_work.failures[FR_ENG].failure_time = 150.0f;
-    EXPECT_EQ(command(23), audio(20));
+    EXPECT_EQ(command(msg_os_engine_start), audio(20));
     EXPECT_EQ(os_work.engine_state, 0);
     EXPECT_FLOAT_EQ(os_work.failures[FR_ENG].failure_time, -1.0f);
 }
 
 TEST_F(OwnshipCommand, EcmAndAutopilotToggle) {
     os_work.ecm_pod_fitted = 1;
-    EXPECT_TRUE(command(30).empty());
+    EXPECT_TRUE(command(msg_os_ecm).empty());
     EXPECT_EQ(os_public.panel.ecm_on, 1);
-    command(30);
+    command(msg_os_ecm);
     EXPECT_EQ(os_public.panel.ecm_on, 0);
-    EXPECT_TRUE(command(51).empty());
+    EXPECT_TRUE(command(msg_os_autopilot).empty());
     EXPECT_EQ(os_public.panel.autopilot_on, 1);
-    command(51);
+    command(msg_os_autopilot);
     EXPECT_EQ(os_public.panel.autopilot_on, 0);
     os_work.departed = 2;  // only 1 is a deep stall
-    command(51);
+    command(msg_os_autopilot);
     EXPECT_EQ(os_public.panel.autopilot_on, 1);
 }
 
@@ -266,7 +268,7 @@ TEST_F(OwnshipCommand, EjectionEndsTheFlightAndMarksThePoint) {
     entity_table.entity_attitude[0][0] = 1.25f;
     entity_table.entity_attitude[0][1] = 0.5f;
     const std::vector<delivery> want = {{1, 28, {}}, {9, 9, {}}, {0, 30, {1}}};
-    EXPECT_EQ(command(22), want);
+    EXPECT_EQ(command(msg_os_eject), want);
     EXPECT_EQ(entity_table.entity_state[0], 2);
     EXPECT_EQ(os_public.head.eject_state, 1);
     EXPECT_DOUBLE_EQ(os_public.head.eject_point.north, 1234.5);
@@ -278,7 +280,7 @@ TEST_F(OwnshipCommand, EjectionEndsTheFlightAndMarksThePoint) {
 }
 
 TEST_F(OwnshipCommand, AfterEjectionEveryCommandIsDropped) {
-    command(22);
+    command(msg_os_eject);
     const os_work_block work = os_work;
     const os_public_block pub = os_public;
     for (uint32_t code : {9u, 20u, 21u, 22u, 23u, 24u, 30u, 51u, 70u, 71u, 72u, 160u, 210u}) {
@@ -293,28 +295,28 @@ TEST_F(OwnshipCommand, AfterEjectionEveryCommandIsDropped) {
 TEST_F(OwnshipCommand, HudSwitches) {
     hud_symbol_rec& h = os_public.hud;
     const uint8_t on = h.hud_on;
-    command(70);
+    command(msg_os_hud_power);
     EXPECT_EQ(h.hud_on, on ? 0 : 1);
     h.master_mode = CCIP;
-    command(71);
+    command(msg_os_declutter);
     EXPECT_EQ(os_work.declutter, 1);
     EXPECT_EQ(h.master_mode, CCIP);
-    command(71);
+    command(msg_os_declutter);
     EXPECT_EQ(os_work.declutter, 0);
     h.hud_colour = 0;
     const uint8_t next[] = {1, 2, 3, 0, 1};
     for (uint8_t want : next) {
-        command(72);
+        command(msg_os_hud_colour_next);
         EXPECT_EQ(h.hud_colour, want);
     }
     h.hud_colour = 0;
     const uint8_t back[] = {3, 2, 1, 0, 3};
     for (uint8_t want : back) {
-        command(73);
+        command(msg_os_hud_colour_previous);
         EXPECT_EQ(h.hud_colour, want);
     }
     const uint8_t vv = h.velocity_vector_b_on;
-    command(160);
+    command(msg_os_flight_path_b);
     EXPECT_EQ(h.velocity_vector_b_on, vv ? 0 : 1);
 }
 
@@ -323,37 +325,37 @@ TEST_F(OwnshipCommand, ViewerOnlyInDeveloperModeAndItsModelWalk) {
     for (int i = 0; i < vm_record_max; ++i) entity_table.vm_database[i].model = 1000 + i;
     entity_table.entity_model[0] = 1;
     o.viewer_model_index = 5;
-    command(150);
-    command(151);
+    command(msg_os_viewer);
+    command(msg_os_viewer_model_next);
     EXPECT_EQ(o.viewer_mode, 0);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 5);
 
     developer_mode = 1;
-    command(151);  // viewer off: the index walks, the aircraft keeps its model
+    command(msg_os_viewer_model_next);  // viewer off: the index walks, the aircraft keeps its model
     EXPECT_EQ(int32_t{o.viewer_model_index}, 6);
     EXPECT_EQ(entity_table.entity_model[0], 1);
     os_public.hud.master_mode = SRM;
-    command(150);
+    command(msg_os_viewer);
     EXPECT_EQ(o.viewer_mode, 1);
     EXPECT_EQ(os_public.hud.master_mode, SRM);  // the mode stays to come back to
     o.viewer_model_index = 149;
-    command(151);
+    command(msg_os_viewer_model_next);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 1);
     EXPECT_EQ(entity_table.entity_model[0], 1001);
     o.viewer_model_index = 0;
-    command(152);
+    command(msg_os_viewer_model_previous);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 149);
     EXPECT_EQ(entity_table.entity_model[0], 1149);
-    command(152);
+    command(msg_os_viewer_model_previous);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 148);
     // An index from a damaged save never reads outside the database.
     o.viewer_model_index = -40;
-    command(151);
+    command(msg_os_viewer_model_next);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 1);
     o.viewer_model_index = 100000;
-    command(152);
+    command(msg_os_viewer_model_previous);
     EXPECT_EQ(int32_t{o.viewer_model_index}, 149);
-    command(150);
+    command(msg_os_viewer);
     EXPECT_EQ(o.viewer_mode, 0);
     EXPECT_EQ(entity_table.entity_model[0], 1);
 }

@@ -10,8 +10,12 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "ownship/os_tables.h"
+#include "sim/ao_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
@@ -77,7 +81,7 @@ struct OwnshipDamage : ::testing::Test {
     std::vector<sent> hit_with(const hit& h) {
         g_sent.clear();
         const std::vector<uint8_t> b = h.bytes();
-        os_handle_message(100, b.data());
+        os_handle_message(msg_os_hit, b.data());
         dispatch_messages(entity_table.mission_time);
         return g_sent;
     }
@@ -100,7 +104,7 @@ TEST_F(OwnshipDamage, HitLowersHealthAndDestroysOnlyWithTheOption) {
     hit_with(h);
     EXPECT_FLOAT_EQ(+os_public.head.ownship_health, 0.2f);
     EXPECT_EQ(world_slot0_state(), 1);  // the ownship cannot be destroyed
-    game_state.option_block[4] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
     h.damage = 0.1f;
     hit_with(h);
     EXPECT_EQ(world_slot0_state(), 2);
@@ -128,7 +132,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
     for (const auto& c : cases) {
         SetUp();
         entity_table.entity_state[5] = c.shooter_state;
-        game_state.option_block[4] = c.destroy;
+        game_state.option_block[option_ownship_destructible] = c.destroy;
         hit h;
         h.weapon_class = c.weapon_class;
         h.b = c.b;
@@ -136,7 +140,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
         const auto s = hit_with(h);
         const sent* m = nullptr;
         for (const sent& x : s)
-            if (x.module == 9 && x.code == 2) m = &x;
+            if (x.module == module_skp && x.code == msg_skp_shot_result) m = &x;
         if (c.kind < 0) {
             EXPECT_EQ(m, nullptr) << c.what;
             continue;
@@ -154,7 +158,7 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
 }
 
 TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     const struct {
         const char* what;
         uint8_t weapon_class;
@@ -170,7 +174,7 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
     };
     for (const auto& c : cases) {
         SetUp();
-        game_state.option_block[5] = 1;
+        game_state.option_block[option_ownship_damage] = 1;
         source_at(c.forward, c.right, c.down);
         if (c.weapon_class == 0) {
             // Now behind the ownship, flying forward at 1000 ft/s: 5 s ago it was ahead.
@@ -190,7 +194,7 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
 }
 
 TEST_F(OwnshipDamage, NoDamageNoFailuresButEveryUnscheduledSystemDraws) {
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     source_at(-1000.0f, 10.0f, 1732.0f);
     hit h;
     h.damage = 0.0f;
@@ -211,8 +215,8 @@ TEST_F(OwnshipDamage, NoDamageNoFailuresButEveryUnscheduledSystemDraws) {
 }
 
 TEST_F(OwnshipDamage, DestructionSchedulesItsFailuresOnce) {
-    game_state.option_block[4] = 1;
-    game_state.option_block[5] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
+    game_state.option_block[option_ownship_damage] = 1;
     hit h;
     h.damage = 0.9f;
     hit_with(h);
@@ -239,30 +243,30 @@ TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
     // Taxiing north at 10 ft/s into something: 25 ft back, stopped.
     os_work.vel_north = 10.0f;
     os_work.true_airspeed = 10.0f;
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     EXPECT_DOUBLE_EQ(+os_work.pos_north, 75.0);
     EXPECT_EQ(+os_work.vel_north, 0.0f);
     EXPECT_EQ(+os_work.true_airspeed, 0.0f);
     EXPECT_DOUBLE_EQ(entity_table.entity_position[0].north, 75.0);
     // Standing still and touched: 25 ft back along the nose.
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     EXPECT_DOUBLE_EQ(+os_work.pos_east, 175.0);
     EXPECT_EQ(world_slot0_state(), 1);
     // 31 ft/s on the ground is a crash.
-    game_state.option_block[4] = 1;
+    game_state.option_block[option_ownship_destructible] = 1;
     os_work.true_airspeed = 31.0f;
     g_sent.clear();
-    os_handle_message(101, nullptr);
+    os_handle_message(msg_os_collision, nullptr);
     dispatch_messages(entity_table.mission_time);
     EXPECT_EQ(world_slot0_state(), 2);
     bool crash_sound = false;
-    for (const sent& s : g_sent) crash_sound |= s.module == 1 && s.code == 32;
+    for (const sent& s : g_sent) crash_sound |= s.module == module_ao && s.code == msg_ao_crash;
     EXPECT_TRUE(crash_sound);
 }
 
 TEST_F(OwnshipDamage, AnAircraftEnteringPlayMustBeInterrogatedAgain) {
     os_work.iff_side_known[7] = 2;
-    for (int32_t slot : {7, -1, 171, 1 << 30}) os_handle_message(102, &slot);
+    for (int32_t slot : {7, -1, 171, 1 << 30}) os_handle_message(msg_os_aircraft_in_play, &slot);
     EXPECT_EQ(+os_work.iff_side_known[7], 0);
 }
 
@@ -287,7 +291,7 @@ TEST_F(OwnshipFailures, RandomDrawOncePerMinuteOnlyWithTheOption) {
     world_set_mission_time(400.0f);
     os_failures();
     EXPECT_EQ(+os_work.next_failure_draw, 300.0f);  // option off: no draw
-    game_state.option_block[6] = 1;
+    game_state.option_block[option_random_failures] = 1;
     // Every system already scheduled: a draw changes nothing.
     for (failure_rec& f : os_work.failures) f.failure_time = 5000.0f;
     os_failures();
@@ -348,7 +352,7 @@ TEST_F(OwnshipFailures, FailedSystemsTakeEffect) {
     // Once: the receiver's stop is told once, the fault and the leak stay.
     dispatch_messages(entity_table.mission_time);
     int told = 0;
-    for (const sent& s : g_sent) told += s.module == 1 && s.code == 91;
+    for (const sent& s : g_sent) told += s.module == module_ao && s.code == msg_ao_threat_select_off;
     EXPECT_EQ(told, 1);
     g_sent.clear();
     const float leak = os_work.fuel_leak;
@@ -359,7 +363,7 @@ TEST_F(OwnshipFailures, FailedSystemsTakeEffect) {
         engine.push_back(+os_work.engine_state);
     }
     dispatch_messages(entity_table.mission_time);
-    for (const sent& s : g_sent) EXPECT_FALSE(s.module == 1 && s.code == 91);
+    for (const sent& s : g_sent) EXPECT_FALSE(s.module == module_ao && s.code == msg_ao_threat_select_off);
     EXPECT_EQ(+os_work.fuel_leak, leak);
     EXPECT_EQ(std::memcmp(&a, &os_work.fcs_fault_a, sizeof a) | std::memcmp(&b, &os_work.fcs_fault_b, sizeof b) |
                   std::memcmp(&c, &os_work.fcs_fault_c, sizeof c),

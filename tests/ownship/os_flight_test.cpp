@@ -7,6 +7,7 @@
 
 #include "forces/forces.h"
 #include "ownship/os_fm.h"
+#include "ownship/os_tables.h"
 #include "ownship/ownship.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
@@ -109,7 +110,7 @@ TEST_F(OwnshipFlight, DragTerms) {
     const float poly = 0.0063648f + 0.19187f + 0.036419f - 0.018181f + 0.02829f;
     const float factor[3] = {0.8f, 0.9f, 1.0f};
     for (int level = 0; level < 3; ++level) {
-        game_state.option_block[8] = static_cast<uint8_t>(level);
+        game_state.option_block[option_flight_model] = static_cast<uint8_t>(level);
         os_fm_drag();
         EXPECT_NEAR(+(os_work.drag_coef), 0.01f + factor[level] * poly, 1e-6f) << level;
     }
@@ -252,8 +253,8 @@ class OwnshipLanding : public OwnshipFlight {
 };
 
 TEST_F(OwnshipLanding, LandsOnThreeWheelsWithinTheLimits) {
-    game_state.option_block[4] = 1;
-    game_state.option_block[12] = 2;
+    game_state.option_block[option_ownship_destructible] = 1;
+    game_state.option_block[option_landing] = 2;
     fly_approach({330.0f, -3.0f});
     EXPECT_GT(touchdown_sink, 0.0f);
     EXPECT_LT(touchdown_sink, 30.0f);
@@ -277,8 +278,8 @@ TEST_F(OwnshipLanding, CrashesOutsideTheLimitsByDifficulty) {
     };
     for (const auto& c : cases) {
         world_reset();
-        game_state.option_block[4] = 1;
-        game_state.option_block[12] = c.difficulty;
+        game_state.option_block[option_ownship_destructible] = 1;
+        game_state.option_block[option_landing] = c.difficulty;
         fly_approach(c.a);
         EXPECT_EQ(world_slot0_state() == 0, c.crash) << c.a.speed << " " << c.a.climb << " " << int(c.difficulty);
         const std::vector<uint32_t> vo = world_posted(11);
@@ -331,8 +332,8 @@ TEST_F(OwnshipLanding, HardLandingTable) {
         os_reset_state();
         entity_table.entity_state[0] = 1;
         entity_table.entity_model[0] = 1;
-        game_state.option_block[4] = 1;
-        game_state.option_block[12] = c.difficulty;
+        game_state.option_block[option_ownship_destructible] = 1;
+        game_state.option_block[option_landing] = c.difficulty;
         os_work_block& w = os_work;
         const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         for (int i = 0; i < 9; ++i) w.body_matrix[i] = identity[i];
@@ -353,9 +354,9 @@ TEST_F(OwnshipLanding, HardLandingTable) {
 
 TEST_F(OwnshipLanding, HardLandingWithoutCrashesDamagesSystems) {
     world_add_runway(0.0, -500.0, 90.0f, 12000.0f, 150.0f);
-    game_state.option_block[4] = 0;
-    game_state.option_block[5] = 1;
-    game_state.option_block[12] = 2;
+    game_state.option_block[option_ownship_destructible] = 0;
+    game_state.option_block[option_ownship_damage] = 1;
+    game_state.option_block[option_landing] = 2;
     fly_approach({280.0f, -8.0f});
     EXPECT_EQ(world_slot0_state(), 1);
     const float now = entity_table.mission_time;
@@ -439,7 +440,7 @@ TEST_F(OwnshipFlight, HardPullBlacksOutWhenGEffectsAreOn) {
     const uint8_t settings[] = {1, 0};
     for (uint8_t on : settings) {
         world_reset();
-        game_state.option_block[7] = on;
+        game_state.option_block[option_g_effects] = on;
         air_start(10000.0f, 950.0f);
         world_set_controls(0.0f, 1.0f, 0.0f, 3.0f);
         fly(4.0f);
@@ -508,7 +509,7 @@ TEST_F(OwnshipFlight, FuelIsBurntOnlyWhenFuelUseIsOn) {
     const uint8_t settings[] = {0, 1};
     for (uint8_t on : settings) {
         world_reset();
-        game_state.option_block[2] = on;
+        game_state.option_block[option_fuel_burned] = on;
         air_start(15000.0f, 700.0f);
         world_set_controls(0.0f, 0.0f, 0.0f, 3.0f);
         const float fuel = os_work.fuel, weight = os_work.gross_weight, tank = os_work.external_fuel;
@@ -528,7 +529,7 @@ TEST_F(OwnshipFlight, FuelIsBurntOnlyWhenFuelUseIsOn) {
 TEST_F(OwnshipFlight, LoadoutSlowsTheRollAtHigherRealism) {
     for (uint8_t level = 0; level < 3; ++level) {
         os_reset_state();
-        game_state.option_block[8] = level;
+        game_state.option_block[option_flight_model] = level;
         os_work.keas = 400.0f;
         os_work.alpha = 2.0f;
         os_work.stores_roll_moment = 500.0f;
@@ -546,7 +547,7 @@ TEST_F(OwnshipFlight, LoadoutSlowsTheRollAtHigherRealism) {
 TEST_F(OwnshipFlight, DeparturesOnlyAtFullRealism) {
     for (uint8_t level = 0; level < 3; ++level) {
         os_reset_state();
-        game_state.option_block[8] = level;
+        game_state.option_block[option_flight_model] = level;
         entity_table.entity_state[0] = 1;
         os_public.head.stall_warning = 1;
         os_work.pitch_deg = 60.0f;
@@ -586,9 +587,9 @@ TEST_F(OwnshipFlight, GearOverspeedByDifficulty) {
         os_reset_state();
         entity_table.entity_state[0] = 1;
         entity_table.mission_time = 42.0f;
-        game_state.option_block[5] = 1;
-        game_state.option_block[8] = c.realism;
-        game_state.option_block[12] = c.landing;
+        game_state.option_block[option_ownship_damage] = 1;
+        game_state.option_block[option_flight_model] = c.realism;
+        game_state.option_block[option_landing] = c.landing;
         os_public.panel.gear_down = 1;
         os_work.altitude = c.airborne ? 5000.0f : 5.5f;
         os_work.pos_down = -os_work.altitude;
@@ -699,8 +700,8 @@ TEST_F(OwnshipFlight, NoNaNFromEdgeInputs) {
         s.airborne = c.airborne;
         start(s);
         os_work.engine_off = 0;
-        game_state.option_block[7] = 1;
-        game_state.option_block[8] = 2;
+        game_state.option_block[option_g_effects] = 1;
+        game_state.option_block[option_flight_model] = 2;
         for (const auto& st : sticks) {
             world_set_controls(st[0], st[1], st[2], st[3]);
             fly(3.0f);

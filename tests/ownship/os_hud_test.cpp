@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ownship/os_fc.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "forces/forces.h"
+#include "ownship/os_tables.h"
 #include "ownship/ownship.h"
 #include "shell/error.h"
 #include "sim/modules.h"

@@ -11,6 +11,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_panel.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"
 
@@ -272,13 +273,13 @@ TEST_F(OwnshipNav, DatalinkPicture) {
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 1);
     // Difficulty 2: 4.99 s; any other value never updates.
-    game_state.option_block[9] = 2;
+    game_state.option_block[option_radar] = 2;
     ac_radar_on[0] = 1;
     entity_table.mission_time = 101.0f;
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 2);
     EXPECT_FLOAT_EQ(os_work.datalink_next_time, 105.99f);
-    game_state.option_block[9] = 3;
+    game_state.option_block[option_radar] = 3;
     ac_radar_on[0] = 0;
     entity_table.mission_time = 200.0f;
     os_datalink_picture();
@@ -427,11 +428,11 @@ TEST_F(OwnshipContact, SelectionKeepsItsContactOrTheNearestInBearing) {
     ASSERT_EQ(+o.symbol_count, 3);
     // Nothing remembered (bearing pi): the nearest to pi is the one at 45 degrees.
     EXPECT_EQ(+os_work.contact_select_a, 5);
-    os_handle_message(202, nullptr);  // steps clockwise, wrapping to the smallest bearing
+    os_handle_message(msg_os_contact_next, nullptr);  // steps clockwise, wrapping to the smallest bearing
     EXPECT_EQ(+os_work.contact_select_a, 3);
     os_contact_list();
     EXPECT_EQ(+os_work.contact_select_a, 3);
-    os_handle_message(202, nullptr);
+    os_handle_message(msg_os_contact_next, nullptr);
     os_contact_list();
     EXPECT_EQ(+os_work.contact_select_a, 4);
     // The selected one leaves the circle: the one nearest its bearing takes over.
@@ -464,7 +465,7 @@ TEST_F(OwnshipContact, NextContactStepsClockwiseByBearing) {
         for (size_t i = 0; i < r.bearings_deg.size(); ++i)
             o.symbols[i] = overlay_symbol{static_cast<uint8_t>(static_cast<int>(i) == r.selected), 2,
                                           r.bearings_deg[i] * pi / 180.0f, static_cast<int32_t>(10 + i)};
-        os_handle_message(202, nullptr);
+        os_handle_message(msg_os_contact_next, nullptr);
         for (size_t i = 0; i < r.bearings_deg.size(); ++i)
             EXPECT_EQ(o.symbols[i].selected, static_cast<int>(i) == r.expected ? 1 : 0) << r.selected << " " << i;
         EXPECT_EQ(+os_work.contact_select_a, 10 + r.expected);
@@ -473,7 +474,7 @@ TEST_F(OwnshipContact, NextContactStepsClockwiseByBearing) {
     // Fewer than two contacts: nothing happens.
     o.symbol_count = 1;
     o.symbols[0].selected = 0;
-    os_handle_message(202, nullptr);
+    os_handle_message(msg_os_contact_next, nullptr);
     EXPECT_EQ(o.symbols[0].selected, 0);
 }
 
@@ -527,27 +528,27 @@ TEST_F(OwnshipNav, DatalinkRangeSteps) {
 
 TEST_F(OwnshipNav, TacanAndWaypointSteps) {
     steerpoint_display_rec& sp = os_public.steer;
-    command(54);
+    command(msg_os_waypoint_next);
     EXPECT_EQ(ded_lines()[1], "NO WAYPOINTS LOADED");
     EXPECT_FLOAT_EQ(os_work.bearing_next_time, -1.0f);
     sp.waypoint_count = 3;
     os_work.waypoint_changed = 0;
     os_work.bearing_next_time = 5.0f;
-    EXPECT_TRUE(command(50).empty());
+    EXPECT_TRUE(command(msg_os_tacan).empty());
     EXPECT_EQ(os_public.panel.tacan_on, 1);
     EXPECT_EQ(ded_lines()[0], " WP 01   TACAN ON");
     EXPECT_FLOAT_EQ(os_work.bearing_next_time, -1.0f);
     EXPECT_EQ(os_work.waypoint_changed, 0);
     const int32_t forward[] = {1, 2, 0};
     for (int32_t want : forward) {
-        command(54);
+        command(msg_os_waypoint_next);
         EXPECT_EQ(+sp.waypoint_index, want);
     }
     EXPECT_EQ(os_work.waypoint_changed, 1);
-    command(55);
+    command(msg_os_waypoint_previous);
     EXPECT_EQ(+sp.waypoint_index, 2);
     EXPECT_EQ(ded_lines()[0], " WP 03   TACAN ON");
-    command(50);
+    command(msg_os_tacan);
     EXPECT_EQ(os_public.panel.tacan_on, 0);
     EXPECT_EQ(ded_lines()[0], " WP 03   TACAN OFF");
 }
@@ -558,44 +559,44 @@ TEST_F(OwnshipNav, AirBaseAndRunwaySteps) {
     add_airbase("CCCC", 1, {{"18", 0.0, 0.0, 0.0f, 0}, {"36", 0.0, 0.0, 0.0f, 0}});
     add_airbase("NONE", 1, {});
     os_work_block& w = os_work;
-    command(56);
+    command(msg_os_airbase_next);
     EXPECT_EQ(+w.selected_airbase, 0);
     EXPECT_EQ(+w.selected_runway, 1);  // the first with an ILS
     EXPECT_EQ(ded_lines()[0], " AAAA- 19    ILS");
-    command(56);
+    command(msg_os_airbase_next);
     EXPECT_EQ(+w.selected_airbase, 2);  // the enemy base is skipped
     EXPECT_EQ(+w.selected_runway, 0);   // none has an ILS
-    command(56);
+    command(msg_os_airbase_next);
     // A base without runways: no runway, and the page says so.
     EXPECT_EQ(+w.selected_airbase, 3);
     EXPECT_EQ(+w.selected_runway, -1);
     EXPECT_EQ(ded_lines()[1], "NO RUNWAY SELECTED ");
-    command(58);
+    command(msg_os_runway_next);
     EXPECT_EQ(+w.selected_runway, -1);
-    command(56);
+    command(msg_os_airbase_next);
     EXPECT_EQ(+w.selected_airbase, 0);
-    command(57);
+    command(msg_os_airbase_previous);
     EXPECT_EQ(+w.selected_airbase, 3);  // backward from 0 wraps to the last
-    command(57);
+    command(msg_os_airbase_previous);
     EXPECT_EQ(+w.selected_airbase, 2);
-    command(58);
+    command(msg_os_runway_next);
     EXPECT_EQ(+w.selected_runway, 1);
     EXPECT_EQ(ded_lines()[0], " CCCC- 36  NO ILS");
-    command(58);
+    command(msg_os_runway_next);
     EXPECT_EQ(+w.selected_runway, 0);
     EXPECT_FLOAT_EQ(w.bearing_next_time, -1.0f);
 
     // No air base selected: runway stepping clears the runway.
     w.selected_airbase = -1;
     w.selected_runway = 1;
-    command(58);
+    command(msg_os_runway_next);
     EXPECT_EQ(+w.selected_runway, -1);
     EXPECT_EQ(ded_lines()[1], "NO AIRBASE SELECTED");
 }
 
 TEST_F(OwnshipNav, AirBaseStepsWithOneOrNoFriendlyBase) {
     add_airbase("ENEMY", 2, {{"09", 0.0, 0.0, 0.0f, 1}});
-    command(56);
+    command(msg_os_airbase_next);
     EXPECT_EQ(+os_work.selected_airbase, -1);
     EXPECT_EQ(+os_work.selected_runway, -1);
     EXPECT_EQ(ded_lines()[1], "NO AIRBASE SELECTED");
@@ -606,7 +607,7 @@ TEST_F(OwnshipNav, AirBaseStepsWithOneOrNoFriendlyBase) {
     }
     // An empty air base table.
     airbase_table.airbase_count = 0;
-    command(57);
+    command(msg_os_airbase_previous);
     EXPECT_EQ(+os_work.selected_airbase, -1);
 }
 
@@ -614,10 +615,10 @@ TEST_F(OwnshipNav, RunwayFiguresOnTheIlsPage) {
     add_airbase("BASE", 1, {{"09", 60761.0, 60761.0, 0.0f, 1}});
     set_ownship(0.0, 0.0, -1000.0f);
     os_work.true_airspeed = 50.0f;  // the time uses 100 ft/s
-    command(56);
+    command(msg_os_airbase_next);
     EXPECT_EQ(ded_lines()[2], "R 014 H 045 T 14:19");
     set_ownship(60761.0 - 0.5, 60761.0 + 0.5, -1000.0f);
-    command(58);
+    command(msg_os_runway_next);
     EXPECT_EQ(ded_lines()[2], "R 000 H 000 T 00:00");
 }
 
@@ -638,7 +639,7 @@ TEST_F(OwnshipNav, RunwayBearingsOnTheCompassPointsReadExactly) {
     for (const row& r : rows) {
         set_ownship(north - r.dn, east - r.de, -1000.0f);
         os_work.selected_airbase = -1;
-        command(56);
+        command(msg_os_airbase_next);
         EXPECT_EQ(ded_lines()[2].substr(6, 5), r.heading) << r.dn << " " << r.de << ": " << ded_lines()[2];
     }
 }
@@ -649,35 +650,35 @@ TEST_F(OwnshipNav, IlsModeCommand) {
     hud_symbol_rec& hud = os_public.hud;
     hud.master_mode = SRM;
     // No air base: the page says so.
-    EXPECT_TRUE(command(52).empty());
+    EXPECT_TRUE(command(msg_os_ils).empty());
     EXPECT_EQ(ded_lines()[1], "NO AIRBASE SELECTED");
     EXPECT_EQ(hud.master_mode, SRM);
     // An air base without a runway: the base goes too.
     w.selected_airbase = 0;
     w.selected_runway = -1;
-    command(52);
+    command(msg_os_ils);
     EXPECT_EQ(+w.selected_airbase, -1);
     EXPECT_EQ(ded_lines()[1], "NO AIRBASE SELECTED");
     // A runway without an ILS: shown, the mode stays.
     w.selected_airbase = 0;
     w.selected_runway = 0;
-    command(52);
+    command(msg_os_ils);
     EXPECT_EQ(hud.master_mode, SRM);
     EXPECT_EQ(ded_lines()[0], " BASE- 09  NO ILS");
     EXPECT_EQ(ded_lines()[2], "R 001 H 000 T 01:40");
     // An ILS runway: into the mode, and out again to the mode before.
     w.selected_runway = 1;
     w.bearing_next_time = 7.0f;
-    command(52);
+    command(msg_os_ils);
     EXPECT_EQ(hud.master_mode, ILS);
     EXPECT_EQ(w.master_mode_before_ils, SRM);
     EXPECT_EQ(ded_lines()[0], " BASE- 27    ILS");
     EXPECT_FLOAT_EQ(w.bearing_next_time, -1.0f);
-    command(52);
+    command(msg_os_ils);
     EXPECT_EQ(hud.master_mode, SRM);
     // A failed ILS refuses.
     os_public.systems.failed[SYS_ILS] = 1;
-    EXPECT_EQ(command(52), (std::vector<audio_post>{{60, 0}}));
+    EXPECT_EQ(command(msg_os_ils), (std::vector<audio_post>{{60, 0}}));
     EXPECT_EQ(ded_lines(),
               (std::vector<std::string>{"    ILS SYS MSG:   ", "  DAMAGE LOCK-OUT  ", "  > REQ DENIED <   "}));
     EXPECT_EQ(hud.master_mode, SRM);
@@ -687,18 +688,18 @@ TEST_F(OwnshipNav, IffInterrogation) {
     entity_table.entity_side[7] = 2;
     entity_table.entity_side[8] = 1;
     // No target: the refusal tone, and the page.
-    EXPECT_EQ(command(53), (std::vector<audio_post>{{60, 0}}));
+    EXPECT_EQ(command(msg_os_iff), (std::vector<audio_post>{{60, 0}}));
     EXPECT_EQ(ded_lines()[2].substr(14), "  TOI");
     // A hostile: the alert, silently, and the side is learned.
     os_work.toi_entity = 7;
-    EXPECT_TRUE(command(53).empty());
+    EXPECT_TRUE(command(msg_os_iff).empty());
     EXPECT_EQ(os_public.panel.iff_alert, 1);
     EXPECT_FLOAT_EQ(os_work.iff_alert_time, 100.0f);
     EXPECT_EQ(os_work.iff_side_known[7], 2);
     // A friend: its tone, and the alert left as it was.
     os_public.panel.iff_alert = 0;
     os_work.toi_entity = 8;
-    EXPECT_EQ(command(53), (std::vector<audio_post>{{46, 0}}));
+    EXPECT_EQ(command(msg_os_iff), (std::vector<audio_post>{{46, 0}}));
     EXPECT_EQ(os_public.panel.iff_alert, 0);
     EXPECT_EQ(os_work.iff_side_known[8], 1);
     EXPECT_EQ(ded_lines()[1].substr(14), "   ID");
@@ -706,17 +707,17 @@ TEST_F(OwnshipNav, IffInterrogation) {
     os_public.systems.failed[SYS_IFF] = 1;
     os_work.toi_entity = 7;
     os_work.iff_side_known[7] = 0;
-    EXPECT_EQ(command(53), (std::vector<audio_post>{{60, 0}}));
+    EXPECT_EQ(command(msg_os_iff), (std::vector<audio_post>{{60, 0}}));
     EXPECT_EQ(os_work.iff_side_known[7], 0);
     EXPECT_EQ(ded_lines()[0], "IFF OFF POS 2 TIM 2");
 }
 
 TEST_F(OwnshipNav, ContactWindowAndInsPageCommands) {
-    command(201);
+    command(msg_os_contact_window);
     EXPECT_EQ(os_public.hud.contact_window_on, 1);
-    command(201);
+    command(msg_os_contact_window);
     EXPECT_EQ(os_public.hud.contact_window_on, 0);
-    command(203);
+    command(msg_os_ins_page);
     EXPECT_EQ(ded_lines()[0], " INS POSN");
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ownship/os_command.h"
+#include "ownship/os_tables.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_cockpit_support.h"
 
@@ -481,7 +483,7 @@ TEST_F(OwnshipPanel, SteerpointWarningOncePerWaypointStep) {
 
     // Stepping the waypoint arms it again.
     sp.waypoints[1] = sp.waypoints[0];
-    os_handle_message(54, nullptr);
+    os_handle_message(msg_os_waypoint_next, nullptr);
     take_audio();
     EXPECT_EQ(os_work.waypoint_changed, 1);
     EXPECT_TRUE(os_warning_condition(6));

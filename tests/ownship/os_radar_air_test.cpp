@@ -15,7 +15,7 @@ constexpr float nm = 6076.1f;
 
 struct RadarAir : ::testing::Test {
     void SetUp() override { fx_reset(); }
-    void difficulty(uint8_t d) { game_state.option_block[9] = d; }
+    void difficulty(uint8_t d) { game_state.option_block[option_radar] = d; }
 };
 
 TEST_F(RadarAir, DetectionRangeByAspectTypeAndDifficulty) {
@@ -259,7 +259,7 @@ TEST_F(RadarAir, AcmTakesTheNearestInTheConeWithinTenMiles) {
     fx_aircraft(15000.0, -1000.0, 20000.0f, 0.0f, -500.0f);
     fx_aircraft(12000.0, 9000.0, 20000.0f, 0.0f, -500.0f);  // outside the 30-degree cone
     fx_aircraft(70000.0, 0.0, 20000.0f, 0.0f, 500.0f);      // beyond 10 nm
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     fx_radar_mode(RDR_ACM, 10);
     fx_frames(50);
     ASSERT_EQ(+(os_work.acm_searching), 0);
@@ -342,8 +342,8 @@ TEST_F(RadarAir, AmraamInRangeFollowsBothDifficulties) {
         {1, 1, true},   // 0.4 x 83.5 = 33.4 nm
     };
     for (const auto& c : cases) {
-        game_state.option_block[9] = c.radar;
-        game_state.option_block[10] = c.missile;
+        game_state.option_block[option_radar] = c.radar;
+        game_state.option_block[option_own_weapons] = c.missile;
         os_work.toi_entity = 1;
         os_work.lz_valid = 1;  // a valid zone keeps the cue through the lock step
         os_radar_track_lock(1);
@@ -449,7 +449,7 @@ TEST_F(RadarAir, AltitudeCoverageAtTheCursor) {
 }
 
 TEST_F(RadarAir, CaretsSweepTheScanAndStepTheBars) {
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     fx_radar_mode(RDR_TWS, 40);  // +-60 degrees, 6 bars
     EXPECT_EQ(+(os_public.radar.az_caret_shown), 1);
     float lo = 1.0f, hi = -1.0f;

@@ -326,7 +326,7 @@ struct RadarGround : ::testing::Test {
 TEST_F(RadarGround, TypeRangeByDifficulty) {
     const float factors[4] = {1.5f, 1.25f, 1.0f, 1.0f};
     for (uint8_t d = 0; d < 4; ++d) {
-        game_state.option_block[9] = d;
+        game_state.option_block[option_radar] = d;
         EXPECT_FLOAT_EQ(os_radar_type_range(fx_truck_model), 121522.0f * factors[d]) << int(d);
     }
 }
@@ -548,8 +548,8 @@ TEST(RadarDamagedState, IndexesFromASaveStayInsideTheirTables) {
         os_public.head.priority_target_count = big;
         os_public.mfd_page_left = 6;
         missile_table.count = big;
-        game_state.option_block[9] = static_cast<uint8_t>(next());
-        game_state.option_block[13] = static_cast<uint8_t>(next());
+        game_state.option_block[option_radar] = static_cast<uint8_t>(next());
+        game_state.option_block[option_computer_pilots] = static_cast<uint8_t>(next());
         for (int frame = 0; frame < 30; ++frame) {
             fx_frames(1);
             os_rwr();

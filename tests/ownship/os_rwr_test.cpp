@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ownship/os_command.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "tests/ownship/radar_fixture.h"
 
@@ -187,10 +188,10 @@ TEST_F(Rwr, StackedSlotsAndTheSelectedThreat) {
     // Threat select on (code 3 as the receiver is the sensor of interest), then the
     // next threat (code 2): the lower one is selected and shown over the other.
     os_work.soi_select = 2;
-    os_handle_message(3, nullptr);
+    os_handle_message(msg_os_radar_mode_next, nullptr);
     EXPECT_EQ(+(d.threat_select), 1);
     EXPECT_EQ(+(os_work.selected_threat), 0);
-    os_handle_message(2, nullptr);
+    os_handle_message(msg_os_target_previous, nullptr);
     EXPECT_EQ(+(os_work.selected_threat), 1);
     scan_again();
     EXPECT_EQ(+(d.far_slots[2].symbol), 9);
@@ -209,7 +210,7 @@ TEST_F(Rwr, StackedSlotsAndTheSelectedThreat) {
     EXPECT_TRUE(on && first && second);
     // Off again: 91.
     g_ao.clear();
-    os_handle_message(3, nullptr);
+    os_handle_message(msg_os_radar_mode_next, nullptr);
     EXPECT_EQ(codes(), (std::vector<uint32_t>{91}));
     EXPECT_EQ(+(d.threat_select), 0);
 }
@@ -274,13 +275,13 @@ TEST_F(Rwr, AircraftSearchConeFollowsTheOption) {
     std::memcpy(ac_body_axes[k], axes, sizeof axes);
     const bool listed[4] = {false, true, true, false};
     for (uint8_t option = 0; option < 4; ++option) {
-        game_state.option_block[13] = option;
+        game_state.option_block[option_computer_pilots] = option;
         os_rwr_scan();
         EXPECT_EQ(os_work.threat_count == 1, listed[option]) << int(option);
     }
     // Tracking: whatever it points at. Radar off: never.
     ac_radar_mode[k] = 3;
-    game_state.option_block[13] = 0;
+    game_state.option_block[option_computer_pilots] = 0;
     os_rwr_scan();
     EXPECT_EQ(+(os_work.threat_count), 1);
     ac_radar_on[k] = 0;

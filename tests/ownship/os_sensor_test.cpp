@@ -10,6 +10,7 @@
 #include "ownship/os_command.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/terrain.h"
 #include "tests/ownship/radar_fixture.h"
@@ -66,7 +67,7 @@ TEST_F(Sensor, ModeSteps) {
     };
     for (const auto& c : cases) {
         fx_reset();
-        game_state.option_block[9] = c.difficulty;
+        game_state.option_block[option_radar] = c.difficulty;
         radar(c.from, c.from == RDR_ACM ? 10 : 40);
         os_work.toi_entity = 5;
         cmd(c.code);
@@ -79,15 +80,15 @@ TEST_F(Sensor, ModeSteps) {
 
 TEST_F(Sensor, AcmKeepsItsOwnRange) {
     radar(RDR_TWS, 40);
-    cmd(4);  // to ACM
+    cmd(msg_os_radar_mode_previous);  // to ACM
     EXPECT_EQ(+(os_public.radar.radar_range), 10);
     EXPECT_EQ(+(os_work.acm_range_saved), 40);
-    cmd(3);  // back to TWS
+    cmd(msg_os_radar_mode_next);  // back to TWS
     EXPECT_EQ(+(os_public.radar.radar_range), 40);
     radar(RDR_STT, 5);
-    cmd(3);  // to ACM at 5: stays 5
+    cmd(msg_os_radar_mode_next);  // to ACM at 5: stays 5
     EXPECT_EQ(+(os_public.radar.radar_range), 5);
-    cmd(4);  // to STT: 5 is not above 10, the scale stays
+    cmd(msg_os_radar_mode_previous);  // to STT: 5 is not above 10, the scale stays
     EXPECT_EQ(+(os_public.radar.radar_range), 5);
 }
 
@@ -120,39 +121,39 @@ TEST_F(Sensor, BarsAndWidthTables) {
     const int bars[3] = {2, 4, 1};
     const float times[3] = {5.0f, 10.0f, 2.5f};  // width index 2
     for (int i = 0; i < 3; ++i) {
-        cmd(43);
+        cmd(msg_os_radar_bars_up);
         EXPECT_EQ(+(os_work.scan_bars), bars[i]);
         EXPECT_FLOAT_EQ(+(os_work.rws_frame_time), times[i]);
         EXPECT_FLOAT_EQ(+(os_work.scan_frame_end), 200.0f + times[i]);
     }
-    cmd(44);
+    cmd(msg_os_radar_bars_down);
     EXPECT_EQ(+(os_work.scan_bars), 4);
     EXPECT_FLOAT_EQ(+(os_work.scan_sin_half_height), 0.098451f);
-    cmd(43);  // back to 1 bar
+    cmd(msg_os_radar_bars_up);  // back to 1 bar
     // Width: 2 wraps to 0 (+-10 degrees, the centre may slew 50).
     os_work.scan_az_centre = 0.0f;
-    cmd(45);
+    cmd(msg_os_radar_width_up);
     EXPECT_EQ(+(os_work.rws_width_index), 0);
     EXPECT_FLOAT_EQ(+(os_work.scan_half_width), 10.0f);
     EXPECT_FLOAT_EQ(+(os_work.scan_cos_half_width), 0.984808f);
     EXPECT_FLOAT_EQ(+(os_work.scan_az_offset_max), 50.0f);
     EXPECT_FLOAT_EQ(+(os_work.rws_frame_time), 0.5f);
     os_work.scan_az_centre = 45.0f;
-    cmd(45);  // 30 degrees: the centre is held to its 30 degree slew
+    cmd(msg_os_radar_width_up);  // 30 degrees: the centre is held to its 30 degree slew
     EXPECT_FLOAT_EQ(+(os_work.scan_az_centre), 30.0f);
     // Bars and width do nothing in other air modes; in standby they refuse.
     radar(RDR_TWS);
     const int32_t before = os_work.scan_bars;
-    cmd(43);
+    cmd(msg_os_radar_bars_up);
     EXPECT_EQ(+(os_work.scan_bars), before);
     // Ground width and frame time by the radar difficulty.
     const float ground[3][3] = {{0.5f, 1.0f, 0.2f}, {3.0f, 5.0f, 1.0f}, {5.0f, 10.0f, 2.0f}};
     for (uint8_t d = 0; d < 3; ++d) {
-        game_state.option_block[9] = d == 2 ? 7 : d;  // any value past 1 takes the hardest row
+        game_state.option_block[option_radar] = d == 2 ? 7 : d;  // any value past 1 takes the hardest row
         radar(RDR_GM);
         os_work.ground_width_index = 0;
         for (int i = 0; i < 3; ++i) {
-            cmd(45);
+            cmd(msg_os_radar_width_up);
             EXPECT_FLOAT_EQ(+(os_work.ground_frame_time), ground[d][i]) << int(d) << " " << i;
         }
     }
@@ -161,66 +162,66 @@ TEST_F(Sensor, BarsAndWidthTables) {
 TEST_F(Sensor, AntennaSlewAndElevation) {
     radar(RDR_RWS);
     os_work.scan_el_centre = 54.0f;
-    cmd(80);
+    cmd(msg_os_antenna_up);
     EXPECT_FLOAT_EQ(+(os_work.scan_el_centre), 55.0f);
-    cmd(81);
+    cmd(msg_os_antenna_down);
     EXPECT_FLOAT_EQ(+(os_work.scan_el_centre), 52.0f);
-    cmd(220);
+    cmd(msg_os_antenna_centre);
     EXPECT_FLOAT_EQ(+(os_work.scan_el_centre), 0.0f);
     // At the +-60 width the centre cannot slew.
-    cmd(82);
+    cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.scan_az_centre), 0.0f);
     os_work.rws_width_index = 0;
-    for (int i = 0; i < 6; ++i) cmd(82);
+    for (int i = 0; i < 6; ++i) cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.scan_az_centre), 50.0f);
     EXPECT_FLOAT_EQ(+(os_public.radar.cursor_x), 50.0f / 60.0f);
     // A cursor on the target follows it until the target drops off the scan's edge.
     os_work.scan_half_width = 10.0f;
     os_work.cursor_on_toi = 1;
     os_public.radar.cursor_x = 45.0f / 60.0f;
-    cmd(83);  // centre 40: 45 is inside 30..50
+    cmd(msg_os_antenna_left);  // centre 40: 45 is inside 30..50
     EXPECT_EQ(+(os_work.cursor_on_toi), 1);
     EXPECT_FLOAT_EQ(+(os_public.radar.cursor_x), 45.0f / 60.0f);
-    cmd(83);  // centre 30: 45 is beyond 40
+    cmd(msg_os_antenna_left);  // centre 30: 45 is beyond 40
     EXPECT_EQ(+(os_work.cursor_on_toi), 0);
     EXPECT_FLOAT_EQ(+(os_public.radar.cursor_x), 0.5f);
     // TWS: limited by its own slew limit.
     radar(RDR_TWS);
     os_work.scan_az_offset_max = 35.0f;
     os_work.scan_az_centre = 30.0f;
-    cmd(82);
+    cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.scan_az_centre), 35.0f);
 }
 
 TEST_F(Sensor, SensorOfInterestCycles) {
     const uint8_t forward[3] = {1, 2, 0};
     for (uint8_t expected : forward) {
-        cmd(88);
+        cmd(msg_os_sensor_next);
         EXPECT_EQ(+(os_work.soi_select), expected);
         EXPECT_EQ(+(os_public.rwr.rwr_is_soi), expected == 2 ? 1 : 0);
     }
     const uint8_t backward[3] = {2, 1, 0};
     for (uint8_t expected : backward) {
-        cmd(89);
+        cmd(msg_os_sensor_previous);
         EXPECT_EQ(+(os_work.soi_select), expected);
     }
     // A failed radar: the message, but the choice stands (and is not quiet).
-    game_state.option_block[9] = 1;
+    game_state.option_block[option_radar] = 1;
     os_public.systems.failed[SYS_RDR] = 1;
     os_work.soi_select = 2;
     clear_message();
-    cmd(88);
+    cmd(msg_os_sensor_next);
     EXPECT_EQ(+(os_work.soi_select), 0);
     EXPECT_EQ(reason(), "    BAD SOI SEL ");
     EXPECT_EQ(footer(), "   > RDR INOP <    ");
     EXPECT_TRUE(tone());
     os_public.systems.failed[SYS_RWR] = 1;
     clear_message();
-    cmd(89);
+    cmd(msg_os_sensor_previous);
     EXPECT_EQ(+(os_work.soi_select), 2);
     EXPECT_EQ(footer(), "   > RWR INOP <    ");
     clear_message();
-    cmd(89);  // the seeker: never a message
+    cmd(msg_os_sensor_previous);  // the seeker: never a message
     EXPECT_EQ(reason(), "");
 }
 
@@ -235,10 +236,10 @@ TEST_F(Sensor, PowerOnChoosesTheSideOfTheWeapon) {
     for (const auto& c : cases) {
         fx_reset();
         msg_set_handler(7, os_handle_message);
-        game_state.option_block[9] = c.difficulty;
+        game_state.option_block[option_radar] = c.difficulty;
         os_public.stores.current_weapon = c.weapon;
         os_work.weapon_group = c.group;
-        cmd(40);
+        cmd(msg_os_radar_power);
         EXPECT_EQ(+(os_work.radar_state), c.state) << int(c.weapon) << " " << int(c.group);
         EXPECT_EQ(+(os_public.radar.radar_mode), c.mode) << int(c.weapon) << " " << int(c.group);
         EXPECT_EQ(+(os_work.radar_mode_changed), 1);
@@ -249,7 +250,7 @@ TEST_F(Sensor, StandbyRemembersAndPowerRestores) {
     radar(RDR_SAM, 20);
     os_work.weapon_group = 1;
     os_work.toi_entity = 4;
-    cmd(40);
+    cmd(msg_os_radar_power);
     EXPECT_EQ(+(os_work.radar_state), 0);
     EXPECT_EQ(+(os_public.radar.radar_mode), 0);
     EXPECT_EQ(+(os_public.radar.radar_range), 40);  // the page reset from its shadow
@@ -258,31 +259,31 @@ TEST_F(Sensor, StandbyRemembersAndPowerRestores) {
     EXPECT_EQ(+(os_work.toi_entity), -1);
     os_radar();
     EXPECT_EQ(+(os_public.head.radar_lock_entity), -1);
-    cmd(40);
+    cmd(msg_os_radar_power);
     EXPECT_EQ(+(os_work.radar_state), 1);
     EXPECT_EQ(+(os_public.radar.radar_mode), RDR_SAM);
     EXPECT_EQ(+(os_public.radar.radar_range), 20);
     // The dogfight override: ACM, the scale held to 10.
-    cmd(40);
+    cmd(msg_os_radar_power);
     os_work.override_state = 3;
     os_work.override_saved_valid = 1;
     os_public.radar.radar_range = 40;
-    cmd(40);
+    cmd(msg_os_radar_power);
     EXPECT_EQ(+(os_public.radar.radar_mode), RDR_ACM);
     EXPECT_EQ(+(os_public.radar.radar_range), 10);
     EXPECT_EQ(+(os_work.acm_range_saved), 40);
     // A failed radar still comes on, after its message.
-    cmd(40);
+    cmd(msg_os_radar_power);
     os_work.override_state = 1;
     os_public.systems.failed[SYS_RDR] = 1;
     clear_message();
-    cmd(40);
+    cmd(msg_os_radar_power);
     EXPECT_EQ(reason(), " INIT TEST FAILURE ");
     EXPECT_NE(+(os_work.radar_state), 0);
     // In ILS the power key does nothing.
     const uint8_t state = os_work.radar_state;
     os_public.hud.master_mode = ILS;
-    cmd(40);
+    cmd(msg_os_radar_power);
     EXPECT_EQ(+(os_work.radar_state), state);
 }
 
@@ -303,7 +304,7 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
         for (uint8_t quiet : {uint8_t{0}, uint8_t{2}}) {
             fx_reset();
             msg_set_handler(7, os_handle_message);
-            game_state.option_block[9] = quiet;
+            game_state.option_block[option_radar] = quiet;
             os_work.soi_select = c.soi;
             clear_message();
             cmd(c.code);
@@ -313,14 +314,14 @@ TEST_F(Sensor, QuietRuleSilencesTheSensorRefusals) {
     }
     // The range keys in standby: silent at a non-zero difficulty or in ACM.
     clear_message();
-    game_state.option_block[9] = 0;
+    game_state.option_block[option_radar] = 0;
     os_work.soi_select = 0;
     radar(RDR_STBY);
-    cmd(41);
+    cmd(msg_os_radar_range_up);
     EXPECT_EQ(reason(), "     STBY MODE     ");
     clear_message();
     os_public.radar.radar_mode = RDR_ACM;
-    cmd(41);
+    cmd(msg_os_radar_range_up);
     EXPECT_EQ(reason(), "");
 }
 
@@ -331,7 +332,7 @@ TEST_F(Sensor, TargetSteppingThroughTheTracks) {
     os_work.toi_track = 0;
     os_public.radar.radar_tracks[0].track_symbol = SYM_LOCKED;
     world_clear_posted();
-    cmd(1);
+    cmd(msg_os_target_next);
     EXPECT_EQ(+(os_work.toi_track), 1);
     EXPECT_EQ(+(os_work.toi_entity), 11);
     EXPECT_EQ(+(os_public.radar.radar_tracks[0].track_symbol), SYM_TWS);
@@ -342,14 +343,14 @@ TEST_F(Sensor, TargetSteppingThroughTheTracks) {
     EXPECT_TRUE(world_posted(11).empty());
     entity_table.mission_time += 0.05f;
     EXPECT_EQ(world_posted(11), (std::vector<uint32_t>{130}));
-    cmd(1);
-    cmd(1);  // wraps to the first
+    cmd(msg_os_target_next);
+    cmd(msg_os_target_next);  // wraps to the first
     EXPECT_EQ(+(os_work.toi_track), 0);
-    cmd(2);  // and back to the last
+    cmd(msg_os_target_previous);  // and back to the last
     EXPECT_EQ(+(os_work.toi_track), 2);
     // RWS: 2 for the target, 0 for the others.
     radar(RDR_RWS);
-    cmd(2);
+    cmd(msg_os_target_previous);
     EXPECT_EQ(+(os_public.radar.radar_tracks[2].track_symbol), SYM_PLAIN);
     EXPECT_EQ(+(os_public.radar.radar_tracks[1].track_symbol), SYM_TOI);
     // Ground: emitters keep their own symbols.
@@ -358,7 +359,7 @@ TEST_F(Sensor, TargetSteppingThroughTheTracks) {
     se_emitter_mode[12] = 1;
     os_work.toi_track = 2;
     os_work.toi_entity = 12;
-    cmd(2);
+    cmd(msg_os_target_previous);
     EXPECT_EQ(+(os_public.radar.radar_tracks[2].track_symbol), SYM_EMITTER);
     EXPECT_EQ(+(os_public.radar.radar_tracks[1].track_symbol), SYM_EMITTER_TOI);
     // One track: only the cursor goes to it.
@@ -366,7 +367,7 @@ TEST_F(Sensor, TargetSteppingThroughTheTracks) {
     os_work.toi_entity = 10;
     os_work.toi_track = 0;
     os_work.cursor_on_toi = 0;
-    cmd(1);
+    cmd(msg_os_target_next);
     EXPECT_EQ(+(os_work.toi_track), 0);
     EXPECT_EQ(+(os_work.cursor_on_toi), 1);
 }
@@ -384,7 +385,7 @@ TEST_F(Sensor, DesignationUnderTheCursor) {
         os_work.toi_track = 0;
         os_public.radar.cursor_x = 0.2f;
         os_public.radar.cursor_y = 0.4f;
-        cmd(74);
+        cmd(msg_os_designate);
         EXPECT_EQ(+(os_work.toi_entity), 12) << int(c.mode);
         EXPECT_EQ(+(os_work.toi_track), 2);
         EXPECT_EQ(+(os_public.radar.radar_tracks[0].track_symbol), c.old_symbol) << int(c.mode);
@@ -393,25 +394,25 @@ TEST_F(Sensor, DesignationUnderTheCursor) {
     }
     // Nothing under the cursor: nothing changes. STT: nothing.
     os_public.radar.cursor_x = -0.8f;
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_work.toi_entity), 12);
     radar(RDR_STT);
     os_public.radar.cursor_x = 0.0f;
     os_public.radar.cursor_y = 0.2f;
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_work.toi_entity), 12);
 }
 
 TEST_F(Sensor, BreakLockRestartsTheAcmSearch) {
     radar(RDR_ACM, 10);
     os_work.toi_entity = 3;
-    cmd(84);
+    cmd(msg_os_break_lock);
     EXPECT_EQ(+(os_work.toi_entity), -1);
     EXPECT_EQ(+(os_work.radar_mode_changed), 1);
     radar(RDR_TWS);
     os_work.toi_entity = 3;
     os_work.radar_mode_changed = 0;
-    cmd(84);
+    cmd(msg_os_break_lock);
     EXPECT_EQ(+(os_work.toi_entity), 3);
 }
 
@@ -469,7 +470,7 @@ TEST_F(SeekerCommand, GroundLockGeometry) {
         os_public.video.seeker_locked = 0;
         look(0.0f, c.el);
         clear_message();
-        cmd(74);
+        cmd(msg_os_designate);
         EXPECT_EQ(+(os_public.video.seeker_locked), c.locks ? 1 : 0) << c.what;
         EXPECT_EQ(reason(), c.locks ? "" : "  INVALID EO GEOM  ") << c.what;
     }
@@ -477,11 +478,11 @@ TEST_F(SeekerCommand, GroundLockGeometry) {
     EXPECT_EQ(+(os_work.seeker_target), -1);
     // Locked: the break-lock key holds while the weapon-video page is not shown.
     os_public.mfd_page_left = 1;
-    cmd(84);
+    cmd(msg_os_break_lock);
     EXPECT_EQ(+(os_public.video.seeker_locked), 1);
     os_public.mfd_page_left = 6;
     // Locked: the key unlocks instead (through the break-lock code to itself).
-    cmd(74);
+    cmd(msg_os_designate);
     dispatch_messages(entity_table.mission_time);
     EXPECT_EQ(+(os_public.video.seeker_locked), 0);
     EXPECT_EQ(+(os_work.seeker_aim_north), 0.0);
@@ -489,7 +490,7 @@ TEST_F(SeekerCommand, GroundLockGeometry) {
     os_work.terrain_under = 6000.0f;
     look(0.0f, -30.0f);
     clear_message();
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_public.video.seeker_locked), 0);
     EXPECT_EQ(reason(), "  INVALID EO GEOM  ");
 }
@@ -498,7 +499,7 @@ TEST_F(SeekerCommand, GroundPointIsADownValueTheSeekerCanFollow) {
     terrain_at(1000);
     os_work.terrain_under = 1000.0f;
     look(0.0f, -20.0f);
-    cmd(74);
+    cmd(msg_os_designate);
     ASSERT_EQ(+(os_public.video.seeker_locked), 1);
     EXPECT_FLOAT_EQ(+(os_work.seeker_aim_down), -1000.0f);
     EXPECT_NEAR(+(os_work.seeker_aim_north), 4000.0 / std::tan(20.0 * 0.017453292519943295), 1.0);
@@ -512,7 +513,7 @@ TEST_F(SeekerCommand, LockTakesTheEntityNearTheSight) {
     fx_surface(20, ahead + 20.0, 0.0, fx_truck_model);  // within half a degree
     fx_surface(21, ahead, 2000.0, fx_truck_model);      // well off
     look(0.0f, -30.0f);
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_work.seeker_target), 20);
     EXPECT_EQ(+(os_work.seeker_aim_north), ahead + 20.0);
     EXPECT_EQ(+(os_work.seeker_aim_down), 0.0f);
@@ -522,41 +523,41 @@ TEST_F(SeekerCommand, LockTakesTheEntityNearTheSight) {
     surface_entity_list.count = 0;
     const int k = fx_aircraft(ahead, 0.0, 0.0f, 0.0f, 0.0f);
     entity_table.entity_model[k + 1] = fx_truck_model;
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_work.seeker_target), -1);
     os_public.video.seeker_locked = 0;
     ac_airborne[k] = 0;
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(+(os_work.seeker_target), k + 1);
 }
 
 TEST_F(SeekerCommand, SlewStepsAndLimits) {
     look(0.0f, 0.0f);
-    cmd(82);
+    cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.seeker_azimuth_deg), 1.0f);
-    cmd(45);  // the wide field: 2.5 degree steps
+    cmd(msg_os_radar_width_up);  // the wide field: 2.5 degree steps
     EXPECT_EQ(+(os_public.video.wide_field), 1);
-    cmd(80);
+    cmd(msg_os_antenna_up);
     EXPECT_FLOAT_EQ(+(os_work.seeker_elevation_deg), 2.5f);
-    for (int i = 0; i < 30; ++i) cmd(82);
+    for (int i = 0; i < 30; ++i) cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.seeker_azimuth_deg), 40.0f);
-    for (int i = 0; i < 30; ++i) cmd(80);
+    for (int i = 0; i < 30; ++i) cmd(msg_os_antenna_up);
     EXPECT_FLOAT_EQ(+(os_work.seeker_elevation_deg), 23.0f);
     EXPECT_NEAR(+(os_work.seeker_elevation_sin), std::sin(23.0 * 0.0174533), 1e-6);
     os_work.seeker_weapon = GBU_10;
-    for (int i = 0; i < 40; ++i) cmd(81);
+    for (int i = 0; i < 40; ++i) cmd(msg_os_antenna_down);
     EXPECT_FLOAT_EQ(+(os_work.seeker_elevation_deg), -35.0f);
-    for (int i = 0; i < 40; ++i) cmd(83);
+    for (int i = 0; i < 40; ++i) cmd(msg_os_antenna_left);
     EXPECT_FLOAT_EQ(+(os_work.seeker_azimuth_deg), -20.0f);
-    cmd(220);
+    cmd(msg_os_antenna_centre);
     EXPECT_EQ(+(os_work.seeker_elevation_deg), 0.0f);
     EXPECT_EQ(+(os_work.seeker_elevation_cos), 1.0);
     // Without a weapon-video page the seeker is not usable: the keys do nothing.
     os_public.mfd_page_left = 1;
-    cmd(82);
+    cmd(msg_os_antenna_right);
     EXPECT_FLOAT_EQ(+(os_work.seeker_azimuth_deg), -20.0f);
     clear_message();
-    cmd(74);
+    cmd(msg_os_designate);
     EXPECT_EQ(reason(), "  INVALID EO OPS   ");
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 

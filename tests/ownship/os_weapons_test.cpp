@@ -12,7 +12,11 @@
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_stores.h"
+#include "ownship/os_tables.h"
+#include "sim/forces_messages.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 #include "tests/ownship/os_test_support.h"
 
 namespace {
@@ -25,9 +29,10 @@ struct sent {
 std::vector<sent> g_sent;
 
 int payload_size(uint8_t module, uint32_t code) {
-    if ((module == 6 && code == 1) || (module == 2 && code == 1)) return 20;
-    if (module == 5 && code == 1) return 16;
-    if ((module == 6 && code == 2) || (module == 11 && code == 54)) return 4;
+    if ((module == module_msl && code == msg_msl_launch) || (module == module_bmb && code == msg_bmb_release))
+        return 20;
+    if (module == module_gun && code == msg_gun_fire) return 16;
+    if ((module == module_msl && code == msg_msl_decoy) || (module == module_vo && code == msg_vo_chaff)) return 4;
     return 0;
 }
 
@@ -138,10 +143,10 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         os_work.toi_track = 5;
         os_public.radar.radar_tracks[5].track_symbol = c.track_symbol;
         se_emitter_mode[20] = c.emitter;
-        game_state.option_block[9] = c.opt9;
+        game_state.option_block[option_radar] = c.opt9;
         if (c.toi >= 0) target(c.toi, c.toi == 3 ? 2 : 7);
         else os_work.toi_entity = -1;
-        const auto s = run(9);
+        const auto s = run(msg_os_release);
         const sent* m = find(s, c.module, 1);
         ASSERT_NE(m, nullptr) << c.what;
         EXPECT_EQ(m->payload, expected[i]) << c.what;  // padding included
@@ -158,7 +163,7 @@ TEST_F(OwnshipWeapons, TheWeaponVideoSeekerChoosesTheTarget) {
     os_work.seeker_target = 31;
     os_public.video.seeker_locked = 1;
     os_public.mfd_page_right = 6;
-    auto s = run(9);
+    auto s = run(msg_os_release);
     ASSERT_NE(find(s, 6, 1), nullptr);
     EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, 31, 0}, 20));
     // Neither display on the video page: the seeker aims at the radar's target;
@@ -167,7 +172,7 @@ TEST_F(OwnshipWeapons, TheWeaponVideoSeekerChoosesTheTarget) {
     entity_table.entity_position[30] = entity_position_rec{200000.0, 100.0, 0.0f};
     put(2, AGM_65, 1);
     os_select_store(AGM_65);
-    s = run(9);
+    s = run(msg_os_release);
     EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, -1, 1}, 20));
     EXPECT_EQ(+os_work.seeker_aim_north, 200000.0);
 }
@@ -183,13 +188,13 @@ TEST_F(OwnshipWeapons, ReleaseUsesUpStoresOnlyWhenTheOptionSaysSo) {
     os_select_store(AIM_120);
     ASSERT_EQ(+os_public.stores.selected_station, 0);
     // Unlimited stores: nothing leaves the inventory.
-    run(9);
+    run(msg_os_release);
     EXPECT_EQ(+os_public.stores.stations[0].station_count, 1);
     EXPECT_EQ(+os_work.store_count[AIM_120], 2);
 
-    game_state.option_block[0] = 1;
+    game_state.option_block[option_stores_used_up] = 1;
     os_public.stores.jettison_station = 0;
-    run(9);
+    run(msg_os_release);
     EXPECT_EQ(+os_public.stores.stations[0].station_count, 0);
     EXPECT_EQ(+os_public.stores.stations[0].station_kind, NONE);
     EXPECT_EQ(+os_public.stores.jettison_station, -1);
@@ -200,13 +205,13 @@ TEST_F(OwnshipWeapons, ReleaseUsesUpStoresOnlyWhenTheOptionSaysSo) {
     // The next station of the kind is selected.
     EXPECT_EQ(+os_public.stores.selected_station, 8);
     // The last one: the kind is gone and the ring steps on to the next kind present.
-    run(9);
+    run(msg_os_release);
     EXPECT_EQ(+os_work.store_present[AIM_120], 0);
     EXPECT_EQ(+os_work.aa_store_kind, AIM_9);
     EXPECT_EQ(+os_public.stores.selected_station, 1);
     EXPECT_EQ(+os_public.hud.master_mode, SRM);
     EXPECT_EQ(+os_work.no_jettison_stores, 0);
-    run(9);
+    run(msg_os_release);
     EXPECT_EQ(+os_work.no_jettison_stores, 1);
     // The roll moment never goes below 0.
     EXPECT_GE(+os_work.stores_roll_moment, 0.0f);
@@ -255,17 +260,17 @@ TEST_F(OwnshipWeapons, RefusalsHaveTheirTextAndTone) {
 
 TEST_F(OwnshipWeapons, FlaresAndChaff) {
     world_set_mission_time(42.0f);
-    auto s = run(10);
+    auto s = run(msg_os_flare);
     ASSERT_NE(find(s, 6, 2), nullptr);
     EXPECT_EQ(find(s, 6, 2)->payload, words({0}, 4));
     EXPECT_NE(find(s, 1, 58), nullptr);
     EXPECT_EQ(+os_public.stores.flare_count, 2);  // not used up
-    s = run(11);
+    s = run(msg_os_chaff);
     EXPECT_EQ(find(s, 11, 54)->payload, words({0}, 4));
     EXPECT_EQ(+os_public.head.chaff_time, 42.0f);
-    game_state.option_block[1] = 1;
-    run(10);
-    run(11);
+    game_state.option_block[option_countermeasures_used_up] = 1;
+    run(msg_os_flare);
+    run(msg_os_chaff);
     EXPECT_EQ(+os_public.stores.flare_count, 1);
     EXPECT_EQ(+os_public.panel.flare_count_panel, 1);
     EXPECT_EQ(+os_public.stores.chaff_count, 1);
@@ -276,9 +281,9 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     os_work.weapon_group = 1;
     os_select_store(M61A1);
     target(4, 2);
-    game_state.option_block[0] = 1;
+    game_state.option_block[option_stores_used_up] = 1;
     // 0.05 s of trigger: 5 rounds sent, 5 taken off.
-    auto s = run(12);
+    auto s = run(msg_os_gun_trigger);
     ASSERT_NE(find(s, 5, 1), nullptr);
     EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 5}, 16));
     EXPECT_NE(find(s, 1, 80), nullptr);
@@ -289,20 +294,20 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     for (int32_t ticks : {1, 2, 3, 7, 10}) {
         os_work.frame_dt = static_cast<float>(ticks) * 0.01f;
         os_public.stores.gun_rounds = 505;
-        s = run(12);
+        s = run(msg_os_gun_trigger);
         EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, ticks}, 16)) << ticks;
         EXPECT_EQ(+os_public.stores.gun_rounds, 505 - ticks) << ticks;
     }
     os_public.stores.gun_rounds = 505;
     // A 0.004 s frame: nothing sent, nothing taken.
     os_work.frame_dt = 0.004f;
-    s = run(12);
+    s = run(msg_os_gun_trigger);
     EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 0}, 16));
     EXPECT_EQ(+os_public.stores.gun_rounds, 505);
     // The last rounds: no more than are left, then the gun is put away.
     os_work.frame_dt = 0.05f;
     os_public.stores.gun_rounds = 3;
-    s = run(12);
+    s = run(msg_os_gun_trigger);
     EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 3}, 16));
     EXPECT_EQ(+os_public.stores.gun_rounds, 0);
     EXPECT_EQ(+os_public.hud.master_mode, NAV);
@@ -311,12 +316,12 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     EXPECT_EQ(+os_work.store_present[M61A1], 0);
     // Outside gun mode and ACM the trigger does nothing.
     os_public.stores.gun_rounds = 100;
-    s = run(12);
+    s = run(msg_os_gun_trigger);
     EXPECT_TRUE(s.empty());
     // Unlimited rounds never run out.
-    game_state.option_block[0] = 0;
+    game_state.option_block[option_stores_used_up] = 0;
     os_public.radar.radar_mode = 5;
-    for (int i = 0; i < 30; ++i) run(12);
+    for (int i = 0; i < 30; ++i) run(msg_os_gun_trigger);
     EXPECT_EQ(+os_public.stores.gun_rounds, 100);
 }
 
@@ -325,23 +330,23 @@ TEST_F(OwnshipWeapons, JettisonStationCycle) {
     put(6, FUEL, 1);
     std::vector<int32_t> seen;
     for (int i = 0; i < 5; ++i) {
-        run(31);
+        run(msg_os_jettison_station_next);
         seen.push_back(+os_public.stores.jettison_station);
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{2, 6, 9, -1, 2}));
     seen.clear();
     os_public.stores.jettison_station = -1;
     for (int i = 0; i < 4; ++i) {
-        run(32);
+        run(msg_os_jettison_station_previous);
         seen.push_back(+os_public.stores.jettison_station);
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{9, 6, 2, -1}));
     // Nothing loaded: the first step finds nothing and the steps stop for good.
     SetUp();
-    run(31);
+    run(msg_os_jettison_station_next);
     EXPECT_EQ(+os_public.stores.jettison_station, -1);
     EXPECT_EQ(+os_work.no_jettison_stores, 1);
-    run(32);
+    run(msg_os_jettison_station_previous);
     EXPECT_EQ(+os_public.stores.jettison_station, -1);
 }
 
@@ -356,7 +361,7 @@ TEST_F(OwnshipWeapons, AJettisonedTankTakesItsFuel) {
         os_work.external_fuel = c.external;
         os_work.gross_weight = 30000.0f;
         os_public.stores.jettison_station = 4;
-        const auto s = run(33);
+        const auto s = run(msg_os_jettison);
         ASSERT_NE(find(s, 2, 1), nullptr);
         EXPECT_EQ(find(s, 2, 1)->payload, words({6, 4, 0, -1, 215}, 20));
         EXPECT_NE(find(s, 1, 54), nullptr);
@@ -377,7 +382,7 @@ TEST_F(OwnshipWeapons, JettisonAllDropsEveryLoadedStationAndThePod) {
     os_work.weapon_group = 2;
     os_select_store(MK_82);
     os_public.stores.jettison_station = 9;
-    const auto s = run(33);
+    const auto s = run(msg_os_jettison);
     std::vector<std::vector<uint8_t>> drops;
     for (const sent& m : s)
         if (m.module == 2) drops.push_back(m.payload);
@@ -402,7 +407,7 @@ TEST_F(OwnshipWeapons, StoreSteppingSwitchesTheRadarToTheRingsSide) {
     target(12, 7);
     os_work.lz_valid = 1;
     os_work.aa_store_kind = AIM_9;
-    run(5);
+    run(msg_os_air_store_next);
     EXPECT_EQ(+os_work.radar_state, 1);
     EXPECT_EQ(+os_work.radar_prev_state, 2);
     EXPECT_EQ(+os_work.ground_mode_saved, 7);
@@ -415,16 +420,16 @@ TEST_F(OwnshipWeapons, StoreSteppingSwitchesTheRadarToTheRingsSide) {
     // Back to the ground: the saved ground mode returns.
     os_work.ag_store_kind = MK_82;
     os_work.ag_ring_pos = 1;
-    run(7);
+    run(msg_os_ground_store_next);
     EXPECT_EQ(+os_work.radar_state, 2);
     EXPECT_EQ(+os_public.radar.radar_mode, 7);
     EXPECT_EQ(+os_work.air_mode_saved, 2);
     EXPECT_EQ(+os_public.hud.master_mode, CCIP);
     // Stepping within a side walks the ring; code 6 keeps the new kind too.
-    run(8);
+    run(msg_os_ground_store_previous);
     EXPECT_EQ(+os_work.ag_store_kind, NONE);
     os_work.radar_state = 0;
-    run(6);
+    run(msg_os_air_store_previous);
     EXPECT_EQ(+os_work.aa_store_kind, AIM_9);
 }
 
@@ -433,7 +438,7 @@ TEST_F(OwnshipWeapons, OverridesSaveAndRestoreTheCombatConfiguration) {
     put(1, AIM_9, 1);
     put(2, MK_82, 1);
     // Without a previous override, cancel only marks none.
-    run(87);
+    run(msg_os_cancel_override);
     EXPECT_EQ(+os_work.override_state, 1);
 
     os_work.radar_state = 2;
@@ -443,7 +448,7 @@ TEST_F(OwnshipWeapons, OverridesSaveAndRestoreTheCombatConfiguration) {
     os_work.ag_ring_pos = 1;
     os_select_store(MK_82);
     target(25, 7);
-    run(85);
+    run(msg_os_missile_override);
     EXPECT_EQ(+os_work.override_state, 2);
     EXPECT_EQ(+os_work.radar_state, 1);
     EXPECT_EQ(+os_public.radar.radar_mode, 2);
@@ -453,7 +458,7 @@ TEST_F(OwnshipWeapons, OverridesSaveAndRestoreTheCombatConfiguration) {
     EXPECT_EQ(+os_work.toi_entity, -1);
     // Missile to dogfight: ACM with AIM_9, the range held to 10.
     os_public.radar.radar_range = 40;
-    run(86);
+    run(msg_os_dogfight_override);
     EXPECT_EQ(+os_work.override_state, 3);
     EXPECT_EQ(+os_public.radar.radar_mode, 5);
     EXPECT_EQ(+os_public.radar.radar_range, 10);
@@ -461,7 +466,7 @@ TEST_F(OwnshipWeapons, OverridesSaveAndRestoreTheCombatConfiguration) {
     EXPECT_EQ(+os_public.hud.weapon_label, AIM_9);
     // Cancel: back to the ground mode and the bomb, but the radar is now in
     // another state than the saved one, so no target.
-    run(87);
+    run(msg_os_cancel_override);
     EXPECT_EQ(+os_work.override_state, 1);
     EXPECT_EQ(+os_work.radar_state, 2);
     EXPECT_EQ(+os_public.radar.radar_mode, 7);
@@ -480,15 +485,15 @@ TEST_F(OwnshipWeapons, CancelRestoresTheTargetUnlessItsSlotWasReused) {
         os_public.radar.radar_mode = 2;
         os_work.weapon_group = 1;
         target(4, 2);
-        run(86);
+        run(msg_os_dogfight_override);
         EXPECT_EQ(+os_work.toi_entity, 4);
         if (reuse == 1) entity_table.entity_kind[4] = 4;  // a missile took the slot
         if (reuse == 2) {
             const int32_t slot = 4;
-            os_handle_message(102, &slot);  // an aircraft entered play in it
+            os_handle_message(msg_os_aircraft_in_play, &slot);  // an aircraft entered play in it
         }
         os_work.toi_entity = -1;
-        run(87);
+        run(msg_os_cancel_override);
         EXPECT_EQ(+os_work.toi_entity, reuse == 0 ? 4 : -1) << reuse;
         EXPECT_EQ(+os_public.radar.radar_mode, 2);
     }

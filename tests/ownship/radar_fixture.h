@@ -9,6 +9,7 @@
 
 #include "ownship/os_forces.h"
 #include "ownship/os_radar.h"
+#include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
 

@@ -8,9 +8,11 @@
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
+#include "platform/keys.h"
 #include "platform/vga.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
+#include "shell/menus.h"
 #include "shell/screen.h"
 #include "sim/te.h"
 #include "tests/shell/picture_fixture.h"
@@ -35,17 +37,17 @@ struct flight_fixture : picture_fixture {
 };
 
 TEST_F(flight_fixture, pause_menu_walk_and_resume) {
-    flight_state = 3;
+    flight_state = loop_pause_asked;
     te_block.pause = 1;
-    te_block.last_key = 0x11B;
+    te_block.last_key = kb_escape;
     flight_menu_open();
     EXPECT_EQ(pause_display_flag, 1);
     EXPECT_EQ(mfd_page_byte(0), 100);
     EXPECT_EQ(mfd_page_byte(1), 100);
     step();
-    EXPECT_EQ(flight_state, 4);
+    EXPECT_EQ(flight_state, loop_pause_settle);
     step();
-    EXPECT_EQ(flight_state, 5);
+    EXPECT_EQ(flight_state, loop_pause_menu);
     EXPECT_EQ(mfd_page_byte(0), 101);  // the goal text on the left MFD
     step(80);
     step(80);
@@ -56,9 +58,9 @@ TEST_F(flight_fixture, pause_menu_walk_and_resume) {
     EXPECT_EQ(menu_cursor, 3);
     step(80);
     step(13);
-    EXPECT_EQ(flight_state, 1);
+    EXPECT_EQ(flight_state, loop_resume);
     step();
-    EXPECT_EQ(flight_state, 2);
+    EXPECT_EQ(flight_state, loop_flying);
     EXPECT_EQ(pause_display_flag, 0);
     EXPECT_EQ(te_block.pause, 0);
     EXPECT_EQ(mfd_page_byte(0), 1);
@@ -67,60 +69,60 @@ TEST_F(flight_fixture, pause_menu_walk_and_resume) {
 }
 
 TEST_F(flight_fixture, pause_not_asked_by_escape_ends_at_once) {
-    flight_state = 3;
+    flight_state = loop_pause_asked;
     te_block.last_key = 'p';
     step();
-    EXPECT_EQ(flight_state, 1);
+    EXPECT_EQ(flight_state, loop_resume);
 }
 
 TEST_F(flight_fixture, pause_menu_waits_for_the_view_to_settle) {
-    flight_state = 4;
+    flight_state = loop_pause_settle;
     view_byte = 3;
     step();
-    EXPECT_EQ(flight_state, 4);
+    EXPECT_EQ(flight_state, loop_pause_settle);
     view_byte = 0;
     AZIM = 0.5f;  // must be exactly ahead
     step();
-    EXPECT_EQ(flight_state, 4);
+    EXPECT_EQ(flight_state, loop_pause_settle);
     AZIM = 0.0f;
     step();
-    EXPECT_EQ(flight_state, 5);
+    EXPECT_EQ(flight_state, loop_pause_menu);
 }
 
 TEST_F(flight_fixture, save_only_once_per_opening) {
     flight_menu_open();
-    flight_state = 5;
+    flight_state = loop_pause_menu;
     menu_cursor = 2;
     step(13);
-    EXPECT_EQ(flight_state, 11);
+    EXPECT_EQ(flight_state, loop_save_asked);
     EXPECT_EQ(pause_menu_list[4].next, &saved_menu_item);
     menu_cursor = 2;
-    EXPECT_EQ(pause_menu_key(13), 5);
+    EXPECT_EQ(pause_menu_key(13), loop_pause_menu);
     flight_menu_close();
     EXPECT_EQ(pause_menu_list[4].next, nullptr);
 }
 
 TEST_F(flight_fixture, pause_menu_resumes_while_another_view_shows) {
     view_byte = 4;
-    EXPECT_EQ(pause_menu_key(13), 1);
+    EXPECT_EQ(pause_menu_key(13), loop_resume);
 }
 
 TEST_F(flight_fixture, death_waits_for_the_head_within_a_degree) {
     te_block.ownship_out = 1;
-    flight_state = 7;
+    flight_state = loop_death_settle;
     AZIM = 1.5f;
     step();
-    EXPECT_EQ(flight_state, 7);
+    EXPECT_EQ(flight_state, loop_death_settle);
     AZIM = -0.9f;
     step();
-    EXPECT_EQ(flight_state, 8);
+    EXPECT_EQ(flight_state, loop_death_menu);
     step(80);
     EXPECT_EQ(menu_cursor, 1);
     step(13);
-    EXPECT_EQ(flight_state, 15);
+    EXPECT_EQ(flight_state, loop_exit_chosen);
     step();
     step();
-    EXPECT_EQ(flight_state, 0);
+    EXPECT_EQ(flight_state, loop_done);
     EXPECT_FALSE(result);
 }
 
@@ -129,7 +131,11 @@ TEST_F(flight_fixture, two_item_menus) {
         int32_t cursor, key, two_item, death, end;
     };
     const row rows[] = {
-        {0, 13, 13, 13, 13}, {1, 13, 15, 15, 15}, {0, 80, -1, 8, 24}, {1, 72, -1, 8, 24}, {0, 'x', -1, 8, 24},
+        {0, 13, loop_return_chosen, loop_return_chosen, loop_return_chosen},
+        {1, 13, loop_exit_chosen, loop_exit_chosen, loop_exit_chosen},
+        {0, 80, -1, loop_death_menu, loop_end_menu},
+        {1, 72, -1, loop_death_menu, loop_end_menu},
+        {0, 'x', -1, loop_death_menu, loop_end_menu},
     };
     for (const auto& r : rows) {
         menu_cursor = r.cursor;
@@ -141,7 +147,7 @@ TEST_F(flight_fixture, two_item_menus) {
     }
     view_byte = 2;
     menu_cursor = 0;
-    EXPECT_EQ(death_menu_key(13), 8);
+    EXPECT_EQ(death_menu_key(13), loop_death_menu);
 }
 
 TEST_F(flight_fixture, exit_codes) {

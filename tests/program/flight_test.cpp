@@ -220,7 +220,7 @@ TEST_F(flight_frame_fixture, the_mission_clock_keeps_the_timer_pace_at_any_frame
         bool result = true;
         int32_t frames = 0;
         float shortest = 1e9f;
-        while (delivered.load() - at_entry < run_ticks && flight_state == 2) {
+        while (delivered.load() - at_entry < run_ticks && flight_state == loop_flying) {
             flight_state_step(0, result);
             ++frames;
             shortest = std::min(shortest, game_state.real_dt);
@@ -229,7 +229,7 @@ TEST_F(flight_frame_fixture, the_mission_clock_keeps_the_timer_pace_at_any_frame
         run = false;
         timer.join();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-        ASSERT_EQ(flight_state, 2) << "the flight left the flying state";
+        ASSERT_EQ(flight_state, loop_flying) << "the flight left the flying state";
         // Ticks that came after the last frame took its count wait for the next frame.
         const int32_t counted = delivered.load() - at_entry - frame_ticks.load();
         const double expected = 0.10 + counted * 0.01;  // the first frame's at least 0.10 s

@@ -6,6 +6,7 @@
 #include "audio/cues.h"
 #include "forces/forces.h"
 #include "ownship/ownship.h"
+#include "sim/ao_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_state.h"
@@ -74,9 +75,9 @@ TEST_F(ao_fixture, one_frame_cues_last_from_one_dispatch_to_the_next) {
 }
 
 TEST_F(ao_fixture, a_cue_set_again_before_its_clear_stays_set_one_more_frame) {
-    post(20);
+    post(msg_ao_engine_start);
     frame();
-    post(20);
+    post(msg_ao_engine_start);
     frame();  // the first clear and the second set arrive in the same dispatch, clear first
     EXPECT_EQ(sound_cue_block.one_frame[0], 1);
     frame();
@@ -157,9 +158,9 @@ TEST_F(ao_fixture, each_frame_copies_the_ownships_values) {
 
 TEST_F(ao_fixture, save_and_restore_carry_the_block_and_the_reserved_word) {
     te_load_mission();
-    post(92, {2, 6});
-    post(100);
-    post(34);
+    post(msg_ao_selected_threat, {2, 6});
+    post(msg_ao_sound_toggle);
+    post(msg_ao_bump);
     frame();
     sound_cue_block.reserved[4] = 9;
     ao_reserved_word = 0x11223344;

@@ -11,7 +11,10 @@
 #include "forces/forces.h"
 #include "ownship/ownship.h"
 #include "shell/error.h"
+#include "sim/bkp_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/sim/sim_fixture.h"
@@ -112,24 +115,24 @@ TEST_F(bkp_fixture, damaged_databases_are_fatal) {
 TEST_F(bkp_fixture, time_compression_and_offset_steps) {
     std::vector<int32_t> seen;
     for (int i = 0; i < 5; ++i) {
-        bkp_handle_message(1, nullptr);
+        bkp_handle_message(msg_bkp_compression_up, nullptr);
         seen.push_back(entity_table.time_compression);
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 4, 5, 1}));
     seen.clear();
     for (int i = 0; i < 3; ++i) {
-        bkp_handle_message(2, nullptr);
+        bkp_handle_message(msg_bkp_compression_down, nullptr);
         seen.push_back(entity_table.time_compression);
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{5, 4, 3}));
 
-    for (int i = 0; i < 8; ++i) bkp_handle_message(3, nullptr);
+    for (int i = 0; i < 8; ++i) bkp_handle_message(msg_bkp_time_of_day_later, nullptr);
     EXPECT_EQ(entity_table.time_of_day_offset, 86400.0f);  // only values above 86400 are reduced
-    bkp_handle_message(3, nullptr);
+    bkp_handle_message(msg_bkp_time_of_day_later, nullptr);
     EXPECT_EQ(entity_table.time_of_day_offset, 10800.0f);
-    for (int i = 0; i < 9; ++i) bkp_handle_message(4, nullptr);
+    for (int i = 0; i < 9; ++i) bkp_handle_message(msg_bkp_time_of_day_earlier, nullptr);
     EXPECT_EQ(entity_table.time_of_day_offset, -86400.0f);
-    bkp_handle_message(4, nullptr);
+    bkp_handle_message(msg_bkp_time_of_day_earlier, nullptr);
     EXPECT_EQ(entity_table.time_of_day_offset, -10800.0f);
     bkp_handle_message(9, nullptr);
     EXPECT_EQ(entity_table.time_of_day_offset, -10800.0f);
@@ -232,15 +235,18 @@ TEST_F(bkp_fixture, update_reports_collisions_with_the_ownship) {
 
     os_set_ground_altitude(0.0f, 1000.0f);  // 1000 ft up: surface entities are not tested
     te_frame();
-    EXPECT_EQ(g_posts, (std::vector<std::pair<uint8_t, uint32_t>>{{module_ac, 2}, {module_os, 101}}));
+    EXPECT_EQ(g_posts, (std::vector<std::pair<uint8_t, uint32_t>>{{module_ac, msg_ac_collision},
+                                                                  {module_os, msg_os_collision}}));
     EXPECT_EQ(g_slots, (std::vector<int32_t>{5}));
 
     g_posts.clear();
     g_slots.clear();
     os_set_ground_altitude(0.0f, 999.0f);
     te_frame();  // reported again every frame the boxes overlap
-    EXPECT_EQ(g_posts, (std::vector<std::pair<uint8_t, uint32_t>>{
-                           {module_ac, 2}, {module_os, 101}, {module_se, 2}, {module_os, 101}}));
+    EXPECT_EQ(g_posts, (std::vector<std::pair<uint8_t, uint32_t>>{{module_ac, msg_ac_collision},
+                                                                  {module_os, msg_os_collision},
+                                                                  {module_se, msg_se_collision},
+                                                                  {module_os, msg_os_collision}}));
     EXPECT_EQ(g_slots, (std::vector<int32_t>{5, 9}));
 
     // Slots from another module's list are checked before use.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "sim/msg.h"
+#include "sim/skp_messages.h"
 #include "sim/terrain.h"
 #include "tests/sim/skp_fixture.h"
 
@@ -34,7 +35,7 @@ struct campaign_flown : skp_demo_copy {
         entity_table.entity_position[0].north = rw.north + 3000.0;
         entity_table.entity_position[0].east = rw.east;
         os_public.head.airborne_out = 0;
-        post_message(module_skp, 9, msg_this_frame, nullptr, 0);
+        post_message(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);
         dispatch_messages(entity_table.mission_time);
         te_end_flight();
     }

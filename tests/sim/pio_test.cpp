@@ -21,6 +21,8 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
+#include "sim/pio_messages.h"
+#include "sim/te_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/joystick.h"
 
@@ -74,7 +76,8 @@ struct pio_fixture : sim_fixture {
         entity_table.mission_time += game_state.real_dt;
         std::vector<posted> out;
         for (const posted& p : g_posted)
-            if (!(p.module == module_te && p.code == 20)) out.push_back(p);  // every key's echo to the executive
+            if (!(p.module == module_te && p.code == msg_te_key))
+                out.push_back(p);  // every key's echo to the executive
         return out;
     }
     void key(uint16_t code) { bios_key_event(code); }
@@ -266,7 +269,7 @@ TEST_F(pio_keys, escape_recentres_pauses_next_frame_and_drops_the_keys_after_it)
 
 TEST_F(pio_keys, message_10_does_what_escape_does) {
     pio_load();
-    pio_handle_message(10, nullptr);
+    pio_handle_message(msg_pio_escape, nullptr);
     dispatch_messages(entity_table.mission_time);
     EXPECT_EQ(pio_controls.recentre_view, 1);
     pio_handle_message(11, nullptr);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "sim/msg.h"
+#include "sim/skp_messages.h"
 #include "sim/terrain.h"
 #include "tests/sim/skp_fixture.h"
 
@@ -42,7 +43,7 @@ TEST_F(skp_demo, flights_end_in_the_pilots_file) {
         start_flight();
         for (int i = 0; i < 51; ++i) te_frame();
         shoot_down_targets();
-        post_message(module_skp, 9, msg_this_frame, nullptr, 0);  // as the pilot's status key does
+        post_message(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);  // as the pilot's status key does
         dispatch_messages(entity_table.mission_time);
         te_end_flight();
     });
@@ -77,7 +78,7 @@ TEST_F(skp_demo, flights_end_in_the_pilots_file) {
         airbase_table.bases[0].side = 1;
         airbase_table.bases[0].north = entity_table.entity_position[0].north + 2000.0;
         airbase_table.bases[0].east = entity_table.entity_position[0].east;
-        post_message(module_skp, 9, msg_this_frame, nullptr, 0);
+        post_message(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);
         dispatch_messages(entity_table.mission_time);
         te_end_flight();
     });

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "sim/skp_messages.h"
 #include "tests/sim/skp_fixture.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(skp_file, five_corruption_checks) {
     };
     for (const auto& r : rows) {
         drive.write(plt, r.bytes);
-        std::string msg = fatal_message([this] { score(4); });
+        std::string msg = fatal_message([this] { score(msg_skp_final_scoring); });
         EXPECT_EQ(msg, "FILE IO ERROR [SKP." + std::to_string(r.check) + "]. " + corrupt_prefix);
         EXPECT_EQ(drive.read(plt), r.bytes) << "check " << r.check;
     }
@@ -116,12 +117,12 @@ TEST_F(skp_file, file_errors_of_the_final_scoring) {
     for (const auto& r : rows) {
         std::strcpy(game_state.pilot_file, r.pilot_file);
         std::strcpy(game_state.theater_name, r.theater);
-        EXPECT_EQ(fatal_message([this] { score(4); }), r.expected);
+        EXPECT_EQ(fatal_message([this] { score(msg_skp_final_scoring); }), r.expected);
     }
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
     std::strcpy(game_state.theater_name, "hd:theater\\qor.thr");
     drive.write("theater/qor.thr", "Qor\r\n#\r\nhd:theater\\gone.msn\r\n#\r\n");
-    EXPECT_EQ(fatal_message([this] { score(4); }),
+    EXPECT_EQ(fatal_message([this] { score(msg_skp_final_scoring); }),
               "FILE IO ERROR [SKP]. Could not open mission file, c:theater\\gone.msn");
     EXPECT_FALSE(drive.exists(plt));
 }
@@ -141,7 +142,7 @@ TEST_F(skp_file, a_career_that_cannot_be_written_stays_as_it_was) {
     } rows[] = {{dos_files_simulate_full_disc, ENOSPC}, {dos_files_simulate_read_only, EROFS}};
     for (const auto& r : rows) {
         r.fault(true);
-        score(4);
+        score(msg_skp_final_scoring);
         r.fault(false);
         EXPECT_EQ(skp_career_error, r.error);
         EXPECT_EQ(drive.read(plt), before);
@@ -149,12 +150,12 @@ TEST_F(skp_file, a_career_that_cannot_be_written_stays_as_it_was) {
     }
     // A folder that is not there: the same, and nothing made.
     std::strcpy(game_state.pilot_file, "hd:nofolder\\qorp0001.plt");
-    score(4);
+    score(msg_skp_final_scoring);
     EXPECT_EQ(skp_career_error, ENOENT);
     EXPECT_FALSE(drive.exists("nofolder/qorp0001.TMP"));
     // With room again the career is written and the error clears.
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0001.plt");
-    score(4);
+    score(msg_skp_final_scoring);
     EXPECT_EQ(skp_career_error, 0);
     EXPECT_GT(drive.read(plt).size(), before.size());
 }
@@ -170,7 +171,7 @@ TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
     for (int i = 0; i < 10; ++i) os.priority_targets[i] = 20 + i;
     for (int i = 0; i < 10; ++i) entity_table.entity_state[20 + i] = 1;
     score_block.result.friendly_units = 7;
-    score(9);
+    score(msg_skp_goal_check);
     EXPECT_LT(std::strlen(te_block.goal_text), sizeof te_block.goal_text);
     EXPECT_LT(std::strlen(score_block.failure_text), sizeof score_block.failure_text);
     entity_table.entity_state[0] = 2;
@@ -179,10 +180,10 @@ TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
         uint8_t open[12];
         int32_t v[3] = {50, 0, 60 + i};
         std::memcpy(open, v, 12);
-        skp_handle_message(1, open);
+        skp_handle_message(msg_skp_shot_opened, open);
         score_block.events[i].result_code = skp_result_shot_down;
     }
-    score(4);
+    score(msg_skp_final_scoring);
     pilot_file p = read_pilot();
     EXPECT_EQ(std::string(p.header.name), printed("O", 20));
     EXPECT_EQ(std::string(p.header.callsign), std::string(20, 'C'));
@@ -225,7 +226,7 @@ TEST_F(skp_file, save_carries_the_score_block_and_the_pilot_file) {
     EXPECT_EQ(save.substr(key.size() + sizeof(score_block_rec)), at_save);
 
     // Fly on: the career changes; restoring puts both back as they were.
-    score(4);
+    score(msg_skp_final_scoring);
     EXPECT_NE(drive.read(plt), at_save);
     skp_load();
     skp_restore();

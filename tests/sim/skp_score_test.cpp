@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/simutil.h"
+#include "sim/skp_messages.h"
 #include "tests/sim/skp_fixture.h"
 
 namespace {
@@ -12,12 +13,12 @@ using skp_score = skp_fixture;
 
 void open_shot(int32_t shooter, int32_t target, int32_t weapon) {
     int32_t v[3] = {shooter, target, weapon};
-    skp_handle_message(1, v);
+    skp_handle_message(msg_skp_shot_opened, v);
 }
 
 void shot_result(uint8_t hit, int32_t weapon, int32_t code, float damage, float time, float miss) {
     skp_result_msg m{hit, {}, weapon, code, damage, time, miss};
-    skp_handle_message(2, &m);
+    skp_handle_message(msg_skp_shot_result, &m);
 }
 
 TEST_F(skp_score, a_shot_opens_an_event_from_the_entity_tables) {
@@ -153,9 +154,9 @@ TEST_F(skp_score, kills_and_gun_counts) {
         EXPECT_EQ(score_block.result.friendly_units, r.friendly);
     }
     skp_load();
-    for (int32_t n : {10, 25}) skp_handle_message(3, &n);
+    for (int32_t n : {10, 25}) skp_handle_message(msg_skp_gun_count_a, &n);
     int32_t m = 7;
-    skp_handle_message(8, &m);
+    skp_handle_message(msg_skp_gun_count_b, &m);
     EXPECT_EQ(score_block.result.gun_a, 35);
     EXPECT_EQ(score_block.result.gun_b, 7);
 }
@@ -215,7 +216,7 @@ TEST_F(skp_score, goal_status_texts) {
         }
         score_block.result.friendly_units = r.friendlies;
         os.eject_state = r.eject;
-        score(9);
+        score(msg_skp_goal_check);
         EXPECT_EQ(te_block.goals_met, r.met);
         EXPECT_EQ(score_block.priority_destroyed, r.destroyed);
         EXPECT_EQ(score_block.protected_surviving, r.surviving);
@@ -349,9 +350,9 @@ TEST_F(skp_score, careers) {
         write_pilot(before);
 
         game_state.mission_kind = static_cast<uint8_t>(r.kind);
-        game_state.option_block[0] = r.option0;
-        game_state.option_block[5] = r.option5;
-        game_state.option_block[15] = r.option15;
+        game_state.option_block[option_stores_used_up] = r.option0;
+        game_state.option_block[option_ownship_damage] = r.option5;
+        game_state.option_block[option_enemy_weapons] = r.option15;
         entity_table.mission_time = 600.0f;
         os.priority_count = 2;
         os.priority_targets[0] = 20;
@@ -377,8 +378,8 @@ TEST_F(skp_score, careers) {
         surface_entity_list.slots[0] = 60;
         entity_table.entity_position[60] = {50000.0 + (r.near_surface ? 14999.0 : 15001.0), 50000.0, 0.0f};
 
-        score(9);
-        score(4);
+        score(msg_skp_goal_check);
+        score(msg_skp_final_scoring);
 
         pilot_file after = read_pilot();
         const pilot_rec& p = after.header.pilot;
@@ -421,8 +422,8 @@ TEST_F(skp_score, captured_after_a_safe_ejection) {
     surface_entity_list.slots[0] = 171;  // outside the table: skipped
     surface_entity_list.slots[1] = 60;
     entity_table.entity_position[60] = {100.0, 14000.0, 0.0f};
-    score(9);
-    score(4);
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);
     pilot_file p = read_pilot();
     std::string text = p.entries[0].result.text;
     const std::string head =
@@ -449,8 +450,8 @@ TEST_F(skp_score, shot_down_names_the_shooter) {
     shot_result(0, 151, 5, 0.0f, 3.0f, 90.0f);
     shot_result(1, 152, 16, 1.0f, 3.0f, 0.0f);
     entity_table.entity_state[0] = 2;
-    score(9);
-    score(4);
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);
     pilot_file p = read_pilot();
     EXPECT_EQ(std::string(p.entries[0].result.text),
               "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! YOU WERE SHOT DOWN BY A MiG-29 FULCRUM....... "
@@ -474,8 +475,8 @@ TEST_F(skp_score, one_entry_per_mission_and_the_average_realism) {
     entity_table.mission_time = 50.0f;
     score_block.result.shots_a = 2;
     open_shot(0, -1, 140);
-    score(9);
-    score(4);  // flies m2 again
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);  // flies m2 again
 
     pilot_file after = read_pilot();
     ASSERT_EQ(after.entries.size(), 3u);
@@ -494,8 +495,8 @@ TEST_F(skp_score, one_entry_per_mission_and_the_average_realism) {
     // A new mission adds an entry in front.
     std::strcpy(game_state.mission_file, "hd:theater\\g2.msn");
     skp_load();
-    score(9);
-    score(4);
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);
     after = read_pilot();
     ASSERT_EQ(after.entries.size(), 4u);
     EXPECT_EQ(std::string(after.entries[0].mission), printed("hd:theater\\g2.msn"));
@@ -510,8 +511,8 @@ TEST_F(skp_score, a_full_career_file_gives_up_its_oldest_entry) {
     for (int i = 0; i < skp_entry_max; ++i)
         before.entries.push_back(pilot_entry(names[i].c_str(), 0, i == 127 ? 100 : 0));
     write_pilot(before);
-    score(9);
-    score(4);
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);
     pilot_file after = read_pilot();
     ASSERT_EQ(after.entries.size(), size_t(skp_entry_max));
     EXPECT_EQ(std::string(after.entries[0].mission), printed("hd:theater\\m2.msn"));
@@ -532,13 +533,13 @@ TEST_F(skp_score, totals_do_not_wrap) {
     before.header.pilot.aircraft_lost = INT32_MAX;
     write_pilot(before);
     int32_t big = INT32_MAX;
-    skp_handle_message(3, &big);
-    skp_handle_message(3, &big);
+    skp_handle_message(msg_skp_gun_count_a, &big);
+    skp_handle_message(msg_skp_gun_count_a, &big);
     EXPECT_EQ(score_block.result.gun_a, INT32_MAX);
     score_block.result.shots_a = 5;
     entity_table.entity_state[0] = 2;
-    score(9);
-    score(4);
+    score(msg_skp_goal_check);
+    score(msg_skp_final_scoring);
     pilot_file after = read_pilot();
     EXPECT_EQ(after.header.pilot.shots_a, INT32_MAX);
     EXPECT_EQ(after.header.pilot.gun_a, INT32_MAX);

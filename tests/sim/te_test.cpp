@@ -15,6 +15,7 @@
 #include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/te_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo.h"
 
@@ -77,17 +78,17 @@ TEST_F(te_fixture, executive_messages) {
     std::vector<uint8_t> end(100, 0);
     end[0] = 1;
     std::vector<uint8_t> none(100, 0);
-    post_message(module_te, 10, msg_this_frame, none.data(), 0);
-    post_message(module_te, 20, msg_this_frame, key_bytes.data(), 4);
-    post_message(module_te, 30, msg_this_frame, end.data(), 1);
+    post_message(module_te, msg_te_pause, msg_this_frame, none.data(), 0);
+    post_message(module_te, msg_te_key, msg_this_frame, key_bytes.data(), 4);
+    post_message(module_te, msg_te_end_of_flight, msg_this_frame, end.data(), 1);
     post_message(module_te, 11, msg_this_frame, end.data(), 4);
     dispatch_messages(1.0f);
     EXPECT_EQ(te_block.pause, 1);
     EXPECT_EQ(te_block.last_key, 0x011B);
     EXPECT_EQ(te_block.end_of_flight, 1);
     te_block_rec before = te_block;
-    post_message(module_te, 10, msg_this_frame, nullptr, 0);
-    post_message(module_te, 10, msg_this_frame, nullptr, 0);
+    post_message(module_te, msg_te_pause, msg_this_frame, nullptr, 0);
+    post_message(module_te, msg_te_pause, msg_this_frame, nullptr, 0);
     for (uint32_t code : {0u, 1u, 21u, 31u, 100u}) post_message(module_te, code, msg_this_frame, end.data(), 4);
     dispatch_messages(1.0f);
     EXPECT_EQ(std::memcmp(&before, &te_block, sizeof te_block), 0);
@@ -130,7 +131,7 @@ TEST_F(te_fixture, load_reads_the_mission) {
     te_block.pause = 1;
     te_block.goals_met = 1;
     std::strcpy(te_block.goal_text, "old");
-    post_message(module_te, 10, 5.0f, nullptr, 0);
+    post_message(module_te, msg_te_pause, 5.0f, nullptr, 0);
     te_load_mission();
     EXPECT_EQ(te_block.pause, 0);
     EXPECT_EQ(te_block.goals_met, 0);

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "sim/ao_messages.h"
 #include "sim/bkp.h"
 #include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo.h"
 
@@ -125,7 +128,7 @@ TEST_F(views_fixture, key_sequences) {
         if (r.to_os) {
             EXPECT_TRUE(sent(module_os, r.to_os)) << name;
         } else {
-            EXPECT_FALSE(sent(module_os, 60) || sent(module_os, 62)) << name;
+            EXPECT_FALSE(sent(module_os, msg_os_left_mfd_next) || sent(module_os, msg_os_right_mfd_next)) << name;
         }
     }
 }
@@ -140,7 +143,7 @@ TEST_F(views_fixture, refused_views_play_the_refusal_sound) {
         view_block.subject = 0;
         g_sent.clear();
         keys({r.code});
-        EXPECT_TRUE(sent(module_ao, 60)) << r.code;
+        EXPECT_TRUE(sent(module_ao, msg_ao_refusal_tone)) << r.code;
         EXPECT_EQ(view_byte, r.view) << r.code;  // WEAPON switches even so, with its old subject
         EXPECT_EQ(view_block.subject, 0) << r.code;
     }
@@ -188,7 +191,7 @@ TEST_F(views_fixture, weapon_view_subjects) {
     put(152, kind_missile, 2, 300, 0, 4000);
     for (auto [slot, shooter] : {std::pair{150, 0}, {151, 3}, {152, 0}}) {
         int32_t p[3] = {slot, shooter, 0};
-        post_message(module_vo, 50, msg_this_frame, p, sizeof p);
+        post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, p, sizeof p);
     }
     dispatch_messages(0);
     keys({15});

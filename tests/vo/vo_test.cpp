@@ -15,6 +15,7 @@
 #include "sim/msg.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
+#include "sim/vo_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo_lists.h"
 
@@ -144,18 +145,18 @@ TEST_F(vo_fixture, a_missing_mission_file_is_fatal) {
 
 TEST_F(vo_fixture, render_size_screen_shot_and_second_display_codes) {
     std::vector<int> sizes;
-    for (int i = 0; i < 4; ++i) send(100), sizes.push_back(view_block.render_size);
-    for (int i = 0; i < 4; ++i) send(101), sizes.push_back(view_block.render_size);
+    for (int i = 0; i < 4; ++i) send(msg_vo_render_size_up), sizes.push_back(view_block.render_size);
+    for (int i = 0; i < 4; ++i) send(msg_vo_render_size_down), sizes.push_back(view_block.render_size);
     EXPECT_EQ(sizes, (std::vector<int>{1, 2, 3, 0, 3, 2, 1, 0}));
-    send(110);
+    send(msg_vo_screenshot);
     EXPECT_EQ(screenshot_request, 1);
     dispatch();  // the next frame clears it
     EXPECT_EQ(screenshot_request, 0);
-    send(82);
+    send(msg_vo_mono_page_previous);
     EXPECT_EQ(view_block.second_display_page, 5);  // nothing fitted, the page still steps
-    send(81);
+    send(msg_vo_mono_page_next);
     EXPECT_EQ(view_block.second_display_page, 0);
-    send(83);
+    send(msg_vo_debug_view);
     EXPECT_EQ(view_steps.debug_view_flag, 1);
     const view_block_rec before = view_block;
     send(55);
@@ -164,9 +165,9 @@ TEST_F(vo_fixture, render_size_screen_shot_and_second_display_codes) {
 }
 
 TEST_F(vo_fixture, reselecting_acts_as_a_first_selection) {
-    send(14);
+    send(msg_vo_view_chase);
     ASSERT_EQ(view_byte, view_chase);
-    vo_handle_message(28, nullptr);
+    vo_handle_message(msg_vo_view_again, nullptr);
     EXPECT_EQ(view_byte, view_reselect);
     dispatch();
     EXPECT_EQ(view_byte, view_chase);  // not back to the cockpit as a second CHASE press would go
@@ -177,12 +178,12 @@ TEST_F(vo_fixture, weapons_in_flight_and_their_trails) {
     const float forward[3] = {1, 0, 0};
     std::memcpy(msl_forward_axis[150], forward, sizeof forward);
     msl_motor_phase[150] = 1;
-    send(50, {150, 0, 3});
+    send(msg_vo_weapon_launched, {150, 0, 3});
     ASSERT_EQ(view_block.weapon_view_count, 1);
     const weapon_view_rec& w = view_block.weapons[0];
     EXPECT_EQ(w.position, &entity_table.entity_position[150]);
     EXPECT_EQ(*w.motor, 1);
-    EXPECT_TRUE(posted_to(module_vo, 131));
+    EXPECT_TRUE(posted_to(module_vo, msg_vo_follow_new_weapon));
     ASSERT_EQ(w.trail.count, 3);
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(w.trail.points[k].north, 1000 - 20.2, 1e-4) << k;  // 0.2 ft behind the tail
@@ -198,8 +199,8 @@ TEST_F(vo_fixture, weapons_in_flight_and_their_trails) {
 
     g_posted.clear();
     put(151, kind_bomb, 2, 0, 0, 100);
-    send(50, {151, 4, 0});
-    EXPECT_FALSE(posted_to(module_vo, 131));  // not the ownship's
+    send(msg_vo_weapon_launched, {151, 4, 0});
+    EXPECT_FALSE(posted_to(module_vo, msg_vo_follow_new_weapon));  // not the ownship's
     EXPECT_EQ(view_block.weapons[1].trail.count, 0);
     EXPECT_EQ(*view_block.weapons[1].motor, 0);
 }
@@ -220,8 +221,8 @@ TEST_F(vo_fixture, a_weapon_ends_with_its_sound_and_leaves_a_frame_later) {
         view_block.weapon_view_count = 0;
         g_posted.clear();
         put(150, r.kind, 2, 0, 0, r.altitude);
-        send(50, {150, 1, 0});
-        send(51, {150, r.hit});
+        send(msg_vo_weapon_launched, {150, 1, 0});
+        send(msg_vo_weapon_ended, {150, r.hit});
         ASSERT_EQ(view_block.weapon_view_count, 1);
         EXPECT_EQ(view_block.weapons[0].ended, 1);
         EXPECT_EQ(view_block.weapons[0].near_ground, r.near_ground) << r.altitude;
@@ -230,24 +231,24 @@ TEST_F(vo_fixture, a_weapon_ends_with_its_sound_and_leaves_a_frame_later) {
         EXPECT_EQ(view_block.weapon_view_count, 0);
     }
     g_posted.clear();
-    send(51, {77, 0});  // not listed: nothing
+    send(msg_vo_weapon_ended, {77, 0});  // not listed: nothing
     EXPECT_TRUE(g_posted.size() == 1);
 }
 
 TEST_F(vo_fixture, the_weapon_list_keeps_its_order_and_its_limit) {
     for (int32_t s = 100; s < 121; ++s) {
         put(s, kind_bomb, 2, 0, 0, 100);
-        send(50, {s, 1, 0});
+        send(msg_vo_weapon_launched, {s, 1, 0});
     }
     ASSERT_EQ(view_block.weapon_view_count, vo_weapon_max);  // the 21st is dropped
     EXPECT_EQ(find_weapon_view(120), -1);
-    send(56, {101});
+    send(msg_vo_bomb_remove, {101});
     EXPECT_EQ(view_block.weapon_view_count, 19);
     EXPECT_EQ(view_block.weapons[0].slot, 100);
     EXPECT_EQ(view_block.weapons[1].slot, 102);
     EXPECT_EQ(view_block.weapons[18].slot, 119);
-    send(50, {0, 1, 0});  // the ownship's slot is no weapon
-    send(50, {400, 1, 0});
+    send(msg_vo_weapon_launched, {0, 1, 0});  // the ownship's slot is no weapon
+    send(msg_vo_weapon_launched, {400, 1, 0});
     EXPECT_EQ(view_block.weapon_view_count, 19);
 }
 
@@ -269,7 +270,7 @@ TEST_F(vo_fixture, one_frame_flags) {
     EXPECT_EQ(a.hit, 0);
     EXPECT_EQ(view_block.view_entities[0].chaff, 0);
     EXPECT_EQ(view_block.ground_sites[0].hit, 0);
-    send(120, {9});  // no such aircraft
+    send(msg_vo_aircraft_hit, {9});  // no such aircraft
     EXPECT_EQ(find_view_entity(9), -1);
 }
 
@@ -278,14 +279,14 @@ TEST_F(vo_fixture, smoke_trails_of_aircraft) {
     world({3}, {});
     const float axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // heading east
     std::memcpy(ac_body_axes[0], axes, sizeof axes);
-    send(90, {3});
+    send(msg_vo_trail_on, {3});
     const trail_rec& t = view_block.view_entities[1].trail;
     ASSERT_EQ(t.count, 3);
     EXPECT_DOUBLE_EQ(t.points[0].east, -21.0);  // 1 ft behind the tail
     EXPECT_FLOAT_EQ(t.next_sample, 101.0f);
-    send(92);
+    send(msg_vo_ownship_trail_on);
     EXPECT_EQ(view_block.view_entities[0].trail.count, 3);
-    send(91, {3});
+    send(msg_vo_trail_off, {3});
     EXPECT_EQ(t.count, 0);
     EXPECT_FLOAT_EQ(t.next_sample, -1.0f);
 }
@@ -341,9 +342,9 @@ TEST_F(vo_fixture, the_save_section_and_a_restore_that_rebuilds_every_reference)
     put(40, kind_static, 7, 0, 100, 0);
     world({3}, {40});
     put(150, kind_missile, 2, 1000, 0, 500);
-    send(50, {150, 0, 0});
-    send(92);
-    send(14);
+    send(msg_vo_weapon_launched, {150, 0, 0});
+    send(msg_vo_ownship_trail_on);
+    send(msg_vo_view_chase);
     model_used_table[7] = 1;
     vo_save();
     const std::string first = drive.read("save.sav");
@@ -378,9 +379,9 @@ TEST_F(vo_fixture, save_restore_save_gives_the_same_bytes) {
     put(3, kind_aircraft, 2, 0, 0, 1000);
     world({3}, {});
     put(150, kind_missile, 2, 1000, 0, 500);
-    send(50, {150, 0, 0});
-    send(90, {3});
-    send(19);
+    send(msg_vo_weapon_launched, {150, 0, 0});
+    send(msg_vo_trail_on, {3});
+    send(msg_vo_view_recon);
     vo_save();
     const std::string first = drive.read("save.sav");
     view_block = view_block_rec{};
@@ -447,7 +448,7 @@ TEST_F(vo_fixture, the_eye_and_the_store_poses_keep_their_places_in_the_image) {
 
 TEST_F(vo_fixture, a_damaged_section_indexes_nothing_out_of_its_tables) {
     put(150, kind_missile, 2, 1000, 0, 500);
-    send(50, {150, 0, 0});
+    send(msg_vo_weapon_launched, {150, 0, 0});
     vo_save();
     std::string bytes = drive.read("save.sav");
     const size_t block = std::string("\nVISUAL_OUTPUT_SAVE\n").size();
@@ -462,13 +463,13 @@ TEST_F(vo_fixture, a_damaged_section_indexes_nothing_out_of_its_tables) {
     EXPECT_EQ(view_steps.az_index, 11);
     EXPECT_EQ(view_steps.el_index, 12);
     EXPECT_EQ(view_steps.zoom_index, 9);
-    send(24);
+    send(msg_vo_zoom_in);
     vo_update();
 }
 
 TEST_F(vo_fixture, a_restore_without_the_section_keeps_the_load) {
     drive.write("save.sav", "\nOTHER_SAVE\nxxxx");
-    send(19);
+    send(msg_vo_view_recon);
     vo_restore();
     EXPECT_EQ(view_byte, view_recon);
 }
