@@ -163,16 +163,16 @@ void hud_pitch_ladder() {
     int32_t off;
     if (d < 0) {
         if (d > -2.5f) {
-            off = trunc_i(scale * d + cy) - cy;
+            off = trunc_i(scale * d + static_cast<float>(cy)) - cy;
         } else {
-            off = trunc_i(scale * (d + 5) + cy) - cy;
+            off = trunc_i(scale * (d + 5) + static_cast<float>(cy)) - cy;
             base -= 5;
         }
     } else if (d >= 2.5f) {
-        off = trunc_i(scale * (d - 5) + cy) - cy;
+        off = trunc_i(scale * (d - 5) + static_cast<float>(cy)) - cy;
         base += 5;
     } else {
-        off = trunc_i(scale * d + cy) - cy;
+        off = trunc_i(scale * d + static_cast<float>(cy)) - cy;
     }
     const float e = -roll * 0.0174533f;
     const float co = std::cos(e), si = std::sin(e);
@@ -183,8 +183,10 @@ void hud_pitch_ladder() {
         const float y = static_cast<float>(30 * s + off);
         const int32_t f = base - 5 * s;
         const float half = f == 0 ? 35.0f : 30.0f;
-        const int32_t lx = trunc_i(-half * co - y * si + px + 0.5f), ly = trunc_i(-half * si + y * co + py + 0.5f);
-        const int32_t rx = trunc_i(half * co - y * si + px + 0.5f), ry = trunc_i(half * si + y * co + py + 0.5f);
+        const int32_t lx = trunc_i(-half * co - y * si + static_cast<float>(px) + 0.5f),
+                      ly = trunc_i(-half * si + y * co + static_cast<float>(py) + 0.5f);
+        const int32_t rx = trunc_i(half * co - y * si + static_cast<float>(px) + 0.5f),
+                      ry = trunc_i(half * si + y * co + static_cast<float>(py) + 0.5f);
         const int32_t ax = trunc_i(lx + 0.4 * (rx - lx) + 0.5), ay = trunc_i(ly + 0.4 * (ry - ly) + 0.5);
         const int32_t bx = trunc_i(lx + 0.6 * (rx - lx) + 0.5), by = trunc_i(ly + 0.6 * (ry - ly) + 0.5);
         if (f >= 0) {
@@ -416,13 +418,13 @@ void hud_heading_tape() {
     with_clip(cx - 39, cx + 39, tick, tick + 4);
     const float heading = fin(r.hud_heading_deg, 100000.0f);
     const int32_t q = static_cast<int32_t>(heading + 0.5f) / 10;
-    const float frac = heading - 10.0f * q;
+    const float frac = heading - 10.0f * static_cast<float>(q);
     int32_t x, centre;
     if (frac < 5.0f) {
-        x = trunc_i(cx - h.heading_scale * frac);
+        x = trunc_i(static_cast<float>(cx) - h.heading_scale * frac);
         centre = 10 * q;
     } else {
-        x = trunc_i(cx + h.heading_scale * (10.0f - frac));
+        x = trunc_i(static_cast<float>(cx) + h.heading_scale * (10.0f - frac));
         centre = 10 * q + 10;
     }
     if (centre == 360) centre = 0;

@@ -80,11 +80,11 @@ void hud_launch_zone_scale() {
     const int32_t top = h.y0 - (mrm ? 117 : 137);
     const int32_t yb = top + length;
     const int32_t w = glyph_w();
-    const int32_t z1 = trunc_i(length * fin(r.zone_max) + 0.5);
-    const int32_t z2 = trunc_i(length * fin(r.zone_min) + 0.5);
+    const int32_t z1 = trunc_i(static_cast<float>(length) * fin(r.zone_max) + 0.5);
+    const int32_t z2 = trunc_i(static_cast<float>(length) * fin(r.zone_min) + 0.5);
     hud_line(xs, yb - z1, xs, yb - z2);
     for (int32_t y : {yb - z1, yb - z2, top, yb}) hud_line(xs, y, xs + 2 * w, y);
-    const double m = yb - (length * fin(r.zone_target) + 0.5);
+    const double m = yb - (static_cast<float>(length) * fin(r.zone_target) + 0.5);
     hud_line(xs - 1, trunc_i(m), xs - 5, trunc_i(m - 4));
     hud_line(xs - 1, trunc_i(m), xs - 5, trunc_i(m + 4));
     char upper[16], lower[16] = "";
@@ -93,8 +93,8 @@ void hud_launch_zone_scale() {
     hud_text(xs, top - glyph_h(), upper);
     hud_text(xs, yb, lower);
     if (r.no_escape_on) {
-        const int32_t t = trunc_i(yb - length * fin(r.no_escape_max));
-        const int32_t s = trunc_i(yb - length * fin(r.no_escape_min));
+        const int32_t t = trunc_i(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_max));
+        const int32_t s = trunc_i(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_min));
         hud_line(xs, t, xs + w, t);
         hud_line(xs, s, xs + w, s);
         hud_line(xs + w, t, xs + w, s);

@@ -104,7 +104,7 @@ void mfd_radar_scales(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t t, i
         for (int k : {-3, -2, -1}) line(cx + k * f - 1, ys, cx + k * f - 1, ys - t);
         line(cx, ys, cx, ys - t * 3 / 2);
         for (int k : {1, 2, 3}) line(cx + k * f, ys, cx + k * f, ys - t);
-        glyph(font, 50, trunc_px(r.az_caret * d / 2.0 + cx) - w / 2 - 1, ys - t - h / 2);
+        glyph(font, 50, trunc_px(r.az_caret * static_cast<float>(d) / 2.0 + cx) - w / 2 - 1, ys - t - h / 2);
     }
 }
 

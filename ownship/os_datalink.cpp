@@ -14,7 +14,6 @@ namespace {
 constexpr double feet_per_nm = 6076.1;
 constexpr double contact_range_sq = 3692000000.0;  // about 10 nm, squared
 constexpr double contact_range = 60761.0;
-constexpr float two_pi = 6.283185308f;
 constexpr float pi = 3.14159274f;
 
 // A point's place in the picture: fractions of the half-side to the right and ahead.

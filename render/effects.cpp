@@ -103,9 +103,9 @@ void explosion_debris(const explosion_slot& x, int32_t frame, int32_t small_sele
         if ((sign & 4) == 0) j2 = -j2;
     }
     world_pose pose{};
-    pose.x = x.x + offset[0] + j1;
-    pose.y = x.y + offset[1] + j2;
-    pose.z = x.z + offset[2] + j2 + 25;
+    pose.x = x.x + offset[0] + static_cast<float>(j1);
+    pose.y = x.y + offset[1] + static_cast<float>(j2);
+    pose.z = x.z + offset[2] + static_cast<float>(j2) + 25;
     place_object(702, 0, pose, 5, view, frame, 0, nullptr, 0);
 }
 

@@ -89,7 +89,7 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
     if (intact) {
         const int32_t tail = r.slot >= 0 && r.slot < entity_slot_count ? tail_slots[r.slot] : 0;
         placed = place_object(model, 0, pose, 0, view, frame_animated, 0, model == 1 ? tail_texture : nullptr, tail);
-        if (placed && last_placement_distance < damage_detail_range) {
+        if (placed && static_cast<float>(last_placement_distance) < damage_detail_range) {
             // The engine flame: none, or one of its two levels.
             const uint8_t damage = r.engine ? *r.engine : 0;
             if (damage == 0) place_object(model, 2, pose, 0, view, frame_animated, 1, nullptr, 0);
@@ -116,7 +116,7 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
             object_start_request fx = request_at(anim_mode_once, 0, 17, 5 + e, 10, pose);
             visuals_start_effect(fx);
         }
-    if (last_placement_distance >= close_detail_range) return;
+    if (static_cast<float>(last_placement_distance) >= close_detail_range) return;
     if (r.gear && *r.gear) place_object(model, 5, pose, 0, view, frame_animated, 1, nullptr, 0);
     for (const store_visual_rec& s : r.stores) {
         if (s.model == 0 || s.count <= 0) continue;

@@ -70,7 +70,8 @@ void loading_screen_init(const char* text, int32_t items) {
 void loading_screen_step() {
     if (!g_load.loaded) return;
     ++g_load.done;
-    int32_t bar = static_cast<int32_t>(static_cast<float>(g_load.done) / g_load.items * 180.0 + 0.5);
+    int32_t bar =
+        static_cast<int32_t>(static_cast<float>(g_load.done) / static_cast<float>(g_load.items) * 180.0 + 0.5);
     g_load.bar = bar < 1 ? 1 : (bar > loading_bar_length ? loading_bar_length : bar);
 
     const picture_rec& box = g_load.box;

@@ -14,7 +14,6 @@
 #include "sim/skp.h"
 
 namespace {
-constexpr int32_t error_not_found = 3;
 constexpr int32_t error_corrupt = 100;
 
 char g_error_text[256];

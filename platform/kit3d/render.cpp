@@ -257,20 +257,20 @@ template <bool Tex, bool Persp, bool Lit, bool Gouraud, bool Fog, bool Mask>
     const float fog_iw0 = c.fog_iw0, fog_k = c.fog_k, fog_last = c.fog_last;
     // The colour of a pixel with texel k at level ll (16.16) and haze entry f.
     auto colour = [&](int32_t k, int32_t ll, int32_t f) {
-        int c;
+        int entry;
         if constexpr (Tex) {
-            c = texels[k];
-            if constexpr (Lit) c = shade[(ll >> 16) * 256 + c];
+            entry = texels[k];
+            if constexpr (Lit) entry = shade[(ll >> 16) * 256 + entry];
         } else if constexpr (Gouraud) {
-            c = colours[(ll >> 16) * rw_colour_cells + cell];
+            entry = colours[(ll >> 16) * rw_colour_cells + cell];
         } else {
-            c = flat;
+            entry = flat;
         }
         if constexpr (Fog) {
             int h = fog_table[f];
-            c = h ? shade[(16 + h) * 256 + c] : c;
+            entry = h ? shade[(16 + h) * 256 + entry] : entry;
         }
-        return static_cast<uint8_t>(c);
+        return static_cast<uint8_t>(entry);
     };
     alignas(16) int32_t z[run];
     alignas(16) int32_t fog[run];
@@ -1090,8 +1090,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                     const __m256i jj = _mm256_min_epi32(lane_i, _mm256_set1_epi32(last));
                     const __m256i ll = _mm256_add_epi32(_mm256_set1_epi32(lv + i0 * dlv),
                                                         _mm256_mullo_epi32(jj, _mm256_set1_epi32(dlv)));
-                    const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(ll, 16), 8), col);
-                    col = _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade), at, 1), byte);
+                    const __m256i lit_at = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(ll, 16), 8), col);
+                    col =
+                        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade), lit_at, 1), byte);
                 }
                 if constexpr (Fog) {
                     const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw, fog_iw0), fog_k), half);
@@ -1101,10 +1102,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                         _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), byte);
                     // The hazed entry read as the top byte of the word ending at it (the table's
                     // hazed rows lie well past its start).
-                    const __m256i at =
+                    const __m256i haze_at =
                         _mm256_add_epi32(_mm256_slli_epi32(_mm256_add_epi32(h, _mm256_set1_epi32(16)), 8), col);
-                    const __m256i hazed =
-                        _mm256_srli_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), at, 1), 24);
+                    const __m256i hazed = _mm256_srli_epi32(
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(shade - 3), haze_at, 1), 24);
                     col = _mm256_blendv_epi8(hazed, col, _mm256_cmpeq_epi32(h, _mm256_setzero_si256()));
                 }
                 const uint64_t word = low_bytes(col);

@@ -31,7 +31,8 @@ struct hud_test : picture_fixture {
         strip.assign(w * 8, 0);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < w; ++x)
-                strip[y * w + x] = x >= hud_fpm_column ? 99 : (x % 6 == 0 && y == 0 ? 0 : x / 6 + 1);
+                strip[y * w + x] =
+                    static_cast<uint8_t>(x >= hud_fpm_column ? 99 : (x % 6 == 0 && y == 0 ? 0 : x / 6 + 1));
         for (picture_rec& p : hud_pictures) p = picture_rec{};
         hud_pictures[hud_pic_font] = picture_rec{0, w, 8, strip.data(), ""};
         hud_pictures[hud_pic_vvi].height = 51;

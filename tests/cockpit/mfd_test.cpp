@@ -32,7 +32,8 @@ struct mfd_test : picture_fixture {
         mfd_reset();
         strip.assign(51 * 6 * 8, 0);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 51 * 6; ++x) strip[y * 51 * 6 + x] = x % 6 == 0 && y == 0 ? 0 : x / 6 + 1;
+            for (int x = 0; x < 51 * 6; ++x)
+                strip[y * 51 * 6 + x] = static_cast<uint8_t>(x % 6 == 0 && y == 0 ? 0 : x / 6 + 1);
         font = {6, 8, 51 * 6, 0, strip.data()};
         mfd_stores_text = stores[0];
         mfd_stores_b_text = stores_b[0];
