@@ -13,6 +13,7 @@
 #include "sim/modules.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "sim/world_files.h"
 
 aircraft_table_rec aircraft_table;
 aircraft_rec aircraft[ac_max];
@@ -151,63 +152,6 @@ void fill_stores() {
     std::memcpy(store_type_table, stores, sizeof stores);
 }
 
-// ---- Little-endian reading of a whole file, every read bounded ----
-struct file_reader {
-    const char* tag;
-    const char* name;  // the file's name as the mission file gives it
-    std::FILE* file;
-    const char* what;  // "Aircraft mission file corrupted" or the like
-    [[noreturn]] void broken() {
-        std::fclose(file);
-        sim_file_error(tag, what, name, sim_error_corrupt);
-    }
-    void bytes(void* out, size_t n) {
-        if (std::fread(out, 1, n, file) != n) broken();
-    }
-    int32_t i32() {
-        uint8_t b[4];
-        bytes(b, 4);
-        return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-    }
-    float f32() {
-        int32_t v = i32();
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-    double f64() {
-        uint32_t lo = static_cast<uint32_t>(i32());
-        uint32_t hi = static_cast<uint32_t>(i32());
-        uint64_t v = uint64_t(hi) << 32 | lo;
-        double d;
-        std::memcpy(&d, &v, 8);
-        return d;
-    }
-    // A count in 0..limit, or a broken file that says which count.
-    int32_t count(int32_t limit, const char* counted) {
-        int32_t n = i32();
-        if (n < 0 || n > limit) {
-            std::fclose(file);
-            sim_file_count_error(tag, what, counted, n, limit, name);
-        }
-        return n;
-    }
-    // A name field: terminated within its size, or a broken file.
-    void name_field(char* out, size_t size) {
-        bytes(out, size);
-        if (std::memchr(out, 0, size) == nullptr) broken();
-    }
-    // A value that must be finite.
-    float finite(float v) {
-        if (!std::isfinite(v)) broken();
-        return v;
-    }
-    double finite(double v) {
-        if (!std::isfinite(v)) broken();
-        return v;
-    }
-};
-
 std::FILE* open_world_file(int index, const char* what, char* name, int32_t size) {
     mission_world_file("AC", index, name, size);
     std::FILE* f = name[0] ? dos_fopen(resolve_path(name), "rb") : nullptr;
@@ -220,26 +164,26 @@ void flag_store_present(int32_t type) {
     if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
 }
 
-void read_aircraft(file_reader& in, int32_t index) {
+void read_aircraft(bounded_reader& in, int32_t index) {
     aircraft_rec& r = aircraft[index];
-    const int32_t slot = in.i32();
+    const ac_file_head h = in.get<ac_file_head>();
+    const int32_t slot = h.slot;
     if (slot < 1 || slot > ac_max || slot_to_aircraft[slot] != -1) in.broken();
-    in.i32();
-    const int32_t model = in.i32();
+    const int32_t model = h.model;
     if (model < 0 || model >= model_number_count) in.broken();
-    const int32_t type = in.i32();
+    const int32_t type = h.type;
     if (type < 0 || type >= ac_type_count) in.broken();
-    const int32_t side = in.i32();
-    const int32_t aggressive = in.i32();
-    const float kill_threshold = in.finite(in.f32());
-    const int32_t airborne = in.i32();
-    const float tas = in.finite(in.f32());
-    const float altitude = in.finite(in.f32());
-    const double north = in.finite(in.f64());
-    const double east = in.finite(in.f64());
-    const float track = in.finite(in.f32());
-    const float path_angle = in.finite(in.f32());
-    const float bank = in.finite(in.f32());
+    const int32_t side = h.side;
+    const int32_t aggressive = h.aggressive;
+    const float kill_threshold = in.finite(h.kill_threshold);
+    const int32_t airborne = h.airborne;
+    const float tas = in.finite(h.tas);
+    const float altitude = in.finite(h.altitude);
+    const double north = in.finite(h.north);
+    const double east = in.finite(h.east);
+    const float track = in.finite(h.track);
+    const float path_angle = in.finite(h.path_angle);
+    const float bank = in.finite(h.bank);
 
     current_type = type;
     current_aircraft = index;
@@ -265,34 +209,35 @@ void read_aircraft(file_reader& in, int32_t index) {
     r.path_angle = path_angle;
     r.path_bank = bank;
 
-    r.station_count = in.count(ac_station_max, "stations");
+    r.station_count = in.held(h.station_count, ac_station_max, "stations");
     for (int32_t s = 0; s < r.station_count; ++s) {
-        const int32_t store = in.i32();
-        const int32_t count = in.i32();
-        if (store < 0 || store >= ac_store_type_count || count < 0) in.broken();
-        r.stations[s].store_type = r.initial_stations[s].store_type = static_cast<uint8_t>(store);
-        r.stations[s].count = r.initial_stations[s].count = count;
+        const ac_file_station st = in.get<ac_file_station>();
+        if (st.store_type < 0 || st.store_type >= ac_store_type_count || st.count < 0) in.broken();
+        r.stations[s].store_type = r.initial_stations[s].store_type = static_cast<uint8_t>(st.store_type);
+        r.stations[s].count = r.initial_stations[s].count = st.count;
     }
-    r.chaff_count = r.initial_chaff = in.i32();
-    r.flare_count = r.initial_flares = in.i32();
-    r.radar_on = static_cast<uint8_t>(in.i32());
-    r.fuel = r.initial_fuel = in.finite(in.f32());
-    r.route_start_time = in.finite(in.f32());
+    const ac_file_middle m = in.get<ac_file_middle>();
+    r.chaff_count = r.initial_chaff = m.chaff;
+    r.flare_count = r.initial_flares = m.flares;
+    r.radar_on = static_cast<uint8_t>(m.radar_on);
+    r.fuel = r.initial_fuel = in.finite(m.fuel);
+    r.route_start_time = in.finite(m.route_start_time);
     if (r.chaff_count < 0 || r.flare_count < 0 || r.fuel < 0.0f) in.broken();
-    r.waypoint_count = in.count(ac_waypoint_max, "waypoints");
+    r.waypoint_count = in.held(m.waypoint_count, ac_waypoint_max, "waypoints");
     for (int32_t w = 0; w < r.waypoint_count; ++w) {
+        const ac_file_waypoint f = in.get<ac_file_waypoint>();
         ac_waypoint_rec& p = r.waypoints[w];
-        p.speed = in.finite(in.f32());
-        p.north = in.finite(in.f64());
-        p.east = in.finite(in.f64());
-        p.down = in.finite(in.f32());
-        p.tactical_sub_mode = static_cast<uint8_t>(in.i32());
-        p.timed = static_cast<uint8_t>(in.i32());
-        p.duration = in.finite(in.f32());
-        p.entity = in.i32();
-        p.param1 = in.finite(in.f32());
-        p.param2 = in.finite(in.f32());
-        p.param3 = in.finite(in.f32());
+        p.speed = in.finite(f.speed);
+        p.north = in.finite(f.north);
+        p.east = in.finite(f.east);
+        p.down = in.finite(f.down);
+        p.tactical_sub_mode = static_cast<uint8_t>(f.tactical_sub_mode);
+        p.timed = static_cast<uint8_t>(f.timed);
+        p.duration = in.finite(f.duration);
+        p.entity = f.entity;
+        p.param1 = in.finite(f.param1);
+        p.param2 = in.finite(f.param2);
+        p.param3 = in.finite(f.param3);
         if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
     r.track_count = in.count(ac_track_max, "targets");
@@ -349,45 +294,64 @@ void read_aircraft(file_reader& in, int32_t index) {
         if (r.tracks[k].entity == 0) r.ownship_track = k;
 }
 
+// The longest files the module can read: reading stops there.
+constexpr size_t aircraft_file_max =
+    4 + ac_max * (sizeof(ac_file_head) + ac_station_max * sizeof(ac_file_station) + sizeof(ac_file_middle) +
+                  ac_waypoint_max * sizeof(ac_file_waypoint) + 4 + ac_track_max * 4);
+constexpr size_t airbase_file_max = 4 + airbase_max * (sizeof(base_file_head) + runway_max * sizeof(runway_file_rec));
+uint8_t file_bytes[aircraft_file_max > airbase_file_max ? aircraft_file_max : airbase_file_max];
+
+size_t read_whole(std::FILE* f, size_t limit) {
+    const size_t size = std::fread(file_bytes, 1, limit, f);
+    std::fclose(f);
+    return size;
+}
+
 void read_aircraft_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(2, "Could not open aircraft mission file", name, sizeof name);
-    file_reader in{"AC", name, f, "Aircraft mission file corrupted"};
+    const sim_file_faults faults{"AC", "Aircraft mission file corrupted", name};
+    bounded_reader in{file_bytes, read_whole(f, aircraft_file_max), faults};
     const int32_t n = in.count(ac_max, "aircraft");
     for (int32_t i = 0; i < n; ++i) {
         read_aircraft(in, i);
         aircraft_table.aircraft_count = i + 1;
     }
-    std::fclose(f);
 }
 
 void read_airbase_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(4, "Could not open air base file", name, sizeof name);
-    file_reader in{"AC", name, f, "Air base file corrupted"};
+    const sim_file_faults faults{"AC", "Air base file corrupted", name};
+    bounded_reader in{file_bytes, read_whole(f, airbase_file_max), faults};
     const int32_t n = in.count(airbase_max, "air bases");
     for (int32_t b = 0; b < n; ++b) {
         air_base_rec& base = airbase_table.bases[b];
-        in.name_field(base.name, sizeof base.name);
-        in.i32();
-        base.side = static_cast<uint8_t>(in.i32());
-        base.north = in.finite(in.f64());
-        base.east = in.finite(in.f64());
-        base.down = -in.finite(in.f32());
-        base.runway_count = in.count(runway_max, "runways");
+        const base_file_head h = in.get<base_file_head>();
+        static_assert(sizeof base.name == world_name_size);
+        in.check_name(h.name, sizeof h.name);
+        std::memcpy(base.name, h.name, sizeof base.name);
+        base.side = static_cast<uint8_t>(h.side);
+        base.north = in.finite(h.north);
+        base.east = in.finite(h.east);
+        base.down = -in.finite(h.elevation);
+        base.runway_count = in.held(h.runway_count, runway_max, "runways");
         for (int32_t k = 0; k < base.runway_count; ++k) {
             runway_rec& rw = base.runways[k];
-            in.name_field(rw.name, sizeof rw.name);
-            in.name_field(rw.name2, sizeof rw.name2);
-            rw.north = in.finite(in.f64());
-            rw.east = in.finite(in.f64());
-            rw.heading = in.finite(in.f32());
-            rw.length = in.finite(in.f32());
-            rw.width = in.finite(in.f32());
-            rw.rollout = in.finite(in.f32());
-            rw.taxi_offset = in.finite(in.f32());
-            rw.ils = static_cast<uint8_t>(in.i32());
-            in.i32();
+            const runway_file_rec f = in.get<runway_file_rec>();
+            static_assert(sizeof rw.name == world_name_size && sizeof rw.name2 == world_name_size);
+            in.check_name(f.name, sizeof f.name);
+            in.check_name(f.name2, sizeof f.name2);
+            std::memcpy(rw.name, f.name, sizeof rw.name);
+            std::memcpy(rw.name2, f.name2, sizeof rw.name2);
+            rw.north = in.finite(f.north);
+            rw.east = in.finite(f.east);
+            rw.heading = in.finite(f.heading);
+            rw.length = in.finite(f.length);
+            rw.width = in.finite(f.width);
+            rw.rollout = in.finite(f.rollout);
+            rw.taxi_offset = in.finite(f.taxi_offset);
+            rw.ils = static_cast<uint8_t>(f.ils);
             rw.down = base.down;
             rw.sin_heading = std::sin(rw.heading * deg_to_rad);
             rw.cos_heading = std::cos(rw.heading * deg_to_rad);
@@ -400,7 +364,6 @@ void read_airbase_file() {
         }
         airbase_table.airbase_count = b + 1;
     }
-    std::fclose(f);
 }
 
 void reset_tables() {

@@ -305,7 +305,9 @@ void ac_weapons() {
             break;
         }
         case class_gun: {
-            int32_t rounds = static_cast<int32_t>(frame_dt * 100.0f);
+            // A frame is a whole number of clock ticks, each one round: rounded,
+            // since the tick count times 0.01 can fall just short of it.
+            int32_t rounds = static_cast<int32_t>(frame_dt * 100.0f + 0.5f);
             if (rounds < 1) rounds = 1;
             // A burst fires at most the rounds that remain.
             if (rounds > st.count) rounds = st.count;

@@ -15,6 +15,7 @@
 #include "sim/simutil.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "sim/world_files.h"
 
 float se_sector_centre[entity_slot_count];
 float se_sector_half_width[entity_slot_count];
@@ -28,30 +29,6 @@ uint8_t g_pad;
 
 // ---- The mission file ----
 
-struct se_reader {
-    std::FILE* f;
-    const char* name;
-    [[noreturn]] void corrupt() {
-        std::fclose(f);
-        sim_file_error("SE", "Surface entity mission file corrupted", name, sim_error_corrupt);
-    }
-    template <typename T>
-    T read() {
-        T v{};
-        if (std::fread(&v, sizeof v, 1, f) != 1) corrupt();
-        return v;
-    }
-    // A count within 0..limit; beyond it the error says which count.
-    int32_t check(int32_t n, int32_t limit, const char* counted) {
-        if (n < 0 || n > limit) {
-            std::fclose(f);
-            sim_file_count_error("SE", "Surface entity mission file corrupted", counted, n, limit, name);
-        }
-        return n;
-    }
-    int32_t count(int32_t limit, const char* counted) { return check(read<int32_t>(), limit, counted); }
-};
-
 // The fields every record starts with.
 struct common_fields {
     int32_t slot, model, side;
@@ -59,19 +36,13 @@ struct common_fields {
     float heading;
 };
 
-common_fields read_common(se_reader& r) {
-    common_fields c{};
-    c.slot = r.read<int32_t>();
-    r.read<int32_t>();  // not used
-    c.model = r.read<int32_t>();
-    c.side = r.read<int32_t>();
-    c.north = r.read<double>();
-    c.east = r.read<double>();
-    r.read<float>();  // the down coordinate is taken from the terrain
-    c.heading = r.read<float>();
+common_fields read_common(bounded_reader& r) {
+    const sfc_file_head h = r.get<sfc_file_head>();
+    // The down coordinate is taken from the terrain.
+    const common_fields c{h.slot, h.model, h.side, h.north, h.east, h.heading};
     // Slot 0 is the ownship's; a slot must be free of other entities.
-    if (c.slot < 1 || c.slot >= entity_slot_count || entity_table.entity_kind[c.slot] != kind_free) r.corrupt();
-    if (c.model < 0 || c.model >= model_number_count) r.corrupt();
+    if (c.slot < 1 || c.slot >= entity_slot_count || entity_table.entity_kind[c.slot] != kind_free) r.broken();
+    if (c.model < 0 || c.model >= model_number_count) r.broken();
     return c;
 }
 
@@ -94,84 +65,93 @@ void place(const common_fields& c, uint8_t kind, int32_t section_index) {
 }
 
 // State, type, sector, weapon, cue sites and targets of a site or unit.
-void read_engagement(se_reader& r, site_rec& site, int32_t slot) {
-    const int32_t state = r.read<int32_t>();
-    const int32_t type = r.read<int32_t>();
-    se_sector_centre[slot] = r.read<float>();
-    se_sector_half_width[slot] = r.read<float>();
-    const int32_t weapon_class = r.read<int32_t>();
+void read_engagement(bounded_reader& r, site_rec& site, int32_t slot) {
+    const sfc_file_engagement e = r.get<sfc_file_engagement>();
+    const int32_t state = e.state;
+    const int32_t type = e.site_type;
+    se_sector_centre[slot] = e.sector_centre;
+    se_sector_half_width[slot] = e.sector_half_width;
+    const int32_t weapon_class = e.weapon_class;
     if (state < 0 || state > se_engage || type < 0 || type >= se_site_type_count || weapon_class < 0 ||
         weapon_class >= se_weapon_class_count)
-        r.corrupt();
+        r.broken();
     site.state = static_cast<uint8_t>(state);
     site.site_type = static_cast<uint8_t>(type);
     site.weapon_class = static_cast<uint8_t>(weapon_class);
-    site.rounds = r.read<int32_t>();
+    site.rounds = e.rounds;
     const int32_t cues = r.count(se_cue_max, "cue sites");
-    for (int32_t i = 0; i < cues; ++i) site.cue_sites[i] = r.read<int32_t>();
+    for (int32_t i = 0; i < cues; ++i) site.cue_sites[i] = r.i32();
     const int32_t targets = r.count(se_target_max, "targets");
-    for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.read<int32_t>();
+    for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.i32();
     if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
         model_used_table[300 + weapon_class - 1] = 1;
         sound_cue_block.reserved[12 + weapon_class - 1] = 1;
     }
 }
 
-void read_masking(se_reader& r, site_rec& site) {
+void read_masking(bounded_reader& r, site_rec& site) {
+    static_assert(sizeof site.masking == sfc_file_mask_size);
     for (auto& sector : site.masking)
-        for (float& v : sector) v = r.read<float>();
+        for (float& v : sector) v = r.f32();
 }
+
+// The longest file the module can read: reading stops there.
+constexpr size_t surface_file_max = 3 * 4 + surface_entity_max * sfc_file_entry_max;
 
 void read_file(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) sim_file_error("SE", "Could not open surface entity mission file", name, sim_error_not_found);
-    se_reader r{f, name};
+    static uint8_t bytes[surface_file_max];
+    const size_t size = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    const sim_file_faults faults{"SE", "Surface entity mission file corrupted", name};
+    bounded_reader r{bytes, size, faults};
 
     const int32_t statics = r.count(surface_entity_max, "static objects");
     for (int32_t i = 0; i < statics; ++i) {
         const common_fields c = read_common(r);
         place(c, kind_static, i);
-        se_data.destruction_threshold[c.slot] = r.read<float>();
+        se_data.destruction_threshold[c.slot] = r.f32();
     }
 
     const int32_t sites = r.count(se_site_max, "sites");
-    r.check(statics + sites, surface_entity_max, "entities");
+    r.held(statics + sites, surface_entity_max, "entities");
     for (int32_t i = 0; i < sites; ++i) {
         const common_fields c = read_common(r);  // a site's first 40 bytes; its threshold follows the targets
-        const int32_t kind = r.read<int32_t>();
-        if (kind != 3 && kind != 8 && kind != 9 && kind != 10) r.corrupt();
+        const int32_t kind = r.i32();
+        if (kind != 3 && kind != 8 && kind != 9 && kind != 10) r.broken();
         place(c, static_cast<uint8_t>(kind), i);
         site_rec& site = se_data.sites[i];
         read_engagement(r, site, c.slot);
-        se_data.destruction_threshold[c.slot] = r.read<float>();
+        se_data.destruction_threshold[c.slot] = r.f32();
         read_masking(r, site);
     }
 
     const int32_t units = r.count(se_unit_max, "moving units");
-    r.check(statics + sites + units, surface_entity_max, "entities");
+    r.held(statics + sites + units, surface_entity_max, "entities");
     for (int32_t i = 0; i < units; ++i) {
         const common_fields c = read_common(r);
         place(c, kind_moving_unit, i);
         surface_entity_list.unit_slots[surface_entity_list.unit_count++] = c.slot;
-        for (float& v : entity_table.entity_velocity[c.slot]) v = r.read<float>();
-        r.read<int32_t>();  // the kind: every unit is a moving unit
+        const sfc_file_unit u = r.get<sfc_file_unit>();  // the kind: every unit is a moving unit
+        for (int k = 0; k < 3; ++k) entity_table.entity_velocity[c.slot][k] = u.velocity[k];
         moving_unit_rec& unit = se_data.units[i];
         read_engagement(r, unit.site, c.slot);
-        se_data.destruction_threshold[c.slot] = r.read<float>();
-        unit.start_time = r.read<float>();
-        unit.loop = r.read<int32_t>();
-        const int32_t points = r.count(se_waypoint_max - 1, "route points");
+        const sfc_file_unit_route route = r.get<sfc_file_unit_route>();
+        se_data.destruction_threshold[c.slot] = route.destruction_threshold;
+        unit.start_time = route.start_time;
+        unit.loop = route.loop;
+        const int32_t points = r.held(route.route_count, se_waypoint_max - 1, "route points");
         for (int32_t k = 0; k < points; ++k) {
+            const sfc_file_route_point p = r.get<sfc_file_route_point>();
             se_waypoint& w = unit.route[k];
-            w.time = r.read<float>();
-            w.north = r.read<double>();
-            w.east = r.read<double>();
-            r.read<int32_t>();
+            w.time = p.time;
+            w.north = p.north;
+            w.east = p.east;
         }
         unit.route[points].time = -1.0f;
         read_masking(r, unit.site);
     }
-    std::fclose(f);
 }
 
 void reset_site(site_rec& s) {

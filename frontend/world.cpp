@@ -6,113 +6,83 @@
 
 #include "frontend/missions.h"
 #include "platform/files.h"
+#include "shell/bounded_reader.h"
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "sim/world_files.h"
 
 mission_world world_copy;
 
 namespace {
 
-// A bounded little-endian reader over a whole file.
-struct reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
+// Every fault of a world file is the reader's one fatal message.
+struct world_faults final : file_faults {
     const char* missing;  // the reader's fatal message
     const char* name;
-
-    [[noreturn]] void fail() const {
+    world_faults(const char* m, const char* n) : missing(m), name(n) {}
+    [[noreturn]] void broken() const override {
         static char name_copy[80];
         std::snprintf(name_copy, sizeof name_copy, "%s", name);
         fatal_error_file(missing, name_copy, 3);
     }
-    void need(size_t n) const {
-        if (n > size - pos) fail();
-    }
-    template <typename T>
-    T get() {
-        need(sizeof(T));
-        T v;
-        std::memcpy(&v, data + pos, sizeof(T));
-        pos += sizeof(T);
-        return v;
-    }
-    int32_t i32() { return get<int32_t>(); }
-    float f32() { return get<float>(); }
-    double f64() { return get<double>(); }
-    void skip(size_t n) {
-        need(n);
-        pos += n;
-    }
-    // A count from the file, refused beyond `limit` entries of `each` bytes.
-    int32_t count(int32_t limit, size_t each) {
-        const int32_t n = i32();
-        if (n < 0 || n > limit || static_cast<size_t>(n) * each > size - pos) fail();
-        return n;
-    }
-    void text(char* out, size_t field) {
-        need(field);
-        std::memcpy(out, data + pos, field);
-        out[field] = '\0';
-        pos += field;
-    }
+    [[noreturn]] void too_many(const char*, int32_t, int32_t) const override { broken(); }
 };
 
-// Loads a whole file into a reader; a missing file is fatal with `missing`.
-reader open_world_file(const char* name, const char* missing, char*& text, size_t& length) {
-    text = nullptr;
-    length = 0;
-    std::FILE* f = dos_fopen(resolve_path(name), "rb");
-    reader r{nullptr, 0, 0, missing, name};
-    if (!f) r.fail();
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (n <= 0) {
+// A whole world file; a missing or empty file is fatal with the reader's message.
+struct world_file {
+    world_faults faults;
+    char* text = nullptr;
+    size_t length = 0;
+
+    world_file(const char* name, const char* missing) : faults(missing, name) {
+        std::FILE* f = dos_fopen(resolve_path(name), "rb");
+        if (!f) faults.broken();
+        std::fseek(f, 0, SEEK_END);
+        const long n = std::ftell(f);
+        std::fseek(f, 0, SEEK_SET);
+        if (n <= 0) {
+            std::fclose(f);
+            faults.broken();
+        }
+        text = static_cast<char*>(mmalloc(static_cast<size_t>(n)));
+        length = std::fread(text, 1, static_cast<size_t>(n), f);
         std::fclose(f);
-        r.fail();
     }
-    text = static_cast<char*>(mmalloc(static_cast<size_t>(n)));
-    length = std::fread(text, 1, static_cast<size_t>(n), f);
-    std::fclose(f);
-    r.data = reinterpret_cast<const uint8_t*>(text);
-    r.size = length;
-    return r;
-}
+    ~world_file() { mfree(text); }
+    world_file(const world_file&) = delete;
+    world_file& operator=(const world_file&) = delete;
+    bounded_reader reader() const { return bounded_reader{text, length, faults}; }
+};
 
-// The first 40 bytes shared by every surface record: slot, unused, model,
-// side, north, east, down, heading.
-void read_surface_head(reader& r, surface_rec& s) {
+void read_surface_head(bounded_reader& r, surface_rec& s) {
+    const sfc_file_head h = r.get<sfc_file_head>();
     s = surface_rec{};
-    s.slot = r.i32();
-    r.i32();
-    s.model = r.i32();
-    s.side = r.i32();
-    s.north = r.f64();
-    s.east = r.f64();
-    r.f32();
-    s.heading = r.f32();
+    s.slot = h.slot;
+    s.model = h.model;
+    s.side = h.side;
+    s.north = h.north;
+    s.east = h.east;
+    s.heading = h.heading;
 }
 
-void read_slot_list(reader& r, int32_t limit) {
-    const int32_t n = r.count(limit, 4);
+void read_slot_list(bounded_reader& r, int32_t limit) {
+    const int32_t n = r.count(limit, "slots", 4);
     r.skip(static_cast<size_t>(n) * 4);
 }
 
-int32_t section_count(reader& r, const char* too_many) {
+int32_t section_count(bounded_reader& r, const char* too_many) {
     const int32_t n = r.i32();
     if (n > max_surface) fatal_error(too_many);
-    if (n < 0) r.fail();
+    if (n < 0) r.broken();
     return n;
 }
 
 }  // namespace
 
 void read_surface_entities(const char* name) {
-    char* text;
-    size_t length;
-    reader r = open_world_file(name, "surface entity file not found", text, length);
+    const world_file file(name, "surface entity file not found");
+    bounded_reader r = file.reader();
     mission_world& w = world_copy;
     w.static_count = w.site_count = w.unit_count = 0;
     const int32_t statics = section_count(r, "Too many fixed surface targets");
@@ -127,12 +97,11 @@ void read_surface_entities(const char* name) {
         surface_rec& s = w.sites[i];
         read_surface_head(r, s);
         s.kind = r.i32();
-        r.skip(16);  // state, type, sector centre and half-width
-        s.weapon_class = r.i32();
-        r.i32();  // rounds
+        const sfc_file_engagement e = r.get<sfc_file_engagement>();
+        s.weapon_class = e.weapon_class;
         read_slot_list(r, max_cue_sites);
         read_slot_list(r, max_site_targets);
-        r.skip(4 + 24 * 4);  // threshold and masking table
+        r.skip(4 + sfc_file_mask_size);  // threshold and masking table
     }
     w.site_count = sites;
     const int32_t units = section_count(r, "Too many moving surface targets");
@@ -140,124 +109,111 @@ void read_surface_entities(const char* name) {
         surface_rec& s = w.units[i];
         read_surface_head(r, s);
         s.kind = 6;
-        r.skip(12 + 4 + 4 + 4 + 8);  // velocity, kind, state, type, sector
-        s.weapon_class = r.i32();
-        r.i32();  // rounds
+        r.get<sfc_file_unit>();
+        const sfc_file_engagement e = r.get<sfc_file_engagement>();
+        s.weapon_class = e.weapon_class;
         read_slot_list(r, max_cue_sites);
         read_slot_list(r, max_site_targets);
-        r.skip(4 + 4 + 4);  // threshold, start time, loop flag
-        s.route_count = r.count(max_route_points, 24);
+        const sfc_file_unit_route route = r.get<sfc_file_unit_route>();
+        s.route_count = r.held(route.route_count, max_route_points, "route points", sizeof(sfc_file_route_point));
         for (int32_t k = 0; k < s.route_count; ++k) {
-            s.route[k].time = r.f32();
-            s.route[k].north = r.f64();
-            s.route[k].east = r.f64();
-            r.skip(4);
+            const sfc_file_route_point p = r.get<sfc_file_route_point>();
+            s.route[k].time = p.time;
+            s.route[k].north = p.north;
+            s.route[k].east = p.east;
         }
-        r.skip(24 * 4);
+        r.skip(sfc_file_mask_size);
     }
     w.unit_count = units;
-    mfree(text);
 }
 
 void read_ownship_file(const char* name) {
-    char* text;
-    size_t length;
-    reader r = open_world_file(name, "ownship file not found", text, length);
+    const world_file file(name, "ownship file not found");
+    bounded_reader r = file.reader();
     ownship_copy& o = world_copy.ownship;
     o = ownship_copy{};
-    o.model = r.i32();
-    o.side = static_cast<uint8_t>(r.i32());
-    r.skip(12);
-    o.north = r.f64();
-    o.east = r.f64();
-    o.heading = r.f32();
-    r.skip(20);
-    for (int i = 0; i < 9; ++i) {
-        const int32_t kind = r.i32();
-        o.station_kind[i] = static_cast<uint8_t>(kind);
-        o.station_count[i] = r.i32();
+    const own_file_head h = r.get<own_file_head>();
+    o.model = h.type;
+    o.side = static_cast<uint8_t>(h.side);
+    o.north = h.north;
+    o.east = h.east;
+    o.heading = h.angles[0];
+    for (int i = 0; i < own_file_stations; ++i) {
+        o.station_kind[i] = static_cast<uint8_t>(h.stations[i].kind);
+        o.station_count[i] = h.stations[i].count;
     }
-    r.f32();
-    o.waypoint_count = r.count(max_waypoints, 24);
+    o.waypoint_count = r.held(h.waypoint_count, max_waypoints, "waypoints", sizeof(own_file_waypoint));
     for (int32_t k = 0; k < o.waypoint_count; ++k) {
-        o.waypoints[k].time = r.f32();
-        o.waypoints[k].north = r.f64();
-        o.waypoints[k].east = r.f64();
-        r.f32();
+        const own_file_waypoint p = r.get<own_file_waypoint>();
+        o.waypoints[k].time = p.arrival_time;
+        o.waypoints[k].north = p.north;
+        o.waypoints[k].east = p.east;
     }
-    o.target_count = r.count(10, 4);
+    o.target_count = r.count(own_file_list_max, "priority targets", 4);
     for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = r.i32();
-    mfree(text);
 }
 
 void read_airbase_file(const char* name) {
-    char* text;
-    size_t length;
-    reader r = open_world_file(name, "airbase file not found", text, length);
+    const world_file file(name, "airbase file not found");
+    bounded_reader r = file.reader();
     world_copy.airbase_count = 0;
-    const int32_t n = r.count(max_airbases, 42);
+    const int32_t n = r.count(max_airbases, "air bases", sizeof(base_file_head));
     for (int32_t i = 0; i < n; ++i) {
         airbase_copy& b = world_copy.airbases[i];
         b = airbase_copy{};
-        r.text(b.name, 10);
-        r.i32();
-        b.side = r.i32();
-        b.north = r.f64();
-        b.east = r.f64();
-        r.f32();
-        b.runway_count = r.count(max_runways, 64);
+        const base_file_head h = r.get<base_file_head>();
+        static_assert(sizeof b.name == world_name_size + 1);
+        std::memcpy(b.name, h.name, world_name_size);
+        b.name[world_name_size] = '\0';
+        b.side = h.side;
+        b.north = h.north;
+        b.east = h.east;
+        b.runway_count = r.held(h.runway_count, max_runways, "runways", sizeof(runway_file_rec));
         for (int32_t k = 0; k < b.runway_count; ++k) {
             runway_copy& w = b.runways[k];
-            r.text(w.name, 10);
-            r.skip(10);
-            w.north = r.f64();
-            w.east = r.f64();
-            w.heading = r.f32();
-            w.length = r.f32();
-            w.width = r.f32();
-            r.skip(8);
-            w.ils = r.i32() & 0xFF;
-            r.i32();
+            const runway_file_rec f = r.get<runway_file_rec>();
+            static_assert(sizeof w.name == world_name_size + 1);
+            std::memcpy(w.name, f.name, world_name_size);
+            w.name[world_name_size] = '\0';
+            w.north = f.north;
+            w.east = f.east;
+            w.heading = f.heading;
+            w.length = f.length;
+            w.width = f.width;
+            w.ils = f.ils & 0xFF;
         }
     }
     world_copy.airbase_count = n;
-    mfree(text);
 }
 
 void read_aircraft_file(const char* name) {
-    char* text;
-    size_t length;
-    reader r = open_world_file(name, "varlo aircraft file not found", text, length);
+    const world_file file(name, "varlo aircraft file not found");
+    bounded_reader r = file.reader();
     world_copy.aircraft_count = 0;
-    const int32_t n = r.count(max_aircraft, 72);
+    const int32_t n = r.count(max_aircraft, "aircraft", sizeof(ac_file_head));
     for (int32_t i = 0; i < n; ++i) {
         aircraft_copy& a = world_copy.aircraft[i];
         a = aircraft_copy{};
-        a.slot = r.i32();
-        r.i32();
-        a.model = r.i32();
-        a.type = r.i32();
-        a.side = r.i32();
-        r.skip(8);
-        a.airborne = r.i32() & 0xFF;
-        r.f32();
-        a.altitude = r.f32();
-        a.north = r.f64();
-        a.east = r.f64();
-        a.heading = r.f32();
-        r.skip(8);
-        const int32_t stations = r.count(max_ac_stations, 8);
-        r.skip(static_cast<size_t>(stations) * 8);
-        r.skip(20);
-        a.waypoint_count = r.count(max_waypoints, 52);
+        const ac_file_head h = r.get<ac_file_head>();
+        a.slot = h.slot;
+        a.model = h.model;
+        a.type = h.type;
+        a.side = h.side;
+        a.airborne = h.airborne & 0xFF;
+        a.altitude = h.altitude;
+        a.north = h.north;
+        a.east = h.east;
+        a.heading = h.track;
+        const int32_t stations = r.held(h.station_count, max_ac_stations, "stations", sizeof(ac_file_station));
+        r.skip(static_cast<size_t>(stations) * sizeof(ac_file_station));
+        const ac_file_middle m = r.get<ac_file_middle>();
+        a.waypoint_count = r.held(m.waypoint_count, max_waypoints, "waypoints", sizeof(ac_file_waypoint));
         for (int32_t k = 0; k < a.waypoint_count; ++k) {
-            r.f32();
-            a.waypoints[k].north = r.f64();
-            a.waypoints[k].east = r.f64();
-            r.skip(32);
+            const ac_file_waypoint p = r.get<ac_file_waypoint>();
+            a.waypoints[k].north = p.north;
+            a.waypoints[k].east = p.east;
         }
         read_slot_list(r, 10);
     }
     world_copy.aircraft_count = n;
-    mfree(text);
 }

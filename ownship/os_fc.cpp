@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ownship/os_hud.h"
+#include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "sim/simutil.h"
 
@@ -153,7 +154,10 @@ void seeker_wander() {
         w.seeker_wander_until = 0.0f;
         h.srm_seeker_x = h.srm_seeker_y = 0.0f;
     }
-    if (h.master_mode != SRM) os_public.head.aim9_tone = 0;
+    if (h.master_mode != SRM) {
+        os_public.head.aim9_tone = 0;
+        os_radar_lock_tone();
+    }
 }
 
 // 7. Gun: lead, pipper, span bars, burst point and funnel.

@@ -13,12 +13,14 @@
 #include "ownship/os_world.h"
 #include "ownship/ownship.h"
 #include "platform/files.h"
+#include "shell/bounded_reader.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
 #include "sim/te.h"
+#include "sim/world_files.h"
 
 namespace {
 
@@ -41,16 +43,6 @@ bool g_loaded_airborne = false;
     fatal_error(text);
 }
 
-// Reads one line; a carriage return before the newline is not part of it.
-int read_line(std::FILE* f, char* buffer) {
-    const int r = os_world_read_line(f, buffer, line_limit);
-    if (r == 1) {
-        const size_t n = std::strlen(buffer);
-        if (n > 0 && buffer[n - 1] == '\r') buffer[n - 1] = '\0';
-    }
-    return r;
-}
-
 // What the game can mean by the ownship's values: a file or a save beyond
 // these describes no flight the game can fly, and is a broken file. Speeds in
 // ft/s, heights and positions in ft, fuel in lb, angles in degrees.
@@ -64,114 +56,35 @@ constexpr float own_rpm_limit = 1000.0f;
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 bool within(double v, double limit) { return v >= -limit && v <= limit; }
 
-// Field-by-field reader of the ownship mission file; running short, or a value
-// outside its table, is the reader's fatal error with the file's name.
-struct own_reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
+// Faults of the ownship mission file: the reader's fatal error with the file's name.
+struct own_faults final : file_faults {
     const char* name;
-
+    explicit own_faults(const char* n) : name(n) {}
     // A file that is there but holds no flight says so, not that it is missing.
-    [[noreturn]] void bad() const {
+    [[noreturn]] void broken() const override {
         static char text[96];
         std::snprintf(text, sizeof text, "%s, ", msg_own_broken);
         fail(text, name);
     }
-    [[noreturn]] void over(const char* counted, int32_t n, int32_t limit) const {
+    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
         static char text[128];
         std::snprintf(text, sizeof text, "%s (%d %s, at most %d), ", msg_own_broken, static_cast<int>(n), counted,
                       static_cast<int>(limit));
         fail(text, name);
     }
-    void take(void* out, size_t n) {
-        if (size - at < n) bad();
-        std::memcpy(out, data + at, n);
-        at += n;
-    }
-    int32_t i32() {
-        int32_t v;
-        take(&v, 4);
-        return v;
-    }
-    uint8_t low_byte() { return static_cast<uint8_t>(i32() & 0xFF); }
-    float f32() {
-        float v;
-        take(&v, 4);
-        if (!std::isfinite(v)) bad();
-        return v;
-    }
-    double f64() {
-        double v;
-        take(&v, 8);
-        if (!std::isfinite(v)) bad();
-        return v;
-    }
-    int32_t count(int32_t limit, const char* counted) {
-        const int32_t n = i32();
-        if (n < 0 || n > limit) over(counted, n, limit);
-        return n;
-    }
 };
 
-#pragma pack(push, 1)
-// The fixed start of the ownship mission file; "int, low byte" fields are whole ints.
-struct own_file_head {
-    int32_t type;
-    int32_t side;
-    int32_t airborne;
-    float speed;
-    float height;
-    double north;
-    double east;
-    float angles[3];
-    int32_t gun_rounds;
-    int32_t chaff;
-    int32_t flares;
-    struct {
-        int32_t kind;
-        int32_t count;
-    } stations[os_station_count];
-    float fuel;
-    int32_t waypoint_count;
-};
-struct own_file_waypoint {
-    float arrival_time;
-    double north;
-    double east;
-    float down;
-};
-#pragma pack(pop)
-static_assert(sizeof(own_file_head) == 140);
-static_assert(offsetof(own_file_head, speed) == 12);
-static_assert(offsetof(own_file_head, north) == 20);
-static_assert(offsetof(own_file_head, east) == 28);
-static_assert(offsetof(own_file_head, angles) == 36);
-static_assert(offsetof(own_file_head, gun_rounds) == 48);
-static_assert(offsetof(own_file_head, stations) == 60);
-static_assert(offsetof(own_file_head, fuel) == 132);
-static_assert(offsetof(own_file_head, waypoint_count) == 136);
-static_assert(sizeof(own_file_waypoint) == 24);
-
-// The longest ownship mission file: 10 waypoints and 10 + 10 goal entities.
-constexpr size_t own_file_max = 140 + 24 * 10 + 4 + 40 + 4 + 40 + 4 + 4 + 4;
+static_assert(own_file_stations == os_station_count);
+static_assert(own_file_list_max == os_max_waypoints && own_file_list_max == os_max_goal_entities);
 
 void find_ownship_file_name(char* name) {
     const char* main_name = resolve_path(game_state.mission_file);
     std::FILE* f = dos_fopen(main_name, "r");
     if (!f) fail(msg_main, main_name);
-    char line[line_limit] = "";
-    bool found = false;
-    while (read_line(f, line) == 1) {
-        if (std::strcmp(line, "#") == 0) {
-            found = read_line(f, line) == 1;
-            break;
-        }
-    }
+    const bool found = mission_list_line(f, 1, name, line_limit);
     std::fclose(f);
     // No "#" line, or nothing after it: no ownship file can be named.
     if (!found) fail(msg_own, main_name);
-    std::snprintf(name, line_limit, "%s", line);
 }
 
 void set_angles(float track, float climb, float bank) {
@@ -238,15 +151,16 @@ void derive_stores(const os_model_geometry& g) {
     }
 }
 
-void read_waypoints(own_reader& r, int32_t n) {
+void read_waypoints(bounded_reader& r, int32_t n) {
     steerpoint_display_rec& sp = os_public.steer;
     sp.waypoint_count = n;
     for (int32_t i = 0; i < n; ++i) {
+        const own_file_waypoint f = r.get<own_file_waypoint>();
         waypoint_rec& wp = sp.waypoints[i];
-        wp.arrival_time = r.f32();
-        wp.north = r.f64();
-        wp.east = r.f64();
-        wp.down = r.f32();
+        wp.arrival_time = r.finite(f.arrival_time);
+        wp.north = r.finite(f.north);
+        wp.east = r.finite(f.east);
+        wp.down = r.finite(f.down);
     }
     for (int32_t i = 0; i < n; ++i) {
         const waypoint_rec& from = sp.waypoints[i == 0 ? n - 1 : i - 1];
@@ -263,11 +177,11 @@ void read_waypoints(own_reader& r, int32_t n) {
 }
 
 // A count and that many entity slots; the rest of the ten stay -1.
-int32_t read_goal_list(own_reader& r, int32_t slots[os_max_goal_entities], const char* counted) {
+int32_t read_goal_list(bounded_reader& r, int32_t slots[os_max_goal_entities], const char* counted) {
     const int32_t count = r.count(os_max_goal_entities, counted);
     for (int32_t i = 0; i < count; ++i) {
         slots[i] = r.i32();
-        if (slots[i] < 0 || slots[i] >= os_entity_slots) r.bad();
+        if (slots[i] < 0 || slots[i] >= os_entity_slots) r.broken();
     }
     return count;
 }
@@ -299,25 +213,24 @@ void os_load() {
     uint8_t data[own_file_max];
     const size_t size = std::fread(data, 1, sizeof data, f);
     std::fclose(f);
-    own_reader r{data, size, 0, resolved.c_str()};
+    const own_faults faults{resolved.c_str()};
+    bounded_reader r{data, size, faults};
 
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;
 
     // The fixed start of the file, checked before any of it is used.
-    own_file_head fh;
-    r.take(&fh, sizeof fh);
-    if (fh.type < 0 || fh.type >= os_model_number_limit) r.bad();
+    const own_file_head fh = r.get<own_file_head>();
+    if (fh.type < 0 || fh.type >= os_model_number_limit) r.broken();
     if (!within(fh.speed, 0.0f, own_speed_limit) || !within(fh.height, own_height_min, own_height_max) ||
         !within(fh.fuel, 0.0f, own_fuel_limit))
-        r.bad();
+        r.broken();
     for (float v : fh.angles)
-        if (!within(v, -own_angle_limit, own_angle_limit)) r.bad();
-    if (!within(fh.north, own_position_limit) || !within(fh.east, own_position_limit)) r.bad();
+        if (!within(v, -own_angle_limit, own_angle_limit)) r.broken();
+    if (!within(fh.north, own_position_limit) || !within(fh.east, own_position_limit)) r.broken();
     for (const auto& st : fh.stations)
-        if ((st.kind & 0xFF) >= store_kind_count) r.bad();
-    if (fh.waypoint_count < 0 || fh.waypoint_count > os_max_waypoints)
-        r.over("waypoints", fh.waypoint_count, os_max_waypoints);
+        if ((st.kind & 0xFF) >= store_kind_count) r.broken();
+    r.held(fh.waypoint_count, os_max_waypoints, "waypoints");
 
     // 4. Type, side, airborne flag.
     const int32_t model = fh.type;
@@ -393,9 +306,10 @@ void os_load() {
     std::fill(slots, slots + os_max_goal_entities, -1);
     head.protected_force_count = read_goal_list(r, slots, "protected forces");
     std::memcpy(head.protected_forces, slots, sizeof slots);
-    head.must_land = r.low_byte();
-    head.destruction_threshold = r.f32();
-    head.min_flight_time = r.f32();
+    const own_file_end end = r.get<own_file_end>();
+    head.must_land = static_cast<uint8_t>(end.must_land & 0xFF);
+    head.destruction_threshold = r.finite(end.destruction_threshold);
+    head.min_flight_time = r.finite(end.min_flight_time);
 
     // 13. Settle.
     os_fm_settle();

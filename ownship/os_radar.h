@@ -79,6 +79,8 @@ void os_radar_nearest_track();
 int os_radar_find_lock();
 void os_radar_single_track();
 void os_radar_track_lock(int32_t entity);
+// Brings the held air lock byte in line with the AIM-9 tone (2 with it, 1 without).
+void os_radar_lock_tone();
 int32_t os_radar_aspect_sector(int32_t entity);
 void os_radar_jamming();
 // List index of the computer aircraft in an entity slot, -1 none.

@@ -343,6 +343,7 @@ void os_radar_track_lock(int32_t entity) {
             r.lz_shown = 0;
             os_radar_clear_lock();
         }
+        os_radar_lock_tone();
         return;
     }
     w.toi_entity = -1;
@@ -351,6 +352,13 @@ void os_radar_track_lock(int32_t entity) {
     if (mode == RDR_TWS || mode == RDR_SAM) w.cursor_on_toi = 0;
     else os_radar_reset_cursor();
     os_radar_clear_lock();
+}
+
+// A held lock reads 2 while the AIM-9's seeker has its tone: the launch guides
+// the missile only then, and the cockpit plays the lock tone.
+void os_radar_lock_tone() {
+    os_public_head& head = os_public.head;
+    if (head.air_lock_held != 0) head.air_lock_held = head.aim9_tone == 2 ? 2 : 1;
 }
 
 void os_radar_jamming() {

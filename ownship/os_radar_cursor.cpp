@@ -235,6 +235,7 @@ void os_radar_launch_zone_b() {
 
     // The seeker tone: an infrared range by aspect, type and engine.
     head.aim9_tone = 0;
+    os_radar_lock_tone();
     const int32_t n = os_world_ac_count();
     int32_t k = -1;
     for (int32_t i = 0; i < n; ++i)
@@ -251,6 +252,7 @@ void os_radar_launch_zone_b() {
     os_body_axes(m);
     const float nose = range > 0.0f ? (m[0] * d[0] + m[1] * d[1] + m[2] * d[2]) / range : 0.0f;
     head.aim9_tone = (range < ir_range && nose > 0.906307f) ? 2 : 1;
+    os_radar_lock_tone();
 }
 
 void os_radar_launch_zone() {

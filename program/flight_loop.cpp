@@ -270,11 +270,22 @@ bool flight_loop() {
     return result;
 }
 
+namespace {
+const char* g_start_message = nullptr;
+}  // namespace
+
+void flight_message_at_start(const char* text) { g_start_message = text; }
+
 void flight_loop_pass(bool& result) {
     int32_t key = flight_state == 2 ? 0 : read_key();
     flight_state_step(key, result);
     cockpit_sounds();
     frame_render();
+    // Shown once the first frame has drawn the cockpit, which would cover it.
+    if (g_start_message) {
+        mfd_show_message(g_start_message, 1);
+        g_start_message = nullptr;
+    }
     if (screenshot_request) {
         screenshot_request = 0;
         if (!save_screen_shot()) {

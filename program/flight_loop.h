@@ -27,6 +27,8 @@ void flight_state_step(int32_t key, bool& result);
 // Shows a notice on the HUD over the last picture of the flight (a title and
 // its cause) until Enter or Escape.
 void flight_notice(const char* title, const char* cause);
+// A message for the right display once the flight has drawn its first frame.
+void flight_message_at_start(const char* text);
 // The flight's end (the career file written); when the career could not be
 // written the player is told (the old career stays as it was) before the game
 // goes on to the way out the player chose.

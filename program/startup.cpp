@@ -1,5 +1,7 @@
 #include "program/startup.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "audio/sound.h"
@@ -15,6 +17,7 @@
 #include "render/light.h"
 #include "render/render.h"
 #include "shell/entry.h"
+#include "shell/font.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/input.h"
@@ -141,11 +144,30 @@ void startup_sequence() {
     }
     map_reset_forces();
     map_release_symbols();
-    save_file(game_state_file, &game_state, sizeof game_state);
+    // A block that cannot be written leaves the old one on disc, which the next
+    // start (the debriefing among them) reads: the player is told.
+    static char not_saved[200] = "";
+    char box[80] = "";
+    if (save_file(game_state_file, &game_state, sizeof game_state) != 1) {
+        const char* cause = file_error_words(file_error);
+        std::fprintf(stderr, "Settings not saved: %s (%s)\n", cause, resolve_path(game_state_file));
+        // The display's font has no underscore: the file's name goes to standard error only.
+        std::snprintf(not_saved, sizeof not_saved, "SETTINGS NOT SAVED: %s.", cause);
+        std::snprintf(box, sizeof box, "SETTINGS NOT SAVED:\n%s", cause);
+        for (char* t : {not_saved, box})
+            for (char* c = t; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
     free_theatres();
-    if (quit) quit_program();
+    if (quit) {
+        if (box[0]) {
+            error_box(box);
+            dos_read_char();
+        }
+        quit_program();
+    }
 
     flight_setup(true, intro_slot);
+    if (not_saved[0]) flight_message_at_start(not_saved);
     bool back_to_control_centre = flight_loop();
     flight_end_and_tell();
     if (back_to_control_centre) exit_after_flight();

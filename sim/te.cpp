@@ -139,22 +139,28 @@ std::FILE* open_main_mission(const char* tag) {
     return f;
 }
 
-void mission_world_file(const char* tag, int index, char* out, int32_t size) {
-    std::FILE* f = open_main_mission(tag);
+bool mission_list_line(std::FILE* main, int index, char* out, int32_t size) {
     char line[save_line_limit] = "";
     bool found = false;
-    while (read_save_line(f, line, save_line_limit, true) == 1)
+    while (read_save_line(main, line, save_line_limit, true) == 1)
         if (std::strcmp(line, "#") == 0) {
             found = true;
             break;
         }
     int read = 0;
-    while (found && read < index && read_save_line(f, line, save_line_limit, true) == 1) ++read;
-    std::fclose(f);
+    while (found && read < index && read_save_line(main, line, save_line_limit, true) == 1) ++read;
+    found = found && read == index;
     // Without its line no file is named: an empty name fails to open in the
     // reader rather than some other line of the file being loaded as the world.
-    if (!found || read < index) line[0] = '\0';
+    if (!found) line[0] = '\0';
     if (size > 0) std::snprintf(out, static_cast<size_t>(size), "%s", line);
+    return found;
+}
+
+void mission_world_file(const char* tag, int index, char* out, int32_t size) {
+    std::FILE* f = open_main_mission(tag);
+    mission_list_line(f, index, out, size);
+    std::fclose(f);
 }
 
 namespace {

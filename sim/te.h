@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "shell/bounded_reader.h"
+
 constexpr int goal_text_size = 200;
 constexpr int save_line_limit = 120;
 
@@ -60,6 +62,9 @@ std::FILE* open_main_mission(const char* tag);
 // A file without the "#" line, or ending before that line, names no file (an
 // empty name); opening it then fails in the reader.
 void mission_world_file(const char* tag, int index, char* out, int32_t size);
+// The same line of an open main mission file; false, with an empty name, when
+// the file names none.
+bool mission_list_line(std::FILE* main, int index, char* out, int32_t size);
 
 // Appends a section to the mission save file: "\n" name "\n". Null when the file
 // cannot be opened: the save in progress then fails (the blocks and the end
@@ -99,3 +104,16 @@ constexpr int32_t sim_error_corrupt = 100;
 // count it is and how far it may go: "<what> (<n> <counted>, at most <limit>)".
 [[noreturn]] void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
                                        const char* name);
+
+// A simulation file read with a bounded_reader: a broken file is the module's
+// "<what>" error, a count beyond its table the count form of it.
+struct sim_file_faults final : file_faults {
+    const char* tag;
+    const char* what;  // "Aircraft mission file corrupted"
+    const char* name;  // the file's name as the mission file gives it
+    sim_file_faults(const char* t, const char* w, const char* n) : tag(t), what(w), name(n) {}
+    [[noreturn]] void broken() const override { sim_file_error(tag, what, name, sim_error_corrupt); }
+    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
+        sim_file_count_error(tag, what, counted, n, limit, name);
+    }
+};

@@ -15,9 +15,9 @@ e2e_begin airground
 
 cp -r "$data" "$work/w"
 # The strike: 3000 ft at 450, heading north from 20000 ft south of the battery
-# (slot 30 at north 660000, east 600000); Maverick x3, Mk 82 x3, Mk 82 x3 and a
+# (slot 30 at north 660000, east 644000); Maverick x3, Mk 82 x3, Mk 82 x3 and a
 # HARM on the stations either side of the centre line.
-e2e_start "$work/w/theater/qor/demo1.own" 450 3000 640000 600000 \
+e2e_start "$work/w/theater/qor/demo1.own" 450 3000 640000 644000 \
     '[(0, 0), (0, 0), (3, 3), (6, 3), (0, 0), (6, 3), (4, 1), (0, 0), (0, 0)]'
 {
 cat <<'SCRIPT'

@@ -25,9 +25,9 @@ e2e_begin guided
 
 cp -r "$data" "$work/w"
 # 3000 ft at 450 ft/s heading north, 30000 ft south of the battery (slot 30 at
-# north 660000, east 600000); Maverick x3 on station 2, a GBU-10 on stations 3
+# north 660000, east 644000); Maverick x3 on station 2, a GBU-10 on stations 3
 # and 5, a HARM on station 6.
-e2e_start "$work/w/theater/qor/demo1.own" 450 3000 630000 600000 \
+e2e_start "$work/w/theater/qor/demo1.own" 450 3000 630000 644000 \
     '[(0, 0), (0, 0), (3, 3), (5, 1), (0, 0), (5, 1), (4, 1), (0, 0), (0, 0)]'
 # No computer aircraft; and the pilot's options keep the ownship from being
 # destroyed (the battery fires back twice before the GBU-10 arrives).

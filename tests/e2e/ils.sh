@@ -15,18 +15,9 @@
 # The flight is open-loop in virtual time and repeats to the byte; after a
 # change to the flight model the ticks below may need trimming.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
-e2e_begin ils
-c="$work/c"
-keep_shots() {
-    [ -z "${ILS_SHOTS:-}" ] || e2e_pngs "$c" "$ILS_SHOTS" "$bmp2png"
-}
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+game=$1 data=$2 bmp2png=$3
+. "$(dirname "$0")/lib.sh"
+e2e_fresh ils ILS_SHOTS
 python3 - "$c/qd_exp.dat" <<'PY'
 import sys
 b = bytearray(open(sys.argv[1], 'rb').read())
@@ -38,11 +29,9 @@ PY
 own="$c/theater/qor/guard.own"
 e2e_start "$own" 250 1037 518006.75 531658.75 '[(1, 1), (2, 1), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (2, 1), (1, 1)]'
 python3 - "$own" <<'PY'
-import struct, sys
-b = bytearray(open(sys.argv[1], 'rb').read())
-struct.pack_into('<i', b, 8, 1)         # airborne
-struct.pack_into('<f', b, 40, -3.0)     # on a 3-degree descent
-open(sys.argv[1], 'wb').write(b)
+import sys
+from e2e_files import own_file_set
+own_file_set(sys.argv[1], airborne=1, angles=(0.0, -3.0, 0.0))  # on a 3-degree descent
 PY
 printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
 

@@ -13,18 +13,10 @@
 # tab shows it. INSTANT_SHOTS=<folder> keeps the frames as PNG.
 # The flight is open-loop in virtual time and repeats to the byte.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
+game=$1 data=$2 bmp2png=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_begin instant
-c="$work/c"
-keep_shots() {
-    [ -z "${INSTANT_SHOTS:-}" ] || e2e_pngs "$c" "$INSTANT_SHOTS" "$bmp2png"
-}
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+e2e_fresh instant INSTANT_SHOTS
 run() { e2e_run "$c" "$1" 12000; }
 end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
 

@@ -16,6 +16,22 @@ e2e_begin() {  # e2e_begin NAME
     trap 'e2e_capture; rm -rf "$work"' EXIT
 }
 
+e2e_fresh() {  # e2e_fresh NAME SHOTS: e2e_begin NAME, and $c a fresh copy of the demo data $data;
+    # keep_shots (run on a failure; a script runs it at its end, too) writes
+    # the frames of $c as PNG (with $bmp2png) to the folder the variable SHOTS
+    # names, when it is set
+    e2e_begin "$1"
+    e2e_shots=$2
+    c="$work/c"
+    e2e_on_fail=keep_shots
+    cp -r "$data" "$c"
+}
+
+keep_shots() {
+    local to=${!e2e_shots:-}
+    [ -z "$to" ] || e2e_pngs "$c" "$to" "$bmp2png"
+}
+
 # E2E_CAPTURE=DIR (tools/scripts/e2e_capture.sh) lists every file the run left
 # in its scratch folder with its checksum (not the input scripts, which may
 # name the scratch folder), in DIR/NAME.sha256, so that two
@@ -57,15 +73,11 @@ e2e_saved() {  # e2e_saved ROOT [WHY]: sets $save to the mission saved from the 
 e2e_start() {  # e2e_start OWN SPEED ALTITUDE NORTH EAST STATIONS: the ownship file's start, level heading
     # north, and its stores (STATIONS: a Python list of nine (kind, count) pairs)
     python3 - "$@" <<'PY'
-import ast, struct, sys
+import ast, sys
+from e2e_files import own_file_set
 p, speed, altitude, north, east, stations = sys.argv[1:]
-b = bytearray(open(p, 'rb').read())
-struct.pack_into('<ff', b, 12, float(speed), float(altitude))
-struct.pack_into('<dd', b, 20, float(north), float(east))
-struct.pack_into('<fff', b, 36, 0.0, 0.0, 0.0)
-for i, (kind, count) in enumerate(ast.literal_eval(stations)):
-    struct.pack_into('<ii', b, 60 + 8 * i, kind, count)
-open(p, 'wb').write(b)
+own_file_set(p, speed=float(speed), height=float(altitude), north=float(north), east=float(east),
+             angles=(0.0, 0.0, 0.0), stations=ast.literal_eval(stations))
 PY
 }
 

@@ -20,18 +20,10 @@
 # its record layout) and in frames dumped on the way, whose texts are read glyph
 # by glyph (frame_text.py); LOOP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
+game=$1 data=$2 bmp2png=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-e2e_begin loop
-c="$work/c"
-keep_shots() {  # LOOP_SHOTS=<folder>: the frames as PNG, kept when the test passes or fails
-    [ -z "${LOOP_SHOTS:-}" ] || e2e_pngs "$c" "$LOOP_SHOTS" "$bmp2png"
-}
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+e2e_fresh loop LOOP_SHOTS
 # A fresh install: the two roster pilots, no saved missions.
 [ -z "$(ls "$c/theater/qor/saved")" ] || fail "the data root is not fresh: saves in theater/qor/saved"
 

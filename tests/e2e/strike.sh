@@ -14,18 +14,9 @@
 # STRIKE_SHOTS=<folder> keeps the frames as PNG.
 # The flight is open-loop in virtual time and repeats to the byte.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
-e2e_begin strike
-c="$work/c"
-keep_shots() {
-    [ -z "${STRIKE_SHOTS:-}" ] || e2e_pngs "$c" "$STRIKE_SHOTS" "$bmp2png"
-}
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+game=$1 data=$2 bmp2png=$3
+. "$(dirname "$0")/lib.sh"
+e2e_fresh strike STRIKE_SHOTS
 
 {
     click 600 50 452          # MISSIONS

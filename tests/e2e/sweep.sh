@@ -10,15 +10,9 @@
 # the aircraft intact, the MiG-29 shot down by the pilot's own missile, and no
 # SA-6 shot at him. SWEEP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
+game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
-e2e_begin sweep
-c="$work/c"
-keep_shots() { [ -z "${SWEEP_SHOTS:-}" ] || e2e_pngs "$c" "$SWEEP_SHOTS" "$bmp2png"; }
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+e2e_fresh sweep SWEEP_SHOTS
 pilot="$c/pilots/qorp0001.plt"
 {
     click 650 586 439         # FLY: the default mission, the Sweep; the flight starts about 550 ticks later

@@ -21,17 +21,9 @@
 # change to the flight model the ticks below may need trimming.
 # TAKEOFF_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
-game=$1
-data=$2
-bmp2png=$3
+game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
-e2e_begin takeoff
-c="$work/c"
-keep_shots() {
-    [ -z "${TAKEOFF_SHOTS:-}" ] || e2e_pngs "$c" "$TAKEOFF_SHOTS" "$bmp2png"
-}
-e2e_on_fail=keep_shots
-cp -r "$data" "$c"
+e2e_fresh takeoff TAKEOFF_SHOTS
 pilot="$c/pilots/qorp0001.plt"
 # The roster's first pilot, a lieutenant with no missions, made a captain.
 python3 - "$pilot" <<'PY' || fail "the roster's first pilot is not a fresh lieutenant"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player's files on a broken disc, headless on copies of the demo data, with
 # a preload library (write_fault.c) breaking the player's folder on purpose:
-#  - read-only and full: SAVE in the pause menu and END MISSION keep the flight
+#  - read-only and full: the settings block not written is told at the flight's
+#    start; SAVE in the pause menu and END MISSION keep the flight
 #    going, say why on the frame, change no byte and leave no temporary file;
 #  - a damaged pilot file: the front end comes up with another pilot, the
 #    roster shows the damaged one's error, and OK takes its backup back;
@@ -49,6 +50,7 @@ for mode in readonly full; do
     before=$(snapshot "$root")
     {
         click 650 586 439         # FLY
+        echo "1400 shot $work/$mode-start.bmp"
         echo "1500 key Escape press"
         echo "1600 key Down press"
         echo "1610 key Down press"
@@ -64,11 +66,13 @@ for mode in readonly full; do
     [ "$code" = 3 ] || { tail -5 "$work/$mode.err"; fail "$mode: the flight ended with $code, not 3 (back to the Control Center)"; }
     words="the folder is read-only"
     [ "$mode" = full ] && words="the disk is full"
+    grep -q "Settings not saved: $words" "$work/$mode.err" || fail "$mode: the failed settings block was not reported"
     grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
     grep -q "Career not saved: $words" "$work/$mode.err" || fail "$mode: the failed career was not reported"
     [ "$(band_pixels "$work/$mode-save.bmp" 148)" -gt 40 ] || fail "$mode: the pause menu does not say why the save failed"
     [ -f "$work/$mode-career.bmp" ] && [ "$(band_pixels "$work/$mode-career.bmp" 54)" -gt 20 ] ||
         fail "$mode: no notice that the career was not saved"
+    keep_png "$work/$mode-start.bmp" "$mode-start"
     keep_png "$work/$mode-save.bmp" "$mode-save"
     keep_png "$work/$mode-career.bmp" "$mode-career"
     [ "$(snapshot "$root")" = "$before" ] || fail "$mode: a player's file changed"

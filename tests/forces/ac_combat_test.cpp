@@ -341,6 +341,31 @@ TEST_F(ac_combat, a_gun_burst_fires_a_hundred_rounds_a_second_and_no_more_than_r
     EXPECT_EQ(r.selected_store, 0);
 }
 
+// Every frame length, as the flight loop makes it from its clock ticks, fires
+// one round per tick: none is lost to the tick count's rounding.
+TEST_F(ac_combat, a_gun_burst_fires_one_round_per_clock_tick_at_every_frame_length) {
+    pair(2000.0f, 0.0f, 500.0f);
+    aircraft_rec& r = aircraft[0];
+    r.stations[0].count = r.stations[1].count = 0;
+    r.stations[2].count = 10000;
+    r.radar_on = 0;
+    for (int32_t ticks = 1; ticks <= 60; ++ticks) {
+        sense();
+        r.sub_mode = 6;
+        r.acm_phase = 2;
+        ac_make_current(0);
+        frame_dt = static_cast<float>(ticks) * 0.01f;
+        r.burst_end_time = entity_table.mission_time + 1.0f;  // one long burst
+        g_sent.clear();
+        const int32_t before = r.stations[2].count;
+        ac_weapons();
+        dispatch_messages(entity_table.mission_time);
+        ASSERT_EQ(g_sent.size(), 1u) << ticks;
+        EXPECT_EQ(word(g_sent[0], 3), ticks);
+        EXPECT_EQ(before - r.stations[2].count, ticks);
+    }
+}
+
 TEST_F(ac_combat, the_lead_solution_aims_straight_at_the_target_when_it_has_no_answer) {
     pair(3000.0f, 0.0f, 500.0f);
     sense();

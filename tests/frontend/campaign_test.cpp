@@ -179,23 +179,25 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             EXPECT_NEAR(u.north, road_north, 1.0) << "unit " << u.slot;
         }
 
-        // The SA-6 batteries of the strike missions fire SA-6 missiles (weapon
-        // class 1: the missile model the mission log names "SA6").
-        const std::set<std::string> sa6_missions = {"Hammer", "Weasel", "Nightfall"};
-        if (sa6_missions.count(m->text))
-            for (int32_t i = 0; i < w.site_count; ++i) {
-                if (w.sites[i].model != 406) continue;
+        // The mission log names what was fought as what it is: every SA-6
+        // battery fires SA-6 missiles (weapon class 1, the missile model the
+        // log names "SA6"), and every force has its own word in the log, a
+        // transport a "C130", never the "F111" of model 5.
+        for (int32_t i = 0; i < w.site_count; ++i)
+            if (w.sites[i].model == 406) {
                 EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
             }
-
-        // The mission log names every aircraft as what it is: a transport is
-        // a "C130", never the "F111" of model 5 (the Sweep keeps its own).
-        if (std::strcmp(m->text, "Sweep") != 0)
-            for (int32_t i = 0; i < w.aircraft_count; ++i) {
-                const int32_t model = w.aircraft[i].model;
-                EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
-                EXPECT_STRNE(type_word(model), "F111") << "aircraft " << w.aircraft[i].slot;
-            }
+        for (int32_t i = 0; i < w.aircraft_count; ++i) {
+            const int32_t model = w.aircraft[i].model;
+            EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
+            EXPECT_STRNE(type_word(model), "F111") << "aircraft " << w.aircraft[i].slot;
+        }
+        auto named = [&](const surface_rec* r, int32_t n) {
+            for (int32_t i = 0; i < n; ++i) EXPECT_STRNE(type_word(r[i].model), "") << "slot " << r[i].slot;
+        };
+        named(w.statics, w.static_count);
+        named(w.sites, w.site_count);
+        named(w.units, w.unit_count);
 
         // The mission map draws each aircraft as a fighter, bomber or
         // transport of its side, each site as a missile site, gun or radar,

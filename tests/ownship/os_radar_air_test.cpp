@@ -212,6 +212,32 @@ TEST_F(RadarAir, TwsLockFillsTheDataBlock) {
     EXPECT_EQ(+(os_public.head.air_lock_held), 0);
 }
 
+// The AIM-9 leaves guided only on a lock byte of 2: a held lock with the
+// seeker's tone reads 2, without it 1, and a lost lock 0.
+TEST_F(RadarAir, TheLockByteCarriesTheSidewinderTone) {
+    // Dead astern, flying away at 20000 ft: inside the seeker's infrared reach.
+    const int k = fx_aircraft(20000.0, 0.0, 20000.0f, 600.0f, 0.0f);
+    ac_engine[k] = 1;
+    os_public.stores.selected_station = 2;
+    os_public.stores.stations[2].station_kind = AIM_9;
+    os_public.stores.stations[2].station_count = 1;
+    os_public.stores.current_weapon = AIM_9;
+    fx_radar_mode(RDR_TWS, 20);
+    fx_frames(60);
+    ASSERT_EQ(+(os_work.toi_entity), 1);
+    EXPECT_EQ(+(os_public.head.aim9_tone), 2);
+    EXPECT_EQ(+(os_public.head.air_lock_held), 2);
+    // Idle engine: the radar holds the lock, the seeker has no tone.
+    ac_engine[k] = 0;
+    fx_frames(60);
+    ASSERT_EQ(+(os_work.toi_entity), 1);
+    EXPECT_EQ(+(os_public.head.aim9_tone), 1);
+    EXPECT_EQ(+(os_public.head.air_lock_held), 1);
+    // The lock lost: 0.
+    os_radar_track_lock(-1);
+    EXPECT_EQ(+(os_public.head.air_lock_held), 0);
+}
+
 TEST_F(RadarAir, AspectSectorsRunClockwiseFromTheOwnshipsHeading) {
     fx_heading(90.0f);
     const struct {

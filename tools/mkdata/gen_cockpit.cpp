@@ -143,6 +143,35 @@ void dial(screen_pictures& s, int x, int y, int size, const char* name) {
     s.text(name, static_cast<int>(cx) - 3 * static_cast<int>(std::string(name).size()), y + size + 4, label);
 }
 
+// The airspeed dial's face, marked along its needle's scale (knots: 0 at the
+// top, 200 140 degrees round, 400 a further 80, 900 back at the top): a tick
+// every 50 knots, the hundreds numbered where the Mach window leaves room, and
+// the window's decimal point (it shows the Mach number's hundredths).
+void airspeed_dial(screen_pictures& s, int x, int y) {
+    const double cx = x + 30.0, cy = y + 30.0, r = 30.0;
+    s.disc(cx, cy, r + 3, bezel);
+    s.disc(cx, cy, r, frame_dark);
+    auto angle = [](int v) {
+        if (v < 200) return M_PI / 2 - v / 200.0 * (140.0 * M_PI / 180.0);
+        if (v < 400) return M_PI / 2 - (140.0 + (v - 200) / 200.0 * 80.0) * M_PI / 180.0;
+        return M_PI / 2 - (220.0 + (v - 400) / 500.0 * 140.0) * M_PI / 180.0;
+    };
+    for (int v = 0; v < 900; v += 50) {
+        const double a = angle(v), inner = v % 100 == 0 ? r - 7 : r - 5;
+        s.line(static_cast<int>(std::lround(cx + (r - 2) * std::cos(a))),
+               static_cast<int>(std::lround(cy - (r - 2) * std::sin(a))),
+               static_cast<int>(std::lround(cx + inner * std::cos(a))),
+               static_cast<int>(std::lround(cy - inner * std::sin(a))), label);
+    }
+    for (int hundreds : {1, 4, 6, 8}) {
+        const double a = angle(hundreds * 100), rn = 20.0;
+        s.text(std::to_string(hundreds), static_cast<int>(std::lround(cx + rn * std::cos(a) - 2.5)),
+               static_cast<int>(std::lround(cy - rn * std::sin(a) - 3.5)), label);
+    }
+    for (int row : {46, 47}) s.line(x + 27, y + row, x + 28, y + row, label);
+    s.text("KTS", static_cast<int>(cx) - 9, y + 64, label);
+}
+
 void lamp_off(screen_pictures& s, int k, int x, int y, int w, int h) {
     s.bevel(x, y, w, h, col::lamp_off, true);
     s.area(k, x, y, w, h);
@@ -167,7 +196,7 @@ void common_instruments(screen_pictures& s, int o) {
     s.paint(513, 305 - o, 65, 17, frame_dark, area_colour(17));
     s.text("FF", 495, 310 - o, label);
     // Airspeed and altimeter.
-    dial(s, 234, 402 - o, 60, "KTS");
+    airspeed_dial(s, 234, 402 - o);
     s.area(18, 234, 402 - o, 60, 60);
     dial(s, 345, 402 - o, 60, "ALT");
     s.area(19, 345, 402 - o, 60, 60);

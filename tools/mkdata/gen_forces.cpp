@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/world_files.h"
 #include "tools/mkdata/mission_text.h"
 
 namespace {
@@ -93,45 +94,29 @@ std::vector<uint8_t> aircraft_file(const std::vector<ac_entry>& list) {
     mkdata::bytes b;
     b.i32(static_cast<int32_t>(list.size()));
     for (const ac_entry& a : list) {
-        b.i32(a.slot);
-        b.i32(0);
-        b.i32(a.model);
-        b.i32(a.type);
-        b.i32(a.side);
-        b.i32(a.aggressive);
-        b.f32(a.kill_threshold);
-        b.i32(a.airborne);
-        b.f32(a.speed);
-        b.f32(a.altitude);
-        b.f64(a.north);
-        b.f64(a.east);
-        b.f32(a.heading);
-        b.f32(a.climb);
-        b.f32(a.bank);
-        b.i32(static_cast<int32_t>(a.stations.size()));
-        for (const ac_station& s : a.stations) {
-            b.i32(s.store);
-            b.i32(s.count);
-        }
-        b.i32(a.chaff);
-        b.i32(a.flares);
-        b.i32(a.radar_on);
-        b.f32(a.fuel);
-        b.f32(a.start_time);
-        b.i32(static_cast<int32_t>(a.waypoints.size()));
-        for (const ac_waypoint& w : a.waypoints) {
-            b.f32(w.speed);
-            b.f64(w.north);
-            b.f64(w.east);
-            b.f32(-w.altitude);
-            b.i32(w.sub_mode);
-            b.i32(w.timed);
-            b.f32(w.duration);
-            b.i32(w.entity);
-            b.f32(w.param1);
-            b.f32(w.param2);
-            b.f32(w.param3);
-        }
+        ac_file_head h{};
+        h.slot = a.slot;
+        h.model = a.model;
+        h.type = a.type;
+        h.side = a.side;
+        h.aggressive = a.aggressive;
+        h.kill_threshold = a.kill_threshold;
+        h.airborne = a.airborne;
+        h.tas = a.speed;
+        h.altitude = a.altitude;
+        h.north = a.north;
+        h.east = a.east;
+        h.track = a.heading;
+        h.path_angle = a.climb;
+        h.bank = a.bank;
+        h.station_count = static_cast<int32_t>(a.stations.size());
+        b.record(h);
+        for (const ac_station& s : a.stations) b.record(ac_file_station{s.store, s.count});
+        b.record(ac_file_middle{a.chaff, a.flares, a.radar_on, a.fuel, a.start_time,
+                                static_cast<int32_t>(a.waypoints.size())});
+        for (const ac_waypoint& w : a.waypoints)
+            b.record(ac_file_waypoint{w.speed, w.north, w.east, -w.altitude, w.sub_mode, w.timed, w.duration, w.entity,
+                                      w.param1, w.param2, w.param3});
         b.i32(static_cast<int32_t>(a.targets.size()));
         for (int32_t t : a.targets) b.i32(t);
     }
@@ -178,25 +163,27 @@ std::vector<uint8_t> airbase_file(const std::vector<base>& bases) {
     mkdata::bytes b;
     b.i32(static_cast<int32_t>(bases.size()));
     for (const base& a : bases) {
-        b.str(a.name, 10);
-        b.i32(0);
-        b.i32(a.side);
-        b.f64(a.north);
-        b.f64(a.east);
-        b.f32(a.elevation);
-        b.i32(static_cast<int32_t>(a.runways.size()));
+        base_file_head h{};
+        mkdata::name_field(h.name, a.name);
+        h.side = a.side;
+        h.north = a.north;
+        h.east = a.east;
+        h.elevation = a.elevation;
+        h.runway_count = static_cast<int32_t>(a.runways.size());
+        b.record(h);
         for (const runway& r : a.runways) {
-            b.str(r.name, 10);
-            b.str(r.name2, 10);
-            b.f64(r.north);
-            b.f64(r.east);
-            b.f32(r.heading);
-            b.f32(r.length);
-            b.f32(r.width);
-            b.f32(r.rollout);
-            b.f32(r.taxi_offset);
-            b.i32(r.ils);
-            b.i32(0);
+            runway_file_rec f{};
+            mkdata::name_field(f.name, r.name);
+            mkdata::name_field(f.name2, r.name2);
+            f.north = r.north;
+            f.east = r.east;
+            f.heading = r.heading;
+            f.length = r.length;
+            f.width = r.width;
+            f.rollout = r.rollout;
+            f.taxi_offset = r.taxi_offset;
+            f.ils = r.ils;
+            b.record(f);
         }
     }
     return b.data;

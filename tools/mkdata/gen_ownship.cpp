@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/world_files.h"
 #include "tools/mkdata/mission_text.h"
 
 namespace {
@@ -30,7 +31,7 @@ struct own_mission {
     double north = 0, east = 0;
     float heading = 0, climb = 0, bank = 0;
     int32_t gun_rounds = 0, chaff = 0, flares = 0;
-    int32_t stations[9][2] = {};
+    int32_t stations[own_file_stations][2] = {};
     float fuel = 0;
     std::vector<own_waypoint> waypoints;
     std::vector<int32_t> priority_targets, protected_forces;
@@ -56,17 +57,17 @@ own_mission parse(const std::string& path) {
         else if (k == "station") {
             l.need(3);
             const int32_t s = l.i(0);
-            if (s < 0 || s > 8) l.fail("stations are numbered 0 to 8");
+            if (s < 0 || s >= own_file_stations) l.fail("stations are numbered 0 to 8");
             m.stations[s][0] = l.i(1);
             m.stations[s][1] = l.i(2);
         } else if (k == "waypoint") {
             l.need(4);
-            if (m.waypoints.size() == 10) l.fail("at most 10 waypoints");
+            if (m.waypoints.size() == static_cast<size_t>(own_file_list_max)) l.fail("at most 10 waypoints");
             m.waypoints.push_back({l.f(0), l.num(1), l.num(2), l.f(3)});
         } else if (k == "target" || k == "protect") {
             std::vector<int32_t>& list = k == "target" ? m.priority_targets : m.protected_forces;
             for (size_t n = 0; n < l.values.size(); ++n) list.push_back(l.i(n));
-            if (list.size() > 10) l.fail("at most 10 entries");
+            if (list.size() > static_cast<size_t>(own_file_list_max)) l.fail("at most 10 entries");
         } else if (k == "must_land") l.need(1), m.must_land = l.i(0);
         else if (k == "threshold") l.need(1), m.destruction_threshold = l.f(0);
         else if (k == "min_time") l.need(1), m.min_flight_time = l.f(0);
@@ -76,39 +77,31 @@ own_mission parse(const std::string& path) {
 }
 
 std::vector<uint8_t> own_file(const own_mission& m) {
+    own_file_head h{};
+    h.type = m.model;
+    h.side = m.side;
+    h.airborne = m.airborne;
+    h.speed = m.speed;
+    h.height = m.height;
+    h.north = m.north;
+    h.east = m.east;
+    h.angles[0] = m.heading;
+    h.angles[1] = m.climb;
+    h.angles[2] = m.bank;
+    h.gun_rounds = m.gun_rounds;
+    h.chaff = m.chaff;
+    h.flares = m.flares;
+    for (int i = 0; i < own_file_stations; ++i) h.stations[i] = {m.stations[i][0], m.stations[i][1]};
+    h.fuel = m.fuel;
+    h.waypoint_count = static_cast<int32_t>(m.waypoints.size());
     mkdata::bytes b;
-    b.i32(m.model);
-    b.i32(m.side);
-    b.i32(m.airborne);
-    b.f32(m.speed);
-    b.f32(m.height);
-    b.f64(m.north);
-    b.f64(m.east);
-    b.f32(m.heading);
-    b.f32(m.climb);
-    b.f32(m.bank);
-    b.i32(m.gun_rounds);
-    b.i32(m.chaff);
-    b.i32(m.flares);
-    for (const auto& s : m.stations) {
-        b.i32(s[0]);
-        b.i32(s[1]);
-    }
-    b.f32(m.fuel);
-    b.i32(static_cast<int32_t>(m.waypoints.size()));
-    for (const own_waypoint& w : m.waypoints) {
-        b.f32(w.arrival_time);
-        b.f64(w.north);
-        b.f64(w.east);
-        b.f32(-w.altitude);
-    }
+    b.record(h);
+    for (const own_waypoint& w : m.waypoints) b.record(own_file_waypoint{w.arrival_time, w.north, w.east, -w.altitude});
     b.i32(static_cast<int32_t>(m.priority_targets.size()));
     for (int32_t e : m.priority_targets) b.i32(e);
     b.i32(static_cast<int32_t>(m.protected_forces.size()));
     for (int32_t e : m.protected_forces) b.i32(e);
-    b.i32(m.must_land);
-    b.f32(m.destruction_threshold);
-    b.f32(m.min_flight_time);
+    b.record(own_file_end{m.must_land, m.destruction_threshold, m.min_flight_time});
     return b.data;
 }
 

@@ -48,7 +48,6 @@ const std::vector<vm_model>& vm_models() {
         // names number them: the friends' types from 1 (the transports and
         // support aircraft from 12), the enemy's from 100.
         {3, "F-15C", 63.8f, 42.8f, 18.5f, 5.5f, -2.8f, 5.5f, 6.0f, 16.0f, 36000.0f, 4, {}},
-        {5, "Il-76", 152.8f, 165.7f, 48.4f, 10.0f, -5.0f, 13.0f, 12.0f, 55.0f, 80000.0f, 0, {}},
         {15, "C-130", 97.8f, 132.6f, 38.3f, 8.0f, -3.0f, 7.0f, 9.0f, 35.0f, 70000.0f, 0, {}},
         {100, "MiG-21", 51.8f, 23.5f, 13.5f, 4.0f, -2.0f, 4.0f, 5.0f, 14.0f, 28000.0f, 1, {}},
         {103, "MiG-29", 56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 32000.0f, 2, {}},

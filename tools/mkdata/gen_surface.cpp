@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/world_files.h"
 #include "tools/mkdata/mission_text.h"
 
 namespace {
@@ -80,17 +81,17 @@ std::vector<entity> parse(const std::string& path) {
         else if (k == "weapon") l.need(2), e.weapon_class = l.i(0), e.rounds = l.i(1);
         else if (k == "cue") {
             for (size_t n = 0; n < l.values.size(); ++n) e.cues.push_back(l.i(n));
-            if (e.cues.size() > 4) l.fail("at most 4 cue sites");
+            if (e.cues.size() > static_cast<size_t>(sfc_file_cue_max)) l.fail("at most 4 cue sites");
         } else if (k == "target") {
             for (size_t n = 0; n < l.values.size(); ++n) e.targets.push_back(l.i(n));
-            if (e.targets.size() > 10) l.fail("at most 10 targets");
+            if (e.targets.size() > static_cast<size_t>(sfc_file_target_max)) l.fail("at most 10 targets");
         } else if (e.where != section_unit) l.fail("not a keyword of a site");
         else if (k == "velocity") l.need(2), e.vn = l.f(0), e.ve = l.f(1);
         else if (k == "start") l.need(1), e.start_time = l.f(0);
         else if (k == "loop") l.need(1), e.loop = l.i(0);
         else if (k == "route") {
             l.need(3);
-            if (e.route.size() == 9) l.fail("at most 9 route points");
+            if (e.route.size() == static_cast<size_t>(sfc_file_route_max)) l.fail("at most 9 route points");
             e.route.push_back({l.f(0), l.num(1), l.num(2)});
         } else l.fail("unknown keyword");
     }
@@ -98,23 +99,18 @@ std::vector<entity> parse(const std::string& path) {
 }
 
 void common(mkdata::bytes& b, const entity& e) {
-    b.i32(e.slot);
-    b.i32(0);
-    b.i32(e.model);
-    b.i32(e.side);
-    b.f64(e.north);
-    b.f64(e.east);
-    b.f32(0.0f);
-    b.f32(e.heading);
+    sfc_file_head h{};
+    h.slot = e.slot;
+    h.model = e.model;
+    h.side = e.side;
+    h.north = e.north;
+    h.east = e.east;
+    h.heading = e.heading;
+    b.record(h);
 }
 
 void engagement(mkdata::bytes& b, const entity& e) {
-    b.i32(e.state);
-    b.i32(e.site_type);
-    b.f32(e.sector_centre);
-    b.f32(e.sector_half_width);
-    b.i32(e.weapon_class);
-    b.i32(e.rounds);
+    b.record(sfc_file_engagement{e.state, e.site_type, e.sector_centre, e.sector_half_width, e.weapon_class, e.rounds});
     b.i32(static_cast<int32_t>(e.cues.size()));
     for (int32_t c : e.cues) b.i32(c);
     b.i32(static_cast<int32_t>(e.targets.size()));
@@ -123,7 +119,7 @@ void engagement(mkdata::bytes& b, const entity& e) {
 
 // No masking in the file: the flight start works it out from the terrain.
 void masking(mkdata::bytes& b) {
-    for (int i = 0; i < 24; ++i) b.f32(0.0f);
+    for (int i = 0; i < sfc_file_mask_values; ++i) b.f32(0.0f);
 }
 
 std::vector<uint8_t> surface_file(const std::vector<entity>& all) {
@@ -152,21 +148,10 @@ std::vector<uint8_t> surface_file(const std::vector<entity>& all) {
     for (const entity& e : all)
         if (e.where == section_unit) {
             common(b, e);
-            b.f32(e.vn);
-            b.f32(e.ve);
-            b.f32(0.0f);
-            b.i32(e.kind);
+            b.record(sfc_file_unit{{e.vn, e.ve, 0.0f}, e.kind});
             engagement(b, e);
-            b.f32(e.threshold);
-            b.f32(e.start_time);
-            b.i32(e.loop);
-            b.i32(static_cast<int32_t>(e.route.size()));
-            for (const waypoint& w : e.route) {
-                b.f32(w.time);
-                b.f64(w.north);
-                b.f64(w.east);
-                b.i32(0);
-            }
+            b.record(sfc_file_unit_route{e.threshold, e.start_time, e.loop, static_cast<int32_t>(e.route.size())});
+            for (const waypoint& w : e.route) b.record(sfc_file_route_point{w.time, w.north, w.east, 0});
             masking(b);
         }
     return b.data;

@@ -33,7 +33,18 @@ struct bytes {
     void f64(double v);
     void raw(const void* p, size_t n);
     void str(const std::string& s, size_t field);  // NUL-padded fixed field
+    // A whole packed record of a file, as the game reads it.
+    template <typename T>
+    void record(const T& r) {
+        raw(&r, sizeof r);
+    }
 };
+
+// A NUL-padded name field of a record (at most N - 1 characters kept).
+template <size_t N>
+void name_field(char (&field)[N], const std::string& s) {
+    for (size_t i = 0; i < N; ++i) field[i] = i < s.size() && i + 1 < N ? s[i] : '\0';
+}
 
 }  // namespace mkdata
 
