@@ -166,16 +166,6 @@ inline int32_t depth_of(const target& t, float iw) {
     return t.depth_base + static_cast<int32_t>(d);
 }
 
-// 1 / distance rises or falls steadily along a span (each step of the sum is
-// rounded the same way), so when neither end needs holding within the depth
-// range no pixel between does.
-inline bool depth_in_range(const target& t, float iw, float diw, int32_t n) {
-    const float first = (iw + diw * 0.0f) * t.depth_scale;  // as the span computes it, NaN and all
-    const float last = (iw + diw * static_cast<float>(n - 1)) * t.depth_scale;
-    const float top = static_cast<float>(depth_max);
-    return first >= 0 && first <= top && last >= 0 && last <= top;
-}
-
 struct span_attrs {
     float iw, u, v, level, fog;
 };
