@@ -73,6 +73,7 @@ struct target {
     // a function of distance, which is not linear across the screen, so it
     // is looked up per pixel rather than interpolated.
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;  // per entry: the last entry from it on with the same haze
     float fog_iw0, fog_k;
     int32_t fog_last;
     int32_t x0, y0, x1, y1;    // viewport, exclusive ends
@@ -911,10 +912,7 @@ int one_haze_level(const target& t, const triangle& g) {
     const int32_t f0 = static_cast<int32_t>(clampf((lo - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     const int32_t f1 = static_cast<int32_t>(clampf((hi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     if (f1 - f0 > 64) return -1;
-    const uint8_t h = t.fog_table[f0];
-    for (int32_t f = f0 + 1; f <= f1; ++f)
-        if (t.fog_table[f] != h) return -1;
-    return h;
+    return t.fog_same_until[f0] >= f1 ? t.fog_table[f0] : -1;
 }
 
 void fill_flat(const target& t, const shade_params& s, const triangle& g) {
@@ -1814,11 +1812,19 @@ rw_clump* render(rw_clump* c, bool backdrop) {
                 cam->fog_table[static_cast<size_t>(k)] =
                     static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
             }
+            cam->fog_same_until.resize(fog_entries + 1);
+            cam->fog_same_until[fog_entries] = fog_entries;
+            for (int k = fog_entries - 1; k >= 0; --k) {
+                const auto i = static_cast<size_t>(k);
+                cam->fog_same_until[i] =
+                    cam->fog_table[i] == cam->fog_table[i + 1] ? cam->fog_same_until[i + 1] : static_cast<uint16_t>(k);
+            }
             cam->fog_far = f.t.far_clip;
             cam->fog_cue = f.cue_start;
             cam->fog_near = f.t.near_clip;
         }
         f.t.fog_table = cam->fog_table.data();
+        f.t.fog_same_until = cam->fog_same_until.data();
         f.t.fog_iw0 = iw_far;
         f.t.fog_k = iw_top > iw_far ? fog_entries / (iw_top - iw_far) : 0.0f;
         f.t.fog_last = fog_entries;
