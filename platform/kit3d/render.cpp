@@ -73,9 +73,11 @@ struct target {
     // a function of distance, which is not linear across the screen, so it
     // is looked up per pixel rather than interpolated.
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;  // per entry: the last entry from it on with the same haze
     float fog_iw0, fog_k;
     int32_t fog_last;
-    int32_t x0, y0, x1, y1;  // viewport, exclusive ends
+    int32_t x0, y0, x1, y1;    // viewport, exclusive ends
+    int32_t row_top, row_end;  // the viewport's rows that are filled (the shown ones)
     float cx, cy, kx, ky, offx, offy, ww, wh;
     float near_clip, far_clip;
     const uint8_t* shade;
@@ -883,10 +885,7 @@ int one_haze_level(const target& t, const triangle& g) {
     const int32_t f0 = static_cast<int32_t>(clampf((lo - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     const int32_t f1 = static_cast<int32_t>(clampf((hi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     if (f1 - f0 > 64) return -1;
-    const uint8_t h = t.fog_table[f0];
-    for (int32_t f = f0 + 1; f <= f1; ++f)
-        if (t.fog_table[f] != h) return -1;
-    return h;
+    return t.fog_same_until[f0] >= f1 ? t.fog_table[f0] : -1;
 }
 
 void fill_flat(const target& t, const shade_params& s, const triangle& g) {
@@ -1183,8 +1182,8 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
         static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) - static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
     if (cross == 0) return;  // no area
     triangle g;
-    g.row0 = std::max(row_of(a->fy), t.y0);
-    g.row2 = std::min(row_of(c->fy), t.y1);
+    g.row0 = std::max(row_of(a->fy), t.row_top);
+    g.row2 = std::min(row_of(c->fy), t.row_end);
     if (g.row0 >= g.row2) return;
     g.row1 = std::clamp(row_of(b->fy), g.row0, g.row2);
     g.a = a;
@@ -1725,6 +1724,10 @@ bool make_target(const rw_camera* cam, target& t) {
     t.y0 = cam->viewport.y;
     t.x1 = cam->viewport.x + cam->viewport.w;
     t.y1 = cam->viewport.y + cam->viewport.h;
+    // Rows are skipped, not clipped: the edges start exactly at any row, so
+    // the rows drawn are the same pixel for pixel.
+    t.row_top = std::max(t.y0, cam->shown_top);
+    t.row_end = std::min(t.y1, cam->shown_bottom);
     float hw = static_cast<float>(cam->viewport.w) * 0.5f, hh = static_cast<float>(cam->viewport.h) * 0.5f;
     t.cx = static_cast<float>(cam->viewport.x) + hw;
     t.cy = static_cast<float>(cam->viewport.y) + hh;
@@ -1818,11 +1821,19 @@ rw_clump* render(rw_clump* c, bool backdrop) {
                 cam->fog_table[static_cast<size_t>(k)] =
                     static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
             }
+            cam->fog_same_until.resize(fog_entries + 1);
+            cam->fog_same_until[fog_entries] = fog_entries;
+            for (int k = fog_entries - 1; k >= 0; --k) {
+                const auto i = static_cast<size_t>(k);
+                cam->fog_same_until[i] =
+                    cam->fog_table[i] == cam->fog_table[i + 1] ? cam->fog_same_until[i + 1] : static_cast<uint16_t>(k);
+            }
             cam->fog_far = f.t.far_clip;
             cam->fog_cue = f.cue_start;
             cam->fog_near = f.t.near_clip;
         }
         f.t.fog_table = cam->fog_table.data();
+        f.t.fog_same_until = cam->fog_same_until.data();
         f.t.fog_iw0 = iw_far;
         f.t.fog_k = iw_top > iw_far ? fog_entries / (iw_top - iw_far) : 0.0f;
         f.t.fog_last = fog_entries;
