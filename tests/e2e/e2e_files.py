@@ -90,7 +90,7 @@ def file_set(path, record, **fields):
 
 # The fixed head of the ownship mission file: (field, offset, struct format),
 # the fields of own_file_head in sim/world_files.h (test_sim holds the two to
-# each other). The waypoints and the goals follow it.
+# each other, as check_layouts.py does). The waypoints and the goals follow it.
 OWN_FILE_HEAD = [
     ("type", 0, "<i"),
     ("side", 4, "<i"),
