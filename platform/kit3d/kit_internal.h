@@ -29,10 +29,21 @@ struct rw_polygon {
     float d;
 };
 
+// What drawing reads of a polygon.
+struct kit_face {
+    int32_t first, count;
+    const rw_material* material;
+};
+
 struct rw_clump {
     std::vector<rw_vertex> vertices;
     std::vector<rw_polygon*> polygons;
     std::vector<int32_t> indices;  // 0-based vertex indices of every polygon
+    // The polygons as drawing reads them, in one array (each polygon is an
+    // allocation of its own, handed out by pointer), made again when drawn
+    // after a polygon was added or removed or its material changed.
+    mutable std::vector<kit_face> faces;
+    mutable bool faces_valid = false;
     int32_t tag = 0;
     int32_t hints = 0;
     int32_t alignment = rw_align_none;
@@ -162,6 +173,8 @@ inline float kit_normalize(rw_vector& v) {
 // A clump's vertex positions changed (or may change through a vertex record
 // handed out): its kept box is thrown away.
 inline void kit_geometry_changed(rw_clump* c) { c->own_box_valid = c->bounds_valid = false; }
+// A polygon of the clump was added or removed, or its material changed.
+inline void kit_polygons_changed(rw_clump* c) { c->faces_valid = false; }
 // The box of the clump's own vertices in its own coordinates; null when it has none.
 const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp

@@ -69,6 +69,7 @@ void free_clump_geometry(rw_clump* c) {
     c->indices.clear();
     c->vertices.clear();
     kit_geometry_changed(c);
+    kit_polygons_changed(c);
 }
 
 rw_clump* copy_one(const rw_clump* from) {
@@ -564,6 +565,7 @@ rw_polygon* rw_clump_add_polygon(rw_clump* c, int32_t count, const int32_t* indi
     if (p->material) p->material->polygons++;
     c->polygons.push_back(p);
     c->planes_built = 0;
+    kit_polygons_changed(c);
     return p;
 }
 
@@ -582,6 +584,7 @@ rw_polygon* rw_polygon_set_material(rw_polygon* p, rw_material* m) {
     if (p->material) p->material->polygons--;
     kit_material_release(p->material);
     p->material = m;
+    kit_polygons_changed(p->owner);
     return p;
 }
 
@@ -792,6 +795,7 @@ rw_clump* rw_clump_merge_geometry(rw_clump* to, const rw_clump* from) {
         kit_material_hold(q->material);
         if (q->material) q->material->polygons++;
         to->polygons.push_back(q);
+        kit_polygons_changed(to);
     }
     to->planes_built = 0;
     return to;

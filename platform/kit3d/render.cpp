@@ -673,37 +673,56 @@ inline __m256i lanes_of(unsigned bits) {
 // Flat polygons, hazed or not: with haze each pixel's entry is the polygon's
 // at the haze level of its distance (the same sums as span_general's), from
 // hazed (the polygon's entry at each level, 0 = none).
-// A triangle at most eight columns wide (most small ones), filled as
-// flat_rows() fills it; false (nothing drawn) for a wider one.
+//
+// What a flat triangle's rows read, in locals (so that the byte stores do not
+// make the compiler read them again), and its block of eight pixels.
 template <bool Fog>
-[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
-    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
-    const int32_t width = t.dstride;
-    const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
-    const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
-    const __m256i epoch = _mm256_set1_epi32(t.depth_base);
-    const uint64_t colour = c * 0x0101010101010101ull;
-    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const uint8_t* const fog_table = t.fog_table;
+struct flat_setup {
+    float iw_a, diw, dyiw, gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+    int32_t width;
+    __m256 step, scale, top, lane;
+    __m256i epoch;
+    uint64_t colour;
+    const uint8_t* fog_table;
     __m256 fog_iw0{}, fog_k{}, fog_last{}, half{};
-    __m256i haze_of{};
-    if constexpr (Fog) {
-        // The entries by level, for a byte shuffle.
-        haze_of = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
-        fog_iw0 = _mm256_set1_ps(t.fog_iw0);
-        fog_k = _mm256_set1_ps(t.fog_k);
-        fog_last = _mm256_set1_ps(static_cast<float>(t.fog_last));
-        half = _mm256_set1_ps(0.5f);
+    __m256i haze_of{};  // the entries by level, for a byte shuffle
+
+    [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
+        : iw_a(g.a->iw),
+          diw(g.dx.iw),
+          dyiw(g.dy.iw),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)),
+          width(t.dstride),
+          step(_mm256_set1_ps(diw)),
+          scale(_mm256_set1_ps(t.depth_scale)),
+          top(_mm256_set1_ps(static_cast<float>(depth_max))),
+          lane(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)),
+          epoch(_mm256_set1_epi32(t.depth_base)),
+          colour(c * 0x0101010101010101ull),
+          fog_table(t.fog_table) {
+        if constexpr (Fog) {
+            haze_of = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+            fog_iw0 = _mm256_set1_ps(t.fog_iw0);
+            fog_k = _mm256_set1_ps(t.fog_k);
+            fog_last = _mm256_set1_ps(static_cast<float>(t.fog_last));
+            half = _mm256_set1_ps(0.5f);
+        } else {
+            (void)hazed;
+        }
     }
+
     // Eight pixels from the span's pixel i on (px, zb at the span's start,
     // base its first pixel's 1 / distance), those in draw_only drawn where at
     // least as near as what is there.
-    auto block8 = [&](uint8_t * px, int32_t * zb, __m256 base, int32_t i, __m256i draw_only)
-        __attribute__((always_inline)) {
+    [[gnu::always_inline]] void block8(uint8_t* px, int32_t* zb, __m256 base, int32_t i, __m256i draw_only) const {
         const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
         const __m256 iw8 = _mm256_add_ps(base, _mm256_mul_ps(step, at));
         const __m256i q = depth8(iw8, scale, top, epoch);
@@ -732,128 +751,92 @@ template <bool Fog>
         std::memcpy(&was, px + i, 8);
         was = (word & m) | (was & ~m);
         std::memcpy(px + i, &was, 8);
-    };
-    // The first pixel column whose centre is at or right of x (1/16 pixels).
-    auto column_of = [](int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); };
-    {
-        // A triangle at most eight columns wide (most small ones): each row's
-        // pixels are found by testing its edges at eight columns at once,
-        // without the divisions that start walk()'s edges. The same test
-        // exactly: a pixel lies right of an edge going down from (xa, ya)
-        // by (dx, dy) when (16 x + 8 - xa) dy - (16 y + 8 - ya) dx >= 0,
-        // and walk() starts each row at the first such column of its left
-        // edge and ends it before the first such of its right.
-        const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
-        const int32_t bx = std::max(column_of(lo), t.x0);
-        if (column_of(hi + 1) - bx <= 8 && bx + 8 <= width) {
-            struct edge8 {
-                __m256i e;     // the test at the row's eight columns
-                int32_t down;  // its change from row to row
-            };
-            // Every figure lies within the triangle's height and eight
-            // columns, in 1/16 pixels: 32 bits hold them.
-            auto make = [&](const svert* a, const svert* b) {
-                const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
-                const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * g.row0 + sub / 2 - a->fy) * dx;
-                return edge8{
-                    _mm256_add_epi32(_mm256_set1_epi32(e0), _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(sub * dy))),
-                    sub * dx};
-            };
-            edge8 longe = make(g.a, g.c), upper = make(g.a, g.b), lower = make(g.b, g.c);
-            // The lower edge is first used at row1: started at row0, it is
-            // stepped there.
-            lower.e = _mm256_sub_epi32(lower.e, _mm256_set1_epi32(lower.down * (g.row1 - g.row0)));
-            const __m256i inside =
-                _mm256_cmpgt_epi32(_mm256_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right edge
-            const __m256i none = _mm256_set1_epi32(-1);
-            for (int32_t py = g.row0; py < g.row2; ++py) {
-                const edge8& shorte = py < g.row1 ? upper : lower;
-                const __m256i right_of_long = _mm256_cmpgt_epi32(longe.e, none);
-                const __m256i right_of_short = _mm256_cmpgt_epi32(shorte.e, none);
-                // Right of the left edge and not right of the right one.
-                const __m256i in = g.long_left ? _mm256_andnot_si256(right_of_short, right_of_long)
-                                               : _mm256_andnot_si256(right_of_long, right_of_short);
-                const __m256i draw_only = _mm256_and_si256(in, inside);
-                const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw_only)));
-                longe.e = _mm256_sub_epi32(longe.e, _mm256_set1_epi32(longe.down));
-                if (py < g.row1) upper.e = _mm256_sub_epi32(upper.e, _mm256_set1_epi32(upper.down));
-                else lower.e = _mm256_sub_epi32(lower.e, _mm256_set1_epi32(lower.down));
-                if (bits == 0) continue;
-                const int32_t off = __builtin_ctz(bits), xs = bx + off;
-                const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-                const float iw = iw_a + diw * ox + dyiw * oy;
-                block8(pixels + static_cast<size_t>(py) * stride + xs, depth + static_cast<size_t>(py) * dstride + xs,
-                       _mm256_set1_ps(iw), -off, draw_only);
-            }
-            return true;
-        }
     }
-    return false;
+};
+
+// The first pixel column whose centre is at or right of x (1/16 pixels).
+inline int32_t column_of(int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); }
+
+// A triangle at most eight columns wide (most small ones), filled as
+// flat_rows() fills it; false (nothing drawn) for a wider one.
+template <bool Fog>
+[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    // Each row's pixels are found by testing its edges at eight columns at
+    // once, without the divisions that start walk()'s edges. The same test
+    // exactly: a pixel lies right of an edge going down from (xa, ya) by
+    // (dx, dy) when (16 x + 8 - xa) dy - (16 y + 8 - ya) dx >= 0, and walk()
+    // starts each row at the first such column of its left edge and ends it
+    // before the first such of its right.
+    const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
+    const int32_t bx = std::max(column_of(lo), t.x0);
+    if (column_of(hi + 1) - bx > 8 || bx + 8 > t.dstride) return false;
+    const flat_setup<Fog> f(t, g, c, hazed);
+    const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Each edge's test at the row's eight columns, and its change from row
+    // to row; the right edge's turned (e to -1 - e) so that a pixel is drawn
+    // where both tests are at least 0, the sign bits of the two or'ed. Every
+    // figure lies within the triangle's height and eight columns, in 1/16
+    // pixels: 32 bits hold them.
+    struct edge8 {
+        __m256i e;
+        __m256i down;
+    };
+    auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
+        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const __m256i e =
+            _mm256_add_epi32(_mm256_set1_epi32(e0), _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(sub * dy)));
+        if (right) return edge8{_mm256_sub_epi32(_mm256_set1_epi32(-1), e), _mm256_set1_epi32(-sub * dx)};
+        return edge8{e, _mm256_set1_epi32(sub * dx)};
+    };
+    const bool long_left = g.long_left;
+    edge8 longe = make(g.a, g.c, g.row0, !long_left);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right edge
+    const __m256i none = _mm256_set1_epi32(-1);
+    // A row's first pixel's 1 / distance, less its row's part, for each
+    // column it may start at: lane j for column bx + j (the same sums as
+    // flat_rows' per row, by lane).
+    const __m256 from_x = _mm256_add_ps(
+        _mm256_set1_ps(f.iw_a),
+        _mm256_mul_ps(f.step,
+                      _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(bx), lane_i)),
+                                                  _mm256_set1_ps(0.5f)),
+                                    _mm256_set1_ps(f.gx0))));
+    auto rows = [&](int32_t from, int32_t to, edge8 shorte) __attribute__((always_inline)) {
+        for (int32_t py = from; py < to; ++py) {
+            const __m256i draw_only =
+                _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_or_si256(longe.e, shorte.e), none), inside);
+            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw_only)));
+            longe.e = _mm256_sub_epi32(longe.e, longe.down);
+            shorte.e = _mm256_sub_epi32(shorte.e, shorte.down);
+            if (bits == 0) continue;
+            const int32_t off = __builtin_ctz(bits), xs = bx + off;
+            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
+            const __m256 iw =
+                _mm256_add_ps(_mm256_permutevar8x32_ps(from_x, _mm256_set1_epi32(off)), _mm256_set1_ps(f.dyiw * oy));
+            f.block8(f.pixels + static_cast<size_t>(py) * f.stride + xs,
+                     f.depth + static_cast<size_t>(py) * f.dstride + xs, iw, -off, draw_only);
+        }
+    };
+    if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
+    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    return true;
 }
 
 template <bool Fog>
 [[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
-    const float iw_a = g.a->iw, diw = g.dx.iw, dyiw = g.dy.iw, gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
-    const int32_t width = t.dstride;
-    const __m256 step = _mm256_set1_ps(diw), scale = _mm256_set1_ps(t.depth_scale);
-    const __m256 top = _mm256_set1_ps(static_cast<float>(depth_max));
-    const __m256i epoch = _mm256_set1_epi32(t.depth_base);
-    const uint64_t colour = c * 0x0101010101010101ull;
-    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const flat_setup<Fog> f(t, g, c, hazed);
     const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const uint8_t* const fog_table = t.fog_table;
-    __m256 fog_iw0{}, fog_k{}, fog_last{}, half{};
-    __m256i haze_of{};
-    if constexpr (Fog) {
-        // The entries by level, for a byte shuffle.
-        haze_of = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
-        fog_iw0 = _mm256_set1_ps(t.fog_iw0);
-        fog_k = _mm256_set1_ps(t.fog_k);
-        fog_last = _mm256_set1_ps(static_cast<float>(t.fog_last));
-        half = _mm256_set1_ps(0.5f);
-    }
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        float iw = iw_a + diw * ox + dyiw * oy;
-        uint8_t* px = pixels + static_cast<size_t>(py) * stride + xs;
-        int32_t* zb = depth + static_cast<size_t>(py) * dstride + xs;
+        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
+        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
+        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
+        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
         const int32_t n = xe - xs;
         const __m256 base = _mm256_set1_ps(iw);
-        auto block = [&](int32_t i, __m256i draw_only) {
-            const __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), lane);
-            const __m256 iw8 = _mm256_add_ps(base, _mm256_mul_ps(step, at));
-            const __m256i q = depth8(iw8, scale, top, epoch);
-            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zb + i));
-            const __m256i draw = _mm256_andnot_si256(_mm256_cmpgt_epi32(old, q), draw_only);
-            const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(draw)));
-            if (bits == 0) return;
-            uint64_t word = colour;
-            if constexpr (Fog) {
-                // Each pixel's haze entry (a word read at each: the table goes
-                // on three bytes past its last), its level, and the entry at it.
-                const __m256 fi = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(iw8, fog_iw0), fog_k), half);
-                const __m256i fe = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(fi, _mm256_setzero_ps()), fog_last));
-                const __m256i h = _mm256_and_si256(
-                    _mm256_i32gather_epi32(reinterpret_cast<const int*>(fog_table), fe, 1), _mm256_set1_epi32(0xff));
-                word = low_bytes(_mm256_shuffle_epi8(haze_of, h));
-            }
-            if (bits == 0xff) {  // the usual case: all eight drawn
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), q);
-                std::memcpy(px + i, &word, 8);
-                return;
-            }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(zb + i), _mm256_blendv_epi8(old, q, draw));
-            const uint64_t m = byte_masks[bits];
-            uint64_t was;
-            std::memcpy(&was, px + i, 8);
-            was = (word & m) | (was & ~m);
-            std::memcpy(px + i, &was, 8);
-        };
+        auto block = [&](int32_t i, __m256i draw_only) { f.block8(px, zb, base, i, draw_only); };
         const __m256i all = _mm256_set1_epi32(-1);
-        if (xs + ((n + 7) & ~7) <= width) {
+        if (xs + ((n + 7) & ~7) <= f.width) {
             // The row goes on past the span: whole blocks, the last with the
             // pixels past the end masked off (read and written back as they
             // were). Up to 16 pixels without a loop, whose end the processor
@@ -879,15 +862,15 @@ template <bool Fog>
             return;
         }
         for (int32_t i = 0; i < n; ++i) {
-            const float iwi = iw + diw * static_cast<float>(i);
+            const float iwi = iw + f.diw * static_cast<float>(i);
             int32_t q = depth_of(t, iwi);
             if (q >= zb[i]) {
                 zb[i] = q;
                 uint8_t e = c;
                 if constexpr (Fog) {
-                    const int32_t f = static_cast<int32_t>(
+                    const int32_t fl = static_cast<int32_t>(
                         clampf((iwi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, static_cast<float>(t.fog_last)));
-                    e = hazed[fog_table[f]];
+                    e = hazed[f.fog_table[fl]];
                 }
                 px[i] = e;
             }
@@ -1627,12 +1610,21 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
                  half = _mm256_set1_ps(0.5f);
     constexpr int stride = sizeof(rw_vertex) / sizeof(float);
     static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
-    const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
+    static_assert(offsetof(rw_vertex, normal) == sizeof(rw_vector));
     unsigned all_out = 0x3f;
     for (size_t i = 0; i + 8 <= count; i += 8) {
+        // The eight positions by plain loads (x, y, z and the normal's x of
+        // each), which the processor's prefetching follows, then turned into
+        // eight x, eight y and eight z.
         const float* p = &vs[i].position.x;
-        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4),
-               z = _mm256_i32gather_ps(p + 2, at, 4);
+        const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
+        const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
+                     r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+        __m256 x = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+               y = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+               z = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
         if (!m.identity) {
             const __m256 px = x, py = y, pz = z;
             x = _mm256_add_ps(
@@ -1838,7 +1830,6 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             lights[k] = {r, f.light_brightness[k]};
         }
         bool vertex_levels_done = false;
-        cvert poly[256];
         static const rw_material plain = [] {
             rw_material d{};
             d.color[0] = d.color[1] = d.color[2] = 1;
@@ -1849,28 +1840,41 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             d.light_sampling = 1;
             return d;
         }();
+        if (!c->faces_valid) {
+            c->faces.resize(c->polygons.size());
+            for (size_t pi = 0; pi < c->polygons.size(); ++pi) {
+                const rw_polygon* p = c->polygons[pi];
+                c->faces[pi] = {p->first, p->count, p->material ? p->material : &plain};
+            }
+            c->faces_valid = true;
+        }
+        // What a polygon's shading takes from its material, worked out again
+        // only when the material differs from the last polygon's.
+        const rw_material* last = nullptr;
+        shade_params base{};
         const uint8_t* const codes = g_out.data();
-        for (size_t pi = 0; visible && pi < c->polygons.size(); ++pi) {
-            const rw_polygon* p = c->polygons[pi];
-            const int32_t* idx = c->indices.data() + p->first;
+        const rw_vector* const cam = g_cam.data();
+        const kit_face* const faces = c->faces.data();
+        const size_t face_count = visible ? c->faces.size() : 0;
+        // One polygon of count vertices (a constant for the usual three and
+        // four, so that its loops unroll).
+        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
-            for (int32_t i = 0; i < p->count; ++i) {
+            for (int32_t i = 0; i < count; ++i) {
                 uint8_t code = codes[static_cast<size_t>(idx[i])];
                 and_code &= code;
                 or_code |= code;
             }
-            if (or_code & 64 || and_code != 0) continue;  // not drawable, or wholly outside a plane
-            const rw_material* m = p->material;
-            if (m == nullptr) m = &plain;
-            if (!(m->opacity > 0)) continue;
+            if (or_code & 64 || and_code != 0) return;  // not drawable, or wholly outside a plane
+            if (!(m->opacity > 0)) return;
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
             float deepest = 0;  // the farthest vertex's depth
-            for (int32_t i = 0; i < p->count; ++i) {
-                const rw_vector& a = g_cam[static_cast<size_t>(idx[i])];
+            for (int32_t i = 0; i < count; ++i) {
+                const rw_vector& a = cam[static_cast<size_t>(idx[i])];
                 deepest = std::max(deepest, -a.z);
-                const rw_vector& b = g_cam[static_cast<size_t>(idx[i + 1 < p->count ? i + 1 : 0])];
+                const rw_vector& b = cam[static_cast<size_t>(idx[i + 1 < count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
                 n.z += (a.x - b.x) * (a.y + b.y);
@@ -1878,19 +1882,35 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 py += a.y;
                 pz += a.z;
             }
-            float inv = 1.0f / static_cast<float>(p->count);
+            float inv = 1.0f / static_cast<float>(count);
             float facing = n.x * px * inv + n.y * py * inv + n.z * pz * inv;
             if (!(facing < 0)) {
-                if (!(m->modes & rw_mat_double) || !(facing > 0)) continue;
+                if (!(m->modes & rw_mat_double) || !(facing > 0)) return;
                 n = {-n.x, -n.y, -n.z};
             }
 
-            shade_params s{};
-            s.colour_only = f.backdrop;
-            const rw_texture* tex = m->texture;
-            s.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
-            s.lit = (m->texture_modes & rw_tex_lit) != 0;
-            s.gouraud = s.lit && m->light_sampling == 2;
+            if (m != last) {
+                last = m;
+                base = shade_params{};
+                base.colour_only = f.backdrop;
+                const rw_texture* tex = m->texture;
+                base.textured = tex != nullptr && tex->width > 0 && tex->height > 0 && !tex->pixels.empty();
+                base.lit = (m->texture_modes & rw_tex_lit) != 0;
+                base.gouraud = base.lit && m->light_sampling == 2;
+                if (base.textured) {
+                    base.tex = tex;
+                    base.perspective = (m->texture_modes & rw_tex_foreshorten) != 0;
+                    size_t frame_size = static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height);
+                    size_t fr = static_cast<size_t>(std::clamp(tex->frame, 0, tex->frames - 1));
+                    base.texels = tex->pixels.data() + fr * frame_size;
+                    base.masked = !tex->mask.empty();
+                    base.mask = base.masked ? tex->mask.data() + fr * frame_size : nullptr;
+                } else {
+                    base.cell = m->colour_cell;
+                    base.flat = f.t.colour[16 * rw_colour_cells + base.cell];  // unlit: level 16
+                }
+            }
+            shade_params s = base;
             // Hazed only when some of it lies beyond the cue's start: nearer
             // the haze is 0, and the spans without it are the faster ones.
             s.fog = f.cue && deepest > f.cue_start;
@@ -1898,7 +1918,12 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             if (s.lit) {
                 kit_normalize(n);
                 facet_level = level_of(intensity(m, n, lights, f.light_count));
+                if (!s.textured) {
+                    int lv = static_cast<int>(facet_level + 0.5f);
+                    s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
+                }
             }
+            if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {
@@ -1913,49 +1938,43 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 }
                 vertex_levels_done = true;
             }
-            if (s.textured) {
-                s.tex = tex;
-                s.perspective = (m->texture_modes & rw_tex_foreshorten) != 0;
-                size_t frame_size = static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height);
-                size_t fr = static_cast<size_t>(std::clamp(tex->frame, 0, tex->frames - 1));
-                s.texels = tex->pixels.data() + fr * frame_size;
-                s.masked = !tex->mask.empty();
-                s.mask = s.masked ? tex->mask.data() + fr * frame_size : nullptr;
-            } else {
-                s.cell = m->colour_cell;
-                int lv = static_cast<int>(facet_level + 0.5f);
-                s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
-                if (s.fog) s.hazed = hazed_entries(f.t.shade, s.flat);
-            }
-            for (int32_t i = 0; i < p->count; ++i) {
-                size_t k = static_cast<size_t>(idx[i]);
-                const rw_vertex& v = c->vertices[k];
-                cvert& o = poly[i];
-                o.x = g_cam[k].x;
-                o.y = g_cam[k].y;
-                o.z = g_cam[k].z;
-                o.u = v.u;
-                o.v = v.v;
-                o.level = s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level;
-                o.fog = 0;
-            }
+            const rw_vertex* const vs = c->vertices.data();
+            auto level_at = [&](size_t k) { return s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level; };
             if (or_code == 0) {
                 // Wholly inside: the vertices' projections serve every triangle of the fan.
                 svert sv[256];
-                for (int32_t i = 0; i < p->count; ++i) {
-                    const projected& q = g_proj[static_cast<size_t>(idx[i])];
-                    sv[i] = {q.fx,
-                             q.fy,
-                             q.iw,
-                             s.perspective ? poly[i].u * q.iw : poly[i].u,
-                             s.perspective ? poly[i].v * q.iw : poly[i].v,
-                             poly[i].level,
-                             poly[i].fog};
+                if (!s.textured && !s.gouraud) {
+                    // Flat: the fills read the position and 1 / distance only.
+                    for (int32_t i = 0; i < count; ++i) {
+                        const projected& q = g_proj[static_cast<size_t>(idx[i])];
+                        sv[i] = {q.fx, q.fy, q.iw, 0, 0, 0, 0};
+                    }
+                } else {
+                    for (int32_t i = 0; i < count; ++i) {
+                        const size_t k = static_cast<size_t>(idx[i]);
+                        const projected& q = g_proj[k];
+                        const rw_vertex& v = vs[k];
+                        sv[i] = {
+                            q.fx,        q.fy, q.iw, s.perspective ? v.u * q.iw : v.u, s.perspective ? v.v * q.iw : v.v,
+                            level_at(k), 0};
+                    }
                 }
-                for (int32_t i = 1; i + 1 < p->count; ++i) fill_triangle(f.t, s, &sv[0], &sv[i], &sv[i + 1]);
+                for (int32_t i = 1; i + 1 < count; ++i) fill_triangle(f.t, s, &sv[0], &sv[i], &sv[i + 1]);
             } else {
-                for (int32_t i = 1; i + 1 < p->count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+                cvert poly[256];
+                for (int32_t i = 0; i < count; ++i) {
+                    const size_t k = static_cast<size_t>(idx[i]);
+                    poly[i] = {cam[k].x, cam[k].y, cam[k].z, vs[k].u, vs[k].v, level_at(k), 0};
+                }
+                for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
             }
+        };
+        for (size_t pi = 0; pi < face_count; ++pi) {
+            const kit_face& p = faces[pi];
+            const int32_t* idx = c->indices.data() + p.first;
+            if (p.count == 3) draw_face(idx, p.material, 3);
+            else if (p.count == 4) draw_face(idx, p.material, 4);
+            else draw_face(idx, p.material, p.count);
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
