@@ -183,6 +183,8 @@ inline void kit_polygons_changed(rw_clump* c) { c->faces_valid = false; }
 const rw_bounds* kit_own_box(const rw_clump* c);
 // render.cpp
 void kit_render_free();
-// Fills eight pixels at a time where the processor can (the default), or
-// four; the same pictures either way. Returns whether it now fills eight.
-bool kit_fill_wide(bool on);
+// The widest fill the kit may use: sixteen pixels at a time (textured spans,
+// where the processor has AVX-512), eight (AVX2), or four; by default the
+// widest the processor has. The same pictures at every width. Returns the
+// width now used (1 in a build with only the scalar fill).
+int kit_fill_lanes(int lanes);

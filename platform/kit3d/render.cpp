@@ -27,7 +27,13 @@
 // clang build (the fuzz targets) keeps to the four-pixel fills.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
 #define KIT_AVX2 1
+// GCC 12's AVX-512 headers start their results from a deliberately undefined
+// value, which its own uninitialised-use warnings then report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #include "platform/kit3d/kit_internal.h"
@@ -1007,6 +1013,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
         }
         ends(a, n, 0, j.f, j.df);
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1128,6 +1137,243 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
 #pragma GCC pop_options
 #endif
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
+// AVX-512 brings fused multiply-adds, which round once where the other
+// fills round twice: none, for the same pictures.
+#pragma GCC optimize("fp-contract=off")
+// Textured spans sixteen pixels (two runs) at a time, on processors with
+// AVX-512: the same sums lane for lane as wide::fill_textured, with masked
+// loads and stores in place of whole runs written back and copies at the
+// raster's edge.
+namespace wide16 {
+// (u, v) eight times over.
+inline __m512 pair16(float u, float v) {
+    const float uv[2] = {u, v};
+    double both;
+    std::memcpy(&both, uv, sizeof both);
+    return _mm512_castpd_ps(_mm512_set1_pd(both));
+}
+
+template <bool Persp, bool Lit, bool Fog>
+void fill_textured(const target& t, const shade_params& s, const triangle& g) {
+    constexpr int32_t run = persp_run;
+    constexpr int32_t chunk = 6 * run;  // pixels whose runs' ends are worked out at once
+    const span_ctx c = make_span_ctx(t, s, g.dx);
+    const svert va = *g.a;
+    const span_attrs dy = g.dy;
+    const float gx0 = g.x0, gy0 = g.y0;
+    uint8_t* const pixels = t.pixels;
+    int32_t* const depth = t.depth;
+    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const int32_t tw = c.tw, th = c.th;
+    const uint8_t* const texels = c.texels;
+    const uint8_t* const shade = c.shade;
+    const uint8_t* const fog_table = c.fog_table;
+    const __m512 uv_d = pair16(c.d.u, c.d.v);
+    const __m512 uv_size = pair16(static_cast<float>(tw), static_cast<float>(th));
+    const __m512i lane_i = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Lane pair k: the point k runs on (held at the span's end), the pair before and after it.
+    const __m512i point_at = _mm512_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run, 4 * run, 4 * run,
+                                               5 * run, 5 * run, 6 * run, 6 * run, 7 * run, 7 * run);
+    const __m512i previous_pair = _mm512_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+    const __m512i next_pair = _mm512_setr_epi32(2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 14, 15);
+    // Lanes 0-7 are run r's, 8-15 run r + 1's: where each finds its run's u in a run's list.
+    const __m512i run_u = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2);
+    const __m512i in_run = _mm512_and_si512(lane_i, _mm512_set1_epi32(run - 1));
+    const __m512 lane = _mm512_cvtepi32_ps(lane_i);
+    const __m512 vscale = _mm512_set1_ps(c.scale), vtop = _mm512_set1_ps(static_cast<float>(depth_max));
+    const __m512i vepoch = _mm512_set1_epi32(c.base);
+    const __m512i umax = _mm512_set1_epi32(tw - 1), vmax = _mm512_set1_epi32(th - 1);
+    const __m512i row_mul = _mm512_set1_epi32(static_cast<int32_t>((1u << 16) | static_cast<uint32_t>(tw)));
+    const __m512i byte = _mm512_set1_epi32(0xff);
+    const __m512 fog_iw0 = _mm512_set1_ps(c.fog_iw0), fog_k = _mm512_set1_ps(c.fog_k);
+    const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
+    // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
+    const int32_t last_window = tw * th - 128;
+    struct row_job {
+        uint8_t* px;
+        int32_t* zb;
+        int32_t n;
+        span_attrs a;
+        int32_t lv, dlv;
+        __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
+    };
+    // Texture coordinates (u, v) at the ends of the runs from c0 on, in 16.16
+    // texels, in pairs of lanes, each lane worked out as a lone coordinate
+    // would be; f the starts, df the steps.
+    auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m512i& f, __m512i& df)
+        __attribute__((always_inline)) {
+        if (n - c0 <= run) {
+            // One run: its start and end in four lanes (the same sums, for a
+            // quarter of the dividing).
+            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+            const __m128 fi = _mm_cvtepi32_ps(at);
+            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
+            __m128 uv =
+                _mm_add_ps(_mm512_castps512_ps128(pair16(a.u, a.v)), _mm_mul_ps(_mm512_castps512_ps128(uv_d), fi));
+            if constexpr (Persp) uv = _mm_mask_div_ps(uv, _mm_cmp_ps_mask(iw, _mm_setzero_ps(), _CMP_GT_OQ), uv, iw);
+            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm512_castps512_ps128(uv_size)), _mm_set1_ps(65536.0f));
+            f = _mm512_zextsi128_si512(_mm_cvttps_epi32(uv));
+            df = _mm512_zextsi128_si512(_mm_cvttps_epi32(
+                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)))));
+            return;
+        }
+        if (n - c0 <= 3 * run) {
+            // Up to three runs: four points in eight lanes.
+            const __m256i at = _mm256_min_epi32(
+                _mm256_add_epi32(_mm256_set1_epi32(c0), _mm512_castsi512_si256(point_at)), _mm256_set1_epi32(n));
+            const __m256 fi = _mm256_cvtepi32_ps(at);
+            const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
+            __m256 uv = _mm256_add_ps(_mm512_castps512_ps256(pair16(a.u, a.v)),
+                                      _mm256_mul_ps(_mm512_castps512_ps256(uv_d), fi));
+            if constexpr (Persp)
+                uv = _mm256_mask_div_ps(uv, _mm256_cmp_ps_mask(iw, _mm256_setzero_ps(), _CMP_GT_OQ), uv, iw);
+            uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+            uv = _mm256_mul_ps(_mm256_mul_ps(uv, _mm512_castps512_ps256(uv_size)), _mm256_set1_ps(65536.0f));
+            const __m256i previous4 = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
+            const __m256i next4 = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
+            const __m256 before = _mm256_permutevar8x32_ps(uv, previous4);
+            const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous4)),
+                                                    _mm256_set1_epi32(1));
+            f = _mm512_zextsi256_si512(_mm256_cvttps_epi32(uv));
+            df = _mm512_zextsi256_si512(_mm256_permutevar8x32_epi32(
+                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next4));
+            return;
+        }
+        const __m512i at = _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(c0), point_at), _mm512_set1_epi32(n));
+        const __m512 fi = _mm512_cvtepi32_ps(at);
+        const __m512 iw = _mm512_add_ps(_mm512_set1_ps(a.iw), _mm512_mul_ps(_mm512_set1_ps(c.d.iw), fi));
+        __m512 uv = _mm512_add_ps(pair16(a.u, a.v), _mm512_mul_ps(uv_d, fi));
+        if constexpr (Persp)
+            uv = _mm512_mask_div_ps(uv, _mm512_cmp_ps_mask(iw, _mm512_setzero_ps(), _CMP_GT_OQ), uv, iw);
+        // Held within 0..1 as clampf does (max gives 0 for a NaN).
+        uv = _mm512_min_ps(_mm512_max_ps(uv, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+        uv = _mm512_mul_ps(_mm512_mul_ps(uv, uv_size), _mm512_set1_ps(65536.0f));
+        const __m512 before = _mm512_permutexvar_ps(previous_pair, uv);
+        const __m512i length =
+            _mm512_max_epi32(_mm512_sub_epi32(at, _mm512_permutexvar_epi32(previous_pair, at)), _mm512_set1_epi32(1));
+        f = _mm512_cvttps_epi32(uv);
+        df = _mm512_permutexvar_epi32(
+            next_pair, _mm512_cvttps_epi32(_mm512_div_ps(_mm512_sub_ps(uv, before), _mm512_cvtepi32_ps(length))));
+    };
+    auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs& a = j.a;
+        a = span_attrs{};
+        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
+        a.u = va.u + c.d.u * ox + dy.u * oy;
+        a.v = va.v + c.d.v * ox + dy.v * oy;
+        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
+        j.px = pixels + static_cast<size_t>(py) * stride + xs;
+        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = j.n = xe - xs;
+        j.lv = j.dlv = 0;
+        if constexpr (Lit) {
+            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
+            j.lv = fixed(a.level + 0.5f);
+            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
+            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
+        }
+        ends(a, n, 0, j.f, j.df);
+        // The row's depth and pixels are wanted a few rows on.
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+    };
+    auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
+        uint8_t* const px = j.px;
+        int32_t* const zb = j.zb;
+        const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
+        const __m512 vbase = _mm512_set1_ps(j.a.iw), vstep = _mm512_set1_ps(c.d.iw);
+        __m512i f = j.f, df = j.df;
+        // Runs r and r + 1 of the chunk at c0, from pixel i0 = c0 + run r.
+        auto do_pair = [&](int32_t c0, int32_t i0, int32_t r) __attribute__((always_inline)) {
+            const __m512i iu = _mm512_add_epi32(run_u, _mm512_set1_epi32(2 * r));
+            const __m512i iv = _mm512_add_epi32(iu, _mm512_set1_epi32(1));
+            const __m512i fu = _mm512_permutexvar_epi32(iu, f), fv = _mm512_permutexvar_epi32(iv, f);
+            const __m512i dfu = _mm512_permutexvar_epi32(iu, df), dfv = _mm512_permutexvar_epi32(iv, df);
+            // Texel numbers: each coordinate's whole part held within the texture.
+            const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
+            const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
+            const __m512i tu =
+                _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(uu, _mm512_setzero_si512()), 16), umax);
+            const __m512i tv =
+                _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(vv, _mm512_setzero_si512()), 16), vmax);
+            const __m512i k = _mm512_madd_epi16(_mm512_or_si512(tv, _mm512_slli_epi32(tu, 16)), row_mul);
+            // The pixels' numbers along the span as floats (whole: exact either way), their depth.
+            const __m512 at = _mm512_add_ps(_mm512_add_ps(_mm512_set1_ps(static_cast<float>(c0)), lane),
+                                            _mm512_set1_ps(static_cast<float>(run * r)));
+            const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
+            const __m512 zd = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, vscale), _mm512_setzero_ps()), vtop);
+            const __m512i z = _mm512_add_epi32(vepoch, _mm512_cvttps_epi32(zd));
+            const int32_t left = n - i0;
+            const __mmask16 within = static_cast<__mmask16>(left >= 16 ? 0xffff : (1u << left) - 1);
+            const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
+            const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
+            if (draw == 0) return;
+            // The texels: where those drawn lie within 128 bytes of the
+            // texture (a row or two of it, usually), picked out of that
+            // stretch by a byte permute; else a word read at each (the
+            // texture's storage goes on three bytes past its last), its low
+            // byte the texel.
+            __m128i texel8;
+            const int32_t lo = _mm512_mask_reduce_min_epi32(draw, k), hi = _mm512_mask_reduce_max_epi32(draw, k);
+            if (hi - lo < 128 && last_window >= 0) {
+                const int32_t from = std::min(lo, last_window);
+                const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
+                const __m128i index = _mm512_cvtepi32_epi8(_mm512_sub_epi32(k, _mm512_set1_epi32(from)));
+                texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
+            } else {
+                texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
+            }
+            __m512i col{};
+            if constexpr (Lit || Fog) col = _mm512_cvtepu8_epi32(texel8);
+            if constexpr (Lit) {
+                const __m512i ll = _mm512_add_epi32(_mm512_set1_epi32(lv + i0 * dlv),
+                                                    _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(dlv)));
+                const __m512i lit_at = _mm512_add_epi32(_mm512_slli_epi32(_mm512_srai_epi32(ll, 16), 8), col);
+                col =
+                    _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1), byte);
+            }
+            if constexpr (Fog) {
+                const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
+                const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
+                const __m512i h =
+                    _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
+                const __m512i haze_at =
+                    _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
+                const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
+                col = _mm512_mask_srli_epi32(
+                    col, hazed, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1), 24);
+            }
+            _mm512_mask_storeu_epi32(zb + i0, draw, z);
+            if constexpr (Lit || Fog) texel8 = _mm512_cvtepi32_epi8(col);
+            _mm_mask_storeu_epi8(px + i0, draw, texel8);
+        };
+        for (int32_t c0 = 0; c0 < n; c0 += chunk) {
+            if (c0 > 0) ends(j.a, n, c0, f, df);
+            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
+        }
+    };
+    constexpr int batch = 16;
+    row_job jobs[batch];
+    int ready = 0;
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        prepare(jobs[ready], py, xs, xe);
+        if (++ready == batch) {
+            for (const row_job& j : jobs) draw_row(j);
+            ready = 0;
+        }
+    });
+    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
+}
+}  // namespace wide16
+#pragma GCC pop_options
+#endif
+
 using fill_fn = void (*)(const target&, const shade_params&, const triangle&);
 
 template <bool Persp>
@@ -1148,11 +1394,27 @@ const bool g_wide_available = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 bool g_wide = g_wide_available;
+const bool g_wide16_available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vbmi");
+}();
+bool g_wide16 = g_wide16_available;
 
 fill_fn pick_wide(const shade_params& s) {
     if (!g_wide || s.gouraud) return nullptr;
     if (!s.textured) return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
     if (s.masked) return nullptr;
+    if (g_wide16) {
+        static const fill_fn persp16[4] = {
+            wide16::fill_textured<true, false, false>, wide16::fill_textured<true, false, true>,
+            wide16::fill_textured<true, true, false>, wide16::fill_textured<true, true, true>};
+        static const fill_fn affine16[4] = {
+            wide16::fill_textured<false, false, false>, wide16::fill_textured<false, false, true>,
+            wide16::fill_textured<false, true, false>, wide16::fill_textured<false, true, true>};
+        return (s.perspective ? persp16 : affine16)[(s.lit ? 2 : 0) + (s.fog ? 1 : 0)];
+    }
     static const fill_fn persp[4] = {wide::fill_textured<true, false, false>, wide::fill_textured<true, false, true>,
                                      wide::fill_textured<true, true, false>, wide::fill_textured<true, true, true>};
     static const fill_fn affine[4] = {wide::fill_textured<false, false, false>, wide::fill_textured<false, false, true>,
@@ -1915,13 +2177,18 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     return 1;
 }
 
-bool kit_fill_wide(bool on) {
+int kit_fill_lanes(int lanes) {
 #if defined(KIT_AVX2)
-    g_wide = on && g_wide_available;
-    return g_wide;
+    g_wide = lanes >= 8 && g_wide_available;
+    g_wide16 = lanes >= 16 && g_wide && g_wide16_available;
+    return g_wide16 ? 16 : g_wide ? 8 : 4;
 #else
-    (void)on;
-    return false;
+    (void)lanes;
+#if defined(__SSE2__) && !defined(KIT_SCALAR)
+    return 4;
+#else
+    return 1;
+#endif
 #endif
 }
 

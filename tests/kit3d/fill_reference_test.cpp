@@ -387,16 +387,17 @@ uint64_t expected_for(const char* name) {
 }
 
 // Every scene drawn with the fill of the processor's widest kind, and again
-// four pixels at a time.
+// with each narrower one (the same fill again where the processor has no
+// wider).
 TEST(fill_reference, every_scene_draws_the_pictures_it_drew_before) {
     alignas(256) static std::array<uint8_t, rw_shade_table_size> shade{};
     alignas(256) static std::array<uint8_t, rw_colour_table_size> colour{};
     for (size_t i = 0; i < shade.size(); ++i) shade[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 250);
     for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(1 + (i * 11) % 250);
-    for (bool wide : {true, false}) {
+    for (int lanes : {16, 8, 4}) {
         for (const fill_case& k : cases()) {
             SCOPED_TRACE(k.name);
-            SCOPED_TRACE(kit_fill_wide(wide) ? "eight pixels at a time" : "four pixels at a time");
+            SCOPED_TRACE(std::to_string(kit_fill_lanes(lanes)) + " pixels at a time");
             ASSERT_EQ(rw_library_open(), 1);
             ASSERT_EQ(rw_device_open("DOS"), 1);
             ASSERT_EQ(rw_device_start(0), 1);
@@ -434,7 +435,7 @@ TEST(fill_reference, every_scene_draws_the_pictures_it_drew_before) {
             if (got != want) std::printf("    {\"%s\", 0x%016" PRIx64 "},\n", k.name, got);
         }
     }
-    kit_fill_wide(true);
+    kit_fill_lanes(16);
 }
 
 // A scene's picture and depth, the camera showing only rows top .. bottom - 1.
