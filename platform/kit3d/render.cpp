@@ -90,15 +90,24 @@ struct target {
     const uint8_t* colour;
 };
 
-// Scratch kept between frames so that drawing allocates nothing once warm.
-std::vector<rw_vector> g_cam;
-std::vector<float> g_vlevel;
-std::vector<uint8_t> g_out;  // per vertex: a bit for each view plane it lies outside; 64 = not drawable
 struct projected {
     int32_t fx, fy;
     float iw;
 };
-std::vector<projected> g_proj;
+// A vertex placed in the view: camera space, 1 / distance and the screen
+// position (set when inside every plane), and its planes outside; all that
+// a polygon reads of it in one record, half a cache line.
+struct placed {
+    float x, y, z, iw;
+    int32_t fx, fy;
+    uint32_t code;  // a bit for each view plane it lies outside; 64 = not drawable
+    uint32_t pad;
+};
+static_assert(sizeof(placed) == 32);
+
+// Scratch kept between frames so that drawing allocates nothing once warm.
+std::vector<placed> g_placed;
+std::vector<float> g_vlevel;
 // A flat entry at each haze level (0 = none), worked out once per draw call
 // for each entry used (the shade table may change between calls).
 alignas(16) uint8_t g_hazed[256][16];
@@ -1579,9 +1588,9 @@ namespace wide {
 // the same order (the same bits): each vertex placed in the view, its planes
 // outside (64 when too far out to draw) and, inside, its projection. Does
 // the first count rounded down to eight; returns the planes every drawable
-// one of them is outside.
-uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, rw_vector* cam,
-                       uint8_t* out, projected* proj) {
+// one of them is outside, and adds to any those any of them is.
+uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, placed* out,
+                       uint8_t& any) {
     const __m256 m00 = _mm256_set1_ps(m.m[0][0]), m01 = _mm256_set1_ps(m.m[0][1]), m02 = _mm256_set1_ps(m.m[0][2]);
     const __m256 m10 = _mm256_set1_ps(m.m[1][0]), m11 = _mm256_set1_ps(m.m[1][1]), m12 = _mm256_set1_ps(m.m[1][2]);
     const __m256 m20 = _mm256_set1_ps(m.m[2][0]), m21 = _mm256_set1_ps(m.m[2][1]), m22 = _mm256_set1_ps(m.m[2][2]);
@@ -1600,7 +1609,7 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
     constexpr int stride = sizeof(rw_vertex) / sizeof(float);
     static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
     static_assert(offsetof(rw_vertex, normal) == sizeof(rw_vector));
-    unsigned all_out = 0x3f;
+    __m256i all_out = _mm256_set1_epi32(0x3f), any_out = _mm256_setzero_si256();
     for (size_t i = 0; i + 8 <= count; i += 8) {
         // The eight positions by plain loads (x, y, z and the normal's x of
         // each), which the processor's prefetching follows, then turned into
@@ -1609,11 +1618,11 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
         const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
         const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
                      r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
-        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
-        __m256 x = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
-               y = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
-               z = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
+        __m256 x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)),
+               y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)),
+               z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
         if (!m.identity) {
             const __m256 px = x, py = y, pz = z;
             x = _mm256_add_ps(
@@ -1652,23 +1661,38 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
         sy = _mm256_min_ps(_mm256_max_ps(sy, y0), y1);
         const __m256i fx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sx, subf), half));
         const __m256i fy = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sy, subf), half));
-        alignas(32) float xs[8], ys[8], zs[8], iws[8];
-        alignas(32) int32_t codes[8], fxs[8], fys[8];
-        _mm256_store_ps(xs, x);
-        _mm256_store_ps(ys, y);
-        _mm256_store_ps(zs, z);
-        _mm256_store_ps(iws, iw);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(codes), code);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fxs), fx);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fys), fy);
-        for (int j = 0; j < 8; ++j) {
-            cam[i + j] = {xs[j], ys[j], zs[j]};
-            out[i + j] = static_cast<uint8_t>(codes[j]);
-            proj[i + j] = {fxs[j], fys[j], iws[j]};
-            if (codes[j] != 64) all_out &= static_cast<unsigned>(codes[j]);
-        }
+        // The planes every drawable one is outside, and those any is.
+        all_out =
+            _mm256_and_si256(all_out, _mm256_blendv_epi8(_mm256_set1_epi32(0x3f), code, _mm256_castps_si256(small)));
+        any_out = _mm256_or_si256(any_out, code);
+        // Eight records of eight numbers: the eight rows (x, y, z, iw, fx,
+        // fy, code, 0) turned into eight columns.
+        const __m256 fxf = _mm256_castsi256_ps(fx), fyf = _mm256_castsi256_ps(fy), cf = _mm256_castsi256_ps(code),
+                     zero = _mm256_setzero_ps();
+        const __m256 t0 = _mm256_unpacklo_ps(x, y), t1 = _mm256_unpackhi_ps(x, y);
+        const __m256 t2 = _mm256_unpacklo_ps(z, iw), t3 = _mm256_unpackhi_ps(z, iw);
+        const __m256 t4 = _mm256_unpacklo_ps(fxf, fyf), t5 = _mm256_unpackhi_ps(fxf, fyf);
+        const __m256 t6 = _mm256_unpacklo_ps(cf, zero), t7 = _mm256_unpackhi_ps(cf, zero);
+        const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xee);
+        const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xee);
+        const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xee);
+        const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xee);
+        float* o = &out[i].x;
+        static_assert(sizeof(placed) == 8 * sizeof(float) && offsetof(placed, x) == 0);
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(s0, s4, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(s1, s5, 0x20));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(s2, s6, 0x20));
+        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(s3, s7, 0x20));
+        _mm256_storeu_ps(o + 32, _mm256_permute2f128_ps(s0, s4, 0x31));
+        _mm256_storeu_ps(o + 40, _mm256_permute2f128_ps(s1, s5, 0x31));
+        _mm256_storeu_ps(o + 48, _mm256_permute2f128_ps(s2, s6, 0x31));
+        _mm256_storeu_ps(o + 56, _mm256_permute2f128_ps(s3, s7, 0x31));
     }
-    return static_cast<uint8_t>(all_out);
+    alignas(32) uint32_t a[8], o[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), all_out);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(o), any_out);
+    for (int j = 0; j < 8; ++j) any = static_cast<uint8_t>(any | o[j]);
+    return static_cast<uint8_t>(a[0] & a[1] & a[2] & a[3] & a[4] & a[5] & a[6] & a[7]);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -1781,33 +1805,43 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
 
     size_t nv = c->vertices.size();
     if (nv > 0 && !c->polygons.empty()) {
-        if (g_cam.size() < nv) {
-            g_cam.resize(nv);
+        if (g_placed.size() < nv) {
+            g_placed.resize(nv);
             g_vlevel.resize(nv);
-            g_out.resize(nv);
-            g_proj.resize(nv);
         }
-        uint8_t all_out = 0x3f;
+        uint8_t all_out = 0x3f, any_out = 0;
         size_t i0 = 0;
 #if defined(KIT_AVX2)
         if (g_wide) {
-            all_out = wide::place_vertices(c->vertices.data(), nv, mv, f.t, g_cam.data(), g_out.data(), g_proj.data());
+            all_out = wide::place_vertices(c->vertices.data(), nv, mv, f.t, g_placed.data(), any_out);
             i0 = nv & ~size_t{7};
         }
 #endif
         for (size_t i = i0; i < nv; ++i) {
-            rw_vector& v = g_cam[i];
-            v = c->vertices[i].position;
+            rw_vector v = c->vertices[i].position;
             kit_point_transform(v, mv);
+            placed& o = g_placed[i];
+            o.x = v.x;
+            o.y = v.y;
+            o.z = v.z;
             if (!finite_small(v)) {
-                g_out[i] = 64;
+                o.code = 64;
+                any_out |= 64;
                 continue;
             }
-            g_out[i] = outcode(f.t, v);
-            all_out &= g_out[i];
-            if (g_out[i] == 0) g_proj[i] = project(f.t, v.x, v.y, v.z);
+            const uint8_t code = outcode(f.t, v);
+            o.code = code;
+            all_out &= code;
+            any_out |= code;
+            if (code == 0) {
+                const projected q = project(f.t, v.x, v.y, v.z);
+                o.fx = q.fx;
+                o.fy = q.fy;
+                o.iw = q.iw;
+            }
         }
-        const bool visible = all_out == 0;  // else wholly outside one plane of the view
+        const bool visible = all_out == 0;     // else wholly outside one plane of the view
+        const bool all_inside = any_out == 0;  // every polygon wholly inside
         // Lights into camera space (pointing toward the light).
         light_cam lights[8];
         for (int k = 0; k < f.light_count; ++k) {
@@ -1841,29 +1875,30 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         // only when the material differs from the last polygon's.
         const rw_material* last = nullptr;
         shade_params base{};
-        const uint8_t* const codes = g_out.data();
-        const rw_vector* const cam = g_cam.data();
+        const placed* const cam = g_placed.data();
         const kit_face* const faces = c->faces.data();
         const size_t face_count = visible ? c->faces.size() : 0;
         // One polygon of count vertices (a constant for the usual three and
         // four, so that its loops unroll).
         auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
-            for (int32_t i = 0; i < count; ++i) {
-                uint8_t code = codes[static_cast<size_t>(idx[i])];
-                and_code &= code;
-                or_code |= code;
+            if (!all_inside) {
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint8_t code = static_cast<uint8_t>(cam[static_cast<size_t>(idx[i])].code);
+                    and_code &= code;
+                    or_code |= code;
+                }
+                if (or_code & 64 || and_code != 0) return;  // not drawable, or wholly outside a plane
             }
-            if (or_code & 64 || and_code != 0) return;  // not drawable, or wholly outside a plane
             if (!(m->opacity > 0)) return;
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
             float deepest = 0;  // the farthest vertex's depth
             for (int32_t i = 0; i < count; ++i) {
-                const rw_vector& a = cam[static_cast<size_t>(idx[i])];
+                const placed& a = cam[static_cast<size_t>(idx[i])];
                 deepest = std::max(deepest, -a.z);
-                const rw_vector& b = cam[static_cast<size_t>(idx[i + 1 < count ? i + 1 : 0])];
+                const placed& b = cam[static_cast<size_t>(idx[i + 1 < count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
                 n.z += (a.x - b.x) * (a.y + b.y);
@@ -1935,13 +1970,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!s.textured && !s.gouraud) {
                     // Flat: the fills read the position and 1 / distance only.
                     for (int32_t i = 0; i < count; ++i) {
-                        const projected& q = g_proj[static_cast<size_t>(idx[i])];
+                        const placed& q = cam[static_cast<size_t>(idx[i])];
                         sv[i] = {q.fx, q.fy, q.iw, 0, 0, 0, 0};
                     }
                 } else {
                     for (int32_t i = 0; i < count; ++i) {
                         const size_t k = static_cast<size_t>(idx[i]);
-                        const projected& q = g_proj[k];
+                        const placed& q = cam[k];
                         const rw_vertex& v = vs[k];
                         sv[i] = {
                             q.fx,        q.fy, q.iw, s.perspective ? v.u * q.iw : v.u, s.perspective ? v.v * q.iw : v.v,
@@ -2193,12 +2228,8 @@ int kit_fill_lanes(int lanes) {
 }
 
 void kit_render_free() {
-    g_cam.clear();
-    g_cam.shrink_to_fit();
+    g_placed.clear();
+    g_placed.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
-    g_out.clear();
-    g_out.shrink_to_fit();
-    g_proj.clear();
-    g_proj.shrink_to_fit();
 }
