@@ -25,9 +25,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "audio/effects.h"
@@ -76,6 +80,26 @@ constexpr int frames_per_case = 1500;
 constexpr float all_up_seconds = 62.0f;  // the last aircraft start at a minute
 constexpr const char* warm_save = "hd:theater\\qor\\saved\\benchfrm.sav";
 
+// The flight runs on a copy of the data root, removed at exit, so that what it
+// writes (the warm save, the pilot's files) never meets another run of the
+// same build, a test's or a player's.
+std::string data_root_copy() {
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "bench_frame_XXXXXX").string();
+    std::error_code e;
+    if (mkdtemp(folder.data()) == nullptr || (fs::copy(GAME_DATA_ROOT, folder, fs::copy_options::recursive, e), e)) {
+        std::fprintf(stderr, "bench_frame: cannot copy the data root %s to %s\n", GAME_DATA_ROOT, folder.c_str());
+        std::exit(1);
+    }
+    static std::string kept;
+    kept = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(kept, ignored);
+    });
+    return folder;
+}
+
 double micros(cpu_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // The program's start of a flight, from the start-up sequence after the front
@@ -87,7 +111,8 @@ void start_flight() {
     setenv("GAME_BACKEND", "headless", 1);
     host_set_max_ticks(uint64_t{1} << 40);
     program_install_modules();
-    dos_set_data_root(GAME_DATA_ROOT);
+    static const std::string root = data_root_copy();
+    dos_set_data_root(root.c_str());
     dos_set_current_drive('C');
     startup_services();
     load_game_state_block();
@@ -108,12 +133,11 @@ void start_flight() {
 
     bool result = true;
     while (entity_table.mission_time < all_up_seconds && flight_state == loop_flying) flight_loop_pass(result);
-    // Kept as a saved mission (beside the data root's own saves, removed at
-    // exit), so that every case flies on from the same moment.
+    // Kept as a saved mission (beside the copy's own saves), so that every
+    // case flies on from the same moment.
     std::memset(game_state.save_file, 0, sizeof game_state.save_file);
     std::strcpy(game_state.save_file, warm_save);
     te_save_mission();
-    std::atexit([] { dos_remove(resolve_path(warm_save)); });
 }
 
 // Back to the moment every aircraft was up: the mission restored as a flight

@@ -11,12 +11,12 @@
 #include "shell/draw.h"
 #include "shell/screen.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 const uint8_t* adi_blue = nullptr;
 const uint8_t* adi_yellow = nullptr;
 
 namespace {
-constexpr double deg = 0.01745329252222222;
 constexpr int32_t adi_colour_a = 117, adi_colour_b = 85, rose_colour = 212;
 
 struct attitude {
@@ -41,8 +41,8 @@ bool prepare(attitude& last, int32_t radius, bool always, int32_t& h, double& s,
     if (r >= 179.999f && r < 180.0f) r = 180.0f;
     if (r > -180.0f && r <= -179.999f) r = -180.0f;
     if (r > 90.0f || r < -90.0f) p = -p;
-    h = static_cast<int32_t>(std::sin(p * deg) * radius);
-    const double rr = r * deg;
+    h = static_cast<int32_t>(std::sin(p * deg_to_rad_adi) * radius);
+    const double rr = r * deg_to_rad_adi;
     s = std::sin(rr) != 0.0 ? -std::cos(rr) / std::sin(rr) : 0.0;
     last.pitch = p;
     last.roll = r;
@@ -73,7 +73,7 @@ void ils_bars(float r) {
     const float lat = os_public.panel.panel_ils_lateral, vert = os_public.panel.panel_ils_vertical;
     const int32_t a = clamp_i(std::isfinite(lat) ? lat * 29.0 : 0.0),
                   b = clamp_i(std::isfinite(vert) ? vert * 29.0 : 0.0);
-    const double px = 320 + a, py = 303 + b, cr = std::cos(r * deg), sr = std::sin(r * deg);
+    const double px = 320 + a, py = 303 + b, cr = std::cos(r * deg_to_rad_adi), sr = std::sin(r * deg_to_rad_adi);
     if (sr != 0.0 && std::fabs(cr / sr) < 30.0) clipped_bar(px, py, cr / sr);
     else vertical_bar(a);
     if (cr != 0.0 && std::fabs(-sr / cr) < 30.0) clipped_bar(px, py, -sr / cr);
@@ -168,9 +168,9 @@ void hsi_draw() {
     // The rose reaches one pixel past the instrument's picture: kept inside it.
     const clip_rectangle saved = clip_rect;
     clip_rect = clip_rectangle{279, 362, 383, 466};
-    const double hd = H * deg;
+    const double hd = H * deg_to_rad_adi;
     for (int i = 0; i < 6; ++i) {
-        const double a = i * 0.5235987756666667 + hd + 1.570796327, c = std::cos(a), s = std::sin(a);
+        const double a = i * 0.5235987756666667 + hd + half_pi_10d, c = std::cos(a), s = std::sin(a);
         draw_line(321 + static_cast<int32_t>(38 * c), 425 - static_cast<int32_t>(38 * s),
                   321 + static_cast<int32_t>(42 * c), 425 - static_cast<int32_t>(42 * s), rose_colour);
         draw_line(321 - static_cast<int32_t>(38 * c), 425 + static_cast<int32_t>(38 * s),
@@ -204,8 +204,8 @@ void hsi_draw() {
             {3, -25}},
            {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}});
     letter({{-35, -5}, {-25, -2}, {-35, 0}, {-25, 2}, {-35, 5}}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
-    const double q = 1.570796327 - (C * deg - hd);
-    const double cq = std::cos(q), sq = std::sin(q), cp = std::cos(q + 1.570796327), sp = std::sin(q + 1.570796327);
+    const double q = half_pi_10d - (C * deg_to_rad_adi - hd);
+    const double cq = std::cos(q), sq = std::sin(q), cp = std::cos(q + half_pi_10d), sp = std::sin(q + half_pi_10d);
     auto T = [](double v) { return static_cast<int32_t>(v); };
     draw_line(321 + T(25 * cq), 425 - T(25 * sq), 321 + T(42 * cq), 425 - T(42 * sq), rose_colour);
     draw_line(321 + T(42 * cq), 425 - T(42 * sq), 321 + T(35 * cq) + T(4 * cp), 425 - T(35 * sq) - T(4 * sp),

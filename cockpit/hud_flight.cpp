@@ -11,10 +11,9 @@
 #include "shell/draw.h"
 #include "shell/error.h"
 #include "shell/screen.h"
+#include "sim/sim_math.h"
 
 namespace {
-
-constexpr float hud_pi = 3.141592654f;
 
 // A value of the record as the symbols may use it: never a NaN or an
 // infinity, never so large that a pixel position overflows.
@@ -174,7 +173,7 @@ void hud_pitch_ladder() {
     } else {
         off = trunc_i(scale * d + static_cast<float>(cy)) - cy;
     }
-    const float e = -roll * 0.0174533f;
+    const float e = -roll * deg_to_rad;
     const float co = std::cos(e), si = std::sin(e);
     static char labels[26][8];
     static text_item items[26];
@@ -486,7 +485,7 @@ void hud_bank_scale() {
     const int32_t a = trunc_i(fin(hud_rec().ladder_roll_deg, 100000.0f));
     if (a < -90 || a > 90) return;
     const auto at = [&](float radius, float degrees, int32_t& x, int32_t& y) {
-        const float rad = degrees * hud_pi / 180.0f;
+        const float rad = to_radians_f(degrees);
         x = h.cx + trunc_i(radius * std::cos(rad));
         y = h.cy + trunc_i(-radius * std::sin(rad)) + 54;
     };
@@ -506,7 +505,7 @@ void hud_ils_bars() {
     const float fy = (-fin(r.ils_vertical, 100.0f) - 1.0f) * 90.0f + 0.5f;
     const float px = static_cast<float>(h.x0 + trunc_i(fx + 0.5f));
     const float py = static_cast<float>(h.y0 + trunc_i(fy + 0.5f));
-    const float angle = fin(r.ils_roll_deg, 3600.0f) * hud_pi / 180.0f;
+    const float angle = to_radians_f(fin(r.ils_roll_deg, 3600.0f));
     const float c = std::cos(angle), s = std::sin(angle);
     const float m[9] = {c, -s, 0, s, c, 0, px, py, 1};
     const float down = ((-54.724f + 0.5f) - fy + 0.5f) / 2.0f;

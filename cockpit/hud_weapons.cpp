@@ -7,10 +7,10 @@
 
 #include "cockpit/hud.h"
 #include "shell/draw.h"
+#include "sim/sim_math.h"
 
 namespace {
 
-constexpr double hud_pi = 3.141592654;
 constexpr double feet_per_nm = 6076.1;
 constexpr double ring_feet_max = 12000.0;
 
@@ -33,7 +33,7 @@ void symbol_line(hud_point a, hud_point b) {
 // The end of an arc of radius 16 that grows 30 degrees a thousand feet.
 void range_arc(int32_t x, int32_t y, double end_degrees, int32_t tick_outer, double round) {
     draw_arc(x, y, 0, 0, 16.0, hud_colour_entry, -90, trunc_i(end_degrees));
-    const double e = end_degrees * hud_pi / 180.0;
+    const double e = to_radians_10d(end_degrees);
     hud_line(trunc_i(x + 16 * std::cos(e) + round), trunc_i(y + 16 * std::sin(e) + round),
              trunc_i(x + tick_outer * std::cos(e) + round), trunc_i(y + tick_outer * std::sin(e) + round));
 }
@@ -130,7 +130,7 @@ void hud_target_diamond() {
 
 void hud_aspect_caret(int32_t ox, int32_t oy, int32_t radius) {
     static const float caret[3][2] = {{0, 0}, {6, 4}, {6, -4}};
-    const double g = (static_cast<double>(fin(hud_rec().aspect_deg, 100000.0f)) + 90.0) * hud_pi / 180.0;
+    const double g = to_radians_10d(static_cast<double>(fin(hud_rec().aspect_deg, 100000.0f)) + 90.0);
     const double c = std::cos(g), s = std::sin(g);
     const double tx = ox + hud_state.cx + radius * c, ty = oy + hud_state.cy + radius * s;
     int32_t p[3][2];
@@ -195,7 +195,7 @@ void hud_gun_symbols() {
         hud_line(px + 18, py, px + 19, py);
         const double end = range_feet(r.target_range_nm) / 1000.0 * 30.0 - 90.0 + 0.5;
         draw_arc(px, py, 0, 0, 16.0, hud_colour_entry, -90, trunc_i(end));
-        const double e = end * hud_pi / 180.0;
+        const double e = to_radians_10d(end);
         hud_line(trunc_i(px + 16 * std::cos(e) + 0.5), trunc_i(py + 16 * std::sin(e) + 0.5),
                  trunc_i(px + 11 * std::cos(e) + 0.5), trunc_i(py + 11 * std::sin(e) + 0.5));
     }
@@ -205,7 +205,7 @@ void hud_gun_symbols() {
         for (int k = -2; k <= 2; ++k) {
             const double a = g + 7.5 * k;
             if (a < -135.0 || a > -45.0) continue;
-            const double rad = a * hud_pi / 180.0;
+            const double rad = to_radians_10d(a);
             const double m = k == 0 ? 105.0 : 110.0;
             hud_line(trunc_i(cx - 125 * std::cos(rad)), trunc_i(cy - 49 - 125 * std::sin(rad)),
                      trunc_i(cx - m * std::cos(rad)), trunc_i(cy - 49 - m * std::sin(rad)));

@@ -11,6 +11,7 @@
 #include "shell/font.h"
 #include "shell/screen.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
     {
         int32_t qx, qy;
         scope(g, r.sideslip_bar, r.aoa_bar, qx, qy);
-        const double e = std::isfinite(r.display_bank) ? -r.display_bank * 0.0174533 : 0.0;
+        const double e = std::isfinite(r.display_bank) ? -r.display_bank * deg_to_rad_6d : 0.0;
         const int32_t ax = qx + static_cast<int32_t>(-(0.5 + R * std::cos(e) / 2));
         const int32_t ay = qy + static_cast<int32_t>(-(0.5 + R * std::sin(e) / 2));
         const int32_t bx = qx + static_cast<int32_t>(0.5 + R * std::cos(e) / 2);

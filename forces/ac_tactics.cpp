@@ -10,6 +10,7 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/vo_messages.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool ac_landing_pattern(int32_t base, int32_t runway, int32_t role) {
     const air_base_rec& b = airbase_table.bases[base];
     if (runway < 0 || runway >= b.runway_count || runway >= runway_max) return false;
     const runway_rec& rw = b.runways[runway];
-    const double c = std::cos(rw.heading * 0.0174533), s = std::sin(rw.heading * 0.0174533);
+    const double c = std::cos(rw.heading * deg_to_rad_6d), s = std::sin(rw.heading * deg_to_rad_6d);
     const float along[9] = {-60761.0f, -38112.3f, 50.0f, rw.rollout, rw.rollout, 0.0f, 0.0f, role == 0 ? 100.0f : 50.0f,
                             rw.length};
     const float across[9] = {0, 0, 0, 0, rw.taxi_offset, rw.taxi_offset, 0, 0, 0};

@@ -13,6 +13,7 @@
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/te.h"
@@ -25,8 +26,6 @@ bomb_records_block bomb_records;
 int32_t bomb_record_of_slot[entity_slot_count];
 
 namespace {
-
-constexpr float pi_f = 3.14159265358979f;
 
 // Bombs that have reached the ground and wait for their end message; one whose
 // message was dropped is removed by the next update instead of landing again.

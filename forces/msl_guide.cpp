@@ -8,12 +8,12 @@
 #include "forces/msl_hit.h"
 #include "forces/os_weapon.h"
 #include "shell/gamestate.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 
 namespace {
 constexpr float g_ft = 32.174f;
-constexpr float pi_f = 3.14159265358979f;
 }  // namespace
 
 missile_type_rec missile_types[msl_type_count] = {

@@ -13,6 +13,7 @@
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/te.h"
@@ -23,8 +24,6 @@ missile_records_block msl_records;
 int32_t msl_decoy_thresholds[3];
 
 namespace {
-
-constexpr float pi_f = 3.14159265358979f;
 
 // Updates a finished missile has waited for its end message; a missile whose
 // message was dropped (a full pool, or a restore, since messages are not saved)

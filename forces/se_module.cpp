@@ -13,6 +13,7 @@
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/te.h"
@@ -27,7 +28,6 @@ alignas(8) se_block_2 se_data;
 
 namespace {
 
-constexpr float pi_f = 3.14159265358979f;
 uint8_t g_pad;
 
 // ---- The mission file ----

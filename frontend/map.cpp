@@ -21,6 +21,7 @@
 #include "shell/input.h"
 #include "shell/memstack.h"
 #include "shell/screen.h"
+#include "sim/sim_math.h"
 
 map_state map;
 
@@ -239,7 +240,7 @@ void map_collect_forces() {
     map_reset_forces();
     auto add_surface = [](const surface_rec& r) {
         force_entry f{
-            r.north, r.east, r.heading * 57.29578f, r.model, static_cast<uint8_t>(r.side), force_key_known(r.slot)};
+            r.north, r.east, r.heading * rad_to_deg_f, r.model, static_cast<uint8_t>(r.side), force_key_known(r.slot)};
         map_add_force(f);
     };
     if (!game_state.option_block[option_map_hides_forces]) {

@@ -14,6 +14,7 @@
 #include "shell/gamestate.h"
 #include "shell/screen.h"
 #include "sim/pio.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 
 const uint8_t option_presets[5][option_block_size] = {
@@ -388,8 +389,8 @@ void clamp_game_state() {
     }
     for (int32_t* t : {&g.throttle_highest, &g.throttle_idle, &g.throttle_military, &g.throttle_lowest})
         *t = clamp_reading(*t);
-    if (!in_range(g.origin_latitude, -1.570796327, 1.570796327)) g.origin_latitude = 0.0;
-    if (!in_range(g.origin_longitude, -3.141592654, 3.141592654)) g.origin_longitude = 0.0;
+    if (!in_range(g.origin_latitude, -half_pi_10d, half_pi_10d)) g.origin_latitude = 0.0;
+    if (!in_range(g.origin_longitude, -pi_10d, pi_10d)) g.origin_longitude = 0.0;
     for (double* c : {&g.reference_longitude_position, &g.reference_latitude_position}) {
         if (std::isnan(*c) || *c < 0.0) *c = 0.0;
         if (*c > 10000000.0) *c = 10000000.0;

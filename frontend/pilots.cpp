@@ -691,6 +691,8 @@ void build_mission_log(int32_t index, char* out) {
             len +=
                 static_cast<size_t>(n) < mission_log_size - len ? static_cast<size_t>(n) : mission_log_size - len - 1;
     };
+    // A text with no values to place goes in as it stands.
+    auto put_text = [&](const char* text) { put("%s", text); };
     auto weapon_word = [](int32_t code) -> const char* {
         static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
                                           "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
@@ -708,7 +710,7 @@ void build_mission_log(int32_t index, char* out) {
     const int32_t count = e->event_count < 0 ? 0 : e->event_count > skp_event_max ? skp_event_max : e->event_count;
     for (int32_t i = 0; i < count; ++i) {
         const mission_event_rec& v = e->events[i];
-        if (i > 0) put("\n");
+        if (i > 0) put_text("\n");
         char t[64];
         seconds_to_time_text(t, static_cast<int32_t>(v.launch_time));
         put(" ^t000%s", t + 3);
@@ -724,7 +726,7 @@ void build_mission_log(int32_t index, char* out) {
         seconds_to_time_text(t, static_cast<int32_t>(v.time_of_flight));
         put(" ^t367%s", t + 3);
         put(" ^t395%s", v.result_code >= 0 && v.result_code <= 16 ? results[v.result_code] : "UNREC");
-        if (v.miss > 9999.0f) put(" ^t453LRG");
+        if (v.miss > 9999.0f) put_text(" ^t453LRG");
         else put(" ^t453%.0f", static_cast<double>(v.miss));
     }
 }

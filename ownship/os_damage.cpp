@@ -17,6 +17,7 @@
 #include "sim/modules.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/skp_messages.h"
 
 namespace {
@@ -124,8 +125,8 @@ void damage_by_direction(const hit_payload& h) {
     float cos_az = 1.0f, cos_el = 1.0f;
     if (t > 1.0f) cos_az = std::fmax(-1.0f, std::fmin(1.0f, b.x / t));
     if (R > 1.0f) cos_el = std::fmin(1.0f, t / R);
-    const float azimuth = std::acos(cos_az) * 57.2958f;
-    float elevation = std::acos(cos_el) * 57.2958f;
+    const float azimuth = std::acos(cos_az) * rad_to_deg;
+    float elevation = std::acos(cos_el) * rad_to_deg;
     if (b.z > 0.0f) elevation = -elevation;
     for (int i = 0; i < os_system_count; ++i) {
         failure_rec& f = w.failures[i];

@@ -14,7 +14,6 @@ namespace {
 constexpr double feet_per_nm = 6076.1;
 constexpr double contact_range_sq = 3692000000.0;  // about 10 nm, squared
 constexpr double contact_range = 60761.0;
-constexpr float pi = 3.14159274f;
 
 // A point's place in the picture: fractions of the half-side to the right and ahead.
 struct picture_place {
@@ -182,7 +181,7 @@ void os_contact_to_display(uint8_t view, float forward, float right, float down,
         y = (-down / f + k) * 1.3333f;
         os_clip_unit_box(x, y, clipped);
     }
-    if (std::fabs(bearing) > pi / 2.0f) {
+    if (std::fabs(bearing) > pi_f / 2.0f) {
         clipped = 1;
         const float m = std::fabs(x);
         x = bearing > 0.0f ? m : -m;
@@ -224,7 +223,7 @@ void os_contact_list() {
     const int32_t count = o.symbol_count;
     if (count == 0) {
         w.contact_select_b = -1;
-        w.contact_select_bearing = pi;
+        w.contact_select_bearing = pi_f;
         return;
     }
 

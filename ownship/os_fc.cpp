@@ -10,6 +10,7 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
+#include "sim/sim_math.h"
 #include "sim/simutil.h"
 
 namespace {
@@ -535,12 +536,12 @@ void os_ils_deviation(float dn, float de, float dd, float d) {
     auto clamp = [](float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); };
     if (d > 5728.0f) {
         float b = 0.0f;
-        if (std::fabs(de) >= 1.0f || std::fabs(dn) >= 1.0f) b = std::atan2(de, dn) * 57.2958f;
+        if (std::fabs(de) >= 1.0f || std::fabs(dn) >= 1.0f) b = std::atan2(de, dn) * rad_to_deg;
         float localizer = -os_wrap_degrees(rw.heading_deg, b);
         if (std::fabs(os_wrap_degrees(os_public.panel.panel_heading, b)) > 90.0f) localizer = -localizer;
         localizer = clamp(localizer, 4.0f);
         h.ils_lateral = localizer * 0.25f * 0.15f;
-        const float e = d > 0.0f ? dd / d * 57.2958f : 0.0f;
+        const float e = d > 0.0f ? dd / d * rad_to_deg : 0.0f;
         const float glide = clamp(os_wrap_degrees(3.0f, e), 4.0f);
         h.ils_vertical = glide * 0.25f * 0.15f - 0.3864f;
     } else {
@@ -610,7 +611,7 @@ bool os_fc_gun_funnel(int32_t target_class, int32_t target, float closing, float
         if (!std::isfinite(w.funnel_roll_lag[j])) w.funnel_roll_lag[j] = 0.0f;
         v -= w.pitch_rate * t / 15.0f;
         u += w.yaw_rate * t / 18.35f;
-        const float phi = w.funnel_roll_lag[j] * t * 0.0174533f;
+        const float phi = w.funnel_roll_lag[j] * t * deg_to_rad;
         const float cp = std::cos(phi), sp = std::sin(phi);
         x = u * cp - (v - 0.54206096f) * sp;
         y = u * sp + (v - 0.54206096f) * cp + 0.54206096f;
@@ -624,7 +625,7 @@ bool os_fc_gun_funnel(int32_t target_class, int32_t target, float closing, float
         for (int j = 0; j < 6; ++j) h.funnel_left[j] = h.funnel_right[j] = hud_point{0.0f, 0.0f};
         return false;
     }
-    if (h.gun_no_target) lean = -std::atan2(x, 0.52f - y) * 57.2958f;
+    if (h.gun_no_target) lean = -std::atan2(x, 0.52f - y) * rad_to_deg;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "ownship/os_fc.h"
 #include "ownship/os_world.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ void os_fire_control() {
         const float alt = w.altitude > 5.0f ? w.altitude : 5.0f;
         float horizon = 7466.9f * std::sqrt(alt);
         if (horizon > 486088.0f) horizon = 486088.0f;
-        h.ladder_pitch_deg = w.path_angle + alt / horizon * 57.2958f;
+        h.ladder_pitch_deg = w.path_angle + alt / horizon * rad_to_deg;
     }
 
     // 8. Break cue.

@@ -13,6 +13,7 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 constexpr double feet_per_nm = 6076.1;
@@ -57,8 +58,8 @@ void position_to_latlon(double north, double east, int32_t& lat_deg, int32_t& la
     const double lon =
         (east - game_state.reference_longitude_position) / os_work.origin_latitude_cos / earth_radius_ft +
         game_state.origin_longitude;
-    const double lat_d = lat * 57.2958;
-    const double lon_d = lon * 57.2958;
+    const double lat_d = lat * rad_to_deg_6d;
+    const double lon_d = lon * rad_to_deg_6d;
     lat_deg = os_trunc(lat_d);
     lon_deg = os_trunc(lon_d);
     const int32_t lm = os_trunc((lat_d - lat_deg) * 60.0);
@@ -122,7 +123,7 @@ void os_steering() {
 
     sp.distance_nm = os_trunc(d / feet_per_nm);
     w.steer_bearing_deg =
-        (std::fabs(dn) < 1.0 && std::fabs(de) < 1.0) ? 0.0f : static_cast<float>(std::atan2(de, dn) * 57.2958);
+        (std::fabs(dn) < 1.0 && std::fabs(de) < 1.0) ? 0.0f : static_cast<float>(std::atan2(de, dn) * rad_to_deg_6d);
     sp.relative_bearing_deg = os_trunc(os_wrap_degrees(w.steer_bearing_deg, w.track_deg));
 
     if (ils) {

@@ -13,6 +13,7 @@
 #include "sim/ao_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void page_ils_runway() {
     float bearing = 0.0f;
     if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
         // Exact degrees: the page truncates, so due west must be 270, not 269.999.
-        double degrees = std::atan2(de, dn) * (180.0 / 3.14159265358979323846);
+        double degrees = std::atan2(de, dn) * rad_to_deg_d;
         if (degrees < 0.0) degrees += 360.0;
         bearing = static_cast<float>(degrees);
     }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Ejection needs 250 ft more height for each half turn of roll.
+constexpr float half_turn_deg = 180.0f;
+
 // Symbols moving outward are held just inside the page; symbols moving inward
 // are never held.
 float scaled_above(float v, float factor) {
@@ -72,7 +75,7 @@ void os_datalink_rescale(float factor) {
 uint8_t os_eject_outcome() {
     const os_work_block& w = os_work;
     const float q = w.dyn_pressure_area / aircraft_params.acp_wing_area;
-    float h = std::fabs(w.roll_deg) / 180.0f * 250.0f;
+    float h = std::fabs(w.roll_deg) / half_turn_deg * 250.0f;
     if (w.vel_down > 0.0f) h += 250.0f * std::fmin(w.vel_down / 167.0f, 3.0f);
     return (q > 1250.0f || os_public.head.height_above_terrain < h) ? 2 : 1;
 }

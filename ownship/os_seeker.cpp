@@ -343,7 +343,7 @@ void os_launch_envelope() {
     os_work_block& w = os_work;
     weapon_video_rec& v = os_public.video;
     v.video_weapon = w.seeker_weapon == AGM_65 ? 1 : (w.seeker_weapon == GBU_10 ? 2 : 0);
-    auto box_off = [&v]() {
+    auto box_off = [&]() {
         v.target_box_on = 0;
         v.target_box_x = v.target_box_y = v.target_box_w = v.target_box_h = 0.0f;
     };
@@ -382,7 +382,7 @@ void os_launch_envelope() {
         const float size = model_size(w.seeker_target) * 1.1f;
         const float dist = distance_to(w.seeker_target);
         const float field = v.wide_field ? 1.5f : 0.75f;
-        const float half = dist > 0.0f ? size * 0.5f / dist * 57.2958f / field : 0.95f;
+        const float half = dist > 0.0f ? size * 0.5f / dist * rad_to_deg / field : 0.95f;
         v.target_box_w = v.target_box_h = clamp(half, 0.1f, 0.95f);
     }
     if (w.weapon_in_flight) {

@@ -68,15 +68,15 @@ bool seeker_usable() {
 void set_seeker_azimuth(float deg) {
     os_work_block& w = os_work;
     w.seeker_azimuth_deg = deg;
-    w.seeker_azimuth_cos = std::cos(deg * 0.0174533);
-    w.seeker_azimuth_sin = std::sin(deg * 0.0174533);
+    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 void set_seeker_elevation(float deg) {
     os_work_block& w = os_work;
     w.seeker_elevation_deg = deg;
-    w.seeker_elevation_cos = std::cos(deg * 0.0174533);
-    w.seeker_elevation_sin = std::sin(deg * 0.0174533);
+    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 bool track_ok(int32_t t) { return t >= 0 && t < os_public.radar.track_count && t < os_radar_tracks; }

@@ -10,6 +10,7 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 store_kind_row store_kind_table[store_kind_count];
 aircraft_param_table aircraft_params;
@@ -231,7 +232,7 @@ static void reset_work_zone() {
     w.fcs_fault_a = w.fcs_fault_b = w.fcs_fault_c = fcs_fault_channel{0.0f, 1.0f, 1.0f};
     w.contact_select_a = -1;
     w.contact_select_b = -1;
-    w.contact_select_bearing = 3.14159274f;
+    w.contact_select_bearing = pi_f;
 }
 
 static void reset_public_zone() {

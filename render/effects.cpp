@@ -13,6 +13,7 @@
 #include "shell/gamestate.h"
 #include "shell/menus.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 int32_t ribbon_count_700 = 0, ribbon_count_701 = 0;
 particle_emitter particle_emitters[particle_emitter_max];
@@ -25,8 +26,6 @@ explosion_slot explosion_slots[explosion_max];
 int32_t explosion_drift_a = 0, explosion_drift_b = 0;
 
 namespace {
-
-constexpr double degrees = 3.14159265358979323846 / 180.0;
 
 // Particles and explosions step by the compression factor once per drawn frame.
 int32_t step_factor() {
@@ -61,7 +60,7 @@ bool ribbon_usable(int32_t index) {
 
 void particle_spawn(particle_emitter& e, int32_t index) {
     particle& p = particles[index];
-    const double angle = e.spawned * e.angle_step * degrees;
+    const double angle = e.spawned * e.angle_step * deg_to_rad_d;
     p.active = 1;
     p.placed = 0;
     p.age = 0;
@@ -202,8 +201,8 @@ void particle_emitter_start(int32_t key, const world_pose& pose) {
     e.lifetime = static_cast<int32_t>(std::max<int64_t>(30, r1 % 40));
     e.angle_step = static_cast<int32_t>((r1 + r2 + r3) % 20);
     if (r1 & 1) e.angle_step = -e.angle_step;
-    const double a = static_cast<double>((r1 + r2) % 360) * degrees;
-    const double el = static_cast<double>(std::min<int64_t>(45, (r1 + r2) % 90)) * degrees;
+    const double a = static_cast<double>((r1 + r2) % 360) * deg_to_rad_d;
+    const double el = static_cast<double>(std::min<int64_t>(45, (r1 + r2) % 90)) * deg_to_rad_d;
     e.vertical_speed = static_cast<int32_t>(std::cos(el) * 400 + 0.5);
     e.speed_b = static_cast<int32_t>(std::sin(a) * 400 * std::cos(el) + 0.5);
     e.speed_a = static_cast<int32_t>(std::sin(el) * std::sin(a) * 400 + 0.5);

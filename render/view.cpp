@@ -13,6 +13,7 @@
 #include "render/visuals.h"
 #include "shell/gamestate.h"
 #include "sim/modules.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 #include "vo/vo.h"
 
@@ -32,7 +33,6 @@ int32_t terrain_texture_band = 0;
 
 namespace {
 
-constexpr double radians_to_degrees = 57.29577951;
 constexpr double horizon_constant = 435961416495065.0;
 constexpr int32_t tile_whole = 151902;  // the integer cell of the tile offsets
 constexpr int32_t tile_half = 75951;
@@ -98,9 +98,9 @@ void view_place_camera(int32_t view, int32_t camera_view) {
     p.x = eye.east;
     p.z = -eye.north;
     p.y = -eye.down;
-    p.rot_y = static_cast<float>(-eye.heading * radians_to_degrees);
-    p.rot_x = static_cast<float>(-eye.pitch * radians_to_degrees);
-    p.rot_z = static_cast<float>(eye.roll * radians_to_degrees);
+    p.rot_y = static_cast<float>(-eye.heading * rad_to_deg_10d);
+    p.rot_x = static_cast<float>(-eye.pitch * rad_to_deg_10d);
+    p.rot_z = static_cast<float>(eye.roll * rad_to_deg_10d);
     group_camera_place(p, camera_view);
 }
 

@@ -6,6 +6,7 @@
 #include "render/effects.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 
 int32_t tail_slots[entity_slot_count];
@@ -16,7 +17,6 @@ int32_t crater_key_counter = 2000;
 
 namespace {
 
-constexpr float radians_to_degrees = 57.29577951f;
 constexpr float damage_detail_range = 12152.2f;
 constexpr float close_detail_range = 400.0f;
 
@@ -45,9 +45,9 @@ world_pose entity_pose(const entity_position_rec& position, const float* attitud
     p.x = position.east;
     p.z = -position.north;
     p.y = -position.down;
-    p.rot_y = -attitude[0] * radians_to_degrees;
-    p.rot_x = attitude[1] * radians_to_degrees;
-    p.rot_z = -attitude[2] * radians_to_degrees;
+    p.rot_y = -attitude[0] * rad_to_deg_f;
+    p.rot_x = attitude[1] * rad_to_deg_f;
+    p.rot_z = -attitude[2] * rad_to_deg_f;
     return p;
 }
 

@@ -83,6 +83,12 @@ struct dash {
 
 double mfd_half_size() { return mfd_panel_mode == 1 ? 69.5 : 239.5; }
 
+// An arc's angle in radians: pi to ten figures, times the degrees and then
+// over 180, as the arcs were built (the simulation's own constants in
+// sim/sim_math.h lie above this layer).
+constexpr double arc_pi = 3.141592654;
+double arc_radians(int32_t degrees) { return degrees * arc_pi / 180.0; }
+
 }  // namespace
 
 void draw_hspan(int32_t x0, int32_t x1, int32_t y, int32_t colour) {
@@ -156,11 +162,10 @@ void draw_box(const box_rec* box) {
 }
 
 void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start, int32_t end) {
-    const double pi = 3.141592654;
     const double cx = static_cast<double>(x) + dx, cy = static_cast<double>(y) + dy;
     auto point = [&](int32_t a, int32_t& px, int32_t& py) {
-        px = trunc_i(cx + radius * std::cos(a * pi / 180.0) + 0.5);
-        py = trunc_i(cy + radius * std::sin(a * pi / 180.0) + 0.5);
+        px = trunc_i(cx + radius * std::cos(arc_radians(a)) + 0.5);
+        py = trunc_i(cy + radius * std::sin(arc_radians(a)) + 0.5);
     };
     int32_t px, py;
     point(start, px, py);

@@ -28,7 +28,5 @@ const char* skip_blanks(const char* text);
 void apply_command_line(int argc, char** argv);
 void check_disc_and_memory();
 
-// main's body; never returns.
-
 // Puts every setting back to its default (tests).
 void entry_reset_settings();

@@ -12,6 +12,7 @@
 #include "sim/forces_data.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/skp_messages.h"
 #include "sim/te_messages.h"
 #include "sim/terrain.h"
@@ -23,7 +24,6 @@ int32_t te_save_error = 0;
 namespace {
 
 constexpr const char* te_section = "TE_EXEC_SAVE";
-constexpr float pi_f = 3.14159265358979f;
 
 char g_error_text[256];
 char g_error_name[resolve_path_size];
@@ -229,6 +229,12 @@ void restore_section_corrupt(std::FILE* file, const char* tag) {
     save_file_name(name);
     if (file) std::fclose(file);
     sim_file_error(tag, "Mission restore file corrupted", name, sim_error_corrupt);
+}
+
+void restore_section_count_error(const char* tag, const char* counted, int32_t n, int32_t limit) {
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    sim_file_count_error(tag, "Mission restore file corrupted", counted, n, limit, name);
 }
 
 void save_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {

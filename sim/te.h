@@ -105,6 +105,21 @@ constexpr int32_t sim_error_corrupt = 100;
 [[noreturn]] void sim_file_count_error(const char* tag, const char* what, const char* counted, int32_t n, int32_t limit,
                                        const char* name);
 
+// A count of a save section beyond its table: the corrupted error saying which
+// count it is: "Mission restore file corrupted (<n> <counted>, at most <limit>)".
+[[noreturn]] void restore_section_count_error(const char* tag, const char* counted, int32_t n, int32_t limit);
+
+// A save section read with a bounded_reader: a broken section is the module's
+// restore error, a count beyond its table the count form of it.
+struct restore_faults final : file_faults {
+    const char* tag;
+    explicit restore_faults(const char* t) : tag(t) {}
+    [[noreturn]] void broken() const override { restore_section_corrupt(nullptr, tag); }
+    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
+        restore_section_count_error(tag, counted, n, limit);
+    }
+};
+
 // A simulation file read with a bounded_reader: a broken file is the module's
 // "<what>" error, a count beyond its table the count form of it.
 struct sim_file_faults final : file_faults {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/mono.h"
+#include "sim/sim_math.h"
 #include "vo/vo.h"
 
 int32_t mono_sine_table[257];
@@ -108,8 +109,8 @@ struct symbol_store {
         line(sym_radar_6, 8, 2, 14, 8), line(sym_radar_6, 14, 8, 8, 14), line(sym_radar_6, 8, 14, 2, 8),
             line(sym_radar_6, 2, 8, 8, 2);
         for (int a = 0; a < 32; ++a)
-            dot(sym_link_0, 8 + static_cast<int>(std::lround(5 * std::cos(a * M_PI / 16))),
-                8 + static_cast<int>(std::lround(5 * std::sin(a * M_PI / 16))));
+            dot(sym_link_0, 8 + static_cast<int>(std::lround(5 * std::cos(a * pi_d / 16))),
+                8 + static_cast<int>(std::lround(5 * std::sin(a * pi_d / 16))));
         line(sym_link_2, 8, 3, 3, 12), line(sym_link_2, 8, 3, 13, 12);
         for (int s = 0; s < 3; ++s) line(sym_spot_0 + s, 3, 8, 13, 8), line(sym_spot_0 + s, 8, 3, 8, 13);
         box(sym_spot_1, 5, 5, 11, 11);
@@ -152,7 +153,7 @@ const mono_bitmap& mono_symbol(int id) {
 
 void mono_init() {
     for (int k = 0; k <= 256; ++k)
-        mono_sine_table[k] = static_cast<int32_t>(std::lround(16384.0 * std::sin(k * 90.0 / 256.0 * M_PI / 180.0)));
+        mono_sine_table[k] = static_cast<int32_t>(std::lround(16384.0 * std::sin(to_radians_d(k * 90.0 / 256.0))));
     g_symbols.build();
     mono_out(0x3B4, 15);
     mono_out(0x3B5, 1);

@@ -8,6 +8,7 @@
 
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "vo/mono.h"
 #include "vo/vo.h"
 
@@ -366,7 +367,7 @@ void mono_radar_page(int) {
         int32_t hx, hy;
         radar_point(r.sideslip_bar, r.aoa_bar, hx, hy);
         const double b = std::isfinite(r.display_bank) ? r.display_bank : 0.0;
-        const double S = std::sin(b * 0.0174533), Q = std::cos(b * 0.0174533);
+        const double S = std::sin(b * deg_to_rad_6d), Q = std::cos(b * deg_to_rad_6d);
         const int32_t d = static_cast<int32_t>(S * 179.0 * 0.641), f = static_cast<int32_t>(Q * 179.0);
         const int32_t rx = hx + f, ry = hy - d, lx = hx - f, ly = hy + d;
         mono_line(hx + (rx - hx) / 7, hy + (ry - hy) / 7, rx, ry, mono_set);
@@ -426,7 +427,7 @@ void mono_debug_page(int) {
             const double dn = b.north - a.north, de = b.east - a.east, dd = double(b.down) - a.down;
             range = std::sqrt(dn * dn + de * de + dd * dd) / 6076.1;
             if (std::fabs(dn) > 1.0 || std::fabs(de) > 1.0) {
-                bearing = std::atan2(de, dn) * 57.29578 - entity_table.entity_attitude[0][0] * 57.29578;
+                bearing = std::atan2(de, dn) * rad_to_deg_7d - entity_table.entity_attitude[0][0] * rad_to_deg_7d;
                 while (bearing > 180.0) bearing -= 360.0;
                 while (bearing < -180.0) bearing += 360.0;
             }
@@ -463,7 +464,7 @@ void mono_debug_page(int) {
                       static_cast<int>(model >= 0 && model < 500 ? entity_table.model_slot_table[model] : 0));
         text(50, 90, t);
         const entity_position_rec& p = entity_table.entity_position[0];
-        std::snprintf(t, sizeof t, "HEADING    = %10.1f DEG \n", entity_table.entity_attitude[0][0] * 57.29578);
+        std::snprintf(t, sizeof t, "HEADING    = %10.1f DEG \n", entity_table.entity_attitude[0][0] * rad_to_deg_7d);
         text(50, 130, t);
         std::snprintf(t, sizeof t, "POSN NORTH = %10.4f NM  \n", p.north / 6076.1);
         text(50, 150, t);

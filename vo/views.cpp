@@ -10,15 +10,13 @@
 #include "sim/msg.h"
 #include "sim/os_messages.h"
 #include "sim/pio.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 #include "sim/vo_messages.h"
 #include "vo/vo.h"
 
 namespace {
 
-constexpr float pi = 3.14159265f;
-constexpr float to_degrees = 57.2958f;
-constexpr float to_radians = 0.0174533f;
 constexpr float hud_elevation = 33.7472f;
 constexpr float panel_angle = 18.0023f;
 constexpr float centre_test = 5.7f;
@@ -40,13 +38,13 @@ void post_view(uint32_t code) { post_message(module_vo, code, msg_this_frame, nu
 
 void set_azim(float degrees) {
     view_block.AZIM = degrees;
-    view_steps.head_cos = std::cos(degrees * to_radians);
-    view_steps.head_sin = std::sin(degrees * to_radians);
+    view_steps.head_cos = std::cos(degrees * deg_to_rad);
+    view_steps.head_sin = std::sin(degrees * deg_to_rad);
 }
 void set_elev(float degrees) {
     view_block.ELEV = degrees;
-    view_steps.el_cos = std::cos(degrees * to_radians);
-    view_steps.el_sin = std::sin(degrees * to_radians);
+    view_steps.el_cos = std::cos(degrees * deg_to_rad);
+    view_steps.el_sin = std::sin(degrees * deg_to_rad);
 }
 void take_zoom(int32_t k) {
     k = std::clamp<int32_t>(k, 0, zoom_step_count - 1);
@@ -55,8 +53,8 @@ void take_zoom(int32_t k) {
 }
 
 float wrap_pi(float a) {
-    if (a > pi) a -= 2 * pi;
-    else if (a < -pi) a += 2 * pi;
+    if (a > pi_f) a -= 2 * pi_f;
+    else if (a < -pi_f) a += 2 * pi_f;
     return a;
 }
 
@@ -71,8 +69,8 @@ float horizontal_sq(int32_t slot) {
 
 // The head angles from the outside camera's angles.
 void take_camera_angles() {
-    set_azim(view_steps.az_rad * to_degrees);
-    set_elev(view_steps.el_rad * to_degrees);
+    set_azim(view_steps.az_rad * rad_to_deg);
+    set_elev(view_steps.el_rad * rad_to_deg);
 }
 
 // The outside camera's indexes and angles from the remembered step indexes.
@@ -269,7 +267,7 @@ void select_view(int32_t v) {
             st.az_rad = 0;
             st.el_rad = 1.5707964f;
             set_azim(0);
-            set_elev(st.el_rad * to_degrees);
+            set_elev(st.el_rad * rad_to_deg);
             take_zoom(st.view_zoom_index[9]);
             break;
         default: break;
@@ -628,7 +626,7 @@ void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
         eye->north = p.north + std::cos(bearing) * h;
         eye->east = p.east + std::sin(bearing) * h;
         eye->down = p.down - std::sin(st.el_rad) * d;
-        eye->heading = bearing + pi;
+        eye->heading = bearing + pi_f;
         eye->pitch = -st.el_rad;
         eye->roll = 0;
         const float ground = terrain_height(eye->north, eye->east);
@@ -638,7 +636,7 @@ void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
         }
     }
     eye->heading = wrap_pi(eye->heading);
-    eye->pitch = std::clamp(eye->pitch, -pi / 2, pi / 2);
+    eye->pitch = std::clamp(eye->pitch, -pi_f / 2, pi_f / 2);
 }
 
 int32_t nearest_track(int32_t count, const radar_track* tracks) {

@@ -6,14 +6,17 @@
 #include <cstring>
 
 #include "ownship/os_world.h"
+#include "shell/bounded_reader.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
 #include "sim/forces_data.h"
 #include "sim/msg.h"
+#include "sim/sim_math.h"
 #include "sim/te.h"
 #include "sim/vo_messages.h"
 #include "vo/mono.h"
 #include "vo/vo_lists.h"
+#include "vo/vo_save.h"
 
 view_block_rec view_block{};
 view_steps_rec view_steps{};
@@ -74,246 +77,181 @@ void reset_second_display() {
     view_steps.mono_countdown = 3;
 }
 
-// ---- The saved image of the view block ----
-// Written field by field, little-endian, without padding; a pointer is written
-// as the entity slot it points into, so no address ever reaches a file.
+// ---- The saved image of the view block (vo/vo_save.h) ----
 
 constexpr int32_t pointer_none = -1;
 
-struct image_writer {
-    uint8_t* at;
-    uint8_t* end;
-    void bytes(const void* p, size_t n) {
-        if (at + n > end) return;
-        std::memcpy(at, p, n);
-        at += n;
-    }
-    void u8(uint8_t v) { bytes(&v, 1); }
-    void i32(int32_t v) { bytes(&v, 4); }
-    void f32(float v) { bytes(&v, 4); }
-    void f64(double v) { bytes(&v, 8); }
-    // A record's n references, each written as the slot the record stands for.
-    void refs(int n, const void* first, int32_t slot) {
-        for (int k = 0; k < n; ++k) i32(first != nullptr ? slot : pointer_none);
-    }
-    void point(const trail_point& p) {
-        f64(p.north);
-        f64(p.east);
-        f32(p.down);
-    }
-    // A position and attitude: the eye's, or a store's.
-    template <typename Pose>
-    void pose(const Pose& p) {
-        f64(p.north);
-        f64(p.east);
-        f32(p.down);
-        f32(p.heading);
-        f32(p.pitch);
-        f32(p.roll);
-    }
-    void trail(const trail_rec& t) {
-        i32(t.count);
-        f32(t.next_sample);
-        for (const trail_point& p : t.points) point(p);
-    }
-};
-
-struct image_reader {
-    const uint8_t* at;
-    const uint8_t* end;
-    void bytes(void* p, size_t n) {
-        if (at + n > end) return;
-        std::memcpy(p, at, n);
-        at += n;
-    }
-    template <typename T>
-    T value() {
-        T v = 0;
-        bytes(&v, sizeof v);
-        return v;
-    }
-    uint8_t u8() { return value<uint8_t>(); }
-    int32_t i32() { return value<int32_t>(); }
-    float f32() { return value<float>(); }
-    double f64() { return value<double>(); }
-    void skip_refs(int n) {
-        for (int k = 0; k < n; ++k) i32();
-    }
-    trail_point point() {
-        trail_point p{};
-        p.north = f64();
-        p.east = f64();
-        p.down = f32();
-        return p;
-    }
-    template <typename Pose>
-    void pose(Pose& p) {
-        p.north = f64();
-        p.east = f64();
-        p.down = f32();
-        p.heading = f32();
-        p.pitch = f32();
-        p.roll = f32();
-    }
-    trail_rec trail() {
-        trail_rec t{};
-        t.count = i32();
-        t.next_sample = f32();
-        for (trail_point& p : t.points) p = point();
-        return t;
-    }
-};
-
-void write_view_block(uint8_t* image) {
-    std::memset(image, 0, vo_view_block_size);
-    const view_block_rec& b = view_block;
-    image_writer w{image, image + vo_view_block_size};
-    w.i32(b.clock_seconds);
-    w.i32(b.cloud_altitude);
-    w.i32(b.header_value);
-    w.u8(b.view_byte);
-    w.pose(b.view_eye);
-    w.u8(b.mfd_view_side);
-    w.f32(b.AZIM);
-    w.f32(b.ELEV);
-    w.f32(b.zoom);
-    w.i32(b.subject);
-    w.u8(b.internal);
-    w.i32(b.fade_level);
-    w.i32(b.spare);
-    w.i32(b.view_entity_count);
-    for (const view_entity_rec& r : b.view_entities) {
-        w.i32(r.slot);
-        w.refs(6, r.position, r.slot);
-        w.u8(r.hit);
-        w.trail(r.trail);
-        w.u8(r.chaff);
-        w.u8(r.flare);
-        for (const store_visual_rec& s : r.stores) {
-            w.i32(s.model);
-            w.i32(s.count);
-            w.pose(s);
-        }
-    }
-    w.i32(b.ground_site_count);
-    for (const ground_site_rec& g : b.ground_sites) {
-        w.i32(g.slot);
-        w.refs(4, g.position, g.slot);
-        w.u8(g.hit);
-    }
-    w.i32(b.weapon_view_count);
-    for (const weapon_view_rec& r : b.weapons) {
-        w.i32(r.slot);
-        w.i32(r.shooter);
-        w.refs(4, r.position, r.slot);
-        w.u8(r.ended);
-        w.u8(r.near_ground);
-        w.trail(r.trail);
-    }
-    w.i32(b.gun_burst_count);
-    for (const gun_burst_rec& g : b.gun_bursts) {
-        w.i32(g.round_count);
-        for (const entity_position_rec* p : g.rounds) w.i32(p != nullptr ? 0 : pointer_none);
-    }
-    for (int k = 0; k < ownship_view_ptr_count; ++k) w.i32(k);
-    w.u8(b.second_display_page);
-    w.u8(b.render_size);
-    w.u8(b.screenshot_request);
-    // The model-used table ends the block.
-    std::memcpy(image + vo_view_block_size - sizeof model_used_table, model_used_table, sizeof model_used_table);
+// A record's references, each written as the slot the record stands for (the
+// record is packed: its fields are set by value, never bound to a reference).
+template <typename Record>
+void put_refs(Record& r, const void* first, int32_t slot) {
+    for (size_t k = 0; k < sizeof r.refs / sizeof r.refs[0]; ++k) r.refs[k] = first != nullptr ? slot : pointer_none;
+}
+template <typename Pose>
+vo_image_pose image_pose(const Pose& p) {
+    return {p.north, p.east, p.down, p.heading, p.pitch, p.roll};
+}
+template <typename Pose>
+void take_pose(const vo_image_pose& from, Pose& p) {
+    p.north = from.north;
+    p.east = from.east;
+    p.down = from.down;
+    p.heading = from.heading;
+    p.pitch = from.pitch;
+    p.roll = from.roll;
+}
+vo_image_trail image_trail(const trail_rec& t) {
+    vo_image_trail o{t.count, t.next_sample, {}};
+    for (int k = 0; k < vo_trail_point_max; ++k) o.points[k] = {t.points[k].north, t.points[k].east, t.points[k].down};
+    return o;
+}
+trail_rec take_trail(const vo_image_trail& from) {
+    trail_rec t{};
+    t.count = from.count;
+    t.next_sample = from.next_sample;
+    for (int k = 0; k < vo_trail_point_max; ++k)
+        t.points[k] = {from.points[k].north, from.points[k].east, from.points[k].down};
+    return t;
 }
 
-void read_view_block(const uint8_t* image) {
+void write_view_block(vo_view_image& image) {
+    image = vo_view_image{};
+    const view_block_rec& b = view_block;
+    image.head = {b.clock_seconds, b.cloud_altitude, b.header_value, b.view_byte, image_pose(b.view_eye),
+                  b.mfd_view_side, b.AZIM,           b.ELEV,         b.zoom,      b.subject,
+                  b.internal,      b.fade_level,     b.spare};
+    image.aircraft_count = b.view_entity_count;
+    for (int i = 0; i < vo_aircraft_max; ++i) {
+        const view_entity_rec& r = b.view_entities[i];
+        vo_image_aircraft& a = image.aircraft[i];
+        a.slot = r.slot;
+        put_refs(a, r.position, r.slot);
+        a.hit = r.hit;
+        a.trail = image_trail(r.trail);
+        a.chaff = r.chaff;
+        a.flare = r.flare;
+        for (int k = 0; k < vo_store_max; ++k)
+            a.stores[k] = {r.stores[k].model, r.stores[k].count, image_pose(r.stores[k])};
+    }
+    image.ground_site_count = b.ground_site_count;
+    for (int i = 0; i < vo_ground_site_max; ++i) {
+        const ground_site_rec& g = b.ground_sites[i];
+        vo_image_ground_site& s = image.ground_sites[i];
+        s.slot = g.slot;
+        put_refs(s, g.position, g.slot);
+        s.hit = g.hit;
+    }
+    image.weapon_count = b.weapon_view_count;
+    for (int i = 0; i < vo_weapon_max; ++i) {
+        const weapon_view_rec& r = b.weapons[i];
+        vo_image_weapon& w = image.weapons[i];
+        w.slot = r.slot;
+        w.shooter = r.shooter;
+        put_refs(w, r.position, r.slot);
+        w.ended = r.ended;
+        w.near_ground = r.near_ground;
+        w.trail = image_trail(r.trail);
+    }
+    image.gun_burst_count = b.gun_burst_count;
+    for (int i = 0; i < vo_gun_max; ++i) {
+        const gun_burst_rec& g = b.gun_bursts[i];
+        image.gun_bursts[i].round_count = g.round_count;
+        for (int k = 0; k < vo_gun_round_max; ++k)
+            image.gun_bursts[i].rounds[k] = g.rounds[k] != nullptr ? 0 : pointer_none;
+    }
+    for (int k = 0; k < ownship_view_ptr_count; ++k) image.tail.ownship_refs[k] = k;
+    image.tail.second_display_page = b.second_display_page;
+    image.tail.render_size = b.render_size;
+    image.tail.screenshot_request = b.screenshot_request;
+    std::memcpy(image.model_used, model_used_table, sizeof image.model_used);
+}
+
+// Takes the block back from its image. The references were slots and are
+// rebuilt from the lists; the counts the lists rebuild are passed over.
+void read_view_block(const uint8_t* bytes) {
+    const restore_faults faults{"VO"};
+    bounded_reader r{bytes, vo_view_block_size, faults};
     view_block_rec& b = view_block;
-    image_reader r{image, image + vo_view_block_size};
-    b.clock_seconds = r.i32();
-    b.cloud_altitude = r.i32();
-    b.header_value = r.i32();
-    b.view_byte = r.u8();
-    r.pose(b.view_eye);
-    b.mfd_view_side = r.u8();
-    b.AZIM = r.f32();
-    b.ELEV = r.f32();
-    b.zoom = r.f32();
-    b.subject = r.i32();
-    b.internal = r.u8();
-    b.fade_level = r.i32();
-    b.spare = r.i32();
+    const vo_image_head head = r.get<vo_image_head>();
+    b.clock_seconds = head.clock_seconds;
+    b.cloud_altitude = head.cloud_altitude;
+    b.header_value = head.header_value;
+    b.view_byte = head.view_byte;
+    take_pose(head.eye, b.view_eye);
+    b.mfd_view_side = head.mfd_view_side;
+    b.AZIM = head.azim;
+    b.ELEV = head.elev;
+    b.zoom = head.zoom;
+    b.subject = head.subject;
+    b.internal = head.internal;
+    b.fade_level = head.fade_level;
+    b.spare = head.spare;
     r.i32();  // the aircraft count is rebuilt from the aircraft list
     for (view_entity_rec& e : b.view_entities) {
+        const vo_image_aircraft a = r.get<vo_image_aircraft>();
         e = view_entity_rec{};
-        e.slot = r.i32();
-        r.skip_refs(6);
-        e.hit = r.u8();
-        e.trail = r.trail();
-        e.chaff = r.u8();
-        e.flare = r.u8();
-        for (store_visual_rec& s : e.stores) {
-            s.model = r.i32();
-            s.count = r.i32();
-            r.pose(s);
+        e.slot = a.slot;
+        e.hit = a.hit;
+        e.trail = take_trail(a.trail);
+        e.chaff = a.chaff;
+        e.flare = a.flare;
+        for (int k = 0; k < vo_store_max; ++k) {
+            e.stores[k].model = a.stores[k].model;
+            e.stores[k].count = a.stores[k].count;
+            take_pose(a.stores[k].pose, e.stores[k]);
         }
     }
     r.i32();  // the ground-site count comes again from the surface-entity list
     for (ground_site_rec& g : b.ground_sites) {
+        const vo_image_ground_site s = r.get<vo_image_ground_site>();
         g = ground_site_rec{};
-        g.slot = r.i32();
-        r.skip_refs(4);
-        g.hit = r.u8();
+        g.slot = s.slot;
+        g.hit = s.hit;
     }
-    b.weapon_view_count = r.i32();
+    b.weapon_view_count = r.count(vo_weapon_max, "weapons");
     for (weapon_view_rec& w : b.weapons) {
+        const vo_image_weapon s = r.get<vo_image_weapon>();
         w = weapon_view_rec{};
-        w.slot = r.i32();
-        w.shooter = r.i32();
-        r.skip_refs(4);
-        w.ended = r.u8();
-        w.near_ground = r.u8();
-        w.trail = r.trail();
+        w.slot = s.slot;
+        w.shooter = s.shooter;
+        w.ended = s.ended;
+        w.near_ground = s.near_ground;
+        w.trail = take_trail(s.trail);
     }
     r.i32();  // the gun rounds are copied again every frame
     for (gun_burst_rec& g : b.gun_bursts) {
         g = gun_burst_rec{};
-        g.round_count = r.i32();
-        for (int k = 0; k < vo_gun_round_max; ++k) r.i32();
+        g.round_count = r.get<vo_image_gun_burst>().round_count;
     }
     b.gun_burst_count = 0;
-    for (int k = 0; k < ownship_view_ptr_count; ++k) r.i32();
-    b.second_display_page = r.u8();
-    b.render_size = r.u8();
-    b.screenshot_request = r.u8();
-    std::memcpy(model_used_table, image + vo_view_block_size - sizeof model_used_table, sizeof model_used_table);
+    const vo_image_tail tail = r.get<vo_image_tail>();
+    b.second_display_page = tail.second_display_page;
+    b.render_size = tail.render_size;
+    b.screenshot_request = tail.screenshot_request;
+    r.skip(sizeof vo_view_image::unused);
+    r.bytes(model_used_table, sizeof model_used_table);
 }
 
-int32_t clamp_index(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+bool in_table(int32_t v, int32_t count) { return v >= 0 && v < count; }
 
-// A saved game is a file like any other: every count and index it brings back
-// is held to its table before anything uses it.
-void sanitize_restored() {
+// A saved game is a file like any other: a view, subject, step or count
+// beyond its table is a broken save, the module's restore error.
+void check_restored() {
     view_block_rec& b = view_block;
-    view_steps_rec& s = view_steps;
-    if (b.view_byte > view_recon && b.view_byte != view_reselect) b.view_byte = view_cockpit;
+    const view_steps_rec& s = view_steps;
+    auto trail_ok = [](const trail_rec& t) { return t.count == 0 || (t.count >= 3 && t.count <= vo_trail_point_max); };
+    bool ok = (b.view_byte <= view_recon || b.view_byte == view_reselect) && b.subject >= -1 &&
+              b.subject < entity_slot_count && b.second_display_page <= 5 && b.render_size <= 3;
+    for (const view_entity_rec& e : b.view_entities) ok = ok && trail_ok(e.trail);
+    for (const weapon_view_rec& w : b.weapons) ok = ok && trail_ok(w.trail);
+    ok = ok && in_table(s.az_index, 12) && in_table(s.el_index, 13) && in_table(s.weapon_view_az, 12) &&
+         in_table(s.weapon_view_el, 13) && in_table(s.chase_view_az, 12) && in_table(s.chase_view_el, 13) &&
+         in_table(s.zoom_index, 10);
+    for (int32_t z : s.view_zoom_index) ok = ok && in_table(z, 10);
+    ok = ok && std::isfinite(s.zoom_value) && s.zoom_value > 0.0f && std::isfinite(s.zoom_rate);
+    if (!ok) restore_section_corrupt(nullptr, "VO");
     b.mfd_view_side = b.mfd_view_side != 0;
     b.internal = b.internal != 0;
-    if (b.subject < -1 || b.subject >= entity_slot_count) b.subject = 0;
-    b.weapon_view_count = clamp_index(b.weapon_view_count, 0, vo_weapon_max);
-    b.second_display_page = static_cast<uint8_t>(clamp_index(b.second_display_page, 0, 5));
-    b.render_size = static_cast<uint8_t>(clamp_index(b.render_size, 0, 3));
-    auto trail_ok = [](trail_rec& t) {
-        if (t.count != 0) t.count = clamp_index(t.count, 3, vo_trail_point_max);
-    };
-    for (view_entity_rec& e : b.view_entities) trail_ok(e.trail);
-    for (weapon_view_rec& w : b.weapons) trail_ok(w.trail);
-    s.az_index = clamp_index(s.az_index, 0, 11);
-    s.el_index = clamp_index(s.el_index, 0, 12);
-    s.weapon_view_az = clamp_index(s.weapon_view_az, 0, 11);
-    s.weapon_view_el = clamp_index(s.weapon_view_el, 0, 12);
-    s.chase_view_az = clamp_index(s.chase_view_az, 0, 11);
-    s.chase_view_el = clamp_index(s.chase_view_el, 0, 12);
-    s.zoom_index = clamp_index(s.zoom_index, 0, 9);
-    for (int32_t& z : s.view_zoom_index) z = clamp_index(z, 0, 9);
-    if (!std::isfinite(s.zoom_value) || s.zoom_value <= 0.0f) s.zoom_value = s.zoom_steps[s.zoom_index];
-    if (!std::isfinite(s.zoom_rate)) s.zoom_rate = 0.0f;
 }
 
 }  // namespace
@@ -339,10 +277,10 @@ void vo_load() {
 }
 
 void vo_save() {
-    static uint8_t image[vo_view_block_size];
+    static vo_view_image image;
     write_view_block(image);
     std::FILE* f = save_section_begin("VO", "VISUAL_OUTPUT_SAVE");
-    save_section_block(f, image, vo_view_block_size);
+    save_section_block(f, &image, vo_view_block_size);
     save_section_block(f, &view_steps, vo_view_steps_size);
     save_section_end(f);
 }
@@ -357,7 +295,7 @@ void vo_restore() {
     std::fclose(f);
     read_view_block(image);
     view_steps = steps;
-    sanitize_restored();
+    check_restored();
     // Addresses of an earlier run mean nothing: every reference is rebuilt
     // from the entity slots, the weapons in flight included.
     vo_lists_build(true);
@@ -508,8 +446,8 @@ void vo_update() {
         vo_place_camera(0, &b.view_eye);
     } else if (b.view_byte <= view_recon) {
         vo_track_view(b.view_byte, b.subject, &b.view_eye);
-        b.AZIM = view_steps.az_rad * 57.2958f;
-        b.ELEV = view_steps.el_rad * 57.2958f;
+        b.AZIM = view_steps.az_rad * rad_to_deg;
+        b.ELEV = view_steps.el_rad * rad_to_deg;
     }
     b.zoom = view_steps.zoom_value;
     vo_gun_rounds_copy();

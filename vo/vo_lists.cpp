@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "sim/forces_data.h"
+#include "sim/sim_math.h"
 #include "sim/terrain.h"
 #include "vo/vo.h"
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 // The motor byte of a weapon with no motor (a bomb): always 0.
 const uint8_t no_motor = 0;
 
@@ -323,9 +323,9 @@ void vo_store_visuals() {
         s.pitch = att[1];
         s.roll = att[2];
         if (vo_store_rolled(st.station_kind) && st.station_count == 1) {
-            s.roll += k <= 4 ? pi / 4 : -pi / 4;
-            if (s.roll > pi) s.roll -= 2 * pi;
-            else if (s.roll < -pi) s.roll += 2 * pi;
+            s.roll += k <= 4 ? pi_f / 4 : -pi_f / 4;
+            if (s.roll > pi_f) s.roll -= 2 * pi_f;
+            else if (s.roll < -pi_f) s.roll += 2 * pi_f;
         }
     }
 }

@@ -155,15 +155,25 @@ const bool g_avx2 = [] {
     const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
     const __m256 m30 = _mm256_set1_ps(m[3][0]), m31 = _mm256_set1_ps(m[3][1]), m32 = _mm256_set1_ps(m[3][2]);
     constexpr int stride = sizeof(rw_vertex) / sizeof(float);
-    const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
+    static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0 &&
+                  offsetof(rw_vertex, normal) == sizeof(rw_vector));
     const float inf = std::numeric_limits<float>::infinity();
     __m256 lo_x = _mm256_set1_ps(inf), lo_y = lo_x, lo_z = lo_x;
     __m256 hi_x = _mm256_set1_ps(-inf), hi_y = hi_x, hi_z = hi_x;
     __m256 nan = _mm256_setzero_ps();
     for (size_t i = 0; i < n; i += 8) {
+        // The eight positions by plain loads (x, y, z and the normal's x of
+        // each), which the processor's prefetching follows, then turned into
+        // eight x, eight y and eight z.
         const float* p = &c->vertices[i].position.x;
-        __m256 x = _mm256_i32gather_ps(p, at, 4), y = _mm256_i32gather_ps(p + 1, at, 4),
-               z = _mm256_i32gather_ps(p + 2, at, 4);
+        const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
+        const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
+                     r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
+        const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
+        __m256 x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)),
+               y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)),
+               z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
         if (!world.identity) {
             const __m256 qx = x, qy = y, qz = z;
             x = _mm256_add_ps(

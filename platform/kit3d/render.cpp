@@ -79,24 +79,35 @@ struct target {
     // a function of distance, which is not linear across the screen, so it
     // is looked up per pixel rather than interpolated.
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;  // per entry: the last entry from it on with the same haze
     float fog_iw0, fog_k;
     int32_t fog_last;
-    int32_t x0, y0, x1, y1;  // viewport, exclusive ends
+    int32_t x0, y0, x1, y1;    // viewport, exclusive ends
+    int32_t row_top, row_end;  // the viewport's rows that are filled (the shown ones)
     float cx, cy, kx, ky, offx, offy, ww, wh;
     float near_clip, far_clip;
     const uint8_t* shade;
     const uint8_t* colour;
 };
 
-// Scratch kept between frames so that drawing allocates nothing once warm.
-std::vector<rw_vector> g_cam;
-std::vector<float> g_vlevel;
-std::vector<uint8_t> g_out;  // per vertex: a bit for each view plane it lies outside; 64 = not drawable
 struct projected {
     int32_t fx, fy;
     float iw;
 };
-std::vector<projected> g_proj;
+// A vertex placed in the view: camera space, 1 / distance and the screen
+// position (set when inside every plane), and its planes outside; all that
+// a polygon reads of it in one record, half a cache line.
+struct placed {
+    float x, y, z, iw;
+    int32_t fx, fy;
+    uint32_t code;  // a bit for each view plane it lies outside; 64 = not drawable
+    uint32_t pad;
+};
+static_assert(sizeof(placed) == 32);
+
+// Scratch kept between frames so that drawing allocates nothing once warm.
+std::vector<placed> g_placed;
+std::vector<float> g_vlevel;
 // A flat entry at each haze level (0 = none), worked out once per draw call
 // for each entry used (the shade table may change between calls).
 alignas(16) uint8_t g_hazed[256][16];
@@ -170,16 +181,6 @@ inline int32_t row_of(int32_t fy) { return static_cast<int32_t>(ceil_div(static_
 inline int32_t depth_of(const target& t, float iw) {
     float d = clampf(iw * t.depth_scale, 0.0f, static_cast<float>(depth_max));
     return t.depth_base + static_cast<int32_t>(d);
-}
-
-// 1 / distance rises or falls steadily along a span (each step of the sum is
-// rounded the same way), so when neither end needs holding within the depth
-// range no pixel between does.
-inline bool depth_in_range(const target& t, float iw, float diw, int32_t n) {
-    const float first = (iw + diw * 0.0f) * t.depth_scale;  // as the span computes it, NaN and all
-    const float last = (iw + diw * static_cast<float>(n - 1)) * t.depth_scale;
-    const float top = static_cast<float>(depth_max);
-    return first >= 0 && first <= top && last >= 0 && last <= top;
 }
 
 struct span_attrs {
@@ -899,10 +900,7 @@ int one_haze_level(const target& t, const triangle& g) {
     const int32_t f0 = static_cast<int32_t>(clampf((lo - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     const int32_t f1 = static_cast<int32_t>(clampf((hi - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last));
     if (f1 - f0 > 64) return -1;
-    const uint8_t h = t.fog_table[f0];
-    for (int32_t f = f0 + 1; f <= f1; ++f)
-        if (t.fog_table[f] != h) return -1;
-    return h;
+    return t.fog_same_until[f0] >= f1 ? t.fog_table[f0] : -1;
 }
 
 void fill_flat(const target& t, const shade_params& s, const triangle& g) {
@@ -1456,8 +1454,8 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
         static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) - static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
     if (cross == 0) return;  // no area
     triangle g;
-    g.row0 = std::max(row_of(a->fy), t.y0);
-    g.row2 = std::min(row_of(c->fy), t.y1);
+    g.row0 = std::max(row_of(a->fy), t.row_top);
+    g.row2 = std::min(row_of(c->fy), t.row_end);
     if (g.row0 >= g.row2) return;
     g.row1 = std::clamp(row_of(b->fy), g.row0, g.row2);
     g.a = a;
@@ -1591,9 +1589,9 @@ namespace wide {
 // the same order (the same bits): each vertex placed in the view, its planes
 // outside (64 when too far out to draw) and, inside, its projection. Does
 // the first count rounded down to eight; returns the planes every drawable
-// one of them is outside.
-uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, rw_vector* cam,
-                       uint8_t* out, projected* proj) {
+// one of them is outside, and adds to any those any of them is.
+uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, placed* out,
+                       uint8_t& any) {
     const __m256 m00 = _mm256_set1_ps(m.m[0][0]), m01 = _mm256_set1_ps(m.m[0][1]), m02 = _mm256_set1_ps(m.m[0][2]);
     const __m256 m10 = _mm256_set1_ps(m.m[1][0]), m11 = _mm256_set1_ps(m.m[1][1]), m12 = _mm256_set1_ps(m.m[1][2]);
     const __m256 m20 = _mm256_set1_ps(m.m[2][0]), m21 = _mm256_set1_ps(m.m[2][1]), m22 = _mm256_set1_ps(m.m[2][2]);
@@ -1612,7 +1610,7 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
     constexpr int stride = sizeof(rw_vertex) / sizeof(float);
     static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
     static_assert(offsetof(rw_vertex, normal) == sizeof(rw_vector));
-    unsigned all_out = 0x3f;
+    __m256i all_out = _mm256_set1_epi32(0x3f), any_out = _mm256_setzero_si256();
     for (size_t i = 0; i + 8 <= count; i += 8) {
         // The eight positions by plain loads (x, y, z and the normal's x of
         // each), which the processor's prefetching follows, then turned into
@@ -1621,11 +1619,11 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
         const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
         const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
                      r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
-        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
-        __m256 x = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
-               y = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
-               z = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
+        __m256 x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)),
+               y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)),
+               z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
         if (!m.identity) {
             const __m256 px = x, py = y, pz = z;
             x = _mm256_add_ps(
@@ -1664,23 +1662,38 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
         sy = _mm256_min_ps(_mm256_max_ps(sy, y0), y1);
         const __m256i fx = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sx, subf), half));
         const __m256i fy = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(sy, subf), half));
-        alignas(32) float xs[8], ys[8], zs[8], iws[8];
-        alignas(32) int32_t codes[8], fxs[8], fys[8];
-        _mm256_store_ps(xs, x);
-        _mm256_store_ps(ys, y);
-        _mm256_store_ps(zs, z);
-        _mm256_store_ps(iws, iw);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(codes), code);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fxs), fx);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fys), fy);
-        for (int j = 0; j < 8; ++j) {
-            cam[i + j] = {xs[j], ys[j], zs[j]};
-            out[i + j] = static_cast<uint8_t>(codes[j]);
-            proj[i + j] = {fxs[j], fys[j], iws[j]};
-            if (codes[j] != 64) all_out &= static_cast<unsigned>(codes[j]);
-        }
+        // The planes every drawable one is outside, and those any is.
+        all_out =
+            _mm256_and_si256(all_out, _mm256_blendv_epi8(_mm256_set1_epi32(0x3f), code, _mm256_castps_si256(small)));
+        any_out = _mm256_or_si256(any_out, code);
+        // Eight records of eight numbers: the eight rows (x, y, z, iw, fx,
+        // fy, code, 0) turned into eight columns.
+        const __m256 fxf = _mm256_castsi256_ps(fx), fyf = _mm256_castsi256_ps(fy), cf = _mm256_castsi256_ps(code),
+                     zero = _mm256_setzero_ps();
+        const __m256 t0 = _mm256_unpacklo_ps(x, y), t1 = _mm256_unpackhi_ps(x, y);
+        const __m256 t2 = _mm256_unpacklo_ps(z, iw), t3 = _mm256_unpackhi_ps(z, iw);
+        const __m256 t4 = _mm256_unpacklo_ps(fxf, fyf), t5 = _mm256_unpackhi_ps(fxf, fyf);
+        const __m256 t6 = _mm256_unpacklo_ps(cf, zero), t7 = _mm256_unpackhi_ps(cf, zero);
+        const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xee);
+        const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xee);
+        const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xee);
+        const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xee);
+        float* o = &out[i].x;
+        static_assert(sizeof(placed) == 8 * sizeof(float) && offsetof(placed, x) == 0);
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(s0, s4, 0x20));
+        _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(s1, s5, 0x20));
+        _mm256_storeu_ps(o + 16, _mm256_permute2f128_ps(s2, s6, 0x20));
+        _mm256_storeu_ps(o + 24, _mm256_permute2f128_ps(s3, s7, 0x20));
+        _mm256_storeu_ps(o + 32, _mm256_permute2f128_ps(s0, s4, 0x31));
+        _mm256_storeu_ps(o + 40, _mm256_permute2f128_ps(s1, s5, 0x31));
+        _mm256_storeu_ps(o + 48, _mm256_permute2f128_ps(s2, s6, 0x31));
+        _mm256_storeu_ps(o + 56, _mm256_permute2f128_ps(s3, s7, 0x31));
     }
-    return static_cast<uint8_t>(all_out);
+    alignas(32) uint32_t a[8], o[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), all_out);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(o), any_out);
+    for (int j = 0; j < 8; ++j) any = static_cast<uint8_t>(any | o[j]);
+    return static_cast<uint8_t>(a[0] & a[1] & a[2] & a[3] & a[4] & a[5] & a[6] & a[7]);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -1793,33 +1806,43 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
 
     size_t nv = c->vertices.size();
     if (nv > 0 && !c->polygons.empty()) {
-        if (g_cam.size() < nv) {
-            g_cam.resize(nv);
+        if (g_placed.size() < nv) {
+            g_placed.resize(nv);
             g_vlevel.resize(nv);
-            g_out.resize(nv);
-            g_proj.resize(nv);
         }
-        uint8_t all_out = 0x3f;
+        uint8_t all_out = 0x3f, any_out = 0;
         size_t i0 = 0;
 #if defined(KIT_AVX2)
         if (g_wide) {
-            all_out = wide::place_vertices(c->vertices.data(), nv, mv, f.t, g_cam.data(), g_out.data(), g_proj.data());
+            all_out = wide::place_vertices(c->vertices.data(), nv, mv, f.t, g_placed.data(), any_out);
             i0 = nv & ~size_t{7};
         }
 #endif
         for (size_t i = i0; i < nv; ++i) {
-            rw_vector& v = g_cam[i];
-            v = c->vertices[i].position;
+            rw_vector v = c->vertices[i].position;
             kit_point_transform(v, mv);
+            placed& o = g_placed[i];
+            o.x = v.x;
+            o.y = v.y;
+            o.z = v.z;
             if (!finite_small(v)) {
-                g_out[i] = 64;
+                o.code = 64;
+                any_out |= 64;
                 continue;
             }
-            g_out[i] = outcode(f.t, v);
-            all_out &= g_out[i];
-            if (g_out[i] == 0) g_proj[i] = project(f.t, v.x, v.y, v.z);
+            const uint8_t code = outcode(f.t, v);
+            o.code = code;
+            all_out &= code;
+            any_out |= code;
+            if (code == 0) {
+                const projected q = project(f.t, v.x, v.y, v.z);
+                o.fx = q.fx;
+                o.fy = q.fy;
+                o.iw = q.iw;
+            }
         }
-        const bool visible = all_out == 0;  // else wholly outside one plane of the view
+        const bool visible = all_out == 0;     // else wholly outside one plane of the view
+        const bool all_inside = any_out == 0;  // every polygon wholly inside
         // Lights into camera space (pointing toward the light).
         light_cam lights[8];
         for (int k = 0; k < f.light_count; ++k) {
@@ -1853,29 +1876,30 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         // only when the material differs from the last polygon's.
         const rw_material* last = nullptr;
         shade_params base{};
-        const uint8_t* const codes = g_out.data();
-        const rw_vector* const cam = g_cam.data();
+        const placed* const cam = g_placed.data();
         const kit_face* const faces = c->faces.data();
         const size_t face_count = visible ? c->faces.size() : 0;
         // One polygon of count vertices (a constant for the usual three and
         // four, so that its loops unroll).
         auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
-            for (int32_t i = 0; i < count; ++i) {
-                uint8_t code = codes[static_cast<size_t>(idx[i])];
-                and_code &= code;
-                or_code |= code;
+            if (!all_inside) {
+                for (int32_t i = 0; i < count; ++i) {
+                    const uint8_t code = static_cast<uint8_t>(cam[static_cast<size_t>(idx[i])].code);
+                    and_code &= code;
+                    or_code |= code;
+                }
+                if (or_code & 64 || and_code != 0) return;  // not drawable, or wholly outside a plane
             }
-            if (or_code & 64 || and_code != 0) return;  // not drawable, or wholly outside a plane
             if (!(m->opacity > 0)) return;
             // Facing: Newell normal in camera space against the eye at the origin.
             rw_vector n{0, 0, 0};
             float px = 0, py = 0, pz = 0;
             float deepest = 0;  // the farthest vertex's depth
             for (int32_t i = 0; i < count; ++i) {
-                const rw_vector& a = cam[static_cast<size_t>(idx[i])];
+                const placed& a = cam[static_cast<size_t>(idx[i])];
                 deepest = std::max(deepest, -a.z);
-                const rw_vector& b = cam[static_cast<size_t>(idx[i + 1 < count ? i + 1 : 0])];
+                const placed& b = cam[static_cast<size_t>(idx[i + 1 < count ? i + 1 : 0])];
                 n.x += (a.y - b.y) * (a.z + b.z);
                 n.y += (a.z - b.z) * (a.x + b.x);
                 n.z += (a.x - b.x) * (a.y + b.y);
@@ -1947,13 +1971,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!s.textured && !s.gouraud) {
                     // Flat: the fills read the position and 1 / distance only.
                     for (int32_t i = 0; i < count; ++i) {
-                        const projected& q = g_proj[static_cast<size_t>(idx[i])];
+                        const placed& q = cam[static_cast<size_t>(idx[i])];
                         sv[i] = {q.fx, q.fy, q.iw, 0, 0, 0, 0};
                     }
                 } else {
                     for (int32_t i = 0; i < count; ++i) {
                         const size_t k = static_cast<size_t>(idx[i]);
-                        const projected& q = g_proj[k];
+                        const placed& q = cam[k];
                         const rw_vertex& v = vs[k];
                         sv[i] = {
                             q.fx,        q.fy, q.iw, s.perspective ? v.u * q.iw : v.u, s.perspective ? v.v * q.iw : v.v,
@@ -1998,6 +2022,10 @@ bool make_target(const rw_camera* cam, target& t) {
     t.y0 = cam->viewport.y;
     t.x1 = cam->viewport.x + cam->viewport.w;
     t.y1 = cam->viewport.y + cam->viewport.h;
+    // Rows are skipped, not clipped: the edges start exactly at any row, so
+    // the rows drawn are the same pixel for pixel.
+    t.row_top = std::max(t.y0, cam->shown_top);
+    t.row_end = std::min(t.y1, cam->shown_bottom);
     float hw = static_cast<float>(cam->viewport.w) * 0.5f, hh = static_cast<float>(cam->viewport.h) * 0.5f;
     t.cx = static_cast<float>(cam->viewport.x) + hw;
     t.cy = static_cast<float>(cam->viewport.y) + hh;
@@ -2091,11 +2119,19 @@ rw_clump* render(rw_clump* c, bool backdrop) {
                 cam->fog_table[static_cast<size_t>(k)] =
                     static_cast<uint8_t>(std::min(15, static_cast<int>(haze + 0.5f)));
             }
+            cam->fog_same_until.resize(fog_entries + 1);
+            cam->fog_same_until[fog_entries] = fog_entries;
+            for (int k = fog_entries - 1; k >= 0; --k) {
+                const auto i = static_cast<size_t>(k);
+                cam->fog_same_until[i] =
+                    cam->fog_table[i] == cam->fog_table[i + 1] ? cam->fog_same_until[i + 1] : static_cast<uint16_t>(k);
+            }
             cam->fog_far = f.t.far_clip;
             cam->fog_cue = f.cue_start;
             cam->fog_near = f.t.near_clip;
         }
         f.t.fog_table = cam->fog_table.data();
+        f.t.fog_same_until = cam->fog_same_until.data();
         f.t.fog_iw0 = iw_far;
         f.t.fog_k = iw_top > iw_far ? fog_entries / (iw_top - iw_far) : 0.0f;
         f.t.fog_last = fog_entries;
@@ -2193,12 +2229,8 @@ int kit_fill_lanes(int lanes) {
 }
 
 void kit_render_free() {
-    g_cam.clear();
-    g_cam.shrink_to_fit();
+    g_placed.clear();
+    g_placed.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
-    g_out.clear();
-    g_out.shrink_to_fit();
-    g_proj.clear();
-    g_proj.shrink_to_fit();
 }

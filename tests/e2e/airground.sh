@@ -53,8 +53,8 @@ e2e_fly "$work/w" w 12000
 e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
-import struct, sys
-from e2e_files import Frame, section
+import sys
+from e2e_files import SCORE_BLOCK, Frame, saved
 save, frames = sys.argv[1], sys.argv[2]
 problems = []
 
@@ -70,18 +70,13 @@ if len({names[n] for n in ("ccip", "eo", "arm", "strf")}) != 4:
 if names["ccip2"] != names["ccip"]:
     problems.append("back on the bombs the HUD is not in CCIP again")
 
-block = section(open(save, "rb").read(), b"SCOREKEEPER_SAVE", 8268, "airground", "scorekeeper")
-enemy_surface = struct.unpack_from("<i", block, 24)[0]
-gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
+block = saved(open(save, "rb").read(), b"SCOREKEEPER_SAVE", SCORE_BLOCK, "airground", "scorekeeper")
+enemy_surface = block.result.enemy_surface
+gun_hits, gun_misses = block.result.gun_a, block.result.gun_b
 events = []
-for i in range(struct.unpack_from("<i", block, 688)[0]):
-    e = block[700 + 68 * i:768 + 68 * i]
-    shooter, target = struct.unpack_from("<ii", e, 4)
-    model = struct.unpack_from("<i", e, 16)[0]
-    target_model = struct.unpack_from("<i", e, 40)[0]
-    result, damage, miss = struct.unpack_from("<iff", e, 56)
-    if shooter == 0:
-        events.append((model, target, target_model, result, damage, miss))
+for e in block.events[:block.event_count]:
+    if e.shooter_slot == 0:
+        events.append((e.weapon_model, e.target_slot, e.target_model, e.result_code, e.damage, e.miss))
 bombs = [e for e in events if e[0] == 207]
 hits = [e for e in bombs if e[1] == 30 and e[4] > 0.0]
 if len(bombs) != 6: problems.append(f"{len(bombs)} Mk 82 releases reported, not 6")

@@ -1,12 +1,96 @@
-# Readers of the files the game writes, and the layout of the world files the
-# scripts change, for the end-to-end scripts (lib.sh puts this folder on
-# PYTHONPATH).
+# Readers of the files the game writes, and the layouts of the records the
+# scripts read or change in them, for the end-to-end scripts (lib.sh puts this
+# folder on PYTHONPATH). Each Record names a record of the game's (its C++
+# name first); check_layouts.py holds every one to the game's own layout.
 import struct
 import sys
 
+
+class Record:
+    """A packed little-endian record: NAME (the game's), SIZE in bytes, FIELDS as
+    (name, offset, format) with a struct format ("<i", "<3f", "B", "80s") or a
+    Record, and an optional count for an array of either."""
+
+    def __init__(self, name, size, fields):
+        self.name, self.size = name, size
+        self.fields = {}
+        for f in fields:
+            name, offset, kind = f[:3]
+            self.fields[name] = (offset, kind, f[3] if len(f) > 3 else None)
+
+    def item_size(self, field):
+        kind = self.fields[field][1]
+        return kind.size if isinstance(kind, Record) else struct.calcsize("<" + kind.lstrip("<"))
+
+    def offset(self, field):
+        return self.fields[field][0]
+
+    def view(self, data, base=0):
+        """The record at BASE in DATA (a bytearray to set fields through it)."""
+        return View(self, data, base)
+
+
+def _read(kind, data, at):
+    if isinstance(kind, Record):
+        return kind.view(data, at)
+    values = struct.unpack_from("<" + kind.lstrip("<"), data, at)
+    return values[0] if len(values) == 1 else values
+
+
+class View:
+    """A record's fields as attributes: records as views, arrays as sequences,
+    texts as bytes, a single value as itself, more values as a tuple."""
+
+    def __init__(self, record, data, base):
+        object.__setattr__(self, "_where", (record, data, base))
+
+    def __getattr__(self, name):
+        record, data, base = self._where
+        if name not in record.fields:
+            raise AttributeError(f"{record.name} has no field {name}")
+        offset, kind, count = record.fields[name]
+        if count is None:
+            return _read(kind, data, base + offset)
+        return Array(kind, record.item_size(name), count, data, base + offset)
+
+    def __setattr__(self, name, value):
+        record, data, base = self._where
+        offset, kind, count = record.fields[name]
+        assert count is None and not isinstance(kind, Record), f"{record.name}.{name} is set field by field"
+        values = value if isinstance(value, (list, tuple)) else [value]
+        struct.pack_into("<" + kind.lstrip("<"), data, base + offset, *values)
+
+
+class Array:
+    """COUNT items of KIND, SIZE bytes apart, from AT in DATA."""
+
+    def __init__(self, kind, size, count, data, at):
+        self.kind, self.size, self.count, self.data, self.at = kind, size, count, data, at
+
+    def __len__(self):
+        return self.count
+
+    def __getitem__(self, i):
+        if isinstance(i, slice):  # [:n] the first n, as many as the file says: n past the end is an error
+            assert i.start is None and i.step is None, "only [:n]"
+            return [self[k] for k in range(i.stop)]
+        if not 0 <= i < self.count:
+            raise IndexError(i)
+        return _read(self.kind, self.data, self.at + i * self.size)
+
+
+def file_set(path, record, **fields):
+    """Sets FIELDS of the RECORD at the start of the file PATH in place."""
+    b = bytearray(open(path, "rb").read())
+    v = record.view(b)
+    for name, value in fields.items():
+        setattr(v, name, value)
+    open(path, "wb").write(b)
+
+
 # The fixed head of the ownship mission file: (field, offset, struct format),
 # the fields of own_file_head in sim/world_files.h (test_sim holds the two to
-# each other). The waypoints and the goals follow it.
+# each other, as check_layouts.py does). The waypoints and the goals follow it.
 OWN_FILE_HEAD = [
     ("type", 0, "<i"),
     ("side", 4, "<i"),
@@ -25,18 +109,310 @@ OWN_FILE_HEAD = [
 ]
 
 
+OWN_FILE = Record("own_file_head", 140, OWN_FILE_HEAD)
+
+# ---- The game-state block, "qd_exp.dat" whole.
+OPTION_BLOCK = Record("option_block", 17, [  # each one byte: 0..1, from flight_model on 0..2
+    ("stores_used_up", 0, "B"),
+    ("countermeasures_used_up", 1, "B"),
+    ("fuel_burned", 2, "B"),
+    ("map_hides_forces", 3, "B"),
+    ("ownship_destructible", 4, "B"),
+    ("ownship_damage", 5, "B"),
+    ("random_failures", 6, "B"),
+    ("g_effects", 7, "B"),
+    ("flight_model", 8, "B"),
+    ("radar", 9, "B"),
+    ("own_weapons", 10, "B"),
+    ("own_countermeasures", 11, "B"),
+    ("landing", 12, "B"),
+    ("computer_pilots", 13, "B"),
+    ("sites", 14, "B"),
+    ("enemy_weapons", 15, "B"),
+    ("enemy_countermeasures", 16, "B"),
+])
+STATION_ENTRY = Record("station_entry", 8, [("store_kind", 0, "B"), ("reserved", 1, "3s"), ("count", 4, "<i")])
+AXIS_CALIBRATION = Record("axis_calibration", 24, [
+    ("lowest", 0, "<i"),
+    ("highest", 4, "<i"),
+    ("centre", 8, "<i"),
+    ("dead_zone", 12, "<i"),
+    ("response_curve", 16, "<i"),
+    ("sensitivity", 20, "<f"),
+])
+GAME_STATE = Record("game_state_block", 728, [
+    ("real_dt", 0, "<f"),
+    ("theater_name", 4, "80s"),
+    ("mission_file", 84, "80s"),
+    ("save_file", 164, "80s"),
+    ("mission_kind", 244, "B"),  # 0 training, 1 active duty, 2 instant action
+    ("pilot_file", 245, "80s"),
+    ("pilot_name", 325, "20s"),
+    ("callsign", 345, "20s"),
+    ("replay_file", 365, "80s"),
+    ("option_block", 445, OPTION_BLOCK),
+    ("reserved_462", 462, "2s"),
+    ("control_device", 464, "B"),
+    ("pedals_flag", 465, "B"),
+    ("throttle_flag", 466, "B"),
+    ("skip_pictures", 467, "B"),
+    ("aircraft_count_setting", 468, "<i"),
+    ("sound_flag_1", 472, "B"),
+    ("reserved_473", 473, "3s"),
+    ("volume_3", 476, "<i"),
+    ("volume_2", 480, "<i"),
+    ("sound_flag_2", 484, "B"),
+    ("reserved_485", 485, "3s"),
+    ("volume_1", 488, "<i"),
+    ("render_size", 492, "B"),
+    ("impact_effect_variant", 493, "B"),
+    ("reserved_494", 494, "2s"),
+    ("detail_level", 496, "<i"),
+    ("weather_flag", 500, "B"),
+    ("reserved_501", 501, "3s"),
+    ("key_repeat_rate", 504, "<f"),
+    ("key_repeat_delay", 508, "<f"),
+    ("country", 512, "<i"),
+    ("effect_scale", 516, "<i"),
+    ("custom_loadout", 520, "B"),
+    ("reserved_521", 521, "3s"),
+    ("stations", 524, STATION_ENTRY, 9),
+    ("day", 596, "<i"),
+    ("month", 600, "<i"),
+    ("year", 604, "<i"),
+    ("stick_axis_1", 608, AXIS_CALIBRATION),
+    ("stick_axis_2", 632, AXIS_CALIBRATION),
+    ("axis_3", 656, AXIS_CALIBRATION),
+    ("throttle_highest", 680, "<i"),
+    ("throttle_idle", 684, "<i"),
+    ("throttle_military", 688, "<i"),
+    ("throttle_lowest", 692, "<i"),
+    ("origin_latitude", 696, "<d"),
+    ("origin_longitude", 704, "<d"),
+    ("reference_longitude_position", 712, "<d"),
+    ("reference_latitude_position", 720, "<d"),
+])
+
+# ---- The pilot file (".plt"): PILOT_FILE_HEAD, then entry_count entries, each
+# PILOT_FILE_ENTRY followed by its event_count events. Texts are right-aligned
+# in their width.
+PILOT_REC = Record("pilot_rec", 92, [
+    ("rank", 0, "B"),  # 0 lieutenant .. 5 general
+    ("status", 1, "B"),  # 0 training, 1 active, 2 deceased, 3 retired
+    ("day", 4, "<i"),
+    ("month", 8, "<i"),
+    ("year", 12, "<i"),
+    ("flight_time", 16, "<f"),
+    ("missions_met", 20, "<i"),
+    ("enemy_aircraft", 24, "<i"),
+    ("enemy_surface", 28, "<i"),
+    ("friendly_units", 32, "<i"),
+    ("aircraft_lost", 36, "<i"),
+    ("shots_a", 40, "<i"),
+    ("shots_b", 44, "<i"),
+    ("gun_a", 48, "<i"),
+    ("gun_b", 52, "<i"),
+    ("shots_c", 56, "<i"),
+    ("shots_d", 60, "<i"),
+    ("realism", 64, "<i"),
+    ("medals", 68, "<6i"),
+])
+MISSION_RESULT = Record("mission_result_rec", 688, [
+    ("mission_kind", 0, "<i"),  # 0 training, 1 active duty, 2 instant action
+    ("day", 4, "<i"),
+    ("month", 8, "<i"),
+    ("year", 12, "<i"),
+    ("flight_time", 16, "<f"),
+    ("enemy_aircraft", 20, "<i"),
+    ("enemy_surface", 24, "<i"),
+    ("friendly_units", 28, "<i"),
+    ("shots_a", 32, "<i"),
+    ("shots_b", 36, "<i"),
+    ("gun_a", 40, "<i"),  # rounds that hit
+    ("gun_b", 44, "<i"),  # rounds that missed
+    ("shots_c", 48, "<i"),
+    ("shots_d", 52, "<i"),
+    ("realism", 56, "<i"),
+    ("medals", 60, "<6i"),
+    ("result", 84, "B"),  # 0 intact, 1 damaged, 2 lost
+    ("goals_met", 85, "B"),
+    ("text", 86, "602s"),  # the debriefing, zero-terminated
+])
+MISSION_EVENT = Record("mission_event_rec", 68, [
+    ("weapon_slot", 0, "<i"),
+    ("shooter_slot", 4, "<i"),
+    ("target_slot", 8, "<i"),
+    ("launch_time", 12, "<f"),
+    ("weapon_model", 16, "<i"),
+    ("shooter_side", 20, "B"),
+    ("shooter_model", 24, "<i"),
+    ("shooter_mach", 28, "<f"),
+    ("shooter_altitude", 32, "<f"),
+    ("target_side", 36, "B"),
+    ("target_model", 40, "<i"),
+    ("range", 44, "<f"),
+    ("aspect", 48, "<f"),
+    ("time_of_flight", 52, "<f"),
+    ("result_code", 56, "<i"),  # 7 fuzed on the target, 16 destroyed it
+    ("damage", 60, "<f"),
+    ("miss", 64, "<f"),
+])
+PILOT_FILE_HEAD = Record("pilot_file_head", 136, [
+    ("name", 0, "20s"),
+    ("callsign", 20, "20s"),
+    ("pilot", 40, PILOT_REC),
+    ("entry_count", 132, "<i"),
+])
+PILOT_FILE_ENTRY = Record("pilot_file_entry", 852, [  # the events follow it
+    ("theater", 0, "80s"),
+    ("mission", 80, "80s"),
+    ("result", 160, MISSION_RESULT),
+    ("event_count", 848, "<i"),
+    ("events", 852, MISSION_EVENT, 100),
+])
+
+# ---- The sections of a saved mission (".sav"): the block each starts with.
+SCORE_BLOCK = Record("score_block_rec", 8268, [  # "SCOREKEEPER_SAVE"
+    ("result", 0, MISSION_RESULT),
+    ("event_count", 688, "<i"),
+    ("priority_destroyed", 692, "<i"),
+    ("protected_surviving", 696, "<i"),
+    ("events", 700, MISSION_EVENT, 100),
+    ("done", 7500, "100s"),
+    ("spare", 7600, MISSION_EVENT),
+    ("failure_text", 7668, "600s"),
+])
+ENTITY_SLOTS = 171
+ENTITY_POSITION = Record("entity_position_rec", 20, [("north", 0, "<d"), ("east", 8, "<d"), ("down", 16, "<f")])
+VM_REC = Record("vm_rec", 316, [])
+ENTITY_TABLE = Record("entity_table_block", 58152, [  # "BOOKKEEPER_SAVE"
+    ("entity_model", 0, "<171i"),
+    ("entity_kind", 684, "171s"),
+    ("entity_side", 855, "171s"),
+    ("entity_state", 1026, "171s"),  # 0 out of play, 1 in play, 2 destroyed or ejected
+    ("pad", 1197, "3s"),
+    ("entity_position", 1200, ENTITY_POSITION, ENTITY_SLOTS),
+    ("entity_velocity", 4620, "<3f", ENTITY_SLOTS),  # ft/s north, east, down
+    ("entity_attitude", 6672, "<3f", ENTITY_SLOTS),
+    ("mission_time", 8724, "<f"),
+    ("time_of_day", 8728, "<f"),
+    ("time_of_day_offset", 8732, "<f"),
+    ("sim_dt", 8736, "<f"),
+    ("time_compression", 8740, "<i"),
+    ("model_slot_table", 8744, "<500i"),
+    ("reserved", 10744, "4s"),
+    ("vm_database", 10748, VM_REC, 150),
+    ("random_seed", 58148, "<i"),
+])
+PANEL_DISPLAY = Record("panel_display_rec", 157, [
+    ("panel_on", 0, "B"),
+    ("caution_lamp", 1, "B"),
+    ("fire_lamp", 2, "B"),
+    ("warning_lamp", 3, "B"),
+    ("gear_down", 4, "B"),
+    ("brake_lamp", 5, "B"),
+    ("autopilot_on", 6, "B"),
+    ("tacan_on", 7, "B"),
+    ("ded_line1", 15, "20s"),
+    ("ded_line2", 35, "20s"),
+    ("ded_line3", 55, "20s"),
+])
+RWR_SLOT = Record("rwr_slot", 3, [("symbol", 0, "B"), ("stacked", 1, "B"), ("locked", 2, "B")])
+RWR_DISPLAY = Record("rwr_display_rec", 72, [
+    ("rwr_active", 0, "B"),
+    ("rwr_primary_near", 1, "B"),
+    ("rwr_primary_sector", 2, "<i"),
+    ("near_slots", 6, RWR_SLOT, 12),
+    ("far_slots", 42, RWR_SLOT, 8),
+])
+RADAR_TRACK = Record("radar_track", 17, [
+    ("track_symbol", 0, "B"),  # 2 the target of interest, 3 the locked track
+    ("track_x", 1, "<f"),
+    ("track_y", 5, "<f"),
+    ("track_entity", 9, "<i"),
+    ("track_aspect", 13, "<i"),
+])
+RADAR_DISPLAY = Record("radar_display_rec", 852, [
+    ("radar_mode", 0, "B"),
+    ("radar_range", 1, "<i"),
+    ("track_count", 49, "<i"),
+    ("radar_tracks", 53, RADAR_TRACK, 40),
+    ("range_shown", 792, "B"),
+    ("toi_range", 793, "<f"),
+])
+STATION = Record("station_rec", 5, [("station_kind", 0, "B"), ("station_count", 1, "<i")])
+STORES_DISPLAY = Record("stores_display_rec", 66, [
+    ("gun_rounds", 0, "<i"),
+    ("chaff_count", 4, "<i"),
+    ("flare_count", 8, "<i"),
+    ("current_weapon", 12, "B"),
+    ("selected_station", 13, "<i"),
+    ("jettison_station", 17, "<i"),
+    ("stations", 21, STATION, 9),
+])
+WAYPOINT = Record("waypoint_rec", 28, [])
+STEERPOINT_DISPLAY = Record("steerpoint_display_rec", 351, [
+    ("steer_valid", 16, "B"),
+    ("waypoint_index", 17, "<i"),
+    ("waypoints", 71, WAYPOINT, 10),
+])
+DATALINK_ENTRY = Record("datalink_entry", 13, [("side", 0, "B"), ("right", 1, "<f"), ("ahead", 5, "<f"), ("aspect", 9, "<i")])
+JTIDS_DISPLAY = Record("jtids_display_rec", 167, [
+    ("datalink_range", 0, "<i"),
+    ("datalink_range_up", 4, "B"),
+    ("datalink_range_down", 5, "B"),
+    ("datalink_count", 6, "<i"),
+    ("datalink_entries", 10, DATALINK_ENTRY, 10),
+])
+OVERLAY_SYMBOL = Record("overlay_symbol", 10, [("selected", 0, "B"), ("side", 1, "B"), ("bearing", 2, "<f"), ("entity", 6, "<i")])
+OVERLAY_WINDOW = Record("overlay_window_rec", 162, [
+    ("window_on", 0, "B"),
+    ("view_entity", 49, "<i"),
+    ("symbol_count", 53, "<i"),
+    ("symbols", 57, OVERLAY_SYMBOL, 10),
+])
+OS_PUBLIC = Record("os_public_block", 2956, [  # "OWNSHIP_SAVE"
+    ("head", 0, Record("os_public_head", 218, [])),
+    ("panel", 218, PANEL_DISPLAY),
+    ("rwr", 375, RWR_DISPLAY),
+    ("pad_hud", 447, "B"),
+    ("hud", 448, Record("hud_symbol_rec", 415, [])),
+    ("radar", 863, RADAR_DISPLAY),
+    ("mfd_page_left", 1715, "B"),
+    ("mfd_page_right", 1716, "B"),
+    ("stores", 1717, STORES_DISPLAY),
+    ("steer", 1783, STEERPOINT_DISPLAY),
+    ("jtids", 2134, JTIDS_DISPLAY),
+    ("systems", 2301, Record("systems_display_rec", 15, [])),
+    ("video", 2316, Record("weapon_video_rec", 63, [])),
+    ("overlay", 2379, OVERLAY_WINDOW),
+    ("reserve", 2541, "415s"),
+])
+SE_BLOCK_2 = Record("se_block_2", 14772, [
+    ("destruction_threshold", 0, "<171f"),
+    ("health", 684, "<171f"),  # by entity slot
+    ("section_index", 1368, "<171i"),
+    ("units", 2052, Record("moving_unit_rec", 444, []), 20),
+    ("sites", 10932, Record("site_rec", 192, []), 20),
+])
+SURFACE_ENTITY_SAVE = Record("surface_entity_save", 16960, [  # "SURFACE_ENTITY_SAVE" whole
+    ("list", 0, "648s"),
+    ("sector_centre", 648, "<171f"),
+    ("sector_half_width", 1332, "<171f"),
+    ("threat_status", 2016, "171s"),
+    ("pad", 2187, "B"),
+    ("data", 2188, SE_BLOCK_2),
+])
+RECORDS = [OWN_FILE, GAME_STATE, PILOT_FILE_HEAD, PILOT_FILE_ENTRY, SCORE_BLOCK, ENTITY_TABLE, OS_PUBLIC,
+           SURFACE_ENTITY_SAVE]
+
+
 def own_file_set(path, **fields):
     """Sets fields of the ownship mission file PATH in place: own_file_set(p, speed=450.0,
     angles=(0.0, -3.0, 0.0), stations=[(kind, count)] * 9)."""
-    layout = {name: (offset, fmt) for name, offset, fmt in OWN_FILE_HEAD}
-    b = bytearray(open(path, "rb").read())
-    for name, value in fields.items():
-        offset, fmt = layout[name]
-        if name == "stations":
-            value = [v for pair in value for v in pair]
-        values = value if isinstance(value, (list, tuple)) else [value]
-        struct.pack_into(fmt, b, offset, *values)
-    open(path, "wb").write(b)
+    if "stations" in fields:
+        fields["stations"] = [v for pair in fields["stations"] for v in pair]
+    file_set(path, OWN_FILE, **fields)
 
 
 def section(data, name, size, who, what):
@@ -46,6 +422,11 @@ def section(data, name, size, who, what):
     if at < 0:
         sys.exit(f"{who}: no {what} section")
     return data[at + len(tag):at + len(tag) + size]
+
+
+def saved(data, name, record, who, what):
+    """The RECORD that starts the save's section NAME, as section() finds it."""
+    return record.view(section(data, name, record.size, who, what))
 
 
 class Frame:

@@ -62,11 +62,15 @@ final() {
     cp -r "$data" "$work/$1"
     python3 - "$work/$1/qd_exp.dat" <<'PY'
 import sys
+from e2e_files import GAME_STATE, OPTION_BLOCK
 p = sys.argv[1]
 b = bytearray(open(p, 'rb').read())
-name = b'hd:theater\\qor\\final.msn'
-b[84:164] = name + bytes(80 - len(name))
-b[445:462] = bytes([1] * 8 + [2] * 9)  # the final mission is flown at "Ace" only
+game_state = GAME_STATE.view(b)
+game_state.mission_file = b'hd:theater\\qor\\final.msn'
+# The final mission is flown at "Ace" only: every option at its hardest, the
+# on/off ones (before the flight model) on, the three-way ones at 2.
+for name in OPTION_BLOCK.fields:
+    setattr(game_state.option_block, name, 2 if OPTION_BLOCK.offset(name) >= OPTION_BLOCK.offset("flight_model") else 1)
 open(p, 'wb').write(b)
 PY
 }

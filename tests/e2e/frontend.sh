@@ -49,11 +49,13 @@ grep -q "^NOVA@qorp0003.plt@hd:pilots\\\\pilot2.bmp" "$work/c/pilots/pilots.lst"
 [ -f "$work/c/pilots/qorp0003.pts" ] || fail "no saved-mission list for the new pilot"
 [ -s "$work/c/pilots/qorp0003.plt" ] || fail "no pilot file for the new pilot"
 python3 - "$work/c/pilots/qorp0003.plt" <<'PY' || fail "the pilot file holds no debriefing"
-import struct, sys
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 b = open(sys.argv[1], 'rb').read()
-assert b[0:20].strip() == b'NOVA', b[0:20]
-assert struct.unpack_from('<i', b, 132)[0] == 1
-assert b'demo1.msn' in b[136 + 80:136 + 160]
+head = PILOT_FILE_HEAD.view(b)
+assert head.name.strip() == b'NOVA', head.name
+assert head.entry_count == 1
+assert b'demo1.msn' in PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size).mission
 PY
 
 {

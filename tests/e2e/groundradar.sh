@@ -54,13 +54,11 @@ e2e_fly "$work/tide" tide 5000
 # ---- Nightfall: the moving-target modes on the column.
 cp -r "$data" "$work/night"
 python3 - "$work/night/theater/qor/night.own" <<'PY'
-import struct, sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-struct.pack_into('<ff', b, 12, 450.0, 3000.0)            # 450 ft/s at 3000 ft
-struct.pack_into('<dd', b, 20, 531658.75, 350000.0)      # on the road, 6 nm east of the column
-struct.pack_into('<fff', b, 36, 270.0, 0.0, 0.0)         # heading west
-open(p, 'wb').write(b)
+import sys
+from e2e_files import own_file_set
+own_file_set(sys.argv[1], speed=450.0, height=3000.0,    # 450 ft/s at 3000 ft
+             north=531658.75, east=350000.0,             # on the road, 6 nm east of the column
+             angles=(270.0, 0.0, 0.0))                   # heading west
 PY
 {
     fly_from_page 424         # Nightfall, the fifth
@@ -75,18 +73,16 @@ PY
 e2e_fly "$work/night" night 6000
 
 python3 - "$work/tide/theater/qor/saved" "$work/night/theater/qor/saved" <<'PY' || { keep_shots; fail "the ground radar did not find, track and lock as the keys asked"; }
-import os, struct, sys
-from e2e_files import section
+import os, sys
+from e2e_files import OS_PUBLIC, saved
 
 def radar_pages(folder):
     pages = []
     for name in sorted(os.listdir(folder)):
         data = open(os.path.join(folder, name), 'rb').read()
-        # The radar page record inside the ownship section (see radar.sh).
-        radar = section(data, b"\nOWNSHIP_SAVE", 863 + 800, "groundradar", "ownship")[863:]
-        count = struct.unpack_from('<i', radar, 49)[0]
-        tracks = [(radar[53 + 17 * i], struct.unpack_from('<i', radar, 53 + 17 * i + 9)[0]) for i in range(min(count, 40))]
-        pages.append((name, radar[0], tracks, radar[792], struct.unpack_from('<f', radar, 793)[0]))
+        radar = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "groundradar", "ownship").radar
+        tracks = [(r.track_symbol, r.track_entity) for r in radar.radar_tracks[:min(radar.track_count, 40)]]
+        pages.append((name, radar.radar_mode, tracks, radar.range_shown, radar.toi_range))
     return pages
 
 def check(pages, modes, targets, found, locked_range):

@@ -32,7 +32,7 @@ e2e_start "$work/w/theater/qor/demo1.own" 450 3000 630000 644000 \
 # No computer aircraft; and the pilot's options keep the ownship from being
 # destroyed (the battery fires back twice before the GBU-10 arrives).
 printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"
-e2e_poke "$work/w/qd_exp.dat" 449=0
+e2e_options "$work/w/qd_exp.dat" ownship_destructible=0
 # Keys: 4 steps the air-to-ground stores, r the radar power, 6 the right MFD's
 # page (to the weapon video), 2 the radar mode (GM to FTT), Return releases,
 # $ steps the stores back, 8 the sensor of interest, ` designates (a second
@@ -74,8 +74,8 @@ e2e_fly "$work/w" w 9000
 e2e_saved "$work/w"
 e2e_keep "$work/w"
 python3 - "$save" "$work/w" <<'PY' || exit 1
-import struct, sys
-from e2e_files import Frame, section
+import sys
+from e2e_files import SCORE_BLOCK, Frame, saved
 save, frames = sys.argv[1], sys.argv[2]
 problems = []
 
@@ -87,16 +87,12 @@ for name, locked in (("eo_lock", True), ("eo_flight", False), ("gbu_lock", True)
     if lock_shown(name) != locked:
         problems.append(f"the weapon video {'does not show' if locked else 'shows'} LOCK in {name}")
 
-block = section(open(save, "rb").read(), b"SCOREKEEPER_SAVE", 8268, "guided", "scorekeeper")
-enemy_surface = struct.unpack_from("<i", block, 24)[0]
+block = saved(open(save, "rb").read(), b"SCOREKEEPER_SAVE", SCORE_BLOCK, "guided", "scorekeeper")
+enemy_surface = block.result.enemy_surface
 events = {}
-for i in range(struct.unpack_from("<i", block, 688)[0]):
-    e = block[700 + 68 * i:768 + 68 * i]
-    shooter, target = struct.unpack_from("<ii", e, 4)
-    model = struct.unpack_from("<i", e, 16)[0]
-    time_of_flight, result, damage, miss = struct.unpack_from("<fiff", e, 52)
-    if shooter == 0:
-        events.setdefault(model, []).append((target, result, damage, miss, time_of_flight))
+for e in block.events[:block.event_count]:
+    if e.shooter_slot == 0:
+        events.setdefault(e.weapon_model, []).append((e.target_slot, e.result_code, e.damage, e.miss, e.time_of_flight))
 report = []
 # Fuzed on the target (7), or fuzed and destroyed it (16).
 for model, name, want in ((205, "HARM", 30), (204, "Maverick", 22), (206, "GBU-10", 30)):

@@ -65,10 +65,11 @@ save="$p/theater/qor/saved/00030001.sav"
 [ -s "$save" ] || fail "the save is not in the player's folder: $(ls -R "$p")"
 grep -q 'saved\\00030001.sav@' "$p/pilots/$pilot.pts" || fail "the save is not in the pilot's list"
 python3 - "$p/pilots/$pilot.plt" <<'PY' || fail "the career file holds no flown mission"
-import struct, sys
-b = open(sys.argv[1], 'rb').read()
-assert b[0:20].lstrip().startswith(b'NOVA'), b[0:20]
-assert struct.unpack_from('<i', b, 132)[0] == 1, "flown missions %d" % struct.unpack_from('<i', b, 132)[0]
+import sys
+from e2e_files import PILOT_FILE_HEAD
+head = PILOT_FILE_HEAD.view(open(sys.argv[1], 'rb').read())
+assert head.name.lstrip().startswith(b'NOVA'), head.name
+assert head.entry_count == 1, "flown missions %d" % head.entry_count
 PY
 
 # ---- 2. The debriefing's start, then quit ----

@@ -20,11 +20,8 @@ game=$1 data=$2 bmp2png=$3
 e2e_fresh ils ILS_SHOTS
 python3 - "$c/qd_exp.dat" <<'PY'
 import sys
-b = bytearray(open(sys.argv[1], 'rb').read())
-name = b'hd:theater\\qor\\guard.msn'
-b[84:164] = name + bytes(80 - len(name))
-b[244] = 1
-open(sys.argv[1], 'wb').write(b)
+from e2e_files import GAME_STATE, file_set
+file_set(sys.argv[1], GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
 PY
 own="$c/theater/qor/guard.own"
 e2e_start "$own" 250 1037 518006.75 531658.75 '[(1, 1), (2, 1), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (2, 1), (1, 1)]'
@@ -58,19 +55,19 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 
 python3 - "$c/theater/qor/saved" <<'PY' || fail "the saves do not show a landing on runway 36"
-import math, os, struct, sys
-from e2e_files import section
-slots = 171
+import math, os, sys
+from e2e_files import ENTITY_TABLE, saved
 rw_north, rw_east, field = 526658.75, 531658.75, 400.0
 saves = sorted(os.listdir(sys.argv[1]))
 assert len(saves) == 25, "%d saves" % len(saves)
 touchdown, log = None, []
 for name in saves:
-    t = section(open(os.path.join(sys.argv[1], name), 'rb').read(), b"\nBOOKKEEPER_SAVE", 48 * slots + 20, "ils",
-                "entity table")
-    assert t[6 * slots] == 1, "%s: the aircraft is lost" % name
-    north, east, down = struct.unpack_from('<ddf', t, 7 * slots + 3)
-    vn, ve, vd = struct.unpack_from('<fff', t, 7 * slots + 3 + 20 * slots)
+    t = saved(open(os.path.join(sys.argv[1], name), 'rb').read(), b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "ils",
+              "entity table")
+    assert t.entity_state[0] == 1, "%s: the aircraft is lost" % name
+    p = t.entity_position[0]
+    north, east, down = p.north, p.east, p.down
+    vn, ve, vd = t.entity_velocity[0]
     height, speed = -down - field, math.hypot(vn, ve)
     log.append("%s %.0f ft from the threshold, %.0f ft up, %.0f ft/s" % (name, north - rw_north, height, speed))
     assert abs(east - rw_east) < 30, "%s: %.0f ft off the centre line" % (name, east - rw_east)
@@ -89,12 +86,13 @@ PY
 # The debriefing: landed at the base, the aircraft undamaged.
 python3 - "$c/pilots/qorp0001.plt" <<'PY' || fail "the debriefing does not count the landing"
 import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 b = open(sys.argv[1], 'rb').read()
-o = 136
-assert b[o + 80:o + 160].strip() == b'hd:theater\\qor\\guard.msn', b[o + 80:o + 160]
-rec = b[o + 160:o + 848]
-text = rec[86:688].split(b'\0')[0].decode('ascii')
-assert rec[84] == 0, "result %d, not undamaged: %s" % (rec[84], text)
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)  # the first
+assert entry.mission.strip() == b'hd:theater\\qor\\guard.msn', entry.mission
+rec = entry.result
+text = rec.text.split(b'\0')[0].decode('ascii')
+assert rec.result == 0, "result %d, not undamaged: %s" % (rec.result, text)
 for wrong in ("DID NOT LAND", "LANDED OUTSIDE", "CAPTURED", "LOSING"):
     assert wrong not in text, text
 PY

@@ -49,27 +49,28 @@ code=$(run first)
 e2e_sane first
 [ "$code" = 3 ] || { tail -5 "$work/first.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold the player's choices"
-import struct, sys
-b = open(sys.argv[1], 'rb').read()
-assert b[84:164].split(b'\0')[0] == b'hd:theater\\qor\\furball.msn', b[84:164]
-assert b[244] == 2, "mission kind %d, not instant action" % b[244]
-assert struct.unpack_from('<i', b, 468)[0] == 2, "enemies %d, not 2" % struct.unpack_from('<i', b, 468)[0]
+import sys
+from e2e_files import GAME_STATE
+g = GAME_STATE.view(open(sys.argv[1], 'rb').read())
+assert g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\furball.msn', g.mission_file
+assert g.mission_kind == 2, "mission kind %d, not instant action" % g.mission_kind
+assert g.aircraft_count_setting == 2, "enemies %d, not 2" % g.aircraft_count_setting
 PY
 
 # The saves in order: the hostile aircraft in play, the ones destroyed, and
 # where a new one appears.
 python3 - "$c/theater/qor/saved" <<'PY' || fail "the saves do not show the opponents kept and replaced"
-import math, os, struct, sys
-from e2e_files import section
-slots, nm = 171, 6076.1
+import math, os, sys
+from e2e_files import ENTITY_TABLE, saved
+nm = 6076.1
 saves = sorted(os.listdir(sys.argv[1]))
 assert len(saves) >= 24, "%d saves" % len(saves)
 before, spawned, destroyed, first, log = None, [], set(), True, []
 for name in saves:
     data = open(os.path.join(sys.argv[1], name), 'rb').read()
-    t = section(data, b"\nBOOKKEEPER_SAVE", 7 * slots + 3 + 20 * slots, "instant", "entity table")
-    kind, side, state = t[4 * slots:5 * slots], t[5 * slots:6 * slots], t[6 * slots:7 * slots]
-    pos = [struct.unpack_from('<ddf', t, 7 * slots + 3 + 20 * i) for i in range(slots)]
+    t = saved(data, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "instant", "entity table")
+    kind, side, state = t.entity_kind, t.entity_side, t.entity_state
+    pos = [(p.north, p.east, p.down) for p in t.entity_position]
     hostile = [s for s in range(1, 11) if kind[s] == 2 and side[s] == 2]
     in_play = [s for s in hostile if state[s] != 0]
     log.append("%s %s" % (name, " ".join("%d:%d" % (s, state[s]) for s in hostile)))
@@ -93,16 +94,16 @@ PY
 
 # The career: an instant-action entry for the Furball, its three minutes flown.
 python3 - "$c/pilots/qorp0001.plt" <<'PY' || fail "the career file holds no instant-action entry"
-import struct, sys
-b = open(sys.argv[1], 'rb').read()
-o = 136
-mission = b[o + 80:o + 160].strip()
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
+entry = PILOT_FILE_ENTRY.view(open(sys.argv[1], 'rb').read(), PILOT_FILE_HEAD.size)  # the first
+mission = entry.mission.strip()
 assert mission == b'hd:theater\\qor\\furball.msn', mission
-rec = b[o + 160:o + 848]
-kind, time = struct.unpack_from('<i', rec, 0)[0], struct.unpack_from('<f', rec, 16)[0]
+rec = entry.result
+kind, time = rec.mission_kind, rec.flight_time
 assert kind == 2, "kind %d" % kind
 assert time >= 180, "%.1f s flown" % time
-assert rec[85] == 1, "goals not met: %r" % rec[86:200].split(b'\0')[0]
+assert rec.goals_met == 1, "goals not met: %r" % rec.text[:114].split(b'\0')[0]
 PY
 
 # ---- The RECORD page's instant-action tab ----

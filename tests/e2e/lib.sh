@@ -81,14 +81,16 @@ own_file_set(p, speed=float(speed), height=float(altitude), north=float(north), 
 PY
 }
 
-e2e_poke() {  # e2e_poke FILE OFFSET=BYTE...: bytes of a binary file set in place
+e2e_options() {  # e2e_options FILE NAME=BYTE...: bytes of the option block of the game-state block FILE set in place
     python3 - "$@" <<'PY'
 import sys
+from e2e_files import GAME_STATE
 p = sys.argv[1]
 b = bytearray(open(p, 'rb').read())
-for poke in sys.argv[2:]:
-    offset, value = poke.split('=')
-    b[int(offset)] = int(value)
+options = GAME_STATE.view(b).option_block
+for option in sys.argv[2:]:
+    name, value = option.split('=')
+    setattr(options, name, int(value))
 open(p, 'wb').write(b)
 PY
 }

@@ -103,18 +103,20 @@ e2e_sane first
 grep -q "^NOVA@$pilot.plt@hd:pilots\\\\pilot2.bmp" "$c/pilots/pilots.lst" ||
     fail "the new pilot is not in the roster: $(cat "$c/pilots/pilots.lst")"
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold the player's choices"
-import struct, sys
+import sys
+from e2e_files import GAME_STATE
 b = open(sys.argv[1], 'rb').read()
-assert len(b) == 728, len(b)
-assert b[4:80].split(b'\0')[0] == b'hd:theater\\qor.thr', b[4:84]
-assert b[84:164].split(b'\0')[0] == b'hd:theater\\qor\\demo1.msn', b[84:164]
-assert b[244] == 0, "mission kind %d, not training" % b[244]
-assert b[245:325].split(b'\0')[0] == b'hd:pilots\\qorp0003.plt', b[245:325]
-assert b[325:345].split(b'\0')[0] == b'NOVA', b[325:345]
-assert b[520] == 1, "the loadout is not custom"
-assert b[464] == 3, "control device %d, not the joystick" % b[464]
-kinds = [b[524 + 8 * i] for i in range(9)]
-assert kinds[1] == 1 and struct.unpack_from('<i', b, 524 + 12)[0] == 1, "station 2: %s" % kinds
+assert len(b) == GAME_STATE.size, len(b)
+g = GAME_STATE.view(b)
+assert g.theater_name.split(b'\0')[0] == b'hd:theater\\qor.thr', g.theater_name
+assert g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\demo1.msn', g.mission_file
+assert g.mission_kind == 0, "mission kind %d, not training" % g.mission_kind
+assert g.pilot_file.split(b'\0')[0] == b'hd:pilots\\qorp0003.plt', g.pilot_file
+assert g.pilot_name.split(b'\0')[0] == b'NOVA', g.pilot_name
+assert g.custom_loadout == 1, "the loadout is not custom"
+assert g.control_device == 3, "control device %d, not the joystick" % g.control_device
+kinds = [s.store_kind for s in g.stations]
+assert kinds[1] == 1 and g.stations[1].count == 1, "station 2: %s" % kinds
 PY
 save="$c/theater/qor/saved/00030001.sav"
 [ -s "$save" ] || fail "the mission was not saved: $(ls "$c/theater/qor/saved")"
@@ -122,19 +124,15 @@ grep -q "^hd:theater\\\\qor.thr@hd:theater\\\\qor\\\\saved\\\\00030001.sav@hd:th
     fail "the save is not in the pilot's list: $(cat "$c/pilots/$pilot.pts")"
 # The save, taken with the enemy ahead: the radar's target of interest is an enemy aircraft.
 target=$(python3 - "$save" <<'PY'
-import struct, sys
+import sys
+from e2e_files import ENTITY_SLOTS, ENTITY_TABLE, OS_PUBLIC, saved
 data = open(sys.argv[1], 'rb').read()
-def section(name):
-    at = data.find(b"\n" + name + b"\n")
-    assert at >= 0, "no %s section" % name
-    return data[at + len(name) + 2:]
-table = section(b"BOOKKEEPER_SAVE")
-slots = 171
-radar = section(b"OWNSHIP_SAVE")[863:]  # the radar page record inside the ownship's public block
-tracks = struct.unpack_from('<i', radar, 49)[0]
-for i in range(max(0, min(tracks, 10))):
-    symbol, entity = radar[53 + 17 * i], struct.unpack_from('<i', radar, 53 + 17 * i + 9)[0]
-    side = table[5 * slots + entity] if 0 <= entity < slots else 0
+table = saved(data, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "loop", "BOOKKEEPER_SAVE")
+radar = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "loop", "OWNSHIP_SAVE").radar
+tracks = radar.track_count
+for track in radar.radar_tracks[:max(0, min(tracks, 10))]:
+    symbol, entity = track.track_symbol, track.track_entity
+    side = table.entity_side[entity] if 0 <= entity < ENTITY_SLOTS else 0
     if symbol in (2, 3) and side == 2:  # the target of interest or the locked track, hostile
         print(entity)
         break
@@ -146,35 +144,35 @@ PY
 # The pilot's career file against its record layout; prints one line to compare later.
 career() {
     python3 - "$c/pilots/$pilot.plt" "$1" "$target" "$work/$1.text" <<'PY'
-import struct, sys
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 path, stage, target = sys.argv[1], sys.argv[2], int(sys.argv[3])
 b = open(path, 'rb').read()
 problems = []
 def need(ok, what):
     if not ok: problems.append(what)
-need(b[0:20].lstrip() == b'NOVA', "name %r" % b[0:20])
-rank, status = b[40], b[41]
-flight_time = struct.unpack_from('<f', b, 56)[0]
-(goals, enemy_ac, enemy_sfc, friendly, lost, shot_a, shot_b, gun_a, gun_b, shot_c, shot_d,
- realism) = struct.unpack_from('<12i', b, 60)
-count = struct.unpack_from('<i', b, 132)[0]
+head = PILOT_FILE_HEAD.view(b)
+need(head.name.lstrip() == b'NOVA', "name %r" % head.name)
+pilot = head.pilot
+rank, status = pilot.rank, pilot.status
+flight_time = pilot.flight_time
+goals, lost = pilot.missions_met, pilot.aircraft_lost
+shot_a, shot_b, shot_c, shot_d = pilot.shots_a, pilot.shots_b, pilot.shots_c, pilot.shots_d
+count = head.entry_count
 need(status == 0, "status %d, not training (a training flight leaves it)" % status)
 need(count == 1, "%d flown missions, not 1 (one entry per mission)" % count)
-o = 136
-theatre, mission = b[o:o + 80].strip(), b[o + 80:o + 160].strip()
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+theatre, mission = entry.theater.strip(), entry.mission.strip()
 need(theatre == b'hd:theater\\qor.thr' and mission == b'hd:theater\\qor\\demo1.msn', "entry %r %r" % (theatre, mission))
-rec = b[o + 160:o + 848]
-kind, day, month, year, time = struct.unpack_from('<4if', rec, 0)
-result, met = rec[84], rec[85]
-text = rec[86:688].split(b'\0')[0].decode('ascii')
-events = struct.unpack_from('<i', b, o + 848)[0]
+rec = entry.result
+kind, time = rec.mission_kind, rec.flight_time
+result, met = rec.result, rec.goals_met
+text = rec.text.split(b'\0')[0].decode('ascii')
 own = []
 fired_at_target = False
-for i in range(events):
-    e = b[o + 852 + 68 * i:o + 852 + 68 * (i + 1)]
-    weapon, shooter, aimed = struct.unpack_from('<3i', e, 0)
-    model = struct.unpack_from('<i', e, 16)[0]
-    side, range_ = e[36], struct.unpack_from('<f', e, 44)[0]
+for e in entry.events[:entry.event_count]:
+    shooter, aimed, model = e.shooter_slot, e.target_slot, e.weapon_model
+    side, range_ = e.target_side, e.range
     if shooter == 0: own.append(model)
     if shooter == 0 and model == 201 and aimed == target and side == 2 and range_ > 0: fired_at_target = True
 need(kind == 0, "mission kind %d" % kind)

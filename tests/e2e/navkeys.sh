@@ -34,21 +34,15 @@ e2e_fly "$work/run" run 10000
 e2e_saved "$work/run"
 
 python3 - "$save" <<'PY' || exit 1
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-mark = b'\nOWNSHIP_SAVE\n'
-at = data.find(mark)
-if at < 0:
-    sys.exit('navkeys: no ownship section')
-pub = data[at + len(mark):]
-panel = 218
-tacan_on = pub[panel + 7]
-line1 = pub[panel + 15:panel + 35].split(b'\0')[0].decode('latin-1')
-mfd_left, mfd_right = pub[1715], pub[1716]
-steer = 1783
-steer_valid = pub[steer + 16]
-waypoint_index, = struct.unpack_from('<i', pub, steer + 17)
-datalink_range, = struct.unpack_from('<i', pub, 2134)
+import sys
+from e2e_files import OS_PUBLIC, saved
+pub = saved(open(sys.argv[1], 'rb').read(), b'\nOWNSHIP_SAVE', OS_PUBLIC, 'navkeys', 'ownship')
+tacan_on = pub.panel.tacan_on
+line1 = pub.panel.ded_line1.split(b'\0')[0].decode('latin-1')
+mfd_left, mfd_right = pub.mfd_page_left, pub.mfd_page_right
+steer_valid = pub.steer.steer_valid
+waypoint_index = pub.steer.waypoint_index
+datalink_range = pub.jtids.datalink_range
 want = {
     'TACAN lamp': (tacan_on, 1),
     'data-entry line 1': (line1, ' WP 02   TACAN ON'),
@@ -60,11 +54,11 @@ want = {
 }
 # The demo's aircraft: on the data link inside the picture, and the nearest
 # ones in the contact window with one selected and its visual record found.
-count, = struct.unpack_from('<i', pub, 2134 + 6)
-entries = [struct.unpack_from('<ff', pub, 2134 + 11 + 13 * k) for k in range(min(count, 10))]
-overlay = 2379
-view_entity, symbols = struct.unpack_from('<ii', pub, overlay + 49)
-selected = sum(pub[overlay + 57 + 10 * k] for k in range(min(max(symbols, 0), 10)))
+count = pub.jtids.datalink_count
+entries = [(e.right, e.ahead) for e in pub.jtids.datalink_entries[:min(count, 10)]]
+overlay = pub.overlay
+view_entity, symbols = overlay.view_entity, overlay.symbol_count
+selected = sum(s.selected for s in overlay.symbols[:min(max(symbols, 0), 10)])
 want['aircraft on the data link'] = (count >= 1, True)
 want['data-link places inside the picture'] = (all(-1 <= v <= 1 for e in entries for v in e), True)
 want['contacts in the window'] = (symbols >= 1, True)

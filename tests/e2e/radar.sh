@@ -37,25 +37,21 @@ SCRIPT
 e2e_fly "$work/fly" fly 10000
 e2e_saved "$work/fly"
 python3 - "$save" <<'PY' || fail "the saved radar page is not as the keys left it"
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-at = data.find(b"\nOWNSHIP_SAVE\n")
-assert at >= 0, "no ownship section"
-public = data[at + len(b"\nOWNSHIP_SAVE\n"):][:2956]
-# The radar page record follows the head (218), the panel (157), the warning
-# receiver (72), one pad byte and the HUD record (415): offset 863.
-mode = public[863]
-scale = struct.unpack_from("<i", public, 864)[0]
-tracks = struct.unpack_from("<i", public, 863 + 49)[0]
+import sys
+from e2e_files import OS_PUBLIC, saved
+public = saved(open(sys.argv[1], 'rb').read(), b"\nOWNSHIP_SAVE", OS_PUBLIC, "radar", "ownship")
+mode = public.radar.radar_mode
+scale = public.radar.radar_range
+tracks = public.radar.track_count
 print("radar mode", mode, "range", scale, "tracks", tracks)
 assert 1 <= mode <= 5, mode    # an air mode, one step on from the first
 assert scale == 80, scale      # 40 doubled
 assert tracks >= 1, tracks     # the demo's aircraft ahead are on the scope
-# The warning receiver's record (offset 375 after the head and the panel): the
-# demo's hostile radars are on its rings.
-near, far = list(public[381:417:3]), list(public[417:441:3])
-print("rwr active", public[375], "near", near, "far", far)
-assert public[375] == 1 and any(near + far), (near, far)
+# The warning receiver: the demo's hostile radars are on its rings.
+rwr = public.rwr
+near, far = [s.symbol for s in rwr.near_slots], [s.symbol for s in rwr.far_slots]
+print("rwr active", rwr.rwr_active, "near", near, "far", far)
+assert rwr.rwr_active == 1 and any(near + far), (near, far)
 PY
 # The radar's target is what the target view (F8) follows: with a target it leaves
 # the cockpit; with the radar off there is no target and the cockpit stays.

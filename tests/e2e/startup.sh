@@ -7,6 +7,7 @@ game=$1
 data=$2
 . "$(dirname "$0")/lib.sh"
 e2e_begin startup
+block_size=$(python3 -c 'from e2e_files import GAME_STATE; print(GAME_STATE.size)')  # the game-state block's
 
 run() {  # run NAME SCRIPT ARGS...: the game in a fresh copy of the data
     local name=$1 script=$2
@@ -34,15 +35,15 @@ code=$(run quit "$(printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Ret
 [ "$code" = 0 ] || { cat "$work/quit.err"; fail "quitting from the front end ended with $code, not 0"; }
 grep -q "Have A Nice Day" "$work/quit.out" || fail "no farewell line"
 size=$(stat -c %s "$work/quit/qd_exp.dat")
-[ "$size" = 728 ] || fail "the game-state block was written with $size bytes"
+[ "$size" = "$block_size" ] || fail "the game-state block was written with $size bytes"
 
-# A longer block file is cut to 728 bytes; a short one is filled with zeros.
+# A longer block file is cut to the block's size; a short one is filled with zeros.
 rm -rf "$work/long" && cp -r "$data" "$work/long"
 head -c 900 /dev/zero >>"$work/long/qd_exp.dat"
 (cd "$work/long" && printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n' >"$work/long.script" &&
  GAME_BACKEND=headless GAME_DATA_ROOT="$work/long" GAME_INPUT_SCRIPT="$work/long.script" "$game" skip_intro >/dev/null 2>&1)
 size=$(stat -c %s "$work/long/qd_exp.dat")
-[ "$size" = 728 ] || fail "a long block file was rewritten with $size bytes"
+[ "$size" = "$block_size" ] || fail "a long block file was rewritten with $size bytes"
 
 # The fly button flies: with no further keys the flight runs until the tick limit.
 code=$(MAX_TICKS=3000 run fly "$(printf '600 mouse 586 439 1\n604 mouse 586 439 0\n2900 shot flight.bmp\n')" skip_intro)

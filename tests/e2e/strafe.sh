@@ -52,16 +52,15 @@ e2e_fly "$work/w" w 5000
 e2e_saved "$work/w" "did the pass end in the ground?"
 e2e_keep "$work/w"
 python3 - "$save" <<'PY' || exit 1
-import struct, sys
-from e2e_files import section
+import sys
+from e2e_files import SCORE_BLOCK, SURFACE_ENTITY_SAVE, saved
 data = open(sys.argv[1], "rb").read()
 problems = []
-block = section(data, b"SCOREKEEPER_SAVE", 8268, "strafe", "scorekeeper")
-gun_hits, gun_misses = struct.unpack_from("<ii", block, 40)
-enemy_surface = struct.unpack_from("<i", block, 24)[0]
-healths = 2188 + 684  # block 2: thresholds, then healths by slot
-surface = section(data, b"SURFACE_ENTITY_SAVE", healths + 4 * 21, "strafe", "surface entity")
-health = struct.unpack_from("<f", surface, healths + 4 * 20)[0]
+block = saved(data, b"SCOREKEEPER_SAVE", SCORE_BLOCK, "strafe", "scorekeeper")
+gun_hits, gun_misses = block.result.gun_a, block.result.gun_b
+enemy_surface = block.result.enemy_surface
+surface = saved(data, b"SURFACE_ENTITY_SAVE", SURFACE_ENTITY_SAVE, "strafe", "surface entity")
+health = surface.data.health[20]  # the hangar's
 if gun_hits <= 0:
     problems.append(f"no gun hits ({gun_misses} rounds missed)")
 if health >= 1.0:

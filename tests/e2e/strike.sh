@@ -44,9 +44,8 @@ e2e_fresh strike STRIKE_SHOTS
 e2e_fly "$c" fly 15000
 
 python3 - "$c/theater/qor/saved" <<'PY' || fail "the saves do not show the radar's lock and the pair's landing"
-import math, os, struct, sys
-from e2e_files import section
-slots = 171
+import math, os, sys
+from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved
 works = {20, 21, 22, 23}                       # the Dera works' buildings
 lead, wing = 3, 4                              # the F-15 pair
 rw_north, rw_east, rw_length, rw_width = 526658.75, 531658.75, 10000.0, 150.0
@@ -55,12 +54,12 @@ assert len(saves) == 13, "%d saves" % len(saves)
 landed = None
 for n, name in enumerate(saves):
     data = open(os.path.join(sys.argv[1], name), 'rb').read()
-    t = section(data, b"\nBOOKKEEPER_SAVE", 7 * slots + 3 + 20 * slots, "strike", "entity table")
-    state = t[6 * slots:7 * slots]
-    pos = [struct.unpack_from('<ddf', t, 7 * slots + 3 + 20 * i) for i in range(slots)]
-    radar = section(data, b"\nOWNSHIP_SAVE", 863 + 53 + 17 * 40, "strike", "ownship")[863:]
-    mode, count = radar[0], struct.unpack_from('<i', radar, 49)[0]
-    tracks = [(radar[53 + 17 * i], struct.unpack_from('<i', radar, 53 + 17 * i + 9)[0]) for i in range(min(count, 40))]
+    t = saved(data, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "strike", "entity table")
+    state = t.entity_state
+    pos = [(p.north, p.east, p.down) for p in t.entity_position]
+    radar = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "strike", "ownship").radar
+    mode, count = radar.radar_mode, radar.track_count
+    tracks = [(r.track_symbol, r.track_entity) for r in radar.radar_tracks[:min(count, 40)]]
     if n < 4:
         # GM (7) in the first saves, FTT (8) once locked; a building of the
         # works, 23 nm off, is the target of interest (symbol 2) from the

@@ -33,25 +33,23 @@ code=$(e2e_run "$c" fly 17476)
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$pilot" <<'PY' || fail "the pilot did not come back from the Sweep as the README promises"
-import struct, sys
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 b = open(sys.argv[1], 'rb').read()
 problems = []
 need = lambda ok, what: ok or problems.append(what)
-status = b[41]
+head = PILOT_FILE_HEAD.view(b)
+status = head.pilot.status
 need(status != 2, "the pilot is dead")
-count = struct.unpack_from('<i', b, 132)[0]
+count = head.entry_count
 need(count == 1, "%d flown missions, not 1" % count)
-entry = 136
-need(b'demo1.msn' in b[entry + 80:entry + 160], "the entry is not the Sweep")
-r = entry + 160
-need(b[r + 84] != 2, "the aircraft was lost: %r" % b[r + 86:r + 160])
-events = struct.unpack_from('<i', b, r + 688)[0]
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+need(b'demo1.msn' in entry.mission, "the entry is not the Sweep")
+need(entry.result.result != 2, "the aircraft was lost: %r" % entry.result.text[:74])
 kill = sam = False
-for i in range(min(events, 100)):
-    o = r + 692 + 68 * i
-    shooter = struct.unpack_from('<i', b, o + 4)[0]
-    weapon, shooter_model, target_model, result = (struct.unpack_from('<i', b, o + 16)[0], struct.unpack_from('<i', b, o + 24)[0],
-                                                   struct.unpack_from('<i', b, o + 40)[0], struct.unpack_from('<i', b, o + 56)[0])
+for e in entry.events[:min(entry.event_count, 100)]:
+    shooter, weapon, shooter_model, target_model, result = (e.shooter_slot, e.weapon_model, e.shooter_model,
+                                                            e.target_model, e.result_code)
     kill |= shooter == 0 and weapon == 201 and target_model == 103 and result == 16
     sam |= shooter_model == 406
 need(kill, "no AIM-120 of the pilot's shot the MiG-29 down")

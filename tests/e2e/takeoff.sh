@@ -28,9 +28,11 @@ pilot="$c/pilots/qorp0001.plt"
 # The roster's first pilot, a lieutenant with no missions, made a captain.
 python3 - "$pilot" <<'PY' || fail "the roster's first pilot is not a fresh lieutenant"
 import sys
+from e2e_files import PILOT_FILE_HEAD
 b = bytearray(open(sys.argv[1], 'rb').read())
-assert b[40] == 0 and len(b) == 136, (b[40], len(b))
-b[40] = 1
+pilot = PILOT_FILE_HEAD.view(b).pilot
+assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))  # no entries
+pilot.rank = 1
 open(sys.argv[1], 'wb').write(b)
 PY
 
@@ -86,27 +88,24 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
 import sys
-b = open(sys.argv[1], 'rb').read()
-assert b[84:164].split(b'\0')[0] == b'hd:theater\\qor\\guard.msn', b[84:164]
-assert b[244] == 1, "mission kind %d, not active duty" % b[244]
+from e2e_files import GAME_STATE
+g = GAME_STATE.view(open(sys.argv[1], 'rb').read())
+assert g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\guard.msn', g.mission_file
+assert g.mission_kind == 1, "mission kind %d, not active duty" % g.mission_kind
 PY
 
 # The two saves: the ownship (entity slot 0) in the bookkeeper's entity table.
 saves=$(ls "$c/theater/qor/saved/"*.sav 2>/dev/null | sort)
 [ "$(echo "$saves" | wc -l)" = 2 ] || fail "not two saves: $saves"
 python3 - $saves <<'PY' || fail "the saves do not show a take-off"
-import math, struct, sys
+import math, sys
+from e2e_files import ENTITY_TABLE, saved
 def ownship(path):
-    data = open(path, 'rb').read()
-    at = data.find(b"\nBOOKKEEPER_SAVE\n")
-    assert at >= 0, "%s: no BOOKKEEPER_SAVE section" % path
-    t = data[at + len(b"\nBOOKKEEPER_SAVE\n"):]
-    slots = 171
-    state = t[4 * slots + 2 * slots]
-    north, east, down = struct.unpack_from('<ddf', t, 1200)
-    v = struct.unpack_from('<3f', t, 1200 + 20 * slots)
-    time = struct.unpack_from('<f', t, 8724)[0]
-    return state, north, east, -down, math.sqrt(sum(x * x for x in v)), time, t[4 * slots + 2 * slots + 1]
+    t = saved(open(path, 'rb').read(), b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "takeoff", "BOOKKEEPER_SAVE")
+    p = t.entity_position[0]
+    v = t.entity_velocity[0]
+    # The ownship's (slot 0) state, place, height, speed and the mission time; the first bomber's state.
+    return t.entity_state[0], p.north, p.east, -p.down, math.sqrt(sum(x * x for x in v)), t.mission_time, t.entity_state[1]
 problems = []
 state, n, e, alt, speed, time, _ = ownship(sys.argv[1])
 # On runway 36 of Qor air base (threshold 526658.75 north, 531658.75 east, the
@@ -127,30 +126,28 @@ PY
 # The career: one active-duty mission, Homeguard, the pilot's own AIM-120 kill,
 # ended by the ejection.
 python3 - "$pilot" <<'PY' || fail "the career file does not hold the flight"
-import struct, sys
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 b = open(sys.argv[1], 'rb').read()
-rank, lost = b[40], struct.unpack_from('<i', b, 76)[0]
-count = struct.unpack_from('<i', b, 132)[0]
+head = PILOT_FILE_HEAD.view(b)
+pilot = head.pilot
+rank, lost = pilot.rank, pilot.aircraft_lost
+count = head.entry_count
 assert count == 1, "%d missions" % count
-o = 136
-mission = b[o + 80:o + 160].strip()
-rec = b[o + 160:o + 848]
-kind, time = struct.unpack_from('<i', rec, 0)[0], struct.unpack_from('<f', rec, 16)[0]
-text = rec[86:688].split(b'\0')[0].decode('ascii')
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+mission = entry.mission.strip()
+rec = entry.result
+kind, time = rec.mission_kind, rec.flight_time
+text = rec.text.split(b'\0')[0].decode('ascii')
 assert mission == b'hd:theater\\qor\\guard.msn', mission
 assert kind == 1, "kind %d" % kind
 assert time > 40, "flown %.1f s" % time
 assert lost == 1 and "YOU MANAGED TO EJECT SAFELY" in text, "lost %d, text %r" % (lost, text)
 assert rank == 1, "rank %d" % rank
-enemy_ac, shots = struct.unpack_from('<i', b, 64)[0], struct.unpack_from('<4i', b, 80)
-events = struct.unpack_from('<i', b, o + 848)[0]
+enemy_ac, shots = pilot.enemy_aircraft, (pilot.shots_a, pilot.shots_b, pilot.gun_a, pilot.gun_b)
 own = []
-for i in range(events):
-    e = b[o + 852 + 68 * i:o + 852 + 68 * (i + 1)]
-    weapon, shooter, aimed = struct.unpack_from('<3i', e, 0)
-    model = struct.unpack_from('<i', e, 16)[0]
-    result = struct.unpack_from('<i', e, 56)[0]
-    if shooter == 0: own.append((model, aimed, e[36], result))
+for e in entry.events[:entry.event_count]:
+    if e.shooter_slot == 0: own.append((e.weapon_model, e.target_slot, e.target_side, e.result_code))
 # The pilot's own kill: one AIM-120 (model 201) at the first bomber (slot 1, side
 # 2), destroyed (result 16), counted among the enemy aircraft downed.
 assert own == [(201, 1, 2, 16)], "the ownship's shots %s" % own

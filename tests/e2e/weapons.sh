@@ -11,7 +11,7 @@ e2e_begin weapons
 
 cp -r "$data" "$work/w"
 # Difficulty: stores, rounds, flares and chaff are used up.
-e2e_poke "$work/w/qd_exp.dat" 445=1 446=1
+e2e_options "$work/w/qd_exp.dat" stores_used_up=1 countermeasures_used_up=1
 cat >"$work/w.script" <<'EOF'
 650 mouse 586 439 1
 654 mouse 586 439 0
@@ -46,13 +46,11 @@ e2e_fly "$work/w" w 10000
 e2e_saved "$work/w"
 [ -s "$work/w/after.bmp" ] || fail "no frame after the shots"
 python3 - "$save" <<'PY' || exit 1
-import struct, sys
-from e2e_files import section
-public = section(open(sys.argv[1], 'rb').read(), b"OWNSHIP_SAVE", 2956, "weapons", "ownship")
-# The stores record follows the head, panel, warning receiver, HUD, radar and page bytes.
-stores = 218 + 157 + 72 + 1 + 415 + 852 + 2
-gun, chaff, flares = struct.unpack_from("<iii", public, stores)
-items = sum(struct.unpack_from("<i", public, stores + 21 + 5 * i + 1)[0] for i in range(9))
+import sys
+from e2e_files import OS_PUBLIC, saved
+stores = saved(open(sys.argv[1], 'rb').read(), b"OWNSHIP_SAVE", OS_PUBLIC, "weapons", "ownship").stores
+gun, chaff, flares = stores.gun_rounds, stores.chaff_count, stores.flare_count
+items = sum(s.station_count for s in stores.stations)
 problems = []
 if flares != 28: problems.append(f"flares {flares}, not 28")
 if chaff != 29: problems.append(f"chaff {chaff}, not 29")

@@ -86,10 +86,10 @@ plt="$root/pilots/qorp0001.plt"
 good=$(md5sum <"$plt")
 python3 - "$plt" <<'PY'
 import sys
-p = sys.argv[1]
-b = bytearray(open(p, 'rb').read())
-b[40] = 9  # no such rank
-open(p, 'wb').write(b)
+from e2e_files import PILOT_FILE_HEAD
+b = bytearray(open(sys.argv[1], 'rb').read())
+PILOT_FILE_HEAD.view(b).pilot.rank = 9  # no such rank
+open(sys.argv[1], 'wb').write(b)
 PY
 {
     click 600 50 372              # PILOTS

@@ -10,7 +10,9 @@
 #include "sim/skp_messages.h"
 #include "sim/te.h"
 #include "sim/vo_messages.h"
+#include "sim/world_files.h"
 #include "tests/forces/msl_fixture.h"
+#include "tests/support/le_bytes.h"
 
 namespace {
 
@@ -42,52 +44,50 @@ struct se_file {
     std::vector<se_unit_spec> units;
     int32_t force_waypoints = -1;
 
-    static void common(le_bytes& b, int32_t slot, int32_t model, int32_t side, double n, double e) {
-        b.i32(slot).i32(0).i32(model).i32(side).f64(n).f64(e).f32(-1234.0f).f32(0.25f);
+    // The records of sim/world_files.h; the down value is replaced from the terrain.
+    static void head(le_bytes& b, int32_t slot, int32_t model, int32_t side, double n, double e) {
+        const sfc_file_head h{slot, 0, model, side, n, e, -1234.0f, 0.25f};
+        b.raw(&h, sizeof h);
+    }
+    static void list(le_bytes& b, const std::vector<int32_t>& slots) {
+        b.i32(int32_t(slots.size()));
+        for (int32_t s : slots) b.i32(s);
+    }
+    static void mask(le_bytes& b, float value) {
+        for (int i = 0; i < sfc_file_mask_values; ++i) b.f32(value);
     }
     std::string bytes() const {
         le_bytes b;
         b.i32(int32_t(statics.size()));
-        for (const auto& s : statics) common(b, int32_t(s[0]), int32_t(s[1]), 2, s[2], s[3]), b.f32(0.3f);
+        for (const auto& s : statics) head(b, int32_t(s[0]), int32_t(s[1]), 2, s[2], s[3]), b.f32(0.3f);
         b.i32(int32_t(sites.size()));
         for (const auto& s : sites) {
-            common(b, s.slot, s.model, s.side, s.north, s.east);
-            b.i32(s.kind).i32(s.state).i32(s.type).f32(s.centre).f32(s.half_width).i32(s.weapon_class).i32(s.rounds);
-            b.i32(int32_t(s.cues.size()));
-            for (int32_t c : s.cues) b.i32(c);
-            b.i32(int32_t(s.targets.size()));
-            for (int32_t t : s.targets) b.i32(t);
+            head(b, s.slot, s.model, s.side, s.north, s.east);
+            b.i32(s.kind);
+            const sfc_file_engagement e{s.state, s.type, s.centre, s.half_width, s.weapon_class, s.rounds};
+            b.raw(&e, sizeof e);
+            list(b, s.cues);
+            list(b, s.targets);
             b.f32(s.threshold);
-            for (int i = 0; i < 24; ++i) b.f32(s.mask);
+            mask(b, s.mask);
         }
         b.i32(int32_t(units.size()));
         for (const auto& u : units) {
-            common(b, u.slot, u.model, 2, u.north, u.east);
-            b.f32(u.vn)
-                .f32(u.ve)
-                .f32(0.0f)
-                .i32(5)
-                .i32(u.state)
-                .i32(u.type)
-                .f32(0.0f)
-                .f32(3.2f)
-                .i32(u.weapon_class)
-                .i32(u.rounds);
-            b.i32(0);
-            b.i32(int32_t(u.targets.size()));
-            for (int32_t t : u.targets) b.i32(t);
-            b.f32(0.3f).f32(u.start).i32(u.loop);
-            b.i32(force_waypoints >= 0 ? force_waypoints : int32_t(u.route.size()));
+            head(b, u.slot, u.model, 2, u.north, u.east);
+            const sfc_file_unit unit{{u.vn, u.ve, 0.0f}, 5};
+            b.raw(&unit, sizeof unit);
+            const sfc_file_engagement e{u.state, u.type, 0.0f, 3.2f, u.weapon_class, u.rounds};
+            b.raw(&e, sizeof e);
+            list(b, {});
+            list(b, u.targets);
+            const sfc_file_unit_route r{0.3f, u.start, u.loop,
+                                        force_waypoints >= 0 ? force_waypoints : int32_t(u.route.size())};
+            b.raw(&r, sizeof r);
             for (const auto& w : u.route) {
-                b.f32(float(w[0]));
-                uint64_t x;
-                std::memcpy(&x, &w[1], 8);
-                b.i32(int32_t(x & 0xFFFFFFFF)).i32(int32_t(x >> 32));
-                std::memcpy(&x, &w[2], 8);
-                b.i32(int32_t(x & 0xFFFFFFFF)).i32(int32_t(x >> 32));
-                b.i32(0);
+                const sfc_file_route_point p{float(w[0]), w[1], w[2], 0};
+                b.raw(&p, sizeof p);
             }
-            for (int i = 0; i < 24; ++i) b.f32(0.0f);
+            mask(b, 0.0f);
         }
         return b.data;
     }

@@ -3,6 +3,7 @@
 #include "frontend/missions.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,8 +17,11 @@
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/simutil.h"
+#include "sim/skp.h"
 #include "sim/te.h"
+#include "sim/world_files.h"
 #include "tests/frontend/gui_fixture.h"
+#include "tests/support/le_bytes.h"
 
 namespace {
 
@@ -218,26 +222,34 @@ TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
 }
 
 TEST_F(missions_fixture, world_readers_refuse_cut_files_and_counts_beyond_their_tables) {
-    auto le = [](std::initializer_list<int32_t> v) {
-        std::string s;
-        for (int32_t x : v)
-            for (int b = 0; b < 4; ++b) s += char((x >> (8 * b)) & 0xFF);
-        return s;
+    auto counts = [](std::initializer_list<int32_t> v) {
+        le_bytes b;
+        for (int32_t x : v) b.i32(x);
+        return b.data;
     };
+    // A record of sim/world_files.h, its last byte cut off.
+    auto cut = [](const auto& record) {
+        return std::string(reinterpret_cast<const char*>(&record), sizeof record - 1);
+    };
+    sfc_file_head sfc{};
+    sfc.slot = 1;
+    ac_file_head aircraft{};
+    aircraft.slot = 1;
+    const own_file_head own{};
     struct reader_case {
         void (*read)(const char*);
         std::string bytes;
         const char* message;
     };
     const reader_case cases[] = {
-        {read_surface_entities, le({166}), "Too many fixed surface targets"},
-        {read_surface_entities, le({0, 166}), "Too many fixed threat sites"},
-        {read_surface_entities, le({0, 0, 166}), "Too many moving surface targets"},
-        {read_surface_entities, le({2, 1, 2, 3}), "surface entity file not found"},
-        {read_aircraft_file, le({11}), "varlo aircraft file not found"},
-        {read_aircraft_file, le({1, 1, 0, 2}), "varlo aircraft file not found"},
-        {read_airbase_file, le({21}), "airbase file not found"},
-        {read_ownship_file, le({1, 2, 3}), "ownship file not found"},
+        {read_surface_entities, counts({166}), "Too many fixed surface targets"},
+        {read_surface_entities, counts({0, 166}), "Too many fixed threat sites"},
+        {read_surface_entities, counts({0, 0, 166}), "Too many moving surface targets"},
+        {read_surface_entities, counts({2}) + cut(sfc), "surface entity file not found"},
+        {read_aircraft_file, counts({11}), "varlo aircraft file not found"},
+        {read_aircraft_file, counts({1}) + cut(aircraft), "varlo aircraft file not found"},
+        {read_airbase_file, counts({21}), "airbase file not found"},
+        {read_ownship_file, cut(own), "ownship file not found"},
         {read_ownship_file, "", "ownship file not found"},
     };
     for (const auto& c : cases) {
@@ -487,9 +499,12 @@ TEST_F(roster_fixture, writes_that_fail_change_nothing) {
 // pilot who can fly, the damaged one reads as damaged and cannot fly, and its
 // backup, where one reads whole, takes its place.
 TEST_F(roster_fixture, a_damaged_pilot_file_leaves_the_roster_open) {
+    // The pilot file: name and callsign, the career record, the entry count.
+    constexpr size_t career_at = 2 * skp_name_width;
+    constexpr size_t entry_count_at = career_at + sizeof(pilot_rec);
     const std::string good = drive.read("pilots/qorp0002.plt");
     std::string bad = good;
-    bad[40] = 9;  // no such rank
+    bad[career_at + offsetof(pilot_rec, rank)] = 9;  // no such rank
     drive.write("pilots/qorp0001.plt", bad);
     std::strcpy(game_state.pilot_name, "Kai");
     read_pilot_lists();
@@ -512,7 +527,7 @@ TEST_F(roster_fixture, a_damaged_pilot_file_leaves_the_roster_open) {
     struct row {
         std::string bytes;
         int part;
-    } rows[] = {{good.substr(0, 100), 1}, {good.substr(0, 132) + std::string("\1\0\0\0", 4), 3}};
+    } rows[] = {{good.substr(0, 100), 1}, {good.substr(0, entry_count_at) + std::string("\1\0\0\0", 4), 3}};
     for (const auto& r : rows) {
         drive.write("pilots/qorp0001.plt", r.bytes);
         cb_pilot_list_select(fe.pilot_list, 0);

@@ -437,4 +437,67 @@ TEST(fill_reference, every_scene_draws_the_pictures_it_drew_before) {
     }
     kit_fill_lanes(16);
 }
+
+// A scene's picture and depth, the camera showing only rows top .. bottom - 1.
+struct drawn {
+    std::vector<uint8_t> pixels;
+    std::vector<int32_t> depth;
+};
+drawn draw_showing(const fill_case& k, int32_t top, int32_t bottom) {
+    alignas(256) static std::array<uint8_t, rw_shade_table_size> shade{};
+    alignas(256) static std::array<uint8_t, rw_colour_table_size> colour{};
+    for (size_t i = 0; i < shade.size(); ++i) shade[i] = static_cast<uint8_t>(1 + (i * 7 + i / 256) % 250);
+    for (size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<uint8_t>(1 + (i * 11) % 250);
+    drawn d;
+    // A library of its own each time: a scene's textures are found by name.
+    EXPECT_EQ(rw_library_open(), 1);
+    EXPECT_EQ(rw_device_open("DOS"), 1);
+    EXPECT_EQ(rw_device_start(0), 1);
+    rw_shade_table = shade.data();
+    rw_colour_table = colour.data();
+    {
+        scene s{rw_camera_create(k.width, k.height, nullptr), {}, {}};
+        rw_camera_set_near_clip(s.cam, 0.5f);
+        rw_camera_set_far_clip(s.cam, 100);
+        if (k.setup) k.setup(s.cam);
+        rw_camera_set_shown_rows(s.cam, top, bottom);
+        rw_camera_begin_update(s.cam);
+        rw_camera_clear(s.cam);
+        k.draw(s);
+        rw_camera_end_update(s.cam);
+        const rw_raster* r = rw_camera_raster(s.cam);
+        for (int32_t y = 0; y < r->height; ++y) {
+            const uint8_t* row = r->pixels + static_cast<size_t>(y) * static_cast<size_t>(r->stride);
+            d.pixels.insert(d.pixels.end(), row, row + r->width);
+        }
+        d.depth = s.cam->depth;
+    }
+    rw_library_close();
+    rw_error_take();
+    return d;
+}
+
+// With only some rows shown, those rows come out as in the whole picture and
+// the others are left as the clear left them.
+TEST(fill_reference, rows_not_shown_are_not_drawn_and_the_shown_ones_are_the_same) {
+    for (const fill_case& k : cases()) {
+        SCOPED_TRACE(k.name);
+        const drawn whole = draw_showing(k, 0, k.height);
+        const drawn none = draw_showing(k, 0, 0);
+        const int32_t top = k.height / 3, bottom = k.height - k.height / 4;
+        const drawn part = draw_showing(k, top, bottom);
+        int wrong = 0;
+        for (int32_t y = 0; y < k.height && wrong < 3; ++y) {
+            const drawn& want = y >= top && y < bottom ? whole : none;
+            for (int32_t x = 0; x < k.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(k.width) + static_cast<size_t>(x);
+                if (part.pixels[i] != want.pixels[i] || part.depth[i] != want.depth[i]) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") rows " << top << ".." << bottom;
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    }
+}
 }  // namespace

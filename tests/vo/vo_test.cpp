@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "sim/vo_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo_lists.h"
+#include "vo/vo_save.h"
 
 namespace {
 
@@ -446,23 +448,57 @@ TEST_F(vo_fixture, the_eye_and_the_store_poses_keep_their_places_in_the_image) {
     EXPECT_EQ(r.roll, store.roll);
 }
 
-TEST_F(vo_fixture, a_damaged_section_indexes_nothing_out_of_its_tables) {
+// A damaged section is the module's restore error, whichever value it spoils;
+// a section cut short is the short-file error.
+TEST_F(vo_fixture, a_damaged_section_is_the_modules_restore_error) {
     put(150, kind_missile, 2, 1000, 0, 500);
     send(msg_vo_weapon_launched, {150, 0, 0});
     vo_save();
-    std::string bytes = drive.read("save.sav");
+    const std::string saved = drive.read("save.sav");
     const size_t block = std::string("\nVISUAL_OUTPUT_SAVE\n").size();
-    bytes[block + 12] = static_cast<char>(77);  // the view byte
-    const size_t steps = block + 12932;
+    const size_t steps = block + sizeof(vo_view_image);
     const int32_t huge = 1000000;
-    for (size_t at : {steps + 28, steps + 92, steps + 176}) std::memcpy(&bytes[at], &huge, 4);  // az, el, zoom index
-    drive.write("save.sav", bytes);
+    const float nan = std::nanf("");
+    const std::string corrupted = "FILE IO ERROR [VO]. Mission restore file corrupted";
+    struct spoiled {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        std::string message;
+    };
+    auto i32 = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const std::vector<spoiled> cases = {
+        {"view byte", block + offsetof(vo_image_head, view_byte), "\x4d", corrupted},
+        {"subject", block + offsetof(vo_image_head, subject), i32(entity_slot_count), corrupted},
+        {"weapon count", block + offsetof(vo_view_image, weapon_count), i32(vo_weapon_max + 1),
+         corrupted + " (21 weapons, at most 20)"},
+        {"weapon trail of 2 points",
+         block + offsetof(vo_view_image, weapons) + offsetof(vo_image_weapon, trail) + offsetof(vo_image_trail, count),
+         i32(2), corrupted},
+        {"second display page", block + offsetof(vo_view_image, tail) + offsetof(vo_image_tail, second_display_page),
+         "\x09", corrupted},
+        {"azimuth step", steps + offsetof(view_steps_rec, az_index), i32(huge), corrupted},
+        {"elevation step", steps + offsetof(view_steps_rec, el_index), i32(13), corrupted},
+        {"zoom step", steps + offsetof(view_steps_rec, zoom_index), i32(-1), corrupted},
+        {"a view's zoom step", steps + offsetof(view_steps_rec, view_zoom_index) + 4 * 9, i32(10), corrupted},
+        {"zoom not a number", steps + offsetof(view_steps_rec, zoom_value), f32(nan), corrupted},
+    };
+    for (const spoiled& c : cases) {
+        std::string bytes = saved;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        drive.write("save.sav", bytes);
+        vo_load();
+        EXPECT_EQ(fatal_message([] { vo_restore(); }), c.message + ", c:save.sav") << c.what;
+    }
+    drive.write("save.sav", saved.substr(0, steps + 100));
+    vo_load();
+    EXPECT_EQ(fatal_message([] { vo_restore(); }), "FILE IO ERROR [VO]. Mission restore file too short, c:save.sav");
+    // The section whole again: restored, and the views step on.
+    drive.write("save.sav", saved);
     vo_load();
     vo_restore();
-    EXPECT_EQ(view_byte, view_cockpit);
-    EXPECT_EQ(view_steps.az_index, 11);
-    EXPECT_EQ(view_steps.el_index, 12);
-    EXPECT_EQ(view_steps.zoom_index, 9);
+    EXPECT_EQ(view_block.weapon_view_count, 1);
     send(msg_vo_zoom_in);
     vo_update();
 }
