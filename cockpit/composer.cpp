@@ -1,7 +1,5 @@
 #include "cockpit/composer.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "cockpit/cockpit.h"
@@ -26,16 +24,10 @@ int32_t render_size_vertical() { return (render_size & 2) != 0 ? 2 : 1; }
 namespace {
 constexpr int32_t window_bytes = 65536;
 
-// The view bytes a stream reads, as offsets from the raster's start.
-struct view_reads {
-    ptrdiff_t first = PTRDIFF_MAX, end = PTRDIFF_MIN;
-};
-
 // One family of op handlers. The view pixel of a screen column c is view pixel
 // c of the row at full width and c / 2 at half width, whatever runs lie before
 // it in the row; at half height every view row is shown on two screen rows.
-// A probe writes nothing: it notes which view bytes the stream would read.
-template <bool half_width, bool half_height, bool probe = false>
+template <bool half_width, bool half_height>
 struct family {
     uint8_t* window;
     int32_t so = 0;  // screen offset within the video window
@@ -45,7 +37,6 @@ struct family {
     bool rewind = true;
     const uint8_t* lo;
     const uint8_t* hi;
-    view_reads* reads = nullptr;  // a probe's
 
     // The part of a run that still lies inside the video window; a stream never
     // runs past it, but a damaged one must not write outside it either.
@@ -62,20 +53,8 @@ struct family {
         const uint8_t* p = row_view + (half_width ? c >> 1 : c);
         return p >= lo && p < hi ? *p : 0;
     }
-    // The view bytes the next m screen pixels of the row show.
-    void note_view(int32_t m) {
-        if (m <= 0) return;
-        const ptrdiff_t row = row_view - lo;
-        reads->first = std::min(reads->first, row + (half_width ? col >> 1 : col));
-        reads->end = std::max(reads->end, row + (half_width ? (col + m - 1) >> 1 : col + m - 1) + 1);
-    }
     void put_view(int32_t n) {
         const int32_t m = fit(n);
-        if constexpr (probe) {
-            note_view(m);
-            advance(n);
-            return;
-        }
         uint8_t* d = window + so;
         if (!half_width) {
             const uint8_t* s = row_view + col;
@@ -109,16 +88,11 @@ struct family {
         advance(n);
     }
     void put_cockpit(int32_t n) {
-        if constexpr (!probe) std::memcpy(window + so, cockpit, static_cast<size_t>(fit(n)));
+        std::memcpy(window + so, cockpit, static_cast<size_t>(fit(n)));
         advance(n);
     }
     void merge_hud(int32_t n) {
         const int32_t m = fit(n);
-        if constexpr (probe) {
-            note_view(m);
-            advance(n);
-            return;
-        }
         uint8_t* d = window + so;
         for (int32_t i = 0; i < m; ++i) {
             const uint8_t c = cockpit[i];
@@ -154,13 +128,13 @@ struct family {
                     break;
                 case op_bank_top:
                     if (pass == 0) {
-                        if constexpr (!probe) set_video_bank(n);
+                        set_video_bank(n);
                         so = 0;
                     }
                     break;
                 case op_bank_bottom:
                     if (pass == 1) {
-                        if constexpr (!probe) set_video_bank(n);
+                        set_video_bank(n);
                         so = 0;
                     }
                     break;
@@ -184,66 +158,41 @@ struct family {
     }
 };
 
-template <bool hw, bool hh, bool probe>
+template <bool hw, bool hh>
 void run_family(const uint16_t* stream, const uint8_t* view, const uint8_t* cockpit, int32_t pass, const uint8_t* lo,
-                const uint8_t* hi, view_reads* reads) {
-    family<hw, hh, probe> f{probe ? nullptr : video_window(), 0, cockpit, view, 0, true, lo, hi, reads};
+                const uint8_t* hi) {
+    family<hw, hh> f{video_window(), 0, cockpit, view, 0, true, lo, hi};
     f.run(stream, pass);
-}
-
-template <bool probe>
-void run_half(int32_t size, const uint16_t* stream, const uint8_t* view, const uint8_t* cockpit, int32_t pass,
-              const uint8_t* raster, int32_t raster_bytes, view_reads* reads) {
-    if (stream == nullptr || cockpit == nullptr) return;
-    const uint8_t* hi = raster + raster_bytes;
-    switch (size & 3) {
-        case 0: run_family<false, false, probe>(stream, view, cockpit, pass, raster, hi, reads); break;
-        case 1: run_family<true, false, probe>(stream, view, cockpit, pass, raster, hi, reads); break;
-        case 2: run_family<false, true, probe>(stream, view, cockpit, pass, raster, hi, reads); break;
-        default: run_family<true, true, probe>(stream, view, cockpit, pass, raster, hi, reads); break;
-    }
-}
-
-// Both halves of the current cockpit view over the main view raster; false
-// when there is nothing to compose.
-template <bool probe>
-bool run_screen(view_reads* reads) {
-    const uint8_t* raster = main_view_raster;
-    const int32_t cv = cockpit_view;
-    if (raster == nullptr || back_buffer == nullptr || cv < 0 || cv >= cockpit_view_count) return false;
-    const int32_t hf = render_size_horizontal(), vf = render_size_vertical();
-    // The full-screen MFD's picture lands 80 screen pixels right of its
-    // raster column.
-    const int32_t shift = view_byte == 3 ? (hf == 1 ? 80 : 40) : 0;
-    const uint8_t* view = raster - shift;
-    const int32_t bytes = view_raster_row * view_raster_rows;
-    run_half<probe>(render_size, cockpit_top[cv].stream, view, back_buffer, 0, raster, bytes, reads);
-    run_half<probe>(render_size, cockpit_bottom[cv].stream,
-                    view + (vf == 1 ? half_screen_bytes : half_screen_bytes / 2), back_buffer + half_screen_bytes, 1,
-                    raster, bytes, reads);
-    return true;
 }
 }  // namespace
 
 void compose_half(int32_t size, const uint16_t* stream, const uint8_t* view, const uint8_t* cockpit, int32_t pass,
                   const uint8_t* raster, int32_t raster_bytes) {
-    run_half<false>(size, stream, view, cockpit, pass, raster, raster_bytes, nullptr);
+    if (stream == nullptr || cockpit == nullptr) return;
+    const uint8_t* hi = raster + raster_bytes;
+    switch (size & 3) {
+        case 0: run_family<false, false>(stream, view, cockpit, pass, raster, hi); break;
+        case 1: run_family<true, false>(stream, view, cockpit, pass, raster, hi); break;
+        case 2: run_family<false, true>(stream, view, cockpit, pass, raster, hi); break;
+        default: run_family<true, true>(stream, view, cockpit, pass, raster, hi); break;
+    }
 }
 
 void compose_screen() {
-    run_screen<false>(nullptr);
+    const uint8_t* raster = main_view_raster;
+    const int32_t cv = cockpit_view;
+    if (raster != nullptr && back_buffer != nullptr && cv >= 0 && cv < cockpit_view_count) {
+        const int32_t hf = render_size_horizontal(), vf = render_size_vertical();
+        // The full-screen MFD's picture lands 80 screen pixels right of its
+        // raster column.
+        const int32_t shift = view_byte == 3 ? (hf == 1 ? 80 : 40) : 0;
+        const uint8_t* view = raster - shift;
+        const int32_t bytes = view_raster_row * view_raster_rows;
+        compose_half(render_size, cockpit_top[cv].stream, view, back_buffer, 0, raster, bytes);
+        compose_half(render_size, cockpit_bottom[cv].stream,
+                     view + (vf == 1 ? half_screen_bytes : half_screen_bytes / 2), back_buffer + half_screen_bytes, 1,
+                     raster, bytes);
+    }
     clear_redraw_flags();
     vesa_frame_shown();
-}
-
-bool view_rows_shown(int32_t& top, int32_t& bottom) {
-    view_reads reads;
-    if (!run_screen<true>(&reads)) return false;
-    if (reads.first >= reads.end) {
-        top = bottom = 0;
-        return true;
-    }
-    top = static_cast<int32_t>(std::clamp<ptrdiff_t>(reads.first / view_raster_row, 0, view_raster_rows));
-    bottom = static_cast<int32_t>(std::clamp<ptrdiff_t>((reads.end - 1) / view_raster_row + 1, top, view_raster_rows));
-    return true;
 }

@@ -34,7 +34,3 @@ void compose_half(int32_t render_size, const uint16_t* stream, const uint8_t* vi
 // Both halves of the current cockpit view over the main view raster, then the
 // flags are cleared and the frame is shown.
 void compose_screen();
-// The rows [top, bottom) of the main view raster that compose_screen() would
-// show now (the cockpit covers the others); false, leaving them as they are,
-// when it would compose nothing.
-bool view_rows_shown(int32_t& top, int32_t& bottom);

@@ -119,10 +119,6 @@ void frame_draw_views() {
         group_camera_clear(0);
         const int32_t s = update_cockpit_view();
         current_view_zoom = place_rendered_view(cockpit_view, 0, s);
-        // Rows under the cockpit are not drawn: the composer never shows them.
-        int32_t top = 0, bottom = view_raster_rows;
-        view_rows_shown(top, bottom);
-        group_camera_show_rows(0, top, bottom);
         render_view_world(s, 0, main_camera, true);
         group_camera_end(0);
     }

@@ -464,11 +464,6 @@ void group_camera_clear(int32_t view) {
     render_camera_clear(view_records[view].camera_slot);
 }
 
-void group_camera_show_rows(int32_t view, int32_t top, int32_t bottom) {
-    if (valid_view(view) && view_records[view].camera_slot != 0)
-        render_camera_show_rows(view_records[view].camera_slot, top, bottom);
-}
-
 void group_camera_place(const world_pose& pose, int32_t view) {
     if (!valid_view(view) || view_records[view].camera_slot == 0)
         fatal_error_deslo("group.c - 528 no camera in use!", "", 100);

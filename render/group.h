@@ -62,9 +62,6 @@ int32_t group_camera_open(int32_t width, int32_t height, uint32_t background_kin
 void group_set_viewport(const view_geometry& g);
 uint8_t* group_camera_begin(int32_t slot, int32_t view);
 void group_camera_clear(int32_t view);
-// The rows of the view's raster that will be shown (a cockpit covers the
-// rest); nothing is drawn outside them.
-void group_camera_show_rows(int32_t view, int32_t top, int32_t bottom);
 void group_camera_place(const world_pose& pose, int32_t view);
 void group_camera_end(int32_t view);
 

@@ -320,10 +320,6 @@ void render_camera_clear(int32_t slot) {
     if (cam == nullptr || rw_camera_clear(cam) == nullptr) fatal_error_deslo("clear render camera failed.", "", 11);
 }
 
-void render_camera_show_rows(int32_t slot, int32_t top, int32_t bottom) {
-    if (rw_camera* cam = slot_camera(slot)) rw_camera_set_shown_rows(cam, top, bottom);
-}
-
 uint8_t* render_camera_pixels(int32_t slot) {
     rw_camera* cam = slot_camera(slot);
     return cam ? rw_raster_pixels(rw_camera_raster(cam)) : nullptr;

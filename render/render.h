@@ -92,9 +92,6 @@ void render_set_cue_start(float distance);
 void render_camera_begin(int32_t slot);
 void render_camera_end(int32_t slot);
 void render_camera_clear(int32_t slot);
-// Only raster rows top .. bottom - 1 of the camera are looked at: the rest are
-// not drawn.
-void render_camera_show_rows(int32_t slot, int32_t top, int32_t bottom);
 uint8_t* render_camera_pixels(int32_t slot);
 void render_camera_place(int32_t slot, const world_pose& pose);
 rw_texture* render_texture_get(const char* name);

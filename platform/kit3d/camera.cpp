@@ -191,8 +191,6 @@ rw_camera* rw_camera_create(int32_t width, int32_t height, rw_raster* raster) {
     }
     cam->raster = raster;
     cam->own_raster = own;
-    cam->shown_top = 0;
-    cam->shown_bottom = raster->height;
     cam->depth.assign(static_cast<size_t>(raster->width) * static_cast<size_t>(raster->height), 0);
     cam->epoch = 0;
     cam->viewport = {0, 0, raster->width, raster->height};
@@ -235,13 +233,6 @@ rw_camera* rw_camera_set_viewport(rw_camera* cam, int32_t x, int32_t y, int32_t 
     int64_t y1 = std::clamp<int64_t>(static_cast<int64_t>(y) + std::max(h, 0), y0, cam->raster->height);
     cam->viewport = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
                      static_cast<int32_t>(y1 - y0)};
-    return cam;
-}
-
-rw_camera* rw_camera_set_shown_rows(rw_camera* cam, int32_t top, int32_t bottom) {
-    if (cam == nullptr) return missing<rw_camera>();
-    cam->shown_top = std::clamp(top, 0, cam->raster->height);
-    cam->shown_bottom = std::clamp(bottom, cam->shown_top, cam->raster->height);
     return cam;
 }
 

@@ -456,10 +456,6 @@ int rw_camera_destroy(rw_camera* cam);
 rw_raster* rw_camera_raster(rw_camera* cam);
 rw_camera* rw_camera_reset(rw_camera* cam);  // at the origin, looking down -z, tilt 0
 rw_camera* rw_camera_set_viewport(rw_camera* cam, int32_t x, int32_t y, int32_t w, int32_t h);
-// Only rows top .. bottom - 1 of the raster are looked at (whatever covers
-// the rest): triangles fill no pixel and write no depth outside them, with
-// every pixel inside drawn exactly as without. The whole raster by default.
-rw_camera* rw_camera_set_shown_rows(rw_camera* cam, int32_t top, int32_t bottom);
 rw_camera* rw_camera_set_view_window(rw_camera* cam, float half_width, float half_height);
 rw_camera* rw_camera_set_view_offset(rw_camera* cam, float x, float y);
 rw_camera* rw_camera_set_near_clip(rw_camera* cam, float distance);

@@ -109,9 +109,6 @@ struct rw_camera {
     std::vector<uint8_t> fog_table;
     std::vector<uint16_t> fog_same_until;  // per entry: the last entry from it on with the same haze
     rw_rect viewport;
-    // Rows of the raster whose pixels are looked at (a cockpit may cover the
-    // rest); drawing fills no others. The whole raster unless set.
-    int32_t shown_top, shown_bottom;
     float window_w, window_h, offset_x, offset_y;
     float near_clip, far_clip;
     float background[3];

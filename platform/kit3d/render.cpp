@@ -82,8 +82,7 @@ struct target {
     const uint16_t* fog_same_until;  // per entry: the last entry from it on with the same haze
     float fog_iw0, fog_k;
     int32_t fog_last;
-    int32_t x0, y0, x1, y1;    // viewport, exclusive ends
-    int32_t row_top, row_end;  // the viewport's rows that are filled (the shown ones)
+    int32_t x0, y0, x1, y1;  // viewport, exclusive ends
     float cx, cy, kx, ky, offx, offy, ww, wh;
     float near_clip, far_clip;
     const uint8_t* shade;
@@ -1454,8 +1453,8 @@ void fill_triangle(const target& t, const shade_params& s, const svert* a, const
         static_cast<int64_t>(b->fx - a->fx) * (c->fy - a->fy) - static_cast<int64_t>(c->fx - a->fx) * (b->fy - a->fy);
     if (cross == 0) return;  // no area
     triangle g;
-    g.row0 = std::max(row_of(a->fy), t.row_top);
-    g.row2 = std::min(row_of(c->fy), t.row_end);
+    g.row0 = std::max(row_of(a->fy), t.y0);
+    g.row2 = std::min(row_of(c->fy), t.y1);
     if (g.row0 >= g.row2) return;
     g.row1 = std::clamp(row_of(b->fy), g.row0, g.row2);
     g.a = a;
@@ -2022,10 +2021,6 @@ bool make_target(const rw_camera* cam, target& t) {
     t.y0 = cam->viewport.y;
     t.x1 = cam->viewport.x + cam->viewport.w;
     t.y1 = cam->viewport.y + cam->viewport.h;
-    // Rows are skipped, not clipped: the edges start exactly at any row, so
-    // the rows drawn are the same pixel for pixel.
-    t.row_top = std::max(t.y0, cam->shown_top);
-    t.row_end = std::min(t.y1, cam->shown_bottom);
     float hw = static_cast<float>(cam->viewport.w) * 0.5f, hh = static_cast<float>(cam->viewport.h) * 0.5f;
     t.cx = static_cast<float>(cam->viewport.x) + hw;
     t.cy = static_cast<float>(cam->viewport.y) + hh;

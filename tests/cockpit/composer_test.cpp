@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
-#include "cockpit/cockpit_view.h"
-#include "cockpit/frame.h"
 #include "cockpit/mask.h"
 #include "platform/vesa.h"
 #include "shell/memstack.h"
@@ -106,10 +104,6 @@ struct composer_test : picture_fixture {
     void noise_screen() {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) before[y * 640 + x] = static_cast<uint8_t>(rng());
-        put_before();
-    }
-    // Puts `before` on the screen through the banks.
-    void put_before() {
         std::vector<uint8_t> saved(back_buffer, back_buffer + 640 * 480);
         std::memcpy(back_buffer, before.data(), before.size());
         copy_rect_to_screen(0, 0, 640, 480);
@@ -206,59 +200,6 @@ TEST_F(composer_test, half_width_views_double_each_view_pixel_across_odd_runs) {
     EXPECT_EQ(screen()[8], raster[4]);
     EXPECT_EQ(screen()[4], raster[2]);
     mfree(s);
-}
-
-TEST_F(composer_test, rows_outside_those_shown_never_reach_the_screen) {
-    // Windows only in a band of rows of each half, plain cockpit elsewhere:
-    // the rows said to be shown are the band's view rows, and whatever the
-    // raster holds outside them the screen comes out the same.
-    const int bands[][4] = {{48, 240, 0, 0}, {10, 20, 100, 101}, {0, 240, 0, 240}, {0, 0, 0, 0}};
-    for (int size = 0; size < 4; ++size)
-        for (const auto& band : bands) {
-            const int vf = size & 2 ? 2 : 1;
-            random_mask halves[2] = {make_mask(rng, false), make_mask(rng, false)};
-            for (int h = 0; h < 2; ++h)
-                for (int y = 0; y < H; ++y)
-                    if (y < band[2 * h] || y >= band[2 * h + 1])
-                        for (int x = 0; x < W; ++x) halves[h].pixels[y * W + x] = 66, halves[h].kind[y * W + x] = 50;
-            cockpit_top[0].stream = encode(halves[0]);
-            cockpit_bottom[0].stream = encode(halves[1]);
-            cockpit_view = 0;
-            view_byte = 0;
-            render_size = static_cast<uint8_t>(size);
-            main_view_raster = raster.data();
-            for (auto& f : redraw_flags) f = static_cast<int32_t>(rng() & 1);
-            const std::vector<int32_t> flags(std::begin(redraw_flags), std::end(redraw_flags));
-
-            int32_t top = -1, bottom = -1;
-            ASSERT_TRUE(view_rows_shown(top, bottom));
-            int want_top = 481, want_bottom = 0;
-            for (int h = 0; h < 2; ++h)
-                if (band[2 * h] < band[2 * h + 1]) {
-                    want_top = std::min(want_top, h * 240 / vf + band[2 * h] / vf);
-                    want_bottom = std::max(want_bottom, h * 240 / vf + (band[2 * h + 1] - 1) / vf + 1);
-                }
-            if (want_top >= want_bottom) want_top = want_bottom = 0;
-            EXPECT_EQ(top, want_top) << "size " << size << " band " << band[0];
-            EXPECT_EQ(bottom, want_bottom) << "size " << size << " band " << band[0];
-
-            noise_screen();
-            compose_screen();
-            const std::vector<uint8_t> shown(screen(), screen() + 640 * 480);
-            for (int r = 0; r < view_raster_rows; ++r)
-                if (r < top || r >= bottom)
-                    for (int x = 0; x < view_raster_row; ++x) raster[r * 640 + x] = static_cast<uint8_t>(rng());
-            std::copy(flags.begin(), flags.end(), redraw_flags);
-            put_before();
-            compose_screen();
-            EXPECT_TRUE(std::equal(shown.begin(), shown.end(), screen())) << "size " << size << " band " << band[0];
-
-            mfree(cockpit_top[0].stream);
-            mfree(cockpit_bottom[0].stream);
-            cockpit_top[0].stream = cockpit_bottom[0].stream = nullptr;
-        }
-    main_view_raster = nullptr;
-    render_size = 0;
 }
 
 TEST_F(composer_test, flags_are_set_and_cleared_together) {
