@@ -16,6 +16,7 @@
 #include "shell/memstack.h"
 #include "shell/screen.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 
 int32_t circle30[61];
 int32_t circle22[45];
@@ -192,7 +193,7 @@ void engine_gauge() {
     const int32_t v = panel().panel_rpm;
     if (!changed(g_last.engine, v)) return;
     g_engine.restore();
-    needle_draw(413, 408, 20, 1.570796327 - bounded(v) / 120.0 * two_pi, needle_colour);
+    needle_draw(413, 408, 20, half_pi_10d - bounded(v) / 120.0 * two_pi, needle_colour);
     redraw_flags[41] = 1;
 }
 
@@ -208,7 +209,7 @@ void altimeter(int32_t o) {
     const int32_t alt = panel().panel_altitude;
     if (!changed(g_last.altitude, alt)) return;
     g_altimeter.restore(o);
-    needle_draw(375, 432 - o, 30, 1.570796327 - (alt % 1000) / 1000.0 * two_pi, needle_colour);
+    needle_draw(375, 432 - o, 30, half_pi_10d - (alt % 1000) / 1000.0 * two_pi, needle_colour);
     if (g_white8.pixels != nullptr) {
         int32_t d[5];
         split_digits(digits_range(alt, 5), 5, d);
@@ -303,7 +304,7 @@ void common_list(int32_t o) {
 }  // namespace
 
 double airspeed_angle(int32_t v) {
-    if (v < 200) return 1.570796327 - v / 200.0 * 2.443460953111112;
+    if (v < 200) return half_pi_10d - v / 200.0 * 2.443460953111112;
     if (v < 400) return -0.8726646261111113 - (v - 200) / 200.0 * 1.396263401777778;
     if (v < 900) return -2.268928027888889 - (v - 400) / 500.0 * 2.443460953111112;
     return 1.5707964;

@@ -220,7 +220,7 @@ void next_contact() {
     if (first >= 0) {
         current = o.symbols[first].entity;
         b = o.symbols[first].bearing;
-        if (b < 0.0f) b += 6.283185308f;
+        if (b < 0.0f) b += 2.0f * pi_f;
         o.symbols[first].selected = 0;
     }
     int32_t ahead = -1, behind = -1;
@@ -228,7 +228,7 @@ void next_contact() {
     for (int32_t i = 0; i < count; ++i) {
         if (o.symbols[i].entity == current) continue;
         float x = o.symbols[i].bearing;
-        if (x < 0.0f) x += 6.283185308f;
+        if (x < 0.0f) x += 2.0f * pi_f;
         const float d = x - b;
         if (d >= 0.0f) {
             if (d < ahead_d) {

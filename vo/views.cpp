@@ -265,7 +265,7 @@ void select_view(int32_t v) {
             b.internal = 0;
             b.subject = 0;
             st.az_rad = 0;
-            st.el_rad = 1.5707964f;
+            st.el_rad = pi_f / 2;
             set_azim(0);
             set_elev(st.el_rad * rad_to_deg);
             take_zoom(st.view_zoom_index[9]);

@@ -1323,13 +1323,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
             const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
             if (draw == 0) return;
-            // The texels: where those drawn lie within 128 bytes of the
-            // texture (a row or two of it, usually), picked out of that
-            // stretch by a byte permute; else a word read at each (the
-            // texture's storage goes on three bytes past its last), its low
-            // byte the texel.
+            // The texels: where those of the pair's pixels within the span
+            // (drawn or not, so that this need not wait for the depth test)
+            // lie within 128 bytes of the texture (a row or two of it,
+            // usually), picked out of that stretch by a byte permute; else a
+            // word read at each pixel drawn (the texture's storage goes on
+            // three bytes past its last), its low byte the texel.
             __m128i texel8;
-            const int32_t lo = _mm512_mask_reduce_min_epi32(draw, k), hi = _mm512_mask_reduce_max_epi32(draw, k);
+            const int32_t lo = _mm512_mask_reduce_min_epi32(within, k), hi = _mm512_mask_reduce_max_epi32(within, k);
             if (hi - lo < 128 && last_window >= 0) {
                 const int32_t from = std::min(lo, last_window);
                 const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);

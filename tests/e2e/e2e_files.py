@@ -403,8 +403,18 @@ SURFACE_ENTITY_SAVE = Record("surface_entity_save", 16960, [  # "SURFACE_ENTITY_
     ("pad", 2187, "B"),
     ("data", 2188, SE_BLOCK_2),
 ])
+# ---- A frame dump (".bmp"): BMP_FILE_HEADER, BMP_INFO_HEADER, the palette and
+# the rows.
+BMP_FILE_HEADER = Record("bmp_file_header", 14, [("type", 0, "2s"), ("file_size", 2, "<I"), ("data_offset", 10, "<I")])
+BMP_INFO_HEADER = Record("bmp_info_header", 40, [
+    ("size", 0, "<I"),
+    ("width", 4, "<i"),
+    ("height", 8, "<i"),  # negative: top-down
+    ("planes", 12, "<H"),
+    ("bits_per_pixel", 14, "<H"),
+])
 RECORDS = [OWN_FILE, GAME_STATE, PILOT_FILE_HEAD, PILOT_FILE_ENTRY, SCORE_BLOCK, ENTITY_TABLE, OS_PUBLIC,
-           SURFACE_ENTITY_SAVE]
+           SURFACE_ENTITY_SAVE, BMP_FILE_HEADER, BMP_INFO_HEADER]
 
 
 def own_file_set(path, **fields):
@@ -434,8 +444,9 @@ class Frame:
 
     def __init__(self, path):
         self.data = open(path, "rb").read()
-        self.offset = struct.unpack_from("<I", self.data, 10)[0]
-        self.width, self.height = struct.unpack_from("<ii", self.data, 18)
+        self.offset = BMP_FILE_HEADER.view(self.data).data_offset
+        info = BMP_INFO_HEADER.view(self.data, BMP_FILE_HEADER.size)
+        self.width, self.height = info.width, info.height
         self.stride = (self.width + 3) & ~3
 
     def at(self, x, y):

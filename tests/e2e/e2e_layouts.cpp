@@ -1,6 +1,7 @@
 // Prints the layout of every record the end-to-end scripts read or change in
 // the files the game writes and reads (the game-state block, pilot files, the
-// sections of a saved mission, the ownship mission file), one line each:
+// sections of a saved mission, the ownship mission file, frame dumps), one
+// line each:
 //   record NAME SIZE
 //   field NAME.FIELD OFFSET SIZE
 // check_layouts.py holds tests/e2e/e2e_files.py to it.
@@ -9,6 +10,7 @@
 
 #include "forces/se.h"
 #include "shell/gamestate.h"
+#include "shell/image.h"
 #include "sim/bkp.h"
 #include "sim/forces_data.h"
 #include "sim/os_state.h"
@@ -364,5 +366,17 @@ int main() {
     FIELD(se_block_2, sites);
     RECORD(moving_unit_rec);
     RECORD(site_rec);
+
+    // ---- A frame dump (".bmp"): the file header, then the info header.
+    RECORD(bmp_file_header);
+    FIELD(bmp_file_header, type);
+    FIELD(bmp_file_header, file_size);
+    FIELD(bmp_file_header, data_offset);
+    RECORD(bmp_info_header);
+    FIELD(bmp_info_header, size);
+    FIELD(bmp_info_header, width);
+    FIELD(bmp_info_header, height);
+    FIELD(bmp_info_header, planes);
+    FIELD(bmp_info_header, bits_per_pixel);
     return 0;
 }

@@ -38,12 +38,14 @@ code=$(fly fitted GAME_MONO=1)
 [ "$code" = 0 ] || { cat "$work/fitted.err"; fail "the flight with the second display ended with $code, not 0"; }
 grep -q "runtime error" "$work/fitted.err" && { cat "$work/fitted.err"; fail "undefined behaviour reported"; }
 python3 - "$work/fitted" <<'PY' || fail "the second display's pages are not as flown"
-import struct, sys
+import sys
+from e2e_files import BMP_FILE_HEADER, BMP_INFO_HEADER
 def page(name):
     b = open(f"{sys.argv[1]}/{name}", "rb").read()
-    off = struct.unpack_from("<I", b, 10)[0]
-    w, h = struct.unpack_from("<ii", b, 18)
-    assert (w, h) == (720, 348) and struct.unpack_from("<H", b, 28)[0] == 8, (name, w, h)
+    off = BMP_FILE_HEADER.view(b).data_offset
+    info = BMP_INFO_HEADER.view(b, BMP_FILE_HEADER.size)
+    w, h = info.width, info.height
+    assert (w, h) == (720, 348) and info.bits_per_pixel == 8, (name, w, h)
     rows = [b[off + r * 720:off + (r + 1) * 720] for r in range(348)][::-1]  # bottom-up
     return [[v != 0 for v in row] for row in rows]
 def lit(p, x0, y0, x1, y1):  # lit pixels in the box, both corners included

@@ -57,11 +57,11 @@ PY
 # the cockpit; with the radar off there is no target and the cockpit stays.
 top_band_differs() {  # two 8-bit BMPs: do their top 40 rows differ?
     python3 - "$1" "$2" <<'PY'
-import struct, sys
+import sys
+from e2e_files import Frame
 def top(path):
-    b = open(path, 'rb').read()
-    off = struct.unpack_from("<I", b, 10)[0]
-    w, h = struct.unpack_from("<ii", b, 18)
+    f = Frame(path)
+    b, off, w, h = f.data, f.offset, f.width, f.height
     stride = (w + 3) & ~3
     rows = b[off:off + stride * abs(h)]
     return rows[-stride * 40:] if h > 0 else rows[:stride * 40]  # bottom-up files end with the top row

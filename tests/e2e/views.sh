@@ -35,12 +35,12 @@ SCRIPT
 e2e_fly "$work/data" views 6000
 
 python3 - "$work" <<'PY' || exit 1
-import struct, sys
+import sys
+from e2e_files import Frame
 work = sys.argv[1]
 def rows(name):
-    d = open(f"{work}/{name}.bmp", "rb").read()
-    off = struct.unpack("<I", d[10:14])[0]
-    w, h = struct.unpack("<ii", d[18:26])
+    f = Frame(f"{work}/{name}.bmp")
+    d, off, w, h = f.data, f.offset, f.width, f.height
     px = d[off:]
     return lambda y: px[(h - 1 - y) * w:(h - y) * w] if h > 0 else px[y * w:(y + 1) * w]
 def count(name, colour, top, bottom):

@@ -130,11 +130,12 @@ inline std::string ac_vm_database() {
     le_bytes b;
     b.i32(2);
     auto record = [&](int32_t model, std::vector<float> dims) {
-        b.i32(model).text("m" + std::to_string(model), 20);
-        for (float f : dims) b.f32(f);
-        b.u8(0).u8(0).u8(0).u8(0);
-        b.i32(0);
-        for (int i = 0; i < 68; ++i) b.u8(0);
+        vm_file_head h{};
+        h.model = model;
+        file_name(h.name, "m" + std::to_string(model));
+        for (int i = 0; i < vm_file_values; ++i) h.values[i] = dims[static_cast<size_t>(i)];
+        b.raw(&h, sizeof h);
+        for (size_t i = 0; i < vm_file_weapon_params; ++i) b.u8(0);
     };
     // length, width, height, base offset, main gear x, half track, gear height, nose x, radar range
     record(2, {56.8f, 37.3f, 15.5f, 5.0f, -2.5f, 5.0f, 5.5f, 14.0f, 0.0f});

@@ -17,6 +17,7 @@
 #include "sim/msg.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
+#include "sim/world_files.h"
 #include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
 
@@ -26,14 +27,24 @@ struct test_model {
     int32_t stations;
 };
 
-// One VM database record as the file holds it.
+// One VM database record as the file holds it (the records of
+// sim/world_files.h); the weapon parameters count up from 0.
 inline void vm_record(le_bytes& b, const test_model& m) {
-    b.i32(m.model).text("model" + std::to_string(m.model), 20);
-    for (float f : {m.length, m.width, m.height, m.base_offset, 1.0f, 2.0f, m.ground_offset, 3.0f, 4.0f}) b.f32(f);
-    b.u8(7).u8(0xAA).u8(0xBB).u8(0xCC);
-    b.i32(m.stations);
-    for (int k = 0; k < m.stations; ++k) b.f32(1.5f * k).f32(-2.5f * k).i32(100 + k);
-    for (int i = 0; i < 68; ++i) b.u8(static_cast<uint8_t>(i));
+    vm_file_head h{};
+    h.model = m.model;
+    std::strncpy(h.name, ("model" + std::to_string(m.model)).c_str(), sizeof h.name);
+    const float values[vm_file_values] = {m.length, m.width,         m.height, m.base_offset, 1.0f,
+                                          2.0f,     m.ground_offset, 3.0f,     4.0f};
+    std::memcpy(h.values, values, sizeof values);
+    const uint8_t model_class[] = {7, 0xAA, 0xBB, 0xCC};
+    std::memcpy(h.model_class, model_class, sizeof model_class);
+    h.station_count = m.stations;
+    b.raw(&h, sizeof h);
+    for (int k = 0; k < m.stations; ++k) {
+        const vm_file_station s{1.5f * k, -2.5f * k, 100 + k};
+        b.raw(&s, sizeof s);
+    }
+    for (size_t i = 0; i < vm_file_weapon_params; ++i) b.u8(static_cast<uint8_t>(i));
 }
 
 inline std::string vm_database(const std::vector<test_model>& models) {
