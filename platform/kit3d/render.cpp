@@ -1164,6 +1164,15 @@ inline __m512 pair16(float u, float v) {
     return _mm512_castpd_ps(_mm512_set1_pd(both));
 }
 
+// The entries of a shading row (256 bytes) at sixteen entries.
+inline __m128i row_entries(const uint8_t* row, __m128i at) {
+    const __m512i r0 = _mm512_loadu_si512(row), r1 = _mm512_loadu_si512(row + 64);
+    const __m512i r2 = _mm512_loadu_si512(row + 128), r3 = _mm512_loadu_si512(row + 192);
+    const __m512i index = _mm512_zextsi128_si512(at);
+    const __m512i low = _mm512_permutex2var_epi8(r0, index, r1), high = _mm512_permutex2var_epi8(r2, index, r3);
+    return _mm512_castsi512_si128(_mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+}
+
 template <bool Persp, bool Lit, bool Fog>
 void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int32_t run = persp_run;
@@ -1338,28 +1347,45 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
             }
-            __m512i col{};
-            if constexpr (Lit || Fog) col = _mm512_cvtepu8_epi32(texel8);
             if constexpr (Lit) {
-                const __m512i ll = _mm512_add_epi32(_mm512_set1_epi32(lv + i0 * dlv),
-                                                    _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(dlv)));
-                const __m512i lit_at = _mm512_add_epi32(_mm512_slli_epi32(_mm512_srai_epi32(ll, 16), 8), col);
-                col =
-                    _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1), byte);
+                // One shading row for the whole pair (its level, rising or
+                // falling steadily, the same at both ends of the span's part
+                // of it): looked up by permutes; else a gather.
+                const int32_t last = std::min(15, n - 1 - i0);
+                const int32_t l0 = (lv + i0 * dlv) >> 16, l1 = (lv + (i0 + last) * dlv) >> 16;
+                if (l0 == l1) {
+                    texel8 = row_entries(shade + l0 * 256, texel8);
+                } else {
+                    const __m512i ll = _mm512_add_epi32(_mm512_set1_epi32(lv + i0 * dlv),
+                                                        _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(dlv)));
+                    const __m512i lit_at =
+                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_srai_epi32(ll, 16), 8), _mm512_cvtepu8_epi32(texel8));
+                    texel8 = _mm512_cvtepi32_epi8(
+                        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1));
+                }
             }
             if constexpr (Fog) {
                 const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
                 const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
                 const __m512i h =
                     _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
-                const __m512i haze_at =
-                    _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
                 const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
-                col = _mm512_mask_srli_epi32(
-                    col, hazed, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1), 24);
+                // The drawn pixels' haze level, where they share one: its
+                // shading row looked up by permutes; else a gather.
+                const int32_t h0 =
+                    _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(draw)), h));
+                if (_mm512_mask_cmpneq_epi32_mask(draw, h, _mm512_set1_epi32(h0)) == 0) {
+                    if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
+                } else {
+                    const __m512i col = _mm512_cvtepu8_epi32(texel8);
+                    const __m512i haze_at =
+                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
+                    texel8 = _mm512_cvtepi32_epi8(_mm512_mask_srli_epi32(
+                        col, hazed, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1),
+                        24));
+                }
             }
             _mm512_mask_storeu_epi32(zb + i0, draw, z);
-            if constexpr (Lit || Fog) texel8 = _mm512_cvtepi32_epi8(col);
             _mm_mask_storeu_epi8(px + i0, draw, texel8);
         };
         for (int32_t c0 = 0; c0 < n; c0 += chunk) {
