@@ -14,6 +14,7 @@
 #include "shell/memstack.h"
 #include "shell/screen.h"
 #include "sim/os_state.h"
+#include "sim/sim_math.h"
 #include "sim/te.h"
 
 uint16_t* overlay_frame_stream = nullptr;
@@ -107,7 +108,7 @@ void overlay_window_decorate(uint8_t* raster) {
     const int32_t count = std::clamp<int32_t>(+w.symbol_count, 0, static_cast<int32_t>(std::size(w.symbols)));
     int32_t boxed = -1;
     auto centre = [&](int32_t i, int32_t& cx, int32_t& cy) {
-        const double a = 1.5707963267948966 - static_cast<double>(w.symbols[i].bearing);
+        const double a = pi_d / 2 - static_cast<double>(w.symbols[i].bearing);
         const double c = std::isfinite(a) ? std::cos(a) : 0.0, s = std::isfinite(a) ? std::sin(a) : 0.0;
         cx = static_cast<int32_t>(c * 24.0 + 36.0 + 0.5);
         cy = static_cast<int32_t>(32.0 - s * 24.0 + 0.5);

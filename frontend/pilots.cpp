@@ -722,7 +722,11 @@ void build_mission_log(int32_t index, char* out) {
         const char* target = type_word(v.target_model);
         put("%s ^t244%s%s", colour(v.target_side), target,
             std::strcmp(target, "F16") == 0 && v.target_slot == 0 ? "*" : "");
-        put(" ^t294%4.2f ^t336%3.1f", static_cast<double>(v.range) / 6076.1, static_cast<double>(v.aspect) * 57.3);
+        // Range in nautical miles of 6076.1 ft; the aspect angle in degrees by
+        // the log's own rounded factor.
+        constexpr double feet_per_nm = 6076.1, aspect_degrees_per_radian = 57.3;
+        put(" ^t294%4.2f ^t336%3.1f", static_cast<double>(v.range) / feet_per_nm,
+            static_cast<double>(v.aspect) * aspect_degrees_per_radian);
         seconds_to_time_text(t, static_cast<int32_t>(v.time_of_flight));
         put(" ^t367%s", t + 3);
         put(" ^t395%s", v.result_code >= 0 && v.result_code <= 16 ? results[v.result_code] : "UNREC");
