@@ -10,6 +10,9 @@
 #endif
 
 #include "platform/kit3d/kit_internal.h"
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(KIT_SCALAR)
+#include "platform/kit3d/kit_wide.h"
+#endif
 
 namespace {
 constexpr int32_t vertex_limit = 1 << 22;  // far beyond any model; guards the index arithmetic
@@ -149,43 +152,15 @@ const bool g_avx2 = [] {
     const size_t n = c->vertices.size() & ~size_t{7};
     done = n;
     if (n == 0) return false;
-    const float(*m)[4] = world.m;
-    const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
-    const __m256 m10 = _mm256_set1_ps(m[1][0]), m11 = _mm256_set1_ps(m[1][1]), m12 = _mm256_set1_ps(m[1][2]);
-    const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
-    const __m256 m30 = _mm256_set1_ps(m[3][0]), m31 = _mm256_set1_ps(m[3][1]), m32 = _mm256_set1_ps(m[3][2]);
-    constexpr int stride = sizeof(rw_vertex) / sizeof(float);
-    static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0 &&
-                  offsetof(rw_vertex, normal) == sizeof(rw_vector));
+    const kit_wide::matrix8 place(world);
     const float inf = std::numeric_limits<float>::infinity();
     __m256 lo_x = _mm256_set1_ps(inf), lo_y = lo_x, lo_z = lo_x;
     __m256 hi_x = _mm256_set1_ps(-inf), hi_y = hi_x, hi_z = hi_x;
     __m256 nan = _mm256_setzero_ps();
     for (size_t i = 0; i < n; i += 8) {
-        // The eight positions by plain loads (x, y, z and the normal's x of
-        // each), which the processor's prefetching follows, then turned into
-        // eight x, eight y and eight z.
-        const float* p = &c->vertices[i].position.x;
-        const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
-        const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
-                     r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
-        const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
-        __m256 x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)),
-               y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)),
-               z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
-        if (!world.identity) {
-            const __m256 qx = x, qy = y, qz = z;
-            x = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m00), _mm256_mul_ps(qy, m10)), _mm256_mul_ps(qz, m20)),
-                m30);
-            y = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m01), _mm256_mul_ps(qy, m11)), _mm256_mul_ps(qz, m21)),
-                m31);
-            z = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(qx, m02), _mm256_mul_ps(qy, m12)), _mm256_mul_ps(qz, m22)),
-                m32);
-        }
+        __m256 x, y, z;
+        kit_wide::load_positions(&c->vertices[i], x, y, z);
+        place.place(x, y, z);
         nan = _mm256_or_ps(nan, _mm256_or_ps(_mm256_cmp_ps(x, y, _CMP_UNORD_Q), _mm256_cmp_ps(z, z, _CMP_UNORD_Q)));
         // min(a, b) is a < b ? a : b: the new value on a tie.
         lo_x = _mm256_min_ps(lo_x, x), lo_y = _mm256_min_ps(lo_y, y), lo_z = _mm256_min_ps(lo_z, z);

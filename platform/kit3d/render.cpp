@@ -37,6 +37,9 @@
 #endif
 
 #include "platform/kit3d/kit_internal.h"
+#if defined(KIT_AVX2)
+#include "platform/kit3d/kit_wide.h"
+#endif
 
 namespace {
 constexpr float coordinate_limit = 1e15f;  // camera-space values beyond this are not drawn
@@ -1617,10 +1620,7 @@ namespace wide {
 // one of them is outside, and adds to any those any of them is.
 uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, const target& t, placed* out,
                        uint8_t& any) {
-    const __m256 m00 = _mm256_set1_ps(m.m[0][0]), m01 = _mm256_set1_ps(m.m[0][1]), m02 = _mm256_set1_ps(m.m[0][2]);
-    const __m256 m10 = _mm256_set1_ps(m.m[1][0]), m11 = _mm256_set1_ps(m.m[1][1]), m12 = _mm256_set1_ps(m.m[1][2]);
-    const __m256 m20 = _mm256_set1_ps(m.m[2][0]), m21 = _mm256_set1_ps(m.m[2][1]), m22 = _mm256_set1_ps(m.m[2][2]);
-    const __m256 m30 = _mm256_set1_ps(m.m[3][0]), m31 = _mm256_set1_ps(m.m[3][1]), m32 = _mm256_set1_ps(m.m[3][2]);
+    const kit_wide::matrix8 place(m);
     const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(coordinate_limit);
     const __m256 near = _mm256_set1_ps(t.near_clip), far = _mm256_set1_ps(t.far_clip);
     const __m256 k2 = _mm256_set1_ps(t.offx - t.ww), k3 = _mm256_set1_ps(-(t.offx + t.ww));
@@ -1632,35 +1632,11 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
     const __m256 y0 = _mm256_set1_ps(static_cast<float>(t.y0)), y1 = _mm256_set1_ps(static_cast<float>(t.y1));
     const __m256 one = _mm256_set1_ps(1.0f), subf = _mm256_set1_ps(static_cast<float>(sub)),
                  half = _mm256_set1_ps(0.5f);
-    constexpr int stride = sizeof(rw_vertex) / sizeof(float);
-    static_assert(sizeof(rw_vertex) % sizeof(float) == 0 && offsetof(rw_vertex, position) == 0);
-    static_assert(offsetof(rw_vertex, normal) == sizeof(rw_vector));
     __m256i all_out = _mm256_set1_epi32(0x3f), any_out = _mm256_setzero_si256();
     for (size_t i = 0; i + 8 <= count; i += 8) {
-        // The eight positions by plain loads (x, y, z and the normal's x of
-        // each), which the processor's prefetching follows, then turned into
-        // eight x, eight y and eight z.
-        const float* p = &vs[i].position.x;
-        const __m256 r0 = _mm256_loadu2_m128(p + 4 * stride, p), r1 = _mm256_loadu2_m128(p + 5 * stride, p + stride);
-        const __m256 r2 = _mm256_loadu2_m128(p + 6 * stride, p + 2 * stride),
-                     r3 = _mm256_loadu2_m128(p + 7 * stride, p + 3 * stride);
-        const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
-        __m256 x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0)),
-               y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2)),
-               z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
-        if (!m.identity) {
-            const __m256 px = x, py = y, pz = z;
-            x = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m00), _mm256_mul_ps(py, m10)), _mm256_mul_ps(pz, m20)),
-                m30);
-            y = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m01), _mm256_mul_ps(py, m11)), _mm256_mul_ps(pz, m21)),
-                m31);
-            z = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, m02), _mm256_mul_ps(py, m12)), _mm256_mul_ps(pz, m22)),
-                m32);
-        }
+        __m256 x, y, z;
+        kit_wide::load_positions(&vs[i], x, y, z);
+        place.place(x, y, z);
         // Drawable: every coordinate within the limit (false for a NaN).
         const __m256 small = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
                                                          _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
