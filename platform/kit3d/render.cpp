@@ -2043,6 +2043,67 @@ bool make_target(const rw_camera* cam, target& t) {
     t.colour = rw_colour_table;
     return t.x1 > t.x0 && t.y1 > t.y0;
 }
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// A box's eight corners placed by m, as kit_point_transform places each (the
+// same bits): corner i in lane i, its x the box's max where bit 0 of i is
+// set, y where bit 1 is, z where bit 2 is. True when every corner is finite
+// and within the coordinate limit.
+inline bool place_corners(const rw_bounds& b, const rw_matrix& m, __m256& x, __m256& y, __m256& z) {
+    const __m256 bit0 = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1));
+    const __m256 bit1 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1));
+    const __m256 bit2 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1));
+    x = _mm256_blendv_ps(_mm256_set1_ps(b.min.x), _mm256_set1_ps(b.max.x), bit0);
+    y = _mm256_blendv_ps(_mm256_set1_ps(b.min.y), _mm256_set1_ps(b.max.y), bit1);
+    z = _mm256_blendv_ps(_mm256_set1_ps(b.min.z), _mm256_set1_ps(b.max.z), bit2);
+    kit_wide::matrix8(m).place(x, y, z);
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(coordinate_limit);
+    const __m256 small = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                                                     _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
+                                       _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
+    return _mm256_movemask_ps(small) == 0xff;
+}
+
+// wholly_outside_view's test of the eight corners at once, with its sums.
+bool box_outside_view(const rw_bounds& b, const target& t, const rw_matrix& to_view, float window) {
+    __m256 x, y, z;
+    if (!place_corners(b, to_view, x, y, z)) return false;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign, x), _mm256_andnot_ps(sign, y)), _mm256_andnot_ps(sign, z));
+    const __m256 margin = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1e-4f), sum), _mm256_set1_ps(window)), _mm256_set1_ps(1e-3f));
+    const __m256 below = _mm256_xor_ps(margin, sign);
+    const __m256 negz = _mm256_xor_ps(z, sign);
+    const __m256 d[6] = {_mm256_sub_ps(negz, _mm256_set1_ps(t.near_clip)),
+                         _mm256_add_ps(z, _mm256_set1_ps(t.far_clip)),
+                         _mm256_add_ps(x, _mm256_mul_ps(_mm256_set1_ps(t.offx - t.ww), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offx + t.ww)), z), x),
+                         _mm256_add_ps(y, _mm256_mul_ps(_mm256_set1_ps(t.offy - t.wh), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offy + t.wh)), z), y)};
+    for (int k = 0; k < 6; ++k)
+        if (_mm256_movemask_ps(_mm256_cmp_ps(d[k], below, _CMP_LT_OQ)) == 0xff) return true;
+    return false;
+}
+
+// rw_clump_screen_rect's corners of the box placed in the view; false when
+// one is not finite or beyond the coordinate limit.
+bool box_corners(const rw_bounds& b, const rw_matrix& view, rw_vector* corner) {
+    __m256 x, y, z;
+    const bool ok = place_corners(b, view, x, y, z);
+    alignas(32) float xs[8], ys[8], zs[8];
+    _mm256_store_ps(xs, x);
+    _mm256_store_ps(ys, y);
+    _mm256_store_ps(zs, z);
+    for (int i = 0; i < 8; ++i) corner[i] = {xs[i], ys[i], zs[i]};
+    return ok;
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 // True when the clump's kept box, placed in the view, lies wholly outside one
 // plane of the view (with a margin well above the rounding of either way of
 // working it out). Every vertex lies in that box, so its exact bounds lie
@@ -2055,10 +2116,13 @@ bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& vi
     rw_clump_get_world_matrix(c, &to_view);
     rw_matrix_multiply(&to_view, &to_view, &view);
     const float window = 1.0f + std::fabs(t.offx) + t.ww + std::fabs(t.offy) + t.wh;
+#if defined(KIT_AVX2)
+    if (g_wide) return wide::box_outside_view(*box, t, to_view, window);
+#endif
     uint8_t outside = 0x3f;
     for (int i = 0; i < 8 && outside != 0; ++i) {
         rw_vector p{i & 1 ? box->max.x : box->min.x, i & 2 ? box->max.y : box->min.y, i & 4 ? box->max.z : box->min.z};
-        rw_point_transform(&p, &to_view);
+        kit_point_transform(p, to_view);
         if (!finite_small(p)) return false;
         const float margin = 1e-4f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * window + 1e-3f;
         const cvert q{p.x, p.y, p.z, 0, 0, 0, 0};
@@ -2162,11 +2226,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     rw_bounds b;
     if (!rw_clump_get_bounds(c, &b)) return 0;
     rw_vector corner[8];
-    for (int i = 0; i < 8; ++i) {
-        corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
-        rw_point_transform(&corner[i], &view);
-        if (!finite_small(corner[i])) return 0;
-    }
+#if defined(KIT_AVX2)
+    if (g_wide) {
+        if (!wide::box_corners(b, view, corner)) return 0;
+    } else
+#endif
+        for (int i = 0; i < 8; ++i) {
+            corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+            kit_point_transform(corner[i], view);
+            if (!finite_small(corner[i])) return 0;
+        }
     // The box's edges cut to the depth range, then projected.
     float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
     bool any = false;
