@@ -1350,11 +1350,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // word read at each pixel drawn (the texture's storage goes on
             // three bytes past its last), its low byte the texel.
             __m128i texel8;
-            const int32_t lo = _mm512_mask_reduce_min_epi32(within, k), hi = _mm512_mask_reduce_max_epi32(within, k);
-            if (hi - lo < 128 && last_window >= 0) {
-                const int32_t from = std::min(lo, last_window);
+            const int32_t k0 = _mm512_cvtsi512_si32(k);
+            const int32_t kl =
+                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
+            const int32_t from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
                 const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
-                const __m128i index = _mm512_cvtepi32_epi8(_mm512_sub_epi32(k, _mm512_set1_epi32(from)));
+                const __m128i index = _mm512_cvtepi32_epi8(index32);
                 texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
