@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -920,17 +921,137 @@ void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) 
     }
 }
 
+// What the wide textured fills share.
+//
+// A row made ready some rows before it is drawn: where it goes, its
+// attributes at its first pixel, and its lit level and step (16.16).
+struct row_head {
+    uint8_t* px;
+    int32_t* zb;
+    int32_t n;
+    span_attrs a;
+    int32_t lv, dlv;
+};
+
+// What a textured triangle's rows start from, in locals (as span_ctx).
+struct row_starts {
+    svert va;
+    span_attrs d, dy;
+    float gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+
+    [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
+        : va(*g.a),
+          d(g.dx),
+          dy(g.dy),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)) {}
+
+    // Row py's span from xs to xe made ready; its depth and pixels are
+    // fetched ahead, as they are wanted a few rows on.
+    template <bool Lit>
+    [[gnu::always_inline]] void start(row_head& j, int32_t py, int32_t xs, int32_t xe) const {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs& a = j.a;
+        a = span_attrs{};
+        a.iw = va.iw + d.iw * ox + dy.iw * oy;
+        a.u = va.u + d.u * ox + dy.u * oy;
+        a.v = va.v + d.v * ox + dy.v * oy;
+        if constexpr (Lit) a.level = va.level + d.level * ox + dy.level * oy;
+        j.px = pixels + static_cast<size_t>(py) * stride + xs;
+        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = j.n = xe - xs;
+        j.lv = j.dlv = 0;
+        if constexpr (Lit) {
+            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
+            j.lv = fixed(a.level + 0.5f);
+            int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f);
+            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
+        }
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+    }
+};
+
+// A triangle's rows made ready a batch at a time (their divisions, worked
+// out for several rows before any of them is drawn, do not hold up the
+// drawing), then drawn: each row made ready in next() and push()ed; when
+// push() says the batch is full, and at the triangle's end, the rows of
+// take() are drawn. (The fill's own loop calls its drawing, so that a fill
+// built for wider registers keeps it inline.)
+template <typename Job>
+struct row_batch {
+    static constexpr int size = 16;
+    Job jobs[size];
+    int ready = 0;
+    [[gnu::always_inline]] Job& next() { return jobs[ready]; }
+    [[gnu::always_inline]] bool push() { return ++ready == size; }
+    [[gnu::always_inline]] std::span<const Job> take() {
+        const int n = ready;
+        ready = 0;
+        return {jobs, static_cast<size_t>(n)};
+    }
+};
+
+// Texture coordinates (u, v) at the ends of runs, in 16.16 texels, in pairs
+// of lanes, each lane worked out as a lone coordinate would be: f the runs'
+// starts, df their steps (the distance to the run's end over its length,
+// made whole toward 0). uv_d and uv_size are (u, v) repeated.
+//
+// One run from c0 to n: its start and end in four lanes.
+template <bool Persp>
+[[gnu::always_inline]] inline void one_run_ends(const span_attrs& a, float d_iw, __m128 uv_d, __m128 uv_size, int32_t n,
+                                                int32_t c0, __m128i& f, __m128i& df) {
+    const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+    const __m128 fi = _mm_cvtepi32_ps(at);
+    const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(d_iw), fi));
+    __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(uv_d, fi));
+    if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
+    // Held within 0..1 as clampf does (max gives 0 for a NaN).
+    uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    uv = _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
+    f = _mm_cvttps_epi32(uv);
+    df = _mm_cvttps_epi32(_mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0))));
+}
+
+// Up to three runs from c0 on (each persp_run long, the last held at n):
+// four points in eight lanes.
+template <bool Persp>
+[[gnu::always_inline]] inline void three_run_ends(const span_attrs& a, float d_iw, __m256 uv_d, __m256 uv_size,
+                                                  int32_t n, int32_t c0, __m256i& f, __m256i& df) {
+    constexpr int32_t run = persp_run;
+    const __m256i points = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
+    const __m256i previous_pair = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
+    const __m256i next_pair = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
+    const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), points), _mm256_set1_epi32(n));
+    const __m256 fi = _mm256_cvtepi32_ps(at);
+    const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(d_iw), fi));
+    __m256 uv = _mm256_add_ps(pair_of(a.u, a.v), _mm256_mul_ps(uv_d, fi));
+    if constexpr (Persp)
+        uv = _mm256_blendv_ps(uv, _mm256_div_ps(uv, iw), _mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_GT_OQ));
+    uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    uv = _mm256_mul_ps(_mm256_mul_ps(uv, uv_size), _mm256_set1_ps(65536.0f));
+    const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
+    const __m256i length =
+        _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)), _mm256_set1_epi32(1));
+    f = _mm256_cvttps_epi32(uv);
+    df = _mm256_permutevar8x32_epi32(
+        _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair);
+}
+
 // Textured spans without masks, a run to a vector: as span_general.
 template <bool Persp, bool Lit, bool Fog>
 void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int32_t run = persp_run;
     const span_ctx c = make_span_ctx(t, s, g.dx);
-    const svert va = *g.a;
-    const span_attrs dy = g.dy;
-    const float gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const row_starts rows(t, g);
     const int32_t width = t.dstride;
     const int32_t tw = c.tw, th = c.th;
     const uint8_t* const texels = c.texels;
@@ -938,9 +1059,6 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const fog_table = c.fog_table;
     const __m256 uv_d = pair_of(c.d.u, c.d.v);
     const __m256 uv_size = pair_of(static_cast<float>(tw), static_cast<float>(th));
-    const __m256i chunk_ends = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
-    const __m256i previous_pair = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
-    const __m256i next_pair = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
     const __m256 vscale = _mm256_set1_ps(c.scale), vtop = _mm256_set1_ps(static_cast<float>(depth_max));
     const __m256i vepoch = _mm256_set1_epi32(c.base);
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -950,83 +1068,31 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256 fog_iw0 = _mm256_set1_ps(c.fog_iw0), fog_k = _mm256_set1_ps(c.fog_k);
     const __m256 fog_last = _mm256_set1_ps(c.fog_last), half = _mm256_set1_ps(0.5f);
-    // A row made ready: where it goes, and the texture coordinates of its
-    // first three runs (their divisions, worked out for several rows before
-    // any of them is drawn, do not hold up the drawing).
-    struct row_job {
-        uint8_t* px;
-        int32_t* zb;
-        int32_t n;
+    // A row made ready, and the texture coordinates of its first three runs.
+    struct row_job : row_head {
         bool room;
-        span_attrs a;
-        int32_t lv, dlv;
         alignas(32) int32_t f[8], df[8];  // per run r: (u, v) at its start in 2r, 2r + 1, and its step
     };
-    // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
-    // a start and three runs' ends at a time, in pairs of lanes, each lane
-    // worked out as a lone coordinate would be.
+    // The runs' ends from c0 on: a start and three runs' ends at a time.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df)
         __attribute__((always_inline)) {
-        if (n - c0 <= run) {
-            // One run: its start and end in half the lanes (the same sums,
-            // for half the dividing).
-            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
-            const __m128 fi = _mm_cvtepi32_ps(at);
-            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
-            __m128 uv =
-                _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
-            if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
-            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
-            _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
-            const __m128 step =
-                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
+        if (n - c0 <= run) {  // one run: the same sums in half the lanes, for half the dividing
+            __m128i f4, df4;
+            one_run_ends<Persp>(a, c.d.iw, _mm256_castps256_ps128(uv_d), _mm256_castps256_ps128(uv_size), n, c0, f4,
+                                df4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), f4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(df), df4);
             return;
         }
-        const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
-        const __m256 fi = _mm256_cvtepi32_ps(at);
-        const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
-        __m256 uv = _mm256_add_ps(pair_of(a.u, a.v), _mm256_mul_ps(uv_d, fi));
-        if constexpr (Persp)
-            uv = _mm256_blendv_ps(uv, _mm256_div_ps(uv, iw), _mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_GT_OQ));
-        // Held within 0..1 as clampf does (max gives 0 for a NaN).
-        uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-        uv = _mm256_mul_ps(_mm256_mul_ps(uv, uv_size), _mm256_set1_ps(65536.0f));
-        // Each run's start, and its step: the distance to its end over its
-        // length, made whole (toward 0).
-        const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
-        const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
-                                                _mm256_set1_epi32(1));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f), _mm256_cvttps_epi32(uv));
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(df),
-            _mm256_permutevar8x32_epi32(
-                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
+        __m256i f8, df8;
+        three_run_ends<Persp>(a, c.d.iw, uv_d, uv_size, n, c0, f8, df8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f), f8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(df), df8);
     };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
-        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        span_attrs& a = j.a;
-        a = span_attrs{};
-        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
-        a.u = va.u + c.d.u * ox + dy.u * oy;
-        a.v = va.v + c.d.v * ox + dy.v * oy;
-        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
-        j.px = pixels + static_cast<size_t>(py) * stride + xs;
-        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
-        const int32_t n = j.n = xe - xs;
-        j.room = xs + ((n + run - 1) & ~(run - 1)) <= width;
-        j.lv = j.dlv = 0;
-        if constexpr (Lit) {
-            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
-            j.lv = fixed(a.level + 0.5f);
-            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
-            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
-        }
-        ends(a, n, 0, j.f, j.df);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+        rows.start<Lit>(j, py, xs, xe);
+        j.room = xs + ((j.n + run - 1) & ~(run - 1)) <= width;
+        ends(j.a, j.n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1132,17 +1198,13 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         }
     };
-    constexpr int batch = 16;
-    row_job jobs[batch];
-    int ready = 0;
+    row_batch<row_job> batch;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        prepare(jobs[ready], py, xs, xe);
-        if (++ready == batch) {
-            for (const row_job& j : jobs) draw_row(j);
-            ready = 0;
-        }
+        prepare(batch.next(), py, xs, xe);
+        if (batch.push())
+            for (const row_job& j : batch.take()) draw_row(j);
     });
-    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
+    for (const row_job& j : batch.take()) draw_row(j);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -1181,12 +1243,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int32_t run = persp_run;
     constexpr int32_t chunk = 6 * run;  // pixels whose runs' ends are worked out at once
     const span_ctx c = make_span_ctx(t, s, g.dx);
-    const svert va = *g.a;
-    const span_attrs dy = g.dy;
-    const float gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const wide::row_starts rows(t, g);
     const int32_t tw = c.tw, th = c.th;
     const uint8_t* const texels = c.texels;
     const uint8_t* const shade = c.shade;
@@ -1212,55 +1269,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
     // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
     const int32_t last_window = tw * th - 128;
-    struct row_job {
-        uint8_t* px;
-        int32_t* zb;
-        int32_t n;
-        span_attrs a;
-        int32_t lv, dlv;
+    struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
-    // Texture coordinates (u, v) at the ends of the runs from c0 on, in 16.16
-    // texels, in pairs of lanes, each lane worked out as a lone coordinate
-    // would be; f the starts, df the steps.
+    // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
+    // at a time; f the starts, df the steps.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m512i& f, __m512i& df)
         __attribute__((always_inline)) {
-        if (n - c0 <= run) {
-            // One run: its start and end in four lanes (the same sums, for a
-            // quarter of the dividing).
-            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
-            const __m128 fi = _mm_cvtepi32_ps(at);
-            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
-            __m128 uv =
-                _mm_add_ps(_mm512_castps512_ps128(pair16(a.u, a.v)), _mm_mul_ps(_mm512_castps512_ps128(uv_d), fi));
-            if constexpr (Persp) uv = _mm_mask_div_ps(uv, _mm_cmp_ps_mask(iw, _mm_setzero_ps(), _CMP_GT_OQ), uv, iw);
-            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm512_castps512_ps128(uv_size)), _mm_set1_ps(65536.0f));
-            f = _mm512_zextsi128_si512(_mm_cvttps_epi32(uv));
-            df = _mm512_zextsi128_si512(_mm_cvttps_epi32(
-                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)))));
+        if (n - c0 <= run) {  // one run: a quarter of the dividing
+            __m128i f4, df4;
+            wide::one_run_ends<Persp>(a, c.d.iw, _mm512_castps512_ps128(uv_d), _mm512_castps512_ps128(uv_size), n, c0,
+                                      f4, df4);
+            f = _mm512_zextsi128_si512(f4);
+            df = _mm512_zextsi128_si512(df4);
             return;
         }
-        if (n - c0 <= 3 * run) {
-            // Up to three runs: four points in eight lanes.
-            const __m256i at = _mm256_min_epi32(
-                _mm256_add_epi32(_mm256_set1_epi32(c0), _mm512_castsi512_si256(point_at)), _mm256_set1_epi32(n));
-            const __m256 fi = _mm256_cvtepi32_ps(at);
-            const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
-            __m256 uv = _mm256_add_ps(_mm512_castps512_ps256(pair16(a.u, a.v)),
-                                      _mm256_mul_ps(_mm512_castps512_ps256(uv_d), fi));
-            if constexpr (Persp)
-                uv = _mm256_mask_div_ps(uv, _mm256_cmp_ps_mask(iw, _mm256_setzero_ps(), _CMP_GT_OQ), uv, iw);
-            uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-            uv = _mm256_mul_ps(_mm256_mul_ps(uv, _mm512_castps512_ps256(uv_size)), _mm256_set1_ps(65536.0f));
-            const __m256i previous4 = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
-            const __m256i next4 = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
-            const __m256 before = _mm256_permutevar8x32_ps(uv, previous4);
-            const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous4)),
-                                                    _mm256_set1_epi32(1));
-            f = _mm512_zextsi256_si512(_mm256_cvttps_epi32(uv));
-            df = _mm512_zextsi256_si512(_mm256_permutevar8x32_epi32(
-                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next4));
+        if (n - c0 <= 3 * run) {  // up to three runs: half
+            __m256i f8, df8;
+            wide::three_run_ends<Persp>(a, c.d.iw, _mm512_castps512_ps256(uv_d), _mm512_castps512_ps256(uv_size), n, c0,
+                                        f8, df8);
+            f = _mm512_zextsi256_si512(f8);
+            df = _mm512_zextsi256_si512(df8);
             return;
         }
         const __m512i at = _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(c0), point_at), _mm512_set1_epi32(n));
@@ -1280,28 +1309,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             next_pair, _mm512_cvttps_epi32(_mm512_div_ps(_mm512_sub_ps(uv, before), _mm512_cvtepi32_ps(length))));
     };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
-        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        span_attrs& a = j.a;
-        a = span_attrs{};
-        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
-        a.u = va.u + c.d.u * ox + dy.u * oy;
-        a.v = va.v + c.d.v * ox + dy.v * oy;
-        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
-        j.px = pixels + static_cast<size_t>(py) * stride + xs;
-        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
-        const int32_t n = j.n = xe - xs;
-        j.lv = j.dlv = 0;
-        if constexpr (Lit) {
-            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
-            j.lv = fixed(a.level + 0.5f);
-            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
-            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
-        }
-        ends(a, n, 0, j.f, j.df);
-        // The row's depth and pixels are wanted a few rows on.
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+        rows.start<Lit>(j, py, xs, xe);
+        ends(j.a, j.n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1396,17 +1405,13 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
         }
     };
-    constexpr int batch = 16;
-    row_job jobs[batch];
-    int ready = 0;
+    wide::row_batch<row_job> batch;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        prepare(jobs[ready], py, xs, xe);
-        if (++ready == batch) {
-            for (const row_job& j : jobs) draw_row(j);
-            ready = 0;
-        }
+        prepare(batch.next(), py, xs, xe);
+        if (batch.push())
+            for (const row_job& j : batch.take()) draw_row(j);
     });
-    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
+    for (const row_job& j : batch.take()) draw_row(j);
 }
 }  // namespace wide16
 #pragma GCC pop_options
