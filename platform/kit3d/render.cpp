@@ -1420,6 +1420,176 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
 #pragma GCC pop_options
 #endif
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
+#pragma GCC optimize("fp-contract=off")
+// Flat polygons sixteen pixels at a time, on processors with AVX-512: the
+// same sums lane for lane as wide's, a row's depth and pixels read and
+// written by masked loads and stores (no pixel past the span read and written
+// back, no copy at the raster's edge), so that a row of up to sixteen pixels
+// is one block with no branch on which of them are drawn.
+namespace flat16 {
+template <bool Fog>
+struct flat_setup {
+    float iw_a, diw, dyiw, gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+    __m512 step, scale, top, lane;
+    __m512i epoch;
+    __m128i colour;
+    const uint8_t* fog_table;
+    __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
+    __m512i haze_of{};  // the entries by level, for a byte permute
+
+    [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
+        : iw_a(g.a->iw),
+          diw(g.dx.iw),
+          dyiw(g.dy.iw),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)),
+          step(_mm512_set1_ps(diw)),
+          scale(_mm512_set1_ps(t.depth_scale)),
+          top(_mm512_set1_ps(static_cast<float>(depth_max))),
+          lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+          epoch(_mm512_set1_epi32(t.depth_base)),
+          colour(_mm_set1_epi8(static_cast<char>(c))),
+          fog_table(t.fog_table) {
+        if constexpr (Fog) {
+            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+            fog_iw0 = _mm512_set1_ps(t.fog_iw0);
+            fog_k = _mm512_set1_ps(t.fog_k);
+            fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
+            half = _mm512_set1_ps(0.5f);
+        } else {
+            (void)hazed;
+        }
+    }
+
+    // Sixteen pixels from the span's pixel i on (px, zb at the span's start,
+    // base its first pixel's 1 / distance), those in span drawn where at
+    // least as near as what is there.
+    [[gnu::always_inline]] void block(uint8_t* px, int32_t* zb, __m512 base, int32_t i, __mmask16 span) const {
+        const __m512 at = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(i)), lane);
+        const __m512 iw = _mm512_add_ps(base, _mm512_mul_ps(step, at));
+        // Held within range (max gives 0 for a NaN, as clampf does).
+        const __m512 d = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, scale), _mm512_setzero_ps()), top);
+        const __m512i q = _mm512_add_epi32(epoch, _mm512_cvttps_epi32(d));
+        const __m512i old = _mm512_maskz_loadu_epi32(span, zb + i);
+        const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(span, q, old);
+        _mm512_mask_storeu_epi32(zb + i, draw, q);
+        __m128i e = colour;
+        if constexpr (Fog) {
+            // Each drawn pixel's haze entry, its level (the low byte of the
+            // word read there) and the entry at it.
+            const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
+            const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
+            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+        }
+        _mm_mask_storeu_epi8(px + i, draw, e);
+    }
+};
+
+inline __mmask16 first(int32_t n) { return static_cast<__mmask16>((1u << n) - 1); }  // n is 1 to 16
+
+// A triangle at most sixteen columns wide, filled as flat_rows() fills it,
+// its rows found by testing its edges at sixteen columns at once (as
+// wide::flat_small does at eight); false (nothing drawn) for a wider one.
+template <bool Fog>
+[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
+    const int32_t bx = std::max(wide::column_of(lo), t.x0);
+    if (wide::column_of(hi + 1) - bx > 16) return false;
+    const flat_setup<Fog> f(t, g, c, hazed);
+    const __m512i lane_i = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Each edge's test at the row's sixteen columns and its change from row
+    // to row, the right edge's turned (e to -1 - e): a pixel is drawn where
+    // both are at least 0. Every figure lies within the triangle's height and
+    // sixteen columns, in 1/16 pixels: 32 bits hold them.
+    struct edge16 {
+        __m512i e;
+        __m512i down;
+    };
+    auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
+        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const __m512i e =
+            _mm512_add_epi32(_mm512_set1_epi32(e0), _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(sub * dy)));
+        if (right) return edge16{_mm512_sub_epi32(_mm512_set1_epi32(-1), e), _mm512_set1_epi32(-sub * dx)};
+        return edge16{e, _mm512_set1_epi32(sub * dx)};
+    };
+    const bool long_left = g.long_left;
+    edge16 longe = make(g.a, g.c, g.row0, !long_left);
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right
+    const __m512i none = _mm512_set1_epi32(-1);
+    // A row's first pixel's 1 / distance, less its row's part, for each
+    // column it may start at (the same sums as flat_rows' per row, by lane).
+    const __m512 from_x = _mm512_add_ps(
+        _mm512_set1_ps(f.iw_a),
+        _mm512_mul_ps(f.step,
+                      _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(bx), lane_i)),
+                                                  _mm512_set1_ps(0.5f)),
+                                    _mm512_set1_ps(f.gx0))));
+    uint8_t* const pixels = f.pixels + bx;
+    int32_t* const depth = f.depth + bx;
+    auto rows = [&](int32_t from, int32_t to, edge16 shorte) __attribute__((always_inline)) {
+        for (int32_t py = from; py < to; ++py) {
+            const __mmask16 span = _mm512_mask_cmpgt_epi32_mask(inside, _mm512_or_si512(longe.e, shorte.e), none);
+            longe.e = _mm512_sub_epi32(longe.e, longe.down);
+            shorte.e = _mm512_sub_epi32(shorte.e, shorte.down);
+            if (span == 0) continue;
+            const int32_t off = __builtin_ctz(span);
+            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
+            const __m512 iw =
+                _mm512_add_ps(_mm512_permutexvar_ps(_mm512_set1_epi32(off), from_x), _mm512_set1_ps(f.dyiw * oy));
+            f.block(pixels + static_cast<size_t>(py) * f.stride + off,
+                    depth + static_cast<size_t>(py) * f.dstride + off, iw, -off, span);
+        }
+    };
+    if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
+    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    return true;
+}
+
+template <bool Fog>
+[[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const flat_setup<Fog> f(t, g, c, hazed);
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
+        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
+        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
+        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
+        const int32_t n = xe - xs;
+        const __m512 base = _mm512_set1_ps(iw);
+        int32_t i = 0;
+        for (; n - i > 16; i += 16) f.block(px, zb, base, i, 0xffff);
+        f.block(px, zb, base, i, first(n - i));
+    });
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
+}
+
+// As wide::fill_flat_hazed.
+void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    const int h = wide::one_haze_level(t, g);
+    if (h >= 0) {
+        if (!flat_small<false>(t, g, s.hazed[h], nullptr)) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    } else if (!flat_small<true>(t, g, s.flat, s.hazed)) {
+        flat_rows<true>(t, g, s.flat, s.hazed);
+    }
+}
+}  // namespace flat16
+#pragma GCC pop_options
+#endif
+
 using fill_fn = void (*)(const target&, const shade_params&, const triangle&);
 
 template <bool Persp>
@@ -1450,7 +1620,10 @@ bool g_wide16 = g_wide16_available;
 
 fill_fn pick_wide(const shade_params& s) {
     if (!g_wide || s.gouraud) return nullptr;
-    if (!s.textured) return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    if (!s.textured) {
+        if (g_wide16) return s.fog ? flat16::fill_flat_hazed : flat16::fill_flat;
+        return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    }
     if (s.masked) return nullptr;
     if (g_wide16) {
         static const fill_fn persp16[4] = {
