@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -929,17 +930,137 @@ void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) 
     }
 }
 
+// What the wide textured fills share.
+//
+// A row made ready some rows before it is drawn: where it goes, its
+// attributes at its first pixel, and its lit level and step (16.16).
+struct row_head {
+    uint8_t* px;
+    int32_t* zb;
+    int32_t n;
+    span_attrs a;
+    int32_t lv, dlv;
+};
+
+// What a textured triangle's rows start from, in locals (as span_ctx).
+struct row_starts {
+    svert va;
+    span_attrs d, dy;
+    float gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+
+    [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
+        : va(*g.a),
+          d(g.dx),
+          dy(g.dy),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)) {}
+
+    // Row py's span from xs to xe made ready; its depth and pixels are
+    // fetched ahead, as they are wanted a few rows on.
+    template <bool Lit>
+    [[gnu::always_inline]] void start(row_head& j, int32_t py, int32_t xs, int32_t xe) const {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        span_attrs& a = j.a;
+        a = span_attrs{};
+        a.iw = va.iw + d.iw * ox + dy.iw * oy;
+        a.u = va.u + d.u * ox + dy.u * oy;
+        a.v = va.v + d.v * ox + dy.v * oy;
+        if constexpr (Lit) a.level = va.level + d.level * ox + dy.level * oy;
+        j.px = pixels + static_cast<size_t>(py) * stride + xs;
+        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
+        const int32_t n = j.n = xe - xs;
+        j.lv = j.dlv = 0;
+        if constexpr (Lit) {
+            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
+            j.lv = fixed(a.level + 0.5f);
+            int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f);
+            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
+        }
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+    }
+};
+
+// A triangle's rows made ready a batch at a time (their divisions, worked
+// out for several rows before any of them is drawn, do not hold up the
+// drawing), then drawn: each row made ready in next() and push()ed; when
+// push() says the batch is full, and at the triangle's end, the rows of
+// take() are drawn. (The fill's own loop calls its drawing, so that a fill
+// built for wider registers keeps it inline.)
+template <typename Job>
+struct row_batch {
+    static constexpr int size = 16;
+    Job jobs[size];
+    int ready = 0;
+    [[gnu::always_inline]] Job& next() { return jobs[ready]; }
+    [[gnu::always_inline]] bool push() { return ++ready == size; }
+    [[gnu::always_inline]] std::span<const Job> take() {
+        const int n = ready;
+        ready = 0;
+        return {jobs, static_cast<size_t>(n)};
+    }
+};
+
+// Texture coordinates (u, v) at the ends of runs, in 16.16 texels, in pairs
+// of lanes, each lane worked out as a lone coordinate would be: f the runs'
+// starts, df their steps (the distance to the run's end over its length,
+// made whole toward 0). uv_d and uv_size are (u, v) repeated.
+//
+// One run from c0 to n: its start and end in four lanes.
+template <bool Persp>
+[[gnu::always_inline]] inline void one_run_ends(const span_attrs& a, float d_iw, __m128 uv_d, __m128 uv_size, int32_t n,
+                                                int32_t c0, __m128i& f, __m128i& df) {
+    const __m128i at = _mm_setr_epi32(c0, c0, n, n);
+    const __m128 fi = _mm_cvtepi32_ps(at);
+    const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(d_iw), fi));
+    __m128 uv = _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(uv_d, fi));
+    if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
+    // Held within 0..1 as clampf does (max gives 0 for a NaN).
+    uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    uv = _mm_mul_ps(_mm_mul_ps(uv, uv_size), _mm_set1_ps(65536.0f));
+    f = _mm_cvttps_epi32(uv);
+    df = _mm_cvttps_epi32(_mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0))));
+}
+
+// Up to three runs from c0 on (each persp_run long, the last held at n):
+// four points in eight lanes.
+template <bool Persp>
+[[gnu::always_inline]] inline void three_run_ends(const span_attrs& a, float d_iw, __m256 uv_d, __m256 uv_size,
+                                                  int32_t n, int32_t c0, __m256i& f, __m256i& df) {
+    constexpr int32_t run = persp_run;
+    const __m256i points = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
+    const __m256i previous_pair = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
+    const __m256i next_pair = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
+    const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), points), _mm256_set1_epi32(n));
+    const __m256 fi = _mm256_cvtepi32_ps(at);
+    const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(d_iw), fi));
+    __m256 uv = _mm256_add_ps(pair_of(a.u, a.v), _mm256_mul_ps(uv_d, fi));
+    if constexpr (Persp)
+        uv = _mm256_blendv_ps(uv, _mm256_div_ps(uv, iw), _mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_GT_OQ));
+    uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    uv = _mm256_mul_ps(_mm256_mul_ps(uv, uv_size), _mm256_set1_ps(65536.0f));
+    const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
+    const __m256i length =
+        _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)), _mm256_set1_epi32(1));
+    f = _mm256_cvttps_epi32(uv);
+    df = _mm256_permutevar8x32_epi32(
+        _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair);
+}
+
 // Textured spans without masks, a run to a vector: as span_general.
 template <bool Persp, bool Lit, bool Fog>
 void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int32_t run = persp_run;
     const span_ctx c = make_span_ctx(t, s, g.dx);
-    const svert va = *g.a;
-    const span_attrs dy = g.dy;
-    const float gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const row_starts rows(t, g);
     const int32_t width = t.dstride;
     const int32_t tw = c.tw, th = c.th;
     const uint8_t* const texels = c.texels;
@@ -947,9 +1068,6 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const fog_table = c.fog_table;
     const __m256 uv_d = pair_of(c.d.u, c.d.v);
     const __m256 uv_size = pair_of(static_cast<float>(tw), static_cast<float>(th));
-    const __m256i chunk_ends = _mm256_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
-    const __m256i previous_pair = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
-    const __m256i next_pair = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
     const __m256 vscale = _mm256_set1_ps(c.scale), vtop = _mm256_set1_ps(static_cast<float>(depth_max));
     const __m256i vepoch = _mm256_set1_epi32(c.base);
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
@@ -959,83 +1077,31 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256 fog_iw0 = _mm256_set1_ps(c.fog_iw0), fog_k = _mm256_set1_ps(c.fog_k);
     const __m256 fog_last = _mm256_set1_ps(c.fog_last), half = _mm256_set1_ps(0.5f);
-    // A row made ready: where it goes, and the texture coordinates of its
-    // first three runs (their divisions, worked out for several rows before
-    // any of them is drawn, do not hold up the drawing).
-    struct row_job {
-        uint8_t* px;
-        int32_t* zb;
-        int32_t n;
+    // A row made ready, and the texture coordinates of its first three runs.
+    struct row_job : row_head {
         bool room;
-        span_attrs a;
-        int32_t lv, dlv;
         alignas(32) int32_t f[8], df[8];  // per run r: (u, v) at its start in 2r, 2r + 1, and its step
     };
-    // Texture coordinates (u, v) at the ends of the runs, in 16.16 texels:
-    // a start and three runs' ends at a time, in pairs of lanes, each lane
-    // worked out as a lone coordinate would be.
+    // The runs' ends from c0 on: a start and three runs' ends at a time.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, int32_t* f, int32_t* df)
         __attribute__((always_inline)) {
-        if (n - c0 <= run) {
-            // One run: its start and end in half the lanes (the same sums,
-            // for half the dividing).
-            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
-            const __m128 fi = _mm_cvtepi32_ps(at);
-            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
-            __m128 uv =
-                _mm_add_ps(_mm256_castps256_ps128(pair_of(a.u, a.v)), _mm_mul_ps(_mm256_castps256_ps128(uv_d), fi));
-            if constexpr (Persp) uv = _mm_blendv_ps(uv, _mm_div_ps(uv, iw), _mm_cmpgt_ps(iw, _mm_setzero_ps()));
-            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm256_castps256_ps128(uv_size)), _mm_set1_ps(65536.0f));
-            _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_cvttps_epi32(uv));
-            const __m128 step =
-                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(df), _mm_cvttps_epi32(step));
+        if (n - c0 <= run) {  // one run: the same sums in half the lanes, for half the dividing
+            __m128i f4, df4;
+            one_run_ends<Persp>(a, c.d.iw, _mm256_castps256_ps128(uv_d), _mm256_castps256_ps128(uv_size), n, c0, f4,
+                                df4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), f4);
+            _mm_store_si128(reinterpret_cast<__m128i*>(df), df4);
             return;
         }
-        const __m256i at = _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(c0), chunk_ends), _mm256_set1_epi32(n));
-        const __m256 fi = _mm256_cvtepi32_ps(at);
-        const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
-        __m256 uv = _mm256_add_ps(pair_of(a.u, a.v), _mm256_mul_ps(uv_d, fi));
-        if constexpr (Persp)
-            uv = _mm256_blendv_ps(uv, _mm256_div_ps(uv, iw), _mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_GT_OQ));
-        // Held within 0..1 as clampf does (max gives 0 for a NaN).
-        uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-        uv = _mm256_mul_ps(_mm256_mul_ps(uv, uv_size), _mm256_set1_ps(65536.0f));
-        // Each run's start, and its step: the distance to its end over its
-        // length, made whole (toward 0).
-        const __m256 before = _mm256_permutevar8x32_ps(uv, previous_pair);
-        const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous_pair)),
-                                                _mm256_set1_epi32(1));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(f), _mm256_cvttps_epi32(uv));
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(df),
-            _mm256_permutevar8x32_epi32(
-                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next_pair));
+        __m256i f8, df8;
+        three_run_ends<Persp>(a, c.d.iw, uv_d, uv_size, n, c0, f8, df8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(f), f8);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(df), df8);
     };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
-        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        span_attrs& a = j.a;
-        a = span_attrs{};
-        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
-        a.u = va.u + c.d.u * ox + dy.u * oy;
-        a.v = va.v + c.d.v * ox + dy.v * oy;
-        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
-        j.px = pixels + static_cast<size_t>(py) * stride + xs;
-        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
-        const int32_t n = j.n = xe - xs;
-        j.room = xs + ((n + run - 1) & ~(run - 1)) <= width;
-        j.lv = j.dlv = 0;
-        if constexpr (Lit) {
-            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
-            j.lv = fixed(a.level + 0.5f);
-            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
-            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
-        }
-        ends(a, n, 0, j.f, j.df);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+        rows.start<Lit>(j, py, xs, xe);
+        j.room = xs + ((j.n + run - 1) & ~(run - 1)) <= width;
+        ends(j.a, j.n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1141,17 +1207,13 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         }
     };
-    constexpr int batch = 16;
-    row_job jobs[batch];
-    int ready = 0;
+    row_batch<row_job> batch;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        prepare(jobs[ready], py, xs, xe);
-        if (++ready == batch) {
-            for (const row_job& j : jobs) draw_row(j);
-            ready = 0;
-        }
+        prepare(batch.next(), py, xs, xe);
+        if (batch.push())
+            for (const row_job& j : batch.take()) draw_row(j);
     });
-    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
+    for (const row_job& j : batch.take()) draw_row(j);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -1190,12 +1252,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     constexpr int32_t run = persp_run;
     constexpr int32_t chunk = 6 * run;  // pixels whose runs' ends are worked out at once
     const span_ctx c = make_span_ctx(t, s, g.dx);
-    const svert va = *g.a;
-    const span_attrs dy = g.dy;
-    const float gx0 = g.x0, gy0 = g.y0;
-    uint8_t* const pixels = t.pixels;
-    int32_t* const depth = t.depth;
-    const size_t stride = static_cast<size_t>(t.stride), dstride = static_cast<size_t>(t.dstride);
+    const wide::row_starts rows(t, g);
     const int32_t tw = c.tw, th = c.th;
     const uint8_t* const texels = c.texels;
     const uint8_t* const shade = c.shade;
@@ -1221,55 +1278,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
     // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
     const int32_t last_window = tw * th - 128;
-    struct row_job {
-        uint8_t* px;
-        int32_t* zb;
-        int32_t n;
-        span_attrs a;
-        int32_t lv, dlv;
+    struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
-    // Texture coordinates (u, v) at the ends of the runs from c0 on, in 16.16
-    // texels, in pairs of lanes, each lane worked out as a lone coordinate
-    // would be; f the starts, df the steps.
+    // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
+    // at a time; f the starts, df the steps.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m512i& f, __m512i& df)
         __attribute__((always_inline)) {
-        if (n - c0 <= run) {
-            // One run: its start and end in four lanes (the same sums, for a
-            // quarter of the dividing).
-            const __m128i at = _mm_setr_epi32(c0, c0, n, n);
-            const __m128 fi = _mm_cvtepi32_ps(at);
-            const __m128 iw = _mm_add_ps(_mm_set1_ps(a.iw), _mm_mul_ps(_mm_set1_ps(c.d.iw), fi));
-            __m128 uv =
-                _mm_add_ps(_mm512_castps512_ps128(pair16(a.u, a.v)), _mm_mul_ps(_mm512_castps512_ps128(uv_d), fi));
-            if constexpr (Persp) uv = _mm_mask_div_ps(uv, _mm_cmp_ps_mask(iw, _mm_setzero_ps(), _CMP_GT_OQ), uv, iw);
-            uv = _mm_min_ps(_mm_max_ps(uv, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-            uv = _mm_mul_ps(_mm_mul_ps(uv, _mm512_castps512_ps128(uv_size)), _mm_set1_ps(65536.0f));
-            f = _mm512_zextsi128_si512(_mm_cvttps_epi32(uv));
-            df = _mm512_zextsi128_si512(_mm_cvttps_epi32(
-                _mm_div_ps(_mm_sub_ps(_mm_movehl_ps(uv, uv), uv), _mm_set1_ps(static_cast<float>(n - c0)))));
+        if (n - c0 <= run) {  // one run: a quarter of the dividing
+            __m128i f4, df4;
+            wide::one_run_ends<Persp>(a, c.d.iw, _mm512_castps512_ps128(uv_d), _mm512_castps512_ps128(uv_size), n, c0,
+                                      f4, df4);
+            f = _mm512_zextsi128_si512(f4);
+            df = _mm512_zextsi128_si512(df4);
             return;
         }
-        if (n - c0 <= 3 * run) {
-            // Up to three runs: four points in eight lanes.
-            const __m256i at = _mm256_min_epi32(
-                _mm256_add_epi32(_mm256_set1_epi32(c0), _mm512_castsi512_si256(point_at)), _mm256_set1_epi32(n));
-            const __m256 fi = _mm256_cvtepi32_ps(at);
-            const __m256 iw = _mm256_add_ps(_mm256_set1_ps(a.iw), _mm256_mul_ps(_mm256_set1_ps(c.d.iw), fi));
-            __m256 uv = _mm256_add_ps(_mm512_castps512_ps256(pair16(a.u, a.v)),
-                                      _mm256_mul_ps(_mm512_castps512_ps256(uv_d), fi));
-            if constexpr (Persp)
-                uv = _mm256_mask_div_ps(uv, _mm256_cmp_ps_mask(iw, _mm256_setzero_ps(), _CMP_GT_OQ), uv, iw);
-            uv = _mm256_min_ps(_mm256_max_ps(uv, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-            uv = _mm256_mul_ps(_mm256_mul_ps(uv, _mm512_castps512_ps256(uv_size)), _mm256_set1_ps(65536.0f));
-            const __m256i previous4 = _mm256_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5);
-            const __m256i next4 = _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7);
-            const __m256 before = _mm256_permutevar8x32_ps(uv, previous4);
-            const __m256i length = _mm256_max_epi32(_mm256_sub_epi32(at, _mm256_permutevar8x32_epi32(at, previous4)),
-                                                    _mm256_set1_epi32(1));
-            f = _mm512_zextsi256_si512(_mm256_cvttps_epi32(uv));
-            df = _mm512_zextsi256_si512(_mm256_permutevar8x32_epi32(
-                _mm256_cvttps_epi32(_mm256_div_ps(_mm256_sub_ps(uv, before), _mm256_cvtepi32_ps(length))), next4));
+        if (n - c0 <= 3 * run) {  // up to three runs: half
+            __m256i f8, df8;
+            wide::three_run_ends<Persp>(a, c.d.iw, _mm512_castps512_ps256(uv_d), _mm512_castps512_ps256(uv_size), n, c0,
+                                        f8, df8);
+            f = _mm512_zextsi256_si512(f8);
+            df = _mm512_zextsi256_si512(df8);
             return;
         }
         const __m512i at = _mm512_min_epi32(_mm512_add_epi32(_mm512_set1_epi32(c0), point_at), _mm512_set1_epi32(n));
@@ -1289,28 +1318,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             next_pair, _mm512_cvttps_epi32(_mm512_div_ps(_mm512_sub_ps(uv, before), _mm512_cvtepi32_ps(length))));
     };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
-        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
-        span_attrs& a = j.a;
-        a = span_attrs{};
-        a.iw = va.iw + c.d.iw * ox + dy.iw * oy;
-        a.u = va.u + c.d.u * ox + dy.u * oy;
-        a.v = va.v + c.d.v * ox + dy.v * oy;
-        if constexpr (Lit) a.level = va.level + c.d.level * ox + dy.level * oy;
-        j.px = pixels + static_cast<size_t>(py) * stride + xs;
-        j.zb = depth + static_cast<size_t>(py) * dstride + xs;
-        const int32_t n = j.n = xe - xs;
-        j.lv = j.dlv = 0;
-        if constexpr (Lit) {
-            auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
-            j.lv = fixed(a.level + 0.5f);
-            int32_t end = fixed(a.level + c.d.level * static_cast<float>(n - 1) + 0.5f);
-            j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
-        }
-        ends(a, n, 0, j.f, j.df);
-        // The row's depth and pixels are wanted a few rows on.
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.zb + n - 1), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(j.px), _MM_HINT_T0);
+        rows.start<Lit>(j, py, xs, xe);
+        ends(j.a, j.n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1350,11 +1359,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // word read at each pixel drawn (the texture's storage goes on
             // three bytes past its last), its low byte the texel.
             __m128i texel8;
-            const int32_t lo = _mm512_mask_reduce_min_epi32(within, k), hi = _mm512_mask_reduce_max_epi32(within, k);
-            if (hi - lo < 128 && last_window >= 0) {
-                const int32_t from = std::min(lo, last_window);
+            const int32_t k0 = _mm512_cvtsi512_si32(k);
+            const int32_t kl =
+                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
+            const int32_t from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
                 const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
-                const __m128i index = _mm512_cvtepi32_epi8(_mm512_sub_epi32(k, _mm512_set1_epi32(from)));
+                const __m128i index = _mm512_cvtepi32_epi8(index32);
                 texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
@@ -1405,19 +1417,185 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
         }
     };
-    constexpr int batch = 16;
-    row_job jobs[batch];
-    int ready = 0;
+    wide::row_batch<row_job> batch;
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        prepare(jobs[ready], py, xs, xe);
-        if (++ready == batch) {
-            for (const row_job& j : jobs) draw_row(j);
-            ready = 0;
-        }
+        prepare(batch.next(), py, xs, xe);
+        if (batch.push())
+            for (const row_job& j : batch.take()) draw_row(j);
     });
-    for (int k = 0; k < ready; ++k) draw_row(jobs[k]);
+    for (const row_job& j : batch.take()) draw_row(j);
 }
 }  // namespace wide16
+#pragma GCC pop_options
+#endif
+
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
+#pragma GCC optimize("fp-contract=off")
+// Flat polygons sixteen pixels at a time, on processors with AVX-512: the
+// same sums lane for lane as wide's, a row's depth and pixels read and
+// written by masked loads and stores (no pixel past the span read and written
+// back, no copy at the raster's edge), so that a row of up to sixteen pixels
+// is one block with no branch on which of them are drawn.
+namespace flat16 {
+template <bool Fog>
+struct flat_setup {
+    float iw_a, diw, dyiw, gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+    __m512 step, scale, top, lane;
+    __m512i epoch;
+    __m128i colour;
+    const uint8_t* fog_table;
+    __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
+    __m512i haze_of{};  // the entries by level, for a byte permute
+
+    [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
+        : iw_a(g.a->iw),
+          diw(g.dx.iw),
+          dyiw(g.dy.iw),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)),
+          step(_mm512_set1_ps(diw)),
+          scale(_mm512_set1_ps(t.depth_scale)),
+          top(_mm512_set1_ps(static_cast<float>(depth_max))),
+          lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+          epoch(_mm512_set1_epi32(t.depth_base)),
+          colour(_mm_set1_epi8(static_cast<char>(c))),
+          fog_table(t.fog_table) {
+        if constexpr (Fog) {
+            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+            fog_iw0 = _mm512_set1_ps(t.fog_iw0);
+            fog_k = _mm512_set1_ps(t.fog_k);
+            fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
+            half = _mm512_set1_ps(0.5f);
+        } else {
+            (void)hazed;
+        }
+    }
+
+    // Sixteen pixels from the span's pixel i on (px, zb at the span's start,
+    // base its first pixel's 1 / distance), those in span drawn where at
+    // least as near as what is there.
+    [[gnu::always_inline]] void block(uint8_t* px, int32_t* zb, __m512 base, int32_t i, __mmask16 span) const {
+        const __m512 at = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(i)), lane);
+        const __m512 iw = _mm512_add_ps(base, _mm512_mul_ps(step, at));
+        // Held within range (max gives 0 for a NaN, as clampf does).
+        const __m512 d = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, scale), _mm512_setzero_ps()), top);
+        const __m512i q = _mm512_add_epi32(epoch, _mm512_cvttps_epi32(d));
+        const __m512i old = _mm512_maskz_loadu_epi32(span, zb + i);
+        const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(span, q, old);
+        _mm512_mask_storeu_epi32(zb + i, draw, q);
+        __m128i e = colour;
+        if constexpr (Fog) {
+            // Each drawn pixel's haze entry, its level (the low byte of the
+            // word read there) and the entry at it.
+            const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
+            const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
+            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+        }
+        _mm_mask_storeu_epi8(px + i, draw, e);
+    }
+};
+
+inline __mmask16 first(int32_t n) { return static_cast<__mmask16>((1u << n) - 1); }  // n is 1 to 16
+
+// A triangle at most sixteen columns wide, filled as flat_rows() fills it,
+// its rows found by testing its edges at sixteen columns at once (as
+// wide::flat_small does at eight); false (nothing drawn) for a wider one.
+template <bool Fog>
+[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
+    const int32_t bx = std::max(wide::column_of(lo), t.x0);
+    if (wide::column_of(hi + 1) - bx > 16) return false;
+    const flat_setup<Fog> f(t, g, c, hazed);
+    const __m512i lane_i = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Each edge's test at the row's sixteen columns and its change from row
+    // to row, the right edge's turned (e to -1 - e): a pixel is drawn where
+    // both are at least 0. Every figure lies within the triangle's height and
+    // sixteen columns, in 1/16 pixels: 32 bits hold them.
+    struct edge16 {
+        __m512i e;
+        __m512i down;
+    };
+    auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
+        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const __m512i e =
+            _mm512_add_epi32(_mm512_set1_epi32(e0), _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(sub * dy)));
+        if (right) return edge16{_mm512_sub_epi32(_mm512_set1_epi32(-1), e), _mm512_set1_epi32(-sub * dx)};
+        return edge16{e, _mm512_set1_epi32(sub * dx)};
+    };
+    const bool long_left = g.long_left;
+    edge16 longe = make(g.a, g.c, g.row0, !long_left);
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right
+    const __m512i none = _mm512_set1_epi32(-1);
+    // A row's first pixel's 1 / distance, less its row's part, for each
+    // column it may start at (the same sums as flat_rows' per row, by lane).
+    const __m512 from_x = _mm512_add_ps(
+        _mm512_set1_ps(f.iw_a),
+        _mm512_mul_ps(f.step,
+                      _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(bx), lane_i)),
+                                                  _mm512_set1_ps(0.5f)),
+                                    _mm512_set1_ps(f.gx0))));
+    uint8_t* const pixels = f.pixels + bx;
+    int32_t* const depth = f.depth + bx;
+    auto rows = [&](int32_t from, int32_t to, edge16 shorte) __attribute__((always_inline)) {
+        for (int32_t py = from; py < to; ++py) {
+            const __mmask16 span = _mm512_mask_cmpgt_epi32_mask(inside, _mm512_or_si512(longe.e, shorte.e), none);
+            longe.e = _mm512_sub_epi32(longe.e, longe.down);
+            shorte.e = _mm512_sub_epi32(shorte.e, shorte.down);
+            if (span == 0) continue;
+            const int32_t off = __builtin_ctz(span);
+            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
+            const __m512 iw =
+                _mm512_add_ps(_mm512_permutexvar_ps(_mm512_set1_epi32(off), from_x), _mm512_set1_ps(f.dyiw * oy));
+            f.block(pixels + static_cast<size_t>(py) * f.stride + off,
+                    depth + static_cast<size_t>(py) * f.dstride + off, iw, -off, span);
+        }
+    };
+    if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
+    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    return true;
+}
+
+template <bool Fog>
+[[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const flat_setup<Fog> f(t, g, c, hazed);
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
+        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
+        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
+        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
+        const int32_t n = xe - xs;
+        const __m512 base = _mm512_set1_ps(iw);
+        int32_t i = 0;
+        for (; n - i > 16; i += 16) f.block(px, zb, base, i, 0xffff);
+        f.block(px, zb, base, i, first(n - i));
+    });
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
+}
+
+// As wide::fill_flat_hazed.
+void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    const int h = wide::one_haze_level(t, g);
+    if (h >= 0) {
+        if (!flat_small<false>(t, g, s.hazed[h], nullptr)) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    } else if (!flat_small<true>(t, g, s.flat, s.hazed)) {
+        flat_rows<true>(t, g, s.flat, s.hazed);
+    }
+}
+}  // namespace flat16
 #pragma GCC pop_options
 #endif
 
@@ -1451,7 +1629,10 @@ bool g_wide16 = g_wide16_available;
 
 fill_fn pick_wide(const shade_params& s) {
     if (!g_wide || s.gouraud) return nullptr;
-    if (!s.textured) return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    if (!s.textured) {
+        if (g_wide16) return s.fog ? flat16::fill_flat_hazed : flat16::fill_flat;
+        return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    }
     if (s.masked) return nullptr;
     if (g_wide16) {
         static const fill_fn persp16[4] = {
