@@ -111,6 +111,15 @@ static_assert(sizeof(placed) == 32);
 // Scratch kept between frames so that drawing allocates nothing once warm.
 std::vector<placed> g_placed;
 std::vector<float> g_vlevel;
+// A polygon that passed the outside and facing tests, with what the tests
+// worked out for its shading.
+struct kept_face {
+    uint32_t face;
+    uint8_t or_code;  // planes of the view any of its vertices lies outside
+    bool fog;         // some of it lies beyond the haze's start
+    float level;      // the facet's light level (16 unlit)
+};
+std::vector<kept_face> g_kept;
 // A flat entry at each haze level (0 = none), worked out once per draw call
 // for each entry used (the shade table may change between calls).
 alignas(16) uint8_t g_hazed[256][16];
@@ -1888,8 +1897,8 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
 // average brightness is then close to its unlit one, so nothing jumps where a
 // model's draw changes between lit and unlit, while faces toward the light are
 // brightest and those away darkest.
-float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
-    float i = m->ambient * rw_ambient();
+float intensity(const rw_material* m, float ambient, const rw_vector& n, const light_cam* lights, int count) {
+    float i = m->ambient * ambient;
     for (int k = 0; k < count; ++k) {
         float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
         i += m->diffuse * lights[k].brightness * 0.5f * (1.0f + clampf(c, -1.0f, 1.0f));
@@ -2054,16 +2063,19 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             }
             c->faces_valid = true;
         }
-        // What a polygon's shading takes from its material, worked out again
-        // only when the material differs from the last polygon's.
-        const rw_material* last = nullptr;
-        shade_params base{};
         const placed* const cam = g_placed.data();
         const kit_face* const faces = c->faces.data();
         const size_t face_count = visible ? c->faces.size() : 0;
-        // One polygon of count vertices (a constant for the usual three and
-        // four, so that its loops unroll).
-        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
+        if (g_kept.size() < face_count) g_kept.resize(face_count);
+        kept_face* const kept = g_kept.data();
+        size_t kept_count = 0;
+        const float ambient = rw_ambient();
+        // First the tests of every polygon, in a loop of their own (no calls:
+        // one polygon's sums overlap the next one's), then the drawing of
+        // those that pass. One polygon of count vertices (a constant for the
+        // usual three and four, so that its loops unroll).
+        auto test_face = [&](const int32_t* idx, const rw_material* m, int32_t count, size_t pi)
+            __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
             if (!all_inside) {
                 for (int32_t i = 0; i < count; ++i) {
@@ -2095,7 +2107,32 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) return;
                 n = {-n.x, -n.y, -n.z};
             }
+            kept_face& k = kept[kept_count++];
+            k.face = static_cast<uint32_t>(pi);
+            k.or_code = or_code;
+            // Hazed only when some of it lies beyond the cue's start: nearer
+            // the haze is 0, and the spans without it are the faster ones.
+            k.fog = f.cue && deepest > f.cue_start;
+            k.level = 16.0f;
+            if (m->texture_modes & rw_tex_lit) {
+                kit_normalize(n);
+                k.level = level_of(intensity(m, ambient, n, lights, f.light_count));
+            }
+        };
+        for (size_t pi = 0; pi < face_count; ++pi) {
+            const kit_face& p = faces[pi];
+            const int32_t* idx = c->indices.data() + p.first;
+            if (p.count == 3) test_face(idx, p.material, 3, pi);
+            else if (p.count == 4) test_face(idx, p.material, 4, pi);
+            else test_face(idx, p.material, p.count, pi);
+        }
 
+        // What a polygon's shading takes from its material, worked out again
+        // only when the material differs from the last polygon's.
+        const rw_material* last = nullptr;
+        shade_params base{};
+        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count, const kept_face& kf)
+            __attribute__((always_inline)) {
             if (m != last) {
                 last = m;
                 base = shade_params{};
@@ -2118,17 +2155,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 }
             }
             shade_params s = base;
-            // Hazed only when some of it lies beyond the cue's start: nearer
-            // the haze is 0, and the spans without it are the faster ones.
-            s.fog = f.cue && deepest > f.cue_start;
-            float facet_level = 16.0f;
-            if (s.lit) {
-                kit_normalize(n);
-                facet_level = level_of(intensity(m, n, lights, f.light_count));
-                if (!s.textured) {
-                    int lv = static_cast<int>(facet_level + 0.5f);
-                    s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
-                }
+            s.fog = kf.fog;
+            const float facet_level = kf.level;
+            if (s.lit && !s.textured) {
+                int lv = static_cast<int>(facet_level + 0.5f);
+                s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
             if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
             if (s.gouraud && !vertex_levels_done) {
@@ -2141,13 +2172,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                         continue;
                     }
                     rw_normal_transform(&vn, &v.normal, &nm);
-                    g_vlevel[i] = level_of(intensity(m, vn, lights, f.light_count));
+                    g_vlevel[i] = level_of(intensity(m, ambient, vn, lights, f.light_count));
                 }
                 vertex_levels_done = true;
             }
             const rw_vertex* const vs = c->vertices.data();
             auto level_at = [&](size_t k) { return s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level; };
-            if (or_code == 0) {
+            if (kf.or_code == 0) {
                 // Wholly inside: the vertices' projections serve every triangle of the fan.
                 svert sv[256];
                 if (!s.textured && !s.gouraud) {
@@ -2176,12 +2207,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
             }
         };
-        for (size_t pi = 0; pi < face_count; ++pi) {
-            const kit_face& p = faces[pi];
+        for (size_t j = 0; j < kept_count; ++j) {
+            const kept_face& kf = kept[j];
+            const kit_face& p = faces[kf.face];
             const int32_t* idx = c->indices.data() + p.first;
-            if (p.count == 3) draw_face(idx, p.material, 3);
-            else if (p.count == 4) draw_face(idx, p.material, 4);
-            else draw_face(idx, p.material, p.count);
+            if (p.count == 3) draw_face(idx, p.material, 3, kf);
+            else if (p.count == 4) draw_face(idx, p.material, 4, kf);
+            else draw_face(idx, p.material, p.count, kf);
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
@@ -2480,4 +2512,6 @@ void kit_render_free() {
     g_placed.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
+    g_kept.clear();
+    g_kept.shrink_to_fit();
 }
