@@ -111,6 +111,15 @@ static_assert(sizeof(placed) == 32);
 // Scratch kept between frames so that drawing allocates nothing once warm.
 std::vector<placed> g_placed;
 std::vector<float> g_vlevel;
+// A polygon that passed the outside and facing tests, with what the tests
+// worked out for its shading.
+struct kept_face {
+    uint32_t face;
+    uint8_t or_code;  // planes of the view any of its vertices lies outside
+    bool fog;         // some of it lies beyond the haze's start
+    float level;      // the facet's light level (16 unlit)
+};
+std::vector<kept_face> g_kept;
 // A flat entry at each haze level (0 = none), worked out once per draw call
 // for each entry used (the shade table may change between calls).
 alignas(16) uint8_t g_hazed[256][16];
@@ -1350,11 +1359,14 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // word read at each pixel drawn (the texture's storage goes on
             // three bytes past its last), its low byte the texel.
             __m128i texel8;
-            const int32_t lo = _mm512_mask_reduce_min_epi32(within, k), hi = _mm512_mask_reduce_max_epi32(within, k);
-            if (hi - lo < 128 && last_window >= 0) {
-                const int32_t from = std::min(lo, last_window);
+            const int32_t k0 = _mm512_cvtsi512_si32(k);
+            const int32_t kl =
+                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
+            const int32_t from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
                 const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
-                const __m128i index = _mm512_cvtepi32_epi8(_mm512_sub_epi32(k, _mm512_set1_epi32(from)));
+                const __m128i index = _mm512_cvtepi32_epi8(index32);
                 texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
@@ -1885,8 +1897,8 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
 // average brightness is then close to its unlit one, so nothing jumps where a
 // model's draw changes between lit and unlit, while faces toward the light are
 // brightest and those away darkest.
-float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
-    float i = m->ambient * rw_ambient();
+float intensity(const rw_material* m, float ambient, const rw_vector& n, const light_cam* lights, int count) {
+    float i = m->ambient * ambient;
     for (int k = 0; k < count; ++k) {
         float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
         i += m->diffuse * lights[k].brightness * 0.5f * (1.0f + clampf(c, -1.0f, 1.0f));
@@ -2051,16 +2063,19 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             }
             c->faces_valid = true;
         }
-        // What a polygon's shading takes from its material, worked out again
-        // only when the material differs from the last polygon's.
-        const rw_material* last = nullptr;
-        shade_params base{};
         const placed* const cam = g_placed.data();
         const kit_face* const faces = c->faces.data();
         const size_t face_count = visible ? c->faces.size() : 0;
-        // One polygon of count vertices (a constant for the usual three and
-        // four, so that its loops unroll).
-        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
+        if (g_kept.size() < face_count) g_kept.resize(face_count);
+        kept_face* const kept = g_kept.data();
+        size_t kept_count = 0;
+        const float ambient = rw_ambient();
+        // First the tests of every polygon, in a loop of their own (no calls:
+        // one polygon's sums overlap the next one's), then the drawing of
+        // those that pass. One polygon of count vertices (a constant for the
+        // usual three and four, so that its loops unroll).
+        auto test_face = [&](const int32_t* idx, const rw_material* m, int32_t count, size_t pi)
+            __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
             if (!all_inside) {
                 for (int32_t i = 0; i < count; ++i) {
@@ -2092,7 +2107,32 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) return;
                 n = {-n.x, -n.y, -n.z};
             }
+            kept_face& k = kept[kept_count++];
+            k.face = static_cast<uint32_t>(pi);
+            k.or_code = or_code;
+            // Hazed only when some of it lies beyond the cue's start: nearer
+            // the haze is 0, and the spans without it are the faster ones.
+            k.fog = f.cue && deepest > f.cue_start;
+            k.level = 16.0f;
+            if (m->texture_modes & rw_tex_lit) {
+                kit_normalize(n);
+                k.level = level_of(intensity(m, ambient, n, lights, f.light_count));
+            }
+        };
+        for (size_t pi = 0; pi < face_count; ++pi) {
+            const kit_face& p = faces[pi];
+            const int32_t* idx = c->indices.data() + p.first;
+            if (p.count == 3) test_face(idx, p.material, 3, pi);
+            else if (p.count == 4) test_face(idx, p.material, 4, pi);
+            else test_face(idx, p.material, p.count, pi);
+        }
 
+        // What a polygon's shading takes from its material, worked out again
+        // only when the material differs from the last polygon's.
+        const rw_material* last = nullptr;
+        shade_params base{};
+        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count, const kept_face& kf)
+            __attribute__((always_inline)) {
             if (m != last) {
                 last = m;
                 base = shade_params{};
@@ -2115,17 +2155,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 }
             }
             shade_params s = base;
-            // Hazed only when some of it lies beyond the cue's start: nearer
-            // the haze is 0, and the spans without it are the faster ones.
-            s.fog = f.cue && deepest > f.cue_start;
-            float facet_level = 16.0f;
-            if (s.lit) {
-                kit_normalize(n);
-                facet_level = level_of(intensity(m, n, lights, f.light_count));
-                if (!s.textured) {
-                    int lv = static_cast<int>(facet_level + 0.5f);
-                    s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
-                }
+            s.fog = kf.fog;
+            const float facet_level = kf.level;
+            if (s.lit && !s.textured) {
+                int lv = static_cast<int>(facet_level + 0.5f);
+                s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
             if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
             if (s.gouraud && !vertex_levels_done) {
@@ -2138,13 +2172,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                         continue;
                     }
                     rw_normal_transform(&vn, &v.normal, &nm);
-                    g_vlevel[i] = level_of(intensity(m, vn, lights, f.light_count));
+                    g_vlevel[i] = level_of(intensity(m, ambient, vn, lights, f.light_count));
                 }
                 vertex_levels_done = true;
             }
             const rw_vertex* const vs = c->vertices.data();
             auto level_at = [&](size_t k) { return s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level; };
-            if (or_code == 0) {
+            if (kf.or_code == 0) {
                 // Wholly inside: the vertices' projections serve every triangle of the fan.
                 svert sv[256];
                 if (!s.textured && !s.gouraud) {
@@ -2173,12 +2207,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
             }
         };
-        for (size_t pi = 0; pi < face_count; ++pi) {
-            const kit_face& p = faces[pi];
+        for (size_t j = 0; j < kept_count; ++j) {
+            const kept_face& kf = kept[j];
+            const kit_face& p = faces[kf.face];
             const int32_t* idx = c->indices.data() + p.first;
-            if (p.count == 3) draw_face(idx, p.material, 3);
-            else if (p.count == 4) draw_face(idx, p.material, 4);
-            else draw_face(idx, p.material, p.count);
+            if (p.count == 3) draw_face(idx, p.material, 3, kf);
+            else if (p.count == 4) draw_face(idx, p.material, 4, kf);
+            else draw_face(idx, p.material, p.count, kf);
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
@@ -2216,6 +2251,67 @@ bool make_target(const rw_camera* cam, target& t) {
     t.colour = rw_colour_table;
     return t.x1 > t.x0 && t.y1 > t.y0;
 }
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// A box's eight corners placed by m, as kit_point_transform places each (the
+// same bits): corner i in lane i, its x the box's max where bit 0 of i is
+// set, y where bit 1 is, z where bit 2 is. True when every corner is finite
+// and within the coordinate limit.
+inline bool place_corners(const rw_bounds& b, const rw_matrix& m, __m256& x, __m256& y, __m256& z) {
+    const __m256 bit0 = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1));
+    const __m256 bit1 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1));
+    const __m256 bit2 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1));
+    x = _mm256_blendv_ps(_mm256_set1_ps(b.min.x), _mm256_set1_ps(b.max.x), bit0);
+    y = _mm256_blendv_ps(_mm256_set1_ps(b.min.y), _mm256_set1_ps(b.max.y), bit1);
+    z = _mm256_blendv_ps(_mm256_set1_ps(b.min.z), _mm256_set1_ps(b.max.z), bit2);
+    kit_wide::matrix8(m).place(x, y, z);
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(coordinate_limit);
+    const __m256 small = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                                                     _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
+                                       _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
+    return _mm256_movemask_ps(small) == 0xff;
+}
+
+// wholly_outside_view's test of the eight corners at once, with its sums.
+bool box_outside_view(const rw_bounds& b, const target& t, const rw_matrix& to_view, float window) {
+    __m256 x, y, z;
+    if (!place_corners(b, to_view, x, y, z)) return false;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign, x), _mm256_andnot_ps(sign, y)), _mm256_andnot_ps(sign, z));
+    const __m256 margin = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1e-4f), sum), _mm256_set1_ps(window)), _mm256_set1_ps(1e-3f));
+    const __m256 below = _mm256_xor_ps(margin, sign);
+    const __m256 negz = _mm256_xor_ps(z, sign);
+    const __m256 d[6] = {_mm256_sub_ps(negz, _mm256_set1_ps(t.near_clip)),
+                         _mm256_add_ps(z, _mm256_set1_ps(t.far_clip)),
+                         _mm256_add_ps(x, _mm256_mul_ps(_mm256_set1_ps(t.offx - t.ww), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offx + t.ww)), z), x),
+                         _mm256_add_ps(y, _mm256_mul_ps(_mm256_set1_ps(t.offy - t.wh), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offy + t.wh)), z), y)};
+    for (int k = 0; k < 6; ++k)
+        if (_mm256_movemask_ps(_mm256_cmp_ps(d[k], below, _CMP_LT_OQ)) == 0xff) return true;
+    return false;
+}
+
+// rw_clump_screen_rect's corners of the box placed in the view; false when
+// one is not finite or beyond the coordinate limit.
+bool box_corners(const rw_bounds& b, const rw_matrix& view, rw_vector* corner) {
+    __m256 x, y, z;
+    const bool ok = place_corners(b, view, x, y, z);
+    alignas(32) float xs[8], ys[8], zs[8];
+    _mm256_store_ps(xs, x);
+    _mm256_store_ps(ys, y);
+    _mm256_store_ps(zs, z);
+    for (int i = 0; i < 8; ++i) corner[i] = {xs[i], ys[i], zs[i]};
+    return ok;
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 // True when the clump's kept box, placed in the view, lies wholly outside one
 // plane of the view (with a margin well above the rounding of either way of
 // working it out). Every vertex lies in that box, so its exact bounds lie
@@ -2228,10 +2324,13 @@ bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& vi
     rw_clump_get_world_matrix(c, &to_view);
     rw_matrix_multiply(&to_view, &to_view, &view);
     const float window = 1.0f + std::fabs(t.offx) + t.ww + std::fabs(t.offy) + t.wh;
+#if defined(KIT_AVX2)
+    if (g_wide) return wide::box_outside_view(*box, t, to_view, window);
+#endif
     uint8_t outside = 0x3f;
     for (int i = 0; i < 8 && outside != 0; ++i) {
         rw_vector p{i & 1 ? box->max.x : box->min.x, i & 2 ? box->max.y : box->min.y, i & 4 ? box->max.z : box->min.z};
-        rw_point_transform(&p, &to_view);
+        kit_point_transform(p, to_view);
         if (!finite_small(p)) return false;
         const float margin = 1e-4f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * window + 1e-3f;
         const cvert q{p.x, p.y, p.z, 0, 0, 0, 0};
@@ -2335,11 +2434,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     rw_bounds b;
     if (!rw_clump_get_bounds(c, &b)) return 0;
     rw_vector corner[8];
-    for (int i = 0; i < 8; ++i) {
-        corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
-        rw_point_transform(&corner[i], &view);
-        if (!finite_small(corner[i])) return 0;
-    }
+#if defined(KIT_AVX2)
+    if (g_wide) {
+        if (!wide::box_corners(b, view, corner)) return 0;
+    } else
+#endif
+        for (int i = 0; i < 8; ++i) {
+            corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+            kit_point_transform(corner[i], view);
+            if (!finite_small(corner[i])) return 0;
+        }
     // The box's edges cut to the depth range, then projected.
     float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
     bool any = false;
@@ -2408,4 +2512,6 @@ void kit_render_free() {
     g_placed.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
+    g_kept.clear();
+    g_kept.shrink_to_fit();
 }
