@@ -1601,14 +1601,14 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
 }
 
-// As wide::fill_flat_hazed.
+// As wide::fill_flat_hazed, but a triangle within sixteen columns is filled
+// hazed without first asking whether it lies within one haze level: its rows
+// are a block each either way, and the question costs more than the haze.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    if (flat_small<true>(t, g, s.flat, s.hazed)) return;
     const int h = wide::one_haze_level(t, g);
-    if (h >= 0) {
-        if (!flat_small<false>(t, g, s.hazed[h], nullptr)) flat_rows<false>(t, g, s.hazed[h], nullptr);
-    } else if (!flat_small<true>(t, g, s.flat, s.hazed)) {
-        flat_rows<true>(t, g, s.flat, s.hazed);
-    }
+    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    else flat_rows<true>(t, g, s.flat, s.hazed);
 }
 }  // namespace flat16
 #pragma GCC pop_options
