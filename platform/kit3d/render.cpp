@@ -2038,6 +2038,157 @@ bool invert(const rw_matrix& m, rw_matrix& out) {
     return true;
 }
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// What the tests of a clump's polygons read besides the polygons.
+struct face_tests {
+    const placed* cam;
+    const int32_t* indices;
+    bool all_inside;  // no vertex outside a plane: the outside test is skipped
+    bool cue;
+    float cue_start, ambient;
+    const light_cam* lights;
+    int light_count;
+};
+
+// Columns of eight vertex records: x, y and z from their first halves, the
+// planes outside from their second.
+[[gnu::always_inline]] inline void load_placed(const placed* const v[8], __m256& x, __m256& y, __m256& z,
+                                               __m256i& code) {
+    const __m256 r0 = _mm256_loadu2_m128(&v[4]->x, &v[0]->x), r1 = _mm256_loadu2_m128(&v[5]->x, &v[1]->x);
+    const __m256 r2 = _mm256_loadu2_m128(&v[6]->x, &v[2]->x), r3 = _mm256_loadu2_m128(&v[7]->x, &v[3]->x);
+    const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
+    x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
+    y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
+    z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
+    const auto hi = [](const placed* p) { return reinterpret_cast<const float*>(&p->fx); };
+    const __m256 h0 = _mm256_loadu2_m128(hi(v[4]), hi(v[0])), h1 = _mm256_loadu2_m128(hi(v[5]), hi(v[1]));
+    const __m256 h2 = _mm256_loadu2_m128(hi(v[6]), hi(v[2])), h3 = _mm256_loadu2_m128(hi(v[7]), hi(v[3]));
+    code = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_unpackhi_ps(h0, h1), _mm256_unpackhi_ps(h2, h3), _MM_SHUFFLE(1, 0, 1, 0)));
+}
+
+// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
+// sums in the same order lane by lane (the same bits): those that pass are
+// added to out in order, numbered from first. Returns how many were added.
+size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, kept_face* out) {
+    const placed* v[3][8];
+    const rw_material* const m0 = faces[0].material;
+    bool one_material = true;
+    for (int j = 0; j < 8; ++j) {
+        const int32_t* idx = ft.indices + faces[j].first;
+        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
+        one_material &= faces[j].material == m0;
+    }
+    __m256 ambient8, diffuse8, lit8, drawn8, twice8;
+    const auto mask = [](bool b) { return b ? -1 : 0; };
+    if (one_material) {  // the usual case: one material for the eight
+        ambient8 = _mm256_set1_ps(m0->ambient * ft.ambient);
+        diffuse8 = _mm256_set1_ps(m0->diffuse);
+        lit8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->texture_modes & rw_tex_lit)));
+        drawn8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->opacity > 0)));
+        twice8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->modes & rw_mat_double)));
+    } else {
+        alignas(32) float ambient[8], diffuse[8];
+        alignas(32) int32_t lit[8], drawn[8], twice[8];
+        for (int j = 0; j < 8; ++j) {
+            const rw_material* m = faces[j].material;
+            ambient[j] = m->ambient * ft.ambient;
+            diffuse[j] = m->diffuse;
+            lit[j] = mask(m->texture_modes & rw_tex_lit);
+            drawn[j] = mask(m->opacity > 0);
+            twice[j] = mask(m->modes & rw_mat_double);
+        }
+        ambient8 = _mm256_load_ps(ambient);
+        diffuse8 = _mm256_load_ps(diffuse);
+        lit8 = _mm256_load_ps(reinterpret_cast<const float*>(lit));
+        drawn8 = _mm256_load_ps(reinterpret_cast<const float*>(drawn));
+        twice8 = _mm256_load_ps(reinterpret_cast<const float*>(twice));
+    }
+    __m256 x[3], y[3], z[3];
+    __m256i code[3];
+    for (int i = 0; i < 3; ++i) load_placed(v[i], x[i], y[i], z[i], code[i]);
+    const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
+    __m256i or_code = _mm256_setzero_si256();
+    __m256i pass = _mm256_castps_si256(drawn8);
+    if (!ft.all_inside) {
+        or_code = _mm256_or_si256(_mm256_or_si256(code[0], code[1]), code[2]);
+        const __m256i and_code = _mm256_and_si256(_mm256_and_si256(code[0], code[1]), code[2]);
+        const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
+        pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(out_of_view, _mm256_setzero_si256()), pass);
+    }
+    if (_mm256_testz_si256(pass, pass)) return 0;
+    // The Newell normal and the facing, as the polygon loop works them out.
+    __m256 nx = zero, ny = zero, nz = zero, px = zero, py = zero, pz = zero, deepest = zero;
+    for (int i = 0; i < 3; ++i) {
+        const int j = i + 1 < 3 ? i + 1 : 0;
+        deepest = _mm256_max_ps(_mm256_xor_ps(z[i], sign), deepest);
+        nx = _mm256_add_ps(nx, _mm256_mul_ps(_mm256_sub_ps(y[i], y[j]), _mm256_add_ps(z[i], z[j])));
+        ny = _mm256_add_ps(ny, _mm256_mul_ps(_mm256_sub_ps(z[i], z[j]), _mm256_add_ps(x[i], x[j])));
+        nz = _mm256_add_ps(nz, _mm256_mul_ps(_mm256_sub_ps(x[i], x[j]), _mm256_add_ps(y[i], y[j])));
+        px = _mm256_add_ps(px, x[i]);
+        py = _mm256_add_ps(py, y[i]);
+        pz = _mm256_add_ps(pz, z[i]);
+    }
+    const __m256 inv = _mm256_set1_ps(1.0f / 3.0f);
+    const __m256 facing = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(nx, px), inv), _mm256_mul_ps(_mm256_mul_ps(ny, py), inv)),
+        _mm256_mul_ps(_mm256_mul_ps(nz, pz), inv));
+    const __m256 front = _mm256_cmp_ps(facing, zero, _CMP_LT_OQ);
+    const __m256 back = _mm256_and_ps(_mm256_cmp_ps(facing, zero, _CMP_GT_OQ), twice8);
+    pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_or_ps(front, back)));
+    const int keep = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (keep == 0) return 0;
+    nx = _mm256_blendv_ps(nx, _mm256_xor_ps(nx, sign), back);
+    ny = _mm256_blendv_ps(ny, _mm256_xor_ps(ny, sign), back);
+    nz = _mm256_blendv_ps(nz, _mm256_xor_ps(nz, sign), back);
+    // A lit facet's level: the normal normalised (left as it is when its
+    // length is 0 or not finite), then the lights.
+    __m256 level = _mm256_set1_ps(16.0f);
+    const __m256 lit_lanes = _mm256_and_ps(lit8, _mm256_castsi256_ps(pass));
+    if (!_mm256_testz_ps(lit_lanes, lit_lanes)) {
+        const __m256 len = _mm256_sqrt_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, nx), _mm256_mul_ps(ny, ny)), _mm256_mul_ps(nz, nz)));
+        const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(len, zero, _CMP_GT_OQ),
+                                        _mm256_cmp_ps(len, _mm256_set1_ps(INFINITY), _CMP_LT_OQ));
+        nx = _mm256_blendv_ps(nx, _mm256_div_ps(nx, len), ok);
+        ny = _mm256_blendv_ps(ny, _mm256_div_ps(ny, len), ok);
+        nz = _mm256_blendv_ps(nz, _mm256_div_ps(nz, len), ok);
+        __m256 i = ambient8;
+        const __m256 dif = diffuse8;
+        const __m256 one = _mm256_set1_ps(1.0f), minus_one = _mm256_set1_ps(-1.0f), half = _mm256_set1_ps(0.5f);
+        for (int k = 0; k < ft.light_count; ++k) {
+            const light_cam& l = ft.lights[k];
+            const __m256 c = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(nx, _mm256_set1_ps(l.dir.x)), _mm256_mul_ps(ny, _mm256_set1_ps(l.dir.y))),
+                _mm256_mul_ps(nz, _mm256_set1_ps(l.dir.z)));
+            const __m256 cc = _mm256_min_ps(_mm256_max_ps(c, minus_one), one);
+            i = _mm256_add_ps(i, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(dif, _mm256_set1_ps(l.brightness)), half),
+                                               _mm256_add_ps(one, cc)));
+        }
+        const __m256 lv =
+            _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(i, _mm256_set1_ps(level_scale)), zero), _mm256_set1_ps(16.0f));
+        level = _mm256_blendv_ps(level, lv, lit_lanes);
+    }
+    alignas(32) float levels[8];
+    alignas(32) int32_t ors[8];
+    _mm256_store_ps(levels, level);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ors), or_code);
+    const int fog = ft.cue ? _mm256_movemask_ps(_mm256_cmp_ps(deepest, _mm256_set1_ps(ft.cue_start), _CMP_GT_OQ)) : 0;
+    size_t n = 0;
+    for (int bits = keep; bits != 0; bits &= bits - 1) {
+        const int j = __builtin_ctz(static_cast<unsigned>(bits));
+        out[n++] = {first + static_cast<uint32_t>(j), static_cast<uint8_t>(ors[j]), ((fog >> j) & 1) != 0, levels[j]};
+    }
+    return n;
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 struct frame {
     target t;
     rw_matrix view;
@@ -2180,7 +2331,27 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 k.level = level_of(intensity(m, ambient, n, lights, f.light_count));
             }
         };
-        for (size_t pi = 0; pi < face_count; ++pi) {
+        size_t pi = 0;
+#if defined(KIT_AVX2)
+        if (g_wide) {
+            const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
+                                      f.cue_start, ambient,           lights,     f.light_count};
+            for (; pi + 8 <= face_count; ++pi) {
+                const kit_face* const p = faces + pi;
+                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
+                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
+                    pi += 7;
+                    continue;
+                }
+                const int32_t* idx = c->indices.data() + p->first;
+                if (p->count == 3) test_face(idx, p->material, 3, pi);
+                else if (p->count == 4) test_face(idx, p->material, 4, pi);
+                else test_face(idx, p->material, p->count, pi);
+            }
+        }
+#endif
+        for (; pi < face_count; ++pi) {
             const kit_face& p = faces[pi];
             const int32_t* idx = c->indices.data() + p.first;
             if (p.count == 3) test_face(idx, p.material, 3, pi);
