@@ -1002,7 +1002,7 @@ struct row_batch {
     int ready = 0;
     [[gnu::always_inline]] Job& next() { return jobs[ready]; }
     [[gnu::always_inline]] bool push() { return ++ready == size; }
-    [[gnu::always_inline]] std::span<const Job> take() {
+    [[gnu::always_inline]] std::span<Job> take() {
         const int n = ready;
         ready = 0;
         return {jobs, static_cast<size_t>(n)};
@@ -1318,9 +1318,40 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         df = _mm512_permutexvar_epi32(
             next_pair, _mm512_cvttps_epi32(_mm512_div_ps(_mm512_sub_ps(uv, before), _mm512_cvtepi32_ps(length))));
     };
+    // Two rows of up to three runs each: their runs' ends as ends() works
+    // them out in eight lanes, the first row's in lanes 0-7 and the
+    // second's in 8-15 (one instruction for two rows' dividing).
+    auto two_rows_ends = [&](row_job & r0, row_job & r1) __attribute__((always_inline)) {
+        constexpr __mmask16 second = 0xff00;
+        const __m512i points = _mm512_setr_epi32(0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run,  //
+                                                 0, 0, run, run, 2 * run, 2 * run, 3 * run, 3 * run);
+        const __m512i previous = _mm512_setr_epi32(0, 1, 0, 1, 2, 3, 4, 5, 8, 9, 8, 9, 10, 11, 12, 13);
+        const __m512i next = _mm512_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7, 10, 11, 12, 13, 14, 15, 14, 15);
+        const __m512i at =
+            _mm512_min_epi32(points, _mm512_mask_mov_epi32(_mm512_set1_epi32(r0.n), second, _mm512_set1_epi32(r1.n)));
+        const __m512 fi = _mm512_cvtepi32_ps(at);
+        const __m512 iw0 = _mm512_mask_mov_ps(_mm512_set1_ps(r0.a.iw), second, _mm512_set1_ps(r1.a.iw));
+        const __m512 uv0 = _mm512_mask_mov_ps(pair16(r0.a.u, r0.a.v), second, pair16(r1.a.u, r1.a.v));
+        const __m512 iw = _mm512_add_ps(iw0, _mm512_mul_ps(_mm512_set1_ps(c.d.iw), fi));
+        __m512 uv = _mm512_add_ps(uv0, _mm512_mul_ps(uv_d, fi));
+        if constexpr (Persp)
+            uv = _mm512_mask_div_ps(uv, _mm512_cmp_ps_mask(iw, _mm512_setzero_ps(), _CMP_GT_OQ), uv, iw);
+        uv = _mm512_min_ps(_mm512_max_ps(uv, _mm512_setzero_ps()), _mm512_set1_ps(1.0f));
+        uv = _mm512_mul_ps(_mm512_mul_ps(uv, uv_size), _mm512_set1_ps(65536.0f));
+        const __m512 before = _mm512_permutexvar_ps(previous, uv);
+        const __m512i length =
+            _mm512_max_epi32(_mm512_sub_epi32(at, _mm512_permutexvar_epi32(previous, at)), _mm512_set1_epi32(1));
+        const __m512i f = _mm512_cvttps_epi32(uv);
+        const __m512i df = _mm512_permutexvar_epi32(
+            next, _mm512_cvttps_epi32(_mm512_div_ps(_mm512_sub_ps(uv, before), _mm512_cvtepi32_ps(length))));
+        // Only lanes 0-7 of a row's lists are read: the second row's moved down.
+        r0.f = f;
+        r0.df = df;
+        r1.f = _mm512_shuffle_i64x2(f, f, 0xee);
+        r1.df = _mm512_shuffle_i64x2(df, df, 0xee);
+    };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
         rows.start<Lit>(j, py, xs, xe);
-        ends(j.a, j.n, 0, j.f, j.df);
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1433,12 +1464,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         }
     };
     wide::row_batch<row_job> batch;
+    // The batch's rows' runs' ends, the short rows two at a time; then the rows drawn.
+    auto draw_batch = [&](std::span<row_job> ready) __attribute__((always_inline)) {
+        row_job* waiting = nullptr;  // a short row without its second
+        for (row_job& j : ready) {
+            if (j.n > 3 * run) {
+                ends(j.a, j.n, 0, j.f, j.df);
+            } else if (waiting == nullptr) {
+                waiting = &j;
+            } else {
+                two_rows_ends(*waiting, j);
+                waiting = nullptr;
+            }
+        }
+        if (waiting != nullptr) ends(waiting->a, waiting->n, 0, waiting->f, waiting->df);
+        for (const row_job& j : ready) draw_row(j);
+    };
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
         prepare(batch.next(), py, xs, xe);
-        if (batch.push())
-            for (const row_job& j : batch.take()) draw_row(j);
+        if (batch.push()) draw_batch(batch.take());
     });
-    for (const row_job& j : batch.take()) draw_row(j);
+    draw_batch(batch.take());
 }
 }  // namespace wide16
 #pragma GCC pop_options
@@ -1601,14 +1647,14 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
 }
 
-// As wide::fill_flat_hazed.
+// As wide::fill_flat_hazed, but a triangle within sixteen columns is filled
+// hazed without first asking whether it lies within one haze level: its rows
+// are a block each either way, and the question costs more than the haze.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    if (flat_small<true>(t, g, s.flat, s.hazed)) return;
     const int h = wide::one_haze_level(t, g);
-    if (h >= 0) {
-        if (!flat_small<false>(t, g, s.hazed[h], nullptr)) flat_rows<false>(t, g, s.hazed[h], nullptr);
-    } else if (!flat_small<true>(t, g, s.flat, s.hazed)) {
-        flat_rows<true>(t, g, s.flat, s.hazed);
-    }
+    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    else flat_rows<true>(t, g, s.flat, s.hazed);
 }
 }  // namespace flat16
 #pragma GCC pop_options
