@@ -1257,6 +1257,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const uint8_t* const texels = c.texels;
     const uint8_t* const shade = c.shade;
     const uint8_t* const fog_table = c.fog_table;
+    const uint16_t* const fog_same = t.fog_same_until;
     const __m512 uv_d = pair16(c.d.u, c.d.v);
     const __m512 uv_size = pair16(static_cast<float>(tw), static_cast<float>(th));
     const __m512i lane_i = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -1391,22 +1392,36 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             if constexpr (Fog) {
                 const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
                 const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-                const __m512i h =
-                    _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
-                const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
-                // The drawn pixels' haze level, where they share one: its
-                // shading row looked up by permutes; else a gather.
-                const int32_t h0 =
-                    _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(draw)), h));
-                if (_mm512_mask_cmpneq_epi32_mask(draw, h, _mm512_set1_epi32(h0)) == 0) {
+                // The fog entry rises or falls steadily along the pair, so
+                // that every pixel's usually lies in the run of entries of
+                // one haze level from the lower of the first and last
+                // pixels' (checked on every lane): that level, without the
+                // table's gather.
+                const int32_t e0 = _mm512_cvtsi512_si32(fe), e1 = _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(
+                                                                 _mm512_set1_epi32(std::min(15, left - 1)), fe));
+                const int32_t e = std::min(e0, e1);
+                if (_mm512_mask_cmpgt_epu32_mask(within, _mm512_sub_epi32(fe, _mm512_set1_epi32(e)),
+                                                 _mm512_set1_epi32(fog_same[e] - e)) == 0) {
+                    const int32_t h0 = fog_table[e];
                     if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
                 } else {
-                    const __m512i col = _mm512_cvtepu8_epi32(texel8);
-                    const __m512i haze_at =
-                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
-                    texel8 = _mm512_cvtepi32_epi8(_mm512_mask_srli_epi32(
-                        col, hazed, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1),
-                        24));
+                    const __m512i h = _mm512_and_si512(
+                        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
+                    const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
+                    // The drawn pixels' haze level, where they share one: its
+                    // shading row looked up by permutes; else a gather.
+                    const int32_t h0 =
+                        _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(draw)), h));
+                    if (_mm512_mask_cmpneq_epi32_mask(draw, h, _mm512_set1_epi32(h0)) == 0) {
+                        if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
+                    } else {
+                        const __m512i col = _mm512_cvtepu8_epi32(texel8);
+                        const __m512i haze_at =
+                            _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
+                        texel8 = _mm512_cvtepi32_epi8(_mm512_mask_srli_epi32(
+                            col, hazed,
+                            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1), 24));
+                    }
                 }
             }
             _mm512_mask_storeu_epi32(zb + i0, draw, z);
