@@ -1510,6 +1510,8 @@ struct flat_setup {
     __m512i epoch;
     __m128i colour;
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;
+    const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
     __m512i haze_of{};  // the entries by level, for a byte permute
 
@@ -1529,7 +1531,9 @@ struct flat_setup {
           lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
           epoch(_mm512_set1_epi32(t.depth_base)),
           colour(_mm_set1_epi8(static_cast<char>(c))),
-          fog_table(t.fog_table) {
+          fog_table(t.fog_table),
+          fog_same_until(t.fog_same_until),
+          hazed_at(hazed) {
         if constexpr (Fog) {
             haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
@@ -1559,8 +1563,20 @@ struct flat_setup {
             // word read there) and the entry at it.
             const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
             const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
-            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            // A pixel's entry rises or falls along the row: where the first
+            // and last drawn pixels' lie within one level, so do all.
+            const unsigned drawn = draw;
+            const int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(drawn | 0x10000u)), fe))),
+                          last = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(drawn | 1u)), fe)));
+            const int32_t lo = std::min(first, last), hi = std::max(first, last);
+            if (fog_same_until[lo] >= hi) [[likely]] {
+                e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
+            } else {
+                const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            }
         }
         _mm_mask_storeu_epi8(px + i, draw, e);
     }
