@@ -1826,14 +1826,21 @@ inline cvert lerp(const cvert& a, const cvert& b, float f) {
             a.fog + (b.fog - a.fog) * f};
 }
 
-void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1, const cvert& p2) {
+// outside: the planes any of the three lies outside, as place_vertices and
+// outcode() find them (the same sums as plane()): until the first cut, a plane
+// none of them lies outside leaves the triangle as it is and is skipped.
+void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1, const cvert& p2,
+                           unsigned outside) {
     cvert buf[2][12];
     int n = 3;
     buf[0][0] = p0;
     buf[0][1] = p1;
     buf[0][2] = p2;
     int cur = 0;
-    for (int k = 0; k < 6 && n >= 3; ++k) {
+    bool cut = false;
+    // One plane, its number a constant so that plane() picks its sum once.
+    auto clip = [&]<int k>() __attribute__((always_inline)) {
+        if (!cut && !(outside & (1u << k))) return true;
         float d[12];
         bool all_in = true, all_out = true;
         for (int i = 0; i < n; ++i) {
@@ -1841,11 +1848,11 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
             all_in &= d[i] >= 0;
             all_out &= d[i] < 0;
         }
-        if (all_out) return;
-        if (all_in) continue;
+        if (all_out) return false;
+        if (all_in) return true;
         int m = 0;
         for (int i = 0; i < n; ++i) {
-            int j = (i + 1) % n;
+            int j = i + 1 < n ? i + 1 : 0;
             const cvert& a = buf[cur][i];
             const cvert& b = buf[cur][j];
             if (d[i] >= 0) buf[1 - cur][m++] = a;
@@ -1853,7 +1860,12 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
         }
         cur = 1 - cur;
         n = m;
-    }
+        cut = true;
+        return n >= 3;
+    };
+    if (!clip.template operator()<0>() || !clip.template operator()<1>() || !clip.template operator()<2>() ||
+        !clip.template operator()<3>() || !clip.template operator()<4>() || !clip.template operator()<5>())
+        return;
     if (n < 3) return;
     svert sv[12];
     for (int i = 0; i < n; ++i) {
@@ -2458,7 +2470,9 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                     const size_t k = static_cast<size_t>(idx[i]);
                     poly[i] = {cam[k].x, cam[k].y, cam[k].z, vs[k].u, vs[k].v, level_at(k), 0};
                 }
-                for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+                const auto code = [&](int32_t i) { return cam[static_cast<size_t>(idx[i])].code; };
+                for (int32_t i = 1; i + 1 < count; ++i)
+                    draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1], code(0) | code(i) | code(i + 1));
             }
         };
         for (size_t j = 0; j < kept_count; ++j) {
