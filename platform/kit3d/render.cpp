@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <type_traits>
@@ -943,18 +944,23 @@ struct row_head {
 };
 
 // What a textured triangle's rows start from, in locals (as span_ctx).
+// A row's start is worked out on iw, u, v and level together, read and
+// written as four floats in a row.
+static_assert(offsetof(span_attrs, level) - offsetof(span_attrs, iw) == 12);
+static_assert(offsetof(svert, level) - offsetof(svert, iw) == 12);
 struct row_starts {
-    svert va;
-    span_attrs d, dy;
+    __m128 va, d, dy;  // (iw, u, v, level): at the first corner, steps along a row and down
+    float d_level;
     float gx0, gy0;
     uint8_t* pixels;
     int32_t* depth;
     size_t stride, dstride;
 
     [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
-        : va(*g.a),
-          d(g.dx),
-          dy(g.dy),
+        : va(_mm_loadu_ps(&g.a->iw)),
+          d(_mm_loadu_ps(&g.dx.iw)),
+          dy(_mm_loadu_ps(&g.dy.iw)),
+          d_level(g.dx.level),
           gx0(g.x0),
           gy0(g.y0),
           pixels(t.pixels),
@@ -968,11 +974,11 @@ struct row_starts {
     [[gnu::always_inline]] void start(row_head& j, int32_t py, int32_t xs, int32_t xe) const {
         const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
         span_attrs& a = j.a;
-        a = span_attrs{};
-        a.iw = va.iw + d.iw * ox + dy.iw * oy;
-        a.u = va.u + d.u * ox + dy.u * oy;
-        a.v = va.v + d.v * ox + dy.v * oy;
-        if constexpr (Lit) a.level = va.level + d.level * ox + dy.level * oy;
+        // All four at once, in one store (read back whole by the runs' ends).
+        __m128 at = _mm_add_ps(_mm_add_ps(va, _mm_mul_ps(d, _mm_set1_ps(ox))), _mm_mul_ps(dy, _mm_set1_ps(oy)));
+        if constexpr (!Lit) at = _mm_blend_ps(at, _mm_setzero_ps(), 8);
+        _mm_storeu_ps(&a.iw, at);
+        a.fog = 0;
         j.px = pixels + static_cast<size_t>(py) * stride + xs;
         j.zb = depth + static_cast<size_t>(py) * dstride + xs;
         const int32_t n = j.n = xe - xs;
@@ -980,7 +986,7 @@ struct row_starts {
         if constexpr (Lit) {
             auto fixed = [](float v) { return static_cast<int32_t>(clampf(v, 0.0f, 16.99f) * 65536.0f); };
             j.lv = fixed(a.level + 0.5f);
-            int32_t end = fixed(a.level + d.level * static_cast<float>(n - 1) + 0.5f);
+            int32_t end = fixed(a.level + d_level * static_cast<float>(n - 1) + 0.5f);
             j.dlv = n > 1 ? (end - j.lv) / (n - 1) : 0;
         }
         _mm_prefetch(reinterpret_cast<const char*>(j.zb), _MM_HINT_T0);
@@ -1510,6 +1516,8 @@ struct flat_setup {
     __m512i epoch;
     __m128i colour;
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;
+    const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
     __m512i haze_of{};  // the entries by level, for a byte permute
 
@@ -1529,7 +1537,9 @@ struct flat_setup {
           lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
           epoch(_mm512_set1_epi32(t.depth_base)),
           colour(_mm_set1_epi8(static_cast<char>(c))),
-          fog_table(t.fog_table) {
+          fog_table(t.fog_table),
+          fog_same_until(t.fog_same_until),
+          hazed_at(hazed) {
         if constexpr (Fog) {
             haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
@@ -1559,8 +1569,20 @@ struct flat_setup {
             // word read there) and the entry at it.
             const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
             const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
-            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            // A pixel's entry rises or falls along the row: where the first
+            // and last drawn pixels' lie within one level, so do all.
+            const unsigned drawn = draw;
+            const int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(drawn | 0x10000u)), fe))),
+                          last = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(drawn | 1u)), fe)));
+            const int32_t lo = std::min(first, last), hi = std::max(first, last);
+            if (fog_same_until[lo] >= hi) [[likely]] {
+                e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
+            } else {
+                const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            }
         }
         _mm_mask_storeu_epi8(px + i, draw, e);
     }
