@@ -133,6 +133,50 @@ void BM_flat_3000_triangles_twice_over_640x481(benchmark::State& state) { layers
 void BM_tex_3000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 3000, true); }
 void BM_flat_30000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 30000, false); }
 void BM_tex_30000_triangles_twice_over_640x481(benchmark::State& state) { layers_frame(state, 30000, true); }
+
+// Hazed flat slivers as the flight's distant ground features are drawn: thin
+// triangles lying on the ground and running away from the eye through many
+// haze levels, a row or two of a few pixels each.
+void BM_hazed_slivers_640x481(benchmark::State& state) {
+    kit_session kit;
+    rw_camera* cam = rw_camera_create(640, 481, nullptr);
+    rw_camera_set_far_clip(cam, 2000);
+    rw_scene_set_lighting_mode(rw_scene_default(), rw_lighting_depth_cue);
+    rw_scene_set_cue_start(rw_scene_default(), 50);
+    constexpr int count = 4000;
+    rw_clump* c = rw_clump_create(0, count);
+    rw_material* m = flat_material(0.3f, 0.6f, 0.2f);
+    rw_material_set_modes(m, rw_mat_double);
+    uint32_t seed = 12345;
+    auto unit = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) * (1.0f / 16777216.0f);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float z = -100 - 1800 * unit(), len = 5 + 40 * unit(), w = 0.5f + 3 * unit();
+        const float x = (unit() * 2 - 1) * -z * 0.4f;
+        const int a = rw_clump_add_vertex(c, x, -20, z), b = rw_clump_add_vertex(c, x + w, -20, z);
+        const int d = rw_clump_add_vertex(c, x + w * 0.5f, -20, z - len);
+        const int32_t t[] = {a, b, d};
+        rw_polygon_set_material(rw_clump_add_polygon(c, 3, t), m);
+    }
+    rw_material_destroy(m);
+    std::vector<double> cpu;
+    cpu.reserve(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const double c0 = cpu_us();
+        rw_camera_begin_update(cam);
+        rw_camera_clear(cam);
+        rw_clump_render(c);
+        rw_camera_end_update(cam);
+        benchmark::DoNotOptimize(rw_camera_raster(cam)->pixels[1000]);
+        cpu.push_back(cpu_us() - c0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    if (!cpu.empty()) state.counters["cpu_median_us"] = cpu[cpu.size() / 2];
+    rw_clump_destroy(c);
+}
+BENCHMARK(BM_hazed_slivers_640x481)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_flat_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_tex_3000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_flat_30000_triangles_twice_over_640x481)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dpmi.h"
 #include "platform/vesa.h"
@@ -131,8 +134,21 @@ void blit_rect(int32_t key, int32_t rows, int32_t width, const uint8_t* source, 
         if (key == -1) {
             std::memcpy(d, s, static_cast<size_t>(width));
         } else {
-            uint8_t k = static_cast<uint8_t>(key);
-            for (int32_t i = 0; i < width; ++i)
+            const uint8_t k = static_cast<uint8_t>(key);
+            int32_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: each block written whole, the key's
+            // bytes with what was there.
+            const __m128i vk = _mm_set1_epi8(static_cast<char>(k));
+            for (; i + 16 <= width; i += 16) {
+                const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                const __m128i keyed = _mm_cmpeq_epi8(sv, vk);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv)));
+            }
+#endif
+            for (; i < width; ++i)
                 if (s[i] != k) d[i] = s[i];
         }
     }

@@ -112,6 +112,15 @@ static_assert(sizeof(placed) == 32);
 // Scratch kept between frames so that drawing allocates nothing once warm.
 std::vector<placed> g_placed;
 std::vector<float> g_vlevel;
+// A polygon that passed the outside and facing tests, with what the tests
+// worked out for its shading.
+struct kept_face {
+    uint32_t face;
+    uint8_t or_code;  // planes of the view any of its vertices lies outside
+    bool fog;         // some of it lies beyond the haze's start
+    float level;      // the facet's light level (16 unlit)
+};
+std::vector<kept_face> g_kept;
 // A flat entry at each haze level (0 = none), worked out once per draw call
 // for each entry used (the shade table may change between calls).
 alignas(16) uint8_t g_hazed[256][16];
@@ -1487,6 +1496,176 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
 #pragma GCC pop_options
 #endif
 
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
+#pragma GCC optimize("fp-contract=off")
+// Flat polygons sixteen pixels at a time, on processors with AVX-512: the
+// same sums lane for lane as wide's, a row's depth and pixels read and
+// written by masked loads and stores (no pixel past the span read and written
+// back, no copy at the raster's edge), so that a row of up to sixteen pixels
+// is one block with no branch on which of them are drawn.
+namespace flat16 {
+template <bool Fog>
+struct flat_setup {
+    float iw_a, diw, dyiw, gx0, gy0;
+    uint8_t* pixels;
+    int32_t* depth;
+    size_t stride, dstride;
+    __m512 step, scale, top, lane;
+    __m512i epoch;
+    __m128i colour;
+    const uint8_t* fog_table;
+    __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
+    __m512i haze_of{};  // the entries by level, for a byte permute
+
+    [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
+        : iw_a(g.a->iw),
+          diw(g.dx.iw),
+          dyiw(g.dy.iw),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)),
+          step(_mm512_set1_ps(diw)),
+          scale(_mm512_set1_ps(t.depth_scale)),
+          top(_mm512_set1_ps(static_cast<float>(depth_max))),
+          lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
+          epoch(_mm512_set1_epi32(t.depth_base)),
+          colour(_mm_set1_epi8(static_cast<char>(c))),
+          fog_table(t.fog_table) {
+        if constexpr (Fog) {
+            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
+            fog_iw0 = _mm512_set1_ps(t.fog_iw0);
+            fog_k = _mm512_set1_ps(t.fog_k);
+            fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
+            half = _mm512_set1_ps(0.5f);
+        } else {
+            (void)hazed;
+        }
+    }
+
+    // Sixteen pixels from the span's pixel i on (px, zb at the span's start,
+    // base its first pixel's 1 / distance), those in span drawn where at
+    // least as near as what is there.
+    [[gnu::always_inline]] void block(uint8_t* px, int32_t* zb, __m512 base, int32_t i, __mmask16 span) const {
+        const __m512 at = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(i)), lane);
+        const __m512 iw = _mm512_add_ps(base, _mm512_mul_ps(step, at));
+        // Held within range (max gives 0 for a NaN, as clampf does).
+        const __m512 d = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, scale), _mm512_setzero_ps()), top);
+        const __m512i q = _mm512_add_epi32(epoch, _mm512_cvttps_epi32(d));
+        const __m512i old = _mm512_maskz_loadu_epi32(span, zb + i);
+        const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(span, q, old);
+        _mm512_mask_storeu_epi32(zb + i, draw, q);
+        __m128i e = colour;
+        if constexpr (Fog) {
+            // Each drawn pixel's haze entry, its level (the low byte of the
+            // word read there) and the entry at it.
+            const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
+            const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
+            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+        }
+        _mm_mask_storeu_epi8(px + i, draw, e);
+    }
+};
+
+inline __mmask16 first(int32_t n) { return static_cast<__mmask16>((1u << n) - 1); }  // n is 1 to 16
+
+// A triangle at most sixteen columns wide, filled as flat_rows() fills it,
+// its rows found by testing its edges at sixteen columns at once (as
+// wide::flat_small does at eight); false (nothing drawn) for a wider one.
+template <bool Fog>
+[[gnu::noinline]] bool flat_small(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const int32_t lo = std::min({g.a->fx, g.b->fx, g.c->fx}), hi = std::max({g.a->fx, g.b->fx, g.c->fx});
+    const int32_t bx = std::max(wide::column_of(lo), t.x0);
+    if (wide::column_of(hi + 1) - bx > 16) return false;
+    const flat_setup<Fog> f(t, g, c, hazed);
+    const __m512i lane_i = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Each edge's test at the row's sixteen columns and its change from row
+    // to row, the right edge's turned (e to -1 - e): a pixel is drawn where
+    // both are at least 0. Every figure lies within the triangle's height and
+    // sixteen columns, in 1/16 pixels: 32 bits hold them.
+    struct edge16 {
+        __m512i e;
+        __m512i down;
+    };
+    auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
+        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const __m512i e =
+            _mm512_add_epi32(_mm512_set1_epi32(e0), _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(sub * dy)));
+        if (right) return edge16{_mm512_sub_epi32(_mm512_set1_epi32(-1), e), _mm512_set1_epi32(-sub * dx)};
+        return edge16{e, _mm512_set1_epi32(sub * dx)};
+    };
+    const bool long_left = g.long_left;
+    edge16 longe = make(g.a, g.c, g.row0, !long_left);
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(t.x1 - bx), lane_i);  // the viewport's right
+    const __m512i none = _mm512_set1_epi32(-1);
+    // A row's first pixel's 1 / distance, less its row's part, for each
+    // column it may start at (the same sums as flat_rows' per row, by lane).
+    const __m512 from_x = _mm512_add_ps(
+        _mm512_set1_ps(f.iw_a),
+        _mm512_mul_ps(f.step,
+                      _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(bx), lane_i)),
+                                                  _mm512_set1_ps(0.5f)),
+                                    _mm512_set1_ps(f.gx0))));
+    uint8_t* const pixels = f.pixels + bx;
+    int32_t* const depth = f.depth + bx;
+    auto rows = [&](int32_t from, int32_t to, edge16 shorte) __attribute__((always_inline)) {
+        for (int32_t py = from; py < to; ++py) {
+            const __mmask16 span = _mm512_mask_cmpgt_epi32_mask(inside, _mm512_or_si512(longe.e, shorte.e), none);
+            longe.e = _mm512_sub_epi32(longe.e, longe.down);
+            shorte.e = _mm512_sub_epi32(shorte.e, shorte.down);
+            if (span == 0) continue;
+            const int32_t off = __builtin_ctz(span);
+            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
+            const __m512 iw =
+                _mm512_add_ps(_mm512_permutexvar_ps(_mm512_set1_epi32(off), from_x), _mm512_set1_ps(f.dyiw * oy));
+            f.block(pixels + static_cast<size_t>(py) * f.stride + off,
+                    depth + static_cast<size_t>(py) * f.dstride + off, iw, -off, span);
+        }
+    };
+    if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
+    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    return true;
+}
+
+template <bool Fog>
+[[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
+    const flat_setup<Fog> f(t, g, c, hazed);
+    walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
+        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
+        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
+        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
+        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
+        const int32_t n = xe - xs;
+        const __m512 base = _mm512_set1_ps(iw);
+        int32_t i = 0;
+        for (; n - i > 16; i += 16) f.block(px, zb, base, i, 0xffff);
+        f.block(px, zb, base, i, first(n - i));
+    });
+}
+
+void fill_flat(const target& t, const shade_params& s, const triangle& g) {
+    if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
+}
+
+// As wide::fill_flat_hazed, but a triangle within sixteen columns is filled
+// hazed without first asking whether it lies within one haze level: its rows
+// are a block each either way, and the question costs more than the haze.
+void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
+    if (flat_small<true>(t, g, s.flat, s.hazed)) return;
+    const int h = wide::one_haze_level(t, g);
+    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
+    else flat_rows<true>(t, g, s.flat, s.hazed);
+}
+}  // namespace flat16
+#pragma GCC pop_options
+#endif
+
 using fill_fn = void (*)(const target&, const shade_params&, const triangle&);
 
 template <bool Persp>
@@ -1517,7 +1696,10 @@ bool g_wide16 = g_wide16_available;
 
 fill_fn pick_wide(const shade_params& s) {
     if (!g_wide || s.gouraud) return nullptr;
-    if (!s.textured) return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    if (!s.textured) {
+        if (g_wide16) return s.fog ? flat16::fill_flat_hazed : flat16::fill_flat;
+        return s.fog ? wide::fill_flat_hazed : wide::fill_flat;
+    }
     if (s.masked) return nullptr;
     if (g_wide16) {
         static const fill_fn persp16[4] = {
@@ -1782,8 +1964,8 @@ uint8_t place_vertices(const rw_vertex* vs, size_t count, const rw_matrix& m, co
 // average brightness is then close to its unlit one, so nothing jumps where a
 // model's draw changes between lit and unlit, while faces toward the light are
 // brightest and those away darkest.
-float intensity(const rw_material* m, const rw_vector& n, const light_cam* lights, int count) {
-    float i = m->ambient * rw_ambient();
+float intensity(const rw_material* m, float ambient, const rw_vector& n, const light_cam* lights, int count) {
+    float i = m->ambient * ambient;
     for (int k = 0; k < count; ++k) {
         float c = n.x * lights[k].dir.x + n.y * lights[k].dir.y + n.z * lights[k].dir.z;
         i += m->diffuse * lights[k].brightness * 0.5f * (1.0f + clampf(c, -1.0f, 1.0f));
@@ -1861,6 +2043,157 @@ bool invert(const rw_matrix& m, rw_matrix& out) {
     out.identity = 0;
     return true;
 }
+
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// What the tests of a clump's polygons read besides the polygons.
+struct face_tests {
+    const placed* cam;
+    const int32_t* indices;
+    bool all_inside;  // no vertex outside a plane: the outside test is skipped
+    bool cue;
+    float cue_start, ambient;
+    const light_cam* lights;
+    int light_count;
+};
+
+// Columns of eight vertex records: x, y and z from their first halves, the
+// planes outside from their second.
+[[gnu::always_inline]] inline void load_placed(const placed* const v[8], __m256& x, __m256& y, __m256& z,
+                                               __m256i& code) {
+    const __m256 r0 = _mm256_loadu2_m128(&v[4]->x, &v[0]->x), r1 = _mm256_loadu2_m128(&v[5]->x, &v[1]->x);
+    const __m256 r2 = _mm256_loadu2_m128(&v[6]->x, &v[2]->x), r3 = _mm256_loadu2_m128(&v[7]->x, &v[3]->x);
+    const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
+    x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
+    y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
+    z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
+    const auto hi = [](const placed* p) { return reinterpret_cast<const float*>(&p->fx); };
+    const __m256 h0 = _mm256_loadu2_m128(hi(v[4]), hi(v[0])), h1 = _mm256_loadu2_m128(hi(v[5]), hi(v[1]));
+    const __m256 h2 = _mm256_loadu2_m128(hi(v[6]), hi(v[2])), h3 = _mm256_loadu2_m128(hi(v[7]), hi(v[3]));
+    code = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_unpackhi_ps(h0, h1), _mm256_unpackhi_ps(h2, h3), _MM_SHUFFLE(1, 0, 1, 0)));
+}
+
+// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
+// sums in the same order lane by lane (the same bits): those that pass are
+// added to out in order, numbered from first. Returns how many were added.
+size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, kept_face* out) {
+    const placed* v[3][8];
+    const rw_material* const m0 = faces[0].material;
+    bool one_material = true;
+    for (int j = 0; j < 8; ++j) {
+        const int32_t* idx = ft.indices + faces[j].first;
+        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
+        one_material &= faces[j].material == m0;
+    }
+    __m256 ambient8, diffuse8, lit8, drawn8, twice8;
+    const auto mask = [](bool b) { return b ? -1 : 0; };
+    if (one_material) {  // the usual case: one material for the eight
+        ambient8 = _mm256_set1_ps(m0->ambient * ft.ambient);
+        diffuse8 = _mm256_set1_ps(m0->diffuse);
+        lit8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->texture_modes & rw_tex_lit)));
+        drawn8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->opacity > 0)));
+        twice8 = _mm256_castsi256_ps(_mm256_set1_epi32(mask(m0->modes & rw_mat_double)));
+    } else {
+        alignas(32) float ambient[8], diffuse[8];
+        alignas(32) int32_t lit[8], drawn[8], twice[8];
+        for (int j = 0; j < 8; ++j) {
+            const rw_material* m = faces[j].material;
+            ambient[j] = m->ambient * ft.ambient;
+            diffuse[j] = m->diffuse;
+            lit[j] = mask(m->texture_modes & rw_tex_lit);
+            drawn[j] = mask(m->opacity > 0);
+            twice[j] = mask(m->modes & rw_mat_double);
+        }
+        ambient8 = _mm256_load_ps(ambient);
+        diffuse8 = _mm256_load_ps(diffuse);
+        lit8 = _mm256_load_ps(reinterpret_cast<const float*>(lit));
+        drawn8 = _mm256_load_ps(reinterpret_cast<const float*>(drawn));
+        twice8 = _mm256_load_ps(reinterpret_cast<const float*>(twice));
+    }
+    __m256 x[3], y[3], z[3];
+    __m256i code[3];
+    for (int i = 0; i < 3; ++i) load_placed(v[i], x[i], y[i], z[i], code[i]);
+    const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
+    __m256i or_code = _mm256_setzero_si256();
+    __m256i pass = _mm256_castps_si256(drawn8);
+    if (!ft.all_inside) {
+        or_code = _mm256_or_si256(_mm256_or_si256(code[0], code[1]), code[2]);
+        const __m256i and_code = _mm256_and_si256(_mm256_and_si256(code[0], code[1]), code[2]);
+        const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
+        pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(out_of_view, _mm256_setzero_si256()), pass);
+    }
+    if (_mm256_testz_si256(pass, pass)) return 0;
+    // The Newell normal and the facing, as the polygon loop works them out.
+    __m256 nx = zero, ny = zero, nz = zero, px = zero, py = zero, pz = zero, deepest = zero;
+    for (int i = 0; i < 3; ++i) {
+        const int j = i + 1 < 3 ? i + 1 : 0;
+        deepest = _mm256_max_ps(_mm256_xor_ps(z[i], sign), deepest);
+        nx = _mm256_add_ps(nx, _mm256_mul_ps(_mm256_sub_ps(y[i], y[j]), _mm256_add_ps(z[i], z[j])));
+        ny = _mm256_add_ps(ny, _mm256_mul_ps(_mm256_sub_ps(z[i], z[j]), _mm256_add_ps(x[i], x[j])));
+        nz = _mm256_add_ps(nz, _mm256_mul_ps(_mm256_sub_ps(x[i], x[j]), _mm256_add_ps(y[i], y[j])));
+        px = _mm256_add_ps(px, x[i]);
+        py = _mm256_add_ps(py, y[i]);
+        pz = _mm256_add_ps(pz, z[i]);
+    }
+    const __m256 inv = _mm256_set1_ps(1.0f / 3.0f);
+    const __m256 facing = _mm256_add_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(nx, px), inv), _mm256_mul_ps(_mm256_mul_ps(ny, py), inv)),
+        _mm256_mul_ps(_mm256_mul_ps(nz, pz), inv));
+    const __m256 front = _mm256_cmp_ps(facing, zero, _CMP_LT_OQ);
+    const __m256 back = _mm256_and_ps(_mm256_cmp_ps(facing, zero, _CMP_GT_OQ), twice8);
+    pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_or_ps(front, back)));
+    const int keep = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (keep == 0) return 0;
+    nx = _mm256_blendv_ps(nx, _mm256_xor_ps(nx, sign), back);
+    ny = _mm256_blendv_ps(ny, _mm256_xor_ps(ny, sign), back);
+    nz = _mm256_blendv_ps(nz, _mm256_xor_ps(nz, sign), back);
+    // A lit facet's level: the normal normalised (left as it is when its
+    // length is 0 or not finite), then the lights.
+    __m256 level = _mm256_set1_ps(16.0f);
+    const __m256 lit_lanes = _mm256_and_ps(lit8, _mm256_castsi256_ps(pass));
+    if (!_mm256_testz_ps(lit_lanes, lit_lanes)) {
+        const __m256 len = _mm256_sqrt_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, nx), _mm256_mul_ps(ny, ny)), _mm256_mul_ps(nz, nz)));
+        const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(len, zero, _CMP_GT_OQ),
+                                        _mm256_cmp_ps(len, _mm256_set1_ps(INFINITY), _CMP_LT_OQ));
+        nx = _mm256_blendv_ps(nx, _mm256_div_ps(nx, len), ok);
+        ny = _mm256_blendv_ps(ny, _mm256_div_ps(ny, len), ok);
+        nz = _mm256_blendv_ps(nz, _mm256_div_ps(nz, len), ok);
+        __m256 i = ambient8;
+        const __m256 dif = diffuse8;
+        const __m256 one = _mm256_set1_ps(1.0f), minus_one = _mm256_set1_ps(-1.0f), half = _mm256_set1_ps(0.5f);
+        for (int k = 0; k < ft.light_count; ++k) {
+            const light_cam& l = ft.lights[k];
+            const __m256 c = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(nx, _mm256_set1_ps(l.dir.x)), _mm256_mul_ps(ny, _mm256_set1_ps(l.dir.y))),
+                _mm256_mul_ps(nz, _mm256_set1_ps(l.dir.z)));
+            const __m256 cc = _mm256_min_ps(_mm256_max_ps(c, minus_one), one);
+            i = _mm256_add_ps(i, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(dif, _mm256_set1_ps(l.brightness)), half),
+                                               _mm256_add_ps(one, cc)));
+        }
+        const __m256 lv =
+            _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(i, _mm256_set1_ps(level_scale)), zero), _mm256_set1_ps(16.0f));
+        level = _mm256_blendv_ps(level, lv, lit_lanes);
+    }
+    alignas(32) float levels[8];
+    alignas(32) int32_t ors[8];
+    _mm256_store_ps(levels, level);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ors), or_code);
+    const int fog = ft.cue ? _mm256_movemask_ps(_mm256_cmp_ps(deepest, _mm256_set1_ps(ft.cue_start), _CMP_GT_OQ)) : 0;
+    size_t n = 0;
+    for (int bits = keep; bits != 0; bits &= bits - 1) {
+        const int j = __builtin_ctz(static_cast<unsigned>(bits));
+        out[n++] = {first + static_cast<uint32_t>(j), static_cast<uint8_t>(ors[j]), ((fog >> j) & 1) != 0, levels[j]};
+    }
+    return n;
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
 
 struct frame {
     target t;
@@ -1948,16 +2281,19 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             }
             c->faces_valid = true;
         }
-        // What a polygon's shading takes from its material, worked out again
-        // only when the material differs from the last polygon's.
-        const rw_material* last = nullptr;
-        shade_params base{};
         const placed* const cam = g_placed.data();
         const kit_face* const faces = c->faces.data();
         const size_t face_count = visible ? c->faces.size() : 0;
-        // One polygon of count vertices (a constant for the usual three and
-        // four, so that its loops unroll).
-        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count) __attribute__((always_inline)) {
+        if (g_kept.size() < face_count) g_kept.resize(face_count);
+        kept_face* const kept = g_kept.data();
+        size_t kept_count = 0;
+        const float ambient = rw_ambient();
+        // First the tests of every polygon, in a loop of their own (no calls:
+        // one polygon's sums overlap the next one's), then the drawing of
+        // those that pass. One polygon of count vertices (a constant for the
+        // usual three and four, so that its loops unroll).
+        auto test_face = [&](const int32_t* idx, const rw_material* m, int32_t count, size_t pi)
+            __attribute__((always_inline)) {
             uint8_t and_code = 0xff, or_code = 0;
             if (!all_inside) {
                 for (int32_t i = 0; i < count; ++i) {
@@ -1989,7 +2325,52 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 if (!(m->modes & rw_mat_double) || !(facing > 0)) return;
                 n = {-n.x, -n.y, -n.z};
             }
+            kept_face& k = kept[kept_count++];
+            k.face = static_cast<uint32_t>(pi);
+            k.or_code = or_code;
+            // Hazed only when some of it lies beyond the cue's start: nearer
+            // the haze is 0, and the spans without it are the faster ones.
+            k.fog = f.cue && deepest > f.cue_start;
+            k.level = 16.0f;
+            if (m->texture_modes & rw_tex_lit) {
+                kit_normalize(n);
+                k.level = level_of(intensity(m, ambient, n, lights, f.light_count));
+            }
+        };
+        size_t pi = 0;
+#if defined(KIT_AVX2)
+        if (g_wide) {
+            const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
+                                      f.cue_start, ambient,           lights,     f.light_count};
+            for (; pi + 8 <= face_count; ++pi) {
+                const kit_face* const p = faces + pi;
+                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
+                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
+                    pi += 7;
+                    continue;
+                }
+                const int32_t* idx = c->indices.data() + p->first;
+                if (p->count == 3) test_face(idx, p->material, 3, pi);
+                else if (p->count == 4) test_face(idx, p->material, 4, pi);
+                else test_face(idx, p->material, p->count, pi);
+            }
+        }
+#endif
+        for (; pi < face_count; ++pi) {
+            const kit_face& p = faces[pi];
+            const int32_t* idx = c->indices.data() + p.first;
+            if (p.count == 3) test_face(idx, p.material, 3, pi);
+            else if (p.count == 4) test_face(idx, p.material, 4, pi);
+            else test_face(idx, p.material, p.count, pi);
+        }
 
+        // What a polygon's shading takes from its material, worked out again
+        // only when the material differs from the last polygon's.
+        const rw_material* last = nullptr;
+        shade_params base{};
+        auto draw_face = [&](const int32_t* idx, const rw_material* m, int32_t count, const kept_face& kf)
+            __attribute__((always_inline)) {
             if (m != last) {
                 last = m;
                 base = shade_params{};
@@ -2012,17 +2393,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 }
             }
             shade_params s = base;
-            // Hazed only when some of it lies beyond the cue's start: nearer
-            // the haze is 0, and the spans without it are the faster ones.
-            s.fog = f.cue && deepest > f.cue_start;
-            float facet_level = 16.0f;
-            if (s.lit) {
-                kit_normalize(n);
-                facet_level = level_of(intensity(m, n, lights, f.light_count));
-                if (!s.textured) {
-                    int lv = static_cast<int>(facet_level + 0.5f);
-                    s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
-                }
+            s.fog = kf.fog;
+            const float facet_level = kf.level;
+            if (s.lit && !s.textured) {
+                int lv = static_cast<int>(facet_level + 0.5f);
+                s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
             if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
             if (s.gouraud && !vertex_levels_done) {
@@ -2035,13 +2410,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                         continue;
                     }
                     rw_normal_transform(&vn, &v.normal, &nm);
-                    g_vlevel[i] = level_of(intensity(m, vn, lights, f.light_count));
+                    g_vlevel[i] = level_of(intensity(m, ambient, vn, lights, f.light_count));
                 }
                 vertex_levels_done = true;
             }
             const rw_vertex* const vs = c->vertices.data();
             auto level_at = [&](size_t k) { return s.gouraud && g_vlevel[k] >= 0 ? g_vlevel[k] : facet_level; };
-            if (or_code == 0) {
+            if (kf.or_code == 0) {
                 // Wholly inside: the vertices' projections serve every triangle of the fan.
                 svert sv[256];
                 if (!s.textured && !s.gouraud) {
@@ -2070,12 +2445,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
             }
         };
-        for (size_t pi = 0; pi < face_count; ++pi) {
-            const kit_face& p = faces[pi];
+        for (size_t j = 0; j < kept_count; ++j) {
+            const kept_face& kf = kept[j];
+            const kit_face& p = faces[kf.face];
             const int32_t* idx = c->indices.data() + p.first;
-            if (p.count == 3) draw_face(idx, p.material, 3);
-            else if (p.count == 4) draw_face(idx, p.material, 4);
-            else draw_face(idx, p.material, p.count);
+            if (p.count == 3) draw_face(idx, p.material, 3, kf);
+            else if (p.count == 4) draw_face(idx, p.material, 4, kf);
+            else draw_face(idx, p.material, p.count, kf);
         }
     }
     for (const rw_clump* k = c->first_child; k; k = k->next_sibling) {
@@ -2113,6 +2489,67 @@ bool make_target(const rw_camera* cam, target& t) {
     t.colour = rw_colour_table;
     return t.x1 > t.x0 && t.y1 > t.y0;
 }
+#if defined(KIT_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+// A box's eight corners placed by m, as kit_point_transform places each (the
+// same bits): corner i in lane i, its x the box's max where bit 0 of i is
+// set, y where bit 1 is, z where bit 2 is. True when every corner is finite
+// and within the coordinate limit.
+inline bool place_corners(const rw_bounds& b, const rw_matrix& m, __m256& x, __m256& y, __m256& z) {
+    const __m256 bit0 = _mm256_castsi256_ps(_mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1));
+    const __m256 bit1 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1));
+    const __m256 bit2 = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1));
+    x = _mm256_blendv_ps(_mm256_set1_ps(b.min.x), _mm256_set1_ps(b.max.x), bit0);
+    y = _mm256_blendv_ps(_mm256_set1_ps(b.min.y), _mm256_set1_ps(b.max.y), bit1);
+    z = _mm256_blendv_ps(_mm256_set1_ps(b.min.z), _mm256_set1_ps(b.max.z), bit2);
+    kit_wide::matrix8(m).place(x, y, z);
+    const __m256 sign = _mm256_set1_ps(-0.0f), limit = _mm256_set1_ps(coordinate_limit);
+    const __m256 small = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, x), limit, _CMP_LT_OQ),
+                                                     _mm256_cmp_ps(_mm256_andnot_ps(sign, y), limit, _CMP_LT_OQ)),
+                                       _mm256_cmp_ps(_mm256_andnot_ps(sign, z), limit, _CMP_LT_OQ));
+    return _mm256_movemask_ps(small) == 0xff;
+}
+
+// wholly_outside_view's test of the eight corners at once, with its sums.
+bool box_outside_view(const rw_bounds& b, const target& t, const rw_matrix& to_view, float window) {
+    __m256 x, y, z;
+    if (!place_corners(b, to_view, x, y, z)) return false;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(sign, x), _mm256_andnot_ps(sign, y)), _mm256_andnot_ps(sign, z));
+    const __m256 margin = _mm256_add_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1e-4f), sum), _mm256_set1_ps(window)), _mm256_set1_ps(1e-3f));
+    const __m256 below = _mm256_xor_ps(margin, sign);
+    const __m256 negz = _mm256_xor_ps(z, sign);
+    const __m256 d[6] = {_mm256_sub_ps(negz, _mm256_set1_ps(t.near_clip)),
+                         _mm256_add_ps(z, _mm256_set1_ps(t.far_clip)),
+                         _mm256_add_ps(x, _mm256_mul_ps(_mm256_set1_ps(t.offx - t.ww), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offx + t.ww)), z), x),
+                         _mm256_add_ps(y, _mm256_mul_ps(_mm256_set1_ps(t.offy - t.wh), z)),
+                         _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(-(t.offy + t.wh)), z), y)};
+    for (int k = 0; k < 6; ++k)
+        if (_mm256_movemask_ps(_mm256_cmp_ps(d[k], below, _CMP_LT_OQ)) == 0xff) return true;
+    return false;
+}
+
+// rw_clump_screen_rect's corners of the box placed in the view; false when
+// one is not finite or beyond the coordinate limit.
+bool box_corners(const rw_bounds& b, const rw_matrix& view, rw_vector* corner) {
+    __m256 x, y, z;
+    const bool ok = place_corners(b, view, x, y, z);
+    alignas(32) float xs[8], ys[8], zs[8];
+    _mm256_store_ps(xs, x);
+    _mm256_store_ps(ys, y);
+    _mm256_store_ps(zs, z);
+    for (int i = 0; i < 8; ++i) corner[i] = {xs[i], ys[i], zs[i]};
+    return ok;
+}
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
 // True when the clump's kept box, placed in the view, lies wholly outside one
 // plane of the view (with a margin well above the rounding of either way of
 // working it out). Every vertex lies in that box, so its exact bounds lie
@@ -2125,10 +2562,13 @@ bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& vi
     rw_clump_get_world_matrix(c, &to_view);
     rw_matrix_multiply(&to_view, &to_view, &view);
     const float window = 1.0f + std::fabs(t.offx) + t.ww + std::fabs(t.offy) + t.wh;
+#if defined(KIT_AVX2)
+    if (g_wide) return wide::box_outside_view(*box, t, to_view, window);
+#endif
     uint8_t outside = 0x3f;
     for (int i = 0; i < 8 && outside != 0; ++i) {
         rw_vector p{i & 1 ? box->max.x : box->min.x, i & 2 ? box->max.y : box->min.y, i & 4 ? box->max.z : box->min.z};
-        rw_point_transform(&p, &to_view);
+        kit_point_transform(p, to_view);
         if (!finite_small(p)) return false;
         const float margin = 1e-4f * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) * window + 1e-3f;
         const cvert q{p.x, p.y, p.z, 0, 0, 0, 0};
@@ -2232,11 +2672,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     rw_bounds b;
     if (!rw_clump_get_bounds(c, &b)) return 0;
     rw_vector corner[8];
-    for (int i = 0; i < 8; ++i) {
-        corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
-        rw_point_transform(&corner[i], &view);
-        if (!finite_small(corner[i])) return 0;
-    }
+#if defined(KIT_AVX2)
+    if (g_wide) {
+        if (!wide::box_corners(b, view, corner)) return 0;
+    } else
+#endif
+        for (int i = 0; i < 8; ++i) {
+            corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+            kit_point_transform(corner[i], view);
+            if (!finite_small(corner[i])) return 0;
+        }
     // The box's edges cut to the depth range, then projected.
     float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
     bool any = false;
@@ -2305,4 +2750,6 @@ void kit_render_free() {
     g_placed.shrink_to_fit();
     g_vlevel.clear();
     g_vlevel.shrink_to_fit();
+    g_kept.clear();
+    g_kept.shrink_to_fit();
 }

@@ -341,6 +341,34 @@ const std::vector<fill_case>& cases() {
              rw_camera_set_near_clip(cam, 2.5f);
              rw_camera_set_far_clip(cam, 40);
          }},
+        {"hazed_flat_slivers_across_haze_levels", 83, 61,
+         [](scene& s) {
+             // Thin triangles running away from the eye through many haze
+             // levels, lying and standing, narrow and wide, over the raster's
+             // edges, drawn twice so that the second draw is partly hidden.
+             rng r(13);
+             rw_scene_set_lighting_mode(rw_scene_default(), rw_lighting_depth_cue);
+             rw_scene_set_cue_start(rw_scene_default(), 4);
+             std::vector<rw_material*> mats = {s.material(0.1f, 0.5f, 0.9f), s.material(0.8f, 0.7f, 0.2f)};
+             for (int draw = 0; draw < 2; ++draw) {
+                 rw_clump* c = s.clump();
+                 for (int i = 0; i < 160; ++i) {
+                     float x = r.in(-0.1f, 1.1f), y = r.in(-0.1f, 1.1f), l = r.in(0.02f, 0.6f), w = r.in(0, 0.03f);
+                     float d0 = r.in(2, 95), d1 = r.in(2, 95), d2 = r.in(2, 95);
+                     rw_material* m = mats[static_cast<size_t>(i % 2)];
+                     if (i & 2)
+                         add_polygon(
+                             c, {at_screen(x, y, d0), at_screen(x + l, y + w, d1), at_screen(x + l, y + 2 * w, d2)}, {},
+                             m);
+                     else
+                         add_polygon(
+                             c, {at_screen(x, y, d0), at_screen(x + w, y + l, d1), at_screen(x + 2 * w, y + l, d2)}, {},
+                             m);
+                 }
+                 random_triangles(c, r, 80, 0.12f, 2, 95, mats);
+                 render(s, c);
+             }
+         }},
         {"the_benchmark_layers_flat", 640, 481,
          [](scene& s) {
              rw_clump* c = s.clump();
@@ -376,6 +404,7 @@ constexpr expected_hash expected[] = {
     {"masked_textures_over_what_is_behind", 0xae5739ed72a39e0b},
     {"nearer_and_farther_in_one_draw_and_across_draws", 0xe3aae200c2fea343},
     {"viewport_view_offset_and_near_clip", 0x5a8a26f4e711e46d},
+    {"hazed_flat_slivers_across_haze_levels", 0x83facf9b50136620},
     {"the_benchmark_layers_flat", 0x29d89a85ced28125},
     {"the_benchmark_layers_textured", 0x931d8f44c3424d25},
 };

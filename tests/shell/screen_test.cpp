@@ -106,6 +106,28 @@ TEST_F(screen_test, key_colour_is_transparent_in_blits_and_grabs) {
     EXPECT_EQ(grabbed[3], 7);
 }
 
+// Keyed rows of every width up to three blocks of sixteen and a tail, the key
+// scattered through them: a key byte keeps what was there, nothing past the
+// row's end is touched.
+TEST_F(screen_test, keyed_blits_keep_the_key_at_every_width) {
+    constexpr uint8_t key = 9;
+    for (int32_t w = 1; w <= 53; ++w)
+        for (int32_t x : {0, 3, 640 - w}) {
+            SCOPED_TRACE("width " + std::to_string(w) + " at " + std::to_string(x));
+            std::vector<uint8_t> source(static_cast<size_t>(w));
+            for (int32_t i = 0; i < w; ++i) source[i] = (i * 7 + w) % 5 == 0 ? key : static_cast<uint8_t>(i + 1);
+            std::memset(back_buffer, sentinel, back_buffer_size);
+            blit_clipped(x, 2, source.data(), 0, 0, w, 1, w, key);
+            for (int32_t c = 0; c < 640; ++c) {
+                const bool inside = c >= x && c < x + w;
+                const uint8_t want = inside && source[c - x] != key ? source[c - x] : sentinel;
+                ASSERT_EQ(at(c, 2), want) << "column " << c;
+                ASSERT_EQ(at(c, 1), sentinel);
+                ASSERT_EQ(at(c, 3), sentinel);
+            }
+        }
+}
+
 TEST_F(screen_test, grab_moves_its_destination_with_the_clipping) {
     for (int x = 0; x < 640; ++x) back_buffer[x] = static_cast<uint8_t>(x);
     std::vector<uint8_t> out(10 * 3, 0);
