@@ -1516,6 +1516,8 @@ struct flat_setup {
     __m512i epoch;
     __m128i colour;
     const uint8_t* fog_table;
+    const uint16_t* fog_same_until;
+    const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
     __m512i haze_of{};  // the entries by level, for a byte permute
 
@@ -1535,7 +1537,9 @@ struct flat_setup {
           lane(_mm512_setr_ps(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)),
           epoch(_mm512_set1_epi32(t.depth_base)),
           colour(_mm_set1_epi8(static_cast<char>(c))),
-          fog_table(t.fog_table) {
+          fog_table(t.fog_table),
+          fog_same_until(t.fog_same_until),
+          hazed_at(hazed) {
         if constexpr (Fog) {
             haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
@@ -1565,8 +1569,20 @@ struct flat_setup {
             // word read there) and the entry at it.
             const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
             const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-            const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
-            e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            // A pixel's entry rises or falls along the row: where the first
+            // and last drawn pixels' lie within one level, so do all.
+            const unsigned drawn = draw;
+            const int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(drawn | 0x10000u)), fe))),
+                          last = _mm_cvtsi128_si32(_mm512_castsi512_si128(
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(drawn | 1u)), fe)));
+            const int32_t lo = std::min(first, last), hi = std::max(first, last);
+            if (fog_same_until[lo] >= hi) [[likely]] {
+                e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
+            } else {
+                const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
+            }
         }
         _mm_mask_storeu_epi8(px + i, draw, e);
     }
@@ -1810,14 +1826,21 @@ inline cvert lerp(const cvert& a, const cvert& b, float f) {
             a.fog + (b.fog - a.fog) * f};
 }
 
-void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1, const cvert& p2) {
+// outside: the planes any of the three lies outside, as place_vertices and
+// outcode() find them (the same sums as plane()): until the first cut, a plane
+// none of them lies outside leaves the triangle as it is and is skipped.
+void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& p0, const cvert& p1, const cvert& p2,
+                           unsigned outside) {
     cvert buf[2][12];
     int n = 3;
     buf[0][0] = p0;
     buf[0][1] = p1;
     buf[0][2] = p2;
     int cur = 0;
-    for (int k = 0; k < 6 && n >= 3; ++k) {
+    bool cut = false;
+    // One plane, its number a constant so that plane() picks its sum once.
+    auto clip = [&]<int k>() __attribute__((always_inline)) {
+        if (!cut && !(outside & (1u << k))) return true;
         float d[12];
         bool all_in = true, all_out = true;
         for (int i = 0; i < n; ++i) {
@@ -1825,11 +1848,11 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
             all_in &= d[i] >= 0;
             all_out &= d[i] < 0;
         }
-        if (all_out) return;
-        if (all_in) continue;
+        if (all_out) return false;
+        if (all_in) return true;
         int m = 0;
         for (int i = 0; i < n; ++i) {
-            int j = (i + 1) % n;
+            int j = i + 1 < n ? i + 1 : 0;
             const cvert& a = buf[cur][i];
             const cvert& b = buf[cur][j];
             if (d[i] >= 0) buf[1 - cur][m++] = a;
@@ -1837,7 +1860,12 @@ void draw_clipped_triangle(const target& t, const shade_params& s, const cvert& 
         }
         cur = 1 - cur;
         n = m;
-    }
+        cut = true;
+        return n >= 3;
+    };
+    if (!clip.template operator()<0>() || !clip.template operator()<1>() || !clip.template operator()<2>() ||
+        !clip.template operator()<3>() || !clip.template operator()<4>() || !clip.template operator()<5>())
+        return;
     if (n < 3) return;
     svert sv[12];
     for (int i = 0; i < n; ++i) {
@@ -2442,7 +2470,9 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                     const size_t k = static_cast<size_t>(idx[i]);
                     poly[i] = {cam[k].x, cam[k].y, cam[k].z, vs[k].u, vs[k].v, level_at(k), 0};
                 }
-                for (int32_t i = 1; i + 1 < count; ++i) draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1]);
+                const auto code = [&](int32_t i) { return cam[static_cast<size_t>(idx[i])].code; };
+                for (int32_t i = 1; i + 1 < count; ++i)
+                    draw_clipped_triangle(f.t, s, poly[0], poly[i], poly[i + 1], code(0) | code(i) | code(i + 1));
             }
         };
         for (size_t j = 0; j < kept_count; ++j) {
