@@ -2088,9 +2088,9 @@ struct face_tests {
 };
 
 // Columns of eight vertex records: x, y and z from their first halves, the
-// planes outside from their second.
-[[gnu::always_inline]] inline void load_placed(const placed* const v[8], __m256& x, __m256& y, __m256& z,
-                                               __m256i& code) {
+// planes outside from their second (read first: where the eight all lie
+// outside the view, their positions are not read at all).
+[[gnu::always_inline]] inline void load_positions(const placed* const v[8], __m256& x, __m256& y, __m256& z) {
     const __m256 r0 = _mm256_loadu2_m128(&v[4]->x, &v[0]->x), r1 = _mm256_loadu2_m128(&v[5]->x, &v[1]->x);
     const __m256 r2 = _mm256_loadu2_m128(&v[6]->x, &v[2]->x), r3 = _mm256_loadu2_m128(&v[7]->x, &v[3]->x);
     const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
@@ -2098,10 +2098,12 @@ struct face_tests {
     x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
     y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
     z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
+}
+[[gnu::always_inline]] inline __m256i load_codes(const placed* const v[8]) {
     const auto hi = [](const placed* p) { return reinterpret_cast<const float*>(&p->fx); };
     const __m256 h0 = _mm256_loadu2_m128(hi(v[4]), hi(v[0])), h1 = _mm256_loadu2_m128(hi(v[5]), hi(v[1]));
     const __m256 h2 = _mm256_loadu2_m128(hi(v[6]), hi(v[2])), h3 = _mm256_loadu2_m128(hi(v[7]), hi(v[3]));
-    code = _mm256_castps_si256(
+    return _mm256_castps_si256(
         _mm256_shuffle_ps(_mm256_unpackhi_ps(h0, h1), _mm256_unpackhi_ps(h2, h3), _MM_SHUFFLE(1, 0, 1, 0)));
 }
 
@@ -2116,6 +2118,15 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
         const int32_t* idx = ft.indices + faces[j].first;
         for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
         one_material &= faces[j].material == m0;
+    }
+    __m256i or_code = _mm256_setzero_si256(), pass = _mm256_set1_epi32(-1);
+    if (!ft.all_inside) {
+        const __m256i c0 = load_codes(v[0]), c1 = load_codes(v[1]), c2 = load_codes(v[2]);
+        or_code = _mm256_or_si256(_mm256_or_si256(c0, c1), c2);
+        const __m256i and_code = _mm256_and_si256(_mm256_and_si256(c0, c1), c2);
+        const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
+        pass = _mm256_cmpeq_epi32(out_of_view, _mm256_setzero_si256());
+        if (_mm256_testz_si256(pass, pass)) return 0;
     }
     __m256 ambient8, diffuse8, lit8, drawn8, twice8;
     const auto mask = [](bool b) { return b ? -1 : 0; };
@@ -2142,19 +2153,11 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
         drawn8 = _mm256_load_ps(reinterpret_cast<const float*>(drawn));
         twice8 = _mm256_load_ps(reinterpret_cast<const float*>(twice));
     }
-    __m256 x[3], y[3], z[3];
-    __m256i code[3];
-    for (int i = 0; i < 3; ++i) load_placed(v[i], x[i], y[i], z[i], code[i]);
-    const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
-    __m256i or_code = _mm256_setzero_si256();
-    __m256i pass = _mm256_castps_si256(drawn8);
-    if (!ft.all_inside) {
-        or_code = _mm256_or_si256(_mm256_or_si256(code[0], code[1]), code[2]);
-        const __m256i and_code = _mm256_and_si256(_mm256_and_si256(code[0], code[1]), code[2]);
-        const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
-        pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(out_of_view, _mm256_setzero_si256()), pass);
-    }
+    pass = _mm256_and_si256(pass, _mm256_castps_si256(drawn8));
     if (_mm256_testz_si256(pass, pass)) return 0;
+    __m256 x[3], y[3], z[3];
+    for (int i = 0; i < 3; ++i) load_positions(v[i], x[i], y[i], z[i]);
+    const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
     // The Newell normal and the facing, as the polygon loop works them out.
     __m256 nx = zero, ny = zero, nz = zero, px = zero, py = zero, pz = zero, deepest = zero;
     for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/kit3d/kit_internal.h"
 #include "tests/kit3d/kit_fixture.h"
 #include "tests/support/trap.h"
 
@@ -764,6 +765,12 @@ TEST_F(raster_test, screen_rect_holds_every_pixel_drawn_and_is_empty_only_when_n
         rw_clump_transform(shape, &place, rw_replace);
         rw_rect r{};
         const int has_rect = rw_clump_screen_rect(shape, cam, &r);
+        // The corners placed one at a time (no wide paths) give the same answer.
+        kit_fill_lanes(4);
+        rw_rect r4{};
+        EXPECT_EQ(rw_clump_screen_rect(shape, cam, &r4), has_rect) << "shape " << i;
+        EXPECT_TRUE(r4.x == r.x && r4.y == r.y && r4.w == r.w && r4.h == r.h) << "shape " << i;
+        kit_fill_lanes(16);
         begin();
         draw(shape);
         end();
