@@ -688,14 +688,54 @@ inline __m256i lanes_of(unsigned bits) {
 // at the haze level of its distance (the same sums as span_general's), from
 // hazed (the polygon's entry at each level, 0 = none).
 //
-// What a flat triangle's rows read, in locals (so that the byte stores do not
-// make the compiler read them again), and its block of eight pixels.
-template <bool Fog>
-struct flat_setup {
+// What every flat fill's rows read of the triangle and the target, in
+// locals (so that the byte stores do not make the compiler read them again).
+struct flat_frame {
     float iw_a, diw, dyiw, gx0, gy0;
     uint8_t* pixels;
     int32_t* depth;
     size_t stride, dstride;
+
+    [[gnu::always_inline]] flat_frame(const target& t, const triangle& g)
+        : iw_a(g.a->iw),
+          diw(g.dx.iw),
+          dyiw(g.dy.iw),
+          gx0(g.x0),
+          gy0(g.y0),
+          pixels(t.pixels),
+          depth(t.depth),
+          stride(static_cast<size_t>(t.stride)),
+          dstride(static_cast<size_t>(t.dstride)) {}
+
+    // Where row py's pixels and depth lie from column xs on.
+    [[gnu::always_inline]] uint8_t* pixels_at(int32_t py, int32_t xs) const {
+        return pixels + static_cast<size_t>(py) * stride + xs;
+    }
+    [[gnu::always_inline]] int32_t* depth_at(int32_t py, int32_t xs) const {
+        return depth + static_cast<size_t>(py) * dstride + xs;
+    }
+    // Row py's 1 / distance at column xs.
+    [[gnu::always_inline]] float iw_at(int32_t py, int32_t xs) const {
+        const float ox = static_cast<float>(xs) + 0.5f - gx0, oy = static_cast<float>(py) + 0.5f - gy0;
+        return iw_a + diw * ox + dyiw * oy;
+    }
+    // Row py's part of a pixel's 1 / distance (its column's part added apart).
+    [[gnu::always_inline]] float row_part(int32_t py) const { return dyiw * (static_cast<float>(py) + 0.5f - gy0); }
+};
+
+// The test a pixel column bx of row py passes to lie right of the edge from
+// a to b (see flat_small), and the edge's steps, in 1/16 pixels.
+struct edge_test {
+    int32_t e0, dx, dy;
+};
+[[gnu::always_inline]] inline edge_test edge_at(const svert* a, const svert* b, int32_t bx, int32_t py) {
+    const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+    return {(sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx, dx, dy};
+}
+
+// ... and its block of eight pixels.
+template <bool Fog>
+struct flat_setup : flat_frame {
     int32_t width;
     __m256 step, scale, top, lane;
     __m256i epoch;
@@ -705,15 +745,7 @@ struct flat_setup {
     __m256i haze_of{};  // the entries by level, for a byte shuffle
 
     [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
-        : iw_a(g.a->iw),
-          diw(g.dx.iw),
-          dyiw(g.dy.iw),
-          gx0(g.x0),
-          gy0(g.y0),
-          pixels(t.pixels),
-          depth(t.depth),
-          stride(static_cast<size_t>(t.stride)),
-          dstride(static_cast<size_t>(t.dstride)),
+        : flat_frame(t, g),
           width(t.dstride),
           step(_mm256_set1_ps(diw)),
           scale(_mm256_set1_ps(t.depth_scale)),
@@ -796,12 +828,11 @@ template <bool Fog>
         __m256i down;
     };
     auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
-        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
-        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const edge_test at = edge_at(a, b, bx, py);
         const __m256i e =
-            _mm256_add_epi32(_mm256_set1_epi32(e0), _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(sub * dy)));
-        if (right) return edge8{_mm256_sub_epi32(_mm256_set1_epi32(-1), e), _mm256_set1_epi32(-sub * dx)};
-        return edge8{e, _mm256_set1_epi32(sub * dx)};
+            _mm256_add_epi32(_mm256_set1_epi32(at.e0), _mm256_mullo_epi32(lane_i, _mm256_set1_epi32(sub * at.dy)));
+        if (right) return edge8{_mm256_sub_epi32(_mm256_set1_epi32(-1), e), _mm256_set1_epi32(-sub * at.dx)};
+        return edge8{e, _mm256_set1_epi32(sub * at.dx)};
     };
     const bool long_left = g.long_left;
     edge8 longe = make(g.a, g.c, g.row0, !long_left);
@@ -825,11 +856,9 @@ template <bool Fog>
             shorte.e = _mm256_sub_epi32(shorte.e, shorte.down);
             if (bits == 0) continue;
             const int32_t off = __builtin_ctz(bits), xs = bx + off;
-            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
             const __m256 iw =
-                _mm256_add_ps(_mm256_permutevar8x32_ps(from_x, _mm256_set1_epi32(off)), _mm256_set1_ps(f.dyiw * oy));
-            f.block8(f.pixels + static_cast<size_t>(py) * f.stride + xs,
-                     f.depth + static_cast<size_t>(py) * f.dstride + xs, iw, -off, draw_only);
+                _mm256_add_ps(_mm256_permutevar8x32_ps(from_x, _mm256_set1_epi32(off)), _mm256_set1_ps(f.row_part(py)));
+            f.block8(f.pixels_at(py, xs), f.depth_at(py, xs), iw, -off, draw_only);
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
@@ -842,10 +871,9 @@ template <bool Fog>
     const flat_setup<Fog> f(t, g, c, hazed);
     const __m256i lane_i = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
-        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
-        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
-        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
+        const float iw = f.iw_at(py, xs);
+        uint8_t* px = f.pixels_at(py, xs);
+        int32_t* zb = f.depth_at(py, xs);
         const int32_t n = xe - xs;
         const __m256 base = _mm256_set1_ps(iw);
         auto block = [&](int32_t i, __m256i draw_only) { f.block8(px, zb, base, i, draw_only); };
@@ -1507,11 +1535,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
 // is one block with no branch on which of them are drawn.
 namespace flat16 {
 template <bool Fog>
-struct flat_setup {
-    float iw_a, diw, dyiw, gx0, gy0;
-    uint8_t* pixels;
-    int32_t* depth;
-    size_t stride, dstride;
+struct flat_setup : wide::flat_frame {
     __m512 step, scale, top, lane;
     __m512i epoch;
     __m128i colour;
@@ -1522,15 +1546,7 @@ struct flat_setup {
     __m512i haze_of{};  // the entries by level, for a byte permute
 
     [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
-        : iw_a(g.a->iw),
-          diw(g.dx.iw),
-          dyiw(g.dy.iw),
-          gx0(g.x0),
-          gy0(g.y0),
-          pixels(t.pixels),
-          depth(t.depth),
-          stride(static_cast<size_t>(t.stride)),
-          dstride(static_cast<size_t>(t.dstride)),
+        : flat_frame(t, g),
           step(_mm512_set1_ps(diw)),
           scale(_mm512_set1_ps(t.depth_scale)),
           top(_mm512_set1_ps(static_cast<float>(depth_max))),
@@ -1609,12 +1625,11 @@ template <bool Fog>
         __m512i down;
     };
     auto make = [&](const svert* a, const svert* b, int32_t py, bool right) {
-        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
-        const int32_t e0 = (sub * bx + sub / 2 - a->fx) * dy - (sub * py + sub / 2 - a->fy) * dx;
+        const wide::edge_test at = wide::edge_at(a, b, bx, py);
         const __m512i e =
-            _mm512_add_epi32(_mm512_set1_epi32(e0), _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(sub * dy)));
-        if (right) return edge16{_mm512_sub_epi32(_mm512_set1_epi32(-1), e), _mm512_set1_epi32(-sub * dx)};
-        return edge16{e, _mm512_set1_epi32(sub * dx)};
+            _mm512_add_epi32(_mm512_set1_epi32(at.e0), _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(sub * at.dy)));
+        if (right) return edge16{_mm512_sub_epi32(_mm512_set1_epi32(-1), e), _mm512_set1_epi32(-sub * at.dx)};
+        return edge16{e, _mm512_set1_epi32(sub * at.dx)};
     };
     const bool long_left = g.long_left;
     edge16 longe = make(g.a, g.c, g.row0, !long_left);
@@ -1628,8 +1643,6 @@ template <bool Fog>
                       _mm512_sub_ps(_mm512_add_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(bx), lane_i)),
                                                   _mm512_set1_ps(0.5f)),
                                     _mm512_set1_ps(f.gx0))));
-    uint8_t* const pixels = f.pixels + bx;
-    int32_t* const depth = f.depth + bx;
     auto rows = [&](int32_t from, int32_t to, edge16 shorte) __attribute__((always_inline)) {
         for (int32_t py = from; py < to; ++py) {
             const __mmask16 span = _mm512_mask_cmpgt_epi32_mask(inside, _mm512_or_si512(longe.e, shorte.e), none);
@@ -1637,11 +1650,9 @@ template <bool Fog>
             shorte.e = _mm512_sub_epi32(shorte.e, shorte.down);
             if (span == 0) continue;
             const int32_t off = __builtin_ctz(span);
-            const float oy = static_cast<float>(py) + 0.5f - f.gy0;
             const __m512 iw =
-                _mm512_add_ps(_mm512_permutexvar_ps(_mm512_set1_epi32(off), from_x), _mm512_set1_ps(f.dyiw * oy));
-            f.block(pixels + static_cast<size_t>(py) * f.stride + off,
-                    depth + static_cast<size_t>(py) * f.dstride + off, iw, -off, span);
+                _mm512_add_ps(_mm512_permutexvar_ps(_mm512_set1_epi32(off), from_x), _mm512_set1_ps(f.row_part(py)));
+            f.block(f.pixels_at(py, bx + off), f.depth_at(py, bx + off), iw, -off, span);
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
@@ -1653,10 +1664,9 @@ template <bool Fog>
 [[gnu::always_inline]] inline void flat_rows(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed) {
     const flat_setup<Fog> f(t, g, c, hazed);
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
-        float ox = static_cast<float>(xs) + 0.5f - f.gx0, oy = static_cast<float>(py) + 0.5f - f.gy0;
-        float iw = f.iw_a + f.diw * ox + f.dyiw * oy;
-        uint8_t* px = f.pixels + static_cast<size_t>(py) * f.stride + xs;
-        int32_t* zb = f.depth + static_cast<size_t>(py) * f.dstride + xs;
+        const float iw = f.iw_at(py, xs);
+        uint8_t* px = f.pixels_at(py, xs);
+        int32_t* zb = f.depth_at(py, xs);
         const int32_t n = xe - xs;
         const __m512 base = _mm512_set1_ps(iw);
         int32_t i = 0;
