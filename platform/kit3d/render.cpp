@@ -2378,6 +2378,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 k.level = level_of(intensity(m, ambient, n, lights, f.light_count));
             }
         };
+        auto test_one = [&](size_t i) __attribute__((always_inline)) {
+            const kit_face& p = faces[i];
+            const int32_t* idx = c->indices.data() + p.first;
+            if (p.count == 3) test_face(idx, p.material, 3, i);
+            else if (p.count == 4) test_face(idx, p.material, 4, i);
+            else test_face(idx, p.material, p.count, i);
+        };
         size_t pi = 0;
 #if defined(KIT_AVX2)
         if (g_wide) {
@@ -2391,20 +2398,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                     pi += 7;
                     continue;
                 }
-                const int32_t* idx = c->indices.data() + p->first;
-                if (p->count == 3) test_face(idx, p->material, 3, pi);
-                else if (p->count == 4) test_face(idx, p->material, 4, pi);
-                else test_face(idx, p->material, p->count, pi);
+                test_one(pi);
             }
         }
 #endif
-        for (; pi < face_count; ++pi) {
-            const kit_face& p = faces[pi];
-            const int32_t* idx = c->indices.data() + p.first;
-            if (p.count == 3) test_face(idx, p.material, 3, pi);
-            else if (p.count == 4) test_face(idx, p.material, 4, pi);
-            else test_face(idx, p.material, p.count, pi);
-        }
+        for (; pi < face_count; ++pi) test_one(pi);
 
         // What a polygon's shading takes from its material, worked out again
         // only when the material differs from the last polygon's.
