@@ -1633,13 +1633,15 @@ struct flat_setup : wide::flat_frame {
             // word read there) and the entry at it.
             const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
             const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-            // A pixel's entry rises or falls along the row: where the first
-            // and last drawn pixels' lie within one level, so do all.
-            const unsigned drawn = draw;
+            // A pixel's entry rises or falls along the row: where the span's
+            // first and last pixels' lie within one level, so do all those
+            // drawn (asked of the span, not of the pixels drawn, so that the
+            // answer need not wait for the depth test).
+            const unsigned ends = span;
             const int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(
-                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(drawn | 0x10000u)), fe))),
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(ends | 0x10000u)), fe))),
                           last = _mm_cvtsi128_si32(_mm512_castsi512_si128(
-                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(drawn | 1u)), fe)));
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(ends | 1u)), fe)));
             const int32_t lo = std::min(first, last), hi = std::max(first, last);
             if (fog_same_until[lo] >= hi) [[likely]] {
                 e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
