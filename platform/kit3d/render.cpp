@@ -2366,10 +2366,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         }();
         if (!c->faces_valid) {
             c->faces.resize(c->polygons.size());
+            bool triangles = true;
             for (size_t pi = 0; pi < c->polygons.size(); ++pi) {
                 const rw_polygon* p = c->polygons[pi];
                 c->faces[pi] = {p->first, p->count, p->material ? p->material : &plain};
+                triangles &= p->count == 3;
             }
+            c->faces_triangles = triangles;
             c->faces_valid = true;
         }
         const placed* const cam = g_placed.data();
@@ -2440,10 +2443,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_wide) {
             const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
                                       f.cue_start, ambient,           lights,     f.light_count};
+            const bool triangles = c->faces_triangles;
             for (; pi + 8 <= face_count; ++pi) {
                 const kit_face* const p = faces + pi;
-                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
-                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                if (triangles || ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) &
+                                  (p[4].count == 3) & (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3))) {
                     kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
                     pi += 7;
                     continue;
@@ -2481,14 +2485,16 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                     base.flat = f.t.colour[16 * rw_colour_cells + base.cell];  // unlit: level 16
                 }
             }
-            shade_params s = base;
+            // The polygon's own part of the shading, set over the material's
+            // (no copy of the whole).
+            shade_params& s = base;
             s.fog = kf.fog;
             const float facet_level = kf.level;
             if (s.lit && !s.textured) {
                 int lv = static_cast<int>(facet_level + 0.5f);
                 s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
-            if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
+            s.hazed = s.fog && !s.textured ? hazed_entries(f.t.shade, s.flat) : nullptr;
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {
