@@ -1353,6 +1353,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const bool one_lit = !Persp && Lit && g.dx.level == 0 && g.dy.level == 0;
     const int32_t lit_level = one_lit ? static_cast<int32_t>(clampf(g.a->level + 0.5f, 0.0f, 16.99f) * 65536.0f) : 0;
     const int haze = !Persp && Fog ? whole_haze_level(t, g) : -1;
+    // Texels eight pixels apart along a row more than 128 bytes apart in the texture.
+    const bool texels_apart = !Persp && 7.0f * (std::fabs(c.d.u) * static_cast<float>(tw) +
+                                                std::fabs(c.d.v) * static_cast<float>(th) * static_cast<float>(tw)) >=
+                                            128.0f;
     const shading_row lit_row(shade + (lit_level >> 16) * 256);
     const shading_row haze_row(shade + (16 + std::max(haze, 0)) * 256);
     // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
@@ -1472,19 +1476,22 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         // usually), picked out of that stretch by a byte permute; else a
         // word read at each pixel drawn (the texture's storage goes on
         // three bytes past its last), its low byte the texel.
+        // Two rows' texels, and those of a face whose texels lie far apart
+        // (seen from far off), seldom share a window: they are gathered
+        // without looking.
         __m128i texel8;
-        int32_t lowest;
-        if constexpr (Two) {
-            lowest = lowest4(_mm512_permutexvar_epi32(span_ends, k));
-        } else {
+        bool window = false;
+        int32_t from = 0;
+        __m512i index32;
+        if (!Two && !texels_apart) {
             const int32_t k0 = _mm512_cvtsi512_si32(k);
             const int32_t kl =
                 _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            lowest = std::min(k0, kl);
+            from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            window = last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0;
         }
-        const int32_t from = std::max(0, std::min(lowest - 16, last_window));
-        const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-        if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
+        if (window) {
             const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
             const __m128i index = _mm512_cvtepi32_epi8(index32);
             texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
