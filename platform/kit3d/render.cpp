@@ -972,10 +972,11 @@ struct row_head {
 };
 
 // What a textured triangle's rows start from, in locals (as span_ctx).
-// A row's start is worked out on iw, u, v and level together, read and
-// written as four floats in a row.
+// A row's start is worked out on iw, u, v and level together, written as
+// four floats in a row. (They are read one at a time: the triangle's steps
+// were stored one at a time just before, and a load of all four at once
+// would wait for those stores to reach the cache.)
 static_assert(offsetof(span_attrs, level) - offsetof(span_attrs, iw) == 12);
-static_assert(offsetof(svert, level) - offsetof(svert, iw) == 12);
 struct row_starts {
     __m128 va, d, dy;  // (iw, u, v, level): at the first corner, steps along a row and down
     float d_level;
@@ -985,9 +986,9 @@ struct row_starts {
     size_t stride, dstride;
 
     [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
-        : va(_mm_loadu_ps(&g.a->iw)),
-          d(_mm_loadu_ps(&g.dx.iw)),
-          dy(_mm_loadu_ps(&g.dy.iw)),
+        : va(_mm_setr_ps(g.a->iw, g.a->u, g.a->v, g.a->level)),
+          d(_mm_setr_ps(g.dx.iw, g.dx.u, g.dx.v, g.dx.level)),
+          dy(_mm_setr_ps(g.dy.iw, g.dy.u, g.dy.v, g.dy.level)),
           d_level(g.dx.level),
           gx0(g.x0),
           gy0(g.y0),
