@@ -2239,41 +2239,40 @@ struct face_tests {
     int light_count;
 };
 
-// Columns of eight vertex records: x, y and z from their first halves, the
-// planes outside from their second (read first: where the eight all lie
-// outside the view, their positions are not read at all).
-[[gnu::always_inline]] inline void load_positions(const placed* const v[8], __m256& x, __m256& y, __m256& z) {
-    const __m256 r0 = _mm256_loadu2_m128(&v[4]->x, &v[0]->x), r1 = _mm256_loadu2_m128(&v[5]->x, &v[1]->x);
-    const __m256 r2 = _mm256_loadu2_m128(&v[6]->x, &v[2]->x), r3 = _mm256_loadu2_m128(&v[7]->x, &v[3]->x);
+// Columns of eight vertex records, v(0) .. v(7): x, y and z from their first
+// halves, the planes outside from their second (read first: where the eight
+// all lie outside the view, their positions are not read at all).
+template <typename Corner>
+[[gnu::always_inline]] inline void load_positions(const Corner& v, __m256& x, __m256& y, __m256& z) {
+    const __m256 r0 = _mm256_loadu2_m128(&v(4)->x, &v(0)->x), r1 = _mm256_loadu2_m128(&v(5)->x, &v(1)->x);
+    const __m256 r2 = _mm256_loadu2_m128(&v(6)->x, &v(2)->x), r3 = _mm256_loadu2_m128(&v(7)->x, &v(3)->x);
     const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
     const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
     x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
     y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
     z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
 }
-[[gnu::always_inline]] inline __m256i load_codes(const placed* const v[8]) {
+template <typename Corner>
+[[gnu::always_inline]] inline __m256i load_codes(const Corner& v) {
     const auto hi = [](const placed* p) { return reinterpret_cast<const float*>(&p->fx); };
-    const __m256 h0 = _mm256_loadu2_m128(hi(v[4]), hi(v[0])), h1 = _mm256_loadu2_m128(hi(v[5]), hi(v[1]));
-    const __m256 h2 = _mm256_loadu2_m128(hi(v[6]), hi(v[2])), h3 = _mm256_loadu2_m128(hi(v[7]), hi(v[3]));
+    const __m256 h0 = _mm256_loadu2_m128(hi(v(4)), hi(v(0))), h1 = _mm256_loadu2_m128(hi(v(5)), hi(v(1)));
+    const __m256 h2 = _mm256_loadu2_m128(hi(v(6)), hi(v(2))), h3 = _mm256_loadu2_m128(hi(v(7)), hi(v(3)));
     return _mm256_castps_si256(
         _mm256_shuffle_ps(_mm256_unpackhi_ps(h0, h1), _mm256_unpackhi_ps(h2, h3), _MM_SHUFFLE(1, 0, 1, 0)));
 }
 
-// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
-// sums in the same order lane by lane (the same bits): those that pass are
-// added to out in order, numbered from first. Returns how many were added.
-size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, kept_face* out) {
-    const placed* v[3][8];
-    const rw_material* const m0 = faces[0].material;
-    bool one_material = true;
-    for (int j = 0; j < 8; ++j) {
-        const int32_t* idx = ft.indices + faces[j].first;
-        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
-        one_material &= faces[j].material == m0;
-    }
+// The tests of test_triangles() below, corner(i, j) the record of corner i
+// of triangle j.
+template <typename Corner>
+[[gnu::always_inline]] inline size_t test_triangles(const Corner& corner, const kit_face* faces, const rw_material* m0,
+                                                    bool one_material, uint32_t first, const face_tests& ft,
+                                                    kept_face* out) {
+    const auto row = [&](int i) {
+        return [&corner, i ](int j) __attribute__((always_inline)) { return corner(i, j); };
+    };
     __m256i or_code = _mm256_setzero_si256(), pass = _mm256_set1_epi32(-1);
     if (!ft.all_inside) {
-        const __m256i c0 = load_codes(v[0]), c1 = load_codes(v[1]), c2 = load_codes(v[2]);
+        const __m256i c0 = load_codes(row(0)), c1 = load_codes(row(1)), c2 = load_codes(row(2));
         or_code = _mm256_or_si256(_mm256_or_si256(c0, c1), c2);
         const __m256i and_code = _mm256_and_si256(_mm256_and_si256(c0, c1), c2);
         const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
@@ -2308,7 +2307,7 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
     pass = _mm256_and_si256(pass, _mm256_castps_si256(drawn8));
     if (_mm256_testz_si256(pass, pass)) return 0;
     __m256 x[3], y[3], z[3];
-    for (int i = 0; i < 3; ++i) load_positions(v[i], x[i], y[i], z[i]);
+    for (int i = 0; i < 3; ++i) load_positions(row(i), x[i], y[i], z[i]);
     const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
     // The Newell normal and the facing, as the polygon loop works them out.
     __m256 nx = zero, ny = zero, nz = zero, px = zero, py = zero, pz = zero, deepest = zero;
@@ -2373,6 +2372,33 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
         out[n++] = {first + static_cast<uint32_t>(j), static_cast<uint8_t>(ors[j]), ((fog >> j) & 1) != 0, levels[j]};
     }
     return n;
+}
+
+// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
+// sums in the same order lane by lane (the same bits): those that pass are
+// added to out in order, numbered from first. Returns how many were added.
+// Their corners are read through corners (the clump's table of them, three
+// rows of eight byte offsets of records) or, when that is null, through
+// their index lists.
+size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, const int32_t* corners,
+                      kept_face* out) {
+    const rw_material* const m0 = faces[0].material;
+    bool one_material = true;
+    for (int j = 0; j < 8; ++j) one_material &= faces[j].material == m0;
+    if (corners != nullptr) {
+        const char* const base = reinterpret_cast<const char*>(ft.cam);
+        return test_triangles(
+            [&](int i, int j)
+                __attribute__((always_inline)) { return reinterpret_cast<const placed*>(base + corners[i * 8 + j]); },
+            faces, m0, one_material, first, ft, out);
+    }
+    const placed* v[3][8];
+    for (int j = 0; j < 8; ++j) {
+        const int32_t* idx = ft.indices + faces[j].first;
+        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
+    }
+    return test_triangles(
+        [&](int i, int j) __attribute__((always_inline)) { return v[i][j]; }, faces, m0, one_material, first, ft, out);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -2464,6 +2490,18 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 c->faces[pi] = {p->first, p->count, p->material ? p->material : &plain};
                 triangles &= p->count == 3;
             }
+            // A clump of triangles alone keeps its corners as the tests of
+            // eight at a time read them: where each corner's record lies,
+            // straight from the table, with no index list between.
+            c->corners.clear();
+            constexpr int32_t corner_limit = INT32_MAX / static_cast<int32_t>(sizeof(placed));
+            for (size_t b = 0; triangles && b + 8 <= c->faces.size(); b += 8)
+                for (size_t i = 0; i < 3; ++i)
+                    for (size_t j = 0; j < 8; ++j) {
+                        const int32_t k = c->indices[static_cast<size_t>(c->faces[b + j].first) + i];
+                        triangles &= k < corner_limit;
+                        c->corners.push_back(k * static_cast<int32_t>(sizeof(placed)));
+                    }
             c->faces_triangles = triangles;
             c->faces_valid = true;
         }
@@ -2535,12 +2573,16 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_wide) {
             const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
                                       f.cue_start, ambient,           lights,     f.light_count};
-            const bool triangles = c->faces_triangles;
+            if (c->faces_triangles) {
+                for (; pi + 8 <= face_count; pi += 8)
+                    kept_count += wide::test_triangles(faces + pi, static_cast<uint32_t>(pi), ft,
+                                                       c->corners.data() + 3 * pi, kept + kept_count);
+            }
             for (; pi + 8 <= face_count; ++pi) {
                 const kit_face* const p = faces + pi;
-                if (triangles || ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) &
-                                  (p[4].count == 3) & (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3))) {
-                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
+                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
+                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, nullptr, kept + kept_count);
                     pi += 7;
                     continue;
                 }
