@@ -1821,14 +1821,13 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
 }
 
-// As wide::fill_flat_hazed, but a triangle within sixteen columns is filled
-// hazed without first asking whether it lies within one haze level: its rows
-// are a block each either way, and the question costs more than the haze.
+// Unlike wide::fill_flat_hazed, every triangle is filled hazed without first
+// asking whether it lies within one haze level: the flight's hazed triangles
+// wider than sixteen columns are slivers of a row or two, nearly all (about
+// 96 %) across levels, and a row within one level costs the hazed fill only
+// a look-up; the question cost more than it saved.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
-    if (flat_small<true>(t, g, s.flat, s.hazed)) return;
-    const int h = wide::one_haze_level(t, g);
-    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
-    else flat_rows<true>(t, g, s.flat, s.hazed);
+    if (!flat_small<true>(t, g, s.flat, s.hazed)) flat_rows<true>(t, g, s.flat, s.hazed);
 }
 }  // namespace flat16
 #pragma GCC pop_options
