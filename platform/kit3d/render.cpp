@@ -972,10 +972,11 @@ struct row_head {
 };
 
 // What a textured triangle's rows start from, in locals (as span_ctx).
-// A row's start is worked out on iw, u, v and level together, read and
-// written as four floats in a row.
+// A row's start is worked out on iw, u, v and level together, written as
+// four floats in a row. (They are read one at a time: the triangle's steps
+// were stored one at a time just before, and a load of all four at once
+// would wait for those stores to reach the cache.)
 static_assert(offsetof(span_attrs, level) - offsetof(span_attrs, iw) == 12);
-static_assert(offsetof(svert, level) - offsetof(svert, iw) == 12);
 struct row_starts {
     __m128 va, d, dy;  // (iw, u, v, level): at the first corner, steps along a row and down
     float d_level;
@@ -985,9 +986,9 @@ struct row_starts {
     size_t stride, dstride;
 
     [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
-        : va(_mm_loadu_ps(&g.a->iw)),
-          d(_mm_loadu_ps(&g.dx.iw)),
-          dy(_mm_loadu_ps(&g.dy.iw)),
+        : va(_mm_setr_ps(g.a->iw, g.a->u, g.a->v, g.a->level)),
+          d(_mm_setr_ps(g.dx.iw, g.dx.u, g.dx.v, g.dx.level)),
+          dy(_mm_setr_ps(g.dy.iw, g.dy.u, g.dy.v, g.dy.level)),
           d_level(g.dx.level),
           gx0(g.x0),
           gy0(g.y0),
@@ -1353,6 +1354,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const bool one_lit = !Persp && Lit && g.dx.level == 0 && g.dy.level == 0;
     const int32_t lit_level = one_lit ? static_cast<int32_t>(clampf(g.a->level + 0.5f, 0.0f, 16.99f) * 65536.0f) : 0;
     const int haze = !Persp && Fog ? whole_haze_level(t, g) : -1;
+    // Texels eight pixels apart along a row more than 128 bytes apart in the texture.
+    const bool texels_apart = !Persp && 7.0f * (std::fabs(c.d.u) * static_cast<float>(tw) +
+                                                std::fabs(c.d.v) * static_cast<float>(th) * static_cast<float>(tw)) >=
+                                            128.0f;
     const shading_row lit_row(shade + (lit_level >> 16) * 256);
     const shading_row haze_row(shade + (16 + std::max(haze, 0)) * 256);
     // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
@@ -1472,19 +1477,22 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         // usually), picked out of that stretch by a byte permute; else a
         // word read at each pixel drawn (the texture's storage goes on
         // three bytes past its last), its low byte the texel.
+        // Two rows' texels, and those of a face whose texels lie far apart
+        // (seen from far off), seldom share a window: they are gathered
+        // without looking.
         __m128i texel8;
-        int32_t lowest;
-        if constexpr (Two) {
-            lowest = lowest4(_mm512_permutexvar_epi32(span_ends, k));
-        } else {
+        bool window = false;
+        int32_t from = 0;
+        __m512i index32;
+        if (!Two && !texels_apart) {
             const int32_t k0 = _mm512_cvtsi512_si32(k);
             const int32_t kl =
                 _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            lowest = std::min(k0, kl);
+            from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            window = last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0;
         }
-        const int32_t from = std::max(0, std::min(lowest - 16, last_window));
-        const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-        if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
+        if (window) {
             const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
             const __m128i index = _mm512_cvtepi32_epi8(index32);
             texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
