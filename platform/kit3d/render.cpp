@@ -1706,7 +1706,7 @@ template <bool Fog>
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
-    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    if (g.row1 < g.row2) rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
     return true;
 }
 
