@@ -801,7 +801,9 @@ struct flat_setup : flat_frame {
 };
 
 // The first pixel column whose centre is at or right of x (1/16 pixels).
-inline int32_t column_of(int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); }
+// (ceil((x - 8) / 16) as a shift, with no branch on the sign.)
+static_assert(sub == 16);
+inline int32_t column_of(int32_t x) { return (x + sub / 2 - 1) >> 4; }
 
 // A triangle at most eight columns wide (most small ones), filled as
 // flat_rows() fills it; false (nothing drawn) for a wider one.
@@ -1683,7 +1685,6 @@ struct flat_setup : wide::flat_frame {
     const uint16_t* fog_same_until;
     const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
-    __m512i haze_of{};  // the entries by level, for a byte permute
 
     [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
         : flat_frame(t, g),
@@ -1697,7 +1698,6 @@ struct flat_setup : wide::flat_frame {
           fog_same_until(t.fog_same_until),
           hazed_at(hazed) {
         if constexpr (Fog) {
-            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
             fog_k = _mm512_set1_ps(t.fog_k);
             fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
@@ -1739,6 +1739,8 @@ struct flat_setup : wide::flat_frame {
                 e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
             } else {
                 const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                const __m512i haze_of =  // the entries by level, for a byte permute
+                    _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed_at)));
                 e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
             }
         }
@@ -1798,7 +1800,7 @@ template <bool Fog>
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
-    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    if (g.row1 < g.row2) rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
     return true;
 }
 
