@@ -801,7 +801,9 @@ struct flat_setup : flat_frame {
 };
 
 // The first pixel column whose centre is at or right of x (1/16 pixels).
-inline int32_t column_of(int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); }
+// (ceil((x - 8) / 16) as a shift, with no branch on the sign.)
+static_assert(sub == 16);
+inline int32_t column_of(int32_t x) { return (x + sub / 2 - 1) >> 4; }
 
 // A triangle at most eight columns wide (most small ones), filled as
 // flat_rows() fills it; false (nothing drawn) for a wider one.
@@ -972,10 +974,11 @@ struct row_head {
 };
 
 // What a textured triangle's rows start from, in locals (as span_ctx).
-// A row's start is worked out on iw, u, v and level together, read and
-// written as four floats in a row.
+// A row's start is worked out on iw, u, v and level together, written as
+// four floats in a row. (They are read one at a time: the triangle's steps
+// were stored one at a time just before, and a load of all four at once
+// would wait for those stores to reach the cache.)
 static_assert(offsetof(span_attrs, level) - offsetof(span_attrs, iw) == 12);
-static_assert(offsetof(svert, level) - offsetof(svert, iw) == 12);
 struct row_starts {
     __m128 va, d, dy;  // (iw, u, v, level): at the first corner, steps along a row and down
     float d_level;
@@ -985,9 +988,9 @@ struct row_starts {
     size_t stride, dstride;
 
     [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
-        : va(_mm_loadu_ps(&g.a->iw)),
-          d(_mm_loadu_ps(&g.dx.iw)),
-          dy(_mm_loadu_ps(&g.dy.iw)),
+        : va(_mm_setr_ps(g.a->iw, g.a->u, g.a->v, g.a->level)),
+          d(_mm_setr_ps(g.dx.iw, g.dx.u, g.dx.v, g.dx.level)),
+          dy(_mm_setr_ps(g.dy.iw, g.dy.u, g.dy.v, g.dy.level)),
           d_level(g.dx.level),
           gx0(g.x0),
           gy0(g.y0),
@@ -1353,6 +1356,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const bool one_lit = !Persp && Lit && g.dx.level == 0 && g.dy.level == 0;
     const int32_t lit_level = one_lit ? static_cast<int32_t>(clampf(g.a->level + 0.5f, 0.0f, 16.99f) * 65536.0f) : 0;
     const int haze = !Persp && Fog ? whole_haze_level(t, g) : -1;
+    // Texels eight pixels apart along a row more than 128 bytes apart in the texture.
+    const bool texels_apart = !Persp && 7.0f * (std::fabs(c.d.u) * static_cast<float>(tw) +
+                                                std::fabs(c.d.v) * static_cast<float>(th) * static_cast<float>(tw)) >=
+                                            128.0f;
     const shading_row lit_row(shade + (lit_level >> 16) * 256);
     const shading_row haze_row(shade + (16 + std::max(haze, 0)) * 256);
     // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
@@ -1472,19 +1479,22 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         // usually), picked out of that stretch by a byte permute; else a
         // word read at each pixel drawn (the texture's storage goes on
         // three bytes past its last), its low byte the texel.
+        // Two rows' texels, and those of a face whose texels lie far apart
+        // (seen from far off), seldom share a window: they are gathered
+        // without looking.
         __m128i texel8;
-        int32_t lowest;
-        if constexpr (Two) {
-            lowest = lowest4(_mm512_permutexvar_epi32(span_ends, k));
-        } else {
+        bool window = false;
+        int32_t from = 0;
+        __m512i index32;
+        if (!Two && !texels_apart) {
             const int32_t k0 = _mm512_cvtsi512_si32(k);
             const int32_t kl =
                 _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            lowest = std::min(k0, kl);
+            from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
+            index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
+            window = last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0;
         }
-        const int32_t from = std::max(0, std::min(lowest - 16, last_window));
-        const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-        if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
+        if (window) {
             const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
             const __m128i index = _mm512_cvtepi32_epi8(index32);
             texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
@@ -1675,7 +1685,6 @@ struct flat_setup : wide::flat_frame {
     const uint16_t* fog_same_until;
     const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
-    __m512i haze_of{};  // the entries by level, for a byte permute
 
     [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
         : flat_frame(t, g),
@@ -1689,7 +1698,6 @@ struct flat_setup : wide::flat_frame {
           fog_same_until(t.fog_same_until),
           hazed_at(hazed) {
         if constexpr (Fog) {
-            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
             fog_k = _mm512_set1_ps(t.fog_k);
             fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
@@ -1731,6 +1739,8 @@ struct flat_setup : wide::flat_frame {
                 e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
             } else {
                 const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                const __m512i haze_of =  // the entries by level, for a byte permute
+                    _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed_at)));
                 e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
             }
         }
@@ -1790,7 +1800,7 @@ template <bool Fog>
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
-    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    if (g.row1 < g.row2) rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
     return true;
 }
 
