@@ -1306,7 +1306,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 lane = _mm512_cvtepi32_ps(lane_i);
     const __m512 vscale = _mm512_set1_ps(c.scale), vtop = _mm512_set1_ps(static_cast<float>(depth_max));
     const __m512i vepoch = _mm512_set1_epi32(c.base);
-    const __m512i umax = _mm512_set1_epi32(tw - 1), vmax = _mm512_set1_epi32(th - 1);
+    const __m512i uv_max =
+        _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(tw - 1) << 16) | static_cast<uint32_t>(th - 1)));
     const __m512i row_mul = _mm512_set1_epi32(static_cast<int32_t>((1u << 16) | static_cast<uint32_t>(tw)));
     const __m512i byte = _mm512_set1_epi32(0xff);
     const __m512 fog_iw0 = _mm512_set1_ps(c.fog_iw0), fog_k = _mm512_set1_ps(c.fog_k);
@@ -1393,8 +1394,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const __m512 vbase = _mm512_set1_ps(j.a.iw), vstep = _mm512_set1_ps(c.d.iw);
         __m512i f = j.f, df = j.df;
-        // Runs r and r + 1 of the chunk at c0, from pixel i0 = c0 + run r.
-        auto do_pair = [&](int32_t c0, int32_t i0, int32_t r) __attribute__((always_inline)) {
+        // Runs r and r + 1 of a chunk, from pixel i0 on.
+        auto do_pair = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const __m512i iu = _mm512_add_epi32(run_u, _mm512_set1_epi32(2 * r));
             const __m512i iv = _mm512_add_epi32(iu, _mm512_set1_epi32(1));
             const __m512i fu = _mm512_permutexvar_epi32(iu, f), fv = _mm512_permutexvar_epi32(iv, f);
@@ -1402,14 +1403,15 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // Texel numbers: each coordinate's whole part held within the texture.
             const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
             const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
-            const __m512i tu =
-                _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(uu, _mm512_setzero_si512()), 16), umax);
-            const __m512i tv =
-                _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(vv, _mm512_setzero_si512()), 16), vmax);
-            const __m512i k = _mm512_madd_epi16(_mm512_or_si512(tv, _mm512_slli_epi32(tu, 16)), row_mul);
+            // Both whole parts in 16-bit halves (u's the high half of uu as it
+            // stands, v's shifted down), held within the texture together.
+            const __m512i tuv =
+                _mm512_min_epi16(_mm512_max_epi16(_mm512_mask_blend_epi16(0x55555555, uu, _mm512_srli_epi32(vv, 16)),
+                                                  _mm512_setzero_si512()),
+                                 uv_max);
+            const __m512i k = _mm512_madd_epi16(tuv, row_mul);
             // The pixels' numbers along the span as floats (whole: exact either way), their depth.
-            const __m512 at = _mm512_add_ps(_mm512_add_ps(_mm512_set1_ps(static_cast<float>(c0)), lane),
-                                            _mm512_set1_ps(static_cast<float>(run * r)));
+            const __m512 at = _mm512_add_ps(lane, _mm512_set1_ps(static_cast<float>(i0)));
             const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
             const __m512 zd = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, vscale), _mm512_setzero_ps()), vtop);
             const __m512i z = _mm512_add_epi32(vepoch, _mm512_cvttps_epi32(zd));
@@ -1494,7 +1496,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         };
         for (int32_t c0 = 0; c0 < n; c0 += chunk) {
             if (c0 > 0) ends(j.a, n, c0, f, df);
-            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
+            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0 + run * r, r);
         }
     };
     wide::row_batch<row_job> batch;
