@@ -1272,13 +1272,42 @@ inline __m512 pair16(float u, float v) {
     return _mm512_castpd_ps(_mm512_set1_pd(both));
 }
 
-// The entries of a shading row (256 bytes) at sixteen entries.
-inline __m128i row_entries(const uint8_t* row, __m128i at) {
-    const __m512i r0 = _mm512_loadu_si512(row), r1 = _mm512_loadu_si512(row + 64);
-    const __m512i r2 = _mm512_loadu_si512(row + 128), r3 = _mm512_loadu_si512(row + 192);
-    const __m512i index = _mm512_zextsi128_si512(at);
-    const __m512i low = _mm512_permutex2var_epi8(r0, index, r1), high = _mm512_permutex2var_epi8(r2, index, r3);
-    return _mm512_castsi512_si128(_mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+// A shading row (256 bytes) in registers, and its entries at sixteen entries.
+struct shading_row {
+    __m512i r0, r1, r2, r3;
+    [[gnu::always_inline]] explicit shading_row(const uint8_t* row)
+        : r0(_mm512_loadu_si512(row)),
+          r1(_mm512_loadu_si512(row + 64)),
+          r2(_mm512_loadu_si512(row + 128)),
+          r3(_mm512_loadu_si512(row + 192)) {}
+    [[gnu::always_inline]] __m128i operator()(__m128i at) const {
+        const __m512i index = _mm512_zextsi128_si512(at);
+        const __m512i low = _mm512_permutex2var_epi8(r0, index, r1), high = _mm512_permutex2var_epi8(r2, index, r3);
+        return _mm512_castsi512_si128(_mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+    }
+};
+inline __m128i row_entries(const uint8_t* row, __m128i at) { return shading_row(row)(at); }
+
+// The haze level of every pixel of a triangle when they all share one, or
+// -1. A pixel's 1 / distance lies on the triangle's plane, so between the
+// plane's values at its corners, give or take the rounding of the sums that
+// work it out (allowed for with a wide margin); its haze entry rises or
+// falls with it. (Tighter than the triangle's box for the thin and slanted
+// faces of textured models.)
+int whole_haze_level(const target& t, const triangle& g) {
+    const float x1 = static_cast<float>(g.b->fx) / sub - g.x0, y1 = static_cast<float>(g.b->fy) / sub - g.y0;
+    const float x2 = static_cast<float>(g.c->fx) / sub - g.x0, y2 = static_cast<float>(g.c->fy) / sub - g.y0;
+    const float iw = g.a->iw, dx = g.dx.iw, dy = g.dy.iw;
+    const float at_b = iw + dx * x1 + dy * y1, at_c = iw + dx * x2 + dy * y2;
+    const float margin = 1e-5f * (std::fabs(iw) + std::fabs(dx) * (std::fabs(x1) + std::fabs(x2) + 2) +
+                                  std::fabs(dy) * (std::fabs(y1) + std::fabs(y2) + 2));
+    const float lo = std::min({iw, at_b, at_c}) - margin, hi = std::max({iw, at_b, at_c}) + margin;
+    if (!(lo <= hi)) return -1;  // NaN
+    const float last = static_cast<float>(t.fog_last);
+    auto entry = [&](float v) { return static_cast<int32_t>(clampf((v - t.fog_iw0) * t.fog_k + 0.5f, 0.0f, last)); };
+    const int32_t e_lo = entry(lo), e_hi = entry(hi);
+    const int32_t f0 = std::min(e_lo, e_hi), f1 = std::max(e_lo, e_hi);
+    return t.fog_same_until[f0] >= f1 ? t.fog_table[f0] : -1;
 }
 
 template <bool Persp, bool Lit, bool Fog>
@@ -1317,6 +1346,16 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
+    // An affine triangle (a model's face) is usually lit at one level, and
+    // often lies within one haze level: each pixel's entries are then read
+    // from one shading row each, held in registers, without working out
+    // its level and haze per row or per pair. (Flat faces have a level step
+    // of 0 exactly, so every row's level is the first corner's.)
+    const bool one_lit = !Persp && Lit && g.dx.level == 0 && g.dy.level == 0;
+    const int32_t lit_level = one_lit ? static_cast<int32_t>(clampf(g.a->level + 0.5f, 0.0f, 16.99f) * 65536.0f) : 0;
+    const int haze = !Persp && Fog ? whole_haze_level(t, g) : -1;
+    const shading_row lit_row(shade + (lit_level >> 16) * 256);
+    const shading_row haze_row(shade + (16 + std::max(haze, 0)) * 256);
     // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
     // at a time; f the starts, df the steps.
     auto ends = [&](const span_attrs& a, int32_t n, int32_t c0, __m512i& f, __m512i& df)
@@ -1386,7 +1425,12 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         r1.df = _mm512_shuffle_i64x2(df, df, 0xee);
     };
     auto prepare = [&](row_job & j, int32_t py, int32_t xs, int32_t xe) __attribute__((always_inline)) {
-        rows.start<Lit>(j, py, xs, xe);
+        if (one_lit) {
+            rows.start<false>(j, py, xs, xe);
+            j.lv = lit_level;
+        } else {
+            rows.start<Lit>(j, py, xs, xe);
+        }
     };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
@@ -1439,7 +1483,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
             }
-            if constexpr (Lit) {
+            if (one_lit) {
+                texel8 = lit_row(texel8);
+            } else if constexpr (Lit) {
                 // One shading row for the whole pair (its level, rising or
                 // falling steadily, the same at both ends of the span's part
                 // of it): looked up by permutes; else a gather.
@@ -1456,7 +1502,9 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                         _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1));
                 }
             }
-            if constexpr (Fog) {
+            if (haze >= 0) {
+                if (haze != 0) texel8 = haze_row(texel8);
+            } else if constexpr (Fog) {
                 const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
                 const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
                 // The fog entry rises or falls steadily along the pair, so

@@ -18,6 +18,7 @@
 #include "platform/kit3d/kit3d.h"
 #include "render/effects.h"
 #include "render/group.h"
+#include "render/light.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "shell/entry.h"
@@ -42,6 +43,10 @@ struct demo_world : ::testing::Test {
         game_state = game_state_block{};
         game_state.effect_scale = 1;
         developer_mode = 0;
+        // Daylight, whatever an earlier test in this process left: the sun is
+        // drawn only by day.
+        night_flag = 0;
+        light_level = 100;
         std::memset(group_flags, 0, sizeof group_flags);
         std::memset(model_used_table, 0, sizeof model_used_table);
         demo_world_names();
