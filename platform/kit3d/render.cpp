@@ -1343,6 +1343,8 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
     // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
     const int32_t last_window = tw * th - 128;
+    // The texel numbers a stretch holds: none when the texture is smaller.
+    const __m512i window = _mm512_set1_epi32(last_window >= 0 ? 128 : 0);
     struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
@@ -1438,6 +1440,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const __m512 vbase = _mm512_set1_ps(j.a.iw), vstep = _mm512_set1_ps(c.d.iw);
         __m512i f = j.f, df = j.df;
+        // Carried from pair to pair: the pixels' numbers along the span as
+        // floats (whole: exact either way), and n - 1 less the first's.
+        __m512 at = lane;
+        __m512i rest = _mm512_set1_epi32(n - 1);
         // Runs r and r + 1 of a chunk, from pixel i0 on.
         auto do_pair = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const __m512i iu = _mm512_add_epi32(run_u, _mm512_set1_epi32(2 * r));
@@ -1454,13 +1460,15 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
                                                   _mm512_setzero_si512()),
                                  uv_max);
             const __m512i k = _mm512_madd_epi16(tuv, row_mul);
-            // The pixels' numbers along the span as floats (whole: exact either way), their depth.
-            const __m512 at = _mm512_add_ps(lane, _mm512_set1_ps(static_cast<float>(i0)));
+            // The pixels' depth.
             const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
             const __m512 zd = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, vscale), _mm512_setzero_ps()), vtop);
             const __m512i z = _mm512_add_epi32(vepoch, _mm512_cvttps_epi32(zd));
             const int32_t left = n - i0;
-            const __mmask16 within = static_cast<__mmask16>(left >= 16 ? 0xffff : (1u << left) - 1);
+            const __mmask16 within = _mm512_cmpge_epi32_mask(rest, lane_i);
+            const __m512i last_lane = _mm512_min_epi32(rest, _mm512_set1_epi32(15));
+            at = _mm512_add_ps(at, _mm512_set1_ps(16.0f));
+            rest = _mm512_sub_epi32(rest, _mm512_set1_epi32(16));
             const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
             const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
             if (draw == 0) return;
@@ -1470,16 +1478,22 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             // usually), picked out of that stretch by a byte permute; else a
             // word read at each pixel drawn (the texture's storage goes on
             // three bytes past its last), its low byte the texel.
+            // The stretch starts 16 texels before the lower of the first and
+            // last pixels' texel numbers, held within the texture (worked
+            // out in every lane alike, read from the first).
             __m128i texel8;
-            const int32_t k0 = _mm512_cvtsi512_si32(k);
-            const int32_t kl =
-                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            const int32_t from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
-            const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-            if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
+            const __m512i low = _mm512_min_epi32(k, _mm512_permutexvar_epi32(last_lane, k));
+            const __m512i from_v = _mm512_min_epi32(
+                _mm512_max_epi32(
+                    _mm512_sub_epi32(_mm512_broadcastd_epi32(_mm512_castsi512_si128(low)), _mm512_set1_epi32(16)),
+                    _mm512_setzero_si512()),
+                _mm512_set1_epi32(last_window));
+            const __m512i index32 = _mm512_sub_epi32(k, from_v);
+            if (_mm512_mask_cmpge_epu32_mask(within, index32, window) == 0) {
+                const int32_t from = _mm_cvtsi128_si32(_mm512_castsi512_si128(from_v));
                 const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
                 const __m128i index = _mm512_cvtepi32_epi8(index32);
-                texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
+                texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_castsi128_si512(index), t1));
             } else {
                 texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
             }
