@@ -100,6 +100,12 @@ struct family {
         }
         advance(n);
     }
+    // The window is the bank's own memory: asked for again after each switch.
+    void to_bank(int32_t bank) {
+        set_video_bank(bank);
+        window = video_window();
+        so = 0;
+    }
     void row_end() {
         col = 0;
         if (!half_height || !rewind) row_view += view_raster_row;
@@ -127,16 +133,10 @@ struct family {
                     else put_view(2 * n);
                     break;
                 case op_bank_top:
-                    if (pass == 0) {
-                        set_video_bank(n);
-                        so = 0;
-                    }
+                    if (pass == 0) to_bank(n);
                     break;
                 case op_bank_bottom:
-                    if (pass == 1) {
-                        set_video_bank(n);
-                        so = 0;
-                    }
+                    if (pass == 1) to_bank(n);
                     break;
                 case op_skip_bottom:
                     if (pass == 1) so += n;

@@ -13,9 +13,11 @@ constexpr uint16_t granularity_kb = 64;
 constexpr uint32_t bank_count = vesa_video_memory_size / vesa_window_size;
 
 std::vector<uint8_t> g_memory(vesa_video_memory_size);
-std::array<uint8_t, vesa_window_size> g_window{};
-uint32_t g_window_offset = 0;  // where the window shows video memory
-bool g_window_valid = true;    // false: window placed past the memory (writes are lost)
+// The window is video memory itself at the window's position, so that moving
+// it copies nothing. Placed past the memory, it is a scratch window instead,
+// zero when placed, whose writes are lost.
+std::array<uint8_t, vesa_window_size> g_lost{};
+uint8_t* g_window = g_memory.data();
 uint16_t g_mode = 3;
 uint16_t g_fault_function = 0, g_fault_ax = 0;
 bool g_no_signature = false;
@@ -31,10 +33,6 @@ bool faulted(uint16_t function, uint16_t& ax) {
         return true;
     }
     return false;
-}
-
-void write_window_back() {
-    if (g_window_valid) std::memcpy(g_memory.data() + g_window_offset, g_window.data(), vesa_window_size);
 }
 }  // namespace
 
@@ -83,15 +81,8 @@ uint16_t vesa_set_mode(uint16_t mode) {
         return vesa_ok;
     }
     g_mode = m;
-    write_window_back();  // a mode set puts the window back at the start
-    g_window_offset = 0;
-    g_window_valid = true;
-    if (!(mode & 0x8000)) {  // bit 15 keeps the memory
-        std::fill(g_memory.begin(), g_memory.end(), 0);
-        g_window.fill(0);
-    } else {
-        std::memcpy(g_window.data(), g_memory.data(), vesa_window_size);
-    }
+    g_window = g_memory.data();  // a mode set puts the window back at the start
+    if (!(mode & 0x8000)) std::fill(g_memory.begin(), g_memory.end(), 0);  // bit 15 keeps the memory
     bios_set_video_mode(m);
     host_screen_changed();
     return vesa_ok;
@@ -108,25 +99,22 @@ uint16_t vesa_set_window(uint16_t window, uint16_t position) {
     uint16_t ax;
     if (faulted(0x4F05, ax)) return ax;
     if (window != 0) return 0x014F;
-    write_window_back();
     host_screen_changed();
     uint64_t offset = static_cast<uint64_t>(position) * granularity_kb * 1024;
-    g_window_valid = offset + vesa_window_size <= vesa_video_memory_size;
-    if (g_window_valid) {
-        g_window_offset = static_cast<uint32_t>(offset);
-        std::memcpy(g_window.data(), g_memory.data() + g_window_offset, vesa_window_size);
+    if (offset + vesa_window_size <= vesa_video_memory_size) {
+        g_window = g_memory.data() + offset;
     } else {
-        g_window.fill(0);
+        g_lost.fill(0);
+        g_window = g_lost.data();
     }
     return vesa_ok;
 }
 
-uint8_t* vesa_window() { return g_window.data(); }
+uint8_t* vesa_window() { return g_window; }
 
 const uint8_t* vesa_visible_memory() {
     // A BIOS mode set (text mode at the exit) ends the VESA mode on screen too.
     if (g_mode < 0x100 || bios_video_mode() < 0x100) return nullptr;
-    write_window_back();
     return g_memory.data();
 }
 
@@ -139,9 +127,8 @@ void vesa_fault_signature(bool missing) { g_no_signature = missing; }
 
 void vesa_reset() {
     std::fill(g_memory.begin(), g_memory.end(), 0);
-    g_window.fill(0);
-    g_window_offset = 0;
-    g_window_valid = true;
+    g_lost.fill(0);
+    g_window = g_memory.data();
     g_mode = 3;
     g_fault_function = g_fault_ax = 0;
     g_no_signature = false;

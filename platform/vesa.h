@@ -1,8 +1,9 @@
 // The VESA BIOS (INT 10h, AX = 4Fxx) over a virtual video memory. Only mode
 // 0x101 (640 x 480, 256 colours) is offered. The CPU sees video memory through
 // one 64 KB window at 0xA0000 whose position the BIOS sets (function 4F05);
-// here the window is a buffer of its own that follows the bank switches, so a
-// caller may keep its address as it would keep 0xA0000.
+// here the window is the video memory at that position, so that a bank switch
+// copies nothing: its address changes with the position, and a caller asks
+// for it again after moving the window.
 #pragma once
 #include <cstdint>
 
@@ -21,11 +22,11 @@ uint16_t vesa_get_mode(uint16_t& mode);
 // Function 4F05 (BH = 0): window 0 (A) to a position in granularity units.
 uint16_t vesa_set_window(uint16_t window, uint16_t position);
 
-// The window at 0xA0000.
+// The window at its present position (64 KB; valid until the window moves).
 uint8_t* vesa_window();
 
-// What the monitor shows: the whole video memory with the window written back,
-// 640 bytes a row. Null while a VESA mode is not set.
+// What the monitor shows: the whole video memory, 640 bytes a row. Null while
+// a VESA mode is not set.
 const uint8_t* vesa_visible_memory();
 
 // Tests: make a function answer with a failure code (0 = normal), or make the

@@ -234,6 +234,7 @@ void copy_span_to_video(int32_t bank, int32_t offset, int32_t count, const uint8
     bank += offset / 65536;
     offset %= 65536;
     set_video_bank(bank);
+    window = video_window();  // the window moves with the bank
     while (count > 0) {
         int32_t part = std::min(count, 65536 - offset);
         copy_bytes(window + offset, source, part);
@@ -243,6 +244,7 @@ void copy_span_to_video(int32_t bank, int32_t offset, int32_t count, const uint8
             ++bank;
             offset = 0;
             set_video_bank(bank);
+            window = video_window();
         }
     }
 }

@@ -90,8 +90,10 @@ void update_screen_rect(int32_t x, int32_t y, int32_t width, int32_t height);
 void wait_retrace();
 
 void set_video_bank(int32_t bank);
+// Copies to (bank, offset) of video memory through the video window (null:
+// nothing is copied); the window is asked for again at each bank switched to.
 void copy_span_to_video(int32_t bank, int32_t offset, int32_t count, const uint8_t* source, uint8_t* window);
-// The video window at 0xA0000.
+// The video window at the present bank: ask for it again after set_video_bank.
 uint8_t* video_window();
 void blit_rect(int32_t key, int32_t rows, int32_t width, const uint8_t* source, uint8_t* destination);
 

@@ -44,6 +44,7 @@ struct rw_clump {
     // after a polygon was added or removed or its material changed.
     mutable std::vector<kit_face> faces;
     mutable bool faces_valid = false;
+    mutable bool faces_triangles = false;  // every face has three vertices
     int32_t tag = 0;
     int32_t hints = 0;
     int32_t alignment = rw_align_none;

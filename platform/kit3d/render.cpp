@@ -1649,13 +1649,15 @@ struct flat_setup : wide::flat_frame {
             // word read there) and the entry at it.
             const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
             const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-            // A pixel's entry rises or falls along the row: where the first
-            // and last drawn pixels' lie within one level, so do all.
-            const unsigned drawn = draw;
+            // A pixel's entry rises or falls along the row: where the span's
+            // first and last pixels' lie within one level, so do all those
+            // drawn (asked of the span, not of the pixels drawn, so that the
+            // answer need not wait for the depth test).
+            const unsigned ends = span;
             const int32_t first = _mm_cvtsi128_si32(_mm512_castsi512_si128(
-                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(drawn | 0x10000u)), fe))),
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(ends | 0x10000u)), fe))),
                           last = _mm_cvtsi128_si32(_mm512_castsi512_si128(
-                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(drawn | 1u)), fe)));
+                              _mm512_permutexvar_epi32(_mm512_set1_epi32(31 - __builtin_clz(ends | 1u)), fe)));
             const int32_t lo = std::min(first, last), hi = std::max(first, last);
             if (fog_same_until[lo] >= hi) [[likely]] {
                 e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
@@ -2380,10 +2382,13 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         }();
         if (!c->faces_valid) {
             c->faces.resize(c->polygons.size());
+            bool triangles = true;
             for (size_t pi = 0; pi < c->polygons.size(); ++pi) {
                 const rw_polygon* p = c->polygons[pi];
                 c->faces[pi] = {p->first, p->count, p->material ? p->material : &plain};
+                triangles &= p->count == 3;
             }
+            c->faces_triangles = triangles;
             c->faces_valid = true;
         }
         const placed* const cam = g_placed.data();
@@ -2454,10 +2459,11 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_wide) {
             const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
                                       f.cue_start, ambient,           lights,     f.light_count};
+            const bool triangles = c->faces_triangles;
             for (; pi + 8 <= face_count; ++pi) {
                 const kit_face* const p = faces + pi;
-                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
-                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                if (triangles || ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) &
+                                  (p[4].count == 3) & (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3))) {
                     kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
                     pi += 7;
                     continue;
@@ -2495,14 +2501,16 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                     base.flat = f.t.colour[16 * rw_colour_cells + base.cell];  // unlit: level 16
                 }
             }
-            shade_params s = base;
+            // The polygon's own part of the shading, set over the material's
+            // (no copy of the whole).
+            shade_params& s = base;
             s.fog = kf.fog;
             const float facet_level = kf.level;
             if (s.lit && !s.textured) {
                 int lv = static_cast<int>(facet_level + 0.5f);
                 s.flat = f.t.colour[lv * rw_colour_cells + s.cell];
             }
-            if (s.fog && !s.textured) s.hazed = hazed_entries(f.t.shade, s.flat);
+            s.hazed = s.fog && !s.textured ? hazed_entries(f.t.shade, s.flat) : nullptr;
             if (s.gouraud && !vertex_levels_done) {
                 rw_matrix nm = mv;
                 for (size_t i = 0; i < nv; ++i) {

@@ -277,6 +277,35 @@ TEST_F(screen_test, mode_set_again_forgets_the_bank) {
     EXPECT_EQ(vesa_visible_memory()[2 * 65536 + 5], 77);
 }
 
+TEST_F(screen_test, each_bank_keeps_what_its_window_was_given) {
+    set_vesa_mode();
+    for (int bank = 0; bank < 5; ++bank) {
+        set_video_bank(bank);
+        std::memset(video_window(), 10 + bank, 65536);
+    }
+    // Back to a bank written earlier: it shows what it was given, and writing
+    // it again changes no other bank.
+    set_video_bank(1);
+    EXPECT_EQ(video_window()[0], 11);
+    EXPECT_EQ(video_window()[65535], 11);
+    video_window()[100] = 99;
+    set_video_bank(4);
+    const uint8_t* vram = vesa_visible_memory();
+    for (int bank = 0; bank < 5; ++bank) {
+        EXPECT_EQ(vram[bank * 65536], 10 + bank) << bank;
+        EXPECT_EQ(vram[bank * 65536 + 65535], 10 + bank) << bank;
+    }
+    EXPECT_EQ(vram[65536 + 100], 99);
+    // A window past video memory reads zero, and what is written there is lost.
+    set_video_bank(100);
+    EXPECT_EQ(video_window()[7], 0);
+    video_window()[7] = 55;
+    set_video_bank(2);
+    set_video_bank(100);
+    EXPECT_EQ(video_window()[7], 0);
+    EXPECT_EQ(vesa_visible_memory()[2 * 65536 + 7], 12);
+}
+
 TEST_F(screen_test, screen_stacks_show_each_rectangle_once) {
     fill_rect_clipped(0, 0, 640, 480, 4);
     screen_stack_add(10, 10, 5, 5);
