@@ -44,7 +44,11 @@ struct rw_clump {
     // after a polygon was added or removed or its material changed.
     mutable std::vector<kit_face> faces;
     mutable bool faces_valid = false;
-    mutable bool faces_triangles = false;  // every face has three vertices
+    // When every face has three vertices: for each eight faces, the byte
+    // offsets of their corners' records among the drawing's placed vertices,
+    // corner 0 of the eight, then corner 1, then corner 2.
+    mutable bool faces_triangles = false;
+    mutable std::vector<int32_t> corners;
     int32_t tag = 0;
     int32_t hints = 0;
     int32_t alignment = rw_align_none;

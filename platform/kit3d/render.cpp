@@ -1434,6 +1434,141 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             rows.start<Lit>(j, py, xs, xe);
         }
     };
+    // Texel numbers of sixteen pixels from their runs' coordinates (the
+    // starts and steps in lanes 2r, 2r + 1 of f and df for lanes 0-7, and
+    // in 2r + 2, 2r + 3 for lanes 8-15): each coordinate's whole part held
+    // within the texture.
+    auto texel_numbers = [&](__m512i f, __m512i df, int32_t r) __attribute__((always_inline)) {
+        const __m512i iu = _mm512_add_epi32(run_u, _mm512_set1_epi32(2 * r));
+        const __m512i iv = _mm512_add_epi32(iu, _mm512_set1_epi32(1));
+        const __m512i fu = _mm512_permutexvar_epi32(iu, f), fv = _mm512_permutexvar_epi32(iv, f);
+        const __m512i dfu = _mm512_permutexvar_epi32(iu, df), dfv = _mm512_permutexvar_epi32(iv, df);
+        const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
+        const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
+        // Both whole parts in 16-bit halves (u's the high half of uu as it
+        // stands, v's shifted down), held within the texture together.
+        const __m512i tuv =
+            _mm512_min_epi16(_mm512_max_epi16(_mm512_mask_blend_epi16(0x55555555, uu, _mm512_srli_epi32(vv, 16)),
+                                              _mm512_setzero_si512()),
+                             uv_max);
+        return _mm512_madd_epi16(tuv, row_mul);
+    };
+    // The depth of sixteen pixels of 1 / distance iw.
+    auto depth_of16 = [&](__m512 iw) __attribute__((always_inline)) {
+        const __m512 zd = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, vscale), _mm512_setzero_ps()), vtop);
+        return _mm512_add_epi32(vepoch, _mm512_cvttps_epi32(zd));
+    };
+    // The lowest of the numbers in lanes 0-3 of v.
+    auto lowest4 = [](__m512i v) __attribute__((always_inline)) {
+        __m128i m = _mm512_castsi512_si128(v);
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4e));
+        return _mm_cvtsi128_si32(_mm_min_epi32(m, _mm_shuffle_epi32(m, 0xb1)));
+    };
+    // The entries of sixteen pixels (texel numbers k, 1 / distance iw), those
+    // in within lying in the spans and those in draw drawn. A pass is a
+    // row's pair of runs (its first pixel i0, left pixels to the row's end,
+    // the row of n pixels lit from lv by dlv; span_ends its last pixel's
+    // lane in every lane), or, where every pixel's light and haze levels are
+    // the triangle's, two short rows side by side (Two; span_ends the lanes
+    // of each span's first and last pixels).
+    auto entries = [&](auto two, __m512i k, __m512 iw, __mmask16 within, __mmask16 draw, int32_t i0, int32_t left,
+                       int32_t n, int32_t lv, int32_t dlv, __m512i span_ends) __attribute__((always_inline)) {
+        constexpr bool Two = decltype(two)::value;
+        // The texels: where those of the pass's pixels within the spans
+        // (drawn or not, so that this need not wait for the depth test)
+        // lie within 128 bytes of the texture (a row or two of it,
+        // usually), picked out of that stretch by a byte permute; else a
+        // word read at each pixel drawn (the texture's storage goes on
+        // three bytes past its last), its low byte the texel.
+        // The stretch starts 16 texels before the lowest of the spans' first
+        // and last pixels' texel numbers, held within the texture.
+        __m128i texel8;
+        __m512i from_v;
+        if constexpr (Two) {
+            const int32_t lowest = lowest4(_mm512_permutexvar_epi32(span_ends, k));
+            from_v = _mm512_set1_epi32(std::max(0, std::min(lowest - 16, last_window)));
+        } else {
+            // Worked out in every lane alike from lane 0, the lower of the
+            // first and last pixels' (no round trip through a scalar).
+            const __m512i low = _mm512_min_epi32(k, _mm512_permutexvar_epi32(span_ends, k));
+            from_v = _mm512_min_epi32(
+                _mm512_max_epi32(
+                    _mm512_sub_epi32(_mm512_broadcastd_epi32(_mm512_castsi512_si128(low)), _mm512_set1_epi32(16)),
+                    _mm512_setzero_si512()),
+                _mm512_set1_epi32(last_window));
+        }
+        const __m512i index32 = _mm512_sub_epi32(k, from_v);
+        if (_mm512_mask_cmpge_epu32_mask(within, index32, window) == 0) {
+            const int32_t from = _mm_cvtsi128_si32(_mm512_castsi512_si128(from_v));
+            const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
+            const __m128i index = _mm512_cvtepi32_epi8(index32);
+            texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_castsi128_si512(index), t1));
+        } else {
+            texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
+        }
+        if (one_lit) {
+            texel8 = lit_row(texel8);
+        } else if constexpr (Lit && !Two) {
+            // One shading row for the whole pair (its level, rising or
+            // falling steadily, the same at both ends of the span's part
+            // of it): looked up by permutes; else a gather.
+            const int32_t last = std::min(15, n - 1 - i0);
+            const int32_t l0 = (lv + i0 * dlv) >> 16, l1 = (lv + (i0 + last) * dlv) >> 16;
+            if (l0 == l1) {
+                texel8 = row_entries(shade + l0 * 256, texel8);
+            } else {
+                const __m512i ll = _mm512_add_epi32(_mm512_set1_epi32(lv + i0 * dlv),
+                                                    _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(dlv)));
+                const __m512i lit_at =
+                    _mm512_add_epi32(_mm512_slli_epi32(_mm512_srai_epi32(ll, 16), 8), _mm512_cvtepu8_epi32(texel8));
+                texel8 =
+                    _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1));
+            }
+        }
+        if (haze >= 0) {
+            if (haze != 0) texel8 = haze_row(texel8);
+        } else if constexpr (Fog) {
+            const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
+            const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
+            // The fog entry rises or falls steadily along a span, so that
+            // every pixel's usually lies in the run of entries of one haze
+            // level from the lowest of the spans' first and last pixels'
+            // (checked on every lane): that level, without the table's
+            // gather.
+            int32_t e;
+            if constexpr (Two) {
+                e = lowest4(_mm512_permutexvar_epi32(span_ends, fe));
+            } else {
+                const int32_t e0 = _mm512_cvtsi512_si32(fe), e1 = _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(
+                                                                 _mm512_set1_epi32(std::min(15, left - 1)), fe));
+                e = std::min(e0, e1);
+            }
+            if (_mm512_mask_cmpgt_epu32_mask(within, _mm512_sub_epi32(fe, _mm512_set1_epi32(e)),
+                                             _mm512_set1_epi32(fog_same[e] - e)) == 0) {
+                const int32_t h0 = fog_table[e];
+                if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
+            } else {
+                const __m512i h =
+                    _mm512_and_si512(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
+                const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
+                // The drawn pixels' haze level, where they share one: its
+                // shading row looked up by permutes; else a gather.
+                const int32_t h0 =
+                    _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(draw)), h));
+                if (_mm512_mask_cmpneq_epi32_mask(draw, h, _mm512_set1_epi32(h0)) == 0) {
+                    if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
+                } else {
+                    const __m512i col = _mm512_cvtepu8_epi32(texel8);
+                    const __m512i haze_at =
+                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
+                    texel8 = _mm512_cvtepi32_epi8(_mm512_mask_srli_epi32(
+                        col, hazed, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1),
+                        24));
+                }
+            }
+        }
+        return texel8;
+    };
     auto draw_row = [&](const row_job& j) __attribute__((always_inline)) {
         uint8_t* const px = j.px;
         int32_t* const zb = j.zb;
@@ -1446,24 +1581,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         __m512i rest = _mm512_set1_epi32(n - 1);
         // Runs r and r + 1 of a chunk, from pixel i0 on.
         auto do_pair = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
-            const __m512i iu = _mm512_add_epi32(run_u, _mm512_set1_epi32(2 * r));
-            const __m512i iv = _mm512_add_epi32(iu, _mm512_set1_epi32(1));
-            const __m512i fu = _mm512_permutexvar_epi32(iu, f), fv = _mm512_permutexvar_epi32(iv, f);
-            const __m512i dfu = _mm512_permutexvar_epi32(iu, df), dfv = _mm512_permutexvar_epi32(iv, df);
-            // Texel numbers: each coordinate's whole part held within the texture.
-            const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
-            const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
-            // Both whole parts in 16-bit halves (u's the high half of uu as it
-            // stands, v's shifted down), held within the texture together.
-            const __m512i tuv =
-                _mm512_min_epi16(_mm512_max_epi16(_mm512_mask_blend_epi16(0x55555555, uu, _mm512_srli_epi32(vv, 16)),
-                                                  _mm512_setzero_si512()),
-                                 uv_max);
-            const __m512i k = _mm512_madd_epi16(tuv, row_mul);
+            const __m512i k = texel_numbers(f, df, r);
             // The pixels' depth.
             const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
-            const __m512 zd = _mm512_min_ps(_mm512_max_ps(_mm512_mul_ps(iw, vscale), _mm512_setzero_ps()), vtop);
-            const __m512i z = _mm512_add_epi32(vepoch, _mm512_cvttps_epi32(zd));
+            const __m512i z = depth_of16(iw);
             const int32_t left = n - i0;
             const __mmask16 within = _mm512_cmpge_epi32_mask(rest, lane_i);
             const __m512i last_lane = _mm512_min_epi32(rest, _mm512_set1_epi32(15));
@@ -1472,87 +1593,7 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
             const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
             if (draw == 0) return;
-            // The texels: where those of the pair's pixels within the span
-            // (drawn or not, so that this need not wait for the depth test)
-            // lie within 128 bytes of the texture (a row or two of it,
-            // usually), picked out of that stretch by a byte permute; else a
-            // word read at each pixel drawn (the texture's storage goes on
-            // three bytes past its last), its low byte the texel.
-            // The stretch starts 16 texels before the lower of the first and
-            // last pixels' texel numbers, held within the texture (worked
-            // out in every lane alike, read from the first).
-            __m128i texel8;
-            const __m512i low = _mm512_min_epi32(k, _mm512_permutexvar_epi32(last_lane, k));
-            const __m512i from_v = _mm512_min_epi32(
-                _mm512_max_epi32(
-                    _mm512_sub_epi32(_mm512_broadcastd_epi32(_mm512_castsi512_si128(low)), _mm512_set1_epi32(16)),
-                    _mm512_setzero_si512()),
-                _mm512_set1_epi32(last_window));
-            const __m512i index32 = _mm512_sub_epi32(k, from_v);
-            if (_mm512_mask_cmpge_epu32_mask(within, index32, window) == 0) {
-                const int32_t from = _mm_cvtsi128_si32(_mm512_castsi512_si128(from_v));
-                const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
-                const __m128i index = _mm512_cvtepi32_epi8(index32);
-                texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_castsi128_si512(index), t1));
-            } else {
-                texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
-            }
-            if (one_lit) {
-                texel8 = lit_row(texel8);
-            } else if constexpr (Lit) {
-                // One shading row for the whole pair (its level, rising or
-                // falling steadily, the same at both ends of the span's part
-                // of it): looked up by permutes; else a gather.
-                const int32_t last = std::min(15, n - 1 - i0);
-                const int32_t l0 = (lv + i0 * dlv) >> 16, l1 = (lv + (i0 + last) * dlv) >> 16;
-                if (l0 == l1) {
-                    texel8 = row_entries(shade + l0 * 256, texel8);
-                } else {
-                    const __m512i ll = _mm512_add_epi32(_mm512_set1_epi32(lv + i0 * dlv),
-                                                        _mm512_mullo_epi32(lane_i, _mm512_set1_epi32(dlv)));
-                    const __m512i lit_at =
-                        _mm512_add_epi32(_mm512_slli_epi32(_mm512_srai_epi32(ll, 16), 8), _mm512_cvtepu8_epi32(texel8));
-                    texel8 = _mm512_cvtepi32_epi8(
-                        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, lit_at, shade, 1));
-                }
-            }
-            if (haze >= 0) {
-                if (haze != 0) texel8 = haze_row(texel8);
-            } else if constexpr (Fog) {
-                const __m512 fi = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(iw, fog_iw0), fog_k), half);
-                const __m512i fe = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(fi, _mm512_setzero_ps()), fog_last));
-                // The fog entry rises or falls steadily along the pair, so
-                // that every pixel's usually lies in the run of entries of
-                // one haze level from the lower of the first and last
-                // pixels' (checked on every lane): that level, without the
-                // table's gather.
-                const int32_t e0 = _mm512_cvtsi512_si32(fe), e1 = _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(
-                                                                 _mm512_set1_epi32(std::min(15, left - 1)), fe));
-                const int32_t e = std::min(e0, e1);
-                if (_mm512_mask_cmpgt_epu32_mask(within, _mm512_sub_epi32(fe, _mm512_set1_epi32(e)),
-                                                 _mm512_set1_epi32(fog_same[e] - e)) == 0) {
-                    const int32_t h0 = fog_table[e];
-                    if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
-                } else {
-                    const __m512i h = _mm512_and_si512(
-                        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1), byte);
-                    const __mmask16 hazed = _mm512_mask_test_epi32_mask(draw, h, h);
-                    // The drawn pixels' haze level, where they share one: its
-                    // shading row looked up by permutes; else a gather.
-                    const int32_t h0 =
-                        _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(__builtin_ctz(draw)), h));
-                    if (_mm512_mask_cmpneq_epi32_mask(draw, h, _mm512_set1_epi32(h0)) == 0) {
-                        if (h0 != 0) texel8 = row_entries(shade + (16 + h0) * 256, texel8);
-                    } else {
-                        const __m512i col = _mm512_cvtepu8_epi32(texel8);
-                        const __m512i haze_at =
-                            _mm512_add_epi32(_mm512_slli_epi32(_mm512_add_epi32(h, _mm512_set1_epi32(16)), 8), col);
-                        texel8 = _mm512_cvtepi32_epi8(_mm512_mask_srli_epi32(
-                            col, hazed,
-                            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), hazed, haze_at, shade - 3, 1), 24));
-                    }
-                }
-            }
+            const __m128i texel8 = entries(std::false_type{}, k, iw, within, draw, i0, left, n, lv, dlv, last_lane);
             _mm512_mask_storeu_epi32(zb + i0, draw, z);
             _mm_mask_storeu_epi8(px + i0, draw, texel8);
         };
@@ -1560,6 +1601,32 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             if (c0 > 0) ends(j.a, n, c0, f, df);
             for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0 + run * r, r);
         }
+    };
+    // Two rows of one run each (up to eight pixels), the first's in lanes
+    // 0-7 and the second's in 8-15: the same sums lane for lane as each
+    // row's own pass (pixel j of a row at j along it).
+    auto draw_two_rows = [&](const row_job& j0, const row_job& j1) __attribute__((always_inline)) {
+        constexpr __mmask16 second = 0xff00;
+        const __m512i both = _mm512_setr_epi32(0, 1, 16, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512i k = texel_numbers(_mm512_permutex2var_epi32(j0.f, both, j1.f),
+                                        _mm512_permutex2var_epi32(j0.df, both, j1.df), 0);
+        const __m512 vbase = _mm512_mask_mov_ps(_mm512_set1_ps(j0.a.iw), second, _mm512_set1_ps(j1.a.iw));
+        const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(_mm512_set1_ps(c.d.iw), _mm512_cvtepi32_ps(in_run)));
+        const __m512i z = depth_of16(iw);
+        const __mmask8 within0 = static_cast<__mmask8>((1u << j0.n) - 1),
+                       within1 = static_cast<__mmask8>((1u << j1.n) - 1);
+        const __mmask16 within = static_cast<__mmask16>(within0 | (within1 << 8));
+        const __m512i old = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(within0, j0.zb)),
+                                               _mm256_maskz_loadu_epi32(within1, j1.zb), 1);
+        const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
+        if (draw == 0) return;
+        const __m512i span_ends = _mm512_setr_epi32(0, j0.n - 1, 8, 7 + j1.n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m128i texel8 = entries(std::true_type{}, k, iw, within, draw, 0, 0, 0, 0, 0, span_ends);
+        const __mmask8 draw0 = static_cast<__mmask8>(draw), draw1 = static_cast<__mmask8>(draw >> 8);
+        _mm256_mask_storeu_epi32(j0.zb, draw0, _mm512_castsi512_si256(z));
+        _mm256_mask_storeu_epi32(j1.zb, draw1, _mm512_extracti64x4_epi64(z, 1));
+        _mm_mask_storeu_epi8(j0.px, draw0, texel8);
+        _mm_mask_storeu_epi8(j1.px, draw1, _mm_srli_si128(texel8, 8));
     };
     wide::row_batch<row_job> batch;
     // The batch's rows' runs' ends, the short rows two at a time; then the rows drawn.
@@ -1576,7 +1643,27 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
             }
         }
         if (waiting != nullptr) ends(waiting->a, waiting->n, 0, waiting->f, waiting->df);
-        for (const row_job& j : ready) draw_row(j);
+        if constexpr (Persp) {
+            for (const row_job& j : ready) draw_row(j);
+        } else {
+            // An affine triangle's rows are short (more than half of them
+            // one run): where the triangle is lit at one level, two such
+            // rows are drawn in one pass. (Rows of one triangle never share
+            // a pixel: their order does not matter.)
+            const bool pairs = !Lit || one_lit;
+            const row_job* alone = nullptr;  // a short row without its second
+            for (const row_job& j : ready) {
+                if (!pairs || j.n > run) {
+                    draw_row(j);
+                } else if (alone == nullptr) {
+                    alone = &j;
+                } else {
+                    draw_two_rows(*alone, j);
+                    alone = nullptr;
+                }
+            }
+            if (alone != nullptr) draw_row(*alone);
+        }
     };
     walk(t, g, [&](int32_t py, int32_t xs, int32_t xe) {
         prepare(batch.next(), py, xs, xe);
@@ -1745,14 +1832,13 @@ void fill_flat(const target& t, const shade_params& s, const triangle& g) {
     if (!flat_small<false>(t, g, s.flat, nullptr)) flat_rows<false>(t, g, s.flat, nullptr);
 }
 
-// As wide::fill_flat_hazed, but a triangle within sixteen columns is filled
-// hazed without first asking whether it lies within one haze level: its rows
-// are a block each either way, and the question costs more than the haze.
+// Unlike wide::fill_flat_hazed, every triangle is filled hazed without first
+// asking whether it lies within one haze level: the flight's hazed triangles
+// wider than sixteen columns are slivers of a row or two, nearly all (about
+// 96 %) across levels, and a row within one level costs the hazed fill only
+// a look-up; the question cost more than it saved.
 void fill_flat_hazed(const target& t, const shade_params& s, const triangle& g) {
-    if (flat_small<true>(t, g, s.flat, s.hazed)) return;
-    const int h = wide::one_haze_level(t, g);
-    if (h >= 0) flat_rows<false>(t, g, s.hazed[h], nullptr);
-    else flat_rows<true>(t, g, s.flat, s.hazed);
+    if (!flat_small<true>(t, g, s.flat, s.hazed)) flat_rows<true>(t, g, s.flat, s.hazed);
 }
 }  // namespace flat16
 #pragma GCC pop_options
@@ -2163,41 +2249,40 @@ struct face_tests {
     int light_count;
 };
 
-// Columns of eight vertex records: x, y and z from their first halves, the
-// planes outside from their second (read first: where the eight all lie
-// outside the view, their positions are not read at all).
-[[gnu::always_inline]] inline void load_positions(const placed* const v[8], __m256& x, __m256& y, __m256& z) {
-    const __m256 r0 = _mm256_loadu2_m128(&v[4]->x, &v[0]->x), r1 = _mm256_loadu2_m128(&v[5]->x, &v[1]->x);
-    const __m256 r2 = _mm256_loadu2_m128(&v[6]->x, &v[2]->x), r3 = _mm256_loadu2_m128(&v[7]->x, &v[3]->x);
+// Columns of eight vertex records, v(0) .. v(7): x, y and z from their first
+// halves, the planes outside from their second (read first: where the eight
+// all lie outside the view, their positions are not read at all).
+template <typename Corner>
+[[gnu::always_inline]] inline void load_positions(const Corner& v, __m256& x, __m256& y, __m256& z) {
+    const __m256 r0 = _mm256_loadu2_m128(&v(4)->x, &v(0)->x), r1 = _mm256_loadu2_m128(&v(5)->x, &v(1)->x);
+    const __m256 r2 = _mm256_loadu2_m128(&v(6)->x, &v(2)->x), r3 = _mm256_loadu2_m128(&v(7)->x, &v(3)->x);
     const __m256 u0 = _mm256_unpacklo_ps(r0, r1), u1 = _mm256_unpackhi_ps(r0, r1);
     const __m256 u2 = _mm256_unpacklo_ps(r2, r3), u3 = _mm256_unpackhi_ps(r2, r3);
     x = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(1, 0, 1, 0));
     y = _mm256_shuffle_ps(u0, u2, _MM_SHUFFLE(3, 2, 3, 2));
     z = _mm256_shuffle_ps(u1, u3, _MM_SHUFFLE(1, 0, 1, 0));
 }
-[[gnu::always_inline]] inline __m256i load_codes(const placed* const v[8]) {
+template <typename Corner>
+[[gnu::always_inline]] inline __m256i load_codes(const Corner& v) {
     const auto hi = [](const placed* p) { return reinterpret_cast<const float*>(&p->fx); };
-    const __m256 h0 = _mm256_loadu2_m128(hi(v[4]), hi(v[0])), h1 = _mm256_loadu2_m128(hi(v[5]), hi(v[1]));
-    const __m256 h2 = _mm256_loadu2_m128(hi(v[6]), hi(v[2])), h3 = _mm256_loadu2_m128(hi(v[7]), hi(v[3]));
+    const __m256 h0 = _mm256_loadu2_m128(hi(v(4)), hi(v(0))), h1 = _mm256_loadu2_m128(hi(v(5)), hi(v(1)));
+    const __m256 h2 = _mm256_loadu2_m128(hi(v(6)), hi(v(2))), h3 = _mm256_loadu2_m128(hi(v(7)), hi(v(3)));
     return _mm256_castps_si256(
         _mm256_shuffle_ps(_mm256_unpackhi_ps(h0, h1), _mm256_unpackhi_ps(h2, h3), _MM_SHUFFLE(1, 0, 1, 0)));
 }
 
-// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
-// sums in the same order lane by lane (the same bits): those that pass are
-// added to out in order, numbered from first. Returns how many were added.
-size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, kept_face* out) {
-    const placed* v[3][8];
-    const rw_material* const m0 = faces[0].material;
-    bool one_material = true;
-    for (int j = 0; j < 8; ++j) {
-        const int32_t* idx = ft.indices + faces[j].first;
-        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
-        one_material &= faces[j].material == m0;
-    }
+// The tests of test_triangles() below, corner(i, j) the record of corner i
+// of triangle j.
+template <typename Corner>
+[[gnu::always_inline]] inline size_t test_triangles(const Corner& corner, const kit_face* faces, const rw_material* m0,
+                                                    bool one_material, uint32_t first, const face_tests& ft,
+                                                    kept_face* out) {
+    const auto row = [&](int i) {
+        return [&corner, i ](int j) __attribute__((always_inline)) { return corner(i, j); };
+    };
     __m256i or_code = _mm256_setzero_si256(), pass = _mm256_set1_epi32(-1);
     if (!ft.all_inside) {
-        const __m256i c0 = load_codes(v[0]), c1 = load_codes(v[1]), c2 = load_codes(v[2]);
+        const __m256i c0 = load_codes(row(0)), c1 = load_codes(row(1)), c2 = load_codes(row(2));
         or_code = _mm256_or_si256(_mm256_or_si256(c0, c1), c2);
         const __m256i and_code = _mm256_and_si256(_mm256_and_si256(c0, c1), c2);
         const __m256i out_of_view = _mm256_or_si256(_mm256_and_si256(or_code, _mm256_set1_epi32(64)), and_code);
@@ -2232,7 +2317,7 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
     pass = _mm256_and_si256(pass, _mm256_castps_si256(drawn8));
     if (_mm256_testz_si256(pass, pass)) return 0;
     __m256 x[3], y[3], z[3];
-    for (int i = 0; i < 3; ++i) load_positions(v[i], x[i], y[i], z[i]);
+    for (int i = 0; i < 3; ++i) load_positions(row(i), x[i], y[i], z[i]);
     const __m256 zero = _mm256_setzero_ps(), sign = _mm256_set1_ps(-0.0f);
     // The Newell normal and the facing, as the polygon loop works them out.
     __m256 nx = zero, ny = zero, nz = zero, px = zero, py = zero, pz = zero, deepest = zero;
@@ -2297,6 +2382,33 @@ size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& f
         out[n++] = {first + static_cast<uint32_t>(j), static_cast<uint8_t>(ors[j]), ((fog >> j) & 1) != 0, levels[j]};
     }
     return n;
+}
+
+// draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
+// sums in the same order lane by lane (the same bits): those that pass are
+// added to out in order, numbered from first. Returns how many were added.
+// Their corners are read through corners (the clump's table of them, three
+// rows of eight byte offsets of records) or, when that is null, through
+// their index lists.
+size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, const int32_t* corners,
+                      kept_face* out) {
+    const rw_material* const m0 = faces[0].material;
+    bool one_material = true;
+    for (int j = 0; j < 8; ++j) one_material &= faces[j].material == m0;
+    if (corners != nullptr) {
+        const char* const base = reinterpret_cast<const char*>(ft.cam);
+        return test_triangles(
+            [&](int i, int j)
+                __attribute__((always_inline)) { return reinterpret_cast<const placed*>(base + corners[i * 8 + j]); },
+            faces, m0, one_material, first, ft, out);
+    }
+    const placed* v[3][8];
+    for (int j = 0; j < 8; ++j) {
+        const int32_t* idx = ft.indices + faces[j].first;
+        for (int i = 0; i < 3; ++i) v[i][j] = ft.cam + idx[i];
+    }
+    return test_triangles(
+        [&](int i, int j) __attribute__((always_inline)) { return v[i][j]; }, faces, m0, one_material, first, ft, out);
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -2388,6 +2500,18 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                 c->faces[pi] = {p->first, p->count, p->material ? p->material : &plain};
                 triangles &= p->count == 3;
             }
+            // A clump of triangles alone keeps its corners as the tests of
+            // eight at a time read them: where each corner's record lies,
+            // straight from the table, with no index list between.
+            c->corners.clear();
+            constexpr int32_t corner_limit = INT32_MAX / static_cast<int32_t>(sizeof(placed));
+            for (size_t b = 0; triangles && b + 8 <= c->faces.size(); b += 8)
+                for (size_t i = 0; i < 3; ++i)
+                    for (size_t j = 0; j < 8; ++j) {
+                        const int32_t k = c->indices[static_cast<size_t>(c->faces[b + j].first) + i];
+                        triangles &= k < corner_limit;
+                        c->corners.push_back(k * static_cast<int32_t>(sizeof(placed)));
+                    }
             c->faces_triangles = triangles;
             c->faces_valid = true;
         }
@@ -2459,12 +2583,16 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
         if (g_wide) {
             const wide::face_tests ft{cam,         c->indices.data(), all_inside, f.cue,
                                       f.cue_start, ambient,           lights,     f.light_count};
-            const bool triangles = c->faces_triangles;
+            if (c->faces_triangles) {
+                for (; pi + 8 <= face_count; pi += 8)
+                    kept_count += wide::test_triangles(faces + pi, static_cast<uint32_t>(pi), ft,
+                                                       c->corners.data() + 3 * pi, kept + kept_count);
+            }
             for (; pi + 8 <= face_count; ++pi) {
                 const kit_face* const p = faces + pi;
-                if (triangles || ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) &
-                                  (p[4].count == 3) & (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3))) {
-                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, kept + kept_count);
+                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
+                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
+                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, nullptr, kept + kept_count);
                     pi += 7;
                     continue;
                 }

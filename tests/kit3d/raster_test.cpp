@@ -847,6 +847,70 @@ TEST_F(raster_test, bad_geometry_draws_nothing_and_writes_nowhere_else) {
     rw_error_take();
 }
 
+// Triangles first .. first + count - 1 of a fixed scatter over the raster at
+// several depths, each with vertices of its own; every third of material b.
+void add_scatter(rw_clump* c, int first, int count, rw_material* a, rw_material* b) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> across(-1.0f, 17.0f), deep(1.0f, 4.0f);
+    for (int k = 0; k < first + count; ++k) {
+        rw_vector v[3];
+        for (rw_vector& p : v) p = on_screen(across(rng), across(rng), deep(rng));
+        if (k < first) continue;
+        int32_t idx[3];
+        for (int i = 0; i < 3; ++i) idx[i] = rw_clump_add_vertex(c, v[i].x, v[i].y, v[i].z);
+        rw_polygon_set_material(rw_clump_add_polygon(c, 3, idx), k % 3 == 2 ? b : a);
+    }
+}
+
+TEST_F(raster_test, a_clump_changed_after_it_was_drawn_draws_as_a_new_one_of_the_same_polygons) {
+    // One-sided, so that which triangles are drawn depends on their own corners.
+    rw_material* a = rw_material_create();
+    rw_material_set_color(a, 0.3f, 0.7f, 0.1f);
+    rw_material* b = rw_material_create();
+    rw_material_set_color(b, 0.9f, 0.2f, 0.5f);
+    const auto picture = [&](rw_clump* c) {
+        begin();
+        draw(c);
+        end();
+        return std::vector<uint8_t>(pixels(), pixels() + side * side);
+    };
+    // Drawn once as sixteen triangles (what drawing keeps of a clump is made
+    // then), then changed and drawn again: each time as a clump made afresh.
+    rw_clump* changed = rw_clump_create(0, 0);
+    add_scatter(changed, 0, 16, a, b);
+    picture(changed);
+    struct step {
+        const char* what;
+        void (*change)(rw_clump*, rw_material*, rw_material*);
+    };
+    const step steps[] = {
+        {"eight triangles more", [](rw_clump* c, rw_material* a, rw_material* b) { add_scatter(c, 16, 8, a, b); }},
+        {"a material changed",
+         [](rw_clump* c, rw_material*, rw_material* b) { rw_polygon_set_material(rw_clump_polygon(c, 5), b); }},
+        {"a square among the triangles",
+         [](rw_clump* c, rw_material* a, rw_material*) {
+             int32_t idx[4];
+             const std::vector<rw_vector> sq = square(2.2f, 3.1f, 12.6f, 13.4f, 1.5f);
+             for (int i = 0; i < 4; ++i) idx[i] = rw_clump_add_vertex(c, sq[i].x, sq[i].y, sq[i].z);
+             rw_polygon_set_material(rw_clump_add_polygon(c, 4, idx), a);
+         }},
+    };
+    for (size_t n = 0; n < std::size(steps); ++n) {
+        SCOPED_TRACE(steps[n].what);
+        steps[n].change(changed, a, b);
+        rw_clump* fresh = rw_clump_create(0, 0);
+        add_scatter(fresh, 0, 16, a, b);
+        for (size_t k = 0; k <= n; ++k) steps[k].change(fresh, a, b);
+        const std::vector<uint8_t> want = picture(fresh);
+        EXPECT_EQ(picture(changed), want);
+        EXPECT_NE(std::count(want.begin(), want.end(), background), side * side);
+        rw_clump_destroy(fresh);
+    }
+    rw_clump_destroy(changed);
+    rw_material_destroy(a);
+    rw_material_destroy(b);
+}
+
 TEST_F(raster_test, drawing_is_deterministic_and_needs_a_begun_camera) {
     rw_material* m = unlit(0.3f, 0.7f, 0.1f);
     rw_clump* c = polygon({on_screen(0.3f, 1.1f, 2), on_screen(15.2f, 3.7f, 3), on_screen(7.7f, 15.9f, 1.5f)}, m);
