@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "platform/kit3d/kit3d.h"
@@ -451,6 +452,52 @@ void render_pose_local_point(render_world_point& p) {
 
 // ---------------------------------------------------------------- instances
 
+namespace {
+// An instance's turns (about z, then x, then y) as one matrix, kept for the
+// angles it was made from: nearly every placement of a frame is a terrain tile
+// that does not turn at all, and each is placed twice a frame (its screen
+// rectangle, then its drawing), so the three turns' sines, cosines and
+// products are looked up instead of worked out again. The kept matrix is the
+// one the three turns make, bit for bit.
+struct kept_turns {
+    uint32_t z = 0, x = 0, y = 0;
+    bool made = false;
+    rw_matrix m{};
+};
+kept_turns g_turns[16];
+
+uint32_t float_bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+void turn(rw_matrix* m, const world_pose& p) {
+    rw_matrix_rotate_raw(m, 0, 0, 1, p.rot_z, rw_replace);
+    rw_matrix_rotate_raw(m, 1, 0, 0, p.rot_x, rw_postcombine);
+    rw_matrix_rotate_raw(m, 0, 1, 0, p.rot_y, rw_postcombine);
+}
+
+void pose_turns(rw_matrix* m, const world_pose& p) {
+    // The kit refuses an angle that is not a number and leaves the matrix as
+    // it was: such a pose is turned as it comes, never kept.
+    if (!std::isfinite(p.rot_z) || !std::isfinite(p.rot_x) || !std::isfinite(p.rot_y)) {
+        turn(m, p);
+        return;
+    }
+    const uint32_t z = float_bits(p.rot_z), x = float_bits(p.rot_x), y = float_bits(p.rot_y);
+    kept_turns& k = g_turns[(z ^ (x * 3) ^ (y * 5) ^ (y >> 16)) % std::size(g_turns)];
+    if (!k.made || k.z != z || k.x != x || k.y != y) {
+        turn(&k.m, p);
+        k.z = z;
+        k.x = x;
+        k.y = y;
+        k.made = true;
+    }
+    *m = k.m;
+}
+}  // namespace
+
 void render_instance_transform(placed_instance& inst) {
     if (inst.clump == nullptr) return;
     const world_pose& p = inst.pose;
@@ -462,9 +509,7 @@ void render_instance_transform(placed_instance& inst) {
             break;
         default: {
             const double s = inst.factor;
-            rw_matrix_rotate_raw(g_work, 0, 0, 1, p.rot_z, rw_replace);
-            rw_matrix_rotate_raw(g_work, 1, 0, 0, p.rot_x, rw_postcombine);
-            rw_matrix_rotate_raw(g_work, 0, 1, 0, p.rot_y, rw_postcombine);
+            pose_turns(g_work, p);
             rw_matrix_translate_raw(g_work, static_cast<float>((p.x - g_origin_x) * s),
                                     static_cast<float>((double(p.y) - g_origin_y) * s),
                                     static_cast<float>((p.z - g_origin_z) * s), rw_postcombine);

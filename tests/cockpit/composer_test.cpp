@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -162,6 +163,35 @@ TEST_F(composer_test, random_masks_compose_as_the_pixel_by_pixel_merge_at_every_
             mfree(top);
             mfree(bottom);
         }
+    }
+}
+
+TEST_F(composer_test, a_stream_composed_again_follows_its_flags_and_its_words_as_they_are_now) {
+    for (int size = 0; size < 4; ++size) {
+        random_mask first[2] = {make_mask(rng, false), make_mask(rng, false)};
+        random_mask second[2] = {make_mask(rng, false), make_mask(rng, false)};
+        uint16_t* made[4] = {encode(first[0]), encode(first[1]), encode(second[0]), encode(second[1])};
+        // The streams in buffers of their own, the second masks' later written
+        // over the first ones' in place.
+        size_t longest = 0;
+        for (uint16_t* s : made) longest = std::max(longest, static_cast<size_t>(rle_stream_words(s)));
+        std::vector<uint16_t> top(longest), bottom(longest);
+        auto place = [&](const uint16_t* t, const uint16_t* b) {
+            std::copy(t, t + rle_stream_words(t), top.begin());
+            std::copy(b, b + rle_stream_words(b), bottom.begin());
+        };
+        place(made[0], made[1]);
+        for (int frame = 0; frame < 3; ++frame) {
+            for (auto& f : redraw_flags) f = static_cast<int32_t>(rng() & 1);
+            noise_screen();
+            compose(top.data(), bottom.data(), size);
+            check(first, size);
+        }
+        place(made[2], made[3]);
+        noise_screen();
+        compose(top.data(), bottom.data(), size);
+        check(second, size);
+        for (uint16_t* s : made) mfree(s);
     }
 }
 

@@ -48,6 +48,9 @@ struct hud_world_test : picture_fixture {
         ASSERT_NE(mark, nullptr);
     }
     void TearDown() override {
+        // The mark belongs to no scene: closing the kit would leave it behind.
+        if (mark != nullptr) rw_clump_destroy(mark);
+        mark = nullptr;
         rw_library_close();
         rw_error_take();
         image_unload_all();

@@ -2,6 +2,7 @@
 // table limits, projection and the shading sets.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tests/render/world_fixture.h"
 
@@ -210,4 +211,63 @@ TEST_F(world_test, the_sky_turns_with_the_eye_heading_and_points_move_with_the_p
     EXPECT_NEAR(p.x, 210.0, 1e-3);
     EXPECT_NEAR(p.y, 20.0f, 1e-3);
     EXPECT_NEAR(p.z, 0.0, 1e-3);
+}
+
+TEST_F(world_test, a_placed_models_matrix_is_its_own_turns_whatever_was_placed_before) {
+    ASSERT_EQ(render_clump_load(request("box", 0)), clump_loaded);
+    const int32_t slot = render_camera_open(64, 64, 0);
+    world_pose eye{};
+    eye.x = 300;
+    eye.z = -700;
+    render_camera_place(slot, eye);
+    // More poses than matrices are kept: two dozen that differ in their heading
+    // alone (some must share a kept place), others turned about every axis,
+    // and zero turns of either sign; visited forward, backward and forward
+    // again.
+    std::vector<world_pose> poses;
+    for (int i = 0; i < 24; ++i) {
+        world_pose p{};
+        p.x = 100.0 * i;
+        p.y = static_cast<float>(i);
+        p.z = -50.0 * i;
+        p.rot_y = static_cast<float>(i * 15);
+        poses.push_back(p);
+    }
+    for (int i = 0; i < 12; ++i) {
+        world_pose p{};
+        p.x = -40.0 * i;
+        p.z = 30.0 * i;
+        p.rot_z = i % 3 == 0 ? -0.0f : static_cast<float>(i % 5) * 7.5f;
+        p.rot_x = static_cast<float>(i % 7) * 11.0f;
+        p.rot_y = static_cast<float>(i * 37 % 360);
+        poses.push_back(p);
+    }
+    world_pose negative_zero{};
+    negative_zero.rot_x = -0.0f;
+    negative_zero.rot_y = -0.0f;
+    poses.push_back(negative_zero);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < poses.size(); ++i) order.push_back(i);
+    for (size_t i = poses.size(); i-- > 0;) order.push_back(i);
+    for (size_t i = 0; i < poses.size(); ++i) order.push_back(i);
+    for (size_t i : order) {
+        const world_pose& p = poses[i];
+        placed_instance in{};
+        in.clump_index = 0;
+        in.child = child_whole;
+        in.factor = 0.5f;
+        in.pose = p;
+        render_project_instance(in);
+        rw_matrix got{};
+        rw_clump_get_matrix(in.clump, &got);
+        // The same turns and move, worked out afresh.
+        rw_matrix want{};
+        rw_matrix_rotate_raw(&want, 0, 0, 1, p.rot_z, rw_replace);
+        rw_matrix_rotate_raw(&want, 1, 0, 0, p.rot_x, rw_postcombine);
+        rw_matrix_rotate_raw(&want, 0, 1, 0, p.rot_y, rw_postcombine);
+        rw_matrix_translate_raw(&want, static_cast<float>((p.x - eye.x) * 0.5),
+                                static_cast<float>((double(p.y) - eye.y) * 0.5),
+                                static_cast<float>((p.z - eye.z) * 0.5), rw_postcombine);
+        EXPECT_EQ(std::memcmp(got.m, want.m, sizeof got.m), 0) << i;
+    }
 }
