@@ -35,6 +35,13 @@ struct kit_face {
     const rw_material* material;
 };
 
+// Eight triangles' corners as drawing reads them: the byte offsets of corner
+// i of triangle j's record in at[i][j].
+struct kit_corners {
+    int32_t at[3][8];
+    bool one_material;
+};
+
 struct rw_clump {
     std::vector<rw_vertex> vertices;
     std::vector<rw_polygon*> polygons;
@@ -44,11 +51,11 @@ struct rw_clump {
     // after a polygon was added or removed or its material changed.
     mutable std::vector<kit_face> faces;
     mutable bool faces_valid = false;
-    // When every face has three vertices: for each eight faces, the byte
-    // offsets of their corners' records among the drawing's placed vertices,
-    // corner 0 of the eight, then corner 1, then corner 2.
+    // When every face has three vertices: for each eight faces, where their
+    // corners' records lie among the drawing's placed vertices, and whether
+    // the eight share one material.
     mutable bool faces_triangles = false;
-    mutable std::vector<int32_t> corners;
+    mutable std::vector<kit_corners> corners;
     int32_t tag = 0;
     int32_t hints = 0;
     int32_t alignment = rw_align_none;

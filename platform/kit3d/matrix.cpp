@@ -120,9 +120,14 @@ rw_matrix* rw_matrix_rotate_raw(rw_matrix* m, float ax, float ay, float az, floa
         rw_error_set(rw_err_bad_value);
         return nullptr;
     }
-    double a = static_cast<double>(degrees) * (3.14159265358979323846 / 180.0);
-    float c = static_cast<float>(std::cos(a));
-    float s = static_cast<float>(std::sin(a));
+    // A turn of 0 (most placements turn about one axis or none) needs no
+    // library call: the cosine of 0 is 1 and its sine 0 of the same sign, exactly.
+    float c = 1.0f, s = degrees;
+    if (degrees != 0) {
+        double a = static_cast<double>(degrees) * (3.14159265358979323846 / 180.0);
+        c = static_cast<float>(std::cos(a));
+        s = static_cast<float>(std::sin(a));
+    }
     float t = 1.0f - c;
     // Row-vector form of the right-hand rotation about the unit axis.
     rw_matrix op;

@@ -801,7 +801,9 @@ struct flat_setup : flat_frame {
 };
 
 // The first pixel column whose centre is at or right of x (1/16 pixels).
-inline int32_t column_of(int32_t x) { return static_cast<int32_t>(ceil_div(static_cast<int64_t>(x) - sub / 2, sub)); }
+// (ceil((x - 8) / 16) as a shift, with no branch on the sign.)
+static_assert(sub == 16);
+inline int32_t column_of(int32_t x) { return (x + sub / 2 - 1) >> 4; }
 
 // A triangle at most eight columns wide (most small ones), filled as
 // flat_rows() fills it; false (nothing drawn) for a wider one.
@@ -972,10 +974,11 @@ struct row_head {
 };
 
 // What a textured triangle's rows start from, in locals (as span_ctx).
-// A row's start is worked out on iw, u, v and level together, read and
-// written as four floats in a row.
+// A row's start is worked out on iw, u, v and level together, written as
+// four floats in a row. (They are read one at a time: the triangle's steps
+// were stored one at a time just before, and a load of all four at once
+// would wait for those stores to reach the cache.)
 static_assert(offsetof(span_attrs, level) - offsetof(span_attrs, iw) == 12);
-static_assert(offsetof(svert, level) - offsetof(svert, iw) == 12);
 struct row_starts {
     __m128 va, d, dy;  // (iw, u, v, level): at the first corner, steps along a row and down
     float d_level;
@@ -985,9 +988,9 @@ struct row_starts {
     size_t stride, dstride;
 
     [[gnu::always_inline]] row_starts(const target& t, const triangle& g)
-        : va(_mm_loadu_ps(&g.a->iw)),
-          d(_mm_loadu_ps(&g.dx.iw)),
-          dy(_mm_loadu_ps(&g.dy.iw)),
+        : va(_mm_setr_ps(g.a->iw, g.a->u, g.a->v, g.a->level)),
+          d(_mm_setr_ps(g.dx.iw, g.dx.u, g.dx.v, g.dx.level)),
+          dy(_mm_setr_ps(g.dy.iw, g.dy.u, g.dy.v, g.dy.level)),
           d_level(g.dx.level),
           gx0(g.x0),
           gy0(g.y0),
@@ -1335,13 +1338,16 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 lane = _mm512_cvtepi32_ps(lane_i);
     const __m512 vscale = _mm512_set1_ps(c.scale), vtop = _mm512_set1_ps(static_cast<float>(depth_max));
     const __m512i vepoch = _mm512_set1_epi32(c.base);
-    const __m512i umax = _mm512_set1_epi32(tw - 1), vmax = _mm512_set1_epi32(th - 1);
+    const __m512i uv_max =
+        _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(tw - 1) << 16) | static_cast<uint32_t>(th - 1)));
     const __m512i row_mul = _mm512_set1_epi32(static_cast<int32_t>((1u << 16) | static_cast<uint32_t>(tw)));
     const __m512i byte = _mm512_set1_epi32(0xff);
     const __m512 fog_iw0 = _mm512_set1_ps(c.fog_iw0), fog_k = _mm512_set1_ps(c.fog_k);
     const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
     // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
     const int32_t last_window = tw * th - 128;
+    // The texel numbers a stretch holds: none when the texture is smaller.
+    const __m512i stretch = _mm512_set1_epi32(last_window >= 0 ? 128 : 0);
     struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
@@ -1353,6 +1359,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const bool one_lit = !Persp && Lit && g.dx.level == 0 && g.dy.level == 0;
     const int32_t lit_level = one_lit ? static_cast<int32_t>(clampf(g.a->level + 0.5f, 0.0f, 16.99f) * 65536.0f) : 0;
     const int haze = !Persp && Fog ? whole_haze_level(t, g) : -1;
+    // Texels eight pixels apart along a row more than 128 bytes apart in the texture.
+    const bool texels_apart = !Persp && 7.0f * (std::fabs(c.d.u) * static_cast<float>(tw) +
+                                                std::fabs(c.d.v) * static_cast<float>(th) * static_cast<float>(tw)) >=
+                                            128.0f;
     const shading_row lit_row(shade + (lit_level >> 16) * 256);
     const shading_row haze_row(shade + (16 + std::max(haze, 0)) * 256);
     // The runs' ends from c0 on (as wide::fill_textured's), up to seven runs
@@ -1442,9 +1452,13 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m512i dfu = _mm512_permutexvar_epi32(iu, df), dfv = _mm512_permutexvar_epi32(iv, df);
         const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
         const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
-        const __m512i tu = _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(uu, _mm512_setzero_si512()), 16), umax);
-        const __m512i tv = _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(vv, _mm512_setzero_si512()), 16), vmax);
-        return _mm512_madd_epi16(_mm512_or_si512(tv, _mm512_slli_epi32(tu, 16)), row_mul);
+        // Both whole parts in 16-bit halves (u's the high half of uu as it
+        // stands, v's shifted down), held within the texture together.
+        const __m512i tuv =
+            _mm512_min_epi16(_mm512_max_epi16(_mm512_mask_blend_epi16(0x55555555, uu, _mm512_srli_epi32(vv, 16)),
+                                              _mm512_setzero_si512()),
+                             uv_max);
+        return _mm512_madd_epi16(tuv, row_mul);
     };
     // The depth of sixteen pixels of 1 / distance iw.
     auto depth_of16 = [&](__m512 iw) __attribute__((always_inline)) {
@@ -1460,9 +1474,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     // The entries of sixteen pixels (texel numbers k, 1 / distance iw), those
     // in within lying in the spans and those in draw drawn. A pass is a
     // row's pair of runs (its first pixel i0, left pixels to the row's end,
-    // the row of n pixels lit from lv by dlv), or, where every pixel's light
-    // and haze levels are the triangle's, two short rows side by side (Two;
-    // span_ends the lanes of each span's first and last pixels).
+    // the row of n pixels lit from lv by dlv; span_ends its last pixel's
+    // lane in every lane), or, where every pixel's light and haze levels are
+    // the triangle's, two short rows side by side (Two; span_ends the lanes
+    // of each span's first and last pixels).
     auto entries = [&](auto two, __m512i k, __m512 iw, __mmask16 within, __mmask16 draw, int32_t i0, int32_t left,
                        int32_t n, int32_t lv, int32_t dlv, __m512i span_ends) __attribute__((always_inline)) {
         constexpr bool Two = decltype(two)::value;
@@ -1472,22 +1487,30 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         // usually), picked out of that stretch by a byte permute; else a
         // word read at each pixel drawn (the texture's storage goes on
         // three bytes past its last), its low byte the texel.
+        // Two rows' texels, and those of a face whose texels lie far apart
+        // (seen from far off), seldom share a window: they are gathered
+        // without looking. The stretch starts 16 texels before the lower of
+        // the first and last pixels' texel numbers, held within the texture:
+        // worked out in every lane alike from lane 0 (no round trip through
+        // a scalar).
         __m128i texel8;
-        int32_t lowest;
-        if constexpr (Two) {
-            lowest = lowest4(_mm512_permutexvar_epi32(span_ends, k));
-        } else {
-            const int32_t k0 = _mm512_cvtsi512_si32(k);
-            const int32_t kl =
-                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            lowest = std::min(k0, kl);
+        bool window = false;
+        __m512i from_v = _mm512_setzero_si512(), index32 = _mm512_setzero_si512();
+        if (!Two && !texels_apart) {
+            const __m512i low = _mm512_min_epi32(k, _mm512_permutexvar_epi32(span_ends, k));
+            from_v = _mm512_min_epi32(
+                _mm512_max_epi32(
+                    _mm512_sub_epi32(_mm512_broadcastd_epi32(_mm512_castsi512_si128(low)), _mm512_set1_epi32(16)),
+                    _mm512_setzero_si512()),
+                _mm512_set1_epi32(last_window));
+            index32 = _mm512_sub_epi32(k, from_v);
+            window = _mm512_mask_cmpge_epu32_mask(within, index32, stretch) == 0;
         }
-        const int32_t from = std::max(0, std::min(lowest - 16, last_window));
-        const __m512i index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-        if (last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0) {
+        if (window) {
+            const int32_t from = _mm_cvtsi128_si32(_mm512_castsi512_si128(from_v));
             const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
             const __m128i index = _mm512_cvtepi32_epi8(index32);
-            texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
+            texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_castsi128_si512(index), t1));
         } else {
             texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
         }
@@ -1560,27 +1583,31 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const __m512 vbase = _mm512_set1_ps(j.a.iw), vstep = _mm512_set1_ps(c.d.iw);
         __m512i f = j.f, df = j.df;
-        // Runs r and r + 1 of the chunk at c0, from pixel i0 = c0 + run r.
-        auto do_pair = [&](int32_t c0, int32_t i0, int32_t r) __attribute__((always_inline)) {
+        // Carried from pair to pair: the pixels' numbers along the span as
+        // floats (whole: exact either way), and n - 1 less the first's.
+        __m512 at = lane;
+        __m512i rest = _mm512_set1_epi32(n - 1);
+        // Runs r and r + 1 of a chunk, from pixel i0 on.
+        auto do_pair = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const __m512i k = texel_numbers(f, df, r);
-            // The pixels' numbers along the span as floats (whole: exact either way), their depth.
-            const __m512 at = _mm512_add_ps(_mm512_add_ps(_mm512_set1_ps(static_cast<float>(c0)), lane),
-                                            _mm512_set1_ps(static_cast<float>(run * r)));
+            // The pixels' depth.
             const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
             const __m512i z = depth_of16(iw);
             const int32_t left = n - i0;
-            const __mmask16 within = static_cast<__mmask16>(left >= 16 ? 0xffff : (1u << left) - 1);
+            const __mmask16 within = _mm512_cmpge_epi32_mask(rest, lane_i);
+            const __m512i last_lane = _mm512_min_epi32(rest, _mm512_set1_epi32(15));
+            at = _mm512_add_ps(at, _mm512_set1_ps(16.0f));
+            rest = _mm512_sub_epi32(rest, _mm512_set1_epi32(16));
             const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
             const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
             if (draw == 0) return;
-            const __m128i texel8 =
-                entries(std::false_type{}, k, iw, within, draw, i0, left, n, lv, dlv, _mm512_setzero_si512());
+            const __m128i texel8 = entries(std::false_type{}, k, iw, within, draw, i0, left, n, lv, dlv, last_lane);
             _mm512_mask_storeu_epi32(zb + i0, draw, z);
             _mm_mask_storeu_epi8(px + i0, draw, texel8);
         };
         for (int32_t c0 = 0; c0 < n; c0 += chunk) {
             if (c0 > 0) ends(j.a, n, c0, f, df);
-            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
+            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0 + run * r, r);
         }
     };
     // Two rows of one run each (up to eight pixels), the first's in lanes
@@ -1675,7 +1702,6 @@ struct flat_setup : wide::flat_frame {
     const uint16_t* fog_same_until;
     const uint8_t* hazed_at;  // the entry at each level
     __m512 fog_iw0{}, fog_k{}, fog_last{}, half{};
-    __m512i haze_of{};  // the entries by level, for a byte permute
 
     [[gnu::always_inline]] flat_setup(const target& t, const triangle& g, uint8_t c, const uint8_t* hazed)
         : flat_frame(t, g),
@@ -1689,7 +1715,6 @@ struct flat_setup : wide::flat_frame {
           fog_same_until(t.fog_same_until),
           hazed_at(hazed) {
         if constexpr (Fog) {
-            haze_of = _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed)));
             fog_iw0 = _mm512_set1_ps(t.fog_iw0);
             fog_k = _mm512_set1_ps(t.fog_k);
             fog_last = _mm512_set1_ps(static_cast<float>(t.fog_last));
@@ -1731,6 +1756,8 @@ struct flat_setup : wide::flat_frame {
                 e = _mm_set1_epi8(static_cast<char>(hazed_at[fog_table[lo]]));
             } else {
                 const __m512i h = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, fe, fog_table, 1);
+                const __m512i haze_of =  // the entries by level, for a byte permute
+                    _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hazed_at)));
                 e = _mm512_cvtepi32_epi8(_mm512_permutexvar_epi8(h, haze_of));
             }
         }
@@ -1790,7 +1817,7 @@ template <bool Fog>
         }
     };
     if (g.row0 < g.row1) rows(g.row0, g.row1, make(g.a, g.b, g.row0, long_left));
-    rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
+    if (g.row1 < g.row2) rows(g.row1, g.row2, make(g.b, g.c, g.row1, long_left));
     return true;
 }
 
@@ -2368,21 +2395,20 @@ template <typename Corner>
 // draw_clump's tests of eight triangles, faces[0] .. faces[7], with the same
 // sums in the same order lane by lane (the same bits): those that pass are
 // added to out in order, numbered from first. Returns how many were added.
-// Their corners are read through corners (the clump's table of them, three
-// rows of eight byte offsets of records) or, when that is null, through
-// their index lists.
-size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, const int32_t* corners,
+// Their corners are read through corners (the clump's table of them) or,
+// when that is null, through their index lists.
+size_t test_triangles(const kit_face* faces, uint32_t first, const face_tests& ft, const kit_corners* corners,
                       kept_face* out) {
     const rw_material* const m0 = faces[0].material;
-    bool one_material = true;
-    for (int j = 0; j < 8; ++j) one_material &= faces[j].material == m0;
     if (corners != nullptr) {
         const char* const base = reinterpret_cast<const char*>(ft.cam);
         return test_triangles(
             [&](int i, int j)
-                __attribute__((always_inline)) { return reinterpret_cast<const placed*>(base + corners[i * 8 + j]); },
-            faces, m0, one_material, first, ft, out);
+                __attribute__((always_inline)) { return reinterpret_cast<const placed*>(base + corners->at[i][j]); },
+            faces, m0, corners->one_material, first, ft, out);
     }
+    bool one_material = true;
+    for (int j = 0; j < 8; ++j) one_material &= faces[j].material == m0;
     const placed* v[3][8];
     for (int j = 0; j < 8; ++j) {
         const int32_t* idx = ft.indices + faces[j].first;
@@ -2486,13 +2512,19 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
             // straight from the table, with no index list between.
             c->corners.clear();
             constexpr int32_t corner_limit = INT32_MAX / static_cast<int32_t>(sizeof(placed));
-            for (size_t b = 0; triangles && b + 8 <= c->faces.size(); b += 8)
-                for (size_t i = 0; i < 3; ++i)
-                    for (size_t j = 0; j < 8; ++j) {
-                        const int32_t k = c->indices[static_cast<size_t>(c->faces[b + j].first) + i];
+            for (size_t b = 0; triangles && b + 8 <= c->faces.size(); b += 8) {
+                kit_corners& e = c->corners.emplace_back();
+                e.one_material = true;
+                for (size_t j = 0; j < 8; ++j) {
+                    const kit_face& p = c->faces[b + j];
+                    e.one_material &= p.material == c->faces[b].material;
+                    for (size_t i = 0; i < 3; ++i) {
+                        const int32_t k = c->indices[static_cast<size_t>(p.first) + i];
                         triangles &= k < corner_limit;
-                        c->corners.push_back(k * static_cast<int32_t>(sizeof(placed)));
+                        e.at[i][j] = k * static_cast<int32_t>(sizeof(placed));
                     }
+                }
+            }
             c->faces_triangles = triangles;
             c->faces_valid = true;
         }
@@ -2566,18 +2598,24 @@ void draw_clump(frame& f, const rw_clump* c, const rw_matrix& world_in) {
                                       f.cue_start, ambient,           lights,     f.light_count};
             if (c->faces_triangles) {
                 for (; pi + 8 <= face_count; pi += 8)
-                    kept_count += wide::test_triangles(faces + pi, static_cast<uint32_t>(pi), ft,
-                                                       c->corners.data() + 3 * pi, kept + kept_count);
+                    kept_count += wide::test_triangles(faces + pi, static_cast<uint32_t>(pi), ft, &c->corners[pi / 8],
+                                                       kept + kept_count);
             }
-            for (; pi + 8 <= face_count; ++pi) {
-                const kit_face* const p = faces + pi;
-                if ((p[0].count == 3) & (p[1].count == 3) & (p[2].count == 3) & (p[3].count == 3) & (p[4].count == 3) &
-                    (p[5].count == 3) & (p[6].count == 3) & (p[7].count == 3)) {
-                    kept_count += wide::test_triangles(p, static_cast<uint32_t>(pi), ft, nullptr, kept + kept_count);
-                    pi += 7;
-                    continue;
+            // Eight at a time wherever eight triangles follow one another:
+            // other is the first face from pi on that is not a triangle.
+            size_t other = 0;
+            while (pi + 8 <= face_count) {
+                if (other <= pi) {
+                    other = pi;
+                    while (other < face_count && faces[other].count == 3) ++other;
                 }
-                test_one(pi);
+                if (other >= pi + 8) {
+                    kept_count +=
+                        wide::test_triangles(faces + pi, static_cast<uint32_t>(pi), ft, nullptr, kept + kept_count);
+                    pi += 8;
+                } else {
+                    test_one(pi++);
+                }
             }
         }
 #endif
@@ -2756,17 +2794,76 @@ bool box_outside_view(const rw_bounds& b, const target& t, const rw_matrix& to_v
     return false;
 }
 
-// rw_clump_screen_rect's corners of the box placed in the view; false when
-// one is not finite or beyond the coordinate limit.
-bool box_corners(const rw_bounds& b, const rw_matrix& view, rw_vector* corner) {
+// rw_clump_screen_rect's box in the view: its twelve edges cut to the depth
+// range and their ends projected, eight edges at a time with the same sums
+// in the same order lane by lane, and the least and greatest of the ends'
+// screen positions (min and max pick as std::min and std::max do; which of
+// two equal zeros is kept cannot change the rectangle). any: some end was
+// projected. False when a corner is not finite or beyond the coordinate limit.
+bool box_screen_extent(const rw_bounds& b, const rw_matrix& view, const target& t, float& lo_x, float& lo_y,
+                       float& hi_x, float& hi_y, bool& any) {
     __m256 x, y, z;
-    const bool ok = place_corners(b, view, x, y, z);
-    alignas(32) float xs[8], ys[8], zs[8];
-    _mm256_store_ps(xs, x);
-    _mm256_store_ps(ys, y);
-    _mm256_store_ps(zs, z);
-    for (int i = 0; i < 8; ++i) corner[i] = {xs[i], ys[i], zs[i]};
-    return ok;
+    if (!place_corners(b, view, x, y, z)) return false;
+    // The edges from corner i to i | bit, for each bit i lacks: 12 in two sets.
+    static const int32_t from[2][8] = {{0, 0, 0, 1, 1, 2, 2, 3}, {4, 4, 5, 6, 0, 0, 0, 0}};
+    static const int32_t to[2][8] = {{1, 2, 4, 3, 5, 3, 6, 7}, {5, 6, 7, 7, 0, 0, 0, 0}};
+    const __m256 sign = _mm256_set1_ps(-0.0f), zero = _mm256_setzero_ps();
+    const __m256 zn = _mm256_set1_ps(-t.near_clip), zf = _mm256_set1_ps(-t.far_clip);
+    __m256 lx = _mm256_set1_ps(1e30f), ly = lx, hx = _mm256_set1_ps(-1e30f), hy = hx;
+    int ends = 0;
+    for (int g = 0; g < 2; ++g) {
+        const __m256i fi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[g]));
+        const __m256i ti = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to[g]));
+        const __m256 px = _mm256_permutevar8x32_ps(x, fi), py = _mm256_permutevar8x32_ps(y, fi),
+                     pz = _mm256_permutevar8x32_ps(z, fi);
+        const __m256 qx = _mm256_permutevar8x32_ps(x, ti), qy = _mm256_permutevar8x32_ps(y, ti),
+                     qz = _mm256_permutevar8x32_ps(z, ti);
+        const __m256 dz = _mm256_sub_ps(qz, pz);
+        // Keep the part with zf <= z <= zn: the near limit, then the far.
+        __m256 keep = g == 0 ? _mm256_castsi256_ps(_mm256_set1_epi32(-1))
+                             : _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0));
+        __m256 t0 = zero, t1 = _mm256_set1_ps(1.0f);
+        const __m256 starts[2] = {_mm256_sub_ps(zn, pz), _mm256_sub_ps(pz, zf)};
+        const __m256 ds[2] = {_mm256_xor_ps(dz, sign), dz};
+        for (int k = 0; k < 2; ++k) {
+            const __m256 start = starts[k], d = ds[k];
+            const __m256 flat = _mm256_cmp_ps(d, zero, _CMP_EQ_OQ);
+            keep = _mm256_andnot_ps(_mm256_and_ps(flat, _mm256_cmp_ps(start, zero, _CMP_LT_OQ)), keep);
+            const __m256 r = _mm256_div_ps(_mm256_xor_ps(start, sign), d);
+            const __m256 entering = _mm256_cmp_ps(d, zero, _CMP_GT_OQ);
+            const __m256 leaving = _mm256_cmp_ps(d, zero, _CMP_LT_OQ);
+            t0 = _mm256_blendv_ps(t0, _mm256_max_ps(r, t0), entering);  // std::max(t0, r)
+            t1 = _mm256_blendv_ps(t1, _mm256_min_ps(r, t1), leaving);   // std::min(t1, r)
+        }
+        keep = _mm256_andnot_ps(_mm256_cmp_ps(t0, t1, _CMP_GT_OQ), keep);
+        ends |= _mm256_movemask_ps(keep);
+        for (const __m256 at : {t0, t1}) {
+            const __m256 ex = _mm256_add_ps(px, _mm256_mul_ps(_mm256_sub_ps(qx, px), at));
+            const __m256 ey = _mm256_add_ps(py, _mm256_mul_ps(_mm256_sub_ps(qy, py), at));
+            const __m256 w = _mm256_xor_ps(_mm256_add_ps(pz, _mm256_mul_ps(dz, at)), sign);
+            const __m256 sx = _mm256_add_ps(
+                _mm256_set1_ps(t.cx),
+                _mm256_mul_ps(_mm256_sub_ps(_mm256_div_ps(ex, w), _mm256_set1_ps(t.offx)), _mm256_set1_ps(t.kx)));
+            const __m256 sy = _mm256_sub_ps(
+                _mm256_set1_ps(t.cy),
+                _mm256_mul_ps(_mm256_sub_ps(_mm256_div_ps(ey, w), _mm256_set1_ps(t.offy)), _mm256_set1_ps(t.ky)));
+            // min(a, b) is a < b ? a : b: std::min(lo, s) where s is a.
+            lx = _mm256_blendv_ps(lx, _mm256_min_ps(sx, lx), keep);
+            hx = _mm256_blendv_ps(hx, _mm256_max_ps(sx, hx), keep);
+            ly = _mm256_blendv_ps(ly, _mm256_min_ps(sy, ly), keep);
+            hy = _mm256_blendv_ps(hy, _mm256_max_ps(sy, hy), keep);
+        }
+    }
+    alignas(32) float v[4][8];
+    _mm256_store_ps(v[0], lx), _mm256_store_ps(v[1], ly), _mm256_store_ps(v[2], hx), _mm256_store_ps(v[3], hy);
+    for (int j = 0; j < 8; ++j) {
+        lo_x = std::min(lo_x, v[0][j]);
+        lo_y = std::min(lo_y, v[1][j]);
+        hi_x = std::max(hi_x, v[2][j]);
+        hi_y = std::max(hi_y, v[3][j]);
+    }
+    any = ends != 0;
+    return true;
 }
 }  // namespace wide
 #pragma GCC pop_options
@@ -2798,6 +2895,54 @@ bool wholly_outside_view(const rw_clump* c, const target& t, const rw_matrix& vi
             if (!(plane(t, k, q) < -margin)) outside &= static_cast<uint8_t>(~(1 << k));
     }
     return outside != 0;
+}
+
+// rw_clump_screen_rect's box in the view: its edges cut to the depth range,
+// and the least and greatest of their ends' screen positions (any: some end
+// was projected). False when a corner is not finite or beyond the coordinate limit.
+bool box_screen_extent(const rw_bounds& b, const rw_matrix& view, const target& t, float& lo_x, float& lo_y,
+                       float& hi_x, float& hi_y, bool& any) {
+    rw_vector corner[8];
+    for (int i = 0; i < 8; ++i) {
+        corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+        kit_point_transform(corner[i], view);
+        if (!finite_small(corner[i])) return false;
+    }
+    auto add = [&](const rw_vector& p) {
+        float w = -p.z;
+        float sx = t.cx + (p.x / w - t.offx) * t.kx, sy = t.cy - (p.y / w - t.offy) * t.ky;
+        lo_x = std::min(lo_x, sx);
+        hi_x = std::max(hi_x, sx);
+        lo_y = std::min(lo_y, sy);
+        hi_y = std::max(hi_y, sy);
+        any = true;
+    };
+    float zn = -t.near_clip, zf = -t.far_clip;
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            int j = i | bit;
+            if (j == i) continue;
+            rw_vector p = corner[i], q = corner[j];
+            // Keep the part with zf <= z <= zn.
+            float t0 = 0, t1 = 1, dz = q.z - p.z;
+            bool keep = true;
+            for (float limit : {zn, zf}) {
+                bool upper = limit == zn;  // z <= zn, else z >= zf
+                float start = upper ? limit - p.z : p.z - limit;
+                float d = upper ? -dz : dz;
+                if (d == 0) {
+                    if (start < 0) keep = false;
+                } else {
+                    float r = -start / d;
+                    if (d > 0) t0 = std::max(t0, r);  // entering
+                    else t1 = std::min(t1, r);
+                }
+            }
+            if (!keep || t0 > t1) continue;
+            add({p.x + (q.x - p.x) * t0, p.y + (q.y - p.y) * t0, p.z + dz * t0});
+            add({p.x + (q.x - p.x) * t1, p.y + (q.y - p.y) * t1, p.z + dz * t1});
+        }
+    return true;
 }
 }  // namespace
 
@@ -2893,54 +3038,16 @@ int rw_clump_screen_rect(const rw_clump* c, const rw_camera* cam, rw_rect* out) 
     if (c->first_child == nullptr && wholly_outside_view(c, t, view)) return 0;
     rw_bounds b;
     if (!rw_clump_get_bounds(c, &b)) return 0;
-    rw_vector corner[8];
-#if defined(KIT_AVX2)
-    if (g_wide) {
-        if (!wide::box_corners(b, view, corner)) return 0;
-    } else
-#endif
-        for (int i = 0; i < 8; ++i) {
-            corner[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
-            kit_point_transform(corner[i], view);
-            if (!finite_small(corner[i])) return 0;
-        }
     // The box's edges cut to the depth range, then projected.
     float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
     bool any = false;
-    auto add = [&](const rw_vector& p) {
-        float w = -p.z;
-        float sx = t.cx + (p.x / w - t.offx) * t.kx, sy = t.cy - (p.y / w - t.offy) * t.ky;
-        lo_x = std::min(lo_x, sx);
-        hi_x = std::max(hi_x, sx);
-        lo_y = std::min(lo_y, sy);
-        hi_y = std::max(hi_y, sy);
-        any = true;
-    };
-    float zn = -t.near_clip, zf = -t.far_clip;
-    for (int i = 0; i < 8; ++i)
-        for (int bit = 1; bit < 8; bit <<= 1) {
-            int j = i | bit;
-            if (j == i) continue;
-            rw_vector p = corner[i], q = corner[j];
-            // Keep the part with zf <= z <= zn.
-            float t0 = 0, t1 = 1, dz = q.z - p.z;
-            bool keep = true;
-            for (float limit : {zn, zf}) {
-                bool upper = limit == zn;  // z <= zn, else z >= zf
-                float start = upper ? limit - p.z : p.z - limit;
-                float d = upper ? -dz : dz;
-                if (d == 0) {
-                    if (start < 0) keep = false;
-                } else {
-                    float r = -start / d;
-                    if (d > 0) t0 = std::max(t0, r);  // entering
-                    else t1 = std::min(t1, r);
-                }
-            }
-            if (!keep || t0 > t1) continue;
-            add({p.x + (q.x - p.x) * t0, p.y + (q.y - p.y) * t0, p.z + dz * t0});
-            add({p.x + (q.x - p.x) * t1, p.y + (q.y - p.y) * t1, p.z + dz * t1});
-        }
+#if defined(KIT_AVX2)
+    if (g_wide) {
+        if (!wide::box_screen_extent(b, view, t, lo_x, lo_y, hi_x, hi_y, any)) return 0;
+    } else
+#endif
+        if (!box_screen_extent(b, view, t, lo_x, lo_y, hi_x, hi_y, any))
+        return 0;
     if (!any) return 0;
     float x0 = std::max(std::floor(lo_x), static_cast<float>(t.x0)),
           x1 = std::min(std::ceil(hi_x), static_cast<float>(t.x1));

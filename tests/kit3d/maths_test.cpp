@@ -1,5 +1,7 @@
 // Matrices, combine modes, point and normal transforms, and the matrix stacks.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "tests/kit3d/kit_fixture.h"
 
@@ -29,6 +31,29 @@ TEST(kit_matrix, rotations_follow_the_right_hand_rule) {
         rw_vector r = moved(m, c.in);
         EXPECT_TRUE(near3(r, c.out.x, c.out.y, c.out.z)) << r.x << " " << r.y << " " << r.z;
     }
+}
+
+// A turn's entries to the bit against the library's sine and cosine, the
+// sign of a zero included (a turn of -0 about a slanted axis keeps a -0).
+TEST(kit_matrix, a_turn_holds_the_library_sine_and_cosine_to_the_bit) {
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (float degrees : {0.0f, -0.0f, 90.0f, -30.0f, 1e-30f, 359.5f})
+        for (const rw_vector& n : {rw_vector{1, 0, 0}, rw_vector{0.6f, -0.8f, 0}, rw_vector{0, -0.6f, -0.8f}}) {
+            rw_matrix m;
+            ASSERT_NE(rw_matrix_rotate_raw(&m, n.x, n.y, n.z, degrees, rw_replace), nullptr);
+            const double a = static_cast<double>(degrees) * (3.14159265358979323846 / 180.0);
+            const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a)), t = 1.0f - c;
+            const float want[3][3] = {{t * n.x * n.x + c, t * n.x * n.y + s * n.z, t * n.x * n.z - s * n.y},
+                                      {t * n.x * n.y - s * n.z, t * n.y * n.y + c, t * n.y * n.z + s * n.x},
+                                      {t * n.x * n.z + s * n.y, t * n.y * n.z - s * n.x, t * n.z * n.z + c}};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(bits(m.m[i][j]), bits(want[i][j])) << degrees << " entry " << i << j;
+        }
 }
 
 TEST(kit_matrix, combine_modes_order_the_operations) {
