@@ -104,13 +104,11 @@ void copy_name(char (&to)[clump_name_size], const char* from) {
 
 rw_clump* resolve_child(rw_clump* clump, uint8_t child) {
     if (child == child_whole) return clump;
-    if (child >= rw_clump_child_count(clump)) fatal_error_deslo("Not enough Children in clump", "", 13);
+    // One walk along the children (a tile's are placed one by one, every frame):
+    // running out of them before the child is having too few.
     rw_clump* c = rw_clump_first_child(clump);
-    if (c == nullptr) fatal_error_deslo("First Child in clump Not Found", "", 13);
-    for (int i = 0; i < child; ++i) {
-        c = rw_clump_next_sibling(c);
-        if (c == nullptr) fatal_error_deslo("Child in clump not found", "", 13);
-    }
+    for (int i = 0; i < child && c != nullptr; ++i) c = rw_clump_next_sibling(c);
+    if (c == nullptr) fatal_error_deslo("Not enough Children in clump", "", 13);
     return c;
 }
 

@@ -1338,13 +1338,16 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     const __m512 lane = _mm512_cvtepi32_ps(lane_i);
     const __m512 vscale = _mm512_set1_ps(c.scale), vtop = _mm512_set1_ps(static_cast<float>(depth_max));
     const __m512i vepoch = _mm512_set1_epi32(c.base);
-    const __m512i umax = _mm512_set1_epi32(tw - 1), vmax = _mm512_set1_epi32(th - 1);
+    const __m512i uv_max =
+        _mm512_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(tw - 1) << 16) | static_cast<uint32_t>(th - 1)));
     const __m512i row_mul = _mm512_set1_epi32(static_cast<int32_t>((1u << 16) | static_cast<uint32_t>(tw)));
     const __m512i byte = _mm512_set1_epi32(0xff);
     const __m512 fog_iw0 = _mm512_set1_ps(c.fog_iw0), fog_k = _mm512_set1_ps(c.fog_k);
     const __m512 fog_last = _mm512_set1_ps(c.fog_last), half = _mm512_set1_ps(0.5f);
     // The last texel from which 128 bytes lie within the texture (-1 for one smaller).
     const int32_t last_window = tw * th - 128;
+    // The texel numbers a stretch holds: none when the texture is smaller.
+    const __m512i stretch = _mm512_set1_epi32(last_window >= 0 ? 128 : 0);
     struct row_job : wide::row_head {
         __m512i f, df;  // per run r of the first chunk: (u, v) at its start in lanes 2r, 2r + 1, and its step
     };
@@ -1449,9 +1452,13 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const __m512i dfu = _mm512_permutexvar_epi32(iu, df), dfv = _mm512_permutexvar_epi32(iv, df);
         const __m512i uu = _mm512_add_epi32(fu, _mm512_mullo_epi32(in_run, dfu));
         const __m512i vv = _mm512_add_epi32(fv, _mm512_mullo_epi32(in_run, dfv));
-        const __m512i tu = _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(uu, _mm512_setzero_si512()), 16), umax);
-        const __m512i tv = _mm512_min_epi32(_mm512_srai_epi32(_mm512_max_epi32(vv, _mm512_setzero_si512()), 16), vmax);
-        return _mm512_madd_epi16(_mm512_or_si512(tv, _mm512_slli_epi32(tu, 16)), row_mul);
+        // Both whole parts in 16-bit halves (u's the high half of uu as it
+        // stands, v's shifted down), held within the texture together.
+        const __m512i tuv =
+            _mm512_min_epi16(_mm512_max_epi16(_mm512_mask_blend_epi16(0x55555555, uu, _mm512_srli_epi32(vv, 16)),
+                                              _mm512_setzero_si512()),
+                             uv_max);
+        return _mm512_madd_epi16(tuv, row_mul);
     };
     // The depth of sixteen pixels of 1 / distance iw.
     auto depth_of16 = [&](__m512 iw) __attribute__((always_inline)) {
@@ -1467,9 +1474,10 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
     // The entries of sixteen pixels (texel numbers k, 1 / distance iw), those
     // in within lying in the spans and those in draw drawn. A pass is a
     // row's pair of runs (its first pixel i0, left pixels to the row's end,
-    // the row of n pixels lit from lv by dlv), or, where every pixel's light
-    // and haze levels are the triangle's, two short rows side by side (Two;
-    // span_ends the lanes of each span's first and last pixels).
+    // the row of n pixels lit from lv by dlv; span_ends its last pixel's
+    // lane in every lane), or, where every pixel's light and haze levels are
+    // the triangle's, two short rows side by side (Two; span_ends the lanes
+    // of each span's first and last pixels).
     auto entries = [&](auto two, __m512i k, __m512 iw, __mmask16 within, __mmask16 draw, int32_t i0, int32_t left,
                        int32_t n, int32_t lv, int32_t dlv, __m512i span_ends) __attribute__((always_inline)) {
         constexpr bool Two = decltype(two)::value;
@@ -1481,23 +1489,28 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         // three bytes past its last), its low byte the texel.
         // Two rows' texels, and those of a face whose texels lie far apart
         // (seen from far off), seldom share a window: they are gathered
-        // without looking.
+        // without looking. The stretch starts 16 texels before the lower of
+        // the first and last pixels' texel numbers, held within the texture:
+        // worked out in every lane alike from lane 0 (no round trip through
+        // a scalar).
         __m128i texel8;
         bool window = false;
-        int32_t from = 0;
-        __m512i index32;
+        __m512i from_v = _mm512_setzero_si512(), index32 = _mm512_setzero_si512();
         if (!Two && !texels_apart) {
-            const int32_t k0 = _mm512_cvtsi512_si32(k);
-            const int32_t kl =
-                _mm512_cvtsi512_si32(_mm512_permutexvar_epi32(_mm512_set1_epi32(std::min(15, left - 1)), k));
-            from = std::max(0, std::min(std::min(k0, kl) - 16, last_window));
-            index32 = _mm512_sub_epi32(k, _mm512_set1_epi32(from));
-            window = last_window >= 0 && _mm512_mask_cmpge_epu32_mask(within, index32, _mm512_set1_epi32(128)) == 0;
+            const __m512i low = _mm512_min_epi32(k, _mm512_permutexvar_epi32(span_ends, k));
+            from_v = _mm512_min_epi32(
+                _mm512_max_epi32(
+                    _mm512_sub_epi32(_mm512_broadcastd_epi32(_mm512_castsi512_si128(low)), _mm512_set1_epi32(16)),
+                    _mm512_setzero_si512()),
+                _mm512_set1_epi32(last_window));
+            index32 = _mm512_sub_epi32(k, from_v);
+            window = _mm512_mask_cmpge_epu32_mask(within, index32, stretch) == 0;
         }
         if (window) {
+            const int32_t from = _mm_cvtsi128_si32(_mm512_castsi512_si128(from_v));
             const __m512i t0 = _mm512_loadu_si512(texels + from), t1 = _mm512_loadu_si512(texels + from + 64);
             const __m128i index = _mm512_cvtepi32_epi8(index32);
-            texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_zextsi128_si512(index), t1));
+            texel8 = _mm512_castsi512_si128(_mm512_permutex2var_epi8(t0, _mm512_castsi128_si512(index), t1));
         } else {
             texel8 = _mm512_cvtepi32_epi8(_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), draw, k, texels, 1));
         }
@@ -1570,27 +1583,31 @@ void fill_textured(const target& t, const shade_params& s, const triangle& g) {
         const int32_t n = j.n, lv = j.lv, dlv = j.dlv;
         const __m512 vbase = _mm512_set1_ps(j.a.iw), vstep = _mm512_set1_ps(c.d.iw);
         __m512i f = j.f, df = j.df;
-        // Runs r and r + 1 of the chunk at c0, from pixel i0 = c0 + run r.
-        auto do_pair = [&](int32_t c0, int32_t i0, int32_t r) __attribute__((always_inline)) {
+        // Carried from pair to pair: the pixels' numbers along the span as
+        // floats (whole: exact either way), and n - 1 less the first's.
+        __m512 at = lane;
+        __m512i rest = _mm512_set1_epi32(n - 1);
+        // Runs r and r + 1 of a chunk, from pixel i0 on.
+        auto do_pair = [&](int32_t i0, int32_t r) __attribute__((always_inline)) {
             const __m512i k = texel_numbers(f, df, r);
-            // The pixels' numbers along the span as floats (whole: exact either way), their depth.
-            const __m512 at = _mm512_add_ps(_mm512_add_ps(_mm512_set1_ps(static_cast<float>(c0)), lane),
-                                            _mm512_set1_ps(static_cast<float>(run * r)));
+            // The pixels' depth.
             const __m512 iw = _mm512_add_ps(vbase, _mm512_mul_ps(vstep, at));
             const __m512i z = depth_of16(iw);
             const int32_t left = n - i0;
-            const __mmask16 within = static_cast<__mmask16>(left >= 16 ? 0xffff : (1u << left) - 1);
+            const __mmask16 within = _mm512_cmpge_epi32_mask(rest, lane_i);
+            const __m512i last_lane = _mm512_min_epi32(rest, _mm512_set1_epi32(15));
+            at = _mm512_add_ps(at, _mm512_set1_ps(16.0f));
+            rest = _mm512_sub_epi32(rest, _mm512_set1_epi32(16));
             const __m512i old = _mm512_maskz_loadu_epi32(within, zb + i0);
             const __mmask16 draw = _mm512_mask_cmpge_epi32_mask(within, z, old);
             if (draw == 0) return;
-            const __m128i texel8 =
-                entries(std::false_type{}, k, iw, within, draw, i0, left, n, lv, dlv, _mm512_setzero_si512());
+            const __m128i texel8 = entries(std::false_type{}, k, iw, within, draw, i0, left, n, lv, dlv, last_lane);
             _mm512_mask_storeu_epi32(zb + i0, draw, z);
             _mm_mask_storeu_epi8(px + i0, draw, texel8);
         };
         for (int32_t c0 = 0; c0 < n; c0 += chunk) {
             if (c0 > 0) ends(j.a, n, c0, f, df);
-            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0, c0 + run * r, r);
+            for (int32_t r = 0; r < chunk / run && c0 + run * r < n; r += 2) do_pair(c0 + run * r, r);
         }
     };
     // Two rows of one run each (up to eight pixels), the first's in lanes
