@@ -131,8 +131,13 @@ TEST_F(hud_test, the_menu_box_surrounds_the_line_under_the_cursor) {
     unit_text_item second{0.0f, -0.5f, "TWO", nullptr};
     unit_text_item first{0.0f, -0.7f, "ONE", &second};
     unit_text_item title{0.0f, -0.9f, "TITLE", &first};
+    // The pause menu's head is borrowed: it points at this test's own items,
+    // so it is put back before they go out of scope.
+    struct restore_head {
+        unit_text_item saved = pause_menu_list[0];
+        ~restore_head() { pause_menu_list[0] = saved; }
+    } restore;
     pause_menu_list[0] = title;
-    pause_menu_list[0].next = &first;
     pause_display_flag = 1;
     menu_cursor = 1;
     do_hud();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/fe.h"
+#include "frontend/frontend.h"
 #include "frontend/loadout.h"
 #include "frontend/missions.h"
 #include "frontend/options.h"
@@ -20,6 +21,7 @@
 #include "shell/image.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "shell/mission_names.h"
 #include "shell/screen.h"
 #include "tests/support/trap.h"
 
@@ -47,9 +49,13 @@ struct pages : ::testing::Test {
         release_pages();
         front_end_close();
         free_theatres();
+        map_release_symbols();
         for (auto& r : MEM_STACK)
             if (r.block) std::free(r.block);
         mem_reset_for_tests();
+        // The mission name buffers were among those blocks.
+        terrain_grid_name = nullptr;
+        for (auto& slot : group_file_slots) slot = nullptr;
         back_buffer = nullptr;
         dos_set_data_root("");
     }

@@ -425,6 +425,10 @@ TEST_F(OwnshipSave, UnopenableSaveFile) {
     te_save_error = 0;
     EXPECT_EQ(exit_status_of([] { os_save(); }), -1);
     EXPECT_EQ(te_save_error, ENOENT);
+    // A failed section keeps later sections from being written until the
+    // executive's next save starts afresh, as the game's next save would.
+    std::strcpy(game_state.save_file, "hd:s.sav");
+    EXPECT_TRUE(te_save_mission());
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ TEST_F(world_test, a_missing_script_is_fatal_with_its_file_name) {
 }
 
 TEST_F(world_test, material_table_full_is_fatal_never_an_overrun) {
+    // The count is set by hand here, so the entries below it must be empty, not
+    // what earlier tests in this process registered.
+    for (auto& m : material_table) m = material_entry{};
     material_count = material_max - 1;
     EXPECT_EQ(exit_status_of([] { render_clump_load(request("box", 0)); }), 0);
     EXPECT_STREQ(error_message, "render.c - material_max exceeded!");

@@ -285,6 +285,10 @@ TEST_F(mono_test, heading_stubs_end_at_the_truncated_end_point) {
 // fixtures.
 struct mono_pages : mono_test {
     void canned() {
+        // The debug page reads the view and the entity table: start both from
+        // nothing, whatever an earlier test in this process flew.
+        view_block = view_block_rec{};
+        entity_table = entity_table_block{};
         auto& r = os_public.radar;
         r.radar_mode = 1;
         r.radar_range = 20;
