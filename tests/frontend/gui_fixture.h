@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
 #include "frontend/gui.h"
 #include "platform/host/host.h"
 #include "platform/keyboard.h"
@@ -17,6 +18,7 @@
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
+#include "shell/mission_names.h"
 #include "shell/screen.h"
 #include "tests/support/trap.h"
 
@@ -102,10 +104,14 @@ struct gui_fixture : ::testing::Test {
         free_fonts();
         gui_drawing = 0;
         host_headless_load_script("", "none");
+        map_release_symbols();
         for (auto& r : MEM_STACK)
             if (r.block) std::free(r.block);
         mem_reset_for_tests();
         back_buffer = nullptr;
+        // The mission name buffers, where a test made them, were among those blocks.
+        terrain_grid_name = nullptr;
+        for (auto& slot : group_file_slots) slot = nullptr;
     }
     static uint8_t pixel(int x, int y) { return back_buffer[y * back_buffer_width + x]; }
     // Runs a script whose ticks count from now.
