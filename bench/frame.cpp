@@ -8,7 +8,7 @@
 // game-state block of the data root: the sweep mission, full detail), flown with
 // no input until every aircraft of the mission is up (a little past a minute of
 // mission time) and kept there as a saved mission; every case restores it and
-// flies the same fixed number of frames (about 36 s of mission time):
+// flies the same fixed number of frames (about 21 s of mission time):
 //   bm_frame              the loop's pass as the game runs it; counters give the
 //                         median, 90th percentile and slowest frame in microseconds
 //   bm_frame_three_views  the same with the weapon video and the overlay window
