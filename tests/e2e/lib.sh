@@ -112,6 +112,17 @@ keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one bef
     shift 2
     for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
 }
+fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at Rookie
+    # (no damage), flown; the flight starts about 550 ticks after the last click (1354)
+    click 600 50 452          # MISSIONS
+    click 650 135 400         # active duty
+    click 700 160 "$1"
+    click 800 586 439
+    click 1100 305 412        # DIFFICULTY
+    click 1150 510 402        # Rookie: no damage
+    click 1250 586 439
+    click 1350 586 439        # FLY
+}
 save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     echo "$1 key Escape press"
     echo "$(($1 + 20)) key Down press"
