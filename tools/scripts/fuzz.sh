@@ -21,6 +21,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 data="$build/drive_c"
+# The targets' scratch copies of the demo data go to a folder of this run's
+# own, removed at the end even when a target died without cleaning up.
+TMPDIR=$(mktemp -d "$PWD/$build/tmp.XXXXXX") || exit 1
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept findings
     local t=$1 dir=$2
     mkdir -p "$dir"
