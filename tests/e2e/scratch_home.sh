@@ -32,7 +32,7 @@ while IFS= read -r -d '' f; do
     grep -q 'GAME_BACKEND' "$f" || continue
     grep -Eq '\$\{?game\b|/game\b|\[game\b' "$f" || continue
     grep -q 'GAME_PLAYER_DIR' "$f" && continue
-    grep -q 'lib\.sh' "$f" && grep -Eq '^\s*e2e_(begin|fresh) ' "$f" && continue
+    [ "${f##*/}" != lib.sh ] && grep -q 'lib\.sh' "$f" && grep -Eq '^\s*e2e_(begin|fresh) ' "$f" && continue
     echo "scratch home: $f starts the game without a player's folder of its own"
     status=1
 done < <(find . \( -name 'build*' -o -name '.?*' \) -prune -o -type f \( -name '*.sh' -o -name '*.py' -o -name run \) -print0)

@@ -4,13 +4,15 @@
 # seeded from the demo data. Fails when any target reports a fault; the input
 # that found it is kept in build-fuzz/findings/<target>/.
 #   tools/scripts/fuzz.sh [SECONDS] [TARGET ...]     (default 30 seconds, every target)
+# GAME_MKDATA=<an mkdata built in another tree> writes the demo data with it
+# instead of building the generator here too (./test gives its sanitized one).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 shift || true
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DGAME_FUZZ=ON >/dev/null ||
+    -DGAME_FUZZ=ON -DGAME_MKDATA="${GAME_MKDATA:-}" >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
 mkdir -p "$build"
 cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
