@@ -291,6 +291,7 @@ void skp_save() {
     char name[81];
     skp_pilot_file_name(name);
     std::FILE* pilot = dos_fopen(resolve_path(name), "rb");
+    errno = 0;
     if (pilot != nullptr) {
         skp_copy_pilot_file(pilot, name, f);
         std::fclose(pilot);
@@ -299,6 +300,7 @@ void skp_save() {
         skp_fresh_header(h);
         skp_write_header(f, h);
     }
+    save_section_check(f);
     save_section_end(f);
 }
 

@@ -74,6 +74,9 @@ std::FILE* save_section_begin(const char* tag, const char* section);
 // it cannot.
 std::FILE* save_section_append();
 void save_section_block(std::FILE* file, const void* block, int32_t size);
+// After writes a module makes to the section's file itself (errno cleared
+// before them): a write that failed fails the save, with the cause it left.
+void save_section_check(std::FILE* file);
 // Closes a section's file; a failed write or close makes the whole save fail
 // (the old save file stays).
 void save_section_end(std::FILE* file);

@@ -6,13 +6,20 @@
 # Game runs take $game; a run called NAME plays $work/NAME.script and leaves
 # $work/NAME.out and $work/NAME.err.
 
-# The Python checks import the readers of e2e_files.py from this folder.
+# The Python checks import the readers of e2e_files.py from this folder, and
+# leave no compiled copies of them in the source tree.
 export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONDONTWRITEBYTECODE=1
 
 e2e_begin() {  # e2e_begin NAME
     e2e_name=$1
     e2e_on_fail=
     work=$(mktemp -d)
+    # However the script is started (by CTest or by hand), the game keeps the
+    # player's files in the folder it runs in, a scratch copy of the data
+    # root, and never in the user's own folder; a run that wants another
+    # folder names it itself.
+    export GAME_PLAYER_DIR=.
     trap 'e2e_capture; rm -rf "$work"' EXIT
 }
 
