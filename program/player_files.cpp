@@ -41,8 +41,14 @@ void tell_in_window(const char* first, const std::string& folder) {
         if (c == '/') c = '\\';
     if (path.size() > 2 * row) path = "..." + path.substr(path.size() - (2 * row - 3));
     g_problem = first;
-    if (path.size() <= row) g_problem += "\n" + path + "\nFILES KEPT WITH THE GAME DATA";
-    else g_problem += "\n" + path.substr(0, row) + "\n" + path.substr(row);
+    if (path.size() <= row) {
+        g_problem += "\n" + path + "\nFILES KEPT WITH THE GAME DATA";
+        return;
+    }
+    // Two rows, broken before a folder's name where the rest fits.
+    size_t cut = path.rfind('\\', row);
+    if (cut == std::string::npos || cut == 0 || path.size() - cut > row) cut = row;
+    g_problem += "\n" + path.substr(0, cut) + "\n" + path.substr(cut);
 }
 }  // namespace
 

@@ -244,7 +244,10 @@ import sys
 p = sys.argv[1].upper()
 if len(p) > 60:
     p = "..." + p[-57:]
-rows = [p, "FILES KEPT WITH THE GAME DATA"] if len(p) <= 30 else [p[:30], p[30:]]
+cut = p.rfind("\\", 0, 31)
+if cut <= 0 or len(p) - cut > 30:
+    cut = 30
+rows = [p, "FILES KEPT WITH THE GAME DATA"] if len(p) <= 30 else [p[:cut], p[cut:]]
 print("\n".join(rows))
 PY
 mapfile -t rows <"$work/rows"

@@ -269,6 +269,7 @@ TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
     const auto fresh = sound_cue_block.engine_speed;
     for (int i = 0; i < 3; ++i) te_frame();
     sound_cue_block.engine_speed = 80;
+    const float flown = entity_table.mission_time;
     te_save_mission();
     std::string file = drive.read("save.sav");
     // Rename the audio output's section: its restore finds nothing.
@@ -278,7 +279,7 @@ TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
     drive.write("save.sav", file);
     te_restore_mission();
     EXPECT_EQ(sound_cue_block.engine_speed, fresh);     // as freshly loaded
-    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.25f);  // the other sections came back
+    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);  // the other sections came back
     EXPECT_EQ(entity_table.vm_database[2].model, 7);
 }
 
