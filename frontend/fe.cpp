@@ -2,6 +2,7 @@
 // every page callback uses.
 #include "frontend/fe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,9 @@ void upper_case(char* text) {
 
 void fe_error_later(const char* text) {
     if (g_later_count >= later_max) return;
-    std::snprintf(g_later[g_later_count++], sizeof g_later[0], "%s", text);
+    const size_t n = std::min(std::strlen(text), sizeof g_later[0] - 1);  // the box shows three rows at most
+    std::memcpy(g_later[g_later_count], text, n);
+    g_later[g_later_count++][n] = '\0';
 }
 
 void fe_show_later_errors() {
