@@ -357,6 +357,9 @@ int mfd_wrap_message(const char* text, char (*lines)[21], int max_lines) {
 void mfd_show_message(const char* text, int which) {
     if (which != 0 && which != 1) return;
     mfd_page_byte(which) = page_message;
+    // A message over a message is no change of page: the display is marked
+    // changed, so that the new text reaches the screen.
+    mfd_last_page[which] = 999;
     clear_mfd_screens(which, mfd_face_colour);
     const int32_t x = which == 0 ? mfd_left_x : mfd_right_x, y = which == 0 ? mfd_left_y : mfd_right_y;
     char lines[16][21];

@@ -1,5 +1,6 @@
 // The panel record: fuel, engine, air data, attitude and steering figures, and
 // the lamps, once per frame.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -121,7 +122,8 @@ void os_display_values() {
 
     p.panel_fuel = os_trunc(w.fuel);
     p.panel_ext_fuel = os_trunc(w.external_fuel);
-    p.panel_fuel_flow = os_trunc(w.fuel_flow * 360.0f) * 10;
+    // The flow of a damaged save may be anything: held where the tens still fit.
+    p.panel_fuel_flow = std::clamp(os_trunc(w.fuel_flow * 360.0f), INT32_MIN / 10, INT32_MAX / 10) * 10;
     p.panel_rpm = os_trunc(w.rpm * 100.0f);
     const float spool = w.spool;
     p.panel_ab_stage = spool < 2.05f   ? 0

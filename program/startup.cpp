@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "program/flight.h"
 #include "program/flight_loop.h"
+#include "program/player_files.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -135,6 +136,7 @@ void startup_sequence() {
     init_theatres();
     image_unload_image(title_slot, 255);
 
+    if (const char* problem = player_files_problem()) fe_error_later(problem);
     int quit = run_front_end();
     read_date_time();
     int32_t intro_slot = -1;

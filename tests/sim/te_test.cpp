@@ -339,22 +339,45 @@ TEST_F(te_fixture, a_sections_failed_open_names_the_cause) {
 
 TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
     te_load_mission();
+    const auto fresh = sound_cue_block.engine_speed;
     for (int i = 0; i < 3; ++i) te_frame();
+    sound_cue_block.engine_speed = 80;
+    const float flown = entity_table.mission_time;
     te_save_mission();
     std::string file = drive.read("save.sav");
-    // Rename the bookkeeper's section: its restore finds nothing.
-    size_t at = file.find("\nBOOKKEEPER_SAVE\n");
+    // Rename the audio output's section: its restore finds nothing.
+    size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
     ASSERT_NE(at, std::string::npos);
     file[at + 1] = 'X';
     drive.write("save.sav", file);
     te_restore_mission();
-    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.0f);  // as freshly loaded
+    EXPECT_EQ(sound_cue_block.engine_speed, fresh);     // as freshly loaded
+    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);  // the other sections came back
     EXPECT_EQ(entity_table.vm_database[2].model, 7);
+}
 
-    // No sections at all: every module keeps its loaded state.
-    drive.write("save.sav", "just a header");
+// A save without the bookkeeper's section holds no world (every entity slot
+// would be empty, the ownship dead): it is refused as a damaged save before
+// the scorekeeper's section puts its copy of the career in place.
+TEST_F(te_fixture, a_save_without_its_world_is_refused) {
+    te_load_mission();
+    for (int i = 0; i < 3; ++i) te_frame();
+    te_save_mission();
+    const std::string file = drive.read("save.sav");
     te_restore_mission();
-    EXPECT_EQ(entity_table.time_compression, 1);
+    ASSERT_TRUE(drive.exists("pilots/qorp0001.plt"));  // a whole restore puts the career back
+    std::string renamed = file;
+    renamed[renamed.find("\nBOOKKEEPER_SAVE\n") + 1] = 'X';
+    std::string noise(file.size(), '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    for (const std::string& bad : {renamed, noise, std::string("just a header")}) {
+        drive.write("pilots/qorp0001.plt", "career");
+        drive.write("save.sav", bad);
+        EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+                  "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+    }
 }
 
 TEST_F(te_fixture, bad_save_files_are_fatal_for_their_module) {
