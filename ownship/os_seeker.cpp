@@ -21,15 +21,15 @@ bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 void set_azimuth(float deg) {
     os_work_block& w = os_work;
     w.seeker_azimuth_deg = deg;
-    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_d);
-    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_d);
+    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 void set_elevation(float deg) {
     os_work_block& w = os_work;
     w.seeker_elevation_deg = deg;
-    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_d);
-    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_d);
+    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 // The size of a model as the seeker sees it.
@@ -114,12 +114,12 @@ void os_seeker_boresight(uint8_t kind) {
     // The look line starts a little above the shown angle until a slew moves it.
     if (kind == AGM_65) {
         w.seeker_elevation_deg = -17.0f;
-        w.seeker_elevation_cos = std::cos(-12.0 * deg_to_rad_d);
-        w.seeker_elevation_sin = std::sin(-12.0 * deg_to_rad_d);
+        w.seeker_elevation_cos = std::cos(-12.0 * deg_to_rad_6d);
+        w.seeker_elevation_sin = std::sin(-12.0 * deg_to_rad_6d);
     } else if (kind == GBU_10) {
         w.seeker_elevation_deg = -15.0f;
-        w.seeker_elevation_cos = std::cos(-10.0 * deg_to_rad_d);
-        w.seeker_elevation_sin = std::sin(-10.0 * deg_to_rad_d);
+        w.seeker_elevation_cos = std::cos(-10.0 * deg_to_rad_6d);
+        w.seeker_elevation_sin = std::sin(-10.0 * deg_to_rad_6d);
     } else {
         set_elevation(0.0f);
     }
