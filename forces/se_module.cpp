@@ -87,7 +87,7 @@ void read_engagement(bounded_reader& r, site_rec& site, int32_t slot) {
     const int32_t targets = r.count(se_target_max, "targets");
     for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.i32();
     if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
-        model_used_table[300 + weapon_class - 1] = 1;
+        model_used_table[model_site_missile_first + weapon_class - 1] = 1;
         sound_cue_block.reserved[12 + weapon_class - 1] = 1;
     }
 }
@@ -122,7 +122,9 @@ void read_file(const char* name) {
     for (int32_t i = 0; i < sites; ++i) {
         const common_fields c = read_common(r);  // a site's first 40 bytes; its threshold follows the targets
         const int32_t kind = r.i32();
-        if (kind != 3 && kind != 8 && kind != 9 && kind != 10) r.broken();
+        if (kind != kind_inert_site && kind != kind_weapon_site && kind != kind_guiding_site &&
+            kind != kind_sensor_site)
+            r.broken();
         place(c, static_cast<uint8_t>(kind), i);
         site_rec& site = se_data.sites[i];
         read_engagement(r, site, c.slot);
@@ -333,7 +335,7 @@ void se_load() {
     for (site_rec& s : se_data.sites) reset_site(s);
     for (moving_unit_rec& u : se_data.units) reset_site(u.site);
     char name[save_line_limit] = "";
-    mission_world_file("SE", 3, name, sizeof name);
+    mission_world_file("SE", mission_line_surface, name, sizeof name);
     read_file(name);
     se_publish();
 }

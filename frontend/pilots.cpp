@@ -21,6 +21,7 @@
 #include "shell/misc.h"
 #include "shell/screen.h"
 #include "shell/textlist.h"
+#include "sim/bkp.h"
 
 roster_rec roster[max_pilots];
 int32_t roster_count = 0;
@@ -734,10 +735,10 @@ void build_mission_log(int32_t index, char* out) {
     auto weapon_word = [](int32_t code) -> const char* {
         static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
                                           "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
-        if (code >= 200 && code <= 211) return a[code - 200];
-        if (code == 300) return "SA6";
-        if (code == 301) return "SA8";
-        if (code == 302) return "SA9";
+        if (code >= model_aim9 && code <= model_b61) return a[code - model_aim9];
+        if (code == model_sa6) return "SA6";
+        if (code == model_sa8) return "SA8";
+        if (code == model_sa9) return "SA9";
         return "";
     };
     auto colour = [](uint8_t side) {

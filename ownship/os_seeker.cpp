@@ -21,15 +21,15 @@ bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 void set_azimuth(float deg) {
     os_work_block& w = os_work;
     w.seeker_azimuth_deg = deg;
-    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_d);
-    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_d);
+    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 void set_elevation(float deg) {
     os_work_block& w = os_work;
     w.seeker_elevation_deg = deg;
-    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_d);
-    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_d);
+    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
 }
 
 // The size of a model as the seeker sees it.
@@ -86,7 +86,7 @@ int32_t missile_model(int32_t i) {
     return slot_ok(slot) ? entity_table.entity_model[slot] : -1;
 }
 
-bool video_page_shown() { return os_public.mfd_page_left == 6 || os_public.mfd_page_right == 6; }
+bool video_page_shown() { return os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video; }
 
 }  // namespace
 
@@ -114,12 +114,12 @@ void os_seeker_boresight(uint8_t kind) {
     // The look line starts a little above the shown angle until a slew moves it.
     if (kind == AGM_65) {
         w.seeker_elevation_deg = -17.0f;
-        w.seeker_elevation_cos = std::cos(-12.0 * deg_to_rad_d);
-        w.seeker_elevation_sin = std::sin(-12.0 * deg_to_rad_d);
+        w.seeker_elevation_cos = std::cos(-12.0 * deg_to_rad_6d);
+        w.seeker_elevation_sin = std::sin(-12.0 * deg_to_rad_6d);
     } else if (kind == GBU_10) {
         w.seeker_elevation_deg = -15.0f;
-        w.seeker_elevation_cos = std::cos(-10.0 * deg_to_rad_d);
-        w.seeker_elevation_sin = std::sin(-10.0 * deg_to_rad_d);
+        w.seeker_elevation_cos = std::cos(-10.0 * deg_to_rad_6d);
+        w.seeker_elevation_sin = std::sin(-10.0 * deg_to_rad_6d);
     } else {
         set_elevation(0.0f);
     }
@@ -146,15 +146,15 @@ void os_apply_store_kind(uint8_t kind) {
             break;
         case AGM_65:
             mode = EO;
-            model = 204;
+            model = model_agm65;
             break;
         case AGM_88:
             mode = ARM;
-            model = 205;
+            model = model_agm88;
             break;
         case GBU_10:
             mode = EO;
-            model = 206;
+            model = model_gbu10;
             break;
         case MK_82:
         case MK_84:
@@ -162,11 +162,11 @@ void os_apply_store_kind(uint8_t kind) {
         case CBU_72:
         case B_61:
             mode = CCIP;
-            model = 207;
+            model = model_mk82;
             break;
         case M61A1:
             mode = w.weapon_group == 1 ? EEGS : STRF;
-            model = 212;
+            model = model_gun;
             break;
         default:
             label = 0;
@@ -437,13 +437,13 @@ void os_seeker_envelopes() {
         for (int32_t i = 0; i < n; ++i) {
             const missile_table_entry& m = missile_table.missiles[i];
             const int32_t model = missile_model(i);
-            if (m.shooter == 0 && (model == 204 || model == 206)) {
+            if (m.shooter == 0 && (model == model_agm65 || model == model_gbu10)) {
                 w.weapon_in_flight = 1;
                 w.weapon_entity = m.slot;
                 w.weapon_target = m.target;
                 w.range_tested = 0;
                 w.range_check_time = -1.0f;
-                w.seeker_weapon = model == 204 ? AGM_65 : GBU_10;
+                w.seeker_weapon = model == model_agm65 ? AGM_65 : GBU_10;
                 w.seeker_model = model;
                 return;
             }
@@ -451,7 +451,7 @@ void os_seeker_envelopes() {
         const uint8_t weapon = os_public.stores.current_weapon;
         if (weapon == AGM_65 || weapon == GBU_10) {
             w.seeker_weapon = weapon;
-            w.seeker_model = weapon == AGM_65 ? 204 : 206;
+            w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
             if (w.toi_entity != -1) {
                 const uint8_t mode = os_public.radar.radar_mode;
                 if (w.radar_state == 2 && (mode == RDR_FTT || mode == RDR_GMTT) && !os_public.video.seeker_locked &&

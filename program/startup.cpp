@@ -72,7 +72,7 @@ void load_game_state_block() {
 }
 
 void startup_services() {
-    composer_state = 32;
+    composer_state = composer_off;
     mem_register_exit();
     main_heap_init();
     audio_init();
@@ -87,7 +87,7 @@ void flight_setup(bool pictures, int32_t intro_slot) {
     group_flags_init();
     audio_load();
     InitVex();
-    composer_state = 32;
+    composer_state = composer_off;
     if (pictures) {
         fade_out(intro_slot, 0.6f);
         image_unload_image(intro_slot, 255);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* bkp_section = "BOOKKEEPER_SAVE";
 constexpr int start_time_line = 5;
-constexpr int vm_database_line = 5;
+constexpr int vm_database_line = mission_line_vm_database;
 constexpr float surface_test_height = 1000.0f;
 constexpr float collision_range = 2000.0f;
 

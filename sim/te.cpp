@@ -425,13 +425,13 @@ void te_precompute_sites() {
         const uint8_t kind = entity_table.entity_kind[slot];
         const vm_rec& vm = vm_of_model(entity_table.entity_model[slot]);
         entity_position_rec p = entity_table.entity_position[slot];
-        if (kind == 1) {
+        if (kind == kind_ownship) {
             if (module_query.os_starts_airborne()) continue;
             float h = terrain_height(p.north, p.east);
             float altitude = h + vm.ground_offset;
             module_query.os_set_ground_altitude(h, altitude);
             entity_table.entity_position[slot].down = -altitude;
-        } else if (kind == 2) {
+        } else if (kind == kind_aircraft) {
             int32_t i = ac_index_of(slot);
             if (i < 0) continue;
             ac_ground_state a;
@@ -441,11 +441,11 @@ void te_precompute_sites() {
             a.height_above_terrain = a.altitude - a.terrain_height;
             module_query.ac_set_ground_state(i, a);
             entity_table.entity_position[slot].down = -a.altitude;
-        } else if (kind == 3 || (kind >= 6 && kind <= 10)) {
+        } else if (kind == kind_inert_site || (kind >= kind_moving_unit && kind <= kind_sensor_site)) {
             float h = terrain_height(p.north, p.east);
             float g = vm.ground_offset > 0.0f ? vm.ground_offset : vm.base_offset;
             entity_table.entity_position[slot].down = -(h + g);
-            if (kind >= 8) precompute_mask(slot);
+            if (kind >= kind_weapon_site) precompute_mask(slot);
         }
     }
     int32_t bases = airbase_table.airbase_count;
