@@ -10,8 +10,8 @@
 # a script: LATE (the fourth argument, in seconds) puts the lock and all that
 # follows that much later. The pilot must come back alive to the debriefing
 # with the goals met: the career file holds the Sweep's entry with the
-# aircraft intact and the success, the pilot's own AIM-120 on the MiG-29, and
-# no SA-6 shot at him. SWEEP_SHOTS=<folder> keeps the frames as PNG.
+# aircraft intact and the success, the MiG-29 shot down by the pilot's own
+# AIM-120, and no SA-6 shot at him. SWEEP_SHOTS=<folder> keeps the frames as PNG.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 late=${4:-0}
 . "$(dirname "$0")/lib.sh"
@@ -56,16 +56,14 @@ text = entry.result.text.split(b'\0')[0]
 need(b'demo1.msn' in entry.mission, "the entry is not the Sweep")
 need(entry.result.result != 2, "the aircraft was lost: %r" % text[:74])
 need(entry.result.goals_met == 1 and text.startswith(b'CONGRATULATIONS'), "the goals were not met: %r" % text)
-hit = sam = False
+kill = sam = False
 for e in entry.events[:min(entry.event_count, 100)]:
-    # 7: the missile fuzed on its target; 16: and shot it down.
-    hit |= (e.shooter_slot == 0 and e.weapon_model == 201 and e.target_model == 103
-            and e.result_code in (7, 16))
+    kill |= e.shooter_slot == 0 and e.weapon_model == 201 and e.target_model == 103 and e.result_code == 16
     sam |= e.shooter_model == 406
-need(hit, "no AIM-120 of the pilot's hit the MiG-29")
+need(kill, "no AIM-120 of the pilot's shot the MiG-29 down")
 need(not sam, "an SA-6 battery fired at the pilot")
 if problems:
     sys.exit("sweep: " + "; ".join(problems))
 PY
 keep_shots
-echo "sweep: with the lock $late s late the newcomer hit the MiG-29, met the goals and came home alive"
+echo "sweep: with the lock $late s late the newcomer shot the MiG-29 down, met the goals and came home alive"
