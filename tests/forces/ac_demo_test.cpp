@@ -115,8 +115,9 @@ TEST_F(ac_demo, a_hostile_finds_locks_and_fires_at_the_ownship_and_the_warning_r
     };
     const int status = exit_status_of([&] {
         // Two frames past the launch: the shooter shows it guides its missile.
+        // The Sweep's Su-27 comes from 50 nm up the valley: some minutes.
         int after = 0;
-        for (int i = 0; i < 10 * 300 && after < 2; ++i) {
+        for (int i = 0; i < 10 * 600 && after < 2; ++i) {
             if (fired_at_ownship()) ++after;
             te_frame();
             for (int k = 0; k < aircraft_table.aircraft_count; ++k)

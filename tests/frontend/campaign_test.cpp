@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forces/ac.h"
@@ -230,6 +231,55 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         EXPECT_EQ(surface_entity_list.count, w.static_count + w.site_count + w.unit_count);
         EXPECT_EQ(aircraft_table.aircraft_count, w.aircraft_count);
         for (int32_t s : slots) EXPECT_TRUE(find_entity_type(entity_table.entity_model[s])) << "slot " << s;
+        // Each fighter's missiles are logged by their own names: a MiG or a
+        // Sukhoi fires AA-8s and AA-10s, a western fighter AIM-9s and AIM-120s
+        // (a store type's missile has the visual model 199 + the type).
+        for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+            const char* type = type_word(entity_table.entity_model[aircraft_table.ac_slot[i]]);
+            const bool eastern = std::strncmp(type, "MIG", 3) == 0 || std::strncmp(type, "SU", 2) == 0;
+            for (int32_t k = 0; k < aircraft[i].station_count; ++k) {
+                const ac_station_rec& station = aircraft[i].initial_stations[k];
+                if (station.store_type < 1 || station.store_type > 4) continue;
+                const std::string word = weapon_word(199 + station.store_type);
+                if (eastern) {
+                    EXPECT_TRUE(word == "AA8" || word == "AA10") << type << " carries " << word;
+                } else {
+                    EXPECT_TRUE(word == "AIM9" || word == "AIM120") << type << " carries " << word;
+                }
+            }
+        }
+        // The briefing names every threat the map shows: each hostile
+        // aircraft that carries a weapon, each hostile site or vehicle with a
+        // weapon, and each early-warning radar that cues the batteries.
+        auto named_in_briefing = [&](int32_t model, const char* what) {
+            static const std::pair<int32_t, const char*> names[] = {
+                {100, "MiG-21"}, {103, "MiG-29"}, {107, "Su-27"},   {405, "radar"},
+                {406, "SA-6"},   {407, "gun"},    {449, "frigate"},
+            };
+            const char* name = nullptr;
+            for (const auto& n : names)
+                if (n.first == model) name = n.second;
+            if (name == nullptr) {
+                ADD_FAILURE() << what << ": no name for model " << model;
+                return;
+            }
+            EXPECT_NE(std::strstr(m->description, name), nullptr)
+                << what << ": the briefing does not name the " << name;
+        };
+        for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+            const int32_t slot = aircraft_table.ac_slot[i];
+            if (entity_table.entity_side[slot] != 2) continue;
+            bool armed = false;
+            for (int32_t k = 0; k < aircraft[i].station_count; ++k)
+                armed |=
+                    aircraft[i].initial_stations[k].store_type >= 1 && aircraft[i].initial_stations[k].store_type <= 14;
+            if (armed) named_in_briefing(entity_table.entity_model[slot], "aircraft");
+        }
+        for (int32_t i = 0; i < w.site_count; ++i)
+            if (w.sites[i].side == 2 && (w.sites[i].weapon_class != 0 || w.sites[i].kind == 10))
+                named_in_briefing(w.sites[i].model, "site");
+        for (int32_t i = 0; i < w.unit_count; ++i)
+            if (w.units[i].side == 2 && w.units[i].weapon_class != 0) named_in_briefing(w.units[i].model, "unit");
         // The ground-mapping radar can find every building, site, vehicle and ship.
         for (int32_t i = 0; i < surface_entity_list.count; ++i) {
             const int32_t model = entity_table.entity_model[surface_entity_list.slots[i]];
