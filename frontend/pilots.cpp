@@ -679,6 +679,16 @@ const char* type_word(int32_t id) {
     return "";
 }
 
+const char* weapon_word(int32_t code) {
+    static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
+                                      "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
+    if (code >= 200 && code <= 211) return a[code - 200];
+    if (code == 300) return "SA6";
+    if (code == 301) return "SA8";
+    if (code == 302) return "SA9";
+    return "";
+}
+
 void build_mission_log(int32_t index, char* out) {
     out[0] = '\0';
     const skp_entry* e = flown_record(index);
@@ -693,15 +703,6 @@ void build_mission_log(int32_t index, char* out) {
     };
     // A text with no values to place goes in as it stands.
     auto put_text = [&](const char* text) { put("%s", text); };
-    auto weapon_word = [](int32_t code) -> const char* {
-        static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
-                                          "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
-        if (code >= 200 && code <= 211) return a[code - 200];
-        if (code == 300) return "SA6";
-        if (code == 301) return "SA8";
-        if (code == 302) return "SA9";
-        return "";
-    };
     auto colour = [](uint8_t side) {
         return side == 1 ? " ^f05" : side == 2 ? " ^f03" : side == 3 ? " ^f04" : " ^f02";
     };

@@ -73,5 +73,7 @@ const char* flown_mission_path(int32_t index);
 const skp_entry* flown_record(int32_t index);
 // The word of a type id in the log and summaries; "" for ids not listed.
 const char* type_word(int32_t id);
+// The word of a weapon model in the log; "" for models not listed.
+const char* weapon_word(int32_t code);
 const char* rank_word(int32_t rank);
 const char* status_word(int32_t status);
