@@ -209,8 +209,8 @@ inline int32_t& vo_view_subject = view_block.subject;
 inline uint8_t& vo_inside_view = view_block.internal;
 inline ownship_view_ptrs_rec& ownship_view_ptrs = view_block.ownship_view_ptrs;
 
-// Objects of the airfields, for the world rendering: one entry per air base,
-// rebuilt at load and restore (not saved).
+// Objects of the airfields, for the world rendering; emptied at load and
+// restore (not saved). The demo fields' buildings are parts of their tiles.
 struct vo_airfield_rec {
     int32_t object_count;
     trail_point objects[vo_airfield_object_max];

@@ -196,14 +196,10 @@ void vo_lists_build(bool restoring) {
     b.gun_burst_count = 0;
     for (gun_burst_rec& g : b.gun_bursts) g = gun_burst_rec{};
 
-    // One airfield object at each air base.
+    // The air bases' buildings come with the terrain tile that draws each
+    // field, where the runway leaves them room; the list holds no object of
+    // its own (one at a base's reference point would stand on its runway).
     vo_airfield_list.count = 0;
-    const int32_t bases = airbase_table.airbase_count;
-    for (int32_t i = 0; i < bases && i < vo_airfield_max && i < airbase_max; ++i) {
-        vo_airfield_rec& a = vo_airfield_list.records[vo_airfield_list.count++];
-        a.object_count = 1;
-        a.objects[0] = {airbase_table.bases[i].north, airbase_table.bases[i].east, airbase_table.bases[i].down};
-    }
 }
 
 void vo_weapon_launched(int32_t slot, int32_t shooter) {

@@ -457,3 +457,9 @@ class Frame:
     def at(self, x, y):
         row = y if self.height < 0 else abs(self.height) - 1 - y
         return self.data[self.offset + row * self.stride + x]
+
+    def rgb(self, x, y):
+        """The colour at (x, y) through the frame's palette (red, green, blue)."""
+        entry = BMP_FILE_HEADER.size + BMP_INFO_HEADER.view(self.data, BMP_FILE_HEADER.size).size + 4 * self.at(x, y)
+        blue, green, red = self.data[entry:entry + 3]
+        return red, green, blue

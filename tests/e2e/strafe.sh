@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # A strafing pass flown headless with the keyboard stick. The ownship starts
-# at 2000 ft, 11500 ft south of the hangars north of the home field and flying
+# at 2000 ft, 11500 ft south of the aircraft shelters north of the home field and flying
 # at them, the gun selected. Three taps of keypad 8 push the nose over (each
 # tap moves the stick a fifteenth of its travel, and the stick stays where it
-# is left); keypad 5 centres the stick once the nose is on the hangar, and the
-# aircraft holds its dive with the hangar in the pipper while the trigger is
+# is left); keypad 5 centres the stick once the nose is on the shelter, and the
+# aircraft holds its dive with the shelter in the pipper while the trigger is
 # held from 4800 ft down to 3000 ft; six taps of keypad 2 pull it out. A crash
 # would end the flight: the pause menu must still save the mission, whose
 # scorekeeper must count gun hits and whose surface section must show the
-# hangar worn down by them. KEEP=DIR keeps the frames there.
+# shelter worn down by them. KEEP=DIR keeps the frames there.
 set -uo pipefail
 game=$1
 data=$2
@@ -17,7 +17,7 @@ e2e_begin strafe
 
 cp -r "$data" "$work/w"
 # 2000 ft at 450 ft/s heading north, from north 650000 on the line of the
-# hangar in slot 20 (north 661500, east 604000); no stores but the gun.
+# shelter in slot 20 (north 661500, east 604000); no stores but the gun.
 e2e_start "$work/w/theater/qor/demo1.own" 450 2000 650000 604000 \
     '[(0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0)]'
 printf '\0\0\0\0' >"$work/w/theater/qor/demo1.air"  # the sweep's fighters stay home
@@ -60,13 +60,13 @@ block = saved(data, b"SCOREKEEPER_SAVE", SCORE_BLOCK, "strafe", "scorekeeper")
 gun_hits, gun_misses = block.result.gun_a, block.result.gun_b
 enemy_surface = block.result.enemy_surface
 surface = saved(data, b"SURFACE_ENTITY_SAVE", SURFACE_ENTITY_SAVE, "strafe", "surface entity")
-health = surface.data.health[20]  # the hangar's
+health = surface.data.health[20]  # the shelter's
 if gun_hits <= 0:
     problems.append(f"no gun hits ({gun_misses} rounds missed)")
 if health >= 1.0:
-    problems.append("the hangar took no damage")
+    problems.append("the shelter took no damage")
 if problems:
     sys.exit("strafe: " + "; ".join(problems))
-print(f"strafe: {gun_hits} rounds hit, {gun_misses} missed; the hangar's health is {health:.2f}, "
+print(f"strafe: {gun_hits} rounds hit, {gun_misses} missed; the shelter's health is {health:.2f}, "
       f"{enemy_surface} surface unit destroyed")
 PY

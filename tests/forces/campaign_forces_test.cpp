@@ -1,5 +1,6 @@
 // The demo campaign's forces at work, as the build writes them: the
-// fighter-bombers of the base defence bomb the hangars when nobody stops them,
+// fighter-bombers of the base defence bomb the aircraft shelters when nobody
+// stops them, the Tide's patrol boats fire only at short range,
 // the night column drives along the valley road, and the instant-action
 // missions keep the options' number of opponents around the player.
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 
 #include "forces/ac.h"
 #include "forces/forces.h"
+#include "forces/msl.h"
 #include "forces/se.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "sim/bkp.h"
+#include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "tests/support/demo_data.h"
@@ -26,7 +29,7 @@ namespace {
 
 struct campaign_forces : demo_data_fixture {};
 
-TEST_F(campaign_forces, unopposed_the_homeguard_bombers_run_in_on_the_hangars_and_bomb_them) {
+TEST_F(campaign_forces, unopposed_the_homeguard_bombers_run_in_on_the_shelters_and_bomb_them) {
     start("hd:theater\\qor\\guard.msn");
     ASSERT_GE(aircraft_table.aircraft_count, 2);
     for (int k = 0; k < 2; ++k) ASSERT_EQ(aircraft[k].stations[0].count, 4);
@@ -59,6 +62,49 @@ TEST_F(campaign_forces, the_night_column_drives_east_along_the_road_at_its_pace)
         const entity_position_rec p = entity_table.entity_position[surface_entity_list.unit_slots[u]];
         EXPECT_NEAR(p.north, 3.5 * terrain_cell_size, 1.0) << "unit " << u;
         EXPECT_NEAR(p.east - before[u], 25.0 * 120, 100.0) << "unit " << u;  // 25 ft/s for two minutes
+    }
+}
+
+// The Tide's patrol boats carry SA-9s, short-range missiles: an F-16 that
+// keeps 8.5 nm off the leading boat draws no fire in two minutes, while one
+// that comes within 1.2 nm of it at 3,000 ft gets an SA-9 from a boat.
+TEST_F(campaign_forces, the_tide_patrol_boats_fire_their_sa9s_only_at_short_range) {
+    constexpr double nm = 6076.1;
+    struct pass {
+        double off;  // north of the leading boat
+        bool fired;
+    };
+    for (const pass& p : {pass{8.5 * nm, false}, pass{1.2 * nm, true}}) {
+        SCOPED_TRACE(p.off / nm);
+        start("hd:theater\\qor\\tide.msn");
+        const int32_t boats[2] = {42, 43};
+        for (int32_t b : boats) {
+            ASSERT_EQ(entity_table.entity_model[b], 449);
+            ASSERT_EQ(entity_table.entity_kind[b], kind_moving_unit);
+        }
+        int32_t shooter = -1, model = -1;
+        const int status = exit_status_of([&] {
+            for (int frame = 0; frame < 10 * 120 && shooter < 0; ++frame) {
+                // The ownship keeps its place over the sea, north of the leading boat.
+                const entity_position_rec lead = entity_table.entity_position[42];
+                os_work.pos_north = entity_table.entity_position[0].north = lead.north + p.off;
+                os_work.pos_east = entity_table.entity_position[0].east = lead.east;
+                os_work.pos_down = entity_table.entity_position[0].down = -3000.0f;
+                te_frame();
+                for (int32_t i = 0; i < msl_max; ++i) {
+                    const missile_rec& m = msl_records.records[i];
+                    if (m.type != 0 && (m.shooter == boats[0] || m.shooter == boats[1])) {
+                        shooter = m.shooter;
+                        model = entity_table.entity_model[m.slot];
+                    }
+                }
+            }
+        });
+        ASSERT_EQ(status, -1) << error_message;
+        EXPECT_EQ(shooter >= 0, p.fired) << "shooter " << shooter;
+        if (p.fired) {
+            EXPECT_EQ(model, 302);  // the SA-9, the mission log's "SA9"
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -67,12 +68,26 @@ struct campaign : demo_data_fixture {
 
 bool is_ship(int32_t model) { return model == 448 || model == 449; }
 
+// The model script of level 0 of each group number in a group file.
+std::map<int32_t, std::string> group_shapes(const std::string& path) {
+    std::ifstream in(path);
+    std::map<int32_t, std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == '*') continue;
+        const size_t eq = line.find('='), comma = line.find_first_of(",\r", eq);
+        if (eq == std::string::npos) continue;
+        out[std::stoi(line.substr(0, eq))] = line.substr(eq + 1, comma == std::string::npos ? comma : comma - eq - 1);
+    }
+    return out;
+}
+
 TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the_ground) {
     const std::vector<std::string> list = theater_missions();
     ASSERT_EQ(list.size(), 9u);
     int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
     ASSERT_EQ(status, -1) << error_message;
-    std::set<int32_t> symbols_seen, ground_models;
+    std::set<int32_t> symbols_seen, ground_models, fielded, fired;
     for (const std::string& path : list) {
         SCOPED_TRACE(path);
         int32_t counters[3] = {};
@@ -183,22 +198,24 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         // The mission log names what was fought as what it is: every SA-6
         // battery fires SA-6 missiles (weapon class 1, the missile model the
         // log names "SA6"), and every force has its own word in the log, a
-        // transport a "C130", never the "F111" of model 5.
+        // transport a "C130", never the "F111" of model 5 (the words are
+        // held to the drawn shapes below).
         for (int32_t i = 0; i < w.site_count; ++i)
             if (w.sites[i].model == 406) {
                 EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
             }
-        for (int32_t i = 0; i < w.aircraft_count; ++i) {
-            const int32_t model = w.aircraft[i].model;
-            EXPECT_STRNE(type_word(model), "") << "aircraft " << w.aircraft[i].slot;
-            EXPECT_STRNE(type_word(model), "F111") << "aircraft " << w.aircraft[i].slot;
-        }
-        auto named = [&](const surface_rec* r, int32_t n) {
-            for (int32_t i = 0; i < n; ++i) EXPECT_STRNE(type_word(r[i].model), "") << "slot " << r[i].slot;
+        fielded.insert(w.ownship.model);
+        for (int32_t i = 0; i < w.aircraft_count; ++i) fielded.insert(w.aircraft[i].model);
+        auto field = [&](const surface_rec* r, int32_t n) {
+            for (int32_t i = 0; i < n; ++i) {
+                fielded.insert(r[i].model);
+                // What a site or unit fires: missile model 300, 301 or 302.
+                if (r[i].weapon_class >= 1 && r[i].weapon_class <= 3) fired.insert(299 + r[i].weapon_class);
+            }
         };
-        named(w.statics, w.static_count);
-        named(w.sites, w.site_count);
-        named(w.units, w.unit_count);
+        field(w.statics, w.static_count);
+        field(w.sites, w.site_count);
+        field(w.units, w.unit_count);
 
         // The mission map draws each aircraft as a fighter, bomber or
         // transport of its side, each site as a missile site, gun or radar,
@@ -253,8 +270,8 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         // weapon, and each early-warning radar that cues the batteries.
         auto named_in_briefing = [&](int32_t model, const char* what) {
             static const std::pair<int32_t, const char*> names[] = {
-                {100, "MiG-21"}, {103, "MiG-29"}, {107, "Su-27"},   {405, "radar"},
-                {406, "SA-6"},   {407, "gun"},    {449, "frigate"},
+                {100, "MiG-21"}, {103, "MiG-29"}, {107, "Su-27"},       {405, "radar"},
+                {406, "SA-6"},   {407, "gun"},    {449, "patrol boat"},
             };
             const char* name = nullptr;
             for (const auto& n : names)
@@ -293,11 +310,64 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
     // Between them the missions field every kind of ground and sea force.
     for (int32_t model : {405, 406, 407, 439, 443, 448, 449}) EXPECT_EQ(symbols_seen.count(model), 1u) << model;
     // A bigger target shows on the radar from farther off: a truck nearer than
-    // a tank, a tank than the command bunker, the bunker than a hangar, a
-    // hangar than the factory; a frigate nearer than a freighter.
+    // a tank, a tank than the command bunker, the bunker than an aircraft
+    // shelter, a shelter than the factory; a patrol boat nearer than a freighter.
     const int32_t farther[][2] = {{443, 439}, {439, 402}, {402, 411}, {411, 424}, {449, 448}};
     for (const auto& pair : farther)
         EXPECT_LT(vm_of_model(pair[0]).radar_range, vm_of_model(pair[1]).radar_range) << pair[0] << " " << pair[1];
+
+    // Each model the campaign fields, and each missile its sites and units
+    // fire, is one thing: its word in the mission log, its name in the
+    // model database and the model script every group file draws for it agree.
+    // (An aircraft shelter is logged "ACSHL"; 410, the hangar's number, is the
+    // group of the airfield lights.)
+    struct names {
+        int32_t model;
+        const char* word;
+        const char* database;
+        const char* shape;
+    };
+    static const names table[] = {
+        {1, "F16", "F-16C", "f16"},
+        {3, "F15", "F-15C", "f15"},
+        {15, "C130", "C-130", "c130"},
+        {100, "MIG21", "MiG-21", "mig21"},
+        {103, "MIG29", "MiG-29", "mig29"},
+        {107, "SU27", "Su-27", "su27"},
+        {402, "HQ", "Command bunker", "bunker"},
+        {405, "EW", "Radar tower", "radar"},
+        {406, "SA6", "SA-6 site", "sa6site"},
+        {407, "AAA", "ZSU-23-4", "zsu23"},
+        {411, "ACSHL", "Aircraft shelter", "shelter"},
+        {424, "FCTRY", "Factory", "factory"},
+        {429, "CBRDG", "Bridge", "bridge"},
+        {439, "T72", "T-72 tank", "t72"},
+        {443, "TTRK", "Army truck", "truck"},
+        {448, "FRGHT", "Freighter", "cargo"},
+        {449, "PBOAT", "Patrol boat", "patrol"},
+        {300, "SA6", "SA-6 missile", "sa6msl"},
+        {302, "SA9", "SA-9 missile", "sa9msl"},
+    };
+    std::vector<std::map<int32_t, std::string>> group_files;
+    for (const char* name : {"qor1.grp", "qor2.grp", "qor3.grp", "qor8.grp"})
+        group_files.push_back(group_shapes(std::string(GAME_DATA_ROOT) + "/theater/qor/" + name));
+    EXPECT_EQ(fired.count(302), 1u);  // the Tide's patrol boats
+    std::set<int32_t> all = fielded;
+    all.insert(fired.begin(), fired.end());
+    for (int32_t model : all) {
+        SCOPED_TRACE(model);
+        const names* n = nullptr;
+        for (const names& e : table)
+            if (e.model == model) n = &e;
+        ASSERT_NE(n, nullptr) << "a model with no names here";
+        EXPECT_STREQ(model >= 200 && model < 400 ? weapon_word(model) : type_word(model), n->word);
+        EXPECT_EQ(std::string(vm_of_model(model).name), n->database);
+        for (const auto& shapes : group_files) {
+            const auto g = shapes.find(model);
+            ASSERT_NE(g, shapes.end());
+            EXPECT_EQ(g->second, n->shape);
+        }
+    }
 }
 
 struct expected_mission {

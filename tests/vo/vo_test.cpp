@@ -339,6 +339,36 @@ TEST_F(vo_fixture, store_positions_come_from_the_ownship_model_stations) {
     }
 }
 
+TEST_F(vo_fixture, no_airfield_object_stands_on_a_runway) {
+    // A field as the demo's: its reference point on the middle of its runway
+    // (10,000 ft north from the threshold, 150 ft wide). A jet rolling down
+    // the runway would meet anything placed there.
+    const airbase_table_rec saved = airbase_table;
+    airbase_table = airbase_table_rec{};
+    airbase_table.airbase_count = 1;
+    air_base_rec& base = airbase_table.bases[0];
+    base.north = 531658.75;
+    base.east = 531658.75;
+    base.down = -400.0f;
+    base.runway_count = 1;
+    runway_rec& r = base.runways[0];
+    r.north = 526658.75;
+    r.east = 531658.75;
+    r.length = 10000.0f;
+    r.width = 150.0f;
+    for (bool restoring : {false, true}) {
+        vo_lists_build(restoring);
+        for (int32_t i = 0; i < vo_airfield_list.count; ++i)
+            for (int32_t k = 0; k < vo_airfield_list.records[i].object_count; ++k) {
+                const trail_point& o = vo_airfield_list.records[i].objects[k];
+                const double along = o.north - r.north, across = o.east - r.east;
+                EXPECT_FALSE(along >= 0 && along <= r.length && std::abs(across) <= r.width / 2)
+                    << "an object at " << o.north << " " << o.east << (restoring ? " (restore)" : "");
+            }
+    }
+    airbase_table = saved;
+}
+
 TEST_F(vo_fixture, the_save_section_and_a_restore_that_rebuilds_every_reference) {
     put(3, kind_aircraft, 2, 0, 0, 1000);
     put(40, kind_static, 7, 0, 100, 0);

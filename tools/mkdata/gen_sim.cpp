@@ -58,20 +58,20 @@ const std::vector<vm_model>& vm_models() {
         // Ground and sea models, numbered by kind as the mission map's symbols
         // and the explosions number them (the ground-mapping radar finds each
         // within its range, which grows with its size: a truck at 3 nm, a
-        // hangar at 15, a freighter at 40; an aircraft on the ground likewise): 402 command post, 405 early-warning
-        // radar, 406 SA-6, 407 guns, 411 shelter, 424 factory, 429 bridge,
-        // 439 tank, 443 truck, 448 freighter, 449 patrol ship.
+        // shelter at 15, a freighter at 40; an aircraft on the ground likewise): 402 command post, 405 early-warning
+        // radar, 406 SA-6, 407 guns, 411 aircraft shelter, 424 factory, 429 bridge,
+        // 439 tank, 443 truck, 448 freighter, 449 patrol boat.
         {402, "Command bunker", 60.0f, 40.0f, 14.0f, 0.0f, 0, 0, 0.0f, 0, 45000.0f, 0, {}},
         {405, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 8, {}},
         {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 27000.0f, 5, {}},
         {407, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 26000.0f, 6, {}},
-        {411, "Hangar", 120.0f, 90.0f, 40.0f, 0.0f, 0, 0, 0.0f, 0, 90000.0f, 0, {}},
+        {411, "Aircraft shelter", 90.0f, 72.0f, 25.0f, 0.0f, 0, 0, 0.0f, 0, 90000.0f, 0, {}},
         {424, "Factory", 200.0f, 120.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 0, {}},
         {429, "Bridge", 400.0f, 40.0f, 30.0f, 0.0f, 0, 0, 0.0f, 0, 100000.0f, 0, {}},
         {439, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 0, {}},
         {443, "Army truck", 24.0f, 8.0f, 10.0f, 0.0f, 0, 0, 0.0f, 0, 20000.0f, 0, {}},
         {448, "Freighter", 450.0f, 60.0f, 70.0f, 20.0f, 0, 0, -20.0f, 0, 240000.0f, 0, {}},
-        {449, "Frigate", 380.0f, 45.0f, 60.0f, 20.0f, 0, 0, -20.0f, 0, 200000.0f, 7, {}},
+        {449, "Patrol boat", 130.0f, 24.0f, 20.0f, 20.0f, 0, 0, -20.0f, 0, 180000.0f, 7, {}},
         // Store models, numbered as the ownship's store-kind table numbers them.
         {200, "AIM-9", 9.4f, 2.1f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},
         {201, "AIM-120", 12.0f, 2.1f, 0.6f, 0.3f, 0, 0, 0, 0, 0, 0, {}},
@@ -89,7 +89,7 @@ const std::vector<vm_model>& vm_models() {
         // The site missiles of weapon classes 1 to 3, named as the mission log names them.
         {300, "SA-6 missile", 19.0f, 4.0f, 1.1f, 0.6f, 0, 0, 0, 0, 0, 0, {}},
         {301, "SA-8 missile", 10.2f, 2.1f, 0.7f, 0.4f, 0, 0, 0, 0, 0, 0, {}},
-        {302, "SA-9 missile", 35.0f, 5.5f, 2.3f, 1.2f, 0, 0, 0, 0, 0, 0, {}},
+        {302, "SA-9 missile", 5.9f, 1.2f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},
     };
     return m;
 }

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     demo_world_viewport();
     view_update(0, 0, slot);
 
-    // Objects ahead of the eye: a flight of two, a MiG crossing, a site and a hangar on the ground.
+    // Objects ahead of the eye: a flight of two, a MiG crossing, a site and an aircraft shelter on the ground.
     const double hs = std::sin(heading * rad), hc = std::cos(heading * rad);
     auto ahead = [&](double along, double across, double up, double turn, int model) {
         world_pose p{};
