@@ -12,6 +12,9 @@ void alloc_mission_name_buffers();
 void init_theatres();
 // 1 when the player chose to leave, 0 to fly.
 int run_front_end();
+// An error box shown once the front end has closed: the pointer is back and
+// the box stays until the player clicks its OK, as in the Control Center.
+void error_box_wait();
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();
