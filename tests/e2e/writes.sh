@@ -91,6 +91,7 @@ cp -r "$data" "$root"
     echo "980 key Space press"
     echo "1050 shot $work/quit-keys.bmp"
     click 1100 320 410            # OK
+    echo "1300 key Return press"   # the farewell picture
 } >"$work/quit.script"
 code=$(faulty readonly "$root" quit 3000)
 e2e_sane quit
