@@ -300,7 +300,7 @@ void build_prefs_2() {
     const char* text = "Sound Card String";
     switch (sound_device_code) {
         case 0: text = "No Sound Card Found"; break;
-        case 1: text = "PC Speaker (disconnected)"; break;
+        case 1: text = "PC Speaker (disconnected"; break;
         case 2: text = "Sound card:- GUS"; break;
         case 4: text = "Sound card:- GUS MIX"; break;
         case 8: text = "Sound card:- SB FM"; break;
@@ -419,7 +419,7 @@ void free_shared_pictures() {
 }
 
 button_rec* add_station_lamp(page_rec* p, int32_t x, int32_t y) {
-    return from_set(p, g_lamp, button_toggle, x, y, 20, 18, cb_station_lamp, 1);
+    return from_set(p, g_lamp, button_toggle, x, y, 20, 18, cb_none, 1);
 }
 button_rec* add_cancel_button(page_rec* p, button_callback cb) {
     return from_set(p, g_cancel, button_push, 548, 376, 76, 30, cb, 0);

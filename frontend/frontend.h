@@ -16,6 +16,9 @@ int run_front_end();
 // lists are read): shown in its error box once the page is drawn, one box
 // after another ("\n" between the box's rows).
 void fe_error_later(const char* text);
+// An error box shown once the front end has closed: the pointer is back and
+// the box stays until the player clicks its OK, as in the Control Center.
+void error_box_wait();
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();

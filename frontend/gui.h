@@ -202,7 +202,7 @@ void set_current_button(button_rec* b);
 button_rec* get_current_button();
 void set_pressed_button(button_rec* b);
 button_rec* get_pressed_button();
-void cb_none(button_rec* b, int32_t event);  // the empty callback; no button uses it
+void cb_none(button_rec* b, int32_t event);  // the empty callback: a button that shows no press
 // The plain press look: pressed on 1, released on 0 and 4.
 void cb_button_plain(button_rec* b, int32_t event);
 void cb_list_arrow(button_rec* b, int32_t event);

@@ -195,13 +195,6 @@ void station_button_event(button_rec* b, int32_t event, int32_t station) {
     update_screen_rect(0, 0, 640, 480);
 }
 
-// A lamp takes the click of the station drawn in its row: the lamps run from
-// the top of the page down, the stations from the bottom up.
-void cb_station_lamp(button_rec* b, int32_t event) {
-    for (int32_t i = 0; i < 9; ++i)
-        if (fe.station_lamps[i] == b) station_button_event(b, event, 9 - i);
-}
-
 #define STATION(n) \
     void cb_station_##n(button_rec* b, int32_t e) { station_button_event(b, e, n); }
 STATION(1)

@@ -59,7 +59,5 @@ void cb_station_6(button_rec*, int32_t);
 void cb_station_7(button_rec*, int32_t);
 void cb_station_8(button_rec*, int32_t);
 void cb_station_9(button_rec*, int32_t);
-// A station lamp: a click on it loads or empties the station in its row.
-void cb_station_lamp(button_rec*, int32_t);
 void cb_ordnance_remove_mode(button_rec*, int32_t);
 void cb_ordnance_defaults(button_rec*, int32_t);

@@ -22,14 +22,27 @@ int32_t g_pointer = -1;
 uint8_t* g_pointer_save = nullptr;
 }  // namespace
 
-void front_end_open() {
-    reset_pages();
-    for (auto& page : page_table) page = static_cast<page_rec*>(cmalloc(sizeof(page_rec)));
+namespace {
+void pointer_open() {
     g_pointer = image_load("cd:bmps/pointer.bmp");
     g_pointer_save = static_cast<uint8_t*>(
         cmalloc(static_cast<size_t>(image_width(g_pointer)) * static_cast<size_t>(image_height(g_pointer))));
     image_decode(g_pointer);
     image_unload_image(g_pointer, 253);
+}
+
+void pointer_close() {
+    if (g_pointer_save) mfree(g_pointer_save);
+    g_pointer_save = nullptr;
+    if (g_pointer >= 0) image_unload_image(g_pointer, 255);
+    g_pointer = -1;
+}
+}  // namespace
+
+void front_end_open() {
+    reset_pages();
+    for (auto& page : page_table) page = static_cast<page_rec*>(cmalloc(sizeof(page_rec)));
+    pointer_open();
     // The repeat of a held button is timed by the game clock; before any
     // flight it must still advance, one count a tick.
     if (compression_factor.load(std::memory_order_relaxed) < 1) compression_factor.store(1, std::memory_order_relaxed);
@@ -42,10 +55,26 @@ void front_end_close() {
     }
     page_count = 0;
     gcurrent_page_ptr = nullptr;
-    if (g_pointer_save) mfree(g_pointer_save);
-    g_pointer_save = nullptr;
-    if (g_pointer >= 0) image_unload_image(g_pointer, 255);
-    g_pointer = -1;
+    pointer_close();
+}
+
+void error_box_wait() {
+    const bool own_pointer = g_pointer < 0;
+    if (own_pointer) pointer_open();
+    int16_t x, y, left, right;
+    poll_mouse();
+    get_mouse_state(x, y, left, right);
+    // As in the event loop: the box takes the mouse, keys are dropped.
+    while (error_box_showing()) {
+        error_box_click(x, y, left);
+        if (!error_box_showing()) break;
+        show_pointer(x, y);
+        poll_mouse();
+        get_mouse_state(x, y, left, right);
+        flush_keys();
+    }
+    update_screen_rect(0, 0, screen_width, screen_height);  // the pointer off the screen
+    if (own_pointer) pointer_close();
 }
 
 void show_pointer(int32_t x, int32_t y) {

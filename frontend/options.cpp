@@ -163,8 +163,14 @@ void open_difficulty_page() { std::memcpy(saved_options, game_state.option_block
 void cb_diff_cancel(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
     std::memcpy(game_state.option_block, saved_options, option_block_size);
+    // The forty buttons come back in the one redraw below, at once: drawn one
+    // by one, each shown with its own retrace waits, they took a second and
+    // more, and the clicks of that second were lost.
+    const int32_t drawing = gui_drawing;
+    gui_drawing = 0;
     refresh_difficulty_buttons();
     refresh_after_option_change();
+    gui_drawing = drawing;
     draw_page();
     update_screen_rect(0, 0, 640, 480);
 }

@@ -13,6 +13,7 @@
 #include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
 #include "frontend/missions.h"
+#include "platform/dos.h"
 #include "platform/files.h"
 #include "shell/error.h"
 #include "shell/font.h"
@@ -447,10 +448,16 @@ void cb_pilot_picture_done(button_rec* b, int32_t event) {
 
 namespace {
 // A pilot who has not flown yet: the record his first debriefing will start
-// from (a lieutenant in training, joined today).
+// from (a lieutenant in training, joined today). Today is the date as the
+// flight will write it, the year in four digits: while the Control Center
+// runs, the game-state block's year is held to two.
 void no_career() {
     career_loaded = 0;
     skp_fresh_header(career);
+    const dos_date today = dos_get_date();
+    career.pilot.day = today.day;
+    career.pilot.month = today.month;
+    career.pilot.year = today.year;
     copy_bounded(career.name, sizeof career.name, game_state.pilot_name);
     copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
 }

@@ -10,34 +10,46 @@
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "sim/te.h"
 #include "sim/world_files.h"
 
 mission_world world_copy;
 
 namespace {
 
-// Every fault of a world file is the reader's one fatal message.
+// A world file that cannot be opened is the reader's "not found" error; one
+// that is there but damaged (empty, cut short, a count beyond its table) says
+// so, as the flight's own readers of the same file do.
 struct world_faults final : file_faults {
-    const char* missing;  // the reader's fatal message
+    const char* missing;  // the reader's fatal message: "varlo aircraft file not found"
+    const char* damaged;  // "varlo aircraft file corrupted"
     const char* name;
-    world_faults(const char* m, const char* n) : missing(m), name(n) {}
-    [[noreturn]] void broken() const override {
+    world_faults(const char* m, const char* d, const char* n) : missing(m), damaged(d), name(n) {}
+    [[noreturn]] void fail(const char* message, int32_t number) const {
         static char name_copy[80];
         std::snprintf(name_copy, sizeof name_copy, "%s", name);
-        fatal_error_file(missing, name_copy, 3);
+        fatal_error_file(message, name_copy, number);
     }
-    [[noreturn]] void too_many(const char*, int32_t, int32_t) const override { broken(); }
+    [[noreturn]] void not_found() const { fail(missing, 3); }
+    [[noreturn]] void broken() const override { fail(damaged, sim_error_corrupt); }
+    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
+        static char text[128];
+        std::snprintf(text, sizeof text, "%s (%d %s, at most %d)", damaged, static_cast<int>(n), counted,
+                      static_cast<int>(limit));
+        fail(text, sim_error_corrupt);
+    }
 };
 
-// A whole world file; a missing or empty file is fatal with the reader's message.
+// A whole world file; a missing file is fatal with the reader's message, an
+// empty one is damaged.
 struct world_file {
     world_faults faults;
     char* text = nullptr;
     size_t length = 0;
 
-    world_file(const char* name, const char* missing) : faults(missing, name) {
+    world_file(const char* name, const char* missing, const char* damaged) : faults(missing, damaged, name) {
         std::FILE* f = dos_fopen(resolve_path(name), "rb");
-        if (!f) faults.broken();
+        if (!f) faults.not_found();
         std::fseek(f, 0, SEEK_END);
         const long n = std::ftell(f);
         std::fseek(f, 0, SEEK_SET);
@@ -81,7 +93,7 @@ int32_t section_count(bounded_reader& r, const char* too_many) {
 }  // namespace
 
 void read_surface_entities(const char* name) {
-    const world_file file(name, "surface entity file not found");
+    const world_file file(name, "surface entity file not found", "surface entity file corrupted");
     bounded_reader r = file.reader();
     mission_world& w = world_copy;
     w.static_count = w.site_count = w.unit_count = 0;
@@ -128,7 +140,7 @@ void read_surface_entities(const char* name) {
 }
 
 void read_ownship_file(const char* name) {
-    const world_file file(name, "ownship file not found");
+    const world_file file(name, "ownship file not found", "ownship file corrupted");
     bounded_reader r = file.reader();
     ownship_copy& o = world_copy.ownship;
     o = ownship_copy{};
@@ -154,7 +166,7 @@ void read_ownship_file(const char* name) {
 }
 
 void read_airbase_file(const char* name) {
-    const world_file file(name, "airbase file not found");
+    const world_file file(name, "airbase file not found", "airbase file corrupted");
     bounded_reader r = file.reader();
     world_copy.airbase_count = 0;
     const int32_t n = r.count(max_airbases, "air bases", sizeof(base_file_head));
@@ -187,7 +199,7 @@ void read_airbase_file(const char* name) {
 }
 
 void read_aircraft_file(const char* name) {
-    const world_file file(name, "varlo aircraft file not found");
+    const world_file file(name, "varlo aircraft file not found", "varlo aircraft file corrupted");
     bounded_reader r = file.reader();
     world_copy.aircraft_count = 0;
     const int32_t n = r.count(max_aircraft, "aircraft", sizeof(ac_file_head));

@@ -104,4 +104,8 @@ void bios_text_pixels(uint8_t* out) {
 
 const uint8_t* bios_text_palette() { return palette; }
 
-void bios_hold_text_screen() { host_hold_screen(); }
+void bios_hold_text_screen() {
+    // Holding the window is ours, not DOS's: the screen says how it ends.
+    if (host_holds_screen()) bios_write_text("\nPress any key to close this window.\n");
+    host_hold_screen();
+}

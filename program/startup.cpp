@@ -163,7 +163,7 @@ void startup_sequence() {
     if (quit) {
         if (box[0]) {
             error_box(box);
-            dos_read_char();
+            error_box_wait();
         }
         quit_program();
     }

@@ -109,6 +109,14 @@ void host_hold_screen() {
 #endif
 }
 
+bool host_holds_screen() {
+#ifdef GAME_HAVE_SDL
+    return g_started && g_backend == host_backend::sdl && host_detail::sdl_can_hold();
+#else
+    return false;
+#endif
+}
+
 void host_timer_start(void (*tick)(), int hz) {
     if (hz <= 0) return;
 #ifdef GAME_HAVE_SDL

@@ -21,6 +21,8 @@ void host_video_mode_changed(int mode);
 // the clock and sound stopped, until a key is pressed or the window is closed.
 // Headless returns at once.
 void host_hold_screen();
+// Whether host_hold_screen will wait for the player (a window, on the main line).
+bool host_holds_screen();
 
 // The periodic timer under the program's 100 Hz tick. The host calls `tick`
 // `hz` times a second of its time: a timer thread in sdl, virtual time in

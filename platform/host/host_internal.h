@@ -48,6 +48,7 @@ double sdl_now_ms();
 void sdl_timer(void (*tick)(), int hz);
 void sdl_warp(int x, int y);
 void sdl_capture(bool captured);
+bool sdl_can_hold();
 void sdl_hold();
 #endif
 

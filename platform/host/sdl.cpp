@@ -491,10 +491,12 @@ void sdl_capture(bool captured) {
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
 }
 
+// Only the main line owns the window; a fatal error on the timer's thread
+// ends at once, as before.
+bool sdl_can_hold() { return !(g_timer_thread.joinable() && std::this_thread::get_id() == g_timer_thread.get_id()); }
+
 void sdl_hold() {
-    // Only the main line owns the window; a fatal error on the timer's thread
-    // ends at once, as before.
-    if (g_timer_thread.joinable() && std::this_thread::get_id() == g_timer_thread.get_id()) return;
+    if (!sdl_can_hold()) return;
     sdl_timer(nullptr, 0);
     host_sound_close();
     if (g_pointer_captured) sdl_capture(false);

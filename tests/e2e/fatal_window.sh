@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A fatal error in a real window (under Xvfb): the exit report's text stays in
 # the window, with the same text on the terminal, until a key is pressed; then
-# the program ends with the status the launcher expects (0). Here the roster is
+# the program ends with the status the launcher expects (0); a line under the
+# report says that a key closes the window. Here the roster is
 # missing, and its message names the file. KEEP=DIR keeps the window's picture.
 # Needs xvfb-run, xdotool and ImageMagick's import; without them it is skipped (77).
 set -uo pipefail
@@ -35,6 +36,18 @@ until import -window root "$work/window.png" 2>/dev/null &&
     sleep 0.2
 done
 kill -0 "$pid" 2>/dev/null || { echo "the window did not wait for a key" >"$work/why"; exit 1; }
+# Below the report, after a blank row, one line says that a key closes the
+# window: text rows are 19 pixels from y 2, the report takes rows 0 to 2, and
+# "Press any key to close this window." is 35 cells of 8 pixels.
+id=$(xdotool search --name '^Skarnvale$' 2>/dev/null | head -1)
+import -window "$id" "$work/own.png" 2>/dev/null
+ink() {  # ink ROW: width of the text on that row of the window's text screen, 0 for none
+    convert "$work/own.png" -crop "640x19+0+$((2 + 19 * $1))" +repage -fill black +opaque 'rgb(170,170,170)' \
+        -format '%[fx:maxima>0 ? 1 : 0] %@' info: 2>/dev/null | awk '{ if ($1 == 0) print 0; else { split($2, g, "[x+]"); print g[1] + g[3] } }'
+}
+hint=$(ink 4)
+[ "$(ink 3)" = 0 ] && [ "$hint" -gt $((33 * 8)) ] && [ "$hint" -le $((35 * 8)) ] ||
+    { echo "no line under the report says a key closes the window (row 3: $(ink 3), row 4: $hint)" >"$work/why"; exit 1; }
 # The key goes to the window with the focus; pressed again until the game has ended.
 xdotool search --name '^Skarnvale$' windowfocus 2>/dev/null
 while kill -0 "$pid" 2>/dev/null; do xdotool key space 2>/dev/null; sleep 0.3; done
@@ -49,4 +62,4 @@ e2e_sane game
 grep -qx 'fatal error 3: pilots file not found (c:pilots\\pilots.lst)' "$work/game.err" || { cat "$work/game.err"; fail "the terminal lacks the report"; }
 grep -qx 'File Name - c:pilots\\pilots.lst' "$work/game.out" || { cat "$work/game.out"; fail "the report does not name the roster"; }
 if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work/window.png" "$KEEP/fatal_window.png"; fi
-echo "fatal_window: the report stayed in the window until a key; status 0"
+echo "fatal_window: the report stayed in the window, saying so, until a key; status 0"

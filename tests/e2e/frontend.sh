@@ -10,6 +10,8 @@ data=$2
 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin frontend
+keep_frontend_shots() { [ -z "${FRONTEND_SHOTS:-}" ] || e2e_pngs "$work/c" "$FRONTEND_SHOTS" "$bmp2png"; }
+e2e_on_fail=keep_frontend_shots
 cp -r "$data" "$work/c"
 run() { e2e_run "$work/c" "$1" "${MAX_TICKS:-10000}"; }  # run NAME: the game on the shared copy; prints the exit status
 {
@@ -58,6 +60,35 @@ assert head.entry_count == 1
 assert b'demo1.msn' in PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size).mission
 PY
 
+# DIFFICULTY: a preset changes the page; CANCEL brings back the page as it
+# opened, whole, at once (by the next frame but a few); it stays on the page.
+{
+    click 600 305 412         # DIFFICULTY
+    echo "690 mouse 620 10 0"
+    echo "700 shot diff-open.bmp"
+    click 750 510 382         # the Training preset
+    echo "840 mouse 620 10 0"
+    echo "850 shot diff-training.bmp"
+    click 900 586 391         # CANCEL
+    echo "930 mouse 620 10 0"
+    echo "940 shot diff-cancel.bmp"
+    click 1000 586 439        # back to the main page
+    click 1100 588 373        # QUIT
+    echo "1400 key Return press"
+} >"$work/difficulty.script"
+code=$(run difficulty)
+[ "$code" = 0 ] || { tail -5 "$work/difficulty.err"; fail "the difficulty run ended with $code, not 0"; }
+python3 - "$work/c" <<'PY' || fail "CANCEL did not bring the difficulty page back as it opened"
+import sys
+from e2e_files import Frame
+def panel(name):  # the page's buttons
+    f = Frame(sys.argv[1] + "/" + name + ".bmp")
+    return [f.at(x, y) for y in range(360, 475) for x in range(60, 530)]
+opened, training, cancelled = panel("diff-open"), panel("diff-training"), panel("diff-cancel")
+assert training != opened, "the preset changed nothing"
+assert cancelled == opened, "after CANCEL the page is not the one that opened"
+PY
+
 {
     click 600 468 372         # RECORD
     echo "700 shot record.bmp"
@@ -71,6 +102,6 @@ PY
 code=$(run second)
 [ "$code" = 0 ] || { tail -5 "$work/second.err"; fail "quitting ended with $code, not 0"; }
 for shot in picture pilots missions ordnance main; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
-for shot in record summary; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
-[ -z "${FRONTEND_SHOTS:-}" ] || e2e_pngs "$work/c" "$FRONTEND_SHOTS" "$bmp2png"
+for shot in record summary diff-open diff-cancel; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
+keep_frontend_shots
 echo "frontend: a new pilot flew and has the debriefing in the record"

@@ -4,6 +4,7 @@
 #  - read-only and full: the settings block not written is told at the flight's
 #    start; SAVE in the pause menu and END MISSION keep the flight
 #    going, say why on the frame, change no byte and leave no temporary file;
+#  - quitting on a read-only folder: the error box stays until its OK;
 #  - a damaged pilot file: the front end comes up with another pilot, the
 #    roster shows the damaged one's error, and OK takes its backup back;
 #  - the process killed at write events of a new pilot, a save and a flight's
@@ -95,6 +96,39 @@ for mode in readonly full; do
     [ "$(snapshot "$root")" = "$before" ] || fail "$mode: a player's file changed"
     no_temps "$root" "$mode"
 done
+
+# ---- Quitting on a read-only folder: the error box says the settings were not
+# saved and stays, whatever key is pressed, until its OK is clicked.
+root="$work/quit"
+cp -r "$data" "$root"
+{
+    click 600 586 373             # QUIT
+    echo "900 shot $work/quit-box.bmp"
+    echo "950 key Return press"
+    echo "980 key Space press"
+    echo "1050 shot $work/quit-keys.bmp"
+    click 1100 320 410            # OK
+    echo "1300 key Return press"   # the farewell picture
+} >"$work/quit.script"
+code=$(faulty readonly "$root" quit 3000)
+e2e_sane quit
+[ "$code" = 0 ] || { tail -5 "$work/quit.err"; fail "quitting on a read-only folder ended with $code, not 0 (OK closes the box)"; }
+grep -q "Settings not saved: the folder is read-only" "$work/quit.err" || fail "quit: the failed settings block was not reported"
+for shot in quit-box quit-keys; do
+    [ -f "$work/$shot.bmp" ] || fail "quit: no $shot frame: the box did not wait for its OK"
+    python3 - "$work/$shot.bmp" "$data/bmps/errorbox.bmp" "$(dirname "$0")/../../tools/scripts" <<'PY' ||
+import sys
+sys.path.insert(0, sys.argv[3])
+from bmp2png import read_bmp
+from e2e_files import Frame
+frame = Frame(sys.argv[1])
+w, h, box, _ = read_bmp(sys.argv[2])
+for y in (0, h - 1):  # the box's top and bottom rows, where no text goes
+    assert all(frame.at(224 + x, 328 + y) == box[y][x] for x in range(w)), y
+PY
+        fail "quit: $shot does not show the error box"
+done
+keep_png "$work/quit-box.bmp" quit-box
 
 # ---- A damaged pilot file: the roster stays open; OK brings its backup back.
 root="$work/damaged"

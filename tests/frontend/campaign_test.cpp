@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -234,6 +235,40 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         for (int32_t i = 0; i < w.unit_count; ++i) {
             if (is_ship(w.units[i].model)) {
                 EXPECT_EQ(symbol(w.units[i].model, w.units[i].side), 43);
+            }
+        }
+
+        // The mission map draws the targets after the waypoints: a target's
+        // symbol cell on a waypoint's hides the waypoint's number, unless the
+        // target has no symbol of its own and its marker ring lies round the
+        // waypoint (a waypoint on the target). (The Sweep's enemy pair starts
+        // on its waypoint 2; its route is the Sweep's own change to make.)
+        if (std::strcmp(m->text, "Sweep") != 0) {
+            const double scale = 120.0 / 151902.5;  // map pixels a foot
+            auto pixel = [scale](double feet) { return static_cast<int32_t>(feet * scale + 0.5); };
+            auto clear_of_waypoints = [&](int32_t slot, int32_t model, int32_t side, double north, double east) {
+                for (int32_t k = 0; k < w.ownship.target_count; ++k) {
+                    if (w.ownship.targets[k] != slot) continue;
+                    const bool ring_only = symbol(model, side) < 0;
+                    for (int i = 0; i < w.ownship.waypoint_count; ++i) {
+                        const route_point& p = w.ownship.waypoints[i];
+                        const int32_t dx = std::abs(pixel(east) - pixel(p.east)),
+                                      dy = std::abs(pixel(north) - pixel(p.north));
+                        EXPECT_TRUE(dx >= 20 || dy >= 20 || (ring_only && dx <= 2 && dy <= 2))
+                            << "target " << slot << " on waypoint " << i + 1;
+                    }
+                }
+            };
+            auto targets_clear = [&](const surface_rec* r, int32_t n) {
+                for (int32_t i = 0; i < n; ++i)
+                    clear_of_waypoints(r[i].slot, r[i].model, r[i].side, r[i].north, r[i].east);
+            };
+            targets_clear(w.statics, w.static_count);
+            targets_clear(w.sites, w.site_count);
+            targets_clear(w.units, w.unit_count);
+            for (int32_t i = 0; i < w.aircraft_count; ++i) {
+                const aircraft_copy& a = w.aircraft[i];
+                clear_of_waypoints(a.slot, a.model, a.side, a.north, a.east);
             }
         }
 

@@ -245,18 +245,28 @@ TEST_F(missions_fixture, world_readers_refuse_cut_files_and_counts_beyond_their_
         {read_surface_entities, counts({166}), "Too many fixed surface targets"},
         {read_surface_entities, counts({0, 166}), "Too many fixed threat sites"},
         {read_surface_entities, counts({0, 0, 166}), "Too many moving surface targets"},
-        {read_surface_entities, counts({2}) + cut(sfc), "surface entity file not found"},
-        {read_aircraft_file, counts({11}), "varlo aircraft file not found"},
-        {read_aircraft_file, counts({1}) + cut(aircraft), "varlo aircraft file not found"},
-        {read_airbase_file, counts({21}), "airbase file not found"},
-        {read_ownship_file, cut(own), "ownship file not found"},
-        {read_ownship_file, "", "ownship file not found"},
+        {read_surface_entities, counts({2}) + cut(sfc), "surface entity file corrupted"},
+        {read_surface_entities, counts({-1}), "surface entity file corrupted"},
+        {read_aircraft_file, counts({11}), "varlo aircraft file corrupted (11 aircraft, at most 10)"},
+        {read_aircraft_file, counts({1}) + cut(aircraft), "varlo aircraft file corrupted"},
+        {read_airbase_file, counts({21}), "airbase file corrupted (21 air bases, at most 20)"},
+        {read_ownship_file, cut(own), "ownship file corrupted"},
+        {read_ownship_file, "", "ownship file corrupted"},
     };
     for (const auto& c : cases) {
         drive.write("w.bin", c.bytes);
         error_state_reset();
         EXPECT_EQ(exit_status_of([&] { c.read("hd:w.bin"); }), 0) << c.message;
         EXPECT_STREQ(error_message, c.message);
+        // A damaged file is no missing one: the report does not say "File Not Found".
+        EXPECT_NE(error_number, 3) << c.message;
+    }
+    // A file that is not there is the reader's own words for a missing file.
+    for (auto read : {read_surface_entities, read_aircraft_file, read_airbase_file, read_ownship_file}) {
+        error_state_reset();
+        EXPECT_EQ(exit_status_of([&] { read("hd:none.bin"); }), 0);
+        EXPECT_EQ(error_number, 3);
+        EXPECT_NE(std::strstr(error_message, "file not found"), nullptr) << error_message;
     }
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "frontend/missions.h"
 #include "frontend/options.h"
 #include "frontend/pilots.h"
+#include "platform/dos.h"
 #include "platform/files.h"
 #include "shell/font.h"
 #include "shell/gamestate.h"
@@ -72,6 +75,9 @@ TEST_F(pages, built_with_page_zero_current_and_the_bar_full) {
     EXPECT_EQ(font_table.count, 7);
     EXPECT_STREQ(game_state.pilot_name, "Kai Harper");
     EXPECT_STREQ(fe.main_status[0]->text, "Lt Kai Harper");
+    // The demo pilot joined in 1996, written with the four digits every
+    // debriefing writes.
+    EXPECT_STREQ(fe.summary_labels[8]->text, "MAR 4 1996");
     EXPECT_STREQ(fe.main_status[3]->text, "Qor Valley");
     EXPECT_STREQ(fe.main_status[4]->text, "Sweep");
     EXPECT_STREQ(fe.main_status[5]->text, "Training");
@@ -197,32 +203,66 @@ TEST_F(pages, cancel_draws_the_defaults_over_nothing_old) {
     EXPECT_EQ(after_cancel, area());
 }
 
-// A lamp takes the click of the station in its row: the top lamp the top
-// station (9), the bottom lamp station 1.
-TEST_F(pages, station_lamps_load_the_station_beside_them) {
+// The station lamps only show where the chosen store may go: a click on one,
+// through the event loop's dispatch, shows no press and loads nothing.
+TEST_F(pages, station_lamps_take_no_click) {
     select_page(page_ordnance);
     for (auto& st : game_state.stations) st = station_entry{};
     chosen_store = 0;  // AIM-9
-    for (int32_t lamp : {0, 8}) {
+    loadout_store_choice();
+    draw_page();
+    const std::vector<uint8_t> before(back_buffer, back_buffer + back_buffer_width * 480);
+    for (int32_t lamp : {0, 4, 8}) {
         button_rec* b = fe.station_lamps[lamp];
-        ASSERT_EQ(std::abs(b->y - fe.station_buttons[8 - lamp]->y) < 20, true);
-        b->callback(b, event_press);
-        b->callback(b, event_release);
-        EXPECT_EQ(game_state.stations[8 - lamp].store_kind, AIM_9) << lamp;
+        const int32_t toggle = b->toggle_state;
+        on_mouse_press(b->x + 5, b->y + 5);
+        on_mouse_held(b->x + 5, b->y + 5);
+        EXPECT_EQ(b->pressed, 0) << lamp;
+        on_mouse_release(b->x + 5, b->y + 5);
+        EXPECT_EQ(b->toggle_state, toggle) << lamp;
     }
-    EXPECT_EQ(fe.station_buttons[0]->picture_count, 1);
-    EXPECT_EQ(fe.station_buttons[8]->picture_count, 1);
-    // Remove mode empties through the lamp too.
-    remove_mode = 1;
-    fe.station_lamps[8]->callback(fe.station_lamps[8], event_release);
-    EXPECT_EQ(game_state.stations[0].store_kind, NONE);
-    remove_mode = 0;
+    for (const station_entry& st : game_state.stations) EXPECT_EQ(st.store_kind, NONE);
+    EXPECT_EQ(game_state.custom_loadout, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), back_buffer));
+}
+
+// CANCEL on the difficulty page puts back the block the page opened with, its
+// buttons, preset and level with it, and stays on the page.
+TEST_F(pages, difficulty_cancel_puts_back_the_block_the_page_opened_with) {
+    std::memcpy(game_state.option_block, option_presets[2], option_block_size);  // Intermediate
+    button_rec open{};
+    cb_main_difficulty(&open, event_release);
+    ASSERT_EQ(get_current_page(), page_table[page_difficulty]);
+    const std::string level = fe.level_label->text;
+    cb_diff_preset(fe.presets[0], event_release);  // Training
+    ASSERT_EQ(std::memcmp(game_state.option_block, option_presets[0], option_block_size), 0);
+    ASSERT_NE(level, fe.level_label->text);
+    button_rec cancel{};
+    cb_diff_cancel(&cancel, event_release);
+    EXPECT_EQ(get_current_page(), page_table[page_difficulty]);
+    EXPECT_EQ(std::memcmp(game_state.option_block, option_presets[2], option_block_size), 0);
+    EXPECT_EQ(level, fe.level_label->text);
+    for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(fe.presets[p]->toggle_state, p == 2 ? 1 : 0) << p;
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(fe.diff_toggles[i]->toggle_state, option_presets[2][i]) << i;
+    // What shows is the page drawn whole from the block: its buttons as a
+    // fresh draw of the page has them.
+    auto buttons = [] {
+        std::vector<uint8_t> px;
+        for (int y = 360; y < 480; ++y)
+            for (int x = 60; x < 530; ++x) px.push_back(back_buffer[y * back_buffer_width + x]);
+        return px;
+    };
+    const std::vector<uint8_t> shown = buttons();
+    draw_page();
+    EXPECT_EQ(shown, buttons());
 }
 
 // A pilot without a career file shows the record his first debriefing starts
 // from: a lieutenant in training who joined today, "Lt" on the main page.
+// Today's year has its four digits, as the debriefing will write it, though
+// the Control Center holds the game-state block's year to two.
 TEST_F(pages, a_pilot_who_has_not_flown_is_a_lieutenant_joined_today) {
-    game_state.day = 4, game_state.month = 7, game_state.year = 1996;
+    game_state.day = 4, game_state.month = 7, game_state.year = 96;
     list_rec* l = fe.pilot_list;
     ASSERT_NE(l, nullptr);
     int32_t row = -1;
@@ -238,7 +278,11 @@ TEST_F(pages, a_pilot_who_has_not_flown_is_a_lieutenant_joined_today) {
     };
     EXPECT_EQ(shown(fe.summary_labels[1]), "Lieutenant");
     EXPECT_EQ(shown(fe.summary_labels[2]), "Training");
-    EXPECT_EQ(shown(fe.summary_labels[8]), "JUL 4 1996");
+    const dos_date today = dos_get_date();
+    ASSERT_GE(today.year, 1980);
+    const std::string joined = shown(fe.summary_labels[8]);
+    EXPECT_EQ(joined.substr(joined.rfind(' ') + 1), std::to_string(today.year)) << joined;
+    EXPECT_EQ(joined.substr(joined.find(' ') + 1), std::to_string(today.day) + " " + std::to_string(today.year));
     EXPECT_EQ(shown(fe.summary_labels[10]), game_state.callsign);
     EXPECT_STREQ(fe.main_status[0]->text, "Lt Mara Voss");
     // The call sign chosen now is the one the record will carry.
@@ -291,6 +335,28 @@ TEST_F(pages, demo_waypoints_are_opaque_and_the_comma_is_no_full_stop) {
     };
     EXPECT_GT(lowest_ink(comma), lowest_ink(stop));
     image_unload_image(font, 255);
+}
+
+// The main page's captions keep off its status texts: round each text's line,
+// two rows above and below it, the picture holds only the text's well and the
+// panel, so that "(Deceased)" does not run into THEATER.
+TEST_F(pages, main_page_captions_keep_clear_of_the_status_texts) {
+    const int32_t page = image_load("cd:bmps\\main.bmp");
+    image_decode(page);
+    const uint8_t* px = image_pixels(page);
+    ASSERT_NE(px, nullptr);
+    const int32_t w = image_width(page);
+    for (const label_rec* l : fe.main_status) {
+        const int32_t x = l->x, y = l->y, h = gui_label_height(l);
+        // The well's fill, its two border rings and the panel beside it.
+        std::set<uint8_t> well = {static_cast<uint8_t>(page_table[0]->text_background)};
+        for (int32_t k = 1; k <= 4; ++k) well.insert(px[y * w + x - k]);
+        for (int32_t row = y - 2; row <= y + h + 2; ++row)
+            for (int32_t col = x; col < x + 60; ++col)
+                ASSERT_EQ(well.count(px[row * w + col]), 1u)
+                    << "by the text at " << x << "," << y << ": " << col << "," << row;
+    }
+    image_unload_image(page, 255);
 }
 
 TEST_F(pages, checks_stop_at_the_first_error) {

@@ -210,15 +210,17 @@ canvas help_picture(int w, int h, const std::vector<std::string>& lines) {
 canvas main_page() {
     canvas c = page_background("CONTROL CENTER");
     landscape_strip(c);
-    // Wells of the status texts.
-    well(c, 100, 361, 150, 33, fe::well_main);
-    well(c, 100, 403, 150, 12, fe::well_main);
+    // Wells of the status texts, each as tall as its lines (the font is 9
+    // rows): the THEATER caption between the pilot's three lines and the
+    // theater's one touches neither well nor text.
+    well(c, 100, 361, 150, 31, fe::well_main);
+    well(c, 100, 404, 150, 11, fe::well_main);
     well(c, 100, 441, 150, 23, fe::well_main);
     well(c, 355, 363, 62, 12, fe::well_main);
     well(c, 355, 401, 180, 22, fe::well_main);
     well(c, 355, 441, 180, 32, fe::well_main);
     caption(c, "PILOT", 104, 341, col::gold);
-    caption(c, "THEATER", 104, 396 - 2, col::gold);
+    caption(c, "THEATER", 104, 395, col::gold);
     caption(c, "MISSION", 104, 433, col::gold);
     caption(c, "LOADOUT", 359, 343 + 10, col::gold);
     caption(c, "DIFFICULTY", 359, 391, col::gold);
@@ -373,6 +375,11 @@ MKDATA_GENERATOR(gen_control_center) {
     caption(ordnance, "BOMBS", 13, 345, col::gold);
     caption(ordnance, "PODS", 322, 345, col::gold);
     caption(ordnance, "STATIONS", 560, 330 - 10, col::gold);
+    // The loadout's help, in the sky behind the nose: stations are chosen on
+    // the aircraft; the lamps only show where the store may go.
+    const char* const help[3] = {"PICK A STORE BELOW, THEN CLICK", "A STATION ON THE AIRCRAFT.",
+                                 "THE LAMPS SHOW WHERE IT MAY GO."};
+    for (int i = 0; i < 3; ++i) caption(ordnance, help[i], 12, 290 + 12 * i, col::text);
     // Each lamp is numbered with the station drawn in its row, 9 at the top.
     for (int i = 0; i < 9; ++i)
         caption(ordnance, std::to_string(9 - i), 604, std::vector<int>{9, 28, 61, 95, 157, 218, 253, 286, 305}[i] + 5);

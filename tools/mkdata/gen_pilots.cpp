@@ -12,7 +12,7 @@ MKDATA_GENERATOR(gen_pilots) {
     pilot.status = status_training;
     pilot.day = 4;
     pilot.month = 3;
-    pilot.year = 96;
+    pilot.year = 1996;  // as DOS gives it, and as the scorekeeper writes it
     char name[skp_name_width + 1], callsign[skp_name_width + 1];
     skp_print_field(name, "Kai Harper", skp_name_width);
     skp_print_field(callsign, "Viper", skp_name_width);
