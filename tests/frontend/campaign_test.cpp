@@ -241,9 +241,8 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         // The mission map draws the targets after the waypoints: a target's
         // symbol cell on a waypoint's hides the waypoint's number, unless the
         // target has no symbol of its own and its marker ring lies round the
-        // waypoint (a waypoint on the target). (The Sweep's enemy pair starts
-        // on its waypoint 2; its route is the Sweep's own change to make.)
-        if (std::strcmp(m->text, "Sweep") != 0) {
+        // waypoint (a waypoint on the target).
+        {
             const double scale = 120.0 / 151902.5;  // map pixels a foot
             auto pixel = [scale](double feet) { return static_cast<int32_t>(feet * scale + 0.5); };
             auto clear_of_waypoints = [&](int32_t slot, int32_t model, int32_t side, double north, double east) {
