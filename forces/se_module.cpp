@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/bkp.h"
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
