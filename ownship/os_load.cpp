@@ -22,6 +22,7 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 namespace {
 
@@ -212,10 +213,8 @@ void os_load() {
     std::FILE* f = dos_fopen(resolved.c_str(), "rb");
     if (!f) fail(msg_own, resolved.c_str());
     uint8_t data[own_file_max];
-    const size_t size = std::fread(data, 1, sizeof data, f);
-    std::fclose(f);
     const own_faults faults{resolved.c_str()};
-    bounded_reader r{data, size, faults};
+    bounded_reader r{data, read_and_close(f, data, sizeof data), faults};
 
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;

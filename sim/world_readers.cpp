@@ -1,0 +1,68 @@
+#include "sim/world_readers.h"
+
+size_t read_and_close(std::FILE* f, void* out, size_t limit) {
+    const size_t size = std::fread(out, 1, limit, f);
+    std::fclose(f);
+    return size;
+}
+
+namespace {
+
+void read_engagement(bounded_reader& r, sfc_engagement_entry& e) {
+    e.fields = r.get<sfc_file_engagement>();
+    e.cue_count = r.count(sfc_file_cue_max, "cue sites", 4);
+    for (int32_t i = 0; i < e.cue_count; ++i) e.cue_sites[i] = r.i32();
+    e.target_count = r.count(sfc_file_target_max, "targets", 4);
+    for (int32_t i = 0; i < e.target_count; ++i) e.targets[i] = r.i32();
+}
+
+void read_masking(bounded_reader& r, float (&masking)[sfc_file_mask_values]) {
+    static_assert(sizeof masking == sfc_file_mask_size);
+    for (float& v : masking) v = r.f32();
+}
+
+}  // namespace
+
+void read_sfc_file(bounded_reader& r, sfc_file_sections& sections) {
+    const int32_t statics = sections.count(sfc_file_sections::statics, r.i32(), r);
+    for (int32_t i = 0; i < statics; ++i) {
+        sfc_static_entry e;
+        e.head = r.get<sfc_file_head>();
+        e.destruction_threshold = r.f32();
+        sections.static_object(i, e, r);
+    }
+    const int32_t sites = sections.count(sfc_file_sections::sites, r.i32(), r);
+    for (int32_t i = 0; i < sites; ++i) {
+        sfc_site_entry e;
+        e.head = r.get<sfc_file_head>();
+        e.kind = r.i32();
+        read_engagement(r, e.engagement);
+        e.destruction_threshold = r.f32();
+        read_masking(r, e.masking);
+        sections.site(i, e, r);
+    }
+    const int32_t units = sections.count(sfc_file_sections::units, r.i32(), r);
+    for (int32_t i = 0; i < units; ++i) {
+        sfc_unit_entry e;
+        e.head = r.get<sfc_file_head>();
+        e.unit = r.get<sfc_file_unit>();
+        read_engagement(r, e.engagement);
+        e.route = r.get<sfc_file_unit_route>();
+        e.route.route_count =
+            r.held(e.route.route_count, sections.route_limit(), "route points", sizeof(sfc_file_route_point));
+        for (int32_t k = 0; k < e.route.route_count; ++k) e.points[k] = r.get<sfc_file_route_point>();
+        read_masking(r, e.masking);
+        sections.unit(i, e, r);
+    }
+}
+
+void read_base_file(bounded_reader& r, base_file_sections& sections) {
+    const int32_t n = r.count(base_file_max, "air bases", sizeof(base_file_head));
+    for (int32_t i = 0; i < n; ++i) {
+        base_entry e;
+        e.head = r.get<base_file_head>();
+        e.head.runway_count = r.held(e.head.runway_count, base_file_runway_max, "runways", sizeof(runway_file_rec));
+        for (int32_t k = 0; k < e.head.runway_count; ++k) e.runways[k] = r.get<runway_file_rec>();
+        sections.base(i, e, r);
+    }
+}
