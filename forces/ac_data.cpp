@@ -165,9 +165,9 @@ void flag_store_present(int32_t type) {
     if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
 }
 
-void read_aircraft(bounded_reader& in, int32_t index) {
+void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
     aircraft_rec& r = aircraft[index];
-    const ac_file_head h = in.get<ac_file_head>();
+    const ac_file_head& h = e.head;
     const int32_t slot = h.slot;
     if (slot < 1 || slot > ac_max || slot_to_aircraft[slot] != -1) in.broken();
     const int32_t model = h.model;
@@ -210,23 +210,23 @@ void read_aircraft(bounded_reader& in, int32_t index) {
     r.path_angle = path_angle;
     r.path_bank = bank;
 
-    r.station_count = in.held(h.station_count, ac_station_max, "stations");
+    r.station_count = h.station_count;
     for (int32_t s = 0; s < r.station_count; ++s) {
-        const ac_file_station st = in.get<ac_file_station>();
+        const ac_file_station& st = e.stations[s];
         if (st.store_type < 0 || st.store_type >= ac_store_type_count || st.count < 0) in.broken();
         r.stations[s].store_type = r.initial_stations[s].store_type = static_cast<uint8_t>(st.store_type);
         r.stations[s].count = r.initial_stations[s].count = st.count;
     }
-    const ac_file_middle m = in.get<ac_file_middle>();
+    const ac_file_middle& m = e.middle;
     r.chaff_count = r.initial_chaff = m.chaff;
     r.flare_count = r.initial_flares = m.flares;
     r.radar_on = static_cast<uint8_t>(m.radar_on);
     r.fuel = r.initial_fuel = in.finite(m.fuel);
     r.route_start_time = in.finite(m.route_start_time);
     if (r.chaff_count < 0 || r.flare_count < 0 || r.fuel < 0.0f) in.broken();
-    r.waypoint_count = in.held(m.waypoint_count, ac_waypoint_max, "waypoints");
+    r.waypoint_count = m.waypoint_count;
     for (int32_t w = 0; w < r.waypoint_count; ++w) {
-        const ac_file_waypoint f = in.get<ac_file_waypoint>();
+        const ac_file_waypoint& f = e.waypoints[w];
         ac_waypoint_rec& p = r.waypoints[w];
         p.speed = in.finite(f.speed);
         p.north = in.finite(f.north);
@@ -241,9 +241,9 @@ void read_aircraft(bounded_reader& in, int32_t index) {
         p.param3 = in.finite(f.param3);
         if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
-    r.track_count = in.count(ac_track_max, "targets");
+    r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
-        r.tracks[k].entity = in.i32();
+        r.tracks[k].entity = e.targets[k];
         if (r.tracks[k].entity < 0 || r.tracks[k].entity >= entity_slot_count) in.broken();
     }
 
@@ -307,11 +307,16 @@ void read_aircraft_file() {
     std::FILE* f = open_world_file(2, "Could not open aircraft mission file", name, sizeof name);
     const sim_file_faults faults{"AC", "Aircraft mission file corrupted", name};
     bounded_reader in{file_bytes, read_and_close(f, file_bytes, aircraft_file_max), faults};
-    const int32_t n = in.count(ac_max, "aircraft");
-    for (int32_t i = 0; i < n; ++i) {
-        read_aircraft(in, i);
-        aircraft_table.aircraft_count = i + 1;
-    }
+    struct flight_aircraft final : ac_file_sections {
+        void aircraft(int32_t i, const ac_entry& e, bounded_reader& r) override {
+            take_aircraft(e, r, i);
+            aircraft_table.aircraft_count = i + 1;
+        }
+    };
+    static_assert(ac_max == ac_file_max && ac_station_max == ac_file_station_max &&
+                  ac_waypoint_max == ac_file_waypoint_max && ac_track_max == ac_file_target_max);
+    flight_aircraft sections;
+    read_ac_file(in, sections);
 }
 
 void read_airbase_file() {

@@ -65,11 +65,6 @@ void read_surface_head(const sfc_file_head& h, surface_rec& s) {
     s.heading = h.heading;
 }
 
-void read_slot_list(bounded_reader& r, int32_t limit) {
-    const int32_t n = r.count(limit, "slots", 4);
-    r.skip(static_cast<size_t>(n) * 4);
-}
-
 }  // namespace
 
 void read_surface_entities(const char* name) {
@@ -183,33 +178,34 @@ void read_airbase_file(const char* name) {
 }
 
 void read_aircraft_file(const char* name) {
+    // The copies of the map: identity, position and route.
+    struct map_aircraft final : ac_file_sections {
+        void aircraft(int32_t i, const ac_entry& e, bounded_reader&) override {
+            aircraft_copy& a = world_copy.aircraft[i];
+            a = aircraft_copy{};
+            const ac_file_head& h = e.head;
+            a.slot = h.slot;
+            a.model = h.model;
+            a.type = h.type;
+            a.side = h.side;
+            a.airborne = h.airborne & 0xFF;
+            a.altitude = h.altitude;
+            a.north = h.north;
+            a.east = h.east;
+            a.heading = h.track;
+            a.waypoint_count = e.middle.waypoint_count;
+            for (int32_t k = 0; k < a.waypoint_count; ++k) {
+                a.waypoints[k].north = e.waypoints[k].north;
+                a.waypoints[k].east = e.waypoints[k].east;
+            }
+            world_copy.aircraft_count = i + 1;
+        }
+    };
+    static_assert(max_aircraft == ac_file_max && max_ac_stations == ac_file_station_max &&
+                  max_waypoints == ac_file_waypoint_max);
     const world_file file(name, "varlo aircraft file not found");
     bounded_reader r = file.reader();
     world_copy.aircraft_count = 0;
-    const int32_t n = r.count(max_aircraft, "aircraft", sizeof(ac_file_head));
-    for (int32_t i = 0; i < n; ++i) {
-        aircraft_copy& a = world_copy.aircraft[i];
-        a = aircraft_copy{};
-        const ac_file_head h = r.get<ac_file_head>();
-        a.slot = h.slot;
-        a.model = h.model;
-        a.type = h.type;
-        a.side = h.side;
-        a.airborne = h.airborne & 0xFF;
-        a.altitude = h.altitude;
-        a.north = h.north;
-        a.east = h.east;
-        a.heading = h.track;
-        const int32_t stations = r.held(h.station_count, max_ac_stations, "stations", sizeof(ac_file_station));
-        r.skip(static_cast<size_t>(stations) * sizeof(ac_file_station));
-        const ac_file_middle m = r.get<ac_file_middle>();
-        a.waypoint_count = r.held(m.waypoint_count, max_waypoints, "waypoints", sizeof(ac_file_waypoint));
-        for (int32_t k = 0; k < a.waypoint_count; ++k) {
-            const ac_file_waypoint p = r.get<ac_file_waypoint>();
-            a.waypoints[k].north = p.north;
-            a.waypoints[k].east = p.east;
-        }
-        read_slot_list(r, 10);
-    }
-    world_copy.aircraft_count = n;
+    map_aircraft sections;
+    read_ac_file(r, sections);
 }

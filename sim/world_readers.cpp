@@ -66,3 +66,20 @@ void read_base_file(bounded_reader& r, base_file_sections& sections) {
         sections.base(i, e, r);
     }
 }
+
+void read_ac_file(bounded_reader& r, ac_file_sections& sections) {
+    const int32_t n = r.count(ac_file_max, "aircraft", sizeof(ac_file_head));
+    for (int32_t i = 0; i < n; ++i) {
+        ac_entry e;
+        e.head = r.get<ac_file_head>();
+        e.head.station_count = r.held(e.head.station_count, ac_file_station_max, "stations", sizeof(ac_file_station));
+        for (int32_t k = 0; k < e.head.station_count; ++k) e.stations[k] = r.get<ac_file_station>();
+        e.middle = r.get<ac_file_middle>();
+        e.middle.waypoint_count =
+            r.held(e.middle.waypoint_count, ac_file_waypoint_max, "waypoints", sizeof(ac_file_waypoint));
+        for (int32_t k = 0; k < e.middle.waypoint_count; ++k) e.waypoints[k] = r.get<ac_file_waypoint>();
+        e.target_count = r.count(ac_file_target_max, "targets", 4);
+        for (int32_t k = 0; k < e.target_count; ++k) e.targets[k] = r.i32();
+        sections.aircraft(i, e, r);
+    }
+}

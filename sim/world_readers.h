@@ -89,3 +89,31 @@ class base_file_sections {
 
 // An int32 base count, then each base and its runways.
 void read_base_file(bounded_reader& r, base_file_sections& sections);
+
+// ---- Aircraft mission file ----
+
+constexpr int ac_file_max = 10;         // aircraft
+constexpr int ac_file_station_max = 5;  // stations of an aircraft
+constexpr int ac_file_waypoint_max = 10;
+constexpr int ac_file_target_max = 10;
+
+struct ac_entry {
+    ac_file_head head;  // station_count already held to ac_file_station_max
+    ac_file_station stations[ac_file_station_max];
+    ac_file_middle middle;  // waypoint_count already held to ac_file_waypoint_max
+    ac_file_waypoint waypoints[ac_file_waypoint_max];
+    int32_t target_count;
+    int32_t targets[ac_file_target_max];  // entity slots
+};
+
+class ac_file_sections {
+  public:
+    // The i-th aircraft, read whole.
+    virtual void aircraft(int32_t i, const ac_entry& e, bounded_reader& r) = 0;
+
+  protected:
+    ~ac_file_sections() = default;
+};
+
+// An int32 aircraft count, then each aircraft.
+void read_ac_file(bounded_reader& r, ac_file_sections& sections);
