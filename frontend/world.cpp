@@ -118,7 +118,10 @@ void read_ownship_file(const char* name) {
     bounded_reader r = file.reader();
     ownship_copy& o = world_copy.ownship;
     o = ownship_copy{};
-    const own_file_head h = r.get<own_file_head>();
+    static_assert(max_waypoints == own_file_list_max);
+    own_entry e;
+    read_own_file(r, e, own_file_part::priority_targets);  // the map shows no more
+    const own_file_head& h = e.head;
     o.model = h.type;
     o.side = static_cast<uint8_t>(h.side);
     o.north = h.north;
@@ -128,15 +131,14 @@ void read_ownship_file(const char* name) {
         o.station_kind[i] = static_cast<uint8_t>(h.stations[i].kind);
         o.station_count[i] = h.stations[i].count;
     }
-    o.waypoint_count = r.held(h.waypoint_count, max_waypoints, "waypoints", sizeof(own_file_waypoint));
+    o.waypoint_count = h.waypoint_count;
     for (int32_t k = 0; k < o.waypoint_count; ++k) {
-        const own_file_waypoint p = r.get<own_file_waypoint>();
-        o.waypoints[k].time = p.arrival_time;
-        o.waypoints[k].north = p.north;
-        o.waypoints[k].east = p.east;
+        o.waypoints[k].time = e.waypoints[k].arrival_time;
+        o.waypoints[k].north = e.waypoints[k].north;
+        o.waypoints[k].east = e.waypoints[k].east;
     }
-    o.target_count = r.count(own_file_list_max, "priority targets", 4);
-    for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = r.i32();
+    o.target_count = e.target_count;
+    for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = e.targets[k];
 }
 
 void read_airbase_file(const char* name) {

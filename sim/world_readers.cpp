@@ -83,3 +83,15 @@ void read_ac_file(bounded_reader& r, ac_file_sections& sections) {
         sections.aircraft(i, e, r);
     }
 }
+
+void read_own_file(bounded_reader& r, own_entry& e, own_file_part last) {
+    e.head = r.get<own_file_head>();
+    e.head.waypoint_count = r.held(e.head.waypoint_count, own_file_list_max, "waypoints", sizeof(own_file_waypoint));
+    for (int32_t k = 0; k < e.head.waypoint_count; ++k) e.waypoints[k] = r.get<own_file_waypoint>();
+    e.target_count = r.count(own_file_list_max, "priority targets", 4);
+    for (int32_t k = 0; k < e.target_count; ++k) e.targets[k] = r.i32();
+    if (last == own_file_part::priority_targets) return;
+    e.protected_count = r.count(own_file_list_max, "protected forces", 4);
+    for (int32_t k = 0; k < e.protected_count; ++k) e.protected_forces[k] = r.i32();
+    e.end = r.get<own_file_end>();
+}

@@ -117,3 +117,21 @@ class ac_file_sections {
 
 // An int32 aircraft count, then each aircraft.
 void read_ac_file(bounded_reader& r, ac_file_sections& sections);
+
+// ---- Ownship mission file ----
+
+struct own_entry {
+    own_file_head head;  // waypoint_count already held to own_file_list_max
+    own_file_waypoint waypoints[own_file_list_max];
+    int32_t target_count;  // priority targets
+    int32_t targets[own_file_list_max];
+    int32_t protected_count;  // protected forces
+    int32_t protected_forces[own_file_list_max];
+    own_file_end end;
+};
+
+// The file's parts in their order; a reader that needs no more stops early.
+enum class own_file_part { priority_targets, end };
+// Head and waypoints, the priority targets, then the protected forces and the
+// end record, up to `last`.
+void read_own_file(bounded_reader& r, own_entry& e, own_file_part last = own_file_part::end);
