@@ -376,15 +376,7 @@ void os_restore() {
     const std::string name = resolve_path(game_state.save_file);
     std::FILE* f = dos_fopen(name.c_str(), "rb");
     if (!f) fail(msg_restore, name.c_str());
-    char line[line_limit];
-    bool found = false;
-    while (os_world_read_line(f, line, line_limit) == 1) {
-        if (std::strcmp(line, section_line) == 0) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
+    if (!restore_section_seek(f, section_line)) {
         std::fclose(f);
         return;
     }

@@ -111,9 +111,6 @@ struct os_view_inputs {
 };
 extern os_view_inputs os_view_input;
 
-// One line of a mission or save file (1, or -1 at the end of the file).
-int os_world_read_line(std::FILE* file, char* buffer, int limit);
-
 // Module ids of the messages the ownship posts.
 constexpr uint8_t os_dest_ao = 1;
 constexpr uint8_t os_dest_pio = 8;
