@@ -8,7 +8,7 @@
 // game-state block of the data root: the sweep mission, full detail), flown with
 // no input until every aircraft of the mission is up (a little past a minute of
 // mission time) and kept there as a saved mission; every case restores it and
-// flies the same fixed number of frames (about 36 s of mission time):
+// flies the same fixed number of frames (about 21 s of mission time):
 //   bm_frame              the loop's pass as the game runs it; counters give the
 //                         median, 90th percentile and slowest frame in microseconds
 //   bm_frame_three_views  the same with the weapon video and the overlay window
@@ -165,6 +165,14 @@ std::vector<double> timed_passes(benchmark::State& state) {
     return us;
 }
 
+// Every counter any case reports. The CSV output wants the same columns from
+// every case: the counters a case does not measure are there as 0.
+constexpr const char* every_counter[] = {"median_us",  "p90_us",      "max_us",        "mission_s",      "flying",
+                                         "entities",   "video_drawn", "overlay_drawn", "cloud_altitude", "sim_us",
+                                         "forces_us",  "ownship_us",  "views_us",      "cockpit_us",     "sound_us",
+                                         "voices",     "sim_vo_us",   "sim_ac_us",     "sim_se_us",      "sim_msl_us",
+                                         "hud_mfd_us", "composer_us", "retrace_us"};
+
 void frame_counters(benchmark::State& state, std::vector<double>& us, float mission_start) {
     std::sort(us.begin(), us.end());
     if (!us.empty()) {
@@ -177,6 +185,7 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
     int32_t active = 0;
     for (int32_t slot = 1; slot < entity_slot_count; ++slot) active += entity_table.entity_state[slot] == 1 ? 1 : 0;
     state.counters["entities"] = active;  // besides the ownship, at the end
+    for (const char* name : every_counter) state.counters.try_emplace(name, 0.0);
 }
 
 void bm_frame(benchmark::State& state) {

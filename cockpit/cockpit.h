@@ -10,13 +10,20 @@
 inline uint8_t& mfd_view_side = view_block.mfd_view_side;  // MFD view: 1 the left display, 0 the right
 inline uint8_t& render_size = view_block.render_size;      // 0 full, 1 half width, 2 half height, 3 both
 
-// 32 composer off (front end), 3 cockpit view changed, 0 composing every frame.
+// The screen composer's state: off in the front end; after a change of cockpit
+// view it reloads the view's pictures and redraws them whole, then composes
+// every frame.
+enum composer_state_id : int32_t {
+    composer_composing = 0,
+    composer_view_changed = 3,
+    composer_off = 32,
+};
 extern int32_t composer_state;
 extern int32_t mfd_redraw_request;
-// Left and right MFD page: 0 off, 1 radar, 2 data link, 3 stores, 4 steerpoint,
-// 5 systems, 6 weapon video, 100 blank, 101 message.
+// Left and right MFD page (mfd_page_id).
 uint8_t& mfd_page_byte(int index);
-// Clears the input snapshot of an MFD page (1..5) so that it is drawn afresh.
+// Clears the input snapshot of an MFD page (page_radar..page_systems) so that it
+// is drawn afresh.
 void mfd_clear_snapshot(int page);
 
 void load_cockpit_views();

@@ -218,7 +218,7 @@ int32_t select_cockpit_view() {
     const int32_t vb = view_byte;
     int32_t cv = vb;
     switch (vb) {
-        case 0: {
+        case view_cockpit: {
             if (ELEV == 90.0f) {
                 cv = 19;
                 break;
@@ -234,11 +234,11 @@ int32_t select_cockpit_view() {
             }
             break;
         }
-        case 2: mfd_panel_mode = 1; break;
-        case 3:
+        case view_instrument: mfd_panel_mode = 1; break;
+        case view_mfd:
             mfd_panel_mode = 2;
-            if (mfd_view_side != 0 && mfd_page_byte(0) == 6) cv = 17;
-            else if (mfd_view_side == 0 && mfd_page_byte(1) == 6) cv = 18;
+            if (mfd_view_side != 0 && mfd_page_byte(0) == page_video) cv = 17;
+            else if (mfd_view_side == 0 && mfd_page_byte(1) == page_video) cv = 18;
             break;
         case 17:
         case 18: mfd_panel_mode = 2; break;
@@ -257,7 +257,7 @@ int32_t update_cockpit_view() {
     const int32_t selector = select_cockpit_view();
     if (cockpit_view != last_cockpit_view) {
         cockpit_vertical_value = cockpit_view_values[cockpit_view];
-        composer_state = 3;
+        composer_state = composer_view_changed;
         last_cockpit_view = cockpit_view;
     }
     return selector;

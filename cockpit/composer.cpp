@@ -300,7 +300,7 @@ void compose_screen() {
         const int32_t hf = render_size_horizontal(), vf = render_size_vertical();
         // The full-screen MFD's picture lands 80 screen pixels right of its
         // raster column.
-        const int32_t shift = view_byte == 3 ? (hf == 1 ? 80 : 40) : 0;
+        const int32_t shift = view_byte == view_mfd ? (hf == 1 ? 80 : 40) : 0;
         const uint8_t* view = raster - shift;
         const int32_t bytes = view_raster_row * view_raster_rows;
         compose_half(render_size, cockpit_top[cv].stream, view, back_buffer, 0, raster, bytes);

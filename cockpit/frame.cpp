@@ -20,7 +20,7 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 
-int32_t composer_state = 32;
+int32_t composer_state = composer_off;
 int32_t flight_camera_slots[3] = {0, 0, 0};
 uint8_t* main_view_raster = nullptr;
 uint8_t* weapon_video_raster = nullptr;
@@ -84,7 +84,7 @@ void flight_view_setup() {
         const char* group_file = group_file_slots[by_detail[detail]];
         if (group_file != nullptr) read_group_file(group_file);
     }
-    view_byte = 0;
+    view_byte = view_cockpit;
     cockpit_view = 0;
     update_cockpit_view();
     visuals_open();
@@ -102,7 +102,7 @@ void cockpit_displays_draw() {
     if (AZIM == 0.0f || te_block.end_of_flight != 0) do_hud();
     mfd_draw();
     if (AZIM == 0.0f) cockpit_draw_panel();
-    else if (view_byte == 3) cockpit_draw_mfd_lamp();
+    else if (view_byte == view_mfd) cockpit_draw_mfd_lamp();
 }
 
 void frame_render() {
@@ -145,14 +145,14 @@ void present_frame() {
 }
 
 void present_after_retrace() {
-    if (composer_state != 32) palette_light_update();
-    if (composer_state == 0) {
+    if (composer_state != composer_off) palette_light_update();
+    if (composer_state == composer_composing) {
         compose_screen();
         cockpit_full_redraw = 0;
-    } else if (composer_state == 3) {
+    } else if (composer_state == composer_view_changed) {
         cockpit_full_redraw = 1;
         decode_cockpit_view_pictures();
         set_redraw_flags();
-        composer_state = 0;
+        composer_state = composer_composing;
     }
 }

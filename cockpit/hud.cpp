@@ -211,7 +211,7 @@ void do_hud() {
         h.colour_choice = r.hud_colour;
         hud_set_colour();
     }
-    if (view_block.render_size != 0 && composer_state == 0)
+    if (view_block.render_size != 0 && composer_state == composer_composing)
         for (int32_t y = h.y0 - 179; y <= h.y0; ++y) fill_rect_clipped(h.x0, y, 216, 1, 0);
     if (h.font.pixels != nullptr) {
         if (notice) draw_menu(notice_menu_list, 3, 24);

@@ -115,7 +115,7 @@ void position_lines() {
 uint8_t& mfd_page_byte(int index) { return (index & 1) == 0 ? os_public.mfd_page_left : os_public.mfd_page_right; }
 
 void mfd_clear_snapshot(int page) {
-    if (page >= 1 && page <= 5) g_stale[page] = true;
+    if (page >= page_radar && page <= page_systems) g_stale[page] = true;
 }
 
 int32_t mfd_half_size() { return mfd_panel_mode == 2 ? 240 : 70; }
@@ -305,13 +305,13 @@ int draw_mfd(int32_t x, int32_t y, int32_t page, const picture_font* small, cons
 void mfd_draw() {
     if (os_public.panel.panel_on == 0 || mfd_panel_mode == 0) return;
     const int32_t vb = view_byte;
-    if (vb != 0 && vb != 2 && vb != 3) {
+    if (vb != view_cockpit && vb != view_instrument && vb != view_mfd) {
         g_last_view = vb;
         return;
     }
     if (vb != g_last_view) {
-        if (vb == 0) mfd_left_x = 42, mfd_left_y = 340, mfd_right_x = 456, mfd_right_y = 340;
-        else if (vb == 2) mfd_left_x = 42, mfd_left_y = 100, mfd_right_x = 456, mfd_right_y = 100;
+        if (vb == view_cockpit) mfd_left_x = 42, mfd_left_y = 340, mfd_right_x = 456, mfd_right_y = 340;
+        else if (vb == view_instrument) mfd_left_x = 42, mfd_left_y = 100, mfd_right_x = 456, mfd_right_y = 100;
         else mfd_left_x = 80, mfd_left_y = 0, mfd_right_x = 80, mfd_right_y = 0;
         g_last_view = vb;
     }
@@ -319,7 +319,7 @@ void mfd_draw() {
         mfd_last_page[0] = mfd_last_page[1] = 999;
         mfd_redraw_request = 0;
     }
-    if (vb == 3) {
+    if (vb == view_mfd) {
         mfd_last_page[0] = mfd_last_page[1] = 999;
         const int32_t page = mfd_view_side != 0 ? mfd_page_byte(0) : mfd_page_byte(1);
         if (draw_mfd(mfd_left_x, mfd_left_y, page, &mfd_small_font, &mfd_medium_font, &mfd_large_font))
@@ -357,6 +357,9 @@ int mfd_wrap_message(const char* text, char (*lines)[21], int max_lines) {
 void mfd_show_message(const char* text, int which) {
     if (which != 0 && which != 1) return;
     mfd_page_byte(which) = page_message;
+    // A message over a message is no change of page: the display is marked
+    // changed, so that the new text reaches the screen.
+    mfd_last_page[which] = 999;
     clear_mfd_screens(which, mfd_face_colour);
     const int32_t x = which == 0 ? mfd_left_x : mfd_right_x, y = which == 0 ? mfd_left_y : mfd_right_y;
     char lines[16][21];

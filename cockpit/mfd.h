@@ -8,22 +8,11 @@
 #include "shell/draw.h"
 #include "shell/image.h"
 #include "shell/textlist.h"
+#include "sim/os_state.h"
 
 constexpr int32_t mfd_face_colour = 215;
 constexpr int32_t mfd_text_size = 64;
 constexpr int mfd_debug_lines = 8;
-
-enum : uint8_t {
-    page_off = 0,
-    page_radar = 1,
-    page_datalink = 2,
-    page_stores = 3,
-    page_steer = 4,
-    page_systems = 5,
-    page_video = 6,
-    page_blank = 100,
-    page_message = 101,
-};
 
 extern picture_font mfd_small_font, mfd_medium_font, mfd_large_font;
 extern picture_font mfd_jtids_font, mfd_big_jtids_font;

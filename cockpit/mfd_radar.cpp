@@ -82,7 +82,7 @@ int count_leading_blanks(int32_t value, int n) {
 }
 
 void mfd_radar_mode_text(int32_t x, int32_t y, const picture_font* font, int32_t mode) {
-    if (mode < 0 || mode > 10) {
+    if (mode < RDR_STBY || mode > RDR_GMTT) {
         static char text[48];  // the exit report keeps the pointer
         std::snprintf(text, sizeof text, "radar_mode out of range, range=%d", static_cast<int>(mode));
         fatal_error_vex(text, "", 202);
@@ -109,43 +109,50 @@ void mfd_radar_scales(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t t, i
     }
 }
 
-void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const picture_font* second) {
-    const radar_display_rec& r = os_public.radar;
-    const geometry g = geometry_of(x, y);
-    const int32_t w = first->glyph_width, h = first->glyph_height, R = g.r;
-    // 1, 2: mode name and the priority sign.
-    mfd_radar_mode_text(x, y, first, r.radar_mode);
-    if (r.toi_priority) glyph(first, 25, g.p_x, g.p_y);
-    // 3: range scale with its up and down arrows.
-    if (r.radar_mode != 0) {
+namespace {
+
+// The track list's length as far as the record holds tracks.
+int32_t track_total(const radar_display_rec& r) { return std::clamp<int32_t>(+r.track_count, 0, os_radar_tracks); }
+
+// 1, 2: mode name and the priority sign; 3: range scale with its up and down arrows.
+void mode_and_range(const radar_display_rec& r, const geometry& g, const picture_font* f) {
+    const int32_t x = g.x, y = g.y, w = f->glyph_width, h = f->glyph_height;
+    mfd_radar_mode_text(x, y, f, r.radar_mode);
+    if (r.toi_priority) glyph(f, 25, g.p_x, g.p_y);
+    if (r.radar_mode != RDR_STBY) {
         const int32_t row = y + h * g.row_factor;
-        number(first, r.radar_range, 2, x + w / 4, row);
-        if (r.range_up_shown) glyph(first, 46, x + w / 4 + w / 2, row - g.row_factor / 2 - h);
-        if (r.range_down_shown) glyph(first, 47, x + w / 4 + w / 2, row - g.row_factor / 2 - h + 2 * h + g.row_factor);
+        number(f, r.radar_range, 2, x + w / 4, row);
+        if (r.range_up_shown) glyph(f, 46, x + w / 4 + w / 2, row - g.row_factor / 2 - h);
+        if (r.range_down_shown) glyph(f, 47, x + w / 4 + w / 2, row - g.row_factor / 2 - h + 2 * h + g.row_factor);
     }
-    // 4: scan limits.
-    if (r.scan_width_shown) {
-        mfd_draw_line(x, y, r.scan_centre + r.scan_width, -1.0f, r.scan_centre + r.scan_width, 1.0f);
-        mfd_draw_line(x, y, r.scan_centre - r.scan_width, -1.0f, r.scan_centre - r.scan_width, 1.0f);
+}
+
+// 4: scan limits.
+void scan_limits(const radar_display_rec& r, const geometry& g) {
+    if (!r.scan_width_shown) return;
+    mfd_draw_line(g.x, g.y, r.scan_centre + r.scan_width, -1.0f, r.scan_centre + r.scan_width, 1.0f);
+    mfd_draw_line(g.x, g.y, r.scan_centre - r.scan_width, -1.0f, r.scan_centre - r.scan_width, 1.0f);
+}
+
+// 5: target number, at the cursor (cx, cy) or at the selected track.
+void target_number(const radar_display_rec& r, const geometry& g, const picture_font* f, int32_t cx, int32_t cy) {
+    if (!r.altitude_shown) return;
+    const int32_t tracks = track_total(r);
+    int32_t tx = cx, ty = cy;
+    if (r.cursor_mode == 0 && tracks >= 1) {
+        int k = 0;
+        for (int i = 0; i < tracks; ++i)
+            if (r.radar_tracks[i].track_entity == 0) {
+                k = i;
+                break;
+            }
+        scope(g, r.radar_tracks[k].track_x, r.radar_tracks[k].track_y, tx, ty);
     }
-    int32_t cx = 0, cy = 0;
-    scope(g, r.cursor_x, r.cursor_y, cx, cy);
-    const int32_t tracks = std::clamp<int32_t>(+r.track_count, 0, os_radar_tracks);
-    // 5: target number, at the cursor or at the selected track.
-    if (r.altitude_shown) {
-        int32_t tx = cx, ty = cy;
-        if (r.cursor_mode == 0 && tracks >= 1) {
-            int k = 0;
-            for (int i = 0; i < tracks; ++i)
-                if (r.radar_tracks[i].track_entity == 0) {
-                    k = i;
-                    break;
-                }
-            scope(g, r.radar_tracks[k].track_x, r.radar_tracks[k].track_y, tx, ty);
-        }
-        number(first, r.toi_altitude, 2, trunc_px(tx - 1.5 * w), ty + g.m);
-    }
-    // 6: cursor.
+    number(f, r.toi_altitude, 2, trunc_px(tx - 1.5 * f->glyph_width), ty + g.m);
+}
+
+// 6: cursor at (cx, cy).
+void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f, int32_t cx, int32_t cy) {
     if (r.cursor_mode == 1) {
         const int32_t top = trunc_px(cy - g.m / 2.0);
         const int32_t left = trunc_px(cx - g.m / 2.0);
@@ -154,133 +161,161 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
             line(left + g.m + t, top, left + g.m + t, top + g.m - 1);
         }
         if (r.scan_width_shown) {
-            const int32_t nx = cx + g.m + 2, ny = trunc_px(cy - (w + g.m) / 2.0);
-            number_left(first, r.alt_cover_top, 2, nx, ny);
-            number_left(first, r.alt_cover_bottom, 2, nx, ny + g.m);
+            const int32_t nx = cx + g.m + 2, ny = trunc_px(cy - (f->glyph_width + g.m) / 2.0);
+            number_left(f, r.alt_cover_top, 2, nx, ny);
+            number_left(f, r.alt_cover_bottom, 2, nx, ny + g.m);
         }
     } else if (r.cursor_mode == 2) {
-        line(x, cy, x + 2 * R - 1, cy);
-        line(cx, y, cx, y + 2 * R - 1);
+        line(g.x, cy, g.x + 2 * g.r - 1, cy);
+        line(cx, g.y, cx, g.y + 2 * g.r - 1);
     }
-    // 7: scan fan from the origin.
-    if (r.ground_width_shown) {
-        int32_t dx = 0, dy = 0;
-        if (r.ground_width == 10) {
-            dx = static_cast<int32_t>(R * 0.17632698 * 2);
-        } else if (r.ground_width == 30 || r.ground_width == 60) {
-            const double k = 2.0 * R * (r.ground_width == 30 ? 0.577350269 : 1.732050808);
-            dx = R;
-            dy = static_cast<int32_t>((k - R) / k * R * 2);
-        }
-        line(g.cx, y + 2 * R - 1, g.cx - dx, y + dy);
-        line(g.cx + 1, y + 2 * R - 1, g.cx + dx, y + dy);
+}
+
+// 7: scan fan from the origin.
+void scan_fan(const radar_display_rec& r, const geometry& g) {
+    if (!r.ground_width_shown) return;
+    const int32_t R = g.r;
+    int32_t dx = 0, dy = 0;
+    if (r.ground_width == 10) {
+        dx = static_cast<int32_t>(R * 0.17632698 * 2);
+    } else if (r.ground_width == 30 || r.ground_width == 60) {
+        const double k = 2.0 * R * (r.ground_width == 30 ? 0.577350269 : 1.732050808);
+        dx = R;
+        dy = static_cast<int32_t>((k - R) / k * R * 2);
     }
-    // 8: bar column.
-    if (r.scan_numbers_shown) {
-        const int32_t bx = x + w / 4;
-        glyph(first, 10, bx, g.cy - h);
-        glyph(first, std::clamp<int32_t>(+r.scan_width_tens, 0, 50), bx, g.cy);
-        const int32_t low = g.cy + (mfd_panel_mode == 2 ? 5 * h : 2 * h);
-        glyph(first, std::clamp<int32_t>(+r.scan_bar_count, 0, 50), bx, low);
-        glyph(first, 11, bx, low + h);
-    }
-    // 9 to 12: readouts along the top.
-    const int32_t ry = y + g.row_offset;
+    line(g.cx, g.y + 2 * R - 1, g.cx - dx, g.y + dy);
+    line(g.cx + 1, g.y + 2 * R - 1, g.cx + dx, g.y + dy);
+}
+
+// 8: bar column.
+void bar_column(const radar_display_rec& r, const geometry& g, const picture_font* f) {
+    if (!r.scan_numbers_shown) return;
+    const int32_t h = f->glyph_height;
+    const int32_t bx = g.x + f->glyph_width / 4;
+    glyph(f, 10, bx, g.cy - h);
+    glyph(f, std::clamp<int32_t>(+r.scan_width_tens, 0, 50), bx, g.cy);
+    const int32_t low = g.cy + (mfd_panel_mode == 2 ? 5 * h : 2 * h);
+    glyph(f, std::clamp<int32_t>(+r.scan_bar_count, 0, 50), bx, low);
+    glyph(f, 11, bx, low + h);
+}
+
+// 9 to 12: readouts along the top: heading, aspect, speed and closure.
+void top_readouts(const radar_display_rec& r, const geometry& g, const picture_font* f) {
+    const int32_t w = f->glyph_width;
+    const int32_t ry = g.y + g.row_offset;
     if (r.heading_shown) {
         const int32_t fx = trunc_px(g.first_column + 2.3 * g.step);
-        number(first, r.toi_heading, 3, fx, ry);
-        glyph(first, 38, fx + 3 * w - 2, ry);
+        number(f, r.toi_heading, 3, fx, ry);
+        glyph(f, 38, fx + 3 * w - 2, ry);
     }
     if (r.aspect_shown) {
-        number(first, r.toi_aspect_tens, 2, g.first_column, ry);
-        glyph(first, r.toi_aspect_tens < 1 ? 21 : 27, g.first_column + 2 * w, ry);
+        number(f, r.toi_aspect_tens, 2, g.first_column, ry);
+        glyph(f, r.toi_aspect_tens < 1 ? 21 : 27, g.first_column + 2 * w, ry);
     }
-    if (r.speed_shown) number(first, r.toi_speed, 4, g.first_column + 5 * g.step, ry);
+    if (r.speed_shown) number(f, r.toi_speed, 4, g.first_column + 5 * g.step, ry);
     if (r.closure_shown) {
         const int32_t fx = trunc_px(g.first_column + 8.0 * g.step);
         const int32_t magnitude = std::abs(std::clamp<int32_t>(+r.toi_closure, -9999, 9999));
         const int b = count_leading_blanks(magnitude, 4);
-        glyph(first, r.toi_closure < 0 ? 36 : 44, fx + b * w, ry);
+        glyph(f, r.toi_closure < 0 ? 36 : 44, fx + b * w, ry);
         int32_t digits[5];
         split_digits(magnitude, 4, digits);
-        for (int i = b; i < 4; ++i) glyph(first, std::clamp(digits[i], 0, 9), fx + (i + 1) * w, ry);
-        glyph(first, 20, fx + 5 * w, ry);
+        for (int i = b; i < 4; ++i) glyph(f, std::clamp(digits[i], 0, 9), fx + (i + 1) * w, ry);
+        glyph(f, 20, fx + 5 * w, ry);
     }
-    // 13: range of the target, one decimal.
-    if (r.range_shown) {
-        const float range = r.toi_range;
-        // Ranges short of 100 are shown (at most 99.9); beyond that the
-        // record is broken.
-        if (!(range >= 0.0f && range < 100.0f)) {
-            static char text[64];  // the exit report keeps the pointer
-            std::snprintf(text, sizeof text, "(MFD.C) Range to target out of range : %f\n", static_cast<double>(range));
-            fatal_error(text);
-        }
-        // Rounded once, so that 99.96 reads 99.9 and never a wrong digit.
-        const int32_t tenths = std::min(static_cast<int32_t>((static_cast<double>(range) + 0.05) * 10.0), 999);
-        const int32_t px = x + 2 * R - 5 * w, py = trunc_px(y + 2 * R - 1.5 * h);
-        number(first, tenths / 10, 2, px, py);
-        glyph(first, 37, px + 2 * w, py);
-        glyph(first, tenths % 10, px + 3 * w, py);
+}
+
+// 13: range of the target, one decimal.
+void target_range(const radar_display_rec& r, const geometry& g, const picture_font* f) {
+    if (!r.range_shown) return;
+    const int32_t w = f->glyph_width;
+    const float range = r.toi_range;
+    // Ranges short of 100 are shown (at most 99.9); beyond that the
+    // record is broken.
+    if (!(range >= 0.0f && range < 100.0f)) {
+        static char text[64];  // the exit report keeps the pointer
+        std::snprintf(text, sizeof text, "(MFD.C) Range to target out of range : %f\n", static_cast<double>(range));
+        fatal_error(text);
     }
-    // 14: edge ticks.
-    if (r.lz_shown == 1) {
-        const int32_t xe = x + 2 * R - g.tick;
-        const float f[3] = {r.lz_max, r.lz_min, r.lz_optimum};
-        for (int i = 0; i < 3; ++i) {
-            const int32_t row = trunc_px(y + 2 * R - 1 - 2.0 * R * f[i]);
-            line(xe, row, xe - g.tick, row);
-            if (i == 0) line(xe, row, xe, row + g.tick / 2);
-            if (i == 1) line(xe, row, xe, row - g.tick / 2);
-        }
+    // Rounded once, so that 99.96 reads 99.9 and never a wrong digit.
+    const int32_t tenths = std::min(static_cast<int32_t>((static_cast<double>(range) + 0.05) * 10.0), 999);
+    const int32_t px = g.x + 2 * g.r - 5 * w, py = trunc_px(g.y + 2 * g.r - 1.5 * f->glyph_height);
+    number(f, tenths / 10, 2, px, py);
+    glyph(f, 37, px + 2 * w, py);
+    glyph(f, tenths % 10, px + 3 * w, py);
+}
+
+// 14: edge ticks of the launch zone.
+void edge_ticks(const radar_display_rec& r, const geometry& g) {
+    if (r.lz_shown != 1) return;
+    const int32_t xe = g.x + 2 * g.r - g.tick;
+    const float f[3] = {r.lz_max, r.lz_min, r.lz_optimum};
+    for (int i = 0; i < 3; ++i) {
+        const int32_t row = trunc_px(g.y + 2 * g.r - 1 - 2.0 * g.r * f[i]);
+        line(xe, row, xe - g.tick, row);
+        if (i == 0) line(xe, row, xe, row + g.tick / 2);
+        if (i == 1) line(xe, row, xe, row - g.tick / 2);
     }
-    // 15: horizon, open in its middle fifth, with end ticks.
-    {
-        int32_t qx, qy;
-        scope(g, r.sideslip_bar, r.aoa_bar, qx, qy);
-        const double e = std::isfinite(r.display_bank) ? -r.display_bank * deg_to_rad_6d : 0.0;
-        const int32_t ax = qx + static_cast<int32_t>(-(0.5 + R * std::cos(e) / 2));
-        const int32_t ay = qy + static_cast<int32_t>(-(0.5 + R * std::sin(e) / 2));
-        const int32_t bx = qx + static_cast<int32_t>(0.5 + R * std::cos(e) / 2);
-        const int32_t by = qy + static_cast<int32_t>(0.5 + R * std::sin(e) / 2);
-        auto at = [&](double t, int32_t& px, int32_t& py) {
-            px = static_cast<int32_t>(ax + (bx - ax) * t);
-            py = static_cast<int32_t>(ay + (by - ay) * t);
-        };
-        int32_t p0x, p0y, p1x, p1y;
-        at(0.4, p0x, p0y);
-        at(0.6, p1x, p1y);
-        line(ax, ay, p0x, p0y);
-        line(p1x, p1y, bx, by);
-        const int32_t tick = static_cast<int32_t>(0.05 * R);
-        const int32_t tx = static_cast<int32_t>(-std::sin(e) * tick), ty = static_cast<int32_t>(std::cos(e) * tick);
-        line(ax, ay, ax + tx, ay + ty);
-        line(bx, by, bx + tx, by + ty);
-    }
-    // 16: standby sign.
-    if (r.radar_mode == 0) {
-        const bool full = mfd_panel_mode == 2;
-        const picture_font* f = full ? second : first;
-        const int32_t col = full ? 864 : 336, bw = full ? 31 : 11, bh = full ? 27 : 8;
-        if (f->pixels != nullptr && col + bw <= f->row_length && bh <= f->glyph_height)
-            blit_clipped(full ? x + R - 15 : x + R - 5, full ? y + R - 2 : y + R, f->pixels, col, 0, bw, bh,
-                         f->row_length, f->key);
-    }
-    // 17: inverted T.
-    if (r.steer_shown) {
-        int32_t px, py;
-        scope(g, r.steer_x, r.steer_y, px, py);
-        line(px, py, px, py - g.tick);
-        line(px - g.tick, py, px + g.tick, py);
-    }
-    // 18: contacts, the kind-2 track last.
+}
+
+// 15: horizon, open in its middle fifth, with end ticks.
+void horizon(const radar_display_rec& r, const geometry& g) {
+    const int32_t R = g.r;
+    int32_t qx, qy;
+    scope(g, r.sideslip_bar, r.aoa_bar, qx, qy);
+    const double e = std::isfinite(r.display_bank) ? -r.display_bank * deg_to_rad_6d : 0.0;
+    const int32_t ax = qx + static_cast<int32_t>(-(0.5 + R * std::cos(e) / 2));
+    const int32_t ay = qy + static_cast<int32_t>(-(0.5 + R * std::sin(e) / 2));
+    const int32_t bx = qx + static_cast<int32_t>(0.5 + R * std::cos(e) / 2);
+    const int32_t by = qy + static_cast<int32_t>(0.5 + R * std::sin(e) / 2);
+    auto at = [&](double t, int32_t& px, int32_t& py) {
+        px = static_cast<int32_t>(ax + (bx - ax) * t);
+        py = static_cast<int32_t>(ay + (by - ay) * t);
+    };
+    int32_t p0x, p0y, p1x, p1y;
+    at(0.4, p0x, p0y);
+    at(0.6, p1x, p1y);
+    line(ax, ay, p0x, p0y);
+    line(p1x, p1y, bx, by);
+    const int32_t tick = static_cast<int32_t>(0.05 * R);
+    const int32_t tx = static_cast<int32_t>(-std::sin(e) * tick), ty = static_cast<int32_t>(std::cos(e) * tick);
+    line(ax, ay, ax + tx, ay + ty);
+    line(bx, by, bx + tx, by + ty);
+}
+
+// 16: standby sign, from the first font on the panel, the second full-screen.
+void standby_sign(const radar_display_rec& r, const geometry& g, const picture_font* first,
+                  const picture_font* second) {
+    if (r.radar_mode != RDR_STBY) return;
+    const int32_t x = g.x, y = g.y, R = g.r;
+    const bool full = mfd_panel_mode == 2;
+    const picture_font* f = full ? second : first;
+    const int32_t col = full ? 864 : 336, bw = full ? 31 : 11, bh = full ? 27 : 8;
+    if (f->pixels != nullptr && col + bw <= f->row_length && bh <= f->glyph_height)
+        blit_clipped(full ? x + R - 15 : x + R - 5, full ? y + R - 2 : y + R, f->pixels, col, 0, bw, bh, f->row_length,
+                     f->key);
+}
+
+// 17: inverted T at the steerpoint.
+void steerpoint_tee(const radar_display_rec& r, const geometry& g) {
+    if (!r.steer_shown) return;
+    int32_t px, py;
+    scope(g, r.steer_x, r.steer_y, px, py);
+    line(px, py, px, py - g.tick);
+    line(px - g.tick, py, px + g.tick, py);
+}
+
+// 18: contacts, the designated track last.
+void contacts(const radar_display_rec& r, const geometry& g) {
+    const int32_t R = g.r;
     const picture_rec& s = *g.symbols;
     auto contact = [&](const radar_track& t, int cell) {
         if (s.pixels == nullptr || (cell + 1) * g.cell > s.width) return;
         const int32_t px = trunc_px(R * static_cast<double>(t.track_x) + g.cx - g.cell / 2.0);
-        const int32_t py = trunc_px((1.0 - t.track_y) * 2.0 * R + y - s.height / 2.0);
+        const int32_t py = trunc_px((1.0 - t.track_y) * 2.0 * R + g.y - s.height / 2.0);
         blit_clipped(px, py, s.pixels, cell * g.cell, 0, g.cell, s.height, s.width, 0);
     };
+    const int32_t tracks = track_total(r);
     int last_designated = -1;
     for (int i = 0; i < tracks; ++i) {
         const radar_track& t = r.radar_tracks[i];
@@ -297,28 +332,56 @@ void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const 
         }
     }
     if (last_designated >= 0) contact(r.radar_tracks[last_designated], 9);
-    // 19: range rings or arcs.
-    if (r.ground_picture) {
-        if (r.radar_mode <= 5) {
-            for (int k = 1; k <= 3; ++k)
-                draw_circle(g.cx, y + 2 * R - 1, static_cast<float>(R * k * 0.49 + 0.5), mfd_colour);
-        } else {
-            const int32_t half =
-                r.ground_width == 10 || r.ground_width == 30 || r.ground_width == 60 ? r.ground_width : 60;
-            for (double k : {0.5, 1.0, 1.5}) {
-                mfd_arc_rec a{0.0, -1.0, k - 1.0, mfd_colour, 270 - half, 270 + half};
-                mfd_draw_arc(x, y, &a);
-            }
+}
+
+// 19: range rings (air modes) or arcs (ground modes).
+void range_rings(const radar_display_rec& r, const geometry& g) {
+    if (!r.ground_picture) return;
+    if (r.radar_mode <= RDR_ACM) {
+        for (int k = 1; k <= 3; ++k)
+            draw_circle(g.cx, g.y + 2 * g.r - 1, static_cast<float>(g.r * k * 0.49 + 0.5), mfd_colour);
+    } else {
+        const int32_t half = r.ground_width == 10 || r.ground_width == 30 || r.ground_width == 60 ? r.ground_width : 60;
+        for (double k : {0.5, 1.0, 1.5}) {
+            mfd_arc_rec a{0.0, -1.0, k - 1.0, mfd_colour, 270 - half, 270 + half};
+            mfd_draw_arc(g.x, g.y, &a);
         }
     }
-    // 20: azimuth bars.
+}
+
+// 20: azimuth bars.
+void azimuth_bars(const radar_display_rec& r, const geometry& g) {
     const int32_t bars = std::clamp<int32_t>(+r.strobe_count, 0, 10);
     const double S = mfd_panel_mode == 2 ? 239.5 : 69.5;
     for (int i = 0; i < bars; ++i) {
-        const int32_t bx = x + trunc_px((r.strobe_x[i] + 1.0) * S + 0.5);
+        const int32_t bx = g.x + trunc_px((r.strobe_x[i] + 1.0) * S + 0.5);
         const int spread = mfd_panel_mode == 2 ? 3 : 2;
-        for (int d = -spread; d <= spread; ++d) line(bx + d, y, bx + d, y + 2 * R - 1);
+        for (int d = -spread; d <= spread; ++d) line(bx + d, g.y, bx + d, g.y + 2 * g.r - 1);
     }
+}
+
+}  // namespace
+
+void mfd_page_radar_draw(int32_t x, int32_t y, const picture_font* first, const picture_font* second) {
+    const radar_display_rec& r = os_public.radar;
+    const geometry g = geometry_of(x, y);
+    mode_and_range(r, g, first);
+    scan_limits(r, g);
+    int32_t cx = 0, cy = 0;
+    scope(g, r.cursor_x, r.cursor_y, cx, cy);
+    target_number(r, g, first, cx, cy);
+    cursor(r, g, first, cx, cy);
+    scan_fan(r, g);
+    bar_column(r, g, first);
+    top_readouts(r, g, first);
+    target_range(r, g, first);
+    edge_ticks(r, g);
+    horizon(r, g);
+    standby_sign(r, g, first, second);
+    steerpoint_tee(r, g);
+    contacts(r, g);
+    range_rings(r, g);
+    azimuth_bars(r, g);
     // 21: antenna scales.
-    mfd_radar_scales(x, y, g.cx, g.cy, g.tick, 2 * R, first);
+    mfd_radar_scales(x, y, g.cx, g.cy, g.tick, 2 * g.r, first);
 }

@@ -139,8 +139,8 @@ void overlay_window_draw() {
     const overlay_window_rec& w = os_public.overlay;
     if (w.window_on == 0 || render_size != 0 || te_block.end_of_flight != 0) return;
     int32_t bottom;
-    if (view_byte == 0) bottom = 160;
-    else if (view_byte == 1) bottom = 414;
+    if (view_byte == view_cockpit) bottom = 160;
+    else if (view_byte == view_hud) bottom = 414;
     else return;
     if (overlay_raster == nullptr || main_view_raster == nullptr) return;
     const int32_t x =

@@ -388,9 +388,9 @@ void cockpit_draw_panel() { draw_instruments(); }
 void draw_instruments() {
     const panel_display_rec& p = panel();
     if (p.panel_on == 0) return;
-    if (view_byte == 0) {
+    if (view_byte == view_cockpit) {
         common_list(0);
-    } else if (view_byte == 2) {
+    } else if (view_byte == view_instrument) {
         simple_lamp(g_gear, g_last.gear, p.gear_down, 7, 320, 43);
         fuel_gauge();
         band_digit();

@@ -73,8 +73,8 @@ void rwr_scope_reset() {
 
 void rwr_scope_draw() {
     int32_t ref_y, lamp_offset;
-    if (view_byte == 0) ref_y = 284, lamp_offset = 0;
-    else if (view_byte == 2) ref_y = 44, lamp_offset = -240;
+    if (view_byte == view_cockpit) ref_y = 284, lamp_offset = 0;
+    else if (view_byte == view_instrument) ref_y = 44, lamp_offset = -240;
     else return;
     const rwr_display_rec& r = os_public.rwr;
     if (!cockpit_full_redraw && g_snapshot != nullptr && std::memcmp(&r, g_snapshot, sizeof r) == 0) return;

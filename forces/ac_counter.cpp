@@ -30,7 +30,7 @@ bool tracked_by_ownship() {
     if (!ac_hostile(entity_table.entity_side[current_slot], entity_table.entity_side[0])) return false;
     if (os_public.head.radar_lock_entity != current_slot) return false;
     const uint8_t mode = os_public.radar.radar_mode;
-    if (mode < 2 || mode > 5) return false;
+    if (mode < RDR_TWS || mode > RDR_ACM) return false;
     // The locked target stands in the radar's track list.
     const int32_t count = os_public.radar.track_count;  // a copy: the block is packed
     const int32_t n = count < 0 ? 0 : (count > os_radar_tracks ? os_radar_tracks : count);
@@ -76,9 +76,9 @@ void ac_countermeasures() {
         const entity_position_rec p = entity_table.entity_position[e.slot];
         const double dn = p.north - r.north, de = p.east - r.east, dd = p.down - r.down;
         const float d2 = static_cast<float>(dn * dn + de * de + dd * dd);
-        if (model == 200 || model == 202 || model == 302) {
+        if (model == model_aim9 || model == model_aa8 || model == model_sa9) {
             if (ir_d2 < 0.0f || d2 < ir_d2) ir_d2 = d2;
-        } else if (model == 201 || model == 203 || model == 300 || model == 301) {
+        } else if (model == model_aim120 || model == model_aa10 || model == model_sa6 || model == model_sa8) {
             if (radar_d2 < 0.0f || d2 < radar_d2) radar_d2 = d2;
         }
     }

@@ -161,7 +161,8 @@ std::FILE* open_world_file(int index, const char* what, char* name, int32_t size
 }
 
 void flag_store_present(int32_t type) {
-    if ((type >= 1 && type <= 12) || type == store_ecm_pod || type == store_fuel) model_used_table[199 + type] = 1;
+    if ((type >= 1 && type <= 12) || type == store_ecm_pod || type == store_fuel)
+        model_used_table[model_aim9 - 1 + type] = 1;
     if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
 }
 
@@ -304,7 +305,7 @@ uint8_t file_bytes[aircraft_file_max > airbase_file_max ? aircraft_file_max : ai
 
 void read_aircraft_file() {
     char name[save_line_limit];
-    std::FILE* f = open_world_file(2, "Could not open aircraft mission file", name, sizeof name);
+    std::FILE* f = open_world_file(mission_line_aircraft, "Could not open aircraft mission file", name, sizeof name);
     const sim_file_faults faults{"AC", "Aircraft mission file corrupted", name};
     bounded_reader in{file_bytes, read_and_close(f, file_bytes, aircraft_file_max), faults};
     struct flight_aircraft final : ac_file_sections {
@@ -321,7 +322,7 @@ void read_aircraft_file() {
 
 void read_airbase_file() {
     char name[save_line_limit];
-    std::FILE* f = open_world_file(4, "Could not open air base file", name, sizeof name);
+    std::FILE* f = open_world_file(mission_line_airbase, "Could not open air base file", name, sizeof name);
     const sim_file_faults faults{"AC", "Air base file corrupted", name};
     bounded_reader reader{file_bytes, read_and_close(f, file_bytes, airbase_file_max), faults};
     struct flight_bases final : base_file_sections {
@@ -526,10 +527,11 @@ void ac_publish() {
         const int32_t slot = aircraft_table.ac_slot[i];
         const bool fighting = used && slot >= 1 && slot <= ac_max && entity_table.entity_state[slot] == 1;
         ac_radar_on[i] = fighting && r.radar_on ? 1 : 0;
-        static const uint8_t radar_mode_of_state[6] = {0, 1, 3, 3, 4, 0};
+        static const uint8_t radar_mode_of_state[6] = {emitter_off,      emitter_search,  emitter_tracking,
+                                                       emitter_tracking, emitter_guiding, emitter_off};
         const uint8_t rwr = aircraft_table.ac_rwr_state[i];
         ac_radar_mode[i] = ac_radar_on[i] ? (rwr < 6 ? radar_mode_of_state[rwr] : 0) : 0;
-        if (ac_radar_on[i] && ac_radar_mode[i] == 0) ac_radar_mode[i] = 1;
+        if (ac_radar_on[i] && ac_radar_mode[i] == emitter_off) ac_radar_mode[i] = emitter_search;
         ac_size_class[i] = aircraft_table.ac_type[i];
         for (int k = 0; k < 3; ++k) ac_specific_force[i][k] = aircraft_table.ac_accel[i][k];
         ac_load_factor[i] = r.normal_load;

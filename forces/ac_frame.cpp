@@ -1,6 +1,7 @@
 // The computer-aircraft module's frame: the opponents kept in play in Instant
 // Action, the flight-model sub-steps and the per-aircraft steps, and the
 // messages it answers (hits, collisions, the wingman orders).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,7 +56,9 @@ void keep_opponents() {
             idle[c++] = i;
         }
     }
-    const int32_t wanted = game_state.aircraft_count_setting;
+    // The setting comes from the game-state file: a count outside 0..3 would
+    // index past the active list below.
+    const int32_t wanted = std::clamp(game_state.aircraft_count_setting, 0, 3);
     if (a + b < wanted) {
         const int32_t k = std::min(wanted - (a + b), c);
         for (int32_t j = 0; j < k; ++j)

@@ -41,7 +41,7 @@ candidate_view view_of(int32_t e) {
     if (e == 0) {
         v.airborne = os_public.head.airborne_out != 0;
         v.jams = os_public.panel.ecm_on != 0;
-        v.radiates = os_public.radar.radar_mode > 0;
+        v.radiates = os_public.radar.radar_mode != RDR_STBY;
         v.chaff_time = os_public.head.chaff_time;
         std::memcpy(v.body, os_public.head.body_matrix, sizeof v.body);  // the block is packed
         v.normal_load = os_work.load_factor;
@@ -110,181 +110,196 @@ void clear_target_fields(aircraft_rec& r) {
     r.track_station = -1;
 }
 
-}  // namespace
+// A candidate's line of sight from this aircraft.
+struct sight {
+    double dn, de, dd;
+    float range;
+};
 
-void ac_sensors() {
-    aircraft_rec& r = ac_cur();
-    const aircraft_type_params& p = ac_par();
-    const sensor_skill& skill = sensor_skills[ac_skill_level()];
-    const float now = entity_table.mission_time;
-    const uint8_t own_side = entity_table.entity_side[current_slot];
-    int32_t detected[ac_track_max];
-    float detected_range[ac_track_max];
-    int32_t found = 0;
-
-    for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k) {
-        ac_track_rec& t = r.tracks[k];
-        const int32_t e = t.entity;
-        const bool valid = e >= 0 && e < entity_slot_count && e != current_slot;
-        const candidate_view cv = valid ? view_of(e) : candidate_view{};
-        float range = 0.0f;
-        // A destroyed, landed or absent candidate is forgotten at once, not
-        // remembered at range 0 where it would win the nearest-target choice.
-        const bool gone = !valid || entity_table.entity_state[e] != 1 || !cv.airborne;
-        if (gone) {
-            t.state = 0;
-        } else {
-            const entity_position_rec ep = entity_table.entity_position[e];
-            const double dn = ep.north - r.north, de = ep.east - r.east;
-            const double dd = static_cast<double>(ep.down) - r.down;
-            range = static_cast<float>(std::sqrt(dn * dn + de * de + dd * dd));
-            float cos_a, sin_a, speed_h;
-            aspect(e, dn, de, cos_a, sin_a, speed_h);
-            t.state = 0;
-            if (range < 30000.0f) {
-                t.state = 1;
-            } else {
-                float az, el;
-                cone(cv.body, -dn, -de, -dd, range, az, el);
-                float jam_range, emission_range;
-                if (az > 0.5f && el > 0.966f) {
-                    jam_range = std::fabs(az) * skill.jammer_range;
-                    emission_range = std::fabs(az) * skill.emission_range;
-                } else {
-                    jam_range = 0.5f * skill.jammer_range;
-                    emission_range = 0.1f * skill.emission_range;
-                }
-                if ((cv.jams && range < jam_range) || (cv.radiates && range < emission_range)) t.state = 2;
-            }
-            if (r.radar_on) {
-                const aircraft_type_params& target_params = ac_params[cv.type];
-                bool contact = false;
-                bool doppler = true;
-                if (p.radar_max_range * target_params.radar_signature > range) {
-                    float az, el;
-                    cone(r.body_axes, dn, de, dd, range, az, el);
-                    const bool in_scan = az > skill.scan_cos && el > skill.scan_cos;
-                    const float s = range > 1.0f ? static_cast<float>(dd / range) : 0.0f;
-                    const float vt = std::fabs(speed_h * sin_a);
-                    doppler = !(vt <= 100.0f && r.altitude <= 15000.0f && s >= 0.174f && cos_a <= 0.0f);
-                    const float clutter =
-                        (vt < 100.0f && r.altitude < 15000.0f && s > 0.174f && cos_a > 0.0f) ? 0.35f : 1.0f;
-                    if (in_scan) {
-                        const float ca = std::fabs(cos_a);
-                        const float aspect_factor = ca > 0.948f ? 3.16f : (ca < 0.25f ? 5.67f : 2.15f);
-                        const float detection =
-                            p.radar_base_range * target_params.radar_signature * aspect_factor * clutter;
-                        contact = range < detection;
-                    }
-                }
-                if (t.jam_reset_time > 0.0f && now > t.jam_reset_time) {
-                    t.jam_delays = 0;
-                    t.jam_reset_time = -1.0f;
-                }
-                if (contact) {
-                    const response_row& resp = response_for(e);
-                    t.state = 3;
-                    if (t.lock_time < 0.0f) t.lock_time = now + skill.acquisition;
-                    bool put_back = false;
-                    if (now > t.lock_time && cv.jams && t.jam_delays < 3) {
-                        t.lock_time = now + resp.jam_delay;
-                        t.jam_delays += 1;
-                        if (t.jam_delays == 3) t.jam_reset_time = now + resp.jam_hold;
-                        put_back = true;
-                    }
-                    if (!put_back && cv.chaff_time > t.last_chaff_seen) t.lock_time = now + resp.chaff_delay;
-                    if (doppler && now > t.lock_time) t.state = 4;
-                }
-                t.last_chaff_seen = cv.chaff_time;
-            }
-        }
-        if (!gone) {
-            if (t.state == 0) {
-                if (now < t.memory_until) {
-                    t.state = 5;
-                } else {
-                    t.memory_until = -1.0f;
-                    t.engaged = 0;
-                }
-            } else if (t.state != 5) {
-                t.memory_until = now + 30.0f;
-            }
-        }
-        if (t.state == 1 || t.state == 2) t.lock_time = -1.0f;
-        if (t.state != 0) {
-            detected[found] = k;
-            detected_range[found] = range;
-            ++found;
-        }
-        t.tracked_time = (t.state == 0 || t.state == 5) ? 0.0f : t.tracked_time + frame_dt;
+// 4. Passive test: the candidate's jammer or radar heard, the farther when this
+// aircraft lies inside the candidate's forward cone.
+bool passive_contact(const candidate_view& cv, const sensor_skill& skill, const sight& d) {
+    float az, el;
+    cone(cv.body, -d.dn, -d.de, -d.dd, d.range, az, el);
+    float jam_range, emission_range;
+    if (az > 0.5f && el > 0.966f) {
+        jam_range = std::fabs(az) * skill.jammer_range;
+        emission_range = std::fabs(az) * skill.emission_range;
+    } else {
+        jam_range = 0.5f * skill.jammer_range;
+        emission_range = 0.1f * skill.emission_range;
     }
+    return (cv.jams && d.range < jam_range) || (cv.radiates && d.range < emission_range);
+}
 
+// 5. Radar: contact in the scan, then lock once the acquisition time has passed,
+// put back by the candidate's jammer and chaff.
+void radar_test(const aircraft_rec& r, const aircraft_type_params& p, const sensor_skill& skill, ac_track_rec& t,
+                const candidate_view& cv, const sight& d, float now) {
+    float cos_a, sin_a, speed_h;
+    aspect(t.entity, d.dn, d.de, cos_a, sin_a, speed_h);
+    const aircraft_type_params& target_params = ac_params[cv.type];
+    bool contact = false;
+    bool doppler = true;
+    if (p.radar_max_range * target_params.radar_signature > d.range) {
+        float az, el;
+        cone(r.body_axes, d.dn, d.de, d.dd, d.range, az, el);
+        const bool in_scan = az > skill.scan_cos && el > skill.scan_cos;
+        const float s = d.range > 1.0f ? static_cast<float>(d.dd / d.range) : 0.0f;
+        const float vt = std::fabs(speed_h * sin_a);
+        doppler = !(vt <= 100.0f && r.altitude <= 15000.0f && s >= 0.174f && cos_a <= 0.0f);
+        const float clutter = (vt < 100.0f && r.altitude < 15000.0f && s > 0.174f && cos_a > 0.0f) ? 0.35f : 1.0f;
+        if (in_scan) {
+            const float ca = std::fabs(cos_a);
+            const float aspect_factor = ca > 0.948f ? 3.16f : (ca < 0.25f ? 5.67f : 2.15f);
+            const float detection = p.radar_base_range * target_params.radar_signature * aspect_factor * clutter;
+            contact = d.range < detection;
+        }
+    }
+    if (t.jam_reset_time > 0.0f && now > t.jam_reset_time) {
+        t.jam_delays = 0;
+        t.jam_reset_time = -1.0f;
+    }
+    if (contact) {
+        const response_row& resp = response_for(t.entity);
+        t.state = 3;
+        if (t.lock_time < 0.0f) t.lock_time = now + skill.acquisition;
+        bool put_back = false;
+        if (now > t.lock_time && cv.jams && t.jam_delays < 3) {
+            t.lock_time = now + resp.jam_delay;
+            t.jam_delays += 1;
+            if (t.jam_delays == 3) t.jam_reset_time = now + resp.jam_hold;
+            put_back = true;
+        }
+        if (!put_back && cv.chaff_time > t.last_chaff_seen) t.lock_time = now + resp.chaff_delay;
+        if (doppler && now > t.lock_time) t.state = 4;
+    }
+    t.last_chaff_seen = cv.chaff_time;
+}
+
+// 6. Memory: a candidate lost from the sensors is remembered for 30 s.
+void remember(ac_track_rec& t, float now) {
+    if (t.state == 0) {
+        if (now < t.memory_until) {
+            t.state = 5;
+        } else {
+            t.memory_until = -1.0f;
+            t.engaged = 0;
+        }
+    } else if (t.state != 5) {
+        t.memory_until = now + 30.0f;
+    }
+}
+
+// Steps 1 to 7 for one candidate; its range (0 when it is gone).
+float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sensor_skill& skill, ac_track_rec& t,
+                      float now) {
+    const int32_t e = t.entity;
+    const bool valid = e >= 0 && e < entity_slot_count && e != current_slot;
+    const candidate_view cv = valid ? view_of(e) : candidate_view{};
+    // 1. A destroyed, landed or absent candidate is forgotten at once, not
+    // remembered at range 0 where it would win the nearest-target choice.
+    if (!valid || entity_table.entity_state[e] != 1 || !cv.airborne) {
+        t.state = 0;
+        return 0.0f;
+    }
+    // 2. Geometry.
+    const entity_position_rec ep = entity_table.entity_position[e];
+    sight d;
+    d.dn = ep.north - r.north;
+    d.de = ep.east - r.east;
+    d.dd = static_cast<double>(ep.down) - r.down;
+    d.range = static_cast<float>(std::sqrt(d.dn * d.dn + d.de * d.de + d.dd * d.dd));
+    // 3. Visual, else 4. passive.
+    t.state = 0;
+    if (d.range < 30000.0f) t.state = 1;
+    else if (passive_contact(cv, skill, d)) t.state = 2;
+    if (r.radar_on) radar_test(r, p, skill, t, cv, d, now);
+    remember(t, now);
+    // 7. Below a contact the lock starts afresh.
+    if (t.state == 1 || t.state == 2) t.lock_time = -1.0f;
+    return d.range;
+}
+
+// The target: a waypoint's attack-run target, else the nearest detected
+// candidate, hostile first, then of side 3, then any.
+void choose_target(aircraft_rec& r, const int32_t* detected, const float* detected_range, int32_t found) {
+    const uint8_t own_side = entity_table.entity_side[current_slot];
     r.previous_target = r.target;
     if (r.sub_mode == 4 && r.sub_mode_origin == 1) {
         const int32_t k = r.current_waypoint;
         r.target = (k >= 0 && k < ac_waypoint_max) ? r.waypoints[k].entity : -1;
         r.target_track = -1;
-    } else if (found == 0) {
-        r.target = r.target_track = -1;
-    } else {
-        int32_t best = 0;
-        if (found > 1) {
-            auto nearest = [&](auto pick) {
-                int32_t choice = -1;
-                for (int32_t j = 0; j < found; ++j) {
-                    const uint8_t side = entity_table.entity_side[r.tracks[detected[j]].entity];
-                    if (!pick(side)) continue;
-                    if (choice < 0 || detected_range[j] < detected_range[choice]) choice = j;
-                }
-                return choice;
-            };
-            best = nearest([&](uint8_t side) { return ac_hostile(side, own_side); });
-            if (best < 0) best = nearest([](uint8_t side) { return side == 3; });
-            if (best < 0) best = nearest([](uint8_t) { return true; });
-        }
-        r.target = r.tracks[detected[best]].entity;
-        r.target_track = -1;
-        for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k)
-            if (r.tracks[k].entity == r.target) {
-                r.target_track = k;
-                break;
-            }
+        return;
     }
-
-    if (r.target >= 0 && r.target < entity_slot_count) {
-        const int32_t e = r.target;
-        const entity_position_rec ep = entity_table.entity_position[e];
-        r.target_dn = ep.north - r.north;
-        r.target_de = ep.east - r.east;
-        r.target_dd = ep.down - r.down;
-        const double dn = r.target_dn, de = r.target_de, dd = r.target_dd;
-        r.target_range = static_cast<float>(std::sqrt(dn * dn + de * de + dd * dd));
-        r.target_range_h = static_cast<float>(std::sqrt(dn * dn + de * de));
-        const float* v = entity_table.entity_velocity[e];
-        r.target_speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        float speed_h;
-        aspect(e, dn, de, r.target_aspect_cos, r.target_aspect_sin, speed_h);
-        r.target_boresight_cos =
-            r.target_range > 1.0f
-                ? static_cast<float>((dn * r.body_axes[0] + de * r.body_axes[1] + dd * r.body_axes[2]) / r.target_range)
-                : 1.0f;
-        const uint8_t kind = entity_table.entity_kind[e];
-        if (kind == kind_ownship || kind == kind_aircraft) {
-            const candidate_view cv = view_of(e);
-            r.target_class = cv.airborne ? 1 : 0;
-            r.target_manoeuvring = (cv.normal_load > 2.0f && std::fabs(cv.bank) > 30.0f) ? 1 : 0;
-        } else if (kind == 3 || (kind >= 6 && kind <= 10)) {
-            r.target_class = 2;
-            r.target_manoeuvring = 0;
-        } else {
-            r.target_class = 0;
-            r.target_manoeuvring = 0;
+    if (found == 0) {
+        r.target = r.target_track = -1;
+        return;
+    }
+    int32_t best = 0;
+    if (found > 1) {
+        auto nearest = [&](auto pick) {
+            int32_t choice = -1;
+            for (int32_t j = 0; j < found; ++j) {
+                const uint8_t side = entity_table.entity_side[r.tracks[detected[j]].entity];
+                if (!pick(side)) continue;
+                if (choice < 0 || detected_range[j] < detected_range[choice]) choice = j;
+            }
+            return choice;
+        };
+        best = nearest([&](uint8_t side) { return ac_hostile(side, own_side); });
+        if (best < 0) best = nearest([](uint8_t side) { return side == 3; });
+        if (best < 0) best = nearest([](uint8_t) { return true; });
+    }
+    r.target = r.tracks[detected[best]].entity;
+    r.target_track = -1;
+    for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k)
+        if (r.tracks[k].entity == r.target) {
+            r.target_track = k;
+            break;
         }
-    } else {
+}
+
+// The target's geometry for the tactics, the manoeuvres and the weapons.
+void target_geometry(aircraft_rec& r) {
+    if (r.target < 0 || r.target >= entity_slot_count) {
         r.target = -1;
         clear_target_fields(r);
+        return;
     }
+    const int32_t e = r.target;
+    const entity_position_rec ep = entity_table.entity_position[e];
+    r.target_dn = ep.north - r.north;
+    r.target_de = ep.east - r.east;
+    r.target_dd = ep.down - r.down;
+    const double dn = r.target_dn, de = r.target_de, dd = r.target_dd;
+    r.target_range = static_cast<float>(std::sqrt(dn * dn + de * de + dd * dd));
+    r.target_range_h = static_cast<float>(std::sqrt(dn * dn + de * de));
+    const float* v = entity_table.entity_velocity[e];
+    r.target_speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    float speed_h;
+    aspect(e, dn, de, r.target_aspect_cos, r.target_aspect_sin, speed_h);
+    r.target_boresight_cos =
+        r.target_range > 1.0f
+            ? static_cast<float>((dn * r.body_axes[0] + de * r.body_axes[1] + dd * r.body_axes[2]) / r.target_range)
+            : 1.0f;
+    const uint8_t kind = entity_table.entity_kind[e];
+    if (kind == kind_ownship || kind == kind_aircraft) {
+        const candidate_view cv = view_of(e);
+        r.target_class = cv.airborne ? 1 : 0;
+        r.target_manoeuvring = (cv.normal_load > 2.0f && std::fabs(cv.bank) > 30.0f) ? 1 : 0;
+    } else if (kind == kind_inert_site || (kind >= kind_moving_unit && kind <= kind_sensor_site)) {
+        r.target_class = 2;
+        r.target_manoeuvring = 0;
+    } else {
+        r.target_class = 0;
+        r.target_manoeuvring = 0;
+    }
+}
 
+// Published values: the target, the close-combat time and the radar activity
+// the warning receivers see.
+void publish(aircraft_rec& r) {
     aircraft_table.ac_target[current_aircraft] = r.target;
     if (r.target != -1 && r.target == r.previous_target && r.sub_mode == 6 && r.target_range < 30000.0f)
         r.close_combat_time += frame_dt;
@@ -304,4 +319,30 @@ void ac_sensors() {
             missile_table.missiles[m].state == 0)
             rwr = 4;
     aircraft_table.ac_rwr_state[current_aircraft] = rwr;
+}
+
+}  // namespace
+
+void ac_sensors() {
+    aircraft_rec& r = ac_cur();
+    const aircraft_type_params& p = ac_par();
+    const sensor_skill& skill = sensor_skills[ac_skill_level()];
+    const float now = entity_table.mission_time;
+    int32_t detected[ac_track_max];
+    float detected_range[ac_track_max];
+    int32_t found = 0;
+    for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k) {
+        ac_track_rec& t = r.tracks[k];
+        const float range = sense_candidate(r, p, skill, t, now);
+        // 8. The detected candidates, in candidate order.
+        if (t.state != 0) {
+            detected[found] = k;
+            detected_range[found] = range;
+            ++found;
+        }
+        t.tracked_time = (t.state == 0 || t.state == 5) ? 0.0f : t.tracked_time + frame_dt;
+    }
+    choose_target(r, detected, detected_range, found);
+    target_geometry(r);
+    publish(r);
 }

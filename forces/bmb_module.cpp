@@ -91,7 +91,7 @@ void release(const bmb_release_message& in) {
     b.type = static_cast<uint8_t>(type);
     b.shooter = shooter;
     b.target = in.target;
-    entity_table.entity_model[slot] = type <= 5 ? 207 + type - 1 : in.store_model;
+    entity_table.entity_model[slot] = type <= 5 ? model_bomb_first + type - 1 : in.store_model;
     const int32_t shown[3] = {slot, shooter, in.station};
     post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
     if (shooter == 0) post_message(module_ao, msg_ao_bomb_release, msg_this_frame, nullptr, 0);
@@ -113,7 +113,7 @@ void release(const bmb_release_message& in) {
     att[0] = entity_table.entity_attitude[shooter][0];
     att[1] = entity_table.entity_attitude[shooter][1];
     float roll = entity_table.entity_attitude[shooter][2];
-    if (in.store_model != 214 && in.store_model != 215) {
+    if (in.store_model != model_ecm_pod && in.store_model != model_fuel_tank) {
         roll += in.station > 4 ? -pi_f / 4.0f : pi_f / 4.0f;
         if (roll > pi_f) roll -= 2.0f * pi_f;
         else if (roll < -pi_f) roll += 2.0f * pi_f;

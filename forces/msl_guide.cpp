@@ -8,6 +8,7 @@
 #include "forces/msl_hit.h"
 #include "forces/ownship_values.h"
 #include "shell/gamestate.h"
+#include "sim/os_state.h"
 #include "sim/sim_math.h"
 #include "sim/simutil.h"
 #include "sim/terrain.h"
@@ -81,12 +82,11 @@ bool unguided_state(uint8_t s) {
 
 // Whether the ownship's radar mode now still supports a missile launched in a mode.
 bool radar_mode_supports(uint8_t at_launch, uint8_t now) {
-    constexpr uint8_t tws = 2, sam = 3, stt = 4, acm = 5;
     switch (at_launch) {
-        case tws: return now == acm || now == tws;
-        case sam:
-        case stt: return now == stt || now == sam;
-        case acm: return now == acm || now == sam || now == tws || now == stt;
+        case RDR_TWS: return now == RDR_ACM || now == RDR_TWS;
+        case RDR_SAM:
+        case RDR_STT: return now == RDR_STT || now == RDR_SAM;
+        case RDR_ACM: return now == RDR_ACM || now == RDR_SAM || now == RDR_TWS || now == RDR_STT;
         default: return false;
     }
 }
@@ -259,8 +259,9 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         m.state = msl_fuzed;
         const int32_t level = shooter_level(m.shooter, option_own_weapons, option_enemy_weapons);
         float pk = t.kill_probability[level];
-        if (m.type >= 1 && m.type <= 7) pk *= vulnerability_to_model(m.target, 200 + m.type - 1);
-        else if (m.type >= 8 && m.type <= 10) pk *= vulnerability_to_model(m.target, 300 + m.type - 8);
+        if (m.type >= 1 && m.type <= 7) pk *= vulnerability_to_model(m.target, model_missile_first + m.type - 1);
+        else if (m.type >= 8 && m.type <= 10)
+            pk *= vulnerability_to_model(m.target, model_site_missile_first + m.type - 8);
         float reason = 1.0f;
         if (m.end_reason == msl_decoyed) {
             const double d[3] = {target_position.north - position.north, target_position.east - position.east,

@@ -75,12 +75,12 @@ float vulnerability_factor(int32_t target_slot, int index) {
 }
 
 float vulnerability_to_model(int32_t target_slot, int32_t weapon_model) {
-    if (weapon_model >= 200 && weapon_model <= 206)
-        return vulnerability_factor(target_slot, vuln_missile_first + weapon_model - 200);
-    if (weapon_model >= 207 && weapon_model <= 211)
-        return vulnerability_factor(target_slot, vuln_bomb_first + weapon_model - 207);
-    if (weapon_model >= 300 && weapon_model <= 302)
-        return vulnerability_factor(target_slot, vuln_site_missile_first + weapon_model - 300);
+    if (weapon_model >= model_missile_first && weapon_model <= model_missile_last)
+        return vulnerability_factor(target_slot, vuln_missile_first + weapon_model - model_missile_first);
+    if (weapon_model >= model_bomb_first && weapon_model <= model_bomb_last)
+        return vulnerability_factor(target_slot, vuln_bomb_first + weapon_model - model_bomb_first);
+    if (weapon_model >= model_site_missile_first && weapon_model <= model_site_missile_last)
+        return vulnerability_factor(target_slot, vuln_site_missile_first + weapon_model - model_site_missile_first);
     return 1.0f;
 }
 

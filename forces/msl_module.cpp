@@ -137,7 +137,8 @@ void launch(const msl_launch_message& in) {
     msl_table.motor_phase[slot] = type == 7 ? 0 : 2;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
     entity_table.entity_state[slot] = 1;
-    entity_table.entity_model[slot] = type <= 7 ? 200 + (type - 1) : 300 + (type - 8);
+    entity_table.entity_model[slot] =
+        type <= 7 ? model_missile_first + (type - 1) : model_site_missile_first + (type - 8);
     if (shooter == 0 && type == 2) {
         m.radar_mode = ownship_radar_mode();
         m.autonomous = ownship_launch_active();

@@ -385,8 +385,8 @@ void se_engage_all() {
         site_rec* s = se_site_of(slot);
         if (s == nullptr) continue;
         engagement e{slot, *s, se_threat_status[slot], mt, dt};
-        if (kind == 6 || kind == 8 || kind == 9) e.weapon_site();
-        else if (kind == 10) e.sensor_site();
+        if (kind == kind_moving_unit || kind == kind_weapon_site || kind == kind_guiding_site) e.weapon_site();
+        else if (kind == kind_sensor_site) e.sensor_site();
     }
     // Launch warning: a missile guided at the ownship by a tracking site.
     for (int32_t i = 0; i < msl_table.count && i < msl_max; ++i) {
@@ -395,7 +395,8 @@ void se_engage_all() {
         if (!slot_valid(shooter)) continue;
         const uint8_t kind = entity_table.entity_kind[shooter];
         const site_rec* s = se_site_of(shooter);
-        if (s != nullptr && (kind == kind_moving_unit || kind == 9) && (s->state == se_track || s->state == se_engage))
+        if (s != nullptr && (kind == kind_moving_unit || kind == kind_guiding_site) &&
+            (s->state == se_track || s->state == se_engage))
             se_threat_status[shooter] = threat_guide;
     }
 }

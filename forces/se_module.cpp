@@ -87,7 +87,7 @@ void take_engagement(const sfc_engagement_entry& in, bounded_reader& r, site_rec
     for (int32_t i = 0; i < in.cue_count; ++i) site.cue_sites[i] = in.cue_sites[i];
     for (int32_t i = 0; i < in.target_count; ++i) site.targets[i] = in.targets[i];
     if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
-        model_used_table[300 + weapon_class - 1] = 1;
+        model_used_table[model_site_missile_first + weapon_class - 1] = 1;
         sound_cue_block.reserved[12 + weapon_class - 1] = 1;
     }
 }
@@ -119,7 +119,9 @@ struct flight_sections final : sfc_file_sections {
     }
     void site(int32_t i, const sfc_site_entry& e, bounded_reader& r) override {
         const common_fields c = check_common(e.head, r);
-        if (e.kind != 3 && e.kind != 8 && e.kind != 9 && e.kind != 10) r.broken();
+        if (e.kind != kind_inert_site && e.kind != kind_weapon_site && e.kind != kind_guiding_site &&
+            e.kind != kind_sensor_site)
+            r.broken();
         place(c, static_cast<uint8_t>(e.kind), i);
         site_rec& site = se_data.sites[i];
         take_engagement(e.engagement, r, site, c.slot);
@@ -337,7 +339,7 @@ void se_load() {
     for (site_rec& s : se_data.sites) reset_site(s);
     for (moving_unit_rec& u : se_data.units) reset_site(u.site);
     char name[save_line_limit] = "";
-    mission_world_file("SE", 3, name, sizeof name);
+    mission_world_file("SE", mission_line_surface, name, sizeof name);
     read_file(name);
     se_publish();
 }

@@ -2,9 +2,12 @@
 // every page callback uses.
 #include "frontend/fe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
+#include "frontend/frontend.h"
 #include "shell/font.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
@@ -58,9 +61,76 @@ void fe_set_toggle(button_rec* b, int32_t state) {
 
 void fe_error(const char* text) { error_box(text); }
 
+namespace {
+constexpr int32_t later_max = 4;
+char g_later[later_max][200];
+int32_t g_later_count = 0;
+
+void upper_case(char* text) {
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+}
+}  // namespace
+
+void fe_error_later(const char* text) {
+    if (g_later_count >= later_max) return;
+    const size_t n = std::min(std::strlen(text), sizeof g_later[0] - 1);  // the box shows three rows at most
+    std::memcpy(g_later[g_later_count], text, n);
+    g_later[g_later_count++][n] = '\0';
+}
+
+void fe_show_later_errors() {
+    if (g_later_count == 0 || error_box_showing()) return;
+    static char text[sizeof g_later[0]];
+    std::memcpy(text, g_later[0], sizeof text);
+    --g_later_count;
+    std::memmove(g_later[0], g_later[1], sizeof g_later[0] * static_cast<size_t>(g_later_count));
+    error_box(text);
+}
+
+void fe_damaged_list(const char* dos_name, const char* bytes) {
+    // The same damage is told once a run: the saved-mission list is read
+    // again at every choice of its pilot.
+    struct told_rec {
+        char name[80];
+        uint32_t hash;
+    };
+    static told_rec told[8];
+    static int32_t told_count = 0;
+    uint32_t hash = 2166136261u;
+    for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    for (int32_t i = 0; i < told_count; ++i)
+        if (told[i].hash == hash && std::strcmp(told[i].name, dos_name) == 0) return;
+    told_rec& t = told[told_count < 8 ? told_count++ : 7];
+    std::snprintf(t.name, sizeof t.name, "%s", dos_name);
+    t.hash = hash;
+
+    char name[resolve_path_size];
+    std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
+    char kept[backup_name_size] = "";
+    const bool named = std::strlen(dos_name) + 1 < sizeof kept;
+    if (named) {
+        std::snprintf(kept, sizeof kept, "%s", dos_name);
+        if (char* dot = std::strrchr(kept, '.')) *dot = '\0';
+        std::strncat(kept, ".dmg", sizeof kept - std::strlen(kept) - 1);
+    }
+    const bool copied = named && copy_file(dos_name, kept) == 0;
+    char text[2 * resolve_path_size + 64];
+    if (copied) {
+        char kept_as[resolve_path_size];
+        std::snprintf(kept_as, sizeof kept_as, "%s", resolve_path(kept));
+        std::snprintf(text, sizeof text, "FILE DAMAGED:\n%s\nKEPT AS %s", name, kept_as);
+        std::fprintf(stderr, "File damaged: %s, kept as %s\n", name, kept_as);
+    } else {
+        std::snprintf(text, sizeof text, "FILE DAMAGED, NOT KEPT:\n%s\n%s", name, file_error_words(file_error));
+        std::fprintf(stderr, "File damaged: %s, not kept: %s\n", name, file_error_words(file_error));
+    }
+    upper_case(text);
+    fe_error_later(text);
+}
+
 void fe_write_error(int32_t err) {
     static char text[80];
     std::snprintf(text, sizeof text, "NOT WRITTEN:\n%s", file_error_words(err));
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(text);
     error_box(text);
 }

@@ -114,6 +114,12 @@ void fe_set_toggle(button_rec* b, int32_t state);
 void fe_write_error(int32_t err);
 // Shows an error in the error box.
 void fe_error(const char* text);
+// Shows the next error of fe_error_later when no box is open.
+void fe_show_later_errors();
+// A player's list that did not read whole (`bytes`, as it was read): the
+// player is told once, naming the file, and the damaged file is kept beside
+// it as "<name>.dmg" before the game writes the list again.
+void fe_damaged_list(const char* dos_name, const char* bytes);
 
 // Hooks of the pages.
 void refresh_page_texts();

@@ -12,6 +12,10 @@ void alloc_mission_name_buffers();
 void init_theatres();
 // 1 when the player chose to leave, 0 to fly.
 int run_front_end();
+// An error found before the Control Center is on screen (at start, while the
+// lists are read): shown in its error box once the page is drawn, one box
+// after another ("\n" between the box's rows).
+void fe_error_later(const char* text);
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();

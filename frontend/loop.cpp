@@ -73,7 +73,14 @@ void front_end_loop() {
     get_mouse_state(x, y, left, right);
     for (;;) {
         if (calibration_page_flag) calibration_page_update();
+        fe_show_later_errors();
         if (error_box_showing()) {
+            // The box takes the mouse: a press that opened it, and the click
+            // that closes it, reach nothing under it.
+            if (pressed) {
+                pressed = false;
+                set_pressed_button(nullptr);
+            }
             error_box_click(x, y, left);
             left = right = 0;
         }

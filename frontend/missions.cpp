@@ -371,15 +371,31 @@ void saved_list_path(const char* pilot_file_name, char (&out)[80]) {
 void read_saved_missions() {
     char path[80];
     saved_list_path(game_state.pilot_file, path);
-    char* text = load_file(path);
-    if (!text) fatal_error_file("saved pilot file not found", path, 3);
     saved_count = 0;
+    char* text = load_file(path);
+    // A pilot without a saved list has no saves: his list starts empty, as a
+    // new pilot's does, and is written with his first save.
+    if (!text) {
+        std::snprintf(save_counter, sizeof save_counter, "0000");
+        return;
+    }
     const char* p = text;
     size_t n = 0;
     while (p[n] && p[n] != '\r' && p[n] != '\n') ++n;
     saved_field(save_counter, sizeof save_counter, p, p + n);
+    // A list cut short or overwritten shows in its form: a counter of four
+    // digits, lines of seven fields, and the "#" line.
+    bool damaged = std::strlen(save_counter) != 4 || std::strspn(save_counter, "0123456789") != 4;
     p = next_line(p);
     while (p && *p && *p != '#' && saved_count < max_saved_missions) {
+        const char* end = p;
+        int32_t at_signs = 0;
+        for (; *end && *end != '\r' && *end != '\n'; ++end) at_signs += *end == '@';
+        if (at_signs < 6) {
+            damaged = true;
+            p = next_line(p);
+            continue;
+        }
         saved_mission_rec& s = saved_missions[saved_count];
         s = saved_mission_rec{};
         struct field {
@@ -399,6 +415,8 @@ void read_saved_missions() {
         ++saved_count;
         p = next_line(p);
     }
+    if (saved_count < max_saved_missions && (!p || *p != '#')) damaged = true;
+    if (damaged) fe_damaged_list(path, text);
     mfree(text);
 }
 

@@ -21,6 +21,7 @@
 #include "shell/misc.h"
 #include "shell/screen.h"
 #include "shell/textlist.h"
+#include "sim/bkp.h"
 
 roster_rec roster[max_pilots];
 int32_t roster_count = 0;
@@ -129,6 +130,25 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     std::fclose(f);
 }
 
+bool file_exists(const char* dos_name) {
+    std::FILE* f = dos_fopen(resolve_path(dos_name), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// A pilot file name that a roster line, a career, its backup or a saved list
+// already has.
+bool pilot_files_taken(const char* file) {
+    for (int32_t i = 0; i < roster_count; ++i)
+        if (strcasecmp(roster[i].file, file) == 0) return true;
+    char path[80];
+    std::snprintf(path, sizeof path, "hd:pilots\\%s", file);
+    char bak[backup_name_size];
+    char pts[80];
+    saved_list_path(file, pts);
+    return file_exists(path) || (backup_name(path, bak) && file_exists(bak)) || file_exists(pts);
+}
+
 // A new pilot takes the first call sign of the list that no other pilot of
 // the roster flies under, not the one the last pilot chose; with every sign
 // taken the choice stays.
@@ -184,6 +204,7 @@ void scan_pilot_pictures() {
 }
 
 void read_pilot_lists() {
+    static const char roster_file[] = "hd:pilots\\pilots.lst";
     char* text = load_file("hd:pilots\\callsign.lst");
     if (!text) fatal_error_file("callsign file not found", resolve_path("hd:pilots\\callsign.lst"), 3);
     if (fe.callsign_list) gui_list_clear(fe.callsign_list);
@@ -199,13 +220,16 @@ void read_pilot_lists() {
 
     scan_pilot_pictures();
 
-    text = load_file("hd:pilots\\pilots.lst");
-    if (!text) fatal_error_file("pilots file not found", resolve_path("hd:pilots\\pilots.lst"), 3);
+    text = load_file(roster_file);
+    if (!text) fatal_error_file("pilots file not found", resolve_path(roster_file), 3);
     if (fe.pilot_list) gui_list_clear(fe.pilot_list);
     const char* p = text;
     const char* e = p;
     while (*e && *e != '\r' && *e != '\n') ++e;
     copy_span(pilot_counter, sizeof pilot_counter, p, e);
+    // A roster cut short or overwritten shows in its form: a counter of four
+    // digits, lines of a name and a file name of its own, and the "#" line.
+    bool damaged = std::strlen(pilot_counter) != 4 || std::strspn(pilot_counter, "0123456789") != 4;
     p = next_line(p);
     roster_count = 0;
     while (p && *p && *p != '#' && roster_count < max_pilots) {
@@ -220,10 +244,18 @@ void read_pilot_lists() {
         if (at1) copy_span(r.file, sizeof r.file, at1 + 1, at2 ? at2 : e);
         if (at2) copy_span(r.picture, sizeof r.picture, at2 + 1, e);
         else if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
+        p = next_line(p);
+        // A line that names no career file of its own is no pilot.
+        const size_t n = std::strlen(r.file);
+        if (!r.name[0] || !plain_file_name(r.file) || n < 5 || strcasecmp(r.file + n - 4, ".plt") != 0) {
+            damaged = true;
+            continue;
+        }
         if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, r.name);
         ++roster_count;
-        p = next_line(p);
     }
+    if (roster_count == 0 || !p || *p != '#') damaged = true;
+    if (damaged) fe_damaged_list(roster_file, text);
     mfree(text);
     select_remembered_pilot();
     select_remembered_callsign();
@@ -328,10 +360,17 @@ void cb_pilot_new(button_rec* b, int32_t event) {
     roster_rec& r = roster[roster_count];
     r = roster_rec{};
     copy_bounded(r.name, sizeof r.name, name);
-    const int counter = std::atoi(pilot_counter) + 1;
+    // The counter names the next pilot's files; a damaged roster may have
+    // lost it, and a new pilot never takes the files of another.
+    int counter = std::clamp(std::atoi(pilot_counter), 0, 9999);
     char next[sizeof pilot_counter];
-    std::snprintf(next, sizeof next, "%04d", counter % 10000);
-    std::snprintf(r.file, sizeof r.file, "qorp%s.plt", next);
+    int tries = 0;
+    do {
+        counter = (counter + 1) % 10000;
+        std::snprintf(next, sizeof next, "%04d", counter);
+        std::snprintf(r.file, sizeof r.file, "qorp%s.plt", next);
+    } while (pilot_files_taken(r.file) && ++tries < 10000);
+    if (tries == 10000) return;
     if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
     // A pilot whose saved-mission list cannot be written is not made at all.
     if (!write_empty_saved_missions(r.file)) {
@@ -696,10 +735,10 @@ void build_mission_log(int32_t index, char* out) {
     auto weapon_word = [](int32_t code) -> const char* {
         static const char* const a[12] = {"AIM9",  "AIM120", "AA8",  "AA10", "AGM65", "AGM88",
                                           "GBU10", "MK82",   "MK84", "MK20", "CBU72", "B61"};
-        if (code >= 200 && code <= 211) return a[code - 200];
-        if (code == 300) return "SA6";
-        if (code == 301) return "SA8";
-        if (code == 302) return "SA9";
+        if (code >= model_aim9 && code <= model_b61) return a[code - model_aim9];
+        if (code == model_sa6) return "SA6";
+        if (code == model_sa8) return "SA8";
+        if (code == model_sa9) return "SA9";
         return "";
     };
     auto colour = [](uint8_t side) {

@@ -21,7 +21,7 @@
 namespace {
 constexpr int32_t viewer_model_last = vm_record_max - 1;
 
-void post_ao(uint32_t code) { os_world_post(os_dest_ao, code, os_msg_this_frame, nullptr, 0); }
+void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 
@@ -84,9 +84,9 @@ void eject() {
     os_world_set_slot0_state(2);
     post_ao(msg_ao_eject);
     head.eject_state = os_eject_outcome();
-    os_world_post(module_skp, msg_skp_goal_check, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);
     const uint8_t end_of_flight = head.eject_state;
-    os_world_post(module_te, msg_te_end_of_flight, os_msg_this_frame, &end_of_flight, sizeof end_of_flight);
+    os_world_post(module_te, msg_te_end_of_flight, msg_this_frame, &end_of_flight, sizeof end_of_flight);
     const entity_position_rec& p = entity_table.entity_position[0];
     head.eject_point = os_position{p.north, p.east, p.down};
     head.eject_heading[0] = entity_table.entity_attitude[0][0];
@@ -96,11 +96,12 @@ void eject() {
 
 void engine_start() {
     os_work_block& w = os_work;
-    if (w.engine_state != 3 && w.engine_state != 4 && pio_controls.throttle <= 1.2f && w.spool <= 0.5f) {
+    if (w.engine_state != engine_seized && w.engine_state != engine_on_fire && pio_controls.throttle <= 1.2f &&
+        w.spool <= 0.5f) {
         w.engine_off = 0;
         post_ao(msg_ao_engine_start);
-        if (w.engine_state == 1) {
-            w.engine_state = 0;
+        if (w.engine_state == engine_flamed_out) {
+            w.engine_state = engine_running;
             w.failures[FR_ENG].failure_time = -1.0f;
         }
     } else {

@@ -38,7 +38,9 @@ bool schedule(int record, float r) {
     return true;
 }
 
-uint8_t engine_state_of(float q) { return q < 0.5f ? 2 : q < 0.9f ? 1 : q < 0.95f ? 3 : 4; }
+uint8_t engine_state_of(float q) {
+    return q < 0.5f ? engine_damaged : q < 0.9f ? engine_flamed_out : q < 0.95f ? engine_seized : engine_on_fire;
+}
 
 bool destroyed_this_frame() { return os_world_slot0_state() == 2 && os_work.os_active != 2; }
 
@@ -49,7 +51,7 @@ void destruction_schedule() {
     w.destruction_scheduled = 1;
     for (int record : {FR_AP, FR_ENG, FR_FUL, FR_FCS, FR_WPN}) {
         const float r = os_world_random();
-        if (schedule(record, r) && record == FR_ENG) w.engine_state = 4;
+        if (schedule(record, r) && record == FR_ENG) w.engine_state = engine_on_fire;
     }
     for (int record : {FR_SPB, FR_ECM, FR_EXP, FR_LGR, FR_GUN, FR_IFF, FR_ILS, FR_OXG, FR_RDR, FR_RWR}) {
         if (record == FR_ECM && !w.ecm_pod_fitted) continue;
@@ -161,7 +163,7 @@ void weapon_hit(const void* payload) {
         std::memcpy(m + 12, &h.damage, 4);
         std::memcpy(m + 16, &words[3], 4);
         std::memcpy(m + 20, &words[4], 4);
-        os_world_post(module_skp, msg_skp_shot_result, os_msg_this_frame, m, sizeof m);
+        os_world_post(module_skp, msg_skp_shot_result, msg_this_frame, m, sizeof m);
     }
     if (destroyed_this_frame() && option(option_ownship_damage)) {
         destruction_schedule();
@@ -189,7 +191,7 @@ void collision() {
         w.vel_north_prev = w.vel_east_prev = w.vel_down_prev = 0.0f;
         w.true_airspeed = 0.0f;
         os_world_set_slot0_velocity(0.0f, 0.0f, 0.0f);
-        os_world_post(os_dest_ao, msg_ao_bump, os_msg_this_frame, nullptr, 0);
+        os_world_post(module_ao, msg_ao_bump, msg_this_frame, nullptr, 0);
         if (option(option_ownship_damage)) {
             for (int record : {FR_AP, FR_GUN, FR_FCS, FR_IFF, FR_OXG, FR_RDR}) {
                 if (w.failures[record].failure_time >= 0.0f) continue;
@@ -200,7 +202,7 @@ void collision() {
         return;
     }
     if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(2);
-    os_world_post(os_dest_ao, msg_ao_crash, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
     if (destroyed_this_frame() && option(option_ownship_damage)) destruction_schedule();
 }
 
@@ -251,7 +253,7 @@ void stop_warning_receiver() {
     r.launch_warning = 0;
     r.self_test = 0;
     r.symbol1_shown = 0;
-    os_world_post(os_dest_ao, msg_ao_threat_select_off, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_ao, msg_ao_threat_select_off, msg_this_frame, nullptr, 0);
     w.rwr_next_scan = -1.0f;
 }
 

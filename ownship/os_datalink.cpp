@@ -8,6 +8,7 @@
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/vo_messages.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void os_contact_to_display(uint8_t view, float forward, float right, float down,
         y = 0.0f;
         clipped = 0;
     } else {
-        const float k = view == 1 ? -0.2719f : 0.4781f;
+        const float k = view == view_hud ? -0.2719f : 0.4781f;
         x = right / f * 1.3333f;
         y = (-down / f + k) * 1.3333f;
         os_clip_unit_box(x, y, clipped);
@@ -195,7 +196,7 @@ void os_contact_list() {
     o.symbol_count = 0;
     w.contact_select_a = -1;
     const os_view_inputs& view = os_view_input;
-    const bool view_ok = (view.view == 0 && std::fabs(view.azimuth) <= 1.0f) || view.view == 1;
+    const bool view_ok = (view.view == view_cockpit && std::fabs(view.azimuth) <= 1.0f) || view.view == view_hud;
     if (!os_public.hud.contact_window_on || !view_ok) return;
 
     const double eye[3] = {view.eye_north, view.eye_east, static_cast<double>(view.eye_down)};

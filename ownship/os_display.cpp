@@ -1,5 +1,6 @@
 // The panel record: fuel, engine, air data, attitude and steering figures, and
 // the lamps, once per frame.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -92,8 +93,8 @@ void caution(float now, float c) {
     os_work_block& w = os_work;
     panel_display_rec& p = os_public.panel;
     if (p.caution_lamp == 1) {
-        const bool systems_shown =
-            os_public.mfd_page_left == 5 || os_public.mfd_page_right == 5 || os_view_input.mono_page == 5;
+        const bool systems_shown = os_public.mfd_page_left == page_systems ||
+                                   os_public.mfd_page_right == page_systems || os_view_input.mono_page == page_systems;
         if (systems_shown && now > w.caution_timer) p.caution_lamp = 0;
         return;
     }
@@ -109,7 +110,9 @@ void caution(float now, float c) {
     }
 }
 
-uint8_t cursor_lamp(uint8_t page, uint8_t soi) { return ((page == 1 && soi == 0) || (page == 6 && soi == 1)) ? 1 : 0; }
+uint8_t cursor_lamp(uint8_t page, uint8_t soi) {
+    return ((page == page_radar && soi == 0) || (page == page_video && soi == 1)) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -121,7 +124,8 @@ void os_display_values() {
 
     p.panel_fuel = os_trunc(w.fuel);
     p.panel_ext_fuel = os_trunc(w.external_fuel);
-    p.panel_fuel_flow = os_trunc(w.fuel_flow * 360.0f) * 10;
+    // The flow of a damaged save may be anything: held where the tens still fit.
+    p.panel_fuel_flow = std::clamp(os_trunc(w.fuel_flow * 360.0f), INT32_MIN / 10, INT32_MAX / 10) * 10;
     p.panel_rpm = os_trunc(w.rpm * 100.0f);
     const float spool = w.spool;
     p.panel_ab_stage = spool < 2.05f   ? 0
@@ -150,7 +154,7 @@ void os_display_values() {
     const uint8_t soi = w.soi_select;
     p.right_cursor_lamp = cursor_lamp(os_public.mfd_page_right, soi);
     p.left_cursor_lamp = cursor_lamp(os_public.mfd_page_left, soi);
-    p.mono_cursor_lamp = (os_view_input.mono_page == 1 && soi == 0) ? 1 : 0;
+    p.mono_cursor_lamp = (os_view_input.mono_page == page_radar && soi == 0) ? 1 : 0;
 
     steering_figures(now);
 
@@ -158,10 +162,10 @@ void os_display_values() {
 
     // A burning engine that has spooled down starves its fire: the fire goes out
     // and so does the engine failure, or the failure model would relight it.
-    if ((w.engine_state == 2 || w.engine_state == 4) && w.fuel > 1.0f) {
+    if ((w.engine_state == engine_damaged || w.engine_state == engine_on_fire) && w.fuel > 1.0f) {
         p.fire_lamp = 1;
-        if (w.engine_state == 2 && w.spool < 0.1f) {
-            w.engine_state = 0;
+        if (w.engine_state == engine_damaged && w.spool < 0.1f) {
+            w.engine_state = engine_running;
             w.failures[FR_ENG].failure_time = -1.0f;
         }
     } else {

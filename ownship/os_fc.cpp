@@ -10,6 +10,7 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
+#include "sim/bkp.h"
 #include "sim/sim_math.h"
 #include "sim/simutil.h"
 
@@ -19,7 +20,7 @@ constexpr float nm_ft = 6076.1f;
 constexpr float gravity = 32.174f;
 
 bool target_locked() { return os_work.toi_entity >= 0 && os_work.toi_entity < os_entity_slots; }
-bool air_search_mode(uint8_t mode) { return mode == 1 || mode == 7 || mode == 9; }
+bool air_search_mode(uint8_t mode) { return mode == RDR_RWS || mode == RDR_GM || mode == RDR_GMTI; }
 
 bool finite3(const os_vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -242,7 +243,7 @@ void gun() {
         if (valid) {
             const float tt = t < 0.0f ? 0.0f : (t > 2.0f ? 2.0f : t);
             os_vec3 a1 = a0;
-            if (target.kind == 2 && aircraft) {
+            if (target.kind == kind_aircraft && aircraft) {
                 a1.x += 0.5f * ac.specific_force[0] * tt * tt;
                 a1.y += 0.5f * ac.specific_force[1] * tt * tt;
                 a1.z += 0.5f * (ac.specific_force[2] + gravity) * tt * tt;
@@ -346,7 +347,7 @@ void bombing() {
     const os_position own = os_fc_own_position();
     if (mode == CCIP) {
         const uint8_t radar_mode = os_public.radar.radar_mode;
-        const bool designated = condition && (radar_mode == 8 || radar_mode == 10);
+        const bool designated = condition && (radar_mode == RDR_FTT || radar_mode == RDR_GMTT);
         h.ccip_pipper_on = designated ? 0 : 1;
         h.designated_impact_on = designated ? 1 : 0;
         int32_t kind;

@@ -397,7 +397,9 @@ void os_fm_engine() {
     const aircraft_param_table& a = aircraft_params;
     if (os_world_mission_time() < 0.01f && w.airborne) w.cmd_throttle = 1.5f;
     float t = w.cmd_throttle;
-    if (w.fuel < 1.0f || w.engine_state == 1 || w.engine_state == 3 || w.engine_state == 4 || w.engine_off) t = 0.0f;
+    if (w.fuel < 1.0f || w.engine_state == engine_flamed_out || w.engine_state == engine_seized ||
+        w.engine_state == engine_on_fire || w.engine_off)
+        t = 0.0f;
 
     const int segment = w.spool < 1.0f ? 0 : (w.spool < 2.0f ? 1 : 2);
     float rate = (t - w.spool) / a.acp_spool_time;
@@ -739,10 +741,10 @@ int os_on_runway(double north, double east) {
 
 static void post_crash() {
     const int32_t slot = 0;
-    os_world_post(os_dest_vo, msg_vo_aircraft_hit, os_msg_this_frame, &slot, 4);
-    os_world_post(os_dest_ao, msg_ao_crash, os_msg_this_frame, nullptr, 0);
-    os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
-    if (os_public.head.eject_state == 0) os_world_post(os_dest_pio, msg_pio_escape, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_vo, msg_vo_aircraft_hit, msg_this_frame, &slot, 4);
+    os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
+    os_world_post(module_vo, msg_vo_ownship_trail_off, msg_this_frame, nullptr, 0);
+    if (os_public.head.eject_state == 0) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
 }
 
 static void impact_damage() {
@@ -772,7 +774,8 @@ static void impact_damage() {
         f.failure_time = now + 3.0f * draw;
         if (list[i] == FR_ENG) {
             const float q = os_world_random();
-            w.engine_state = q < 0.5f ? 2 : (q < 0.9f ? 1 : (q < 0.95f ? 3 : 4));
+            w.engine_state = q < 0.5f ? engine_damaged
+                                      : (q < 0.9f ? engine_flamed_out : (q < 0.95f ? engine_seized : engine_on_fire));
         }
     }
 }
@@ -846,7 +849,7 @@ void os_fm_limits() {
     w.nose_steering = (panel.gear_down && w.nose_contact && w.true_airspeed < 337.8f) ? 1 : 0;
 
     if (panel.gear_down && w.contact_count > w.contact_count_prev && std::fabs(w.roll_deg) < 90.0f)
-        os_world_post(os_dest_ao, msg_ao_touchdown, os_msg_this_frame, nullptr, 0);
+        os_world_post(module_ao, msg_ao_touchdown, msg_this_frame, nullptr, 0);
 
     bool hard = false;
     if (w.contact_count > 0 && w.contact_count_prev == 0) {

@@ -38,7 +38,7 @@ bool target_locked() {
     return t >= 0 && t < os_entity_slots;
 }
 
-bool air_search_mode(uint8_t mode) { return mode == 1 || mode == 7 || mode == 9; }
+bool air_search_mode(uint8_t mode) { return mode == RDR_RWS || mode == RDR_GM || mode == RDR_GMTI; }
 
 float alt_band_scaled(float value, float altitude) { return os_alt_band_scale(value, altitude); }
 
@@ -149,50 +149,45 @@ void os_set_master_mode(uint8_t mode) {
     os_fire_control();
 }
 
-void os_fire_control() {
-    os_work_block& w = os_work;
-    hud_symbol_rec& h = os_public.hud;
-    const uint8_t mode = h.master_mode;
-    const uint8_t radar_mode = os_public.radar.radar_mode;
-    const steerpoint_display_rec& sp = os_public.steer;
+namespace {
 
-    // 1. Airspeed.
+// 1. Airspeed and 2. commanded speed.
+void speed_figures(const os_work_block& w, hud_symbol_rec& h, const steerpoint_display_rec& sp) {
+    const uint8_t mode = h.master_mode;
     if (h.speed_on || h.speed_box_on) {
         if (h.speed_calibrated) h.calibrated_airspeed_kt = os_fc_trunc(alt_band_scaled(w.mach, w.altitude));
         else h.true_airspeed_kt = os_fc_trunc(w.true_airspeed * 0.59248f);
     }
-
-    // 2. Commanded speed.
     h.command_speed_on = 0;
-    if (w.req_command_speed) {
-        if (mode == NAV) {
-            if (sp.steer_valid) {
-                h.command_speed_kt = sp.required_speed_kt;
-                h.command_speed_on = sp.required_speed_kt > 100 && sp.required_speed_kt < 1000;
-            }
-        } else if (mode == ILS) {
-            h.command_speed_on = 1;
+    if (!w.req_command_speed) return;
+    if (mode == NAV) {
+        if (sp.steer_valid) {
             h.command_speed_kt = sp.required_speed_kt;
-        } else if (mode == SRM || mode == MRM) {
-            const float s = w.density_ratio > 0.2f ? std::sqrt(1.0f / w.density_ratio) : 2.24f;
-            const float mach = w.sound_speed > 0.0f ? w.corner_keas * s / 0.59248f / w.sound_speed : 0.0f;
-            h.command_speed_kt = os_fc_trunc(alt_band_scaled(mach, w.altitude));
-            h.command_speed_on = 1;
+            h.command_speed_on = sp.required_speed_kt > 100 && sp.required_speed_kt < 1000;
         }
+    } else if (mode == ILS) {
+        h.command_speed_on = 1;
+        h.command_speed_kt = sp.required_speed_kt;
+    } else if (mode == SRM || mode == MRM) {
+        const float s = w.density_ratio > 0.2f ? std::sqrt(1.0f / w.density_ratio) : 2.24f;
+        const float mach = w.sound_speed > 0.0f ? w.corner_keas * s / 0.59248f / w.sound_speed : 0.0f;
+        h.command_speed_kt = os_fc_trunc(alt_band_scaled(mach, w.altitude));
+        h.command_speed_on = 1;
     }
+}
 
-    // 3. Altitudes.
-    const os_position own = os_fc_own_position();
+// 3. Altitudes and 4. the heading tape.
+void altitude_figures(const os_work_block& w, hud_symbol_rec& h, const os_position& own) {
     const float terrain = os_world_terrain_height(own.north, own.east);
     if (h.altitude_on || h.altitude_box_on) h.altitude_ft = os_fc_trunc(w.altitude);
     if (h.radar_altitude_on) h.radar_altitude_ft = os_fc_trunc(w.altitude - terrain);
     if (h.terrain_elevation_on) h.terrain_elevation_ft = os_fc_trunc(terrain);
     if (h.vertical_speed_on) h.vertical_speed_fpm = os_fc_trunc(-w.vel_down * 60.0f);
-
-    // 4. Heading tape.
     if (h.heading_tape_on) h.hud_heading_deg = w.track_deg < 0.0f ? w.track_deg + 360.0f : w.track_deg;
+}
 
-    // 5. Steering heading.
+// 5. Steering heading.
+void steering_heading(const os_work_block& w, hud_symbol_rec& h, const steerpoint_display_rec& sp) {
     if (w.req_steer_heading && sp.steer_valid) {
         float b = w.steer_bearing_deg;
         if (b < 0.0f) b += 360.0f;
@@ -202,8 +197,10 @@ void os_fire_control() {
     } else {
         h.steer_heading_on = 0;
     }
+}
 
-    // 6. Flight-path symbol.
+// 6. Flight-path symbol.
+void flight_path_symbol(const os_work_block& w, hud_symbol_rec& h) {
     h.velocity_vector_on = w.req_velocity_vector && w.true_airspeed > 85.0f;
     if (h.velocity_vector_on || h.velocity_vector_b_on) {
         float u, v;
@@ -214,8 +211,10 @@ void os_fire_control() {
         h.velocity_vector_y = v;
         if (w.departed) h.velocity_vector_y = -1.0f;
     }
+}
 
-    // 7. Pitch ladder.
+// 7. Pitch ladder.
+void pitch_ladder(const os_work_block& w, hud_symbol_rec& h) {
     if (w.left_contact && w.right_contact) {
         h.velocity_vector_y = 0.52f;
         h.ladder_pitch_deg = w.pitch_deg;
@@ -227,44 +226,43 @@ void os_fire_control() {
         if (horizon > 486088.0f) horizon = 486088.0f;
         h.ladder_pitch_deg = w.path_angle + alt / horizon * rad_to_deg;
     }
+}
 
-    // 8. Break cue.
+// 8. Break cue, 9. warning cue and 10. time compression.
+void cues(const os_work_block& w, hud_symbol_rec& h) {
     h.break_cue_on = w.req_break_cue ? os_fc_track_test() : 0;
-
-    // 9. Warning cue.
     h.warning_cue_on = 0;
     if (w.req_warning_cue) {
-        const float low = mode == ILS ? 1500.0f : 100.0f;
-        if (w.engine_state != 0 || os_public.systems.failed[SYS_FCS] ||
+        const float low = h.master_mode == ILS ? 1500.0f : 100.0f;
+        if (w.engine_state != engine_running || os_public.systems.failed[SYS_FCS] ||
             (!os_public.panel.gear_down && os_public.head.height_above_terrain < low))
             h.warning_cue_on = 1;
     }
-
-    // 10. Time compression: the tick reads this copy.
+    // The tick reads this copy.
     const int32_t factor = os_world_time_compression();
     std::atomic_ref<int32_t>(compression_slot()).store(factor, std::memory_order_relaxed);
     h.compression_cue_on = w.req_compression_cue && factor > 1;
+}
 
-    // 11. The missile module reads the launch zone's result at a launch.
+// 11. The launch zone's result, 12. weapon count, 13. Mach and load factor and
+// 14. dogfight label.
+void weapon_figures(const os_work_block& w, hud_symbol_rec& h) {
+    // The missile module reads the launch zone's result at a launch.
     os_public.head.launch_flight_time = w.lz_result;
-
-    // 12. Weapon count.
     if (h.weapon_label_on) {
         const uint8_t kind = os_public.stores.current_weapon;
         if (kind == NONE || kind >= store_kind_count) h.weapon_count = 0;
         else if (kind == M61A1) h.weapon_count = os_public.stores.gun_rounds;
         else h.weapon_count = w.store_count[kind];
     }
-
-    // 13. Mach and load factor.
     if (h.mach_on) h.hud_mach = w.mach;
     if (h.load_factor_on) h.hud_load_factor = w.load_factor;
-
-    // 14. Dogfight label.
     if (h.dogfight_label_on) h.dogfight_label = w.override_state == 2 ? 2 : w.override_state == 3 ? 1 : 0;
+}
 
-    // 15. Target range.
-    os_entity_view target{};
+// 15. Target range and 16. closure; true when a target is locked (`target` then
+// holds it).
+bool target_figures(const os_work_block& w, hud_symbol_rec& h, const os_position& own, os_entity_view& target) {
     const bool locked = target_locked() && os_world_entity(w.toi_entity, target);
     if (w.req_target_range && locked) {
         const double dn = target.north - own.north, de = target.east - own.east;
@@ -274,55 +272,60 @@ void os_fire_control() {
     } else {
         h.target_range_on = 0;
     }
-
-    // 16. Closure.
-    if (w.req_closure && locked && !air_search_mode(radar_mode)) {
+    if (w.req_closure && locked && !air_search_mode(os_public.radar.radar_mode)) {
         h.closure_on = 1;
         h.closure_kt = os_public.radar.toi_closure;
     } else {
         h.closure_on = 0;
     }
+    return locked;
+}
 
-    // 17. Time to go.
-    if (w.req_time_to_go) {
-        if (mode == CCIP || mode == EO || mode == ARM || mode == STRF) {
-            h.time_to_go_on = locked;
-        } else if (mode == NAV && sp.steer_valid && w.steer_time_to_go > 0.0f) {
-            h.time_to_go_on = 1;
-            h.time_to_go_s = os_fc_trunc(w.steer_time_to_go);
-        } else if (mode == ILS && sp.ils_steer_valid && w.steer_time_to_go > 0.0f) {
-            h.time_to_go_on = 1;
-            h.time_to_go_s = os_fc_trunc(w.steer_time_to_go);
-        } else {
-            h.time_to_go_on = 0;
-        }
+// 17. Time to go.
+void time_to_go(const os_work_block& w, hud_symbol_rec& h, const steerpoint_display_rec& sp, bool locked) {
+    if (!w.req_time_to_go) return;
+    const uint8_t mode = h.master_mode;
+    if (mode == CCIP || mode == EO || mode == ARM || mode == STRF) {
+        h.time_to_go_on = locked;
+    } else if (mode == NAV && sp.steer_valid && w.steer_time_to_go > 0.0f) {
+        h.time_to_go_on = 1;
+        h.time_to_go_s = os_fc_trunc(w.steer_time_to_go);
+    } else if (mode == ILS && sp.ils_steer_valid && w.steer_time_to_go > 0.0f) {
+        h.time_to_go_on = 1;
+        h.time_to_go_s = os_fc_trunc(w.steer_time_to_go);
+    } else {
+        h.time_to_go_on = 0;
     }
+}
 
-    // 18. Steerpoint line. In ILS without a selected air base there is nothing to name.
+// 18. Steerpoint line. In ILS without a selected air base there is nothing to name.
+void steerpoint_line(const os_work_block& w, hud_symbol_rec& h, const steerpoint_display_rec& sp) {
     h.steerpoint_data_on = 0;
-    if (w.req_steerpoint_data) {
-        if (mode != ILS) {
-            if (sp.steer_valid) {
-                h.steerpoint_data_on = 1;
-                h.steerpoint_distance = sp.distance_nm;
-                h.steerpoint_number = sp.waypoint_index;
-            }
-        } else {
-            os_runway_point rw;
-            char tag[5];
-            os_world_airbase_tag(w.selected_airbase, tag);
-            std::memcpy(h.airbase_tag, tag, sizeof tag);
-            if (os_world_runway_point(w.selected_airbase, w.selected_runway, rw)) {
-                h.steerpoint_data_on = 1;
-                h.steerpoint_distance = sp.distance_nm;
-            }
+    if (!w.req_steerpoint_data) return;
+    if (h.master_mode != ILS) {
+        if (sp.steer_valid) {
+            h.steerpoint_data_on = 1;
+            h.steerpoint_distance = sp.distance_nm;
+            h.steerpoint_number = sp.waypoint_index;
+        }
+    } else {
+        os_runway_point rw;
+        char tag[5];
+        os_world_airbase_tag(w.selected_airbase, tag);
+        std::memcpy(h.airbase_tag, tag, sizeof tag);
+        if (os_world_runway_point(w.selected_airbase, w.selected_runway, rw)) {
+            h.steerpoint_data_on = 1;
+            h.steerpoint_distance = sp.distance_nm;
         }
     }
+}
 
-    // 19. Target designator.
+// 19. Target designator.
+void target_designator(const os_work_block& w, hud_symbol_rec& h, const os_position& own, bool locked,
+                       const os_entity_view& target) {
     h.designator_kind = 0;
     h.designator_x = h.designator_y = 0.0f;
-    if (w.req_designator && !air_search_mode(radar_mode) && w.scan_valid == 1 && locked) {
+    if (w.req_designator && !air_search_mode(os_public.radar.radar_mode) && w.scan_valid == 1 && locked) {
         const os_vec3 b = os_fc_to_body(os_vec3{static_cast<float>(target.north - own.north),
                                                 static_cast<float>(target.east - own.east), target.down - own.down});
         float u, v;
@@ -332,10 +335,29 @@ void os_fire_control() {
         h.designator_y = v;
         h.designator_kind = static_cast<uint8_t>(w.designator_base + clipped);
     }
+}
 
+}  // namespace
+
+void os_fire_control() {
+    const os_work_block& w = os_work;
+    hud_symbol_rec& h = os_public.hud;
+    const steerpoint_display_rec& sp = os_public.steer;
+    speed_figures(w, h, sp);
+    const os_position own = os_fc_own_position();
+    altitude_figures(w, h, own);
+    steering_heading(w, h, sp);
+    flight_path_symbol(w, h);
+    pitch_ladder(w, h);
+    cues(w, h);
+    weapon_figures(w, h);
+    os_entity_view target{};
+    const bool locked = target_figures(w, h, own, target);
+    time_to_go(w, h, sp, locked);
+    steerpoint_line(w, h, sp);
+    target_designator(w, h, own, locked, target);
     // 20. Weapon and approach solutions.
     os_fc_solutions();
-
-    // 21.
+    // 21. Nose-wheel steering.
     h.nose_steering_on = w.nose_steering;
 }

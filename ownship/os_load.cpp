@@ -83,7 +83,7 @@ void find_ownship_file_name(char* name) {
     const char* main_name = resolve_path(game_state.mission_file);
     std::FILE* f = dos_fopen(main_name, "r");
     if (!f) fail(msg_main, main_name);
-    const bool found = mission_list_line(f, 1, name, line_limit);
+    const bool found = mission_list_line(f, mission_line_ownship, name, line_limit);
     std::fclose(f);
     // No "#" line, or nothing after it: no ownship file can be named.
     if (!found) fail(msg_own, main_name);
@@ -357,7 +357,8 @@ static bool restored_indices_valid(const os_public_block& p, const os_work_zone&
     if (!in(w.aa_store_kind, 0, store_kind_count - 1) || !in(w.ag_store_kind, 0, store_kind_count - 1)) return false;
     if (!in(w.toi_entity, -1, os_entity_slots - 1)) return false;
     if (!in(w.contact_count, 0, 3) || !in(w.contact_count_prev, 0, 3)) return false;
-    if (!in(w.engine_state, 0, 4) || !in(w.engine_state_prev, 0, 4)) return false;
+    if (!in(w.engine_state, engine_running, engine_on_fire) || !in(w.engine_state_prev, engine_running, engine_on_fire))
+        return false;
     if (!in(w.soi_select, 0, 2) || !in(w.weapon_group, 0, 2) || !in(w.radar_state, 0, 2)) return false;
     if (!in(w.selected_airbase, -1, 19) || !in(w.selected_runway, -1, 3)) return false;
     for (int i = 0; i <= os_max_aircraft; ++i)

@@ -42,7 +42,7 @@ void os_current_weapon() {
     }
     const uint8_t mode = os_public.hud.master_mode;
     const bool gun = mode == EEGS || mode == STRF ||
-                     (os_public.radar.radar_mode == 5 && s.gun_rounds > 0 && os_work.aa_store_kind != 0);
+                     (os_public.radar.radar_mode == RDR_ACM && s.gun_rounds > 0 && os_work.aa_store_kind != 0);
     s.current_weapon = gun ? M61A1 : NONE;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-void post_ao(uint32_t code) { os_world_post(os_dest_ao, code, os_msg_this_frame, nullptr, 0); }
+void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
 
 panel_display_rec& panel() { return os_public.panel; }
 
@@ -177,21 +177,21 @@ void runway_step() {
 // The blank and message pages are not stepped.
 void page_next(uint8_t& page, uint8_t other) {
     const int p = page;
-    if (p <= 5) {
+    if (p <= page_systems) {
         int next = p + 1;
         if (other == next) next = p + 2;
-        page = static_cast<uint8_t>(next >= 7 ? 0 : next);
-    } else if (p == 6) {
-        page = 0;
+        page = static_cast<uint8_t>(next > page_video ? +page_off : next);
+    } else if (p == page_video) {
+        page = page_off;
     }
 }
 void page_previous(uint8_t& page, uint8_t other) {
     const int p = page;
-    if (p == 0) {
-        page = other == 6 ? 5 : 6;
-    } else if (p == 1) {
-        page = 0;
-    } else if (p <= 6) {
+    if (p == page_off) {
+        page = other == page_video ? page_systems : page_video;
+    } else if (p == page_radar) {
+        page = page_off;
+    } else if (p <= page_video) {
         page = static_cast<uint8_t>(other == p - 1 ? p - 2 : p - 1);
     }
 }

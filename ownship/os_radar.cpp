@@ -183,7 +183,7 @@ void enter_mode() {
             if (!w.weapon_in_flight && !os_public.video.seeker_locked && entity_is_valid(w.toi_entity) &&
                 (weapon == AGM_65 || weapon == GBU_10)) {
                 w.seeker_weapon = weapon;
-                w.seeker_model = weapon == AGM_65 ? 204 : 206;
+                w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
                 const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
                 w.seeker_aim_north = p.north;
                 w.seeker_aim_east = p.east;

@@ -7,21 +7,6 @@
 
 #include "sim/os_state.h"
 
-// Radar modes.
-enum radar_mode_id : uint8_t {
-    RDR_STBY = 0,
-    RDR_RWS = 1,
-    RDR_TWS = 2,
-    RDR_SAM = 3,
-    RDR_STT = 4,
-    RDR_ACM = 5,
-    RDR_AGR = 6,
-    RDR_GM = 7,
-    RDR_FTT = 8,
-    RDR_GMTI = 9,
-    RDR_GMTT = 10,
-};
-
 // Track symbols.
 enum radar_symbol : uint8_t {
     SYM_PLAIN = 0,

@@ -30,7 +30,7 @@ constexpr uint8_t power_up_far[8] = {3, 4, 7, 2, 8, 11, 9, 6};
 
 bool airborne_type(uint8_t type) { return type == 2 || type == 3 || type == 10 || type == 11; }
 
-void post_ao(uint32_t code) { os_world_post(os_dest_ao, code, os_msg_this_frame, nullptr, 0); }
+void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
 
 void clear_slots() {
     rwr_display_rec& d = os_public.rwr;
@@ -112,7 +112,7 @@ void place_slots() {
         }
         if (slot->symbol != 0) slot->stacked = 1;
         slot->symbol = r.emitter_type;
-        slot->locked = (r.radar_mode == 3 || (r.radar_mode == 4 && r.blink_on)) ? 1 : 0;
+        slot->locked = (r.radar_mode == emitter_tracking || (r.radar_mode == emitter_guiding && r.blink_on)) ? 1 : 0;
     }
 }
 
@@ -161,7 +161,7 @@ bool outside_coverage(float north, float east, float down, float range) {
 
 void os_rwr_announce(uint8_t radar_mode, uint8_t emitter_type) {
     const uint8_t payload[2] = {radar_mode, emitter_type};
-    os_world_post(os_dest_ao, msg_ao_selected_threat, os_msg_this_frame, payload, sizeof payload);
+    os_world_post(module_ao, msg_ao_selected_threat, msg_this_frame, payload, sizeof payload);
 }
 
 void os_reset_threat_tables() {
@@ -256,7 +256,7 @@ void os_rwr_add_threat(int32_t entity, int32_t priority, float range, int32_t se
     r.range = range;
     r.is_new = before ? 0 : 1;
     r.selected = (before && os_public.rwr.threat_select) ? before->selected : 0;
-    if (radar_mode == 4) {
+    if (radar_mode == emitter_guiding) {
         r.launching = 1;
         if (before && before->launching) {
             r.blink_time = before->blink_time;
@@ -295,7 +295,9 @@ void os_rwr_scan() {
 
     for (int32_t slot = 1; slot < entity_slot_count; ++slot) {
         const uint8_t kind = entity_table.entity_kind[slot];
-        if (entity_table.entity_state[slot] != 1 || kind == 0 || kind == 1 || kind == 4 || kind == 5) continue;
+        if (entity_table.entity_state[slot] != 1 || kind == kind_free || kind == kind_ownship || kind == kind_missile ||
+            kind == kind_bomb)
+            continue;
         if (entity_table.entity_side[slot] == own_side) continue;
         const uint8_t type = vm_of_model(entity_table.entity_model[slot]).model_class;
         if (type == 0 || type > 11) continue;
@@ -309,7 +311,7 @@ void os_rwr_scan() {
         } else {
             mode = slot < forces_entity_slots ? se_emitter_mode[slot] : 0;
         }
-        if (mode == 0) continue;
+        if (mode == emitter_off) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const float dn = static_cast<float>(p.north - w.pos_north);
         const float de = static_cast<float>(p.east - w.pos_east);
@@ -322,7 +324,7 @@ void os_rwr_scan() {
             continue;
         }
         if (range > rwr_detect_range[type]) continue;
-        if (mode == 1) {
+        if (mode == emitter_search) {
             if (air) {
                 if (cone_option > 2) continue;
                 const float* ax = ac_body_axes[k];
@@ -346,8 +348,12 @@ void os_rwr_scan() {
         }
         const uint8_t ring = range <= rwr_near_boundary[type] ? 0 : 1;
         int32_t priority;
-        if (ring == 0) priority = rwr_near_priority[table][type] + (mode == 3 ? 12 : (mode == 4 ? 36 : 0));
-        else priority = rwr_far_priority[table][type] + (mode == 3 ? 24 : (mode == 4 ? 48 : 0));
+        if (ring == 0)
+            priority =
+                rwr_near_priority[table][type] + (mode == emitter_tracking ? 12 : (mode == emitter_guiding ? 36 : 0));
+        else
+            priority =
+                rwr_far_priority[table][type] + (mode == emitter_tracking ? 24 : (mode == emitter_guiding ? 48 : 0));
         const int32_t sector = ring == 0 ? os_rwr_rotate_b(dn, de, dd, range, near_sin, near_cos)
                                          : os_rwr_rotate_a(dn, de, dd, range, far_sin, far_cos);
         if (sector < 0) continue;

@@ -20,5 +20,5 @@ void os_rwr_add_threat(int32_t entity, int32_t priority, float range, int32_t se
 int32_t os_rwr_sort_insert(int32_t priority, float range);
 int32_t os_rwr_rotate_a(float north, float east, float down, float range, float sin_heading, float cos_heading);
 int32_t os_rwr_rotate_b(float north, float east, float down, float range, float sin_heading, float cos_heading);
-// Audio-output code 92 with the selected threat's mode and type.
+// msg_ao_selected_threat with the selected threat's mode and type.
 void os_rwr_announce(uint8_t radar_mode, uint8_t emitter_type);

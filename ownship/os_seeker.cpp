@@ -142,15 +142,15 @@ void os_apply_store_kind(uint8_t kind) {
             break;
         case AGM_65:
             mode = EO;
-            model = 204;
+            model = model_agm65;
             break;
         case AGM_88:
             mode = ARM;
-            model = 205;
+            model = model_agm88;
             break;
         case GBU_10:
             mode = EO;
-            model = 206;
+            model = model_gbu10;
             break;
         case MK_82:
         case MK_84:
@@ -158,11 +158,11 @@ void os_apply_store_kind(uint8_t kind) {
         case CBU_72:
         case B_61:
             mode = CCIP;
-            model = 207;
+            model = model_mk82;
             break;
         case M61A1:
             mode = w.weapon_group == 1 ? EEGS : STRF;
-            model = 212;
+            model = model_gun;
             break;
         default:
             label = 0;
@@ -435,13 +435,13 @@ void os_seeker_envelopes() {
         for (int32_t i = 0; i < n; ++i) {
             const missile_table_entry& m = missile_table.missiles[i];
             const int32_t model = missile_model(i);
-            if (m.shooter == 0 && (model == 204 || model == 206)) {
+            if (m.shooter == 0 && (model == model_agm65 || model == model_gbu10)) {
                 w.weapon_in_flight = 1;
                 w.weapon_entity = m.slot;
                 w.weapon_target = m.target;
                 w.range_tested = 0;
                 w.range_check_time = -1.0f;
-                w.seeker_weapon = model == 204 ? AGM_65 : GBU_10;
+                w.seeker_weapon = model == model_agm65 ? AGM_65 : GBU_10;
                 w.seeker_model = model;
                 return;
             }
@@ -449,7 +449,7 @@ void os_seeker_envelopes() {
         const uint8_t weapon = os_public.stores.current_weapon;
         if (weapon == AGM_65 || weapon == GBU_10) {
             w.seeker_weapon = weapon;
-            w.seeker_model = weapon == AGM_65 ? 204 : 206;
+            w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
             if (w.toi_entity != -1) {
                 const uint8_t mode = os_public.radar.radar_mode;
                 if (w.radar_state == 2 && (mode == RDR_FTT || mode == RDR_GMTT) && !os_public.video.seeker_locked &&

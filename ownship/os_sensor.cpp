@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr float next_frame = -2.0f;
-
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
@@ -333,7 +331,8 @@ void threat_selection(bool write_slot) {
         else if (t.ring != 0 && t.sector >= 0 && t.sector < 8) slot = &d.far_slots[t.sector];
         if (slot) {
             slot->symbol = t.emitter_type;
-            slot->locked = (t.radar_mode == 3 || (t.radar_mode == 4 && t.blink_on == 1)) ? 1 : 0;
+            slot->locked =
+                (t.radar_mode == emitter_tracking || (t.radar_mode == emitter_guiding && t.blink_on == 1)) ? 1 : 0;
         }
     }
     t.selected = 1;
@@ -366,7 +365,7 @@ void threat_select_switch() {
     if (d.threat_select == 1) {
         d.threat_select = 0;
         d.rwr_active = 0;
-        os_world_post(os_dest_ao, msg_ao_threat_select_off, os_msg_this_frame, nullptr, 0);
+        os_world_post(module_ao, msg_ao_threat_select_off, msg_this_frame, nullptr, 0);
         return;
     }
     d.threat_select = 1;
@@ -380,7 +379,7 @@ void threat_select_switch() {
     w.selected_threat = 0;
     w.threat_list[first].selected = 1;
     d.rwr_active = 1;
-    os_world_post(os_dest_ao, msg_ao_threat_select_on, os_msg_this_frame, nullptr, 0);
+    os_world_post(module_ao, msg_ao_threat_select_on, msg_this_frame, nullptr, 0);
     threat_selection(false);
 }
 
@@ -389,7 +388,7 @@ void threat_select_switch() {
 void radar_target_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    os_world_post(os_dest_vo, msg_vo_follow_radar_target, next_frame, nullptr, 0);
+    os_world_post(module_vo, msg_vo_follow_radar_target, msg_next_frame, nullptr, 0);
     if (w.toi_entity == -1) {
         os_refuse(os_msg_rdr, os_why_no_toi);
         return;
@@ -439,7 +438,7 @@ void target_command(uint32_t code) {
 void radar_designate() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    os_world_post(os_dest_vo, msg_vo_follow_radar_target, next_frame, nullptr, 0);
+    os_world_post(module_vo, msg_vo_follow_radar_target, msg_next_frame, nullptr, 0);
     if (!radar_on()) return;
     const uint8_t mode = r.radar_mode;
     if (w.radar_state == 1) {
@@ -560,7 +559,7 @@ void designate() {
     } else if (!seeker_usable()) {
         refuse_eo();
     } else if (os_public.video.seeker_locked) {
-        os_world_post(module_os, msg_os_break_lock, os_msg_this_frame, nullptr, 0);
+        os_world_post(module_os, msg_os_break_lock, msg_this_frame, nullptr, 0);
     } else {
         seeker_ground_lock();
     }

@@ -6,22 +6,23 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_seeker.h"
 #include "ownship/os_tables.h"
+#include "sim/bkp.h"
 #include "sim/os_state.h"
 
 int32_t store_model_table(uint8_t kind) {
     switch (kind) {
-        case AIM_9: return 200;
-        case AIM_120: return 201;
-        case AGM_65: return 204;
-        case AGM_88: return 205;
-        case GBU_10: return 206;
-        case MK_82: return 207;
-        case MK_84: return 208;
-        case MK_20: return 209;
-        case CBU_72: return 210;
-        case B_61: return 211;
-        case ECM_POD: return 214;
-        case FUEL: return 215;
+        case AIM_9: return model_aim9;
+        case AIM_120: return model_aim120;
+        case AGM_65: return model_agm65;
+        case AGM_88: return model_agm88;
+        case GBU_10: return model_gbu10;
+        case MK_82: return model_mk82;
+        case MK_84: return model_mk84;
+        case MK_20: return model_mk20;
+        case CBU_72: return model_cbu72;
+        case B_61: return model_b61;
+        case ECM_POD: return model_ecm_pod;
+        case FUEL: return model_fuel_tank;
         default: return 0;
     }
 }

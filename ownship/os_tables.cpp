@@ -251,8 +251,8 @@ static void reset_public_zone() {
     p.hud.compression_factor = 1;
     p.hud.zone_scale_nm = 40;
     p.hud.zone_time_s = -1;
-    p.mfd_page_left = 1;
-    p.mfd_page_right = 3;
+    p.mfd_page_left = page_radar;
+    p.mfd_page_right = page_stores;
     p.stores.selected_station = -1;
     p.stores.jettison_station = -1;
     p.steer.time_of_day_s = static_cast<int32_t>(os_world_time_of_day());

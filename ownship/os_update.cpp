@@ -76,9 +76,9 @@ void os_update() {
     os_fire_control();
     os_contact_list();
 
-    const bool smoking = w.engine_state == 2 || w.engine_state == 4;
-    const bool was_smoking = w.engine_state_prev == 2 || w.engine_state_prev == 4;
-    if (smoking && !was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_on, os_msg_this_frame, nullptr, 0);
-    if (!smoking && was_smoking) os_world_post(os_dest_vo, msg_vo_ownship_trail_off, os_msg_this_frame, nullptr, 0);
+    const bool smoking = w.engine_state == engine_damaged || w.engine_state == engine_on_fire;
+    const bool was_smoking = w.engine_state_prev == engine_damaged || w.engine_state_prev == engine_on_fire;
+    if (smoking && !was_smoking) os_world_post(module_vo, msg_vo_ownship_trail_on, msg_this_frame, nullptr, 0);
+    if (!smoking && was_smoking) os_world_post(module_vo, msg_vo_ownship_trail_off, msg_this_frame, nullptr, 0);
     w.engine_state_prev = w.engine_state;
 }

@@ -8,6 +8,7 @@
 
 #include "ownship/os_command.h"
 #include "ownship/os_hud.h"
+#include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_tables.h"
@@ -43,7 +44,7 @@ bool may_release(const char* message, int system = -1) {
 }
 
 void post(uint8_t destination, uint32_t code, const void* payload, int32_t size) {
-    os_world_post(destination, code, os_msg_this_frame, payload, size);
+    os_world_post(destination, code, msg_this_frame, payload, size);
 }
 
 // A payload of 32-bit fields, with any tail bytes zero.
@@ -163,7 +164,7 @@ void store_step(uint32_t code) {
         const uint8_t saved = air ? w.air_mode_saved : w.ground_mode_saved;
         if (saved != 0) {
             r.radar_mode = saved;
-            if (air && r.radar_mode == 5 && r.radar_range > 11) r.radar_range = 10;
+            if (air && r.radar_mode == RDR_ACM && r.radar_range > 11) r.radar_range = 10;
             int32_t pos = air ? w.aa_ring_pos : w.ag_ring_pos;
             uint8_t kind = air ? w.aa_store_kind : w.ag_store_kind;
             if (kind == M61A1 && os_public.stores.gun_rounds == 0) kind = os_select_next_store(group, pos, 0);
@@ -176,8 +177,8 @@ void store_step(uint32_t code) {
             }
             os_select_store(kind);
         } else {
-            if (air) r.radar_mode = w.air_mode_saved = option(option_radar) ? 1 : 2;
-            else r.radar_mode = w.ground_mode_saved = 7;
+            if (air) r.radar_mode = w.air_mode_saved = option(option_radar) ? RDR_RWS : RDR_TWS;
+            else r.radar_mode = w.ground_mode_saved = RDR_GM;
             os_select_store(air ? w.aa_store_kind : w.ag_store_kind);
         }
         return;
@@ -211,14 +212,14 @@ void release() {
     if (kind <= GBU_10) {
         int32_t target = -1;
         switch (os_public.radar.radar_mode) {
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 8:
-            case 10: target = toi; break;
-            case 7:
-            case 9: target = option(option_radar) == 0 ? toi : -1; break;
+            case RDR_TWS:
+            case RDR_SAM:
+            case RDR_STT:
+            case RDR_ACM:
+            case RDR_FTT:
+            case RDR_GMTT: target = toi; break;
+            case RDR_GM:
+            case RDR_GMTI: target = option(option_radar) == 0 ? toi : -1; break;
             default: break;
         }
         uint8_t mode = target == -1 ? 1 : 0;
@@ -232,7 +233,7 @@ void release() {
                 type = 2;
                 const int32_t track = w.toi_track;
                 if (target != -1 && track >= 0 && track < os_radar_tracks &&
-                    os_public.radar.radar_tracks[track].track_symbol == 4)
+                    os_public.radar.radar_tracks[track].track_symbol == SYM_JAMMING)
                     mode = 3;
                 break;
             }
@@ -309,9 +310,9 @@ void dispense(bool flare) {
         post(module_msl, msg_msl_decoy, p.bytes, sizeof p.bytes);
     } else {
         os_public.head.chaff_time = os_world_mission_time();
-        post(os_dest_vo, msg_vo_chaff, p.bytes, sizeof p.bytes);
+        post(module_vo, msg_vo_chaff, p.bytes, sizeof p.bytes);
     }
-    post(os_dest_ao, msg_ao_dispense, nullptr, 0);
+    post(module_ao, msg_ao_dispense, nullptr, 0);
     if (option(option_countermeasures_used_up) != 1) return;
     if (flare) {
         s.flare_count -= 1;
@@ -346,7 +347,7 @@ void gun_trigger() {
     os_work_block& w = os_work;
     stores_display_rec& s = os_public.stores;
     if (!may_release(os_msg_gun, SYS_GUN)) return;
-    if (os_public.hud.weapon_label != M61A1 && os_public.radar.radar_mode != 5) return;
+    if (os_public.hud.weapon_label != M61A1 && os_public.radar.radar_mode != RDR_ACM) return;
     if (s.gun_rounds > 0) {
         // One whole count of rounds per frame, both sent and taken off. Frame
         // times are whole hundredths held in floats, most of them a hair
@@ -361,7 +362,7 @@ void gun_trigger() {
         p.put(8, valid_slot(w.toi_entity) ? w.toi_entity : -1);
         p.put(12, rounds);
         post(module_gun, msg_gun_fire, p.bytes, sizeof p.bytes);
-        post(os_dest_ao, msg_ao_gun_on, nullptr, 0);
+        post(module_ao, msg_ao_gun_on, nullptr, 0);
         if (!used_up) return;
         s.gun_rounds -= rounds;
         w.store_count[M61A1] = s.gun_rounds;
@@ -452,7 +453,7 @@ void jettison() {
     } else {
         os_refuse(os_msg_wpn, os_why_no_jett);
     }
-    if (dropped) post(os_dest_ao, msg_ao_jettison, nullptr, 0);
+    if (dropped) post(module_ao, msg_ao_jettison, nullptr, 0);
     const int32_t selected = s.selected_station;
     if (dropped && selected >= 0 && selected < os_station_count && s.stations[selected].station_count == 0) {
         if (w.store_count[last_kind] != 0) {
@@ -477,7 +478,7 @@ void jettison() {
 
 void dogfight_range_rule() {
     radar_display_rec& r = os_public.radar;
-    if (r.radar_mode == 5 && r.radar_range > 10) r.radar_range = 10;
+    if (r.radar_mode == RDR_ACM && r.radar_range > 10) r.radar_range = 10;
 }
 
 void enter_override(uint8_t state) {
@@ -567,7 +568,7 @@ void restore_domain(uint8_t domain, bool with_mode) {
 
 void clear_air_domain() {
     os_work_block& w = os_work;
-    w.air_mode_saved = 0;
+    w.air_mode_saved = RDR_STBY;
     w.aa_ring_pos = 0;
     w.aa_store_kind = 0;
     os_select_store(NONE);

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sim/modules.h"
+#include "sim/msg.h"
+
 // Entity slot 0.
 void os_world_clear_slot0();
 void os_world_set_slot0_identity(int32_t model, uint8_t kind, uint8_t side, uint8_t state);
@@ -69,6 +72,7 @@ struct os_pilot_controls {
 };
 os_pilot_controls os_world_controls();
 
+// A message to a module (module_id), delivered at `time` (msg_this_frame ...).
 void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size);
 
 // Computer aircraft list.
@@ -101,21 +105,15 @@ os_runway_geometry os_world_runway(int32_t base, int32_t runway);
 // the end of each of its frames, so the ownship works from the view of the frame
 // before (the visual output runs after the ownship in the frame).
 struct os_view_inputs {
-    uint8_t view;                // current view: 0 cockpit, 1 HUD, ...
+    uint8_t view;                // current view (vo_view)
     float azimuth;               // head azimuth of the current view, degrees
     double eye_north, eye_east;  // eye of the main view, feet
     float eye_down;
-    uint8_t mono_page;     // page of the monochrome display, in MFD page numbers
+    uint8_t mono_page;     // page of the monochrome display, in MFD page numbers (mfd_page_id)
     int32_t entity_count;  // the list of viewable entities: entity number of each record
     int32_t entities[171];
 };
 extern os_view_inputs os_view_input;
-
-// Module ids of the messages the ownship posts.
-constexpr uint8_t os_dest_ao = 1;
-constexpr uint8_t os_dest_pio = 8;
-constexpr uint8_t os_dest_vo = 11;
-constexpr float os_msg_this_frame = -1.0f;
 
 // Any entity's table entries (slots outside the table read as out of play).
 struct os_entity_view {

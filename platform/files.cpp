@@ -32,10 +32,21 @@ bool exists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
+// "dir/name". Built by appending, never by putting text in front of a string
+// (which g++ at -O3 wrongly warns of as an overlapping copy).
+std::string joined(const std::string& dir, const std::string& name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path += dir;
+    path += '/';
+    path += name;
+    return path;
+}
+
 // The entry of `dir` whose name equals `comp` without regard to case, or the
 // lower-case form of `comp` when there is none (the name a new file gets).
 std::string match_component(const std::string& dir, const std::string& comp) {
-    if (exists(dir + "/" + comp)) return comp;
+    if (exists(joined(dir, comp))) return comp;
     std::string want = lower(comp);
     std::string found;
     if (DIR* d = ::opendir(dir.c_str())) {
@@ -124,7 +135,7 @@ bool split_name(const char* dos_name, char& drive, std::vector<std::string>& com
 std::string under(std::string path, const std::vector<std::string>& comps) {
     for (const auto& c : comps) {
         std::string comp = is_dir(path) ? match_component(path, c) : lower(c);
-        path += "/" + comp;
+        path = joined(path, comp);
     }
     return path;
 }
@@ -156,26 +167,37 @@ std::string read_path(char drive, const std::vector<std::string>& comps) {
 }
 
 // Where a name is written. A folder that the data root has is made in the
-// player's folder on the first write into it, so the drive behaves as one.
-std::string write_path(char drive, const std::vector<std::string>& comps) {
+// player's folder on the first write into it, so the drive behaves as one;
+// false, with errno saying why, when it cannot be made.
+bool write_path(char drive, const std::vector<std::string>& comps, std::string& path) {
     std::string base = dos_drive_folder(drive);
-    if (!overlaid(drive)) return under(base, comps);
-    std::string mine = under(g_player_folder, comps);
+    if (!overlaid(drive)) {
+        path = under(base, comps);
+        return true;
+    }
     std::vector<std::string> parent(comps.begin(), comps.end() - 1);
     if (!parent.empty() && !is_dir(under(g_player_folder, parent)) && is_dir(under(base, parent))) {
         std::error_code ec;
         std::filesystem::create_directories(under(g_player_folder, parent), ec);
-        mine = under(g_player_folder, comps);
+        if (ec) {
+            errno = ec.value();
+            return false;
+        }
     }
-    return mine;
+    path = under(g_player_folder, comps);
+    return true;
 }
 
+// False, with errno set, for a name that leaves its drive's folder or whose
+// folder cannot be made.
 bool write_host_path(const char* dos_name, std::string& host_path) {
     char drive;
     std::vector<std::string> comps;
-    if (!split_name(dos_name, drive, comps)) return false;
-    host_path = write_path(drive, comps);
-    return true;
+    if (!split_name(dos_name, drive, comps)) {
+        errno = ENOENT;
+        return false;
+    }
+    return write_path(drive, comps, host_path);
 }
 
 }  // namespace
@@ -201,20 +223,20 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
         comps.pop_back();
         const std::string from = under(dos_drive_folder(drive), comps);
         std::string to = temp;
-        for (const auto& c : comps) to += "/" + lower(c);
+        for (const auto& c : comps) to = joined(to, lower(c));
         std::vector<std::string> names;
         if (DIR* d = ::opendir(from.c_str())) {
             while (dirent* e = ::readdir(d))
                 if (e->d_name[0] != '.' && wildcard_match(pattern.c_str(), e->d_name) &&
-                    !is_dir(from + "/" + e->d_name))
+                    !is_dir(joined(from, e->d_name)))
                     names.emplace_back(e->d_name);
             ::closedir(d);
         }
         if (names.empty()) continue;
         fs::create_directories(to, ec);
         for (const auto& n : names) {
-            if (!fs::copy_file(from + "/" + n, to + "/" + n, fs::copy_options::overwrite_existing, ec)) {
-                why = to + "/" + n + ": " + ec.message();
+            if (!fs::copy_file(joined(from, n), joined(to, n), fs::copy_options::overwrite_existing, ec)) {
+                why = joined(to, n) + ": " + ec.message();
                 fs::remove_all(temp, ec);
                 return false;
             }
@@ -260,21 +282,39 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
         if (*c != 't') m.push_back(*c);
     if (m.find('b') == std::string::npos) m.push_back('b');
     const bool writes = m.find_first_of("wa+") != std::string::npos;
+    // A failed open leaves errno saying why (the save and the settings tell
+    // the player the cause), whether the host's open failed or a step before it.
     std::string path;
     if (!writes) {
-        if (!dos_host_path(dos_name, path)) return nullptr;
+        if (!dos_host_path(dos_name, path)) {
+            errno = ENOENT;
+            return nullptr;
+        }
     } else {
         std::string read_from;
-        if (!write_host_path(dos_name, path) || !dos_host_path(dos_name, read_from)) return nullptr;
-        // Updating a file of the data root changes the player's copy of it.
+        if (!write_host_path(dos_name, path)) return nullptr;
+        if (!dos_host_path(dos_name, read_from)) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        if (g_read_only) {
+            errno = EROFS;
+            return nullptr;
+        }
+        // Updating a file of the data root changes the player's copy of it; a
+        // copy that cannot be made whole is not left to be updated.
         if (m[0] != 'w' && read_from != path && !is_dir(read_from) && !exists(path)) {
             std::error_code ec;
-            std::filesystem::copy_file(read_from, path, ec);
+            if (!std::filesystem::copy_file(read_from, path, ec) && ec) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+                errno = ec.value();
+                return nullptr;
+            }
         }
     }
-    if (is_dir(path)) return nullptr;
-    if (g_read_only && writes) {
-        errno = EROFS;
+    if (is_dir(path)) {
+        errno = EISDIR;
         return nullptr;
     }
     if (g_full_disc && writes) return std::fopen("/dev/full", "wb");
@@ -325,7 +365,7 @@ int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const
         if (DIR* d = ::opendir(path.c_str())) {
             while (dirent* e = ::readdir(d)) {
                 if (e->d_name[0] == '.') continue;
-                if (!wildcard_match(pattern, e->d_name) || is_dir(path + "/" + e->d_name)) continue;
+                if (!wildcard_match(pattern, e->d_name) || is_dir(joined(path, e->d_name))) continue;
                 const std::string low = lower(e->d_name);
                 if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return lower(n) == low; }))
                     names.emplace_back(e->d_name);

@@ -62,7 +62,7 @@ void flight_frame() {
     te_frame();
     // The tick adds the factor the ownship published in this frame.
     compression_factor.store(os_public.hud.compression_factor, std::memory_order_relaxed);
-    if (view_byte == 255) view_byte = 0;
+    if (view_byte == view_reselect) view_byte = view_cockpit;
 }
 
 bool flight_save() { return te_save_mission(); }

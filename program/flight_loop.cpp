@@ -105,10 +105,10 @@ void flight_menu_open() {
     menu_cursor = 0;
     for (int i = 0; i < 2; ++i) {
         g_saved_pages[i] = mfd_page_byte(i);
-        mfd_page_byte(i) = 100;
+        mfd_page_byte(i) = page_blank;
     }
     for (uint8_t page : g_saved_pages)
-        if (page >= 1 && page <= 5) mfd_clear_snapshot(page);
+        if (page >= page_radar && page <= page_systems) mfd_clear_snapshot(page);
 }
 
 void flight_menu_close() {
@@ -120,7 +120,7 @@ void flight_menu_close() {
 }
 
 int32_t pause_menu_key(int32_t key) {
-    if (view_byte != 0) return loop_resume;
+    if (view_byte != view_cockpit) return loop_resume;
     int32_t result;
     if (key == char_enter) {
         result = pause_item_states[menu_cursor & 3];
@@ -149,7 +149,7 @@ int32_t two_item_menu_key(int32_t key) {
 }
 
 int32_t death_menu_key(int32_t key) {
-    if (view_byte != 0) return loop_death_menu;
+    if (view_byte != view_cockpit) return loop_death_menu;
     int32_t r = two_item_menu_key(key);
     return r == -1 ? loop_death_menu : r;
 }
@@ -188,11 +188,11 @@ void flight_state_step(int32_t key, bool& result) {
             break;
         case loop_pause_asked:
             if (te_block.last_key != kb_escape) flight_state = loop_resume;
-            else if (composer_state == 0) flight_state = loop_pause_settle;
+            else if (composer_state == composer_composing) flight_state = loop_pause_settle;
             light_hud();
             break;
         case loop_pause_settle:
-            if (view_byte == 0 && AZIM == 0.0f && composer_state == 0) {
+            if (view_byte == view_cockpit && AZIM == 0.0f && composer_state == composer_composing) {
                 flight_state = loop_pause_menu;
                 audio_clear_cues();
                 mfd_show_message(te_block.goal_text, 0);
@@ -204,14 +204,14 @@ void flight_state_step(int32_t key, bool& result) {
             light_hud();
             break;
         case loop_ownship_lost:
-            if (composer_state == 0) {
+            if (composer_state == composer_composing) {
                 light_hud();
                 flight_state = loop_death_settle;
                 audio_clear_cues();
             }
             break;
         case loop_death_settle:
-            if (view_byte == 0 && static_cast<int>(AZIM) == 0 && composer_state == 0) {
+            if (view_byte == view_cockpit && static_cast<int>(AZIM) == 0 && composer_state == composer_composing) {
                 flight_state = loop_death_menu;
                 audio_clear_cues();
             }
@@ -244,7 +244,7 @@ void flight_state_step(int32_t key, bool& result) {
             break;
         case loop_flight_ended:
             flight_frame();
-            if (composer_state == 0) flight_state = loop_end_menu;
+            if (composer_state == composer_composing) flight_state = loop_end_menu;
             light_hud();
             break;
         case loop_end_menu:
@@ -262,7 +262,7 @@ void flight_loop_enter() {
     frame_ticks = 10;
     timer_pause = 0;
     te_block.pause = 0;
-    composer_state = 3;
+    composer_state = composer_view_changed;
     audio_resume();
 }
 
@@ -309,8 +309,8 @@ void flight_notice(const char* title, const char* cause) {
     notice_display_flag = 1;
     pause_display_flag = death_display_flag = 0;
     menu_cursor = 1;  // the way on, the only choice
-    view_byte = 0;
-    composer_state = 3;
+    view_byte = view_cockpit;
+    composer_state = composer_view_changed;
     flush_keys();
     for (;;) {
         const int32_t key = read_key();

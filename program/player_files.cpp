@@ -29,10 +29,40 @@ std::string player_folder_setting() {
     return "";
 }
 
+namespace {
+std::string g_problem;
+
+// The window's error box: rows of at most 30 characters in a font without
+// "/" (the path's "\\" stand for it); a long folder keeps its end.
+void tell_in_window(const char* first, const std::string& folder) {
+    constexpr size_t row = 30;
+    std::string path = folder;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    if (path.size() > 2 * row) path = "..." + path.substr(path.size() - (2 * row - 3));
+    g_problem = first;
+    if (path.size() <= row) {
+        g_problem += "\n" + path + "\nFILES KEPT WITH THE GAME DATA";
+        return;
+    }
+    // Two rows, broken before a folder's name where the rest fits.
+    size_t cut = path.rfind('\\', row);
+    if (cut == std::string::npos || cut == 0 || path.size() - cut > row) cut = row;
+    g_problem += "\n" + path.substr(0, cut) + "\n" + path.substr(cut);
+}
+}  // namespace
+
+const char* player_files_problem() { return g_problem.empty() ? nullptr : g_problem.c_str(); }
+
 void player_files_start() {
     namespace fs = std::filesystem;
     std::string folder = player_folder_setting();
-    if (folder.empty()) return;
+    if (folder.empty()) {
+        std::fprintf(stderr, "The player's folder cannot be named (no HOME); the player's files stay in %s\n",
+                     dos_drive_folder('C').c_str());
+        g_problem = "NO PLAYER'S FOLDER:\nHOME IS NOT SET\nFILES KEPT WITH THE GAME DATA";
+        return;
+    }
     std::error_code ec;
     folder = fs::absolute(folder, ec).lexically_normal().string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -43,6 +73,7 @@ void player_files_start() {
         if (!dos_seed_folder(folder, seed_names, static_cast<int>(std::size(seed_names)), why)) {
             std::fprintf(stderr, "The player's folder cannot be made (%s); the player's files stay in %s\n",
                          why.c_str(), root.c_str());
+            tell_in_window("PLAYER'S FOLDER NOT MADE:", folder);
             return;
         }
     }

@@ -11,6 +11,9 @@
 std::string player_folder_setting();
 
 // Lays the player's folder over the data root, making it on the first run
-// from the demo data's player files. A folder that cannot be made is reported
-// on standard error and the files stay with the data, as before.
+// from the demo data's player files. A folder that cannot be made (or named)
+// is reported on standard error and the files stay with the data, as before.
 void player_files_start();
+// What the window tells at start when the folder could not be made, naming
+// it (the error box's rows); null when all is well.
+const char* player_files_problem();

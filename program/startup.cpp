@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "program/flight.h"
 #include "program/flight_loop.h"
+#include "program/player_files.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -71,7 +72,7 @@ void load_game_state_block() {
 }
 
 void startup_services() {
-    composer_state = 32;
+    composer_state = composer_off;
     mem_register_exit();
     main_heap_init();
     audio_init();
@@ -86,7 +87,7 @@ void flight_setup(bool pictures, int32_t intro_slot) {
     group_flags_init();
     audio_load();
     InitVex();
-    composer_state = 32;
+    composer_state = composer_off;
     if (pictures) {
         fade_out(intro_slot, 0.6f);
         image_unload_image(intro_slot, 255);
@@ -135,6 +136,7 @@ void startup_sequence() {
     init_theatres();
     image_unload_image(title_slot, 255);
 
+    if (const char* problem = player_files_problem()) fe_error_later(problem);
     int quit = run_front_end();
     read_date_time();
     int32_t intro_slot = -1;

@@ -251,11 +251,12 @@ void group_flags_init() {
             if (model_used_table[m]) return true;
         return false;
     };
-    if (used(200, 203) || used(300, 302)) group_flags[500] |= group_used_model;
-    if (used(204, 208)) group_flags[502] |= group_used_model;
-    if (used(209, 209)) group_flags[501] |= group_used_model;
-    if (used(210, 210)) group_flags[503] |= group_used_model;
-    if (used(211, 211)) group_flags[509] |= group_used_model, group_flags[506] |= group_used_model;
+    if (used(model_aim9, model_aa10) || used(model_site_missile_first, model_site_missile_last))
+        group_flags[500] |= group_used_model;
+    if (used(model_agm65, model_mk84)) group_flags[502] |= group_used_model;
+    if (used(model_mk20, model_mk20)) group_flags[501] |= group_used_model;
+    if (used(model_cbu72, model_cbu72)) group_flags[503] |= group_used_model;
+    if (used(model_b61, model_b61)) group_flags[509] |= group_used_model, group_flags[506] |= group_used_model;
     for (int g : {504, 505, 507, 508, 600, 601, 602, 603, 650, 700, 701, 702, 800, 801, 1000, 1001, 1002})
         group_flags[g] |= group_fixed;
 }

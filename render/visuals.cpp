@@ -151,7 +151,7 @@ void visuals_draw_ground_unit(int32_t n, int32_t view) {
     if (n < 0 || n >= view_block.ground_site_count) return;
     const ground_site_rec& g = view_block.ground_sites[n];
     if (!g.model || *g.model == 0 || !g.position || !g.attitude) return;
-    if (*g.model < 200) {
+    if (*g.model < model_aim9) {  // below the weapons' models: drawn as an aircraft
         visuals_draw_air_unit(n, view);
         return;
     }
@@ -182,12 +182,12 @@ void visuals_impact(int32_t n, const world_pose& pose) {
     const weapon_view_rec& w = view_block.weapons[n];
     const int32_t model = *w.model;
     int32_t animation = -1;
-    if (model >= 200 && model <= 203) animation = 0;
-    else if (model >= 300 && model <= 302) animation = 1;
-    else if (model == 209) animation = 2;
-    else if (model >= 204 && model <= 208) animation = 3;
-    else if (model == 210) animation = 4;
-    else if (model == 211) {
+    if (model >= model_aim9 && model <= model_aa10) animation = 0;
+    else if (model >= model_site_missile_first && model <= model_site_missile_last) animation = 1;
+    else if (model == model_mk20) animation = 2;
+    else if (model >= model_agm65 && model <= model_mk84) animation = 3;
+    else if (model == model_cbu72) animation = 4;
+    else if (model == model_b61) {
         // Like every effect, the flash starts only from the main view.
         if (entity_drawing_flag) flash_event_start(pose);
         return;

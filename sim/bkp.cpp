@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* bkp_section = "BOOKKEEPER_SAVE";
 constexpr int start_time_line = 5;
-constexpr int vm_database_line = 5;
+constexpr int vm_database_line = mission_line_vm_database;
 constexpr float surface_test_height = 1000.0f;
 constexpr float collision_range = 2000.0f;
 
@@ -200,7 +200,10 @@ void bkp_save() {
 
 void bkp_restore() {
     std::FILE* f = restore_section_find("BKP", bkp_section);
-    if (f == nullptr) return;
+    // Without its entity table a save holds no world: the flight would open
+    // with every slot empty and the ownship dead, and its end would record the
+    // pilot killed. Such a save is refused like one cut short.
+    if (f == nullptr) restore_section_corrupt(nullptr, "BKP");
     static entity_table_block block;
     float start = 0.0f;
     restore_section_block(f, &block, sizeof block, "BKP");

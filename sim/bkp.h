@@ -18,9 +18,43 @@ enum : uint8_t {
     kind_aircraft = 2,
     kind_missile = 4,
     kind_bomb = 5,
+    kind_inert_site = 3,  // a site that does nothing
     kind_moving_unit = 6,
     kind_static = 7,
+    kind_weapon_site = 8,   // detects and fires
+    kind_guiding_site = 9,  // detects and fires; its missiles in flight warn the target
+    kind_sensor_site = 10,  // only detects and tracks
 };
+
+// Visual models of the weapons (`entity_model`): store type t is drawn as model
+// 199 + t, and the missiles and bombs in flight carry the same numbers; the
+// sites' missiles (missile types 8..10) are 300..302.
+enum weapon_model_id : int32_t {
+    model_aim9 = 200,
+    model_aim120 = 201,
+    model_aa8 = 202,
+    model_aa10 = 203,
+    model_agm65 = 204,
+    model_agm88 = 205,
+    model_gbu10 = 206,
+    model_mk82 = 207,
+    model_mk84 = 208,
+    model_mk20 = 209,
+    model_cbu72 = 210,
+    model_b61 = 211,
+    model_gun = 212,
+    model_gun_second = 213,
+    model_ecm_pod = 214,
+    model_fuel_tank = 215,
+    model_sa6 = 300,
+    model_sa8 = 301,
+    model_sa9 = 302,
+};
+// The air-to-air missiles and guided weapons (missile types 1..7), the bombs
+// (bomb types 1..5) and the sites' missiles.
+constexpr int32_t model_missile_first = model_aim9, model_missile_last = model_gbu10;
+constexpr int32_t model_bomb_first = model_mk82, model_bomb_last = model_b61;
+constexpr int32_t model_site_missile_first = model_sa6, model_site_missile_last = model_sa9;
 
 // Packed as the saved block holds them: the doubles are not 8-byte aligned, so
 // copy a field (or the record) out before taking a pointer or reference to it.

@@ -91,8 +91,16 @@ extern float ac_chaff_time[ac_max];
 extern uint8_t ac_engine[ac_max];
 extern float ac_path_axes[ac_max][9];
 extern float ac_body_axes[ac_max][9];
+// What an emitter's radar is doing, as the warning receiver reads it.
+enum emitter_mode_id : uint8_t {
+    emitter_off = 0,
+    emitter_search = 1,
+    emitter_tracking = 3,
+    emitter_guiding = 4,  // guiding a missile
+};
+
 extern uint8_t ac_radar_on[ac_max];
-extern uint8_t ac_radar_mode[ac_max];  // 0 off, 1 search, 3 tracking, 4 guiding
+extern uint8_t ac_radar_mode[ac_max];  // emitter_mode_id
 extern uint8_t ac_size_class[ac_max];
 extern float ac_specific_force[ac_max][3];
 extern float ac_load_factor[ac_max];
@@ -100,7 +108,7 @@ extern uint8_t ac_gear[ac_max];  // 1 gear down (the visuals draw it)
 
 // Surface emitters, by entity slot: filled by the surface module.
 constexpr int forces_entity_slots = 171;
-extern uint8_t se_emitter_mode[forces_entity_slots];   // 0 off, 1 search, 3 tracking, 4 guiding
+extern uint8_t se_emitter_mode[forces_entity_slots];   // emitter_mode_id
 extern float se_antenna_azimuth[forces_entity_slots];  // radians, north 0, clockwise
 extern float se_beam_half_width[forces_entity_slots];  // radians
 

@@ -40,6 +40,16 @@ constexpr int os_system_count = 15;
 // Master modes.
 enum master_mode_id : uint8_t { NAV = 0, ILS = 1, SRM = 2, MRM = 3, EEGS = 4, CCIP = 5, EO = 6, ARM = 7, STRF = 8 };
 
+// The engine (`engine_state`); the damaged engine and the burning one smoke and
+// light the fire lamp.
+enum engine_state_id : uint8_t {
+    engine_running = 0,
+    engine_flamed_out = 1,
+    engine_damaged = 2,  // damaged and running
+    engine_seized = 3,
+    engine_on_fire = 4,
+};
+
 // Systems in the order of the systems page (and of systems_display_rec).
 enum os_system_flag : int {
     SYS_AP = 0,
@@ -299,6 +309,21 @@ struct radar_track {
 };
 static_assert(sizeof(radar_track) == 17);
 
+// Radar modes (`radar_mode`).
+enum radar_mode_id : uint8_t {
+    RDR_STBY = 0,
+    RDR_RWS = 1,
+    RDR_TWS = 2,
+    RDR_SAM = 3,
+    RDR_STT = 4,
+    RDR_ACM = 5,
+    RDR_AGR = 6,
+    RDR_GM = 7,
+    RDR_FTT = 8,
+    RDR_GMTI = 9,
+    RDR_GMTT = 10,
+};
+
 struct radar_display_rec {
     uint8_t radar_mode;
     int32_t radar_range;
@@ -526,6 +551,20 @@ constexpr int os_public_used = sizeof(os_public_head) + sizeof(panel_display_rec
                                sizeof(hud_symbol_rec) + sizeof(radar_display_rec) + 2 + sizeof(stores_display_rec) +
                                sizeof(steerpoint_display_rec) + sizeof(jtids_display_rec) +
                                sizeof(systems_display_rec) + sizeof(weapon_video_rec) + sizeof(overlay_window_rec);
+
+// The pages of the MFD page bytes (`mfd_page_left`, `mfd_page_right`); the
+// second display numbers its pages 1..5 as these.
+enum mfd_page_id : uint8_t {
+    page_off = 0,
+    page_radar = 1,
+    page_datalink = 2,
+    page_stores = 3,
+    page_steer = 4,
+    page_systems = 5,
+    page_video = 6,
+    page_blank = 100,
+    page_message = 101,
+};
 
 struct os_public_block {
     os_public_head head;
@@ -801,5 +840,7 @@ extern os_public_block os_public;  // aligned: compression_factor inside it is o
 // A short name for the working block inside its saved zone.
 inline os_work_block& os_work = os_work_area.w;
 
-// True while either MFD shows the weapon video page (page 6).
-inline bool video_page_shown() { return os_public.mfd_page_left == 6 || os_public.mfd_page_right == 6; }
+// True while either MFD shows the weapon video page.
+inline bool video_page_shown() {
+    return os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video;
+}

@@ -134,7 +134,7 @@ void close_event(const uint8_t* p) {
         return m.miss_distance + sim_random(&entity_table.random_seed) * 10.0f + (1.0f - m.damage) * 15.0f;
     };
     if (!m.hit) e.miss = m.result_code != skp_result_lost_target ? scattered() : skp_miss_lost_target;
-    else e.miss = e.weapon_model == 206 ? scattered() : m.miss_distance;
+    else e.miss = e.weapon_model == model_gbu10 ? scattered() : m.miss_distance;
     if (e.shooter_slot == 0) {
         mission_result_rec& r = score_block.result;
         if (!m.hit) ++(m.damage > 0 ? r.shots_a : r.shots_b);
@@ -291,6 +291,7 @@ void skp_save() {
     char name[81];
     skp_pilot_file_name(name);
     std::FILE* pilot = dos_fopen(resolve_path(name), "rb");
+    errno = 0;
     if (pilot != nullptr) {
         skp_copy_pilot_file(pilot, name, f);
         std::fclose(pilot);
@@ -299,6 +300,7 @@ void skp_save() {
         skp_fresh_header(h);
         skp_write_header(f, h);
     }
+    save_section_check(f);
     save_section_end(f);
 }
 
@@ -430,73 +432,92 @@ void skp_goal_check() {
 
 int32_t skp_career_error = 0;
 
-void skp_final_scoring() {
-    skp_career_error = 0;
+namespace {
+
+// What the final scoring carries from step to step; static for its size.
+struct final_scoring_run {
     skp_ownship_view os;
-    skp_ownship_read(os);
-    char name[81];
-    skp_pilot_file_name(name);
+    char name[81];                   // the pilot scoring file
+    std::FILE* old;                  // open on it, or null for a new pilot
+    long first_entry;                // where its entries start
+    skp_pilot_header h;              // the pilot as read, then as updated
+    skp_entry entry;                 // this mission's entry
+    skp_entry e;                     // an old entry as it is read
+    uint8_t met;                     // this mission's goals were met
+    completed_list done;             // the missions completed with their goals met
+    int32_t realism[skp_entry_max];  // the old entries' realism scores
+    int32_t replaced;                // the old entry this mission replaces, or -1
+    int32_t new_count;               // the entry count written
+    int32_t dropped;                 // the oldest entry, when it gives way, or -1
+};
+final_scoring_run g_run;
 
-    // 1. The pilot's header, or a fresh one.
-    static skp_pilot_header h;
-    std::FILE* old = dos_fopen(resolve_path(name), "rb");
-    if (old != nullptr) skp_read_header(old, name, h);
-    else skp_fresh_header(h);
-    const long first_entry = old != nullptr ? std::ftell(old) : 0;
+// 1. The pilot's header, or a fresh one.
+void open_pilot_file(final_scoring_run& s) {
+    s.old = dos_fopen(resolve_path(s.name), "rb");
+    if (s.old != nullptr) skp_read_header(s.old, s.name, s.h);
+    else skp_fresh_header(s.h);
+    s.first_entry = s.old != nullptr ? std::ftell(s.old) : 0;
+}
 
-    // 2. This mission's names.
-    static skp_entry entry;
-    std::memset(&entry, 0, sizeof entry);
-    {
-        char t[sizeof game_state.theater_name + 1], m[sizeof game_state.mission_file + 1];
-        game_field(t, game_state.theater_name);
-        game_field(m, game_state.mission_file);
-        skp_print_field(entry.theater, t, skp_mission_width);
-        skp_print_field(entry.mission, m, skp_mission_width);
-    }
-    const uint8_t met = te_block.goals_met ? 1 : 0;
-    static completed_list done;
-    done.count = 0;
-    if (met) done.add(entry.mission);
+// 2. This mission's names.
+void mission_names(final_scoring_run& s) {
+    std::memset(&s.entry, 0, sizeof s.entry);
+    char t[sizeof game_state.theater_name + 1], m[sizeof game_state.mission_file + 1];
+    game_field(t, game_state.theater_name);
+    game_field(m, game_state.mission_file);
+    skp_print_field(s.entry.theater, t, skp_mission_width);
+    skp_print_field(s.entry.mission, m, skp_mission_width);
+    s.met = te_block.goals_met ? 1 : 0;
+    s.done.count = 0;
+    if (s.met) s.done.add(s.entry.mission);
+}
 
-    // 3. Every old entry: the one to replace, the completed missions, the
-    // realism scores kept for the average.
-    static skp_entry e;
-    static int32_t realism[skp_entry_max];
-    int32_t replaced = -1;
-    for (int32_t i = 0; i < h.entry_count; ++i) {
-        skp_read_entry(old, name, e);
-        if (replaced < 0 && std::strcmp(e.theater, entry.theater) == 0 && std::strcmp(e.mission, entry.mission) == 0) {
-            replaced = i;
-            realism[i] = 0;
+// 3. Every old entry: the one to replace, the completed missions, the
+// realism scores kept for the average.
+void read_entries(final_scoring_run& s) {
+    s.replaced = -1;
+    for (int32_t i = 0; i < s.h.entry_count; ++i) {
+        skp_read_entry(s.old, s.name, s.e);
+        if (s.replaced < 0 && std::strcmp(s.e.theater, s.entry.theater) == 0 &&
+            std::strcmp(s.e.mission, s.entry.mission) == 0) {
+            s.replaced = i;
+            s.realism[i] = 0;
             continue;
         }
-        if (e.result.goals_met) done.add(e.mission);
-        int32_t s = e.result.realism;
-        realism[i] = s < 0 ? 0 : (s > 100 ? 100 : s);
+        if (s.e.result.goals_met) s.done.add(s.e.mission);
+        int32_t score = s.e.result.realism;
+        s.realism[i] = score < 0 ? 0 : (score > 100 ? 100 : score);
     }
-    if (old != nullptr) std::fseek(old, first_entry, SEEK_SET);
+    if (s.old != nullptr) std::fseek(s.old, s.first_entry, SEEK_SET);
+}
 
-    // 4. The new count; the oldest entry gives way when the file is full.
-    int32_t new_count = replaced >= 0 ? h.entry_count : h.entry_count + 1;
-    int32_t dropped = -1;
-    if (new_count > skp_entry_max) {
-        new_count = skp_entry_max;
-        dropped = h.entry_count - 1;
+// 4. The new count; the oldest entry gives way when the file is full.
+void new_entry_count(final_scoring_run& s) {
+    s.new_count = s.replaced >= 0 ? s.h.entry_count : s.h.entry_count + 1;
+    s.dropped = -1;
+    if (s.new_count > skp_entry_max) {
+        s.new_count = skp_entry_max;
+        s.dropped = s.h.entry_count - 1;
     }
+}
 
-    // 5. The mission result record.
+// 5. The mission result record.
+void fill_mission_result(const final_scoring_run& s) {
     mission_result_rec& r = score_block.result;
     r.mission_kind = game_state.mission_kind;
     r.day = game_state.day;
     r.month = game_state.month;
     r.year = game_state.year;
     r.flight_time = entity_table.mission_time;
-    r.goals_met = met;
+    r.goals_met = s.met;
     r.realism = realism_score(game_state.option_block);
+}
 
-    // 6. Totals and the average realism.
-    pilot_rec& p = h.pilot;
+// 6. Totals and the average realism.
+void add_to_pilot(final_scoring_run& s) {
+    const mission_result_rec& r = score_block.result;
+    pilot_rec& p = s.h.pilot;
     p.flight_time += r.flight_time;
     p.enemy_aircraft = counted(p.enemy_aircraft, r.enemy_aircraft);
     p.enemy_surface = counted(p.enemy_surface, r.enemy_surface);
@@ -508,18 +529,21 @@ void skp_final_scoring() {
     p.shots_c = counted(p.shots_c, r.shots_c);
     p.shots_d = counted(p.shots_d, r.shots_d);
     int64_t realism_sum = r.realism;
-    for (int32_t i = 0; i < h.entry_count; ++i)
-        if (i != replaced && i != dropped) realism_sum += realism[i];
-    p.realism = static_cast<int32_t>(realism_sum / new_count);
+    for (int32_t i = 0; i < s.h.entry_count; ++i)
+        if (i != s.replaced && i != s.dropped) realism_sum += s.realism[i];
+    p.realism = static_cast<int32_t>(realism_sum / s.new_count);
+}
 
-    // 7. The debriefing text.
+// 7. The debriefing text.
+void debriefing_text(const final_scoring_run& s) {
+    mission_result_rec& r = score_block.result;
     char* text = r.text;
     const size_t text_size = sizeof r.text;
-    if (met) text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+    if (s.met) text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
     else text_set(r.text, score_block.failure_text);
-    if (os.eject_state == 2)
+    if (s.os.eject_state == 2)
         text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
-    if (os.eject_state == 1) {
+    if (s.os.eject_state == 1) {
         text_append(text, text_size, "YOU MANAGED TO EJECT SAFELY ");
         if (near_surface_entity()) {
             text_append(text, text_size, "BUT WERE CAPTURED BY THE ENEMY ");
@@ -529,9 +553,15 @@ void skp_final_scoring() {
             text_append(text, text_size, "AND WERE PICKED UP BY AIR/SEA RESCUE. ");
         }
     }
+}
 
-    // 8. What became of the aircraft.
-    r.result = os.any_failure ? result_damaged : result_intact;
+// 8. What became of the aircraft; true when it was lost in the air.
+bool aircraft_result(final_scoring_run& s) {
+    mission_result_rec& r = score_block.result;
+    pilot_rec& p = s.h.pilot;
+    char* text = r.text;
+    const size_t text_size = sizeof r.text;
+    r.result = s.os.any_failure ? result_damaged : result_intact;
     const bool lost = entity_table.entity_state[0] != 1;
     if (lost) {
         r.result = result_lost;
@@ -547,86 +577,96 @@ void skp_final_scoring() {
             model[mn] = '\0';
             text_append(text, text_size, "YOU WERE SHOT DOWN BY A %s. ", model);
         }
-        if (static_cast<int32_t>(os.fuel) < 1) text_append(text, text_size, "YOU RAN OUT OF FUEL. ");
+        if (static_cast<int32_t>(s.os.fuel) < 1) text_append(text, text_size, "YOU RAN OUT OF FUEL. ");
         if (p.aircraft_lost > 1)
             text_append(text, text_size, "THE OLD MAN IS GOING TO BE PISSED ABOUT YOU LOSING ANOTHER PLANE. ");
         else text_append(text, text_size, "TOO BAD ABOUT LOSING YOUR PLANE. ");
-    } else if (!os.airborne && !near_friendly_base()) {
+    } else if (!s.os.airborne && !near_friendly_base()) {
         r.result = result_lost;
         p.aircraft_lost = counted(p.aircraft_lost, 1);
         text_append(text, text_size,
                     "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. ");
     }
+    return lost;
+}
 
-    // 9. Status.
-    if (lost && (os.eject_state == 0 || os.eject_state == 2)) p.status = status_deceased;
-    else if (r.mission_kind == kind_active_duty) p.status = status_active;
+// 9. Status, and 10. the missions with goals met.
+void pilot_status(final_scoring_run& s, bool lost) {
+    pilot_rec& p = s.h.pilot;
+    if (lost && (s.os.eject_state == 0 || s.os.eject_state == 2)) p.status = status_deceased;
+    else if (score_block.result.mission_kind == kind_active_duty) p.status = status_active;
+    if (s.met) p.missions_met = counted(p.missions_met, 1);
+}
 
-    // 10.
-    if (met) p.missions_met = counted(p.missions_met, 1);
-
-    // 11. Medals.
+// 11. Medals.
+void award_medals(final_scoring_run& s) {
+    mission_result_rec& r = score_block.result;
+    pilot_rec& p = s.h.pilot;
     std::memset(r.medals, 0, sizeof r.medals);
-    if (met && r.mission_kind == kind_active_duty && game_state.option_block[option_ownship_damage]) {
-        const float t = os.destruction_threshold;
-        float h_cond;
-        if (t < 1.0f) {
-            h_cond = (os.health - t) / (1.0f - t);
-            h_cond = h_cond < 0.0f ? 0.0f : (h_cond > 1.0f ? 1.0f : h_cond);
-        } else {
-            h_cond = os.health < 1.0f ? 0.0f : 1.0f;
-        }
-        const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(os.priority_count) &&
-                           score_block.protected_surviving == goal_count(os.protected_count);
-        if (clean) {
-            if (game_state.option_block[option_stores_used_up] == 0) r.medals[2] = 1;
-            else if (game_state.option_block[option_enemy_weapons] != 2) r.medals[3] = 1;
-            else if (h_cond >= 0.1f) r.medals[4] = 1;
-            else r.medals[5] = 1;
-        }
-        if (h_cond < 0.25f && p.status != status_deceased) r.medals[1] = 1;
-        for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);
+    if (!s.met || r.mission_kind != kind_active_duty || !game_state.option_block[option_ownship_damage]) return;
+    const float t = s.os.destruction_threshold;
+    float h_cond;
+    if (t < 1.0f) {
+        h_cond = (s.os.health - t) / (1.0f - t);
+        h_cond = h_cond < 0.0f ? 0.0f : (h_cond > 1.0f ? 1.0f : h_cond);
+    } else {
+        h_cond = s.os.health < 1.0f ? 0.0f : 1.0f;
     }
-
-    // 12. Promotion or retirement.
-    if (rank_complete(p.rank, done)) {
-        if (p.rank == GENERAL) {
-            text_append(text, text_size, "RETIREMENT APPROVED. ");
-            p.status = status_retired;
-        } else {
-            text_append(text, text_size, "PROMOTION TO %s APPROVED. ", skp_rank_names[p.rank + 1]);
-            ++p.rank;
-            p.day = game_state.day;
-            p.month = game_state.month;
-            p.year = game_state.year;
-        }
+    const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(s.os.priority_count) &&
+                       score_block.protected_surviving == goal_count(s.os.protected_count);
+    if (clean) {
+        if (game_state.option_block[option_stores_used_up] == 0) r.medals[2] = 1;
+        else if (game_state.option_block[option_enemy_weapons] != 2) r.medals[3] = 1;
+        else if (h_cond >= 0.1f) r.medals[4] = 1;
+        else r.medals[5] = 1;
     }
+    if (h_cond < 0.25f && p.status != status_deceased) r.medals[1] = 1;
+    for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);
+}
 
-    // 13. The new file beside the old one: this mission's entry first, then
-    // every old entry but the replaced (and the one that gave way). A file that
-    // cannot be written leaves the old career as it was; the flight's end tells
-    // the player instead of ending the game.
-    char temp[81];
-    if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
+// 12. Promotion or retirement.
+void promotion(final_scoring_run& s) {
+    mission_result_rec& r = score_block.result;
+    pilot_rec& p = s.h.pilot;
+    if (!rank_complete(p.rank, s.done)) return;
+    if (p.rank == GENERAL) {
+        text_append(r.text, sizeof r.text, "RETIREMENT APPROVED. ");
+        p.status = status_retired;
+    } else {
+        text_append(r.text, sizeof r.text, "PROMOTION TO %s APPROVED. ", skp_rank_names[p.rank + 1]);
+        ++p.rank;
+        p.day = game_state.day;
+        p.month = game_state.month;
+        p.year = game_state.year;
+    }
+}
+
+// 13. The new file beside the old one: this mission's entry first, then
+// every old entry but the replaced (and the one that gave way). A file that
+// cannot be written leaves the old career as it was; the flight's end tells
+// the player instead of ending the game. Closes the old file; false, with
+// skp_career_error set, when the new one was not written.
+bool write_temp_file(final_scoring_run& s, char (&temp)[81]) {
+    if (!skp_temp_name(s.name, temp)) skp_file_error("Bad temp pilot file name", s.name, error_not_found);
     errno = 0;
     std::FILE* out = dos_fopen(resolve_path(temp), "w+b");
     if (out == nullptr) {
         skp_career_error = errno != 0 ? errno : EIO;
-        if (old != nullptr) std::fclose(old);
-        return;
+        if (s.old != nullptr) std::fclose(s.old);
+        return false;
     }
-    const int32_t old_count = h.entry_count;
-    h.entry_count = new_count;
-    skp_write_header(out, h);
-    entry.result = r;
-    entry.event_count = recorded_events();
-    std::memcpy(entry.events, score_block.events, sizeof entry.events);
-    skp_write_entry(out, entry);
+    const int32_t old_count = s.h.entry_count;
+    s.h.entry_count = s.new_count;
+    skp_write_header(out, s.h);
+    s.entry.result = score_block.result;
+    s.entry.event_count = recorded_events();
+    std::memcpy(s.entry.events, score_block.events, sizeof s.entry.events);
+    skp_write_entry(out, s.entry);
     for (int32_t i = 0; i < old_count; ++i) {
-        skp_read_entry(old, name, e);
-        if (i != replaced && i != dropped) skp_write_entry(out, e);
+        skp_read_entry(s.old, s.name, s.e);
+        if (i != s.replaced && i != s.dropped) skp_write_entry(out, s.e);
     }
-    if (old != nullptr) std::fclose(old);
+    if (s.old != nullptr) std::fclose(s.old);
     errno = 0;
     bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     int err = written ? 0 : errno;
@@ -637,9 +677,31 @@ void skp_final_scoring() {
     if (!written) {
         dos_remove(resolve_path(temp));
         skp_career_error = err != 0 ? err : EIO;
-        return;
+        return false;
     }
+    return true;
+}
 
+}  // namespace
+
+void skp_final_scoring() {
+    final_scoring_run& s = g_run;
+    skp_career_error = 0;
+    skp_ownship_read(s.os);
+    skp_pilot_file_name(s.name);
+    open_pilot_file(s);
+    mission_names(s);
+    read_entries(s);
+    new_entry_count(s);
+    fill_mission_result(s);
+    add_to_pilot(s);
+    debriefing_text(s);
+    const bool lost = aircraft_result(s);
+    pilot_status(s, lost);
+    award_medals(s);
+    promotion(s);
+    char temp[81];
+    if (!write_temp_file(s, temp)) return;
     // 14. Rename it over the pilot file; the old file stays until then.
-    skp_career_error = skp_replace_pilot_file(temp, name);
+    skp_career_error = skp_replace_pilot_file(temp, s.name);
 }

@@ -113,7 +113,7 @@ static_assert(offsetof(score_block_rec, spare) == 7600);
 
 extern score_block_rec score_block;  // defined aligned to 8
 
-// Payload of code 2 (a shot's result).
+// Payload of msg_skp_shot_result.
 #pragma pack(push, 1)
 struct skp_result_msg {
     uint8_t hit;
@@ -127,10 +127,10 @@ struct skp_result_msg {
 #pragma pack(pop)
 static_assert(sizeof(skp_result_msg) == 24);
 
-// The goal check (message code 9): sets the executive's goals_met and goal text
+// The goal check (msg_skp_goal_check): sets the executive's goals_met and goal text
 // and the failure text.
 void skp_goal_check();
-// Final scoring and the pilot file update (message code 4).
+// Final scoring and the pilot file update (msg_skp_final_scoring).
 void skp_final_scoring();
 
 extern const char* const skp_rank_names[skp_rank_count];

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "shell/error.h"
@@ -176,18 +177,27 @@ void save_failed(int err) {
 }
 }  // namespace
 
+// The cause of a failure is taken where it happens: the C library keeps a
+// stream's error flag, not its cause, and a write that fails loses the buffer
+// with it, so a later flush succeeds and says nothing. Every write is checked
+// when it is made (errno is cleared first, so that a cause left over from
+// earlier is never taken for this one).
 std::FILE* save_section_append() {
+    if (g_save_failed) return nullptr;
     char name[sizeof game_state.save_file + 1];
     save_file_name(name);
+    const char* path = resolve_path(name);
     errno = 0;
-    std::FILE* f = g_save_failed ? nullptr : dos_fopen(resolve_path(name), "ab");
+    std::FILE* f = dos_fopen(path, "ab");
     if (f == nullptr) save_failed(errno);
     return f;
 }
 
 std::FILE* save_section_begin(const char*, const char* section) {
     std::FILE* f = save_section_append();
-    if (f) std::fprintf(f, "\n%s\n", section);
+    if (f == nullptr) return f;
+    const std::string line = std::string("\n") + section + "\n";
+    save_section_block(f, line.data(), static_cast<int32_t>(line.size()));
     return f;
 }
 
@@ -195,6 +205,10 @@ void save_section_block(std::FILE* file, const void* block, int32_t size) {
     if (file == nullptr || size <= 0) return;
     errno = 0;
     if (std::fwrite(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) save_failed(errno);
+}
+
+void save_section_check(std::FILE* file) {
+    if (file != nullptr && std::ferror(file) != 0) save_failed(errno);
 }
 
 void save_section_end(std::FILE* file) {
@@ -367,19 +381,20 @@ static void te_save_sections() {
         return;  // nothing was created, so no module runs its save
     }
     auto write_name = [f](const char* field, size_t n) {
-        std::fwrite(field, 1, strnlen(field, n), f);
-        std::fputc('\0', f);
+        save_section_block(f, field, static_cast<int32_t>(strnlen(field, n)));
+        save_section_block(f, "", 1);
     };
     write_name(game_state.pilot_file, sizeof game_state.pilot_file);
     write_name(game_state.theater_name, sizeof game_state.theater_name);
     write_name(game_state.mission_file, sizeof game_state.mission_file);
     int32_t date[3] = {game_state.day, game_state.month, game_state.year};
-    std::fwrite(date, sizeof date, 1, f);
+    save_section_block(f, date, sizeof date);
     float t = entity_table.mission_time;
-    std::fwrite(&t, sizeof t, 1, f);
-    std::fprintf(f, "\n%s\n", te_section);
-    std::fwrite(&te_block, sizeof te_block, 1, f);
-    std::fwrite(&te_reserved_word, sizeof te_reserved_word, 1, f);
+    save_section_block(f, &t, sizeof t);
+    const std::string line = std::string("\n") + te_section + "\n";
+    save_section_block(f, line.data(), static_cast<int32_t>(line.size()));
+    save_section_block(f, &te_block, sizeof te_block);
+    save_section_block(f, &te_reserved_word, sizeof te_reserved_word);
     save_section_end(f);
     if (g_save_failed) return;
     run_in_order(save_order, 'S');
@@ -415,13 +430,13 @@ void te_precompute_sites() {
         const uint8_t kind = entity_table.entity_kind[slot];
         const vm_rec& vm = vm_of_model(entity_table.entity_model[slot]);
         entity_position_rec p = entity_table.entity_position[slot];
-        if (kind == 1) {
+        if (kind == kind_ownship) {
             if (module_query.os_starts_airborne()) continue;
             float h = terrain_height(p.north, p.east);
             float altitude = h + vm.ground_offset;
             module_query.os_set_ground_altitude(h, altitude);
             entity_table.entity_position[slot].down = -altitude;
-        } else if (kind == 2) {
+        } else if (kind == kind_aircraft) {
             int32_t i = ac_index_of(slot);
             if (i < 0) continue;
             ac_ground_state a;
@@ -431,11 +446,11 @@ void te_precompute_sites() {
             a.height_above_terrain = a.altitude - a.terrain_height;
             module_query.ac_set_ground_state(i, a);
             entity_table.entity_position[slot].down = -a.altitude;
-        } else if (kind == 3 || (kind >= 6 && kind <= 10)) {
+        } else if (kind == kind_inert_site || (kind >= kind_moving_unit && kind <= kind_sensor_site)) {
             float h = terrain_height(p.north, p.east);
             float g = vm.ground_offset > 0.0f ? vm.ground_offset : vm.base_offset;
             entity_table.entity_position[slot].down = -(h + g);
-            if (kind >= 8) precompute_mask(slot);
+            if (kind >= kind_weapon_site) precompute_mask(slot);
         }
     }
     int32_t bases = airbase_table.airbase_count;

@@ -58,7 +58,16 @@ int read_text_line(std::FILE* file, char* buffer, int32_t limit);
 // Opens the main mission file (the game-state block's name) as text; a failure
 // is fatal: "FILE IO ERROR [<tag>]. Could not open main mission file, <name>".
 std::FILE* open_main_mission(const char* tag);
-// The name on line `index` (1..5) after the "#" line of the main mission file.
+// The lines after the "#" line of the main mission file, each naming one file.
+enum mission_file_line : int {
+    mission_line_ownship = 1,
+    mission_line_aircraft = 2,
+    mission_line_surface = 3,
+    mission_line_airbase = 4,
+    mission_line_vm_database = 5,
+};
+// The name on line `index` (mission_file_line) after the "#" line of the main
+// mission file.
 // A file without the "#" line, or ending before that line, names no file (an
 // empty name); opening it then fails in the reader.
 void mission_world_file(const char* tag, int index, char* out, int32_t size);
@@ -74,6 +83,9 @@ std::FILE* save_section_begin(const char* tag, const char* section);
 // it cannot.
 std::FILE* save_section_append();
 void save_section_block(std::FILE* file, const void* block, int32_t size);
+// After writes a module makes to the section's file itself (errno cleared
+// before them): a write that failed fails the save, with the cause it left.
+void save_section_check(std::FILE* file);
 // Closes a section's file; a failed write or close makes the whole save fail
 // (the old save file stays).
 void save_section_end(std::FILE* file);

@@ -4,6 +4,21 @@
 #pragma once
 #include <cstdint>
 
+// The views of the view byte; code msg_vo_view_cockpit + v selects view v.
+enum vo_view : uint8_t {
+    view_cockpit = 0,
+    view_hud = 1,
+    view_instrument = 2,
+    view_mfd = 3,
+    view_chase = 4,
+    view_weapon = 5,
+    view_allied = 6,
+    view_target = 7,
+    view_ground_site = 8,
+    view_recon = 9,
+    view_reselect = 0xFF,
+};
+
 enum vo_message : uint32_t {
     // 10..19 select the view numbered code - 10.
     msg_vo_view_cockpit = 10,

@@ -232,7 +232,7 @@ void mono_radar_page(int) {
     static const char* const modes[11] = {"STBY", "RWS ", "TWS ", "SAM ", "STT ", "ACM ",
                                           "AGR ", "GM  ", "FTT ", "GMTI", "GMTT"};
     const radar_display_rec& r = os_public.radar;
-    const int mode_index = r.radar_mode <= 10 ? r.radar_mode : 0;
+    const int mode_index = r.radar_mode <= RDR_GMTT ? +r.radar_mode : +RDR_STBY;
     frame(modes[mode_index]);
     char t[32];
     if (r.aspect_shown) {
@@ -244,7 +244,7 @@ void mono_radar_page(int) {
     if (r.heading_shown) std::snprintf(t, sizeof t, "%3d@", static_cast<int>(r.toi_heading)), text(255, 24, t);
     if (r.speed_shown) std::snprintf(t, sizeof t, "%3d", static_cast<int>(r.toi_speed)), text(500, 24, t);
     if (r.closure_shown) std::snprintf(t, sizeof t, "%+3dK", static_cast<int>(r.toi_closure)), text(600, 24, t);
-    if (r.radar_mode != 0) {
+    if (r.radar_mode != RDR_STBY) {
         if (r.range_up_shown) symbol(sym_range_up, 41, 85);
         std::snprintf(t, sizeof t, "%d", static_cast<int>(r.radar_range));
         text(r.radar_range >= 10 ? 39 : 44, 104, t);
@@ -376,7 +376,7 @@ void mono_radar_page(int) {
         mono_line(lx, ly, static_cast<int32_t>(lx + 7 * S), static_cast<int32_t>(ly + 7 * Q), mono_set);
     }
     symbol(os_public.panel.mono_cursor_lamp ? sym_soi_on : sym_soi_off, 5, 310);
-    if (r.radar_mode == 0) symbol(sym_standby_left, 344, 173), symbol(sym_standby_right, 360, 173);
+    if (r.radar_mode == RDR_STBY) symbol(sym_standby_left, 344, 173), symbol(sym_standby_right, 360, 173);
     const int strobes = std::clamp<int32_t>(+r.strobe_count, 0, 10);
     for (int i = 0; i < strobes; ++i) {
         int32_t px, py;
@@ -394,9 +394,9 @@ void mono_debug_page(int) {
         static const char* const views[10] = {"COCKPIT", "HUD",    "INSTRUMENT", "MFD",         "CHASE",
                                               "WEAPON",  "ALLIED", "TARGET",     "GROUND SITE", "RECON"};
         const int vb = v.view_byte;
-        if (vb > 9) std::snprintf(t, sizeof t, "VIEW    : UNKNOWN\n");
-        else if (vb == 3) std::snprintf(t, sizeof t, "VIEW    : MFD - %s\n", v.mfd_view_side ? "LEFT" : "RIGHT");
-        else if (vb >= 4 && vb <= 8)
+        if (vb > view_recon) std::snprintf(t, sizeof t, "VIEW    : UNKNOWN\n");
+        else if (vb == view_mfd) std::snprintf(t, sizeof t, "VIEW    : MFD - %s\n", v.mfd_view_side ? "LEFT" : "RIGHT");
+        else if (vb >= view_chase && vb <= view_ground_site)
             std::snprintf(t, sizeof t, "VIEW    : %s - %s\n", views[vb], v.internal ? "INTERNAL" : "EXTERNAL");
         else std::snprintf(t, sizeof t, "VIEW    : %s\n", views[vb]);
         text(200, 30, t);
@@ -477,12 +477,12 @@ void mono_debug_page(int) {
 
 void mono_draw_page(int mode) {
     switch (view_block.second_display_page) {
-        case 0: mono_debug_page(mode); break;
-        case 1: mono_radar_page(mode); break;
-        case 2: mono_jtids_page(mode); break;
-        case 3: mono_stores_page(mode); break;
-        case 4: mono_nav_page(mode); break;
-        case 5: mono_damage_page(mode); break;
+        case mono_page_debug: mono_debug_page(mode); break;
+        case mono_page_radar: mono_radar_page(mode); break;
+        case mono_page_jtids: mono_jtids_page(mode); break;
+        case mono_page_stores: mono_stores_page(mode); break;
+        case mono_page_nav: mono_nav_page(mode); break;
+        case mono_page_damage: mono_damage_page(mode); break;
         default: break;
     }
 }

@@ -58,7 +58,7 @@ float wrap_pi(float a) {
     return a;
 }
 
-bool is_surface_kind(int32_t slot) { return slot_ok(slot) && entity_table.entity_kind[slot] >= 3; }
+bool is_surface_kind(int32_t slot) { return slot_ok(slot) && entity_table.entity_kind[slot] >= kind_inert_site; }
 
 float horizontal_sq(int32_t slot) {
     const entity_position_rec a = entity_table.entity_position[0];
@@ -118,158 +118,197 @@ const radar_display_rec& radar_rec() {
     return ownship_view_ptrs.radar != nullptr ? *ownship_view_ptrs.radar : os_public.radar;
 }
 
-void select_view(int32_t v) {
+// Code 10, COCKPIT; a repeated code does the same again.
+void select_cockpit() {
+    view_block_rec& b = view_block;
+    b.view_byte = view_cockpit;
+    b.internal = 1;
+    b.subject = 0;
+    set_azim(0);
+    set_elev(0);
+    take_zoom(view_steps.view_zoom_index[view_cockpit]);
+    if (pio_controls.recentre_view) {
+        vo_place_camera(0, &b.view_eye);
+        pio_controls.recentre_view = 0;
+    }
+}
+
+// Code 11, HUD.
+void select_hud() {
+    view_block_rec& b = view_block;
+    b.view_byte = view_hud;
+    b.internal = 1;
+    b.subject = 0;
+    set_azim(0);
+    set_elev(hud_elevation);
+    take_zoom(view_steps.view_zoom_index[view_hud]);
+}
+
+// Code 12, INSTRUMENT.
+void select_instrument() {
+    view_block_rec& b = view_block;
+    b.view_byte = view_instrument;
+    b.internal = 1;
+    b.subject = 0;
+    set_azim(0);
+    set_elev(-panel_angle);
+    take_zoom(view_steps.view_zoom_index[view_instrument]);
+}
+
+// Code 13, MFD: again in the MFD view, the other display.
+void select_mfd() {
+    view_block_rec& b = view_block;
+    if (b.view_byte == view_mfd) {
+        b.mfd_view_side = !b.mfd_view_side;
+    } else {
+        b.view_byte = view_mfd;
+        b.internal = 1;
+        b.subject = 0;
+        set_elev(-panel_angle);
+        take_zoom(view_steps.view_zoom_index[view_mfd]);
+    }
+    set_azim(b.mfd_view_side == 1 ? -panel_angle : panel_angle);
+}
+
+// Code 14, CHASE: again, back to the cockpit.
+void select_chase() {
     view_block_rec& b = view_block;
     view_steps_rec& st = view_steps;
+    if (b.view_byte == view_chase) {
+        post_view(msg_vo_view_cockpit);
+        return;
+    }
+    b.view_byte = view_chase;
+    b.internal = 0;
+    b.subject = 0;
+    take_steps(st.chase_view_az, st.chase_view_el);
+    take_zoom(st.view_zoom_index[view_chase]);
+}
+
+// Code 15, WEAPON: the ownship's newest weapon, else the first missile, else
+// the first bomb; again, inside or outside.
+void select_weapon() {
+    view_block_rec& b = view_block;
+    view_steps_rec& st = view_steps;
+    if (b.weapon_view_count <= 0) {
+        b.view_byte = view_weapon;
+        refuse();
+        return;
+    }
+    if (b.view_byte == view_weapon) {
+        b.internal = !b.internal;
+        return;
+    }
+    int32_t found = -1;
+    for (int32_t i = b.weapon_view_count - 1; i >= 0 && found < 0; --i)
+        if (b.weapons[i].shooter == 0) found = i;
+    for (uint8_t kind : {kind_missile, kind_bomb})
+        for (int32_t i = 0; i < b.weapon_view_count && found < 0; ++i)
+            if (slot_ok(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
+    if (found < 0 || !slot_ok(b.weapons[found].slot)) return;
+    b.subject = b.weapons[found].slot;
+    b.view_byte = view_weapon;
+    b.internal = 0;
+    take_steps(st.weapon_view_az, st.weapon_view_el);
+    take_zoom(st.view_zoom_index[view_weapon]);
+}
+
+// Code 16, ALLIED: the nearest entity of the ownship's side; again, inside or
+// outside.
+void select_allied() {
+    view_block_rec& b = view_block;
+    if (b.view_byte == view_allied) {
+        b.internal = !b.internal;
+        return;
+    }
+    const int32_t best = nearest_slot(1, b.view_entity_count, [&](int32_t i) {
+        const int32_t s = b.view_entities[i].slot;
+        return slot_ok(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
+    });
+    if (best < 0) {
+        refuse();
+        return;
+    }
+    b.view_byte = view_allied;
+    b.internal = 0;
+    b.subject = best;
+    aim_at_subject();
+    take_zoom(view_steps.view_zoom_index[view_allied]);
+}
+
+// Code 17, TARGET: the radar's locked target, else its nearest track; again,
+// inside or outside.
+void select_target() {
+    view_block_rec& b = view_block;
+    const radar_display_rec& radar = radar_rec();
+    if (radar.track_count <= 0) {
+        refuse();
+        return;
+    }
+    if (b.view_byte == view_target) {
+        b.internal = !b.internal;
+        return;
+    }
+    const int32_t lock = os_public.head.radar_lock_entity;
+    const int32_t c = lock >= 0 ? lock : nearest_track(radar.track_count, radar.radar_tracks);
+    if (c <= 0 || !slot_ok(c)) return;
+    b.view_byte = view_target;
+    b.internal = 0;
+    b.subject = c;
+    aim_at_subject();
+    take_zoom(is_surface_kind(c) ? 5 : view_steps.view_zoom_index[view_target]);
+}
+
+// Code 18, GROUND SITE: the nearest ground site; again, inside or outside.
+void select_ground_site() {
+    view_block_rec& b = view_block;
+    if (b.ground_site_count <= 0) {
+        refuse();
+        return;
+    }
+    if (b.view_byte == view_ground_site) {
+        b.internal = !b.internal;
+        return;
+    }
+    const int32_t best = nearest_slot(0, b.ground_site_count, [&](int32_t i) { return b.ground_sites[i].slot; });
+    if (best <= 0) return;
+    b.view_byte = view_ground_site;
+    b.internal = 0;
+    b.subject = best;
+    aim_at_subject();
+    take_zoom(5);
+}
+
+// Code 19, RECON: straight down on the ownship; again, back to the cockpit.
+void select_recon() {
+    view_block_rec& b = view_block;
+    view_steps_rec& st = view_steps;
+    if (b.view_byte == view_recon) {
+        post_view(msg_vo_view_cockpit);
+        return;
+    }
+    b.view_byte = view_recon;
+    b.internal = 0;
+    b.subject = 0;
+    st.az_rad = 0;
+    st.el_rad = pi_f / 2;
+    set_azim(0);
+    set_elev(st.el_rad * rad_to_deg);
+    take_zoom(st.view_zoom_index[view_recon]);
+}
+
+void select_view(int32_t v) {
     switch (v) {
-        case view_cockpit:
-            b.view_byte = view_cockpit;
-            b.internal = 1;
-            b.subject = 0;
-            set_azim(0);
-            set_elev(0);
-            take_zoom(st.view_zoom_index[0]);
-            if (pio_controls.recentre_view) {
-                vo_place_camera(0, &b.view_eye);
-                pio_controls.recentre_view = 0;
-            }
-            break;
-        case view_hud:
-            b.view_byte = view_hud;
-            b.internal = 1;
-            b.subject = 0;
-            set_azim(0);
-            set_elev(hud_elevation);
-            take_zoom(st.view_zoom_index[1]);
-            break;
-        case view_instrument:
-            b.view_byte = view_instrument;
-            b.internal = 1;
-            b.subject = 0;
-            set_azim(0);
-            set_elev(-panel_angle);
-            take_zoom(st.view_zoom_index[2]);
-            break;
-        case view_mfd:
-            if (b.view_byte == view_mfd) {
-                b.mfd_view_side = !b.mfd_view_side;
-            } else {
-                b.view_byte = view_mfd;
-                b.internal = 1;
-                b.subject = 0;
-                set_elev(-panel_angle);
-                take_zoom(st.view_zoom_index[3]);
-            }
-            set_azim(b.mfd_view_side == 1 ? -panel_angle : panel_angle);
-            break;
-        case view_chase:
-            if (b.view_byte == view_chase) {
-                post_view(msg_vo_view_cockpit);
-                break;
-            }
-            b.view_byte = view_chase;
-            b.internal = 0;
-            b.subject = 0;
-            take_steps(st.chase_view_az, st.chase_view_el);
-            take_zoom(st.view_zoom_index[4]);
-            break;
-        case view_weapon: {
-            if (b.weapon_view_count <= 0) {
-                b.view_byte = view_weapon;
-                refuse();
-                break;
-            }
-            if (b.view_byte == view_weapon) {
-                b.internal = !b.internal;
-                break;
-            }
-            int32_t found = -1;
-            for (int32_t i = b.weapon_view_count - 1; i >= 0 && found < 0; --i)
-                if (b.weapons[i].shooter == 0) found = i;
-            for (uint8_t kind : {kind_missile, kind_bomb})
-                for (int32_t i = 0; i < b.weapon_view_count && found < 0; ++i)
-                    if (slot_ok(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
-            if (found < 0 || !slot_ok(b.weapons[found].slot)) break;
-            b.subject = b.weapons[found].slot;
-            b.view_byte = view_weapon;
-            b.internal = 0;
-            take_steps(st.weapon_view_az, st.weapon_view_el);
-            take_zoom(st.view_zoom_index[5]);
-            break;
-        }
-        case view_allied: {
-            if (b.view_byte == view_allied) {
-                b.internal = !b.internal;
-                break;
-            }
-            const int32_t best = nearest_slot(1, b.view_entity_count, [&](int32_t i) {
-                const int32_t s = b.view_entities[i].slot;
-                return slot_ok(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
-            });
-            if (best < 0) {
-                refuse();
-                break;
-            }
-            b.view_byte = view_allied;
-            b.internal = 0;
-            b.subject = best;
-            aim_at_subject();
-            take_zoom(st.view_zoom_index[6]);
-            break;
-        }
-        case view_target: {
-            const radar_display_rec& radar = radar_rec();
-            if (radar.track_count <= 0) {
-                refuse();
-                break;
-            }
-            if (b.view_byte == view_target) {
-                b.internal = !b.internal;
-                break;
-            }
-            const int32_t lock = os_public.head.radar_lock_entity;
-            const int32_t c = lock >= 0 ? lock : nearest_track(radar.track_count, radar.radar_tracks);
-            if (c <= 0 || !slot_ok(c)) break;
-            b.view_byte = view_target;
-            b.internal = 0;
-            b.subject = c;
-            aim_at_subject();
-            take_zoom(is_surface_kind(c) ? 5 : st.view_zoom_index[7]);
-            break;
-        }
-        case view_ground_site: {
-            if (b.ground_site_count <= 0) {
-                refuse();
-                break;
-            }
-            if (b.view_byte == view_ground_site) {
-                b.internal = !b.internal;
-                break;
-            }
-            const int32_t best =
-                nearest_slot(0, b.ground_site_count, [&](int32_t i) { return b.ground_sites[i].slot; });
-            if (best <= 0) break;
-            b.view_byte = view_ground_site;
-            b.internal = 0;
-            b.subject = best;
-            aim_at_subject();
-            take_zoom(5);
-            break;
-        }
-        case view_recon:
-            if (b.view_byte == view_recon) {
-                post_view(msg_vo_view_cockpit);
-                break;
-            }
-            b.view_byte = view_recon;
-            b.internal = 0;
-            b.subject = 0;
-            st.az_rad = 0;
-            st.el_rad = pi_f / 2;
-            set_azim(0);
-            set_elev(st.el_rad * rad_to_deg);
-            take_zoom(st.view_zoom_index[9]);
-            break;
+        case view_cockpit: select_cockpit(); break;
+        case view_hud: select_hud(); break;
+        case view_instrument: select_instrument(); break;
+        case view_mfd: select_mfd(); break;
+        case view_chase: select_chase(); break;
+        case view_weapon: select_weapon(); break;
+        case view_allied: select_allied(); break;
+        case view_target: select_target(); break;
+        case view_ground_site: select_ground_site(); break;
+        case view_recon: select_recon(); break;
         default: break;
     }
 }
@@ -597,7 +636,7 @@ void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
         eye->east = p.east;
         eye->down = p.down;
         const uint8_t kind = entity_table.entity_kind[subject];
-        if (kind == 3 || kind >= 6) {
+        if (kind == kind_inert_site || kind >= kind_moving_unit) {
             eye->down = p.down - (vm.height + eye_clearance);
         } else {
             const float ground = terrain_height(p.north, p.east);

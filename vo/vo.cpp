@@ -242,7 +242,7 @@ void check_restored() {
     const view_steps_rec& s = view_steps;
     auto trail_ok = [](const trail_rec& t) { return t.count == 0 || (t.count >= 3 && t.count <= vo_trail_point_max); };
     bool ok = (b.view_byte <= view_recon || b.view_byte == view_reselect) && b.subject >= -1 &&
-              b.subject < entity_slot_count && b.second_display_page <= 5 && b.render_size <= 3;
+              b.subject < entity_slot_count && b.second_display_page <= mono_page_damage && b.render_size <= 3;
     for (const view_entity_rec& e : b.view_entities) ok = ok && trail_ok(e.trail);
     for (const weapon_view_rec& w : b.weapons) ok = ok && trail_ok(w.trail);
     ok = ok && in_table(s.az_index, 12) && in_table(s.el_index, 13) && in_table(s.weapon_view_az, 12) &&
@@ -269,7 +269,7 @@ void vo_load() {
     b.fade_level = 0;
     vo_lists_build(false);
     fill_ownship_view_ptrs();
-    b.second_display_page = 0;
+    b.second_display_page = mono_page_debug;
     b.render_size = static_cast<uint8_t>(game_state.render_size & 3);
     b.screenshot_request = 0;
     reset_second_display();
@@ -374,8 +374,8 @@ void vo_handle_message(uint32_t code, const void* payload) {
         case msg_vo_mono_show: mono_blank_and_show(); break;
         case msg_vo_mono_page_next:
             if (os_public.head.eject_state != 0) break;
-            if (b.second_display_page >= 5) {
-                b.second_display_page = 0;
+            if (b.second_display_page >= mono_page_damage) {
+                b.second_display_page = mono_page_debug;
                 post_self(msg_vo_mono_show, msg_this_frame);
             } else {
                 ++b.second_display_page;
@@ -383,9 +383,9 @@ void vo_handle_message(uint32_t code, const void* payload) {
             break;
         case msg_vo_mono_page_previous:
             if (os_public.head.eject_state != 0) break;
-            if (b.second_display_page == 0 || b.second_display_page > 5) {
-                b.second_display_page = 5;
-            } else if (--b.second_display_page == 0) {
+            if (b.second_display_page == mono_page_debug || b.second_display_page > mono_page_damage) {
+                b.second_display_page = mono_page_damage;
+            } else if (--b.second_display_page == mono_page_debug) {
                 post_self(msg_vo_mono_show, msg_this_frame);
             }
             break;

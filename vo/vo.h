@@ -12,6 +12,7 @@
 #include "sim/bkp.h"
 #include "sim/modules.h"
 #include "sim/os_state.h"
+#include "sim/vo_messages.h"
 
 SIM_MODULE_OPERATIONS(vo)
 
@@ -28,21 +29,6 @@ constexpr int vo_airfield_max = 20;
 // Sizes of the two images of the module's save section.
 constexpr int vo_view_block_size = 12932;
 constexpr int vo_view_steps_size = 276;
-
-// The views of `view_byte`.
-enum vo_view : uint8_t {
-    view_cockpit = 0,
-    view_hud = 1,
-    view_instrument = 2,
-    view_mfd = 3,
-    view_chase = 4,
-    view_weapon = 5,
-    view_allied = 6,
-    view_target = 7,
-    view_ground_site = 8,
-    view_recon = 9,
-    view_reselect = 0xFF,
-};
 
 struct trail_point {
     double north;
@@ -138,6 +124,17 @@ struct view_eye_rec {
 // The module's first saved block. In memory it holds live pointers; the save
 // writes it field by field (a pointer as its entity slot) and the restore
 // rebuilds the pointers.
+// The pages of the second display. Its pages 1..5 carry the numbers of the
+// MFD pages that show the same (the ownship reads them so).
+enum mono_page_id : uint8_t {
+    mono_page_debug = 0,
+    mono_page_radar = page_radar,
+    mono_page_jtids = page_datalink,
+    mono_page_stores = page_stores,
+    mono_page_nav = page_steer,
+    mono_page_damage = page_systems,
+};
+
 struct view_block_rec {
     int32_t clock_seconds;   // time of day, whole seconds
     int32_t cloud_altitude;  // feet, 0 = no cloud layer
@@ -161,7 +158,7 @@ struct view_block_rec {
     int32_t gun_burst_count;
     gun_burst_rec gun_bursts[vo_gun_max];
     ownship_view_ptrs_rec ownship_view_ptrs;
-    uint8_t second_display_page;  // 0 debug, 1 radar, 2 JTIDS, 3 stores, 4 navigation, 5 damage
+    uint8_t second_display_page;  // mono_page_id
     uint8_t render_size;          // 0 full, 1 half width, 2 half height, 3 both
     uint8_t screenshot_request;
 };

@@ -134,7 +134,9 @@ int32_t find_ground_site(int32_t slot) {
 }
 
 int32_t vo_store_model(int32_t kind) {
-    static constexpr int32_t models[14] = {0, 200, 201, 204, 205, 206, 207, 208, 209, 210, 211, 0, 214, 215};
+    static constexpr int32_t models[14] = {0,           model_aim9, model_aim120,  model_agm65,    model_agm88,
+                                           model_gbu10, model_mk82, model_mk84,    model_mk20,     model_cbu72,
+                                           model_b61,   0,          model_ecm_pod, model_fuel_tank};
     return kind >= 0 && kind < 14 ? models[kind] : 0;
 }
 bool vo_store_rolled(int32_t kind) { return kind != 0 && kind != 12 && kind != 13; }

@@ -36,7 +36,7 @@ struct cockpit_view_test : picture_fixture {
         mfd_view_side = 0;
         mfd_page_byte(0) = mfd_page_byte(1) = 0;
         te_block.end_of_flight = 0;
-        composer_state = 32;
+        composer_state = composer_off;
         picture_fixture::TearDown();
     }
     // A 640 x 240 picture of one colour with an optional rectangle of another.
@@ -204,19 +204,19 @@ TEST_F(cockpit_view_test, the_view_state_chooses_the_cockpit_view_and_panel_mode
 TEST_F(cockpit_view_test, a_change_of_cockpit_view_takes_its_value_and_starts_a_reload) {
     cockpit_view_values[0] = 0.25f;
     cockpit_view_values[1] = -0.5f;
-    composer_state = 0;
+    composer_state = composer_composing;
     view_byte = 0;
     EXPECT_EQ(update_cockpit_view(), 0);  // the first choice counts as a change
-    EXPECT_EQ(composer_state, 3);
+    EXPECT_EQ(composer_state, composer_view_changed);
     EXPECT_FLOAT_EQ(cockpit_vertical_value, 0.25f);
-    composer_state = 0;
+    composer_state = composer_composing;
     cockpit_vertical_value = 0.1f;
     update_cockpit_view();
-    EXPECT_EQ(composer_state, 0);
+    EXPECT_EQ(composer_state, composer_composing);
     EXPECT_FLOAT_EQ(cockpit_vertical_value, 0.1f);
     view_byte = 1;
     update_cockpit_view();
-    EXPECT_EQ(composer_state, 3);
+    EXPECT_EQ(composer_state, composer_view_changed);
     EXPECT_EQ(last_cockpit_view, 1);
     EXPECT_FLOAT_EQ(cockpit_vertical_value, -0.5f);
 }

@@ -47,7 +47,7 @@ struct frame_test : picture_fixture {
         render_size = 0;
         mfd_view_side = 0;
         mfd_page_byte(0) = mfd_page_byte(1) = 0;
-        composer_state = 32;
+        composer_state = composer_off;
         os_public.overlay = overlay_window_rec{};
         te_block.end_of_flight = 0;
         picture_fixture::TearDown();
@@ -60,11 +60,11 @@ struct frame_test : picture_fixture {
     // The first frame of a view only reloads the cockpit; the next one composes.
     void change_view_and_compose() {
         update_cockpit_view();
-        ASSERT_EQ(composer_state, 3);
+        ASSERT_EQ(composer_state, composer_view_changed);
         const std::vector<uint8_t> before = screen();
         present_frame();
         EXPECT_EQ(screen(), before) << "the reload frame shows nothing new";
-        EXPECT_EQ(composer_state, 0);
+        EXPECT_EQ(composer_state, composer_composing);
         EXPECT_EQ(cockpit_full_redraw, 1);
         for (int32_t f : redraw_flags) EXPECT_EQ(f, 1);
         present_frame();
@@ -140,12 +140,12 @@ TEST_F(frame_test, the_mfd_view_shows_the_view_80_pixels_right_of_its_raster_col
 TEST_F(frame_test, the_compose_state_32_leaves_the_screen_alone) {
     load_cockpit_views();
     update_cockpit_view();
-    composer_state = 32;
+    composer_state = composer_off;
     const std::vector<uint8_t> before = screen();
     present_frame();
     present_frame();
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(composer_state, 32);
+    EXPECT_EQ(composer_state, composer_off);
 }
 
 // ---------------------------------------------------------------- overlay window

@@ -51,7 +51,7 @@ struct hud_test : picture_fixture {
         te_block.end_of_flight = 0;
         pause_display_flag = death_display_flag = 0;
         menu_cursor = 0;
-        composer_state = 0;
+        composer_state = composer_composing;
         std::memset(redraw_flags, 0, sizeof redraw_flags);
         cockpit_full_redraw = 0;
     }

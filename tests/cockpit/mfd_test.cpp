@@ -288,6 +288,23 @@ TEST_F(mfd_test, pages_redraw_only_on_change) {
     EXPECT_EQ(draw(6), 1);
 }
 
+// Each message is reported drawn, a message over a message too (it has the
+// same page): without that the second never reached the screen.
+TEST_F(mfd_test, every_message_reaches_the_screen) {
+    const picture_font kept = mfd_small_font;
+    mfd_small_font = font;
+    auto draw = [&] { return draw_mfd(mfd_right_x, mfd_right_y, mfd_page_byte(1), &font, &font, &font); };
+    for (const char* text : {"SETTINGS NOT SAVED", "SCREEN SHOT NOT SAVED", "SCREEN SHOT NOT SAVED"}) {
+        mfd_show_message(text, 1);
+        EXPECT_EQ(cells(mfd_right_x + 6, mfd_right_y + 7, 2),
+                  (std::vector<int>{glyph_index('S'), glyph_index(text[1])}))
+            << text;
+        EXPECT_EQ(draw(), 1) << text;
+        EXPECT_EQ(draw(), 0) << text;
+    }
+    mfd_small_font = kept;
+}
+
 TEST_F(mfd_test, page_off_shows_off) {
     draw_mfd(mfd_left_x, mfd_left_y, 0, &font, &font, &font);
     // "OFF" centred on (-0.8, -0.9): x = trunc(0.2 x 69.5) + 42 - 9, y = trunc(0.1 x 69.5) + 340 - 4.

@@ -384,7 +384,12 @@ OS_PUBLIC = Record("os_public_block", 2956, [  # "OWNSHIP_SAVE"
     ("steer", 1783, STEERPOINT_DISPLAY),
     ("jtids", 2134, JTIDS_DISPLAY),
     ("systems", 2301, Record("systems_display_rec", 15, [])),
-    ("video", 2316, Record("weapon_video_rec", 63, [])),
+    ("video", 2316, Record("weapon_video_rec", 63, [
+        ("video_weapon", 0, "B"),  # 1 the AGM-65's seeker, 2 the GBU-10's
+        ("aircraft_view", 1, "B"),  # 0 while a released weapon is followed
+        ("seeker_locked", 3, "B"),
+        ("in_range", 4, "B"),
+    ])),
     ("overlay", 2379, OVERLAY_WINDOW),
     ("reserve", 2541, "415s"),
 ])

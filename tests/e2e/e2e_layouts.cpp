@@ -277,6 +277,10 @@ int main() {
     RECORD(hud_symbol_rec);
     RECORD(systems_display_rec);
     RECORD(weapon_video_rec);
+    FIELD(weapon_video_rec, video_weapon);
+    FIELD(weapon_video_rec, aircraft_view);
+    FIELD(weapon_video_rec, seeker_locked);
+    FIELD(weapon_video_rec, in_range);
     RECORD(waypoint_rec);
     RECORD(panel_display_rec);
     FIELD(panel_display_rec, panel_on);

@@ -26,17 +26,6 @@ keep_shots() {
 }
 e2e_on_fail=keep_shots
 
-fly_from_page() {  # fly_from_page ROW_Y: the active-duty mission on that row, Rookie, FLY
-    click 600 50 452          # MISSIONS
-    click 650 135 400         # active duty
-    click 700 160 "$1"
-    click 800 586 439
-    click 1100 305 412        # DIFFICULTY
-    click 1150 510 402        # Rookie: no damage
-    click 1250 586 439
-    click 1350 586 439        # FLY: the flight starts about 550 ticks later
-}
-
 # ---- Tide: the ground map and fixed-target track on the ships.
 cp -r "$data" "$work/tide"
 {

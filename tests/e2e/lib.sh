@@ -6,13 +6,20 @@
 # Game runs take $game; a run called NAME plays $work/NAME.script and leaves
 # $work/NAME.out and $work/NAME.err.
 
-# The Python checks import the readers of e2e_files.py from this folder.
+# The Python checks import the readers of e2e_files.py from this folder, and
+# leave no compiled copies of them in the source tree.
 export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONDONTWRITEBYTECODE=1
 
 e2e_begin() {  # e2e_begin NAME
     e2e_name=$1
     e2e_on_fail=
     work=$(mktemp -d)
+    # However the script is started (by CTest or by hand), the game keeps the
+    # player's files in the folder it runs in, a scratch copy of the data
+    # root, and never in the user's own folder; a run that wants another
+    # folder names it itself.
+    export GAME_PLAYER_DIR=.
     trap 'e2e_capture; rm -rf "$work"' EXIT
 }
 
@@ -111,6 +118,17 @@ keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one bef
     local t=$1 step=$2
     shift 2
     for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
+}
+fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at Rookie
+    # (no damage), flown; the flight starts about 550 ticks after the last click (1354)
+    click 600 50 452          # MISSIONS
+    click 650 135 400         # active duty
+    click 700 160 "$1"
+    click 800 586 439
+    click 1100 305 412        # DIFFICULTY
+    click 1150 510 402        # Rookie: no damage
+    click 1250 586 439
+    click 1350 586 439        # FLY
 }
 save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     echo "$1 key Escape press"

@@ -41,6 +41,15 @@ band = f.at(303, 50)  # inside the band behind "PAUSE"
 print(sum(1 for x in range(240, 400) if f.at(x, int(sys.argv[2])) == band))
 PY
 }
+changed_pixels() {  # changed_pixels A B X Y W H: pixels of the rectangle that differ between two frames
+    python3 - "$@" <<'PY'
+import sys
+from e2e_files import Frame
+a, b = Frame(sys.argv[1]), Frame(sys.argv[2])
+x0, y0, w, h = (int(v) for v in sys.argv[3:7])
+print(sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if a.at(x, y) != b.at(x, y)))
+PY
+}
 keep_png() { [ -n "${WRITES_SHOTS:-}" ] && [ -n "$bmp2png" ] && mkdir -p "$WRITES_SHOTS" && python3 "$bmp2png" "$1" "$WRITES_SHOTS/$2.png"; true; }
 
 # ---- A save and a flight's end on a read-only and on a full folder.
@@ -51,6 +60,10 @@ for mode in readonly full; do
     {
         click 650 586 439         # FLY
         echo "1400 shot $work/$mode-start.bmp"
+        echo "1420 key Left Alt down"
+        echo "1421 key / press"        # a screen shot: it cannot be written either
+        echo "1425 key Left Alt up"
+        echo "1460 shot $work/$mode-shot.bmp"
         echo "1500 key Escape press"
         echo "1600 key Down press"
         echo "1610 key Down press"
@@ -70,9 +83,13 @@ for mode in readonly full; do
     grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
     grep -q "Career not saved: $words" "$work/$mode.err" || fail "$mode: the failed career was not reported"
     [ "$(band_pixels "$work/$mode-save.bmp" 148)" -gt 40 ] || fail "$mode: the pause menu does not say why the save failed"
+    # The right display held the settings' message; the screen shot's own must replace it on screen.
+    [ "$(changed_pixels "$work/$mode-start.bmp" "$work/$mode-shot.bmp" 456 340 140 140)" -gt 50 ] ||
+        fail "$mode: the failed screen shot is not told on the right display"
     [ -f "$work/$mode-career.bmp" ] && [ "$(band_pixels "$work/$mode-career.bmp" 54)" -gt 20 ] ||
         fail "$mode: no notice that the career was not saved"
     keep_png "$work/$mode-start.bmp" "$mode-start"
+    keep_png "$work/$mode-shot.bmp" "$mode-shot"
     keep_png "$work/$mode-save.bmp" "$mode-save"
     keep_png "$work/$mode-career.bmp" "$mode-career"
     [ "$(snapshot "$root")" = "$before" ] || fail "$mode: a player's file changed"

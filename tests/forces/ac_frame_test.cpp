@@ -3,6 +3,9 @@
 // avoidance, air combat stations, and instant action's spawn bands.
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "forces/bmb.h"
@@ -486,6 +489,40 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
     EXPECT_EQ(active, 2);
     EXPECT_EQ(posts_to(module_os).size(), 2u);
     EXPECT_EQ(posts_to(module_os)[0].code, uint32_t{msg_os_aircraft_in_play});
+}
+
+// The opponent count comes from the game-state file: outside 0..3 it is held
+// there. The negative count is the one fuzzing found (it read past the list of
+// aircraft in play).
+TEST_F(ac_frame, instant_action_holds_the_opponent_count_to_its_range) {
+    std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/gamestate/ub-ac_frame-65.min", std::ios::binary);
+    const std::string block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(block.size(), 472u);
+    int32_t damaged;
+    std::memcpy(&damaged, &block[468], 4);
+    ASSERT_LT(damaged, 0);
+    struct row {
+        int32_t setting, in_play;
+    };
+    for (const row r : {row{damaged, 0}, row{-1, 0}, row{9, 3}}) {
+        SetUp();
+        game_state.mission_kind = 2;
+        game_state.aircraft_count_setting = r.setting;
+        std::vector<file_aircraft> list;
+        for (int32_t s = 1; s <= 4; ++s) {
+            file_aircraft a;
+            a.slot = s;
+            a.aggressive = 1;
+            a.targets = {0};
+            a.north = 1.0e6;  // far away: taken out of play at once
+            list.push_back(a);
+        }
+        ASSERT_TRUE(load(list));
+        frames(25 * 20);
+        int active = 0;
+        for (int s = 1; s <= 4; ++s) active += entity_table.entity_state[s] == 1;
+        EXPECT_EQ(active, r.in_play) << r.setting;
+    }
 }
 
 TEST_F(ac_frame, spawn_bands_follow_the_pilot_level) {

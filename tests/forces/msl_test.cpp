@@ -78,7 +78,7 @@ TEST_F(msl_fixture, motor_phases_by_flight_time) {
 }
 
 TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
-    // Armed: fuzes at once; before the arming time: state 5.
+    // Armed: fuzes at once; before the arming time: msl_before_arming.
     for (float ft : {3.0f, 0.5f}) {
         entity_position_rec pos{1000.0, 1000.0, -5000.0f}, tgt = pos;
         float vel[3] = {0, 0, 0}, tv[3] = {0, 0, 0}, att[3] = {};

@@ -336,9 +336,16 @@ struct roster_fixture : missions_fixture {
         error_box_click(320, 410, 0);
         return was;
     }
+    // The next box of the errors found while the lists were read, closed with
+    // OK; false when none was waiting.
+    static bool close_later_box() {
+        fe_show_later_errors();
+        return close_error_box();
+    }
     void TearDown() override {
         error_box_then(nullptr);
         close_error_box();
+        while (close_later_box()) {}
         missions_fixture::TearDown();
     }
     void SetUp() override {
@@ -435,6 +442,82 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
     type_name("Oda");
     cb_pilot_new(&b, event_release);
     EXPECT_STREQ(game_state.callsign, "Viper");
+}
+
+// A roster or a saved-mission list that does not read whole is told once,
+// and kept beside itself as ".dmg" before the game writes the list again;
+// whatever lines read whole stay.
+TEST_F(roster_fixture, damaged_lists_are_told_and_kept_aside) {
+    EXPECT_FALSE(close_later_box());  // the fixture's lists are whole
+    struct row {
+        std::string roster;
+        int32_t pilots;
+    } rows[] = {
+        {"0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp", 1},   // cut short
+        {"\x9c\x13X\xff\r\n\x01\x02@\x03\r\nKai@qorp0001.plt\r\n#", 1},  // overwritten
+        {"0002\r\nKai@qorp0001.plt\r\nno file here\r\nMara@qorp0002.plt\r\n#", 2},
+        {"0002\r\n#", 0},
+    };
+    for (const auto& r : rows) {
+        drive.write("pilots/pilots.lst", r.roster);
+        read_pilot_lists();
+        EXPECT_EQ(roster_count, r.pilots) << r.roster;
+        EXPECT_EQ(fe.pilot_list->row_count, r.pilots) << r.roster;
+        EXPECT_TRUE(close_later_box()) << r.roster;
+        EXPECT_EQ(drive.read("pilots/pilots.dmg"), r.roster);
+        EXPECT_EQ(drive.read("pilots/pilots.lst"), r.roster);  // untouched until the roster is written
+    }
+
+    // The saved-mission list: told once however often it is read.
+    const std::string list = "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\nt@hd:thea";
+    drive.write("pilots/qorp0002.pts", list);
+    drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt\r\nMara@qorp0002.plt\r\n#");
+    read_pilot_lists();
+    EXPECT_FALSE(close_later_box());
+    for (int i = 0; i < 2; ++i) {
+        fe.pilot_list->selected = 1;
+        cb_pilot_list_select(fe.pilot_list, 1);
+        EXPECT_EQ(saved_count, 1);
+        EXPECT_STREQ(saved_missions[0].save, "hd:theater\\qor\\saved\\00020001.sav");
+    }
+    EXPECT_TRUE(close_later_box());
+    EXPECT_FALSE(close_later_box());
+    EXPECT_EQ(drive.read("pilots/qorp0002.dmg"), list);
+}
+
+// A damaged roster loses its counter and lines: a new pilot still never
+// takes a file that another pilot's career, backup or saved list has.
+TEST_F(roster_fixture, a_new_pilot_never_takes_files_that_exist) {
+    drive.write("pilots/qorp0003.bak", "an old career's backup");
+    drive.write("pilots/qorp0004.pts", "0000\r\n#");
+    drive.write("pilots/pilots.lst", "\xff\xfe\r\nKai@qorp0001.plt\r\n#");
+    read_pilot_lists();
+    close_later_box();
+    const std::string kept[] = {drive.read("pilots/qorp0001.pts"), drive.read("pilots/qorp0002.pts"),
+                                drive.read("pilots/qorp0002.plt")};
+    button_rec b{};
+    type_name("Nia");
+    cb_pilot_new(&b, event_release);
+    ASSERT_EQ(roster_count, 2);
+    EXPECT_STREQ(roster[1].file, "qorp0005.plt");
+    EXPECT_STREQ(pilot_counter, "0005");
+    EXPECT_EQ(drive.read("pilots/qorp0001.pts"), kept[0]);
+    EXPECT_EQ(drive.read("pilots/qorp0002.pts"), kept[1]);
+    EXPECT_EQ(drive.read("pilots/qorp0002.plt"), kept[2]);
+    EXPECT_EQ(drive.read("pilots/qorp0003.bak"), "an old career's backup");
+}
+
+// A pilot whose saved-mission list is missing has none saved: his list is
+// empty, as a new pilot's, and his first save writes it.
+TEST_F(roster_fixture, a_pilot_without_a_saved_list_has_an_empty_one) {
+    drive.write("pilots/pilots.lst", "0009\r\nGhost@qorp0009.plt\r\nKai@qorp0001.plt\r\n#");
+    std::strcpy(game_state.pilot_name, "Ghost");
+    EXPECT_EQ(exit_status_of([] { read_pilot_lists(); }), -1) << error_message;
+    EXPECT_STREQ(game_state.pilot_file, "hd:pilots\\qorp0009.plt");
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_STREQ(save_counter, "0000");
+    EXPECT_FALSE(close_later_box());  // nothing damaged
+    EXPECT_FALSE(drive.exists("pilots/qorp0009.pts"));
 }
 
 // Each line end of a description is one blank, however the file ends its lines.

@@ -47,10 +47,17 @@ void release_memory(const std::vector<void*>& before) {
 void fuzz_init() {
     if (!g_root.empty()) return;
     setenv("GAME_BACKEND", "headless", 1);
-    char tmpl[] = "/tmp/game_fuzz_XXXXXX";
-    const char* p = ::mkdtemp(tmpl);
+    // The readers write into a copy of the demo data in the temporary folder
+    // ($TMPDIR), gone when the run ends.
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "game_fuzz_XXXXXX").string();
+    const char* p = ::mkdtemp(tmpl.data());
     if (p == nullptr) std::abort();
     g_root = p;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_root, ignored);
+    });
     std::filesystem::copy(GAME_DATA_ROOT, g_root, std::filesystem::copy_options::recursive);
     dos_set_data_root(g_root);
     dos_set_current_drive('C');

@@ -457,7 +457,8 @@ TEST(OwnshipFuzzFindings, AbsurdValuesAreRefusedOrFlown) {
         });
         EXPECT_TRUE(status == -1 || status == 0) << name;
     }
-    for (const char* name : {"restore/ub-os_load-47.min", "restore/ub-os_load-50.bin"}) {
+    for (const char* name :
+         {"restore/ub-os_load-47.min", "restore/ub-os_load-50.bin", "restore/ub-os_display-124.min"}) {
         world_reset();
         write_mission(drive, own_file_fields{}.bytes());
         os_load();

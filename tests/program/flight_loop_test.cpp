@@ -26,7 +26,7 @@ struct flight_fixture : picture_fixture {
         std::memset(&te_block, 0, sizeof te_block);
         view_byte = 0;
         AZIM = 0.0f;
-        composer_state = 0;
+        composer_state = composer_composing;
         mfd_page_byte(0) = 1;
         mfd_page_byte(1) = 3;
         final_mission_chosen = 0;

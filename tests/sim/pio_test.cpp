@@ -50,9 +50,6 @@ axis_calibration linear(int32_t low, int32_t centre, int32_t high) { return {low
 struct pio_fixture : sim_fixture {
     void SetUp() override {
         sim_fixture::SetUp();
-        bios_keyboard_reset();
-        mouse_driver_reset_for_tests();
-        host_detail::joy_state(host_joystick_state{{0, 0, 0, 0}, 0, 0x0F});
         entity_table.mission_time = 100.0f;
         entity_table.sim_dt = 0.05f;
         entity_table.time_compression = 1;

@@ -18,6 +18,7 @@
 #include "sim/simutil.h"
 #include "sim/terrain.h"
 #include "sim/world_files.h"
+#include "tests/support/host_input.h"
 #include "tests/support/le_bytes.h"
 #include "tests/support/trap.h"
 
@@ -72,6 +73,7 @@ struct sim_fixture : ::testing::Test {
     trap_exit trap;
     temp_drive drive;
     void SetUp() override {
+        host_input_reset();
         mem_reset_for_tests();
         terrain_free_grid();
         sim_random_reset();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "audio/cues.h"
@@ -264,24 +266,118 @@ TEST_F(te_fixture, a_failed_save_keeps_the_old_file) {
     EXPECT_FALSE(drive.exists("save.sav~"));
 }
 
+// A disc that fills in the middle of the save: the file-size limit cuts the
+// save at a chosen byte (the host's open and writes fail beyond it with
+// EFBIG, the player's "the disk is full"). Wherever the cut falls, in the
+// executive's own section, a module's header line, its blocks, or the pilot's
+// career the scoring module copies in, the save fails with that cause, not a
+// generic one, and the old save file stays.
+struct file_size_limit {
+    rlimit old{};
+    void (*old_signal)(int);
+    explicit file_size_limit(rlim_t bytes) {
+        old_signal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_signal);
+    }
+};
+
+TEST_F(te_fixture, a_save_cut_short_by_a_full_disc_names_the_cause) {
+    te_load_mission();
+    ASSERT_TRUE(te_save_mission());
+    const std::string good = drive.read("save.sav");
+    const size_t bkp = good.find("\nBOOKKEEPER_SAVE\n"), skp = good.find("\nSCOREKEEPER_SAVE\n");
+    ASSERT_NE(bkp, std::string::npos);
+    std::vector<size_t> cuts = {0, 10, bkp + 5, bkp + 1000, good.size() - 100, good.size() - 1};
+    if (skp != std::string::npos) cuts.push_back(skp + 3);
+    for (const size_t cut : cuts) {
+        {
+            file_size_limit limit(cut);
+            EXPECT_FALSE(te_save_mission()) << "cut at " << cut;
+        }
+        EXPECT_EQ(te_save_error, EFBIG) << "cut at " << cut << " of " << good.size();
+        EXPECT_STREQ(file_error_words(te_save_error), "the disk is full");
+        EXPECT_EQ(drive.read("save.sav"), good);
+        EXPECT_FALSE(drive.exists("save.sav~"));
+    }
+    EXPECT_TRUE(te_save_mission());
+}
+
+// A module's section that cannot be opened gives the open's own cause.
+TEST_F(te_fixture, a_sections_failed_open_names_the_cause) {
+    std::filesystem::create_directories(drive.path() + "/folder");
+    struct row {
+        const char* save_file;
+        void (*fault)(bool);
+        int error;
+    } rows[] = {
+        {"hd:folder", nullptr, EISDIR},                        // a folder where the file should be
+        {"hd:missing\\save.sav", nullptr, ENOENT},             // its folder is missing
+        {"hd:save.sav", dos_files_simulate_read_only, EROFS},  // a read-only disc
+    };
+    te_load_mission();
+    for (const auto& r : rows) {
+        ASSERT_TRUE(te_save_mission());  // a save that ends well: no failure carried over
+        std::memset(game_state.save_file, 0, sizeof game_state.save_file);
+        std::strcpy(game_state.save_file, r.save_file);
+        if (r.fault) r.fault(true);
+        te_save_error = 0;
+        errno = 0;
+        EXPECT_EQ(save_section_append(), nullptr) << r.save_file;
+        if (r.fault) r.fault(false);
+        EXPECT_EQ(te_save_error, r.error) << r.save_file << ": " << file_error_words(te_save_error);
+        std::memset(game_state.save_file, 0, sizeof game_state.save_file);
+        std::strcpy(game_state.save_file, "hd:save.sav");
+    }
+}
+
 TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
     te_load_mission();
+    const auto fresh = sound_cue_block.engine_speed;
     for (int i = 0; i < 3; ++i) te_frame();
+    sound_cue_block.engine_speed = 80;
+    const float flown = entity_table.mission_time;
     te_save_mission();
     std::string file = drive.read("save.sav");
-    // Rename the bookkeeper's section: its restore finds nothing.
-    size_t at = file.find("\nBOOKKEEPER_SAVE\n");
+    // Rename the audio output's section: its restore finds nothing.
+    size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
     ASSERT_NE(at, std::string::npos);
     file[at + 1] = 'X';
     drive.write("save.sav", file);
     te_restore_mission();
-    EXPECT_FLOAT_EQ(entity_table.mission_time, 0.0f);  // as freshly loaded
+    EXPECT_EQ(sound_cue_block.engine_speed, fresh);     // as freshly loaded
+    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);  // the other sections came back
     EXPECT_EQ(entity_table.vm_database[2].model, 7);
+}
 
-    // No sections at all: every module keeps its loaded state.
-    drive.write("save.sav", "just a header");
+// A save without the bookkeeper's section holds no world (every entity slot
+// would be empty, the ownship dead): it is refused as a damaged save before
+// the scorekeeper's section puts its copy of the career in place.
+TEST_F(te_fixture, a_save_without_its_world_is_refused) {
+    te_load_mission();
+    for (int i = 0; i < 3; ++i) te_frame();
+    te_save_mission();
+    const std::string file = drive.read("save.sav");
     te_restore_mission();
-    EXPECT_EQ(entity_table.time_compression, 1);
+    ASSERT_TRUE(drive.exists("pilots/qorp0001.plt"));  // a whole restore puts the career back
+    std::string renamed = file;
+    renamed[renamed.find("\nBOOKKEEPER_SAVE\n") + 1] = 'X';
+    std::string noise(file.size(), '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    for (const std::string& bad : {renamed, noise, std::string("just a header")}) {
+        drive.write("pilots/qorp0001.plt", "career");
+        drive.write("save.sav", bad);
+        EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+                  "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+    }
 }
 
 TEST_F(te_fixture, bad_save_files_are_fatal_for_their_module) {

@@ -4,13 +4,15 @@
 # seeded from the demo data. Fails when any target reports a fault; the input
 # that found it is kept in build-fuzz/findings/<target>/.
 #   tools/scripts/fuzz.sh [SECONDS] [TARGET ...]     (default 30 seconds, every target)
+# GAME_MKDATA=<an mkdata built in another tree> writes the demo data with it
+# instead of building the generator here too (./test gives its sanitized one).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-30}
 shift || true
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DGAME_FUZZ=ON >/dev/null ||
+    -DGAME_FUZZ=ON -DGAME_MKDATA="${GAME_MKDATA:-}" >/dev/null ||
     { echo "fuzz: configure failed" >&2; exit 1; }
 mkdir -p "$build"
 cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -30 "$build/build.log" >&2; echo "fuzz: build failed" >&2; exit 1; }
@@ -21,6 +23,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 data="$build/drive_c"
+# The targets' scratch copies of the demo data go to a folder of this run's
+# own, removed at the end even when a target died without cleaning up.
+TMPDIR=$(mktemp -d "$PWD/$build/tmp.XXXXXX") || exit 1
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept findings
     local t=$1 dir=$2
     mkdir -p "$dir"

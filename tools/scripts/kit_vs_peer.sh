@@ -6,7 +6,7 @@
 # run in turn for a few rounds, so that the figures share one stretch of the
 # machine's load. The side that runs first alternates from round to round.
 #
-#   tools/scripts/kit_vs_peer.sh [ROUNDS] [CORE]      (defaults 5 and 3)
+#   tools/scripts/kit_vs_peer.sh [ROUNDS] [CORE]      (defaults 11 and 3)
 #   BUILD=dir (default build-rel), PEER=path (default ../shared/peer/lpkit.c
 #   beside the checkout), KIT_TUNABLES=1 (below)
 #
@@ -16,14 +16,17 @@
 # cpu_median_us: on a shared machine waiting for the core does not count);
 # CLOCK=wall compares wall-clock medians (the peer's "wall med", the kit's
 # median_us). The ratio is the peer's median over the kit's, per round and
-# over all rounds (the median of the rounds' medians, with the rounds' lowest
-# and highest ratio as the spread). Milliseconds.
+# over all rounds. Over all rounds each figure is the median of the rounds'
+# figures with its spread beside it: the middle half of the rounds [lower
+# quartile-upper quartile] and, for the ratio, the lowest and highest round
+# too. A spread as wide as the figure itself says the machine's load changed
+# under the run: run it again, or with more rounds. Milliseconds.
 #
 # Needs: cc, libegl-dev, libgl-dev, libgl1-mesa-dri (for the peer only; not a
 # dependency of the game or its tests) and a release build of the benchmarks
 # (made in build-rel if missing).
 set -euo pipefail
-rounds=${1:-5}
+rounds=${1:-11}
 core=${2:-3}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 peer_src=${PEER:-$root/../shared/peer/lpkit.c}
@@ -73,7 +76,14 @@ head = next(i for i, r in enumerate(rows) if r and r[0] == "name")
 col = rows[head].index(sys.argv[1])
 print("%.4f" % (float(rows[head + 1][col]) / 1000))' "$kit_counter"
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The figures on standard input at fraction Q of the way from the lowest to
+# the highest (0.5 the median, 0.25 and 0.75 the quartiles), between neighbours.
+quantile() {
+    sort -g | awk -v q="$1" '{ v[NR] = $1 } END { p = 1 + q * (NR - 1); i = int(p); f = p - i
+        printf "%.6g\n", (i < NR) ? v[i] + f * (v[i + 1] - v[i]) : v[i] }'
+}
+median() { quantile 0.5; }
+spread() { printf '[%.3f-%.3f]' "$(quantile 0.25 <<<"$1")" "$(quantile 0.75 <<<"$1")"; }
 ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
 
 cases="flat:3000 tex:3000 flat:30000 tex:30000"
@@ -95,11 +105,13 @@ for r in $(seq 1 "$rounds"); do
     done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "median of $rounds rounds, $clock time, core $core (ratio: median, lowest-highest of the rounds):"
+echo "median of $rounds rounds [middle half of the rounds], $clock time, core $core (ratio: also lowest-highest):"
 for c in $cases; do
-    p=$(echo "${all[$c.peer]}" | tr ' ' '\n' | grep . | median)
-    k=$(echo "${all[$c.kit]}" | tr ' ' '\n' | grep . | median)
+    ps=$(echo "${all[$c.peer]}" | tr ' ' '\n' | grep .)
+    ks=$(echo "${all[$c.kit]}" | tr ' ' '\n' | grep .)
     rs=$(echo "${all[$c.ratio]}" | tr ' ' '\n' | grep . | sort -g)
-    printf '%-5s %6s  peer %.3f ms  kit %.3f ms  kit faster by %.2fx (%s-%s)\n' "${c%:*}" "${c#*:}" "$p" "$k" \
-        "$(ratio "$p" "$k")" "$(echo "$rs" | head -1)" "$(echo "$rs" | tail -1)"
+    p=$(median <<<"$ps") k=$(median <<<"$ks")
+    printf '%-5s %6s  peer %.3f ms %s  kit %.3f ms %s  kit faster by %.2fx %s (%s-%s)\n' "${c%:*}" "${c#*:}" \
+        "$p" "$(spread "$ps")" "$k" "$(spread "$ks")" "$(ratio "$p" "$k")" "$(spread "$rs")" \
+        "$(head -1 <<<"$rs")" "$(tail -1 <<<"$rs")"
 done

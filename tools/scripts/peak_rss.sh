@@ -8,7 +8,8 @@
 #   tools/scripts/peak_rss.sh [GAME [DATA_ROOT [SECONDS [LIMIT_MB]]]]
 #
 # Defaults: build-rel/game, build-rel/drive_c, 60 seconds, 64 MB. The data root
-# is copied first, so the run changes nothing in it.
+# is copied first and the copy is the player's folder too, so the run changes
+# nothing in the data root and never flies the user's own pilots.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 game=$(realpath "${1:-$here/build-rel/game}")
@@ -36,7 +37,7 @@ EOF
 python3 - "$game" "$work" "$limit_mb" <<'PY'
 import os, resource, subprocess, sys
 game, work, limit_mb = sys.argv[1], sys.argv[2], float(sys.argv[3])
-env = dict(os.environ, GAME_BACKEND="headless", GAME_DATA_ROOT=f"{work}/drive_c",
+env = dict(os.environ, GAME_BACKEND="headless", GAME_DATA_ROOT=f"{work}/drive_c", GAME_PLAYER_DIR=f"{work}/drive_c",
            GAME_INPUT_SCRIPT=f"{work}/script", GAME_MAX_TICKS="100000")
 run = subprocess.run([game, "skip_intro"], cwd=f"{work}/drive_c", env=env,
                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

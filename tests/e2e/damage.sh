@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# A player's folder damaged from inside, headless, with the folder apart from
+# the data root as a player's install has it. A damaged file costs nothing
+# else, and the player is told:
+#   - a save without its world (the bookkeeper's section renamed) or of random
+#     bytes is refused with the restore error, and the career stays as it was;
+#   - a damaged roster (random bytes, cut short) is told in the Control
+#     Center's error box and kept as pilots.dmg; a new pilot then takes files
+#     of his own, never another pilot's;
+#   - a roster line whose pilot has no saved-mission list opens the Control
+#     Center with an empty list;
+#   - a damaged saved-mission list is told and kept as .dmg;
+#   - the damaged-pilot box: OK puts the backup into the very file the game
+#     reads, and the click reaches no button under the box;
+#   - a player's folder that cannot be made (a file in its place, no HOME) is
+#     told in the window at start, naming the folder.
+# DAMAGE_SHOTS=<folder> keeps the frames as PNG.
+set -uo pipefail
+game=$1 data=$2 bmp2png=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+e2e_begin damage
+c="$work/c"
+shots="$work/shots"
+mkdir -p "$shots"
+keep_shots() { [ -z "${DAMAGE_SHOTS:-}" ] || [ -z "$bmp2png" ] || e2e_pngs "$shots" "$DAMAGE_SHOTS" "$bmp2png"; }
+e2e_on_fail=keep_shots
+cp -r "$data" "$c"
+
+run() {  # run NAME PLAYER TICKS [ENV OPTION...]: the game on $c with the player's folder PLAYER; prints its status
+    local name=$1 player=$2 ticks=$3
+    shift 3
+    (cd "$c" && env "$@" GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$player" GAME_MAX_TICKS="$ticks" \
+        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
+    echo $?
+}
+fresh() {  # fresh FOLDER: a player's folder as the first start makes it
+    rm -rf "$1"
+    mkdir -p "$1/pilots" "$1/theater/qor/saved"
+    cp "$c"/pilots/*.lst "$c"/pilots/*.plt "$c"/pilots/*.pts "$1/pilots/"
+    cp "$c/qd_exp.dat" "$1/"
+}
+noise() {  # noise FILE SIZE SEED: the file replaced by SIZE random bytes
+    python3 -c 'import random, sys; r = random.Random(int(sys.argv[3])); open(sys.argv[1], "wb").write(bytes(r.randrange(256) for _ in range(int(sys.argv[2]))))' "$@"
+}
+box_says() {  # box_says FRAME ROW...: the error box on the frame shows these rows
+    python3 - "$c/cockpit/mfdfnt8.bmp" "$@" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.join(os.environ["HERE"], "..", "..", "tools", "scripts"))
+from bmp2png import read_bmp
+_, font_h, strip, _ = read_bmp(sys.argv[1])
+_, _, frame, _ = read_bmp(sys.argv[2])
+signs = {"-": 36, ".": 37, "@": 38, "'": 39, "\\": 40, ":": 41, "<": 42, "_": 42, ">": 43, "+": 44, "?": 48}
+def glyph(ch):
+    if ch.isdigit():
+        return ord(ch) - ord("0")
+    if ch.isalpha():
+        return ord(ch.upper()) - ord("A") + 10
+    return signs.get(ch, -1)
+for i, row in enumerate(sys.argv[3:]):
+    x0, y0 = 320 - len(row) * 6 // 2, 348 + 10 * i
+    for k, ch in enumerate(row):
+        g = glyph(ch)
+        for y in range(font_h if g >= 0 else 0):
+            for x in range(6):
+                ink = strip[y][g * 6 + x]
+                px = x0 + 6 * k + x
+                if ink and 224 <= px < 416 and frame[y0 + y][px] != ink:
+                    sys.exit(f"row {i + 1} {row!r}: {ch!r} differs at ({px}, {y0 + y})")
+PY
+}
+export HERE="$here"
+ok() { click "$1" 320 410; }  # the error box's OK
+
+# ---- A save that cannot be restored whole is refused; the career stays.
+p="$work/saver"
+fresh "$p"
+{
+    click 650 586 439         # FLY: the pilot's current mission
+    save_and_continue 1600
+    keys 1800 10 Escape
+    keys 1900 10 Down Return  # END MISSION
+    keys 2300 10 Return
+} >"$work/save.script"
+code=$(run save "$p" 6000)
+e2e_sane save
+[ "$code" = 3 ] || { tail -5 "$work/save.err"; fail "the saving flight ended with $code, not 3"; }
+sav="$p/theater/qor/saved/00010001.sav"
+[ -s "$sav" ] || fail "no save to damage"
+cp "$sav" "$work/whole.sav"
+for how in renamed noise; do
+    if [ "$how" = renamed ]; then
+        python3 -c 'import sys; b = open(sys.argv[1], "rb").read(); open(sys.argv[1], "wb").write(b.replace(b"\nBOOKKEEPER_SAVE\n", b"\nBOOKKEEPEX_SAVE\n"))' "$sav"
+    else
+        noise "$sav" "$(stat -c %s "$work/whole.sav")" 7
+    fi
+    before=$(cd "$p" && md5sum pilots/*)
+    {
+        click 600 50 452      # MISSIONS
+        click 700 135 440     # saved
+        click 800 160 368     # the save
+        click 900 586 439     # done
+        click 1000 586 439    # FLY
+    } >"$work/restore-$how.script"
+    code=$(run "restore-$how" "$p" 4000)
+    e2e_sane "restore-$how"
+    [ "$code" = 0 ] || { tail -5 "$work/restore-$how.err"; fail "$how save: the game ended with $code, not the fatal error's 0"; }
+    grep -q 'FILE IO ERROR \[BKP\]. Mission restore file corrupted, c:theater\\qor\\saved\\00010001.sav' \
+        "$work/restore-$how.err" || { tail -5 "$work/restore-$how.err"; fail "$how save: not refused with its restore error"; }
+    [ "$(cd "$p" && md5sum pilots/*)" = "$before" ] || fail "$how save: a pilot's file changed"
+done
+
+# ---- A damaged roster: told, kept aside; a new pilot takes files of his own.
+for how in noise cut; do
+    p="$work/roster-$how"
+    fresh "$p"
+    lst="$p/pilots/pilots.lst"
+    if [ "$how" = noise ]; then noise "$lst" 300 11; else truncate -s 12 "$lst"; fi
+    cp "$lst" "$work/damaged.lst"
+    others=$(cd "$p" && echo pilots/*.plt pilots/*.pts)
+    kept=$(cd "$p" && md5sum $others)
+    {
+        echo "700 shot $shots/roster-$how.bmp"
+        ok 750                # over DIFFICULTY: the click must stop at the box
+        click 850 50 372      # PILOTS
+        click 900 150 429     # the new pilot's name
+        echo "920 text NOVA"
+        echo "960 key Return press"
+        click 1000 147 457    # ADD: the picture page opens
+        click 1100 586 439    # done: the roster is written
+        click 1200 586 439    # the main page
+        click 1300 586 373    # QUIT
+        echo "1500 key Return press"
+    } >"$work/roster-$how.script"
+    code=$(run "roster-$how" "$p" 4000)
+    e2e_sane "roster-$how"
+    [ "$code" = 0 ] || { tail -5 "$work/roster-$how.err"; fail "damaged roster ($how): the game ended with $code, not 0"; }
+    grep -q "File damaged: c:pilots\\\\pilots.lst, kept as c:pilots\\\\pilots.dmg" "$work/roster-$how.err" ||
+        fail "damaged roster ($how): not told"
+    box_says "$shots/roster-$how.bmp" 'FILE DAMAGED:' 'C:PILOTS\PILOTS.LST' 'KEPT AS C:PILOTS\PILOTS.DMG' ||
+        fail "damaged roster ($how): the error box does not say so"
+    cmp -s "$work/damaged.lst" "$p/pilots/pilots.dmg" || fail "damaged roster ($how): not kept aside"
+    [ "$(cd "$p" && md5sum $others)" = "$kept" ] ||
+        fail "damaged roster ($how): another pilot's files changed"
+    grep -q "^NOVA@qorp0003.plt@" "$lst" || fail "damaged roster ($how): the new pilot is not on files of his own: $(cat "$lst")"
+    [ -f "$p/pilots/qorp0003.pts" ] || fail "damaged roster ($how): the new pilot has no saved list"
+done
+
+# ---- A roster line whose pilot has no saved-mission list.
+p="$work/nolist"
+fresh "$p"
+printf '0009\r\nGhost@qorp0009.plt@hd:pilots\\pilot1.bmp\r\n%s' "$(tail -c +7 "$c/pilots/pilots.lst")" >"$p/pilots/pilots.lst"
+python3 - "$p/qd_exp.dat" <<'PY'
+import sys
+from e2e_files import GAME_STATE
+b = bytearray(open(sys.argv[1], "rb").read())
+GAME_STATE.view(b).pilot_name = b"Ghost"
+open(sys.argv[1], "wb").write(b)
+PY
+{
+    echo "700 shot $shots/nolist.bmp"
+    click 800 50 452          # MISSIONS
+    click 850 135 440         # saved: none
+    echo "950 shot $shots/nolist-saved.bmp"
+    click 1000 135 380        # training
+    click 1050 160 368        # the Sweep
+    click 1100 586 439        # done
+    click 1200 586 373        # QUIT
+    echo "1400 key Return press"
+} >"$work/nolist.script"
+code=$(run nolist "$p" 3000)
+e2e_sane nolist
+[ "$code" = 0 ] || { tail -5 "$work/nolist.err"; fail "a pilot without a saved list: the game ended with $code, not 0"; }
+grep -q "fatal error" "$work/nolist.err" && fail "a pilot without a saved list: $(grep "fatal error" "$work/nolist.err")"
+grep -aq "Ghost" "$p/qd_exp.dat" || fail "a pilot without a saved list was not the one chosen"
+
+# ---- A damaged saved-mission list: told and kept aside.
+p="$work/list"
+fresh "$p"
+pts="$p/pilots/qorp0001.pts"
+noise "$pts" 200 5
+cp "$pts" "$work/damaged.pts"
+{
+    echo "700 shot $shots/list.bmp"
+    ok 750
+    click 850 586 373         # QUIT
+    echo "1000 key Return press"
+} >"$work/list.script"
+code=$(run list "$p" 3000)
+e2e_sane list
+[ "$code" = 0 ] || { tail -5 "$work/list.err"; fail "damaged saved list: the game ended with $code, not 0"; }
+box_says "$shots/list.bmp" 'FILE DAMAGED:' 'C:PILOTS\QORP0001.PTS' 'KEPT AS C:PILOTS\QORP0001.DMG' ||
+    fail "damaged saved list: the error box does not say so"
+[ "$(grep -c "File damaged: c:pilots\\\\qorp0001.pts" "$work/list.err")" = 1 ] || fail "damaged saved list: not told once"
+cmp -s "$work/damaged.pts" "$p/pilots/qorp0001.dmg" || fail "damaged saved list: not kept aside"
+
+# ---- The damaged-pilot box: OK restores the backup into the file the game
+# reads, and reaches nothing under it.
+p="$work/pilot"
+fresh "$p"
+# More pilots, so that the list has a row under the box's OK.
+python3 - "$p/pilots/pilots.lst" <<'PY'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")
+pilots = [l for l in lines[1:] if b"@" in l] + [b"Ann@qorp0003.plt", b"Bo@qorp0004.plt", b"Cy@qorp0005.plt"]
+open(sys.argv[1], "wb").write(b"\r\n".join([b"0005"] + pilots + [b"#"]))
+PY
+plt="$p/pilots/qorp0001.plt"
+cp "$plt" "$p/pilots/qorp0001.bak"
+good=$(md5sum <"$plt")
+truncate -s 50 "$plt"
+{
+    click 600 50 372          # PILOTS
+    click 700 260 368         # Kai Harper, the damaged one
+    echo "780 shot $shots/pilot.bmp"
+    ok 800                    # OK: the backup goes back
+    echo "880 shot $shots/pilot-restored.bmp"
+    click 900 586 439         # back to the main page: Kai Harper may leave
+    echo "980 shot $shots/pilot-main.bmp"
+    click 1000 586 373        # QUIT
+    echo "1200 key Return press"
+} >"$work/pilot.script"
+code=$(run pilot "$p" 3000)
+e2e_sane pilot
+[ "$code" = 0 ] || { tail -5 "$work/pilot.err"; fail "damaged pilot: the game ended with $code, not 0"; }
+[ "$(md5sum <"$plt")" = "$good" ] || fail "damaged pilot: OK left the file $(stat -c %s "$plt") bytes, not its backup"
+grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "damaged pilot: the click on OK chose another pilot under the box"
+
+# ---- A player's folder that cannot be made.
+touch "$work/afile"
+{
+    echo "700 shot $shots/nofolder.bmp"
+    ok 750
+    click 850 586 373         # QUIT
+    echo "1000 key Return press"
+} >"$work/nofolder.script"
+code=$(run nofolder "$work/afile/skarnvale" 3000)
+e2e_sane nofolder
+[ "$code" = 0 ] || { tail -5 "$work/nofolder.err"; fail "no player's folder: the game ended with $code, not 0"; }
+grep -q "The player's folder cannot be made" "$work/nofolder.err" || fail "no player's folder: not on standard error"
+path=$(tr / '\\' <<<"$work/afile/skarnvale")
+python3 - "$path" >"$work/rows" <<'PY'
+import sys
+p = sys.argv[1].upper()
+if len(p) > 60:
+    p = "..." + p[-57:]
+cut = p.rfind("\\", 0, 31)
+if cut <= 0 or len(p) - cut > 30:
+    cut = 30
+rows = [p, "FILES KEPT WITH THE GAME DATA"] if len(p) <= 30 else [p[:cut], p[cut:]]
+print("\n".join(rows))
+PY
+mapfile -t rows <"$work/rows"
+box_says "$shots/nofolder.bmp" "PLAYER'S FOLDER NOT MADE:" "${rows[@]}" ||
+    fail "no player's folder: the window does not name it"
+cp "$work/nofolder.script" "$work/nohome.script"
+sed -i "s|nofolder.bmp|nohome.bmp|" "$work/nohome.script"
+code=$(run nohome "" 3000 -u HOME -u XDG_DATA_HOME)
+e2e_sane nohome
+[ "$code" = 0 ] || { tail -5 "$work/nohome.err"; fail "no HOME: the game ended with $code, not 0"; }
+box_says "$shots/nohome.bmp" "NO PLAYER'S FOLDER:" "HOME IS NOT SET" "FILES KEPT WITH THE GAME DATA" ||
+    fail "no HOME: the window does not say so"
+keep_shots
+echo "damage: every damaged file told and kept; nothing else lost"
