@@ -14,7 +14,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "shell/gamestate.h"
-#include "sim/modules.h"
+#include "sim/bkp.h"
 #include "tools/demo_world.h"
 
 namespace {

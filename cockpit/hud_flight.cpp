@@ -21,7 +21,6 @@ float fin(float v, float limit = 1.0e6f) {
     if (!std::isfinite(v)) return 0.0f;
     return std::clamp(v, -limit, limit);
 }
-int32_t clampi(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 int32_t glyph_w() { return hud_state.font.glyph_width; }
 int32_t glyph_h() { return hud_state.font.glyph_height; }
@@ -230,7 +229,7 @@ void hud_speed_tape() {
     const hud_symbol_rec& r = hud_rec();
     const hud_state_rec& h = hud_state;
     const int32_t x0 = h.x0, y0 = h.y0, w = glyph_w(), gh = glyph_h();
-    const int32_t speed = clampi(r.speed_calibrated ? r.calibrated_airspeed_kt : r.true_airspeed_kt, -99999, 99999);
+    const int32_t speed = clamp(r.speed_calibrated ? r.calibrated_airspeed_kt : r.true_airspeed_kt, -99999, 99999);
     const char* letter = r.speed_calibrated ? "C" : "T";
     const bool eegs = r.master_mode == EEGS;
     char text[4][16];
@@ -255,7 +254,7 @@ void hud_speed_tape() {
         }
         draw_tape_labels(items, x0 + 4, 3 * w, r.speed_box_on);
         if (r.command_speed_on) {
-            const int32_t vc = clampi(r.command_speed_kt, -999999, 999999);
+            const int32_t vc = clamp(r.command_speed_kt, -999999, 999999);
             int32_t row;
             if (vc >= speed + 70) row = y0 - 140;
             else if (vc <= speed - 70) row = y0 - 80;
@@ -285,7 +284,7 @@ void hud_altitude_tape() {
     const hud_symbol_rec& r = hud_rec();
     const hud_state_rec& h = hud_state;
     const int32_t x0 = h.x0, y0 = h.y0, w = glyph_w();
-    const int32_t a = clampi(r.altitude_ft, -999999, 9999999);
+    const int32_t a = clamp(r.altitude_ft, -999999, 9999999);
     const int32_t t = 40 - ((a / 25) % 20);
     if (!r.altitude_box_on) {
         blit_strip_rows(x0 + 174, y0 - 140, t, 60);
@@ -470,7 +469,7 @@ void hud_vvi_scale() {
     const hud_state_rec& h = hud_state;
     const picture_rec& p = pic(hud_pic_vvi);
     blit_picture(hud_pic_vvi, h.x0 + 154, h.y0 - 137);
-    const int32_t value = clampi(hud_rec().vertical_speed_fpm, -6000, 6000);
+    const int32_t value = clamp(hud_rec().vertical_speed_fpm, -6000, 6000);
     const int32_t row = (h.y0 - 137 + p.height - 1) + (-value - 6000) / 240;
     hud_line(h.x0 + 153, row, h.x0 + 149, row - 2);
     hud_line(h.x0 + 153, row, h.x0 + 149, row + 2);

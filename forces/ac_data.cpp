@@ -15,6 +15,7 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 aircraft_table_rec aircraft_table;
 aircraft_rec aircraft[ac_max];
@@ -165,9 +166,9 @@ void flag_store_present(int32_t type) {
     if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
 }
 
-void read_aircraft(bounded_reader& in, int32_t index) {
+void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
     aircraft_rec& r = aircraft[index];
-    const ac_file_head h = in.get<ac_file_head>();
+    const ac_file_head& h = e.head;
     const int32_t slot = h.slot;
     if (slot < 1 || slot > ac_max || slot_to_aircraft[slot] != -1) in.broken();
     const int32_t model = h.model;
@@ -210,23 +211,23 @@ void read_aircraft(bounded_reader& in, int32_t index) {
     r.path_angle = path_angle;
     r.path_bank = bank;
 
-    r.station_count = in.held(h.station_count, ac_station_max, "stations");
+    r.station_count = h.station_count;
     for (int32_t s = 0; s < r.station_count; ++s) {
-        const ac_file_station st = in.get<ac_file_station>();
+        const ac_file_station& st = e.stations[s];
         if (st.store_type < 0 || st.store_type >= ac_store_type_count || st.count < 0) in.broken();
         r.stations[s].store_type = r.initial_stations[s].store_type = static_cast<uint8_t>(st.store_type);
         r.stations[s].count = r.initial_stations[s].count = st.count;
     }
-    const ac_file_middle m = in.get<ac_file_middle>();
+    const ac_file_middle& m = e.middle;
     r.chaff_count = r.initial_chaff = m.chaff;
     r.flare_count = r.initial_flares = m.flares;
     r.radar_on = static_cast<uint8_t>(m.radar_on);
     r.fuel = r.initial_fuel = in.finite(m.fuel);
     r.route_start_time = in.finite(m.route_start_time);
     if (r.chaff_count < 0 || r.flare_count < 0 || r.fuel < 0.0f) in.broken();
-    r.waypoint_count = in.held(m.waypoint_count, ac_waypoint_max, "waypoints");
+    r.waypoint_count = m.waypoint_count;
     for (int32_t w = 0; w < r.waypoint_count; ++w) {
-        const ac_file_waypoint f = in.get<ac_file_waypoint>();
+        const ac_file_waypoint& f = e.waypoints[w];
         ac_waypoint_rec& p = r.waypoints[w];
         p.speed = in.finite(f.speed);
         p.north = in.finite(f.north);
@@ -241,9 +242,9 @@ void read_aircraft(bounded_reader& in, int32_t index) {
         p.param3 = in.finite(f.param3);
         if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
-    r.track_count = in.count(ac_track_max, "targets");
+    r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
-        r.tracks[k].entity = in.i32();
+        r.tracks[k].entity = e.targets[k];
         if (r.tracks[k].entity < 0 || r.tracks[k].entity >= entity_slot_count) in.broken();
     }
 
@@ -302,69 +303,72 @@ constexpr size_t aircraft_file_max =
 constexpr size_t airbase_file_max = 4 + airbase_max * (sizeof(base_file_head) + runway_max * sizeof(runway_file_rec));
 uint8_t file_bytes[aircraft_file_max > airbase_file_max ? aircraft_file_max : airbase_file_max];
 
-size_t read_whole(std::FILE* f, size_t limit) {
-    const size_t size = std::fread(file_bytes, 1, limit, f);
-    std::fclose(f);
-    return size;
-}
-
 void read_aircraft_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(mission_line_aircraft, "Could not open aircraft mission file", name, sizeof name);
     const sim_file_faults faults{"AC", "Aircraft mission file corrupted", name};
-    bounded_reader in{file_bytes, read_whole(f, aircraft_file_max), faults};
-    const int32_t n = in.count(ac_max, "aircraft");
-    for (int32_t i = 0; i < n; ++i) {
-        read_aircraft(in, i);
-        aircraft_table.aircraft_count = i + 1;
-    }
+    bounded_reader in{file_bytes, read_and_close(f, file_bytes, aircraft_file_max), faults};
+    struct flight_aircraft final : ac_file_sections {
+        void aircraft(int32_t i, const ac_entry& e, bounded_reader& r) override {
+            take_aircraft(e, r, i);
+            aircraft_table.aircraft_count = i + 1;
+        }
+    };
+    static_assert(ac_max == ac_file_max && ac_station_max == ac_file_station_max &&
+                  ac_waypoint_max == ac_file_waypoint_max && ac_track_max == ac_file_target_max);
+    flight_aircraft sections;
+    read_ac_file(in, sections);
 }
 
 void read_airbase_file() {
     char name[save_line_limit];
     std::FILE* f = open_world_file(mission_line_airbase, "Could not open air base file", name, sizeof name);
     const sim_file_faults faults{"AC", "Air base file corrupted", name};
-    bounded_reader in{file_bytes, read_whole(f, airbase_file_max), faults};
-    const int32_t n = in.count(airbase_max, "air bases");
-    for (int32_t b = 0; b < n; ++b) {
-        air_base_rec& base = airbase_table.bases[b];
-        const base_file_head h = in.get<base_file_head>();
-        static_assert(sizeof base.name == world_name_size);
-        in.check_name(h.name, sizeof h.name);
-        std::memcpy(base.name, h.name, sizeof base.name);
-        base.side = static_cast<uint8_t>(h.side);
-        base.north = in.finite(h.north);
-        base.east = in.finite(h.east);
-        base.down = -in.finite(h.elevation);
-        base.runway_count = in.held(h.runway_count, runway_max, "runways");
-        for (int32_t k = 0; k < base.runway_count; ++k) {
-            runway_rec& rw = base.runways[k];
-            const runway_file_rec rf = in.get<runway_file_rec>();
-            static_assert(sizeof rw.name == world_name_size && sizeof rw.name2 == world_name_size);
-            in.check_name(rf.name, sizeof rf.name);
-            in.check_name(rf.name2, sizeof rf.name2);
-            std::memcpy(rw.name, rf.name, sizeof rw.name);
-            std::memcpy(rw.name2, rf.name2, sizeof rw.name2);
-            rw.north = in.finite(rf.north);
-            rw.east = in.finite(rf.east);
-            rw.heading = in.finite(rf.heading);
-            rw.length = in.finite(rf.length);
-            rw.width = in.finite(rf.width);
-            rw.rollout = in.finite(rf.rollout);
-            rw.taxi_offset = in.finite(rf.taxi_offset);
-            rw.ils = static_cast<uint8_t>(rf.ils);
-            rw.down = base.down;
-            rw.sin_heading = std::sin(rw.heading * deg_to_rad);
-            rw.cos_heading = std::cos(rw.heading * deg_to_rad);
-            rw.approach_north = rw.north - approach_distance * rw.cos_heading;
-            rw.approach_east = rw.east - approach_distance * rw.sin_heading;
-            rw.approach_down = rw.down - 2000.0f;
-            rw.final_north = rw.north - final_distance * rw.cos_heading;
-            rw.final_east = rw.east - final_distance * rw.sin_heading;
-            rw.final_down = rw.down - 2000.0f;
+    bounded_reader reader{file_bytes, read_and_close(f, file_bytes, airbase_file_max), faults};
+    struct flight_bases final : base_file_sections {
+        void base(int32_t b, const base_entry& e, bounded_reader& in) override {
+            air_base_rec& base = airbase_table.bases[b];
+            const base_file_head& h = e.head;
+            static_assert(sizeof base.name == world_name_size);
+            in.check_name(h.name, sizeof h.name);
+            std::memcpy(base.name, h.name, sizeof base.name);
+            base.side = static_cast<uint8_t>(h.side);
+            base.north = in.finite(h.north);
+            base.east = in.finite(h.east);
+            base.down = -in.finite(h.elevation);
+            base.runway_count = h.runway_count;
+            for (int32_t k = 0; k < base.runway_count; ++k) {
+                runway_rec& rw = base.runways[k];
+                const runway_file_rec& rf = e.runways[k];
+                static_assert(sizeof rw.name == world_name_size && sizeof rw.name2 == world_name_size);
+                in.check_name(rf.name, sizeof rf.name);
+                in.check_name(rf.name2, sizeof rf.name2);
+                std::memcpy(rw.name, rf.name, sizeof rw.name);
+                std::memcpy(rw.name2, rf.name2, sizeof rw.name2);
+                rw.north = in.finite(rf.north);
+                rw.east = in.finite(rf.east);
+                rw.heading = in.finite(rf.heading);
+                rw.length = in.finite(rf.length);
+                rw.width = in.finite(rf.width);
+                rw.rollout = in.finite(rf.rollout);
+                rw.taxi_offset = in.finite(rf.taxi_offset);
+                rw.ils = static_cast<uint8_t>(rf.ils);
+                rw.down = base.down;
+                rw.sin_heading = std::sin(rw.heading * deg_to_rad);
+                rw.cos_heading = std::cos(rw.heading * deg_to_rad);
+                rw.approach_north = rw.north - approach_distance * rw.cos_heading;
+                rw.approach_east = rw.east - approach_distance * rw.sin_heading;
+                rw.approach_down = rw.down - 2000.0f;
+                rw.final_north = rw.north - final_distance * rw.cos_heading;
+                rw.final_east = rw.east - final_distance * rw.sin_heading;
+                rw.final_down = rw.down - 2000.0f;
+            }
+            airbase_table.airbase_count = b + 1;
         }
-        airbase_table.airbase_count = b + 1;
-    }
+    };
+    static_assert(airbase_max == base_file_max && runway_max == base_file_runway_max);
+    flight_bases bases;
+    read_base_file(reader, bases);
 }
 
 void reset_tables() {

@@ -9,6 +9,7 @@
 #include "forces/ac.h"
 #include "sim/bkp.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 #include "sim/terrain.h"
 
 namespace {
@@ -88,17 +89,10 @@ float ac_alpha_for_load(float n) {
 void ac_fm_atmosphere() {
     aircraft_rec& r = ac_cur();
     const aircraft_type_params& p = ac_par();
-    const float h = r.altitude < 0.0f ? 0.0f : r.altitude;
-    float s;
-    if (h < 36089.0f) {
-        r.sound_speed = 1116.3655f - 0.0041111f * h;
-        s = 1.0f - 1.4625e-5f * h + 5.5973e-11f * h * h;
-    } else {
-        r.sound_speed = 968.465f;
-        s = 1.16625f - 2.154395e-5f * h + 1.19969e-10f * h * h;
-    }
-    r.density_ratio = s * s;
-    const float q = 0.5f * 0.0023769f * r.density_ratio * r.tas * r.tas;
+    const atmosphere_rec air = atmosphere_at(r.altitude < 0.0f ? 0.0f : r.altitude);
+    r.sound_speed = air.sound_speed;
+    r.density_ratio = air.density_ratio;
+    const float q = 0.5f * sea_level_density * r.density_ratio * r.tas * r.tas;
     r.dyn_pressure_area = q * p.wing_area;
     r.mach = r.tas / r.sound_speed;
     r.eas = std::sqrt(294.96f * q);

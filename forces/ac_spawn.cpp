@@ -217,9 +217,9 @@ void flight_model_block(aircraft_rec& r, const spawn_place& p, float v0) {
     r.sin_path = 0.0f;
     r.cos_path_bank = 1.0f;
     r.sin_path_bank = 0.0f;
-    r.path_quat[0] = std::cos(psi * 0.00872665f);
+    r.path_quat[0] = std::cos(psi * half_deg_to_rad);
     r.path_quat[1] = r.path_quat[2] = 0.0f;
-    r.path_quat[3] = std::sin(psi * 0.00872665f);
+    r.path_quat[3] = std::sin(psi * half_deg_to_rad);
     std::memcpy(r.path_quat_prev, r.path_quat, sizeof r.path_quat);
 }
 

@@ -7,7 +7,7 @@
 #include "forces/bmb.h"
 #include "forces/forces.h"
 #include "forces/msl_hit.h"
-#include "forces/os_weapon.h"
+#include "forces/ownship_values.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
 #include "sim/forces_messages.h"
@@ -99,7 +99,7 @@ void release(const bmb_release_message& in) {
     entity_position_rec pos = entity_table.entity_position[shooter];
     if (shooter == 0) {
         double offset[3];
-        os_weapon_station_offset(in.station, offset);
+        ownship_station_offset(in.station, offset);
         pos.north += offset[0];
         pos.east += offset[1];
         pos.down += static_cast<float>(offset[2]);
@@ -134,7 +134,7 @@ void release(const bmb_release_message& in) {
     const uint8_t shooter_kind = entity_table.entity_kind[shooter];
     const int32_t ac = shooter_kind == kind_aircraft ? aircraft_index_of_slot(shooter) : -1;
     if (shooter == 0) {
-        h = os_weapon_height_above_terrain();
+        h = ownship_height_above_terrain();
     } else if (ac >= 0) {
         ac_ground_state g;
         ac_get_ground_state(ac, g);

@@ -7,7 +7,7 @@
 #include "forces/forces.h"
 #include "forces/gun.h"
 #include "forces/msl_hit.h"
-#include "forces/os_weapon.h"
+#include "forces/ownship_values.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
 #include "sim/forces_messages.h"
@@ -174,9 +174,9 @@ void fire(const gun_fire_message& in) {
     const uint8_t kind = entity_table.entity_kind[shooter];
     const int32_t ac = kind == kind_aircraft ? aircraft_index_of_slot(shooter) : -1;
     if (shooter == 0) {
-        h = os_weapon_height_above_terrain();
+        h = ownship_height_above_terrain();
         float line[3];
-        os_weapon_gun_line(line);
+        ownship_gun_line(line);
         for (int i = 0; i < 3; ++i) m[i] = u * line[i];
     } else if (ac >= 0) {
         ac_ground_state g;

@@ -6,7 +6,7 @@
 #include "forces/forces.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
-#include "forces/os_weapon.h"
+#include "forces/ownship_values.h"
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
@@ -186,8 +186,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         if (m.shooter == 0 && m.type == 2 && m.autonomous == 0 && m.state != msl_lost_radar) {
             if (range < acquisition_range(m.target)) {
                 m.autonomous = 1;
-            } else if (!(os_weapon_radar_lock() == m.target &&
-                         radar_mode_supports(m.radar_mode, os_weapon_radar_mode()))) {
+            } else if (!(ownship_radar_lock() == m.target && radar_mode_supports(m.radar_mode, ownship_radar_mode()))) {
                 m.state = msl_lost_radar;
                 m.end_reason = msl_lost_radar;
             }
@@ -271,8 +270,8 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
             reason = dist > 500.0 ? 0.0f : static_cast<float>(0.5 * (1.0 - dist / 500.0));
         } else if (m.end_reason == msl_lost_radar || m.end_reason == msl_site_lost_track) {
             reason = 0.5f;
-        } else if (m.type != 0 && m.target == 0 && os_weapon_hud_load_factor() > 3.5f &&
-                   std::fabs(os_weapon_rate_value()) > 45.0f) {
+        } else if (m.type != 0 && m.target == 0 && ownship_hud_load_factor() > 3.5f &&
+                   std::fabs(ownship_rate_value()) > 45.0f) {
             // The ownship's hard manoeuvre may spoil the shot.
             const float r = sim_random(&entity_table.random_seed);
             if (r > 0.5f) {

@@ -1,7 +1,7 @@
 // What the weapon modules (missiles, bombs, gun) and the surface entities share:
 // the hit message and the weapon result message, the difficulty level of a
 // shooter and a target's vulnerability to a weapon model (the ownship values
-// the weapons read are in forces/os_weapon.h).
+// the weapons read are in forces/ownship_values.h).
 #pragma once
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "forces/forces.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
-#include "forces/os_weapon.h"
+#include "forces/ownship_values.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
 #include "sim/forces_messages.h"
@@ -140,8 +140,8 @@ void launch(const msl_launch_message& in) {
     entity_table.entity_model[slot] =
         type <= 7 ? model_missile_first + (type - 1) : model_site_missile_first + (type - 8);
     if (shooter == 0 && type == 2) {
-        m.radar_mode = os_weapon_radar_mode();
-        m.autonomous = os_weapon_launch_active();
+        m.radar_mode = ownship_radar_mode();
+        m.autonomous = ownship_launch_active();
     }
     const int32_t opened[3] = {shooter, in.target, slot};
     post_message(module_skp, msg_skp_shot_opened, msg_this_frame, opened, sizeof opened);
@@ -161,7 +161,7 @@ void launch(const msl_launch_message& in) {
     entity_position_rec pos = entity_table.entity_position[shooter];
     if (shooter == 0) {
         double offset[3];
-        os_weapon_station_offset(station, offset);
+        ownship_station_offset(station, offset);
         pos.north += offset[0];
         pos.east += offset[1];
         pos.down += static_cast<float>(offset[2]);
@@ -172,7 +172,7 @@ void launch(const msl_launch_message& in) {
     const double r0 = std::sqrt(los[0] * los[0] + los[1] * los[1] + los[2] * los[2]);
     m.range = static_cast<float>(r0);
     if (shooter == 0) {
-        const float x = os_weapon_launch_flight_time();
+        const float x = ownship_launch_flight_time();
         if (x >= 0.0f) m.speed_estimate = x < 1.0f ? static_cast<float>(r0) : static_cast<float>(r0 / x);
     }
     float* vel = entity_table.entity_velocity[slot];

@@ -6,7 +6,7 @@
 
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
-#include "forces/os_weapon.h"
+#include "forces/ownship_values.h"
 #include "forces/se.h"
 #include "shell/gamestate.h"
 #include "sim/forces_messages.h"
@@ -101,8 +101,8 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
         // The delays are read at the level of the ownship's countermeasures.
         const int32_t lvl = level(option_own_countermeasures);
         const se_detection_row& at = se_detection_table[site->site_type][lvl];
-        const float chaff = os_weapon_chaff_time();
-        if (os_weapon_ecm_active()) {
+        const float chaff = ownship_chaff_time();
+        if (ownship_ecm_active()) {
             jamming = 1;
             delay = at.jamming_delay;
         } else if (chaff >= 0.0f && mt - chaff < 1.5f * step && aspect < 0.707 &&

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
+#include "sim/bkp.h"
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
@@ -20,6 +21,7 @@
 #include "sim/terrain.h"
 #include "sim/vo_messages.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 float se_sector_centre[entity_slot_count];
 float se_sector_half_width[entity_slot_count];
@@ -39,8 +41,7 @@ struct common_fields {
     float heading;
 };
 
-common_fields read_common(bounded_reader& r) {
-    const sfc_file_head h = r.get<sfc_file_head>();
+common_fields check_common(const sfc_file_head& h, bounded_reader& r) {
     // The down coordinate is taken from the terrain.
     const common_fields c{h.slot, h.model, h.side, h.north, h.east, h.heading};
     // Slot 0 is the ownship's; a slot must be free of other entities.
@@ -68,8 +69,8 @@ void place(const common_fields& c, uint8_t kind, int32_t section_index) {
 }
 
 // State, type, sector, weapon, cue sites and targets of a site or unit.
-void read_engagement(bounded_reader& r, site_rec& site, int32_t slot) {
-    const sfc_file_engagement e = r.get<sfc_file_engagement>();
+void take_engagement(const sfc_engagement_entry& in, bounded_reader& r, site_rec& site, int32_t slot) {
+    const sfc_file_engagement& e = in.fields;
     const int32_t state = e.state;
     const int32_t type = e.site_type;
     se_sector_centre[slot] = e.sector_centre;
@@ -82,21 +83,72 @@ void read_engagement(bounded_reader& r, site_rec& site, int32_t slot) {
     site.site_type = static_cast<uint8_t>(type);
     site.weapon_class = static_cast<uint8_t>(weapon_class);
     site.rounds = e.rounds;
-    const int32_t cues = r.count(se_cue_max, "cue sites");
-    for (int32_t i = 0; i < cues; ++i) site.cue_sites[i] = r.i32();
-    const int32_t targets = r.count(se_target_max, "targets");
-    for (int32_t i = 0; i < targets; ++i) site.targets[i] = r.i32();
+    static_assert(se_cue_max == sfc_file_cue_max && se_target_max == sfc_file_target_max);
+    for (int32_t i = 0; i < in.cue_count; ++i) site.cue_sites[i] = in.cue_sites[i];
+    for (int32_t i = 0; i < in.target_count; ++i) site.targets[i] = in.targets[i];
     if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
         model_used_table[model_site_missile_first + weapon_class - 1] = 1;
         sound_cue_block.reserved[12 + weapon_class - 1] = 1;
     }
 }
 
-void read_masking(bounded_reader& r, site_rec& site) {
-    static_assert(sizeof site.masking == sfc_file_mask_size);
-    for (auto& sector : site.masking)
-        for (float& v : sector) v = r.f32();
+void take_masking(const float (&masking)[sfc_file_mask_values], site_rec& site) {
+    static_assert(sizeof site.masking == sizeof masking);
+    std::memcpy(site.masking, masking, sizeof masking);
 }
+
+// The surface entities of the mission file into the entity tables and the
+// module's records.
+struct flight_sections final : sfc_file_sections {
+    int32_t read = 0;  // entities of the sections so far
+
+    int32_t count(section which, int32_t n, bounded_reader& r) override {
+        static const char* const counted[] = {"static objects", "sites", "moving units"};
+        static constexpr int32_t limit[] = {surface_entity_max, se_site_max, se_unit_max};
+        n = r.held(n, limit[which], counted[which]);
+        if (which != statics) r.held(read + n, surface_entity_max, "entities");
+        read += n;
+        return n;
+    }
+    int32_t route_limit() const override { return se_waypoint_max - 1; }
+
+    void static_object(int32_t i, const sfc_static_entry& e, bounded_reader& r) override {
+        const common_fields c = check_common(e.head, r);
+        place(c, kind_static, i);
+        se_data.destruction_threshold[c.slot] = e.destruction_threshold;
+    }
+    void site(int32_t i, const sfc_site_entry& e, bounded_reader& r) override {
+        const common_fields c = check_common(e.head, r);
+        if (e.kind != kind_inert_site && e.kind != kind_weapon_site && e.kind != kind_guiding_site &&
+            e.kind != kind_sensor_site)
+            r.broken();
+        place(c, static_cast<uint8_t>(e.kind), i);
+        site_rec& site = se_data.sites[i];
+        take_engagement(e.engagement, r, site, c.slot);
+        se_data.destruction_threshold[c.slot] = e.destruction_threshold;
+        take_masking(e.masking, site);
+    }
+    void unit(int32_t i, const sfc_unit_entry& e, bounded_reader& r) override {
+        const common_fields c = check_common(e.head, r);
+        place(c, kind_moving_unit, i);
+        surface_entity_list.unit_slots[surface_entity_list.unit_count++] = c.slot;
+        for (int k = 0; k < 3; ++k) entity_table.entity_velocity[c.slot][k] = e.unit.velocity[k];  // every unit moves
+        moving_unit_rec& unit = se_data.units[i];
+        take_engagement(e.engagement, r, unit.site, c.slot);
+        se_data.destruction_threshold[c.slot] = e.route.destruction_threshold;
+        unit.start_time = e.route.start_time;
+        unit.loop = e.route.loop;
+        const int32_t points = e.route.route_count;
+        for (int32_t k = 0; k < points; ++k) {
+            se_waypoint& w = unit.route[k];
+            w.time = e.points[k].time;
+            w.north = e.points[k].north;
+            w.east = e.points[k].east;
+        }
+        unit.route[points].time = -1.0f;
+        take_masking(e.masking, unit.site);
+    }
+};
 
 // The longest file the module can read: reading stops there.
 constexpr size_t surface_file_max = 3 * 4 + surface_entity_max * sfc_file_entry_max;
@@ -105,58 +157,10 @@ void read_file(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) sim_file_error("SE", "Could not open surface entity mission file", name, sim_error_not_found);
     static uint8_t bytes[surface_file_max];
-    const size_t size = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
     const sim_file_faults faults{"SE", "Surface entity mission file corrupted", name};
-    bounded_reader r{bytes, size, faults};
-
-    const int32_t statics = r.count(surface_entity_max, "static objects");
-    for (int32_t i = 0; i < statics; ++i) {
-        const common_fields c = read_common(r);
-        place(c, kind_static, i);
-        se_data.destruction_threshold[c.slot] = r.f32();
-    }
-
-    const int32_t sites = r.count(se_site_max, "sites");
-    r.held(statics + sites, surface_entity_max, "entities");
-    for (int32_t i = 0; i < sites; ++i) {
-        const common_fields c = read_common(r);  // a site's first 40 bytes; its threshold follows the targets
-        const int32_t kind = r.i32();
-        if (kind != kind_inert_site && kind != kind_weapon_site && kind != kind_guiding_site &&
-            kind != kind_sensor_site)
-            r.broken();
-        place(c, static_cast<uint8_t>(kind), i);
-        site_rec& site = se_data.sites[i];
-        read_engagement(r, site, c.slot);
-        se_data.destruction_threshold[c.slot] = r.f32();
-        read_masking(r, site);
-    }
-
-    const int32_t units = r.count(se_unit_max, "moving units");
-    r.held(statics + sites + units, surface_entity_max, "entities");
-    for (int32_t i = 0; i < units; ++i) {
-        const common_fields c = read_common(r);
-        place(c, kind_moving_unit, i);
-        surface_entity_list.unit_slots[surface_entity_list.unit_count++] = c.slot;
-        const sfc_file_unit u = r.get<sfc_file_unit>();  // the kind: every unit is a moving unit
-        for (int k = 0; k < 3; ++k) entity_table.entity_velocity[c.slot][k] = u.velocity[k];
-        moving_unit_rec& unit = se_data.units[i];
-        read_engagement(r, unit.site, c.slot);
-        const sfc_file_unit_route route = r.get<sfc_file_unit_route>();
-        se_data.destruction_threshold[c.slot] = route.destruction_threshold;
-        unit.start_time = route.start_time;
-        unit.loop = route.loop;
-        const int32_t points = r.held(route.route_count, se_waypoint_max - 1, "route points");
-        for (int32_t k = 0; k < points; ++k) {
-            const sfc_file_route_point p = r.get<sfc_file_route_point>();
-            se_waypoint& w = unit.route[k];
-            w.time = p.time;
-            w.north = p.north;
-            w.east = p.east;
-        }
-        unit.route[points].time = -1.0f;
-        read_masking(r, unit.site);
-    }
+    bounded_reader r{bytes, read_and_close(f, bytes, sizeof bytes), faults};
+    flight_sections sections;
+    read_sfc_file(r, sections);
 }
 
 void reset_site(site_rec& s) {

@@ -51,8 +51,6 @@ int32_t index_in(button_rec* const* group, int32_t n, const button_rec* b) {
 
 bool in_range(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
 
-int32_t clamp_reading(int32_t v) { return v < 0 ? 0 : v > 1000 ? 1000 : v; }
-
 axis_calibration* axis(int32_t n) {
     axis_calibration* axes[3] = {&game_state.stick_axis_1, &game_state.stick_axis_2, &game_state.axis_3};
     return axes[n];
@@ -386,15 +384,15 @@ void clamp_game_state() {
     if (g.year < 0 || g.year > 99) g.year = 96;
     for (int32_t n = 0; n < 3; ++n) {
         axis_calibration* a = axis(n);
-        a->lowest = clamp_reading(a->lowest);
-        a->highest = clamp_reading(a->highest);
-        a->centre = clamp_reading(a->centre);
+        a->lowest = clamp(a->lowest, 0, 1000);
+        a->highest = clamp(a->highest, 0, 1000);
+        a->centre = clamp(a->centre, 0, 1000);
         if (a->dead_zone < 0 || a->dead_zone > 100) a->dead_zone = 0;
         if (a->response_curve < 0 || a->response_curve > 2) a->response_curve = 0;
         if (!in_range(a->sensitivity, 0.2, 2.0)) a->sensitivity = 1.0f;
     }
     for (int32_t* t : {&g.throttle_highest, &g.throttle_idle, &g.throttle_military, &g.throttle_lowest})
-        *t = clamp_reading(*t);
+        *t = clamp(*t, 0, 1000);
     if (!in_range(g.origin_latitude, -half_pi_10d, half_pi_10d)) g.origin_latitude = 0.0;
     if (!in_range(g.origin_longitude, -pi_10d, pi_10d)) g.origin_longitude = 0.0;
     for (double* c : {&g.reference_longitude_position, &g.reference_latitude_position}) {

@@ -12,6 +12,7 @@
 #include "shell/misc.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 mission_world world_copy;
 
@@ -58,8 +59,7 @@ struct world_file {
             faults.broken();
         }
         text = static_cast<char*>(mmalloc(static_cast<size_t>(n)));
-        length = std::fread(text, 1, static_cast<size_t>(n), f);
-        std::fclose(f);
+        length = read_and_close(f, text, static_cast<size_t>(n));
     }
     ~world_file() { mfree(text); }
     world_file(const world_file&) = delete;
@@ -67,8 +67,7 @@ struct world_file {
     bounded_reader reader() const { return bounded_reader{text, length, faults}; }
 };
 
-void read_surface_head(bounded_reader& r, surface_rec& s) {
-    const sfc_file_head h = r.get<sfc_file_head>();
+void read_surface_head(const sfc_file_head& h, surface_rec& s) {
     s = surface_rec{};
     s.slot = h.slot;
     s.model = h.model;
@@ -78,65 +77,52 @@ void read_surface_head(bounded_reader& r, surface_rec& s) {
     s.heading = h.heading;
 }
 
-void read_slot_list(bounded_reader& r, int32_t limit) {
-    const int32_t n = r.count(limit, "slots", 4);
-    r.skip(static_cast<size_t>(n) * 4);
-}
-
-int32_t section_count(bounded_reader& r, const char* too_many) {
-    const int32_t n = r.i32();
-    if (n > max_surface) fatal_error(too_many);
-    if (n < 0) r.broken();
-    return n;
-}
-
 }  // namespace
 
 void read_surface_entities(const char* name) {
+    // The copies of the map: kinds, positions, weapon classes and routes.
+    struct map_sections final : sfc_file_sections {
+        mission_world& w = world_copy;
+        int32_t count(section which, int32_t n, bounded_reader& r) override {
+            static const char* const too_many[] = {"Too many fixed surface targets", "Too many fixed threat sites",
+                                                   "Too many moving surface targets"};
+            if (n > max_surface) fatal_error(too_many[which]);
+            if (n < 0) r.broken();
+            return n;
+        }
+        int32_t route_limit() const override { return max_route_points; }
+        void static_object(int32_t i, const sfc_static_entry& e, bounded_reader&) override {
+            read_surface_head(e.head, w.statics[i]);
+            w.statics[i].kind = 7;
+            w.static_count = i + 1;
+        }
+        void site(int32_t i, const sfc_site_entry& e, bounded_reader&) override {
+            surface_rec& s = w.sites[i];
+            read_surface_head(e.head, s);
+            s.kind = e.kind;
+            s.weapon_class = e.engagement.fields.weapon_class;
+            w.site_count = i + 1;
+        }
+        void unit(int32_t i, const sfc_unit_entry& e, bounded_reader&) override {
+            surface_rec& s = w.units[i];
+            read_surface_head(e.head, s);
+            s.kind = 6;
+            s.weapon_class = e.engagement.fields.weapon_class;
+            s.route_count = e.route.route_count;
+            for (int32_t k = 0; k < s.route_count; ++k) {
+                s.route[k].time = e.points[k].time;
+                s.route[k].north = e.points[k].north;
+                s.route[k].east = e.points[k].east;
+            }
+            w.unit_count = i + 1;
+        }
+    };
+    static_assert(max_route_points <= sfc_file_route_read_max);
     const world_file file(name, "surface entity file not found", "surface entity file corrupted");
     bounded_reader r = file.reader();
-    mission_world& w = world_copy;
-    w.static_count = w.site_count = w.unit_count = 0;
-    const int32_t statics = section_count(r, "Too many fixed surface targets");
-    for (int32_t i = 0; i < statics; ++i) {
-        read_surface_head(r, w.statics[i]);
-        w.statics[i].kind = 7;
-        r.f32();  // destruction threshold
-    }
-    w.static_count = statics;
-    const int32_t sites = section_count(r, "Too many fixed threat sites");
-    for (int32_t i = 0; i < sites; ++i) {
-        surface_rec& s = w.sites[i];
-        read_surface_head(r, s);
-        s.kind = r.i32();
-        const sfc_file_engagement e = r.get<sfc_file_engagement>();
-        s.weapon_class = e.weapon_class;
-        read_slot_list(r, max_cue_sites);
-        read_slot_list(r, max_site_targets);
-        r.skip(4 + sfc_file_mask_size);  // threshold and masking table
-    }
-    w.site_count = sites;
-    const int32_t units = section_count(r, "Too many moving surface targets");
-    for (int32_t i = 0; i < units; ++i) {
-        surface_rec& s = w.units[i];
-        read_surface_head(r, s);
-        s.kind = 6;
-        r.get<sfc_file_unit>();
-        const sfc_file_engagement e = r.get<sfc_file_engagement>();
-        s.weapon_class = e.weapon_class;
-        read_slot_list(r, max_cue_sites);
-        read_slot_list(r, max_site_targets);
-        const sfc_file_unit_route route = r.get<sfc_file_unit_route>();
-        s.route_count = r.held(route.route_count, max_route_points, "route points", sizeof(sfc_file_route_point));
-        for (int32_t k = 0; k < s.route_count; ++k) {
-            const sfc_file_route_point p = r.get<sfc_file_route_point>();
-            s.route[k].time = p.time;
-            s.route[k].north = p.north;
-            s.route[k].east = p.east;
-        }
-        r.skip(sfc_file_mask_size);
-    }
-    w.unit_count = units;
+    world_copy.static_count = world_copy.site_count = world_copy.unit_count = 0;
+    map_sections sections;
+    read_sfc_file(r, sections);
 }
 
 void read_ownship_file(const char* name) {
@@ -144,7 +130,10 @@ void read_ownship_file(const char* name) {
     bounded_reader r = file.reader();
     ownship_copy& o = world_copy.ownship;
     o = ownship_copy{};
-    const own_file_head h = r.get<own_file_head>();
+    static_assert(max_waypoints == own_file_list_max);
+    own_entry e;
+    read_own_file(r, e, own_file_part::priority_targets);  // the map shows no more
+    const own_file_head& h = e.head;
     o.model = h.type;
     o.side = static_cast<uint8_t>(h.side);
     o.north = h.north;
@@ -154,78 +143,83 @@ void read_ownship_file(const char* name) {
         o.station_kind[i] = static_cast<uint8_t>(h.stations[i].kind);
         o.station_count[i] = h.stations[i].count;
     }
-    o.waypoint_count = r.held(h.waypoint_count, max_waypoints, "waypoints", sizeof(own_file_waypoint));
+    o.waypoint_count = h.waypoint_count;
     for (int32_t k = 0; k < o.waypoint_count; ++k) {
-        const own_file_waypoint p = r.get<own_file_waypoint>();
-        o.waypoints[k].time = p.arrival_time;
-        o.waypoints[k].north = p.north;
-        o.waypoints[k].east = p.east;
+        o.waypoints[k].time = e.waypoints[k].arrival_time;
+        o.waypoints[k].north = e.waypoints[k].north;
+        o.waypoints[k].east = e.waypoints[k].east;
     }
-    o.target_count = r.count(own_file_list_max, "priority targets", 4);
-    for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = r.i32();
+    o.target_count = e.target_count;
+    for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = e.targets[k];
 }
 
 void read_airbase_file(const char* name) {
+    // The copies of the map: names, sides, positions and the runways.
+    struct map_bases final : base_file_sections {
+        void base(int32_t i, const base_entry& e, bounded_reader&) override {
+            airbase_copy& b = world_copy.airbases[i];
+            b = airbase_copy{};
+            const base_file_head& h = e.head;
+            static_assert(sizeof b.name == world_name_size + 1);
+            std::memcpy(b.name, h.name, world_name_size);
+            b.name[world_name_size] = '\0';
+            b.side = h.side;
+            b.north = h.north;
+            b.east = h.east;
+            b.runway_count = h.runway_count;
+            for (int32_t k = 0; k < b.runway_count; ++k) {
+                runway_copy& w = b.runways[k];
+                const runway_file_rec& f = e.runways[k];
+                static_assert(sizeof w.name == world_name_size + 1);
+                std::memcpy(w.name, f.name, world_name_size);
+                w.name[world_name_size] = '\0';
+                w.north = f.north;
+                w.east = f.east;
+                w.heading = f.heading;
+                w.length = f.length;
+                w.width = f.width;
+                w.ils = f.ils & 0xFF;
+            }
+            world_copy.airbase_count = i + 1;
+        }
+    };
+    static_assert(max_airbases == base_file_max && max_runways == base_file_runway_max);
     const world_file file(name, "airbase file not found", "airbase file corrupted");
     bounded_reader r = file.reader();
     world_copy.airbase_count = 0;
-    const int32_t n = r.count(max_airbases, "air bases", sizeof(base_file_head));
-    for (int32_t i = 0; i < n; ++i) {
-        airbase_copy& b = world_copy.airbases[i];
-        b = airbase_copy{};
-        const base_file_head h = r.get<base_file_head>();
-        static_assert(sizeof b.name == world_name_size + 1);
-        std::memcpy(b.name, h.name, world_name_size);
-        b.name[world_name_size] = '\0';
-        b.side = h.side;
-        b.north = h.north;
-        b.east = h.east;
-        b.runway_count = r.held(h.runway_count, max_runways, "runways", sizeof(runway_file_rec));
-        for (int32_t k = 0; k < b.runway_count; ++k) {
-            runway_copy& w = b.runways[k];
-            const runway_file_rec f = r.get<runway_file_rec>();
-            static_assert(sizeof w.name == world_name_size + 1);
-            std::memcpy(w.name, f.name, world_name_size);
-            w.name[world_name_size] = '\0';
-            w.north = f.north;
-            w.east = f.east;
-            w.heading = f.heading;
-            w.length = f.length;
-            w.width = f.width;
-            w.ils = f.ils & 0xFF;
-        }
-    }
-    world_copy.airbase_count = n;
+    map_bases bases;
+    read_base_file(r, bases);
 }
 
 void read_aircraft_file(const char* name) {
+    // The copies of the map: identity, position and route.
+    struct map_aircraft final : ac_file_sections {
+        void aircraft(int32_t i, const ac_entry& e, bounded_reader&) override {
+            aircraft_copy& a = world_copy.aircraft[i];
+            a = aircraft_copy{};
+            const ac_file_head& h = e.head;
+            a.slot = h.slot;
+            a.model = h.model;
+            a.type = h.type;
+            a.side = h.side;
+            a.airborne = h.airborne & 0xFF;
+            a.altitude = h.altitude;
+            a.north = h.north;
+            a.east = h.east;
+            a.heading = h.track;
+            a.waypoint_count = e.middle.waypoint_count;
+            for (int32_t k = 0; k < a.waypoint_count; ++k) {
+                a.waypoints[k].north = e.waypoints[k].north;
+                a.waypoints[k].east = e.waypoints[k].east;
+            }
+            world_copy.aircraft_count = i + 1;
+        }
+    };
+    static_assert(max_aircraft == ac_file_max && max_ac_stations == ac_file_station_max &&
+                  max_waypoints == ac_file_waypoint_max);
     const world_file file(name, "varlo aircraft file not found", "varlo aircraft file corrupted");
     bounded_reader r = file.reader();
     world_copy.aircraft_count = 0;
-    const int32_t n = r.count(max_aircraft, "aircraft", sizeof(ac_file_head));
-    for (int32_t i = 0; i < n; ++i) {
-        aircraft_copy& a = world_copy.aircraft[i];
-        a = aircraft_copy{};
-        const ac_file_head h = r.get<ac_file_head>();
-        a.slot = h.slot;
-        a.model = h.model;
-        a.type = h.type;
-        a.side = h.side;
-        a.airborne = h.airborne & 0xFF;
-        a.altitude = h.altitude;
-        a.north = h.north;
-        a.east = h.east;
-        a.heading = h.track;
-        const int32_t stations = r.held(h.station_count, max_ac_stations, "stations", sizeof(ac_file_station));
-        r.skip(static_cast<size_t>(stations) * sizeof(ac_file_station));
-        const ac_file_middle m = r.get<ac_file_middle>();
-        a.waypoint_count = r.held(m.waypoint_count, max_waypoints, "waypoints", sizeof(ac_file_waypoint));
-        for (int32_t k = 0; k < a.waypoint_count; ++k) {
-            const ac_file_waypoint p = r.get<ac_file_waypoint>();
-            a.waypoints[k].north = p.north;
-            a.waypoints[k].east = p.east;
-        }
-        read_slot_list(r, 10);
-    }
-    world_copy.aircraft_count = n;
+    map_aircraft sections;
+    read_ac_file(r, sections);
 }

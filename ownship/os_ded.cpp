@@ -27,8 +27,6 @@ void put(ded_line& line, const char* format, ...) {
     va_end(args);
 }
 
-int32_t held(int32_t v, int32_t limit) { return v < 0 ? 0 : (v > limit ? limit : v); }
-
 void new_text(uint8_t type) {
     os_public.panel.ded_refresh = 1;
     os_work.ded_seen = 0;
@@ -49,20 +47,20 @@ void latlon_line(ded_line& line, double north, double east) {
     const char ew = lon_deg < 0 ? 'W' : 'E';
     const int32_t lat = lat_deg < 0 ? -lat_deg : lat_deg;
     const int32_t lon = lon_deg < 0 ? -lon_deg : lon_deg;
-    put(line, " %02d@%02d'%c  %03d@%02d'%c", held(lat, 99), held(lat_min, 99), ns, held(lon, 999), held(lon_min, 99),
-        ew);
+    put(line, " %02d@%02d'%c  %03d@%02d'%c", clamp(lat, 0, 99), clamp(lat_min, 0, 99), ns, clamp(lon, 0, 999),
+        clamp(lon_min, 0, 99), ew);
 }
 
 // "R 012 H 345 T 06:40": range in nm, heading, time to go.
 void range_line(ded_line& line, float range, float bearing, float time) {
-    const int32_t r = held(os_trunc(range / 6076.1f), 999);
-    const int32_t h = held(os_trunc(bearing), 999);
+    const int32_t r = clamp(os_trunc(range / 6076.1f), 0, 999);
+    const int32_t h = clamp(os_trunc(bearing), 0, 999);
     if (!(time < 5999.0f)) {
         put(line, "R %03d H %03d T --:--", r, h);
         return;
     }
-    const int32_t minutes = held(os_trunc(time / 60.0f), 99);
-    const int32_t seconds = held(os_trunc(time - 60.0f * static_cast<float>(minutes)), 59);
+    const int32_t minutes = clamp(os_trunc(time / 60.0f), 0, 99);
+    const int32_t seconds = clamp(os_trunc(time - 60.0f * static_cast<float>(minutes)), 0, 59);
     put(line, "R %03d H %03d T %02d:%02d", r, h, minutes, seconds);
 }
 
@@ -78,8 +76,8 @@ void os_page_ins(ded_line& line1, ded_line& line2, ded_line& line3) {
     put(line1, "%s", " INS POSN");
     const int32_t lat = lat_deg < 0 ? -lat_deg : lat_deg;
     const int32_t lon = lon_deg < 0 ? -lon_deg : lon_deg;
-    put(line2, "  LAT  %03d@ %02d' %c", held(lat, 999), held(lat_min, 99), lat_deg < 0 ? 'S' : 'N');
-    put(line3, "  LON  %03d@ %02d' %c", held(lon, 999), held(lon_min, 99), lon_deg < 0 ? 'W' : 'E');
+    put(line2, "  LAT  %03d@ %02d' %c", clamp(lat, 0, 999), clamp(lat_min, 0, 99), lat_deg < 0 ? 'S' : 'N');
+    put(line3, "  LON  %03d@ %02d' %c", clamp(lon, 0, 999), clamp(lon_min, 0, 99), lon_deg < 0 ? 'W' : 'E');
 }
 
 void os_page_ils(int32_t airbase, int32_t runway, float range, float bearing, float time, ded_line& line1,
@@ -140,7 +138,7 @@ void os_page_iff(ded_line& line1, ded_line& line2, ded_line& line3) {
     } else {
         put(line1, "IFF ON  POS %1d TIM %1d", position_code, time_code);
     }
-    const int32_t code = held(os_trunc(os_world_random() * 999.0f), 998);
+    const int32_t code = clamp(os_trunc(os_world_random() * 999.0f), 0, 998);
     char mode1[16], mode2[16];
     const char* f1 = "M1 --- M3 --- ";
     const char* f2 = "M2 --- M4 --- ";

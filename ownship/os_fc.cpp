@@ -534,20 +534,19 @@ void os_ils_deviation(float dn, float de, float dd, float d) {
     hud_symbol_rec& h = os_public.hud;
     os_runway_point rw;
     os_world_runway_point(os_work.selected_airbase, os_work.selected_runway, rw);
-    auto clamp = [](float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); };
     if (d > 5728.0f) {
         float b = 0.0f;
         if (std::fabs(de) >= 1.0f || std::fabs(dn) >= 1.0f) b = std::atan2(de, dn) * rad_to_deg;
         float localizer = -os_wrap_degrees(rw.heading_deg, b);
         if (std::fabs(os_wrap_degrees(os_public.panel.panel_heading, b)) > 90.0f) localizer = -localizer;
-        localizer = clamp(localizer, 4.0f);
+        localizer = clamp(localizer, -4.0f, 4.0f);
         h.ils_lateral = localizer * 0.25f * 0.15f;
         const float e = d > 0.0f ? dd / d * rad_to_deg : 0.0f;
-        const float glide = clamp(os_wrap_degrees(3.0f, e), 4.0f);
+        const float glide = clamp(os_wrap_degrees(3.0f, e), -4.0f, 4.0f);
         h.ils_vertical = glide * 0.25f * 0.15f - 0.3864f;
     } else {
-        const float height = clamp(d * 0.05240778f - dd, 400.0f);
-        const float cross = clamp(de * rw.cos_heading - dn * rw.sin_heading, 400.0f);
+        const float height = clamp(d * 0.05240778f - dd, -400.0f, 400.0f);
+        const float cross = clamp(de * rw.cos_heading - dn * rw.sin_heading, -400.0f, 400.0f);
         h.ils_vertical = height / 400.0f * 0.15f - 0.3864f;
         h.ils_lateral = cross / 400.0f * 0.15f;
     }

@@ -10,6 +10,7 @@
 #include "sim/os_state.h"
 #include "sim/pio_messages.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 #include "sim/vo_messages.h"
 
 namespace {
@@ -39,8 +40,6 @@ uint8_t option(int i) { return game_state.option_block[i]; }
 // The three-way option bytes index tables of three; other values take the last.
 int option3(int i) { return option(i) > 2 ? 2 : option(i); }
 
-constexpr float sea_level_density = 0.0023769f;
-
 }  // namespace
 
 bool os_system_failed(int system_flag) { return os_public.systems.failed[system_flag] != 0; }
@@ -54,7 +53,7 @@ float os_inverse_lift(float cl) {
 }
 
 void os_build_path_quat(float heading, float climb, float bank) {
-    constexpr float half = 0.00872665f;
+    constexpr float half = half_deg_to_rad;
     const float ch = std::cos(heading * half), sh = std::sin(heading * half);
     const float cc = std::cos(climb * half), sc = std::sin(climb * half);
     const float cb = std::cos(bank * half), sb = std::sin(bank * half);
@@ -70,17 +69,10 @@ void os_build_path_quat(float heading, float climb, float bank) {
 
 void os_fm_atmosphere() {
     os_work_block& w = os_work;
-    const float h = maxf(w.altitude, 0.0f);
     const float v = w.true_airspeed;
-    float r;
-    if (h < 36089.0f) {
-        w.sound_speed = 1116.3655f - 0.0041111f * h;
-        r = 1.0f - 0.000014625f * h + 5.5973e-11f * h * h;
-    } else {
-        w.sound_speed = 968.465f;
-        r = 1.16625f - 0.00002154395f * h + 1.19969e-10f * h * h;
-    }
-    w.density_ratio = r * r;
+    const atmosphere_rec air = atmosphere_at(maxf(w.altitude, 0.0f));
+    w.sound_speed = air.sound_speed;
+    w.density_ratio = air.density_ratio;
     const float q = 0.5f * sea_level_density * w.density_ratio * v * v;
     w.dyn_pressure_area = aircraft_params.acp_wing_area * q;
     w.mach = v / w.sound_speed;
@@ -635,7 +627,7 @@ void os_fm_attitude() {
     }
 
     // Quaternion of the flight-path axes.
-    constexpr float k = 0.00872665f;
+    constexpr float k = half_deg_to_rad;
     float qv[4], qd[4];
     for (int i = 0; i < 4; ++i) qv[i] = w.path_quat[i];
     qd[0] = -k * (qv[1] * p + qv[2] * q + qv[3] * r);

@@ -22,6 +22,7 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 namespace {
 
@@ -152,11 +153,12 @@ void derive_stores(const os_model_geometry& g) {
     }
 }
 
-void read_waypoints(bounded_reader& r, int32_t n) {
+void take_waypoints(const own_entry& e, bounded_reader& r) {
     steerpoint_display_rec& sp = os_public.steer;
+    const int32_t n = e.head.waypoint_count;
     sp.waypoint_count = n;
     for (int32_t i = 0; i < n; ++i) {
-        const own_file_waypoint f = r.get<own_file_waypoint>();
+        const own_file_waypoint& f = e.waypoints[i];
         waypoint_rec& wp = sp.waypoints[i];
         wp.arrival_time = r.finite(f.arrival_time);
         wp.north = r.finite(f.north);
@@ -178,10 +180,11 @@ void read_waypoints(bounded_reader& r, int32_t n) {
 }
 
 // A count and that many entity slots; the rest of the ten stay -1.
-int32_t read_goal_list(bounded_reader& r, int32_t slots[os_max_goal_entities], const char* counted) {
-    const int32_t count = r.count(os_max_goal_entities, counted);
+int32_t take_goal_list(bounded_reader& r, int32_t count, const int32_t (&listed)[own_file_list_max],
+                       int32_t slots[os_max_goal_entities]) {
+    static_assert(os_max_goal_entities == own_file_list_max);
     for (int32_t i = 0; i < count; ++i) {
-        slots[i] = r.i32();
+        slots[i] = listed[i];
         if (slots[i] < 0 || slots[i] >= os_entity_slots) r.broken();
     }
     return count;
@@ -212,16 +215,16 @@ void os_load() {
     std::FILE* f = dos_fopen(resolved.c_str(), "rb");
     if (!f) fail(msg_own, resolved.c_str());
     uint8_t data[own_file_max];
-    const size_t size = std::fread(data, 1, sizeof data, f);
-    std::fclose(f);
     const own_faults faults{resolved.c_str()};
-    bounded_reader r{data, size, faults};
+    bounded_reader r{data, read_and_close(f, data, sizeof data), faults};
 
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;
 
-    // The fixed start of the file, checked before any of it is used.
-    const own_file_head fh = r.get<own_file_head>();
+    // The whole file, its fixed start checked before any of it is used.
+    own_entry e;
+    read_own_file(r, e);
+    const own_file_head& fh = e.head;
     if (fh.type < 0 || fh.type >= os_model_number_limit) r.broken();
     if (!within(fh.speed, 0.0f, own_speed_limit) || !within(fh.height, own_height_min, own_height_max) ||
         !within(fh.fuel, 0.0f, own_fuel_limit))
@@ -231,7 +234,7 @@ void os_load() {
     if (!within(fh.north, own_position_limit) || !within(fh.east, own_position_limit)) r.broken();
     for (const auto& st : fh.stations)
         if ((st.kind & 0xFF) >= store_kind_count) r.broken();
-    r.held(fh.waypoint_count, os_max_waypoints, "waypoints");
+    static_assert(os_max_waypoints == own_file_list_max);
 
     // 4. Type, side, airborne flag.
     const int32_t model = fh.type;
@@ -297,17 +300,17 @@ void os_load() {
     w.gross_weight += w.fuel;
 
     // 11. Waypoints.
-    read_waypoints(r, fh.waypoint_count);
+    take_waypoints(e, r);
 
     // 12. Goals.
     int32_t slots[os_max_goal_entities];
     std::fill(slots, slots + os_max_goal_entities, -1);
-    head.priority_target_count = read_goal_list(r, slots, "priority targets");
+    head.priority_target_count = take_goal_list(r, e.target_count, e.targets, slots);
     std::memcpy(head.priority_targets, slots, sizeof slots);
     std::fill(slots, slots + os_max_goal_entities, -1);
-    head.protected_force_count = read_goal_list(r, slots, "protected forces");
+    head.protected_force_count = take_goal_list(r, e.protected_count, e.protected_forces, slots);
     std::memcpy(head.protected_forces, slots, sizeof slots);
-    const own_file_end end = r.get<own_file_end>();
+    const own_file_end& end = e.end;
     head.must_land = static_cast<uint8_t>(end.must_land & 0xFF);
     head.destruction_threshold = r.finite(end.destruction_threshold);
     head.min_flight_time = r.finite(end.min_flight_time);
@@ -374,15 +377,7 @@ void os_restore() {
     const std::string name = resolve_path(game_state.save_file);
     std::FILE* f = dos_fopen(name.c_str(), "rb");
     if (!f) fail(msg_restore, name.c_str());
-    char line[line_limit];
-    bool found = false;
-    while (os_world_read_line(f, line, line_limit) == 1) {
-        if (std::strcmp(line, section_line) == 0) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
+    if (!restore_section_seek(f, section_line)) {
         std::fclose(f);
         return;
     }

@@ -38,9 +38,7 @@ void clear_slots() {
     for (rwr_slot& s : d.far_slots) s = rwr_slot{0, 0, 0};
 }
 
-int32_t clamp_count(int32_t n) { return n < 0 ? 0 : (n > os_threat_max ? os_threat_max : n); }
-
-int32_t listed() { return clamp_count(os_work.threat_count); }
+int32_t listed() { return clamp(os_work.threat_count, 0, os_threat_max); }
 
 bool record_ok(int32_t i) { return i >= 0 && i < listed(); }
 
@@ -241,7 +239,7 @@ void os_rwr_add_threat(int32_t entity, int32_t priority, float range, int32_t se
                        uint8_t radar_mode, uint8_t ring) {
     os_work_block& w = os_work;
     const threat_rec* before = nullptr;
-    const int32_t prev = clamp_count(w.prev_threat_count);
+    const int32_t prev = clamp(w.prev_threat_count, 0, os_threat_max);
     for (int32_t i = 0; i < prev && !before; ++i)
         if (w.prev_threat_list[i].entity == entity) before = &w.prev_threat_list[i];
     const bool full = listed() >= os_threat_max;

@@ -18,20 +18,6 @@ namespace {
 
 bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 
-void set_azimuth(float deg) {
-    os_work_block& w = os_work;
-    w.seeker_azimuth_deg = deg;
-    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
-    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
-}
-
-void set_elevation(float deg) {
-    os_work_block& w = os_work;
-    w.seeker_elevation_deg = deg;
-    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
-    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
-}
-
 // The size of a model as the seeker sees it.
 float model_size(int32_t slot) {
     const vm_rec& m = vm_of_model(entity_table.entity_model[slot]);
@@ -86,8 +72,6 @@ int32_t missile_model(int32_t i) {
     return slot_ok(slot) ? entity_table.entity_model[slot] : -1;
 }
 
-bool video_page_shown() { return os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video; }
-
 }  // namespace
 
 void os_seeker_reset() {
@@ -102,26 +86,38 @@ void os_seeker_reset() {
     w.seeker_aim_down = 0.0f;
 }
 
+void os_seeker_set_azimuth(float deg) {
+    os_work_block& w = os_work;
+    w.seeker_azimuth_deg = deg;
+    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
+}
+
+void os_seeker_set_elevation(float deg) {
+    os_work_block& w = os_work;
+    w.seeker_elevation_deg = deg;
+    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
+    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
+}
+
 void os_seeker_boresight(uint8_t kind) {
     os_work_block& w = os_work;
     w.seeker_target = -1;
     w.range_tested = 0;
     w.range_check_time = -1.0f;
-    set_azimuth(0.0f);
+    os_seeker_set_azimuth(0.0f);
     w.seeker_aim_north = w.seeker_aim_east = 0.0;
     w.seeker_aim_down = 0.0f;
     os_public.video.seeker_locked = 0;
     // The look line starts a little above the shown angle until a slew moves it.
     if (kind == AGM_65) {
+        os_seeker_set_elevation(-12.0f);
         w.seeker_elevation_deg = -17.0f;
-        w.seeker_elevation_cos = std::cos(-12.0 * deg_to_rad_6d);
-        w.seeker_elevation_sin = std::sin(-12.0 * deg_to_rad_6d);
     } else if (kind == GBU_10) {
+        os_seeker_set_elevation(-10.0f);
         w.seeker_elevation_deg = -15.0f;
-        w.seeker_elevation_cos = std::cos(-10.0 * deg_to_rad_6d);
-        w.seeker_elevation_sin = std::sin(-10.0 * deg_to_rad_6d);
     } else {
-        set_elevation(0.0f);
+        os_seeker_set_elevation(0.0f);
     }
 }
 
@@ -221,16 +217,16 @@ int os_seeker_limits(uint8_t kind, double north, double east, float down) {
     }
     if (cos_az >= cos_limit) {
         if (w.seeker_elevation_deg > el_max) {
-            set_elevation(el_max);
+            os_seeker_set_elevation(el_max);
             return 1;
         }
         if (w.seeker_elevation_deg < el_min) {
-            set_elevation(el_min);
+            os_seeker_set_elevation(el_min);
             return 1;
         }
         return 0;
     }
-    set_azimuth(y < 0.0f ? -az_limit : az_limit);
+    os_seeker_set_azimuth(y < 0.0f ? -az_limit : az_limit);
     return 1;
 }
 
@@ -417,8 +413,10 @@ void os_seeker_envelopes() {
                 const float gain = gbu ? 20.0f : 40.0f;
                 const float az_limit = gbu ? 20.0f : 40.0f;
                 const float el_min = gbu ? -35.0f : -57.0f, el_max = gbu ? 5.0f : 23.0f;
-                set_azimuth(clamp(w.seeker_azimuth_deg + pio_controls.cursor_x_step * gain, -az_limit, az_limit));
-                set_elevation(clamp(w.seeker_elevation_deg + pio_controls.cursor_y_step * gain, el_min, el_max));
+                os_seeker_set_azimuth(
+                    clamp(w.seeker_azimuth_deg + pio_controls.cursor_x_step * gain, -az_limit, az_limit));
+                os_seeker_set_elevation(
+                    clamp(w.seeker_elevation_deg + pio_controls.cursor_y_step * gain, el_min, el_max));
             }
             os_seeker_track(weapon);
             os_launch_envelope();

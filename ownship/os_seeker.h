@@ -14,6 +14,9 @@ void os_launch_envelope();
 float os_seeker_intercept_time();
 void os_seeker_reset();
 void os_seeker_boresight(uint8_t kind);
+// A seeker angle in degrees, with its cosine and sine.
+void os_seeker_set_azimuth(float deg);
+void os_seeker_set_elevation(float deg);
 // 1 when the aim point (north, east, down) lies outside the weapon's gimbal
 // limits, or there is none; sets the seeker angles.
 int os_seeker_limits(uint8_t kind, double north, double east, float down);

@@ -59,22 +59,7 @@ void reset_radar_page() { std::memcpy(&os_public.radar, &os_work.radar_shadow, s
 
 bool seeker_usable() {
     const os_work_block& w = os_work;
-    return !w.weapon_in_flight && (w.seeker_weapon == AGM_65 || w.seeker_weapon == GBU_10) &&
-           (os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video);
-}
-
-void set_seeker_azimuth(float deg) {
-    os_work_block& w = os_work;
-    w.seeker_azimuth_deg = deg;
-    w.seeker_azimuth_cos = std::cos(deg * deg_to_rad_6d);
-    w.seeker_azimuth_sin = std::sin(deg * deg_to_rad_6d);
-}
-
-void set_seeker_elevation(float deg) {
-    os_work_block& w = os_work;
-    w.seeker_elevation_deg = deg;
-    w.seeker_elevation_cos = std::cos(deg * deg_to_rad_6d);
-    w.seeker_elevation_sin = std::sin(deg * deg_to_rad_6d);
+    return !w.weapon_in_flight && (w.seeker_weapon == AGM_65 || w.seeker_weapon == GBU_10) && video_page_shown();
 }
 
 bool track_ok(int32_t t) { return t >= 0 && t < os_public.radar.track_count && t < os_radar_tracks; }
@@ -591,10 +576,10 @@ void slew(uint32_t code) {
         const bool gbu = w.seeker_weapon == GBU_10;
         if (code == msg_os_antenna_up || code == msg_os_antenna_down) {
             const float el = w.seeker_elevation_deg + (code == msg_os_antenna_up ? step : -step);
-            set_seeker_elevation(clamp(el, gbu ? -35.0f : -57.0f, gbu ? 5.0f : 23.0f));
+            os_seeker_set_elevation(clamp(el, gbu ? -35.0f : -57.0f, gbu ? 5.0f : 23.0f));
         } else {
             const float limit = gbu ? 20.0f : 40.0f;
-            set_seeker_azimuth(
+            os_seeker_set_azimuth(
                 clamp(w.seeker_azimuth_deg + (code == msg_os_antenna_right ? step : -step), -limit, limit));
         }
         return;
@@ -647,7 +632,7 @@ void break_lock() {
 void centre_elevation() {
     os_work_block& w = os_work;
     if (w.soi_select == 1) {
-        if (seeker_usable() && !os_public.video.seeker_locked) set_seeker_elevation(0.0f);
+        if (seeker_usable() && !os_public.video.seeker_locked) os_seeker_set_elevation(0.0f);
     } else if (w.soi_select == 2) {
         refuse_rwr();
     } else if (radar_on() && w.radar_state == 1 &&

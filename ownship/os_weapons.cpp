@@ -243,8 +243,7 @@ void release() {
                 break;
             default: {  // AGM_65 and GBU_10
                 type = kind == AGM_65 ? 5 : 7;
-                const bool video = os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video;
-                if (w.weapon_in_flight == 0 && w.seeker_weapon == kind && video) {
+                if (w.weapon_in_flight == 0 && w.seeker_weapon == kind && video_page_shown()) {
                     target = valid_slot(w.seeker_target) ? w.seeker_target : -1;
                     mode = os_public.video.seeker_locked ? 0 : 1;
                 } else if (target != -1) {

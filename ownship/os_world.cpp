@@ -132,8 +132,6 @@ const char* os_world_runway_name(int32_t base, int32_t runway) {
     return airbase_table.bases[base].runways[runway].name;
 }
 
-int os_world_read_line(std::FILE* file, char* buffer, int limit) { return read_save_line(file, buffer, limit); }
-
 bool os_world_entity(int32_t slot, os_entity_view& out) {
     out = os_entity_view{};
     if (slot < 0 || slot >= entity_slot_count) return false;

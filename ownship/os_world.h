@@ -115,9 +115,6 @@ struct os_view_inputs {
 };
 extern os_view_inputs os_view_input;
 
-// One line of a mission or save file (1, or -1 at the end of the file).
-int os_world_read_line(std::FILE* file, char* buffer, int limit);
-
 // Any entity's table entries (slots outside the table read as out of play).
 struct os_entity_view {
     double north, east;

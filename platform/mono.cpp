@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bmp8.h"
+
 namespace {
 struct adapter {
     bool checked = false;
@@ -64,26 +66,20 @@ const uint8_t* mono_shown_memory() {
 bool mono_dump_bmp(const char* path) {
     check();
     if (!g.fitted) return false;
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
     const uint8_t* page = mono_shown_memory();
-    auto u16 = [&](uint32_t v) { std::fputc(static_cast<int>(v & 0xFF), f), std::fputc(static_cast<int>(v >> 8), f); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-    const uint32_t data = mono_width * mono_height;
-    std::fputc('B', f), std::fputc('M', f);
-    u32(1078 + data), u32(0), u32(1078), u32(40), u32(mono_width), u32(mono_height), u16(1), u16(8), u32(0), u32(data);
-    u32(2835), u32(2835), u32(256), u32(0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(mono_width) * mono_height);
+    for (int y = 0; y < mono_height; ++y)
+        for (int x = 0; x < mono_width; ++x)
+            pixels[static_cast<size_t>(y) * mono_width + x] = mono_page_bit(page, x, y);
+    // Colour 0 is the dark screen, every other the ink.
+    uint8_t palette[256 * 3];
     for (int i = 0; i < 256; ++i) {
         const bool lit = i != 0;
-        std::fputc(lit ? mono_ink_blue : 0, f), std::fputc(lit ? mono_ink_green : 0, f);
-        std::fputc(lit ? mono_ink_red : 0, f), std::fputc(0, f);
+        palette[i * 3 + 0] = lit ? mono_ink_red : 0;
+        palette[i * 3 + 1] = lit ? mono_ink_green : 0;
+        palette[i * 3 + 2] = lit ? mono_ink_blue : 0;
     }
-    std::vector<uint8_t> row(mono_width);
-    for (int y = mono_height - 1; y >= 0; --y) {
-        for (int x = 0; x < mono_width; ++x) row[x] = mono_page_bit(page, x, y) ? 1 : 0;
-        std::fwrite(row.data(), 1, row.size(), f);
-    }
-    return std::fclose(f) == 0;
+    return write_bmp8(path, pixels.data(), mono_width, mono_height, mono_width, palette);
 }
 
 void mono_adapter_reset(bool fitted) {

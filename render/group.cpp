@@ -17,7 +17,7 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
-#include "sim/modules.h"
+#include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "vo/vo.h"
 

@@ -18,6 +18,7 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
+#include "sim/world_readers.h"
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
@@ -39,10 +40,8 @@ void read_vm_database(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) sim_file_error("BKP", "Could not open VM database file", name, sim_error_not_found);
     static uint8_t bytes[vm_file_max];
-    const size_t size = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
     const sim_file_faults faults{"BKP", "VM database file corrupted", name};
-    bounded_reader in{bytes, size, faults};
+    bounded_reader in{bytes, read_and_close(f, bytes, sizeof bytes), faults};
     const int32_t n = in.count(vm_record_max, "models");
     for (int32_t index = 0; index < n; ++index) {
         vm_rec r{};

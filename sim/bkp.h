@@ -126,5 +126,12 @@ extern float start_time_of_day;
 // as do numbers that no record names).
 const vm_rec& vm_of_model(int32_t model);
 
+// The model-used table: one byte per model number 0..499 (and 2 spare), set by
+// the loads of the world for every model a mission uses and cleared by the
+// bookkeeper's load. It is not the visual output's own data, but lies inside
+// that module's saved block, whose save and restore carry it.
+constexpr int model_number_count = 500;
+extern uint8_t model_used_table[model_number_count + 2];
+
 bool bkp_collision_test(int32_t a, int32_t b);
 bool find_entity_type(int32_t model);

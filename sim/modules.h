@@ -84,10 +84,3 @@ extern module_queries module_query;
 
 // The executive's own handler (its other operations are in sim/te.h).
 void te_handle_message(uint32_t code, const void* payload);
-
-// ---- The visual output's model-used table ----
-// One byte per model number 0..499 (and 2 spare), set by the loads for every
-// model a mission uses; cleared by the bookkeeper's load, carried by the visual
-// output's save section.
-constexpr int model_number_count = 500;
-extern uint8_t model_used_table[model_number_count + 2];

@@ -839,3 +839,8 @@ extern os_public_block os_public;  // aligned: compression_factor inside it is o
 
 // A short name for the working block inside its saved zone.
 inline os_work_block& os_work = os_work_area.w;
+
+// True while either MFD shows the weapon video page.
+inline bool video_page_shown() {
+    return os_public.mfd_page_left == page_video || os_public.mfd_page_right == page_video;
+}

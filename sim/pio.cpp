@@ -24,6 +24,7 @@
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio_messages.h"
+#include "sim/sim_math.h"
 #include "sim/skp_messages.h"
 #include "sim/te.h"
 #include "sim/te_messages.h"
@@ -321,8 +322,6 @@ void handle_key(int32_t key) {
     command_key(key);
 }
 
-int32_t clamp_reading(int64_t v) { return static_cast<int32_t>(v < -1000 ? -1000 : (v > 1000 ? 1000 : v)); }
-
 // A step of the keyboard stick: past the whole travel it moves no further, and
 // repeat times that are not numbers (from a damaged block) move nothing.
 int64_t travel_step(double v) {
@@ -334,8 +333,8 @@ int64_t travel_step(double v) {
 // back once no key of the axis came for t2 seconds.
 void keyboard_axis(axis_rec& axis, int32_t presses, float key_time, float t1, float t2, bool return_to_centre) {
     if (presses != 0) {
-        axis.reading =
-            clamp_reading(static_cast<int64_t>(axis.reading) + travel_step(static_cast<double>(presses) * 1000.0 * t1));
+        axis.reading = static_cast<int32_t>(clamp<int64_t>(
+            static_cast<int64_t>(axis.reading) + travel_step(static_cast<double>(presses) * 1000.0 * t1), -1000, 1000));
     } else if (return_to_centre && axis.reading != 0 && entity_table.mission_time - key_time >= t2) {
         const int32_t step = static_cast<int32_t>(travel_step(static_cast<double>(t1 * 4000.0f)));
         if (axis.reading > 0) axis.reading = axis.reading > step ? axis.reading - step : 0;

@@ -59,19 +59,22 @@ float sim_random(int32_t* seed) {
 
 void sim_random_reset() { g_rng_ready = false; }
 
+atmosphere_rec atmosphere_at(float altitude) {
+    const float h = altitude;
+    // The density ratio is the square of a quadratic in the altitude.
+    if (h < 36089.0f) {
+        const float root = 1.0f - 1.4625e-5f * h + 5.5973e-11f * h * h;
+        return {1116.3655f - 0.0041111f * h, root * root};
+    }
+    const float root = 1.16625f - 2.154395e-5f * h + 1.19969e-10f * h * h;
+    return {968.465f, root * root};
+}
+
 void std_atmosphere(float speed, float altitude, float* mach, float* density, float* dynamic_pressure) {
     if (speed <= 0.0f) speed = 1e-7f;
-    const float h = altitude;
-    float a, s;
-    if (h < 36089.0f) {
-        a = 1116.3655f - 0.0041111f * h;
-        s = 1.0f + h * (-1.4625e-5f + 5.5973e-11f * h);
-    } else {
-        a = 968.465f;
-        s = 1.16625f + h * (-2.154395e-5f + 1.19969e-10f * h);
-    }
-    const float rho = s * s * 0.0023769f;
-    if (mach) *mach = speed / a;
+    const atmosphere_rec air = atmosphere_at(altitude);
+    const float rho = air.density_ratio * sea_level_density;
+    if (mach) *mach = speed / air.sound_speed;
     if (density) *density = rho;
     if (dynamic_pressure) *dynamic_pressure = rho * 0.5f * speed * speed;
 }

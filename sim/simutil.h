@@ -11,6 +11,18 @@ float sim_random(int32_t* seed);
 // Forgets the generator's table so that the next call seeds afresh (tests).
 void sim_random_reset();
 
+// The standard atmosphere at an altitude in feet, taken as given (the flight
+// models pass none below 0): the speed of sound in ft/s and the density ratio
+// to sea level. From 36089 ft up the stratosphere's formulas apply.
+struct atmosphere_rec {
+    float sound_speed;
+    float density_ratio;
+};
+atmosphere_rec atmosphere_at(float altitude);
+constexpr float sea_level_density = 0.0023769f;  // slug per cubic foot
+
+// Mach number, density and dynamic pressure at a speed (ft/s) and altitude;
+// any output may be null.
 void std_atmosphere(float speed, float altitude, float* mach, float* density, float* dynamic_pressure);
 
 // A stick, rudder or throttle axis being shaped.

@@ -219,11 +219,16 @@ void save_section_end(std::FILE* file) {
     if (std::fclose(file) != 0) save_failed(errno);
 }
 
+bool restore_section_seek(std::FILE* file, const char* section) {
+    char line[save_line_limit] = "";
+    while (read_save_line(file, line, save_line_limit) == 1)
+        if (std::strcmp(line, section) == 0) return true;
+    return false;
+}
+
 std::FILE* restore_section_find(const char* tag, const char* section) {
     std::FILE* f = open_save(tag, "rb", "Could not open mission restore file");
-    char line[save_line_limit] = "";
-    while (read_save_line(f, line, save_line_limit) == 1)
-        if (std::strcmp(line, section) == 0) return f;
+    if (restore_section_seek(f, section)) return f;
     std::fclose(f);
     return nullptr;
 }

@@ -92,6 +92,9 @@ void save_section_end(std::FILE* file);
 // Opens the mission save file and finds the section line; null when the file
 // ends first (the module keeps its loaded state). Fatal when it cannot be opened.
 std::FILE* restore_section_find(const char* tag, const char* section);
+// Reads the lines of an open save file up to the section's name line; false
+// when the file ends first.
+bool restore_section_seek(std::FILE* file, const char* section);
 // Reads one block of a section; a short block is fatal for the module:
 // "FILE IO ERROR [<tag>]. Mission restore file too short, <name>".
 void restore_section_block(std::FILE* file, void* block, int32_t size, const char* tag);

@@ -8,6 +8,7 @@
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "sim/sim_math.h"
 
 namespace {
 
@@ -153,9 +154,8 @@ float terrain_height(double north, double east) {
     int32_t j = sy > 0 ? static_cast<int32_t>(dr / sy) : 0;
     int32_t fx = sx > 0 ? static_cast<int32_t>(static_cast<int32_t>(de - i * sx) * 1000 / sx) : 0;
     int32_t fy = sy > 0 ? static_cast<int32_t>(static_cast<int32_t>(dr - j * sy) * 1000 / sy) : 0;
-    auto clamp_index = [](int32_t v, int32_t count) { return v < 0 ? 0 : (v > count - 1 ? count - 1 : v); };
-    const int32_t i0 = clamp_index(i, tile.nx), i1 = clamp_index(i + 1, tile.nx);
-    const int32_t j0 = clamp_index(j, tile.ny), j1 = clamp_index(j + 1, tile.ny);
+    const int32_t i0 = clamp(i, 0, tile.nx - 1), i1 = clamp(i + 1, 0, tile.nx - 1);
+    const int32_t j0 = clamp(j, 0, tile.ny - 1), j1 = clamp(j + 1, 0, tile.ny - 1);
     auto at = [&](int32_t x, int32_t y) {
         const uint8_t* p = g_file + tile.offset + (static_cast<size_t>(y) * tile.nx + x) * sample_size;
         return sample{le16s(p), p[2]};

@@ -15,7 +15,7 @@
 #include "render/view.h"
 #include "shell/image.h"
 #include "shell/screen.h"
-#include "sim/modules.h"
+#include "sim/bkp.h"
 
 // The mission's world files: the demo theater's terrain grid, its four group
 // files and its object list.

@@ -9,6 +9,7 @@
 #include "shell/bounded_reader.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
+#include "sim/bkp.h"
 #include "sim/forces_data.h"
 #include "sim/msg.h"
 #include "sim/sim_math.h"

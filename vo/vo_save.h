@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sim/modules.h"
+#include "sim/bkp.h"
 #include "vo/vo.h"
 
 static_assert(std::endian::native == std::endian::little, "the save image's records are read as the file holds them");

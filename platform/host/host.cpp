@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/bmp8.h"
 #include "platform/host/host_internal.h"
 #include "platform/host/keymap.h"
 #include "platform/kbc.h"
@@ -287,59 +288,18 @@ void quit_event() {
 }
 
 bool write_frame_bmp(const char* host_path) {
-    std::FILE* f = std::fopen(host_path, "wb");
-    if (f == nullptr) return false;
-    constexpr uint32_t width = 640, height = 480, palette_bytes = 1024, header_bytes = 14 + 40;
-    constexpr uint32_t pixel_offset = header_bytes + palette_bytes;
-    constexpr uint32_t file_size = pixel_offset + width * height;
-    uint8_t header[header_bytes] = {};
-    auto put16 = [&](int at, uint32_t v) {
-        header[at] = static_cast<uint8_t>(v);
-        header[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](int at, uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, file_size);
-    put32(10, pixel_offset);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    put16(26, 1);
-    put16(28, 8);
-    put32(34, width * height);
-    put32(38, 2835);
-    put32(42, 2835);
-    put32(46, 256);
-    uint8_t palette[palette_bytes] = {};
+    constexpr int width = 640, height = 480;
+    uint8_t palette[256 * 3] = {};
     const uint8_t* screen = vesa_visible_memory();
     // Text mode: the text screen in its sixteen colours.
     static uint8_t text_screen[width * height];
     if (screen == nullptr && bios_video_mode() == 3) {
         bios_text_pixels(text_screen);
-        screen = text_screen;
-        const uint8_t* rgb = bios_text_palette();
-        for (int i = 0; i < 16; ++i)
-            for (int c = 0; c < 3; ++c) palette[i * 4 + (2 - c)] = rgb[i * 3 + c];
-    } else {
-        const uint8_t* dac = vga_dac_state();
-        for (int i = 0; i < 256; ++i) {
-            // 6-bit DAC values widened to 8 bits.
-            for (int c = 0; c < 3; ++c) {
-                uint8_t v = dac[i * 3 + c];
-                palette[i * 4 + (2 - c)] = static_cast<uint8_t>((v << 2) | (v >> 4));
-            }
-        }
+        std::memcpy(palette, bios_text_palette(), 16 * 3);
+        return write_bmp8(host_path, text_screen, width, height, width, palette);
     }
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    ok = ok && std::fwrite(palette, 1, sizeof palette, f) == sizeof palette;
-    static const uint8_t black_row[width] = {};
-    for (uint32_t row = height; ok && row-- > 0;)
-        ok = std::fwrite(screen ? screen + row * width : black_row, 1, width, f) == width;
-    return std::fclose(f) == 0 && ok;
+    // No screen: every row black; the palette is the DAC's, 6 bits a colour.
+    return write_bmp8(host_path, screen, width, height, width, vga_dac_state(), 3, 6);
 }
 
 }  // namespace host_detail

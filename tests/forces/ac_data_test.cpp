@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "audio/cues.h"
+#include "sim/bkp.h"
 #include "sim/te.h"
 #include "tests/forces/ac_fixture.h"
 

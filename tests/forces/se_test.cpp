@@ -6,6 +6,7 @@
 #include "audio/cues.h"
 #include "forces/msl.h"
 #include "forces/msl_hit.h"
+#include "sim/bkp.h"
 #include "sim/forces_messages.h"
 #include "sim/skp_messages.h"
 #include "sim/te.h"

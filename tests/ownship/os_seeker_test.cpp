@@ -86,6 +86,7 @@ TEST_F(Seeker, SelectingTheWeaponLocksTheGroundTargetInsideTheLimits) {
     EXPECT_EQ(+(os_work.seeker_target), -1);
     EXPECT_EQ(+(os_work.seeker_azimuth_deg), 0.0f);
     EXPECT_EQ(+(os_work.seeker_elevation_deg), -15.0f);
+    // The look line's sine at 10 degrees down, through the seeker's six-figure factor.
     EXPECT_NEAR(+(os_work.seeker_elevation_sin), std::sin(-10.0 * 0.0174533), 1e-12);
     // The air radar's target: boresight.
     entity_table.entity_position[20].east = 0.0;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp8.h"
 #include "platform/files.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/rwx.h"
 #include "tests/support/trap.h"
-#include "tools/bmp8.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void make_palette() {
 }
 
 void write_bmp(const std::string& name, const uint8_t* pixels, int w, int h) {
-    write_bmp8(name, pixels, w, h, w, &g_palette[0][0], 4);
+    write_bmp8(name.c_str(), pixels, w, h, w, &g_palette[0][0], 4);
 }
 
 // Lit and perspective-textured, as the game draws a near model (the sky and

@@ -25,7 +25,7 @@
 #include "shell/gamestate.h"
 #include "shell/image.h"
 #include "shell/screen.h"
-#include "sim/modules.h"
+#include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "tests/support/trap.h"
 #include "tools/demo_world.h"

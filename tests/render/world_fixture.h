@@ -21,7 +21,7 @@
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
-#include "sim/modules.h"
+#include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "tests/shell/picture_files.h"
 #include "tests/support/trap.h"

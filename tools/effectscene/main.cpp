@@ -19,6 +19,7 @@
 #include "forces/forces.h"
 #include "frontend/frontend.h"
 #include "ownship/ownship.h"
+#include "platform/bmp8.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -32,7 +33,6 @@
 #include "sim/modules.h"
 #include "sim/os_state.h"
 #include "sim/terrain.h"
-#include "tools/bmp8.h"
 #include "tools/demo_world.h"
 #include "vo/vo_lists.h"
 
@@ -107,8 +107,8 @@ void frame(bool draw, const char* shot = nullptr) {
     if (shot) {
         const std::string name = g_prefix + "_" + shot + ".bmp";
         // The picture as the screen shows it: through the 6-bit DAC palette.
-        if (write_bmp8(name, pixels, render_camera_width(slot), render_camera_height(slot), render_camera_width(slot),
-                       dac_palette, 3, 6))
+        if (write_bmp8(name.c_str(), pixels, render_camera_width(slot), render_camera_height(slot),
+                       render_camera_width(slot), dac_palette, 3, 6))
             ++g_written;
         g_last_brightness = brightness(pixels, render_camera_width(slot), render_camera_height(slot));
         std::printf(

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp8.h"
 #include "platform/kit3d/kit3d.h"
 #include "render/rwx.h"
-#include "tools/bmp8.h"
 
 namespace {
 uint8_t g_palette[256][4];
@@ -168,7 +168,7 @@ bool orbit(const std::vector<rw_clump*>& clumps, const std::string& prefix, int 
         char name[16];
         std::snprintf(name, sizeof name, "%02d.bmp", f);
         const rw_raster* r = rw_camera_raster(cam);
-        ok = write_bmp8(prefix + name, r->pixels, r->width, r->height, r->stride, &g_palette[0][0], 4);
+        ok = write_bmp8((prefix + name).c_str(), r->pixels, r->width, r->height, r->stride, &g_palette[0][0], 4);
         if (!ok) std::fprintf(stderr, "kit3d_demo: cannot write %s%s\n", prefix.c_str(), name);
     }
     rw_camera_destroy(cam);

@@ -13,6 +13,7 @@
 #include "forces/forces.h"
 #include "frontend/frontend.h"
 #include "ownship/ownship.h"
+#include "platform/bmp8.h"
 #include "render/group.h"
 #include "render/light.h"
 #include "render/render.h"
@@ -22,7 +23,6 @@
 #include "shell/image.h"
 #include "sim/modules.h"
 #include "sim/terrain.h"
-#include "tools/bmp8.h"
 #include "tools/demo_world.h"
 
 namespace {
