@@ -28,6 +28,10 @@ data="$build/drive_c"
 TMPDIR=$(mktemp -d "$PWD/$build/tmp.XXXXXX") || exit 1
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
+# No target starts the game, but any reader that asks for the player's folder
+# gets a scratch one of this run's, never the user's own.
+export GAME_PLAYER_DIR="$TMPDIR/player"
+mkdir -p "$GAME_PLAYER_DIR"
 seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept findings
     local t=$1 dir=$2
     mkdir -p "$dir"
