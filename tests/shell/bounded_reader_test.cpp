@@ -8,32 +8,13 @@
 #include <string>
 
 #include "tests/support/le_bytes.h"
+#include "tests/support/reader_outcome.h"
 
 namespace {
 
-// What the reader reported, thrown so that a test sees it.
-struct fault {
-    std::string what;
-};
-
-struct throwing_faults final : file_faults {
-    [[noreturn]] void broken() const override { throw fault{"broken"}; }
-    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
-        throw fault{std::string(counted) + " " + std::to_string(n) + "/" + std::to_string(limit)};
-    }
-};
-
-// "" when the read went through, else the fault it reported.
-std::string outcome(const std::string& bytes, const std::function<void(bounded_reader&)>& read) {
-    const throwing_faults faults;
-    bounded_reader r{bytes.data(), bytes.size(), faults};
-    try {
-        read(r);
-    } catch (const fault& f) {
-        return f.what;
-    }
-    return "";
-}
+using test_support::outcome;
+using test_support::reader_fault;
+using test_support::throwing_faults;
 
 #pragma pack(push, 1)
 struct record {
@@ -54,7 +35,7 @@ TEST(bounded_reader, reads_numbers_and_records_in_file_order_and_never_past_the_
     EXPECT_EQ(+rec.a, 5);
     EXPECT_EQ(+rec.b, 9.0);
     EXPECT_EQ(r.left(), 0u);
-    EXPECT_THROW(r.i32(), fault);
+    EXPECT_THROW(r.i32(), reader_fault);
 }
 
 TEST(bounded_reader, a_broken_file_is_reported_through_the_owner) {

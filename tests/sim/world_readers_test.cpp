@@ -7,31 +7,11 @@
 #include <vector>
 
 #include "tests/support/le_bytes.h"
+#include "tests/support/reader_outcome.h"
 
 namespace {
 
-struct fault {
-    std::string what;
-};
-
-struct throwing_faults final : file_faults {
-    [[noreturn]] void broken() const override { throw fault{"broken"}; }
-    [[noreturn]] void too_many(const char* counted, int32_t n, int32_t limit) const override {
-        throw fault{std::string(counted) + " " + std::to_string(n) + "/" + std::to_string(limit)};
-    }
-};
-
-// "" when the read went through, else the fault it reported.
-std::string outcome(const std::string& bytes, const std::function<void(bounded_reader&)>& read) {
-    const throwing_faults faults;
-    bounded_reader r{bytes.data(), bytes.size(), faults};
-    try {
-        read(r);
-    } catch (const fault& f) {
-        return f.what;
-    }
-    return "";
-}
+using test_support::outcome;
 
 void sfc_head(le_bytes& b, int32_t slot) { b.i32(slot).i32(0).i32(7).i32(1).f64(100.0).f64(200.0).f32(0).f32(1.5f); }
 void engagement(le_bytes& b, int32_t cues, int32_t targets) {
