@@ -114,7 +114,8 @@ void percent_text(char* out, size_t size, int32_t a, int32_t b) {
 
 void set_label(label_rec* l, const char* text) { fe_label_text(l, text); }
 
-// The call sign a pilot's career file was started with (blank when he has none).
+// The call sign a pilot's career file was started with (blank when he has
+// none, or when the file's header is damaged).
 void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     out[0] = '\0';
     if (!plain_file_name(r.file)) return;
@@ -122,11 +123,10 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
     std::FILE* f = dos_fopen(resolve_path(path), "rb");
     if (!f) return;
-    char field[21] = {};
-    if (std::fseek(f, 20, SEEK_SET) == 0 && std::fread(field, 1, 20, f) == 20) {
-        field[20] = '\0';
-        drop_leading_blanks(field);
-        copy_bounded(out, size, field);
+    static skp_pilot_header h;
+    if (skp_check_header(f, h) == 0) {
+        drop_leading_blanks(h.callsign);
+        copy_bounded(out, size, h.callsign);
     }
     std::fclose(f);
 }

@@ -118,27 +118,44 @@ const radar_display_rec& radar_rec() {
     return ownship_view_ptrs.radar != nullptr ? *ownship_view_ptrs.radar : os_public.radar;
 }
 
+// Makes v the view: the eye in the subject (inside) or behind it (outside).
+void enter_view(vo_view v, bool inside, int32_t subject) {
+    view_block_rec& b = view_block;
+    b.view_byte = v;
+    b.internal = inside ? 1 : 0;
+    b.subject = subject;
+}
+
+// A view that is chosen again while shown goes inside or outside its subject.
+bool again_swaps_side(vo_view v) {
+    view_block_rec& b = view_block;
+    if (b.view_byte != v) return false;
+    b.internal = !b.internal;
+    return true;
+}
+
+// A view that is chosen again while shown goes back to the cockpit.
+bool again_to_cockpit(vo_view v) {
+    if (view_block.view_byte != v) return false;
+    post_view(msg_vo_view_cockpit);
+    return true;
+}
+
 // Code 10, COCKPIT; a repeated code does the same again.
 void select_cockpit() {
-    view_block_rec& b = view_block;
-    b.view_byte = view_cockpit;
-    b.internal = 1;
-    b.subject = 0;
+    enter_view(view_cockpit, true, 0);
     set_azim(0);
     set_elev(0);
     take_zoom(view_steps.view_zoom_index[view_cockpit]);
     if (pio_controls.recentre_view) {
-        vo_place_camera(0, &b.view_eye);
+        vo_place_camera(0, &view_block.view_eye);
         pio_controls.recentre_view = 0;
     }
 }
 
 // Code 11, HUD.
 void select_hud() {
-    view_block_rec& b = view_block;
-    b.view_byte = view_hud;
-    b.internal = 1;
-    b.subject = 0;
+    enter_view(view_hud, true, 0);
     set_azim(0);
     set_elev(hud_elevation);
     take_zoom(view_steps.view_zoom_index[view_hud]);
@@ -146,10 +163,7 @@ void select_hud() {
 
 // Code 12, INSTRUMENT.
 void select_instrument() {
-    view_block_rec& b = view_block;
-    b.view_byte = view_instrument;
-    b.internal = 1;
-    b.subject = 0;
+    enter_view(view_instrument, true, 0);
     set_azim(0);
     set_elev(-panel_angle);
     take_zoom(view_steps.view_zoom_index[view_instrument]);
@@ -161,9 +175,7 @@ void select_mfd() {
     if (b.view_byte == view_mfd) {
         b.mfd_view_side = !b.mfd_view_side;
     } else {
-        b.view_byte = view_mfd;
-        b.internal = 1;
-        b.subject = 0;
+        enter_view(view_mfd, true, 0);
         set_elev(-panel_angle);
         take_zoom(view_steps.view_zoom_index[view_mfd]);
     }
@@ -172,15 +184,9 @@ void select_mfd() {
 
 // Code 14, CHASE: again, back to the cockpit.
 void select_chase() {
-    view_block_rec& b = view_block;
     view_steps_rec& st = view_steps;
-    if (b.view_byte == view_chase) {
-        post_view(msg_vo_view_cockpit);
-        return;
-    }
-    b.view_byte = view_chase;
-    b.internal = 0;
-    b.subject = 0;
+    if (again_to_cockpit(view_chase)) return;
+    enter_view(view_chase, false, 0);
     take_steps(st.chase_view_az, st.chase_view_el);
     take_zoom(st.view_zoom_index[view_chase]);
 }
@@ -195,10 +201,7 @@ void select_weapon() {
         refuse();
         return;
     }
-    if (b.view_byte == view_weapon) {
-        b.internal = !b.internal;
-        return;
-    }
+    if (again_swaps_side(view_weapon)) return;
     int32_t found = -1;
     for (int32_t i = b.weapon_view_count - 1; i >= 0 && found < 0; --i)
         if (b.weapons[i].shooter == 0) found = i;
@@ -206,9 +209,7 @@ void select_weapon() {
         for (int32_t i = 0; i < b.weapon_view_count && found < 0; ++i)
             if (slot_ok(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
     if (found < 0 || !slot_ok(b.weapons[found].slot)) return;
-    b.subject = b.weapons[found].slot;
-    b.view_byte = view_weapon;
-    b.internal = 0;
+    enter_view(view_weapon, false, b.weapons[found].slot);
     take_steps(st.weapon_view_az, st.weapon_view_el);
     take_zoom(st.view_zoom_index[view_weapon]);
 }
@@ -217,10 +218,7 @@ void select_weapon() {
 // outside.
 void select_allied() {
     view_block_rec& b = view_block;
-    if (b.view_byte == view_allied) {
-        b.internal = !b.internal;
-        return;
-    }
+    if (again_swaps_side(view_allied)) return;
     const int32_t best = nearest_slot(1, b.view_entity_count, [&](int32_t i) {
         const int32_t s = b.view_entities[i].slot;
         return slot_ok(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
@@ -229,9 +227,7 @@ void select_allied() {
         refuse();
         return;
     }
-    b.view_byte = view_allied;
-    b.internal = 0;
-    b.subject = best;
+    enter_view(view_allied, false, best);
     aim_at_subject();
     take_zoom(view_steps.view_zoom_index[view_allied]);
 }
@@ -239,22 +235,16 @@ void select_allied() {
 // Code 17, TARGET: the radar's locked target, else its nearest track; again,
 // inside or outside.
 void select_target() {
-    view_block_rec& b = view_block;
     const radar_display_rec& radar = radar_rec();
     if (radar.track_count <= 0) {
         refuse();
         return;
     }
-    if (b.view_byte == view_target) {
-        b.internal = !b.internal;
-        return;
-    }
+    if (again_swaps_side(view_target)) return;
     const int32_t lock = os_public.head.radar_lock_entity;
     const int32_t c = lock >= 0 ? lock : nearest_track(radar.track_count, radar.radar_tracks);
     if (c <= 0 || !slot_ok(c)) return;
-    b.view_byte = view_target;
-    b.internal = 0;
-    b.subject = c;
+    enter_view(view_target, false, c);
     aim_at_subject();
     take_zoom(is_surface_kind(c) ? 5 : view_steps.view_zoom_index[view_target]);
 }
@@ -266,30 +256,19 @@ void select_ground_site() {
         refuse();
         return;
     }
-    if (b.view_byte == view_ground_site) {
-        b.internal = !b.internal;
-        return;
-    }
+    if (again_swaps_side(view_ground_site)) return;
     const int32_t best = nearest_slot(0, b.ground_site_count, [&](int32_t i) { return b.ground_sites[i].slot; });
     if (best <= 0) return;
-    b.view_byte = view_ground_site;
-    b.internal = 0;
-    b.subject = best;
+    enter_view(view_ground_site, false, best);
     aim_at_subject();
     take_zoom(5);
 }
 
 // Code 19, RECON: straight down on the ownship; again, back to the cockpit.
 void select_recon() {
-    view_block_rec& b = view_block;
     view_steps_rec& st = view_steps;
-    if (b.view_byte == view_recon) {
-        post_view(msg_vo_view_cockpit);
-        return;
-    }
-    b.view_byte = view_recon;
-    b.internal = 0;
-    b.subject = 0;
+    if (again_to_cockpit(view_recon)) return;
+    enter_view(view_recon, false, 0);
     st.az_rad = 0;
     st.el_rad = pi_f / 2;
     set_azim(0);
