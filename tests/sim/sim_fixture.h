@@ -33,7 +33,7 @@ struct test_model {
 inline void vm_record(le_bytes& b, const test_model& m) {
     vm_file_head h{};
     h.model = m.model;
-    std::strncpy(h.name, ("model" + std::to_string(m.model)).c_str(), sizeof h.name);
+    std::snprintf(h.name, sizeof h.name, "model%d", m.model);
     const float values[vm_file_values] = {m.length, m.width,         m.height, m.base_offset, 1.0f,
                                           2.0f,     m.ground_offset, 3.0f,     4.0f};
     std::memcpy(h.values, values, sizeof values);
