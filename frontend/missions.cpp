@@ -444,6 +444,27 @@ int write_empty_saved_missions(const char* pilot_file_name) {
 namespace {
 char g_save_before[sizeof game_state.save_file];
 char g_counter_before[sizeof save_counter];
+
+// The save file a counter names: the pilot file's number, then the counter.
+void save_name(char (&out)[sizeof saved_mission_rec::save], int counter) {
+    const char* file = pilot_file_part(game_state.pilot_file);
+    const char* digits = std::strlen(file) > 4 ? file + 4 : "";
+    std::snprintf(out, sizeof out, "hd:theater\\qor\\saved\\%.4s%04d.sav", digits, counter);
+}
+
+// The first counter from `from` on (past 9999 back to 1) whose save no listed
+// save and no file on disc has: a counter that was edited, damaged or ran out
+// must not name a new save after an earlier one. 0 when every name is taken.
+int free_save_counter(int from) {
+    for (int tries = 0, counter = from; tries < 9999; ++tries, counter = counter % 9999 + 1) {
+        char name[sizeof saved_mission_rec::save];
+        save_name(name, counter);
+        bool taken = file_exists(name);
+        for (int32_t i = 0; i < saved_count && !taken; ++i) taken = strcasecmp(saved_missions[i].save, name) == 0;
+        if (!taken) return counter;
+    }
+    return 0;
+}
 }  // namespace
 
 int add_saved_mission() {
@@ -451,8 +472,8 @@ int add_saved_mission() {
     if (saved_count >= max_saved_missions) return 0;
     std::memcpy(g_save_before, game_state.save_file, sizeof g_save_before);
     std::memcpy(g_counter_before, save_counter, sizeof g_counter_before);
-    int counter = std::atoi(save_counter) + 1;
-    counter = std::clamp(counter, 1, 9999);
+    const int counter = free_save_counter(std::clamp(std::atoi(save_counter) + 1, 1, 9999));
+    if (counter == 0) return 0;
     std::snprintf(save_counter, sizeof save_counter, "%04d", counter);
     saved_mission_rec& s = saved_missions[saved_count];
     s = saved_mission_rec{};
@@ -469,9 +490,7 @@ int add_saved_mission() {
     for (char* c : {s.theatre, s.mission, s.result})
         for (; *c; ++c)
             if (*c == '@' || *c == '\r' || *c == '\n') *c = ' ';
-    const char* file = pilot_file_part(game_state.pilot_file);
-    const char* digits = std::strlen(file) > 4 ? file + 4 : "";
-    std::snprintf(s.save, sizeof s.save, "hd:theater\\qor\\saved\\%.4s%s.sav", digits, save_counter);
+    save_name(s.save, counter);
     copy_bounded(game_state.save_file, sizeof game_state.save_file, s.save);
     ++saved_count;
     return 1;

@@ -131,12 +131,6 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     std::fclose(f);
 }
 
-bool file_exists(const char* dos_name) {
-    std::FILE* f = dos_fopen(resolve_path(dos_name), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
-}
-
 // A pilot file name that a roster line, a career, its backup or a saved list
 // already has.
 bool pilot_files_taken(const char* file) {

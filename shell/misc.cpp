@@ -56,6 +56,12 @@ const char* resolve_path(const char* name) {
     return g_resolved;
 }
 
+bool file_exists(const char* name) {
+    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
 char* load_file(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) return nullptr;

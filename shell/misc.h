@@ -20,6 +20,8 @@ constexpr int backup_name_size = 80;
 // Static result, overwritten by every call. A name whose resolved form does not
 // fit the 127 characters resolves to "" (which no file open accepts).
 const char* resolve_path(const char* name);
+// A file of this name is there and can be opened for reading.
+bool file_exists(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);

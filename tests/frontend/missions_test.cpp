@@ -457,6 +457,36 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
 // A roster or a saved-mission list that does not read whole is told once,
 // and kept beside itself as ".dmg" before the game writes the list again;
 // whatever lines read whole stay.
+// A counter that was edited, damaged or ran out never names a new save after
+// one on disc or in the list: it steps on to the first free name.
+TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
+    std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0042.plt");
+    struct {
+        const char* list;           // the saved list as the file holds it
+        const char* on_disc;        // a save file already there ("" none)
+        const char* expected_save;  // the new save's name
+    } cases[] = {
+        {"abcd\r\n#", "theater/qor/saved/00420001.sav", "hd:theater\\qor\\saved\\00420002.sav"},
+        {"0000\r\nT@hd:theater\\qor\\saved\\00420001.sav@M@D@S@F@R\r\n#", "",
+         "hd:theater\\qor\\saved\\00420002.sav"},
+        {"9999\r\nT@hd:theater\\qor\\saved\\00429999.sav@M@D@S@F@R\r\n#", "theater/qor/saved/00420001.sav",
+         "hd:theater\\qor\\saved\\00420002.sav"},
+        {"0007\r\n#", "", "hd:theater\\qor\\saved\\00420008.sav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::filesystem::remove_all(drive.path() + "/theater/qor/saved");
+        drive.write("pilots/qorp0042.pts", c.list);
+        if (*c.on_disc) drive.write(c.on_disc, "save");
+        saved_count = 0;
+        read_saved_missions();
+        close_error_box();  // the damaged counter's box
+        ASSERT_EQ(add_saved_mission(), 1);
+        EXPECT_STREQ(game_state.save_file, c.expected_save);
+        EXPECT_STREQ(save_counter, std::string(c.expected_save).substr(25, 4).c_str());
+    }
+}
+
 TEST_F(roster_fixture, damaged_lists_are_told_and_kept_aside) {
     EXPECT_FALSE(close_later_box());  // the fixture's lists are whole
     struct row {
