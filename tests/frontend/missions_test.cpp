@@ -467,8 +467,7 @@ TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
         const char* expected_save;  // the new save's name
     } cases[] = {
         {"abcd\r\n#", "theater/qor/saved/00420001.sav", "hd:theater\\qor\\saved\\00420002.sav"},
-        {"0000\r\nT@hd:theater\\qor\\saved\\00420001.sav@M@D@S@F@R\r\n#", "",
-         "hd:theater\\qor\\saved\\00420002.sav"},
+        {"0000\r\nT@hd:theater\\qor\\saved\\00420001.sav@M@D@S@F@R\r\n#", "", "hd:theater\\qor\\saved\\00420002.sav"},
         {"9999\r\nT@hd:theater\\qor\\saved\\00429999.sav@M@D@S@F@R\r\n#", "theater/qor/saved/00420001.sav",
          "hd:theater\\qor\\saved\\00420002.sav"},
         {"0007\r\n#", "", "hd:theater\\qor\\saved\\00420008.sav"},
