@@ -380,6 +380,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         {448, "FRGHT", "Freighter", "cargo"},
         {449, "PBOAT", "Patrol boat", "patrol"},
         {300, "SA6", "SA-6 missile", "sa6msl"},
+        {301, "SA8", "SA-8 missile", "sa8msl"},
         {302, "SA9", "SA-9 missile", "sa9msl"},
     };
     std::vector<std::map<int32_t, std::string>> group_files;
@@ -388,6 +389,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
     EXPECT_EQ(fired.count(302), 1u);  // the Tide's patrol boats
     std::set<int32_t> all = fielded;
     all.insert(fired.begin(), fired.end());
+    all.insert({300, 301, 302});  // every site missile, fired in the campaign or not
     for (int32_t model : all) {
         SCOPED_TRACE(model);
         const names* n = nullptr;
