@@ -42,13 +42,13 @@ void tell_in_window(const char* first, const std::string& folder) {
     if (path.size() > 2 * row) path = "..." + path.substr(path.size() - (2 * row - 3));
     g_problem = first;
     if (path.size() <= row) {
-        g_problem += "\n" + path + "\nFILES KEPT WITH THE GAME DATA";
+        g_problem.append("\n").append(path).append("\nFILES KEPT WITH THE GAME DATA");
         return;
     }
     // Two rows, broken before a folder's name where the rest fits.
     size_t cut = path.rfind('\\', row);
     if (cut == std::string::npos || cut == 0 || path.size() - cut > row) cut = row;
-    g_problem += "\n" + path.substr(0, cut) + "\n" + path.substr(cut);
+    g_problem.append("\n").append(path, 0, cut).append("\n").append(path, cut);
 }
 }  // namespace
 

@@ -73,6 +73,22 @@ class bounded_reader {
     }
     int32_t count(int32_t limit, const char* counted, size_t each = 0) { return held(i32(), limit, counted, each); }
 
+    // A list after its count: n (already read) held to 0..limit, then that
+    // many records of out's type. A limit beyond out's size is the caller's
+    // fault, not the file's.
+    template <typename T, size_t N>
+    int32_t list(int32_t n, int32_t limit, const char* counted, T (&out)[N]) {
+        if (limit < 0 || static_cast<size_t>(limit) > N) std::abort();
+        held(n, limit, counted, sizeof(T));
+        for (int32_t k = 0; k < n; ++k) out[k] = get<T>();
+        return n;
+    }
+    // A count, then that many records.
+    template <typename T, size_t N>
+    int32_t counted_list(int32_t limit, const char* counted, T (&out)[N]) {
+        return list(i32(), limit, counted, out);
+    }
+
     // A name field of a record already read: it must hold its terminator.
     void check_name(const char* field, size_t size) const {
         if (std::memchr(field, 0, size) == nullptr) broken();

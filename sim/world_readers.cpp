@@ -10,10 +10,8 @@ namespace {
 
 void read_engagement(bounded_reader& r, sfc_engagement_entry& e) {
     e.fields = r.get<sfc_file_engagement>();
-    e.cue_count = r.count(sfc_file_cue_max, "cue sites", 4);
-    for (int32_t i = 0; i < e.cue_count; ++i) e.cue_sites[i] = r.i32();
-    e.target_count = r.count(sfc_file_target_max, "targets", 4);
-    for (int32_t i = 0; i < e.target_count; ++i) e.targets[i] = r.i32();
+    e.cue_count = r.counted_list(sfc_file_cue_max, "cue sites", e.cue_sites);
+    e.target_count = r.counted_list(sfc_file_target_max, "targets", e.targets);
 }
 
 void read_masking(bounded_reader& r, float (&masking)[sfc_file_mask_values]) {
@@ -48,9 +46,7 @@ void read_sfc_file(bounded_reader& r, sfc_file_sections& sections) {
         e.unit = r.get<sfc_file_unit>();
         read_engagement(r, e.engagement);
         e.route = r.get<sfc_file_unit_route>();
-        e.route.route_count =
-            r.held(e.route.route_count, sections.route_limit(), "route points", sizeof(sfc_file_route_point));
-        for (int32_t k = 0; k < e.route.route_count; ++k) e.points[k] = r.get<sfc_file_route_point>();
+        e.route.route_count = r.list(e.route.route_count, sections.route_limit(), "route points", e.points);
         read_masking(r, e.masking);
         sections.unit(i, e, r);
     }
@@ -61,8 +57,7 @@ void read_base_file(bounded_reader& r, base_file_sections& sections) {
     for (int32_t i = 0; i < n; ++i) {
         base_entry e;
         e.head = r.get<base_file_head>();
-        e.head.runway_count = r.held(e.head.runway_count, base_file_runway_max, "runways", sizeof(runway_file_rec));
-        for (int32_t k = 0; k < e.head.runway_count; ++k) e.runways[k] = r.get<runway_file_rec>();
+        e.head.runway_count = r.list(e.head.runway_count, base_file_runway_max, "runways", e.runways);
         sections.base(i, e, r);
     }
 }
@@ -72,26 +67,19 @@ void read_ac_file(bounded_reader& r, ac_file_sections& sections) {
     for (int32_t i = 0; i < n; ++i) {
         ac_entry e;
         e.head = r.get<ac_file_head>();
-        e.head.station_count = r.held(e.head.station_count, ac_file_station_max, "stations", sizeof(ac_file_station));
-        for (int32_t k = 0; k < e.head.station_count; ++k) e.stations[k] = r.get<ac_file_station>();
+        e.head.station_count = r.list(e.head.station_count, ac_file_station_max, "stations", e.stations);
         e.middle = r.get<ac_file_middle>();
-        e.middle.waypoint_count =
-            r.held(e.middle.waypoint_count, ac_file_waypoint_max, "waypoints", sizeof(ac_file_waypoint));
-        for (int32_t k = 0; k < e.middle.waypoint_count; ++k) e.waypoints[k] = r.get<ac_file_waypoint>();
-        e.target_count = r.count(ac_file_target_max, "targets", 4);
-        for (int32_t k = 0; k < e.target_count; ++k) e.targets[k] = r.i32();
+        e.middle.waypoint_count = r.list(e.middle.waypoint_count, ac_file_waypoint_max, "waypoints", e.waypoints);
+        e.target_count = r.counted_list(ac_file_target_max, "targets", e.targets);
         sections.aircraft(i, e, r);
     }
 }
 
 void read_own_file(bounded_reader& r, own_entry& e, own_file_part last) {
     e.head = r.get<own_file_head>();
-    e.head.waypoint_count = r.held(e.head.waypoint_count, own_file_list_max, "waypoints", sizeof(own_file_waypoint));
-    for (int32_t k = 0; k < e.head.waypoint_count; ++k) e.waypoints[k] = r.get<own_file_waypoint>();
-    e.target_count = r.count(own_file_list_max, "priority targets", 4);
-    for (int32_t k = 0; k < e.target_count; ++k) e.targets[k] = r.i32();
+    e.head.waypoint_count = r.list(e.head.waypoint_count, own_file_list_max, "waypoints", e.waypoints);
+    e.target_count = r.counted_list(own_file_list_max, "priority targets", e.targets);
     if (last == own_file_part::priority_targets) return;
-    e.protected_count = r.count(own_file_list_max, "protected forces", 4);
-    for (int32_t k = 0; k < e.protected_count; ++k) e.protected_forces[k] = r.i32();
+    e.protected_count = r.counted_list(own_file_list_max, "protected forces", e.protected_forces);
     e.end = r.get<own_file_end>();
 }
