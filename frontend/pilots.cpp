@@ -123,7 +123,7 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
     std::FILE* f = dos_fopen(resolve_path(path), "rb");
     if (!f) return;
-    static skp_pilot_header h;
+    skp_pilot_header h;
     if (skp_check_header(f, h) == 0) {
         drop_leading_blanks(h.callsign);
         copy_bounded(out, size, h.callsign);
