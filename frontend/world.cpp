@@ -153,6 +153,14 @@ void read_ownship_file(const char* name) {
     for (int32_t k = 0; k < o.target_count; ++k) o.targets[k] = e.targets[k];
 }
 
+namespace {
+// A name field of a world file, which holds no terminator of its own, as text.
+void copy_world_name(char (&out)[world_name_size + 1], const char (&field)[world_name_size]) {
+    std::memcpy(out, field, world_name_size);
+    out[world_name_size] = '\0';
+}
+}  // namespace
+
 void read_airbase_file(const char* name) {
     // The copies of the map: names, sides, positions and the runways.
     struct map_bases final : base_file_sections {
@@ -160,9 +168,7 @@ void read_airbase_file(const char* name) {
             airbase_copy& b = world_copy.airbases[i];
             b = airbase_copy{};
             const base_file_head& h = e.head;
-            static_assert(sizeof b.name == world_name_size + 1);
-            std::memcpy(b.name, h.name, world_name_size);
-            b.name[world_name_size] = '\0';
+            copy_world_name(b.name, h.name);
             b.side = h.side;
             b.north = h.north;
             b.east = h.east;
@@ -170,9 +176,7 @@ void read_airbase_file(const char* name) {
             for (int32_t k = 0; k < b.runway_count; ++k) {
                 runway_copy& w = b.runways[k];
                 const runway_file_rec& f = e.runways[k];
-                static_assert(sizeof w.name == world_name_size + 1);
-                std::memcpy(w.name, f.name, world_name_size);
-                w.name[world_name_size] = '\0';
+                copy_world_name(w.name, f.name);
                 w.north = f.north;
                 w.east = f.east;
                 w.heading = f.heading;
