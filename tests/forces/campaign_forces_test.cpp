@@ -67,35 +67,57 @@ TEST_F(campaign_forces, the_night_column_drives_east_along_the_road_at_its_pace)
 
 // The Tide's patrol boats carry SA-9s, short-range missiles: an F-16 that
 // keeps 8.5 nm off the leading boat draws no fire in two minutes, while one
-// that comes within 1.2 nm of it at 3,000 ft gets an SA-9 from a boat.
+// that comes within 1.2 nm of it at 3,000 ft gets an SA-9 from a boat. Their
+// reach grows with the speed at which the jet comes at them, as the briefing
+// says: flown straight at the leading boat at 450 knots from 10 nm, the jet
+// draws its first SA-9 from that boat 2.7 nm out (9,721 ft and 8.8 ft for each
+// ft/s of closing speed).
 TEST_F(campaign_forces, the_tide_patrol_boats_fire_their_sa9s_only_at_short_range) {
     constexpr double nm = 6076.1;
     struct pass {
-        double off;  // north of the leading boat
+        double off;     // north of the leading boat at the start
+        float closing;  // ft/s toward the boat, 0: the jet keeps its place
         bool fired;
+        double near, far;  // nm from the shooter at the first launch
     };
-    for (const pass& p : {pass{8.5 * nm, false}, pass{1.2 * nm, true}}) {
+    const pass passes[] = {
+        {8.5 * nm, 0.0f, false, 0.0, 0.0},
+        {1.2 * nm, 0.0f, true, 0.0, 1.3},
+        {10.0 * nm, 450.0f * 1.6878f, true, 2.6, 2.75},
+    };
+    for (const pass& p : passes) {
         SCOPED_TRACE(p.off / nm);
         start("hd:theater\\qor\\tide.msn");
+        // The sites at the level a new pilot has, the demo's "Intermediate".
+        game_state.option_block[option_sites] = 1;
         const int32_t boats[2] = {42, 43};
         for (int32_t b : boats) {
             ASSERT_EQ(entity_table.entity_model[b], 449);
             ASSERT_EQ(entity_table.entity_kind[b], kind_moving_unit);
         }
         int32_t shooter = -1, model = -1;
+        double distance = 0.0;
         const int status = exit_status_of([&] {
+            double off = p.off;
             for (int frame = 0; frame < 10 * 120 && shooter < 0; ++frame) {
-                // The ownship keeps its place over the sea, north of the leading boat.
+                // The ownship keeps its place over the sea north of the leading
+                // boat, or flies south at it, level at 3,000 ft.
                 const entity_position_rec lead = entity_table.entity_position[42];
-                os_work.pos_north = entity_table.entity_position[0].north = lead.north + p.off;
+                os_work.pos_north = entity_table.entity_position[0].north = lead.north + off;
                 os_work.pos_east = entity_table.entity_position[0].east = lead.east;
                 os_work.pos_down = entity_table.entity_position[0].down = -3000.0f;
+                // Southward, level, at the pass's speed (the flight model keeps
+                // the heading and the path it was given; the test holds the rest).
+                if (p.closing > 0.0f) os_work.true_airspeed = p.closing;
                 te_frame();
+                off -= p.closing * 0.1;
                 for (int32_t i = 0; i < msl_max; ++i) {
                     const missile_rec& m = msl_records.records[i];
                     if (m.type != 0 && (m.shooter == boats[0] || m.shooter == boats[1])) {
                         shooter = m.shooter;
                         model = entity_table.entity_model[m.slot];
+                        const entity_position_rec b = entity_table.entity_position[shooter];
+                        distance = std::hypot(os_work.pos_north - b.north, os_work.pos_east - b.east) / nm;
                     }
                 }
             }
@@ -104,6 +126,9 @@ TEST_F(campaign_forces, the_tide_patrol_boats_fire_their_sa9s_only_at_short_rang
         EXPECT_EQ(shooter >= 0, p.fired) << "shooter " << shooter;
         if (p.fired) {
             EXPECT_EQ(model, 302);  // the SA-9, the mission log's "SA9"
+            EXPECT_EQ(shooter, 42);
+            EXPECT_GE(distance, p.near);
+            EXPECT_LE(distance, p.far);
         }
     }
 }
