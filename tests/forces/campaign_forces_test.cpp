@@ -1,8 +1,9 @@
 // The demo campaign's forces at work, as the build writes them: the
 // fighter-bombers of the base defence bomb the aircraft shelters when nobody
 // stops them, the Tide's patrol boats fire only at short range,
-// the night column drives along the valley road, and the instant-action
-// missions keep the options' number of opponents around the player.
+// the night column drives along the valley road, the instant-action
+// missions keep the options' number of opponents around the player, and
+// their fighters close in behind the player and use their guns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,3 +261,39 @@ TEST_F(campaign_forces, instant_action_keeps_the_options_count_of_opponents_and_
 }
 
 }  // namespace
+
+// A Furball fighter that settles at the shooter's station behind a jet flying
+// straight and level fires its gun at it: the station lies 300 ft behind the
+// target at the height of the gun's aim point, so the nose comes within the
+// gun's 5-degree cone once the aircraft sits there. (It holds its fire while
+// the target lies farther off its nose: below it, say, as when a slow jet
+// sinks faster than the station's height law follows, or within 30 s of its
+// own missile launch.)
+TEST_F(campaign_forces, a_furball_fighter_at_the_shooters_station_behind_a_level_jet_fires_its_gun) {
+    game_state.mission_kind = 2;
+    game_state.aircraft_count_setting = 1;
+    game_state.option_block[option_computer_pilots] = 1;
+    start("hd:theater\\qor\\furball.msn");
+    int32_t shooter = -1, phase = 0, station = -1;
+    const int status = exit_status_of([&] {
+        for (int frame = 0; frame < 10 * 600 && shooter < 0; ++frame) {
+            // Straight and level at 15,000 ft and 420 knots.
+            os_work.pos_down = entity_table.entity_position[0].down = -15000.0f;
+            os_work.true_airspeed = 420.0f * 1.6878f;
+            te_frame();
+            for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+                const aircraft_rec& r = aircraft[i];
+                if (r.gun_firing && r.target == 0) {
+                    shooter = i;
+                    phase = r.acm_phase;
+                    station = r.track_station;
+                }
+            }
+        }
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    ASSERT_GE(shooter, 0) << "no gun burst at the jet in ten minutes";
+    EXPECT_EQ(entity_table.entity_side[aircraft_table.ac_slot[shooter]], 2);
+    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(station, 0);
+}
