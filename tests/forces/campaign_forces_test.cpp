@@ -1,8 +1,9 @@
 // The demo campaign's forces at work, as the build writes them: the
 // fighter-bombers of the base defence bomb the aircraft shelters when nobody
 // stops them, the Tide's patrol boats fire only at short range,
-// the night column drives along the valley road, and the instant-action
-// missions keep the options' number of opponents around the player.
+// the night column drives along the valley road, the instant-action
+// missions keep the options' number of opponents around the player, and
+// their fighters close in behind the player and use their guns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,35 +68,57 @@ TEST_F(campaign_forces, the_night_column_drives_east_along_the_road_at_its_pace)
 
 // The Tide's patrol boats carry SA-9s, short-range missiles: an F-16 that
 // keeps 8.5 nm off the leading boat draws no fire in two minutes, while one
-// that comes within 1.2 nm of it at 3,000 ft gets an SA-9 from a boat.
+// that comes within 1.2 nm of it at 3,000 ft gets an SA-9 from a boat. Their
+// reach grows with the speed at which the jet comes at them, as the briefing
+// says: flown straight at the leading boat at 450 knots from 10 nm, the jet
+// draws its first SA-9 from that boat 2.7 nm out (9,721 ft and 8.8 ft for each
+// ft/s of closing speed).
 TEST_F(campaign_forces, the_tide_patrol_boats_fire_their_sa9s_only_at_short_range) {
     constexpr double nm = 6076.1;
     struct pass {
-        double off;  // north of the leading boat
+        double off;     // north of the leading boat at the start
+        float closing;  // ft/s toward the boat, 0: the jet keeps its place
         bool fired;
+        double near, far;  // nm from the shooter at the first launch
     };
-    for (const pass& p : {pass{8.5 * nm, false}, pass{1.2 * nm, true}}) {
+    const pass passes[] = {
+        {8.5 * nm, 0.0f, false, 0.0, 0.0},
+        {1.2 * nm, 0.0f, true, 0.0, 1.3},
+        {10.0 * nm, 450.0f * 1.6878f, true, 2.6, 2.75},
+    };
+    for (const pass& p : passes) {
         SCOPED_TRACE(p.off / nm);
         start("hd:theater\\qor\\tide.msn");
+        // The sites at the level a new pilot has, the demo's "Intermediate".
+        game_state.option_block[option_sites] = 1;
         const int32_t boats[2] = {42, 43};
         for (int32_t b : boats) {
             ASSERT_EQ(entity_table.entity_model[b], 449);
             ASSERT_EQ(entity_table.entity_kind[b], kind_moving_unit);
         }
         int32_t shooter = -1, model = -1;
+        double distance = 0.0;
         const int status = exit_status_of([&] {
+            double off = p.off;
             for (int frame = 0; frame < 10 * 120 && shooter < 0; ++frame) {
-                // The ownship keeps its place over the sea, north of the leading boat.
+                // The ownship keeps its place over the sea north of the leading
+                // boat, or flies south at it, level at 3,000 ft.
                 const entity_position_rec lead = entity_table.entity_position[42];
-                os_work.pos_north = entity_table.entity_position[0].north = lead.north + p.off;
+                os_work.pos_north = entity_table.entity_position[0].north = lead.north + off;
                 os_work.pos_east = entity_table.entity_position[0].east = lead.east;
                 os_work.pos_down = entity_table.entity_position[0].down = -3000.0f;
+                // Southward, level, at the pass's speed (the flight model keeps
+                // the heading and the path it was given; the test holds the rest).
+                if (p.closing > 0.0f) os_work.true_airspeed = p.closing;
                 te_frame();
+                off -= p.closing * 0.1;
                 for (int32_t i = 0; i < msl_max; ++i) {
                     const missile_rec& m = msl_records.records[i];
                     if (m.type != 0 && (m.shooter == boats[0] || m.shooter == boats[1])) {
                         shooter = m.shooter;
                         model = entity_table.entity_model[m.slot];
+                        const entity_position_rec b = entity_table.entity_position[shooter];
+                        distance = std::hypot(os_work.pos_north - b.north, os_work.pos_east - b.east) / nm;
                     }
                 }
             }
@@ -104,6 +127,9 @@ TEST_F(campaign_forces, the_tide_patrol_boats_fire_their_sa9s_only_at_short_rang
         EXPECT_EQ(shooter >= 0, p.fired) << "shooter " << shooter;
         if (p.fired) {
             EXPECT_EQ(model, 302);  // the SA-9, the mission log's "SA9"
+            EXPECT_EQ(shooter, 42);
+            EXPECT_GE(distance, p.near);
+            EXPECT_LE(distance, p.far);
         }
     }
 }
@@ -235,3 +261,39 @@ TEST_F(campaign_forces, instant_action_keeps_the_options_count_of_opponents_and_
 }
 
 }  // namespace
+
+// A Furball fighter that settles at the shooter's station behind a jet flying
+// straight and level fires its gun at it: the station lies 300 ft behind the
+// target at the height of the gun's aim point, so the nose comes within the
+// gun's 5-degree cone once the aircraft sits there. (It holds its fire while
+// the target lies farther off its nose: below it, say, as when a slow jet
+// sinks faster than the station's height law follows, or within 30 s of its
+// own missile launch.)
+TEST_F(campaign_forces, a_furball_fighter_at_the_shooters_station_behind_a_level_jet_fires_its_gun) {
+    game_state.mission_kind = 2;
+    game_state.aircraft_count_setting = 1;
+    game_state.option_block[option_computer_pilots] = 1;
+    start("hd:theater\\qor\\furball.msn");
+    int32_t shooter = -1, phase = 0, station = -1;
+    const int status = exit_status_of([&] {
+        for (int frame = 0; frame < 10 * 600 && shooter < 0; ++frame) {
+            // Straight and level at 15,000 ft and 420 knots.
+            os_work.pos_down = entity_table.entity_position[0].down = -15000.0f;
+            os_work.true_airspeed = 420.0f * 1.6878f;
+            te_frame();
+            for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
+                const aircraft_rec& r = aircraft[i];
+                if (r.gun_firing && r.target == 0) {
+                    shooter = i;
+                    phase = r.acm_phase;
+                    station = r.track_station;
+                }
+            }
+        }
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    ASSERT_GE(shooter, 0) << "no gun burst at the jet in ten minutes";
+    EXPECT_EQ(entity_table.entity_side[aircraft_table.ac_slot[shooter]], 2);
+    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(station, 0);
+}
