@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -268,6 +269,25 @@ TEST_F(standard_bmp_test, every_shape_of_the_format_decodes_to_its_pixels) {
         drive.write("case.bmp", write_bmp(c.spec));
         expect_both("case.bmp", expected_of(c.spec));
     }
+}
+
+// The fuzzer's seeds of these shapes are pictures both readers take whole.
+TEST_F(standard_bmp_test, fuzz_seeds_of_the_shapes_load) {
+    const std::filesystem::path seeds = std::filesystem::path(GAME_TEST_FIXTURES) / "fuzz" / "picture";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        drive.write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        EXPECT_EQ(fatal_number([&] {
+                      through_slot(name.c_str());
+                      through_record(name.c_str());
+                  }),
+                  -1);
+        ++count;
+    }
+    EXPECT_GE(count, 4);
 }
 
 // Past a short palette the colours are black in both readers.
