@@ -1,5 +1,6 @@
 #include "shell/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -92,8 +93,9 @@ bool rle8_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width,
             // Delta: right and up by the two bytes, keeping the column (the
             // published format's reading).
             if (pos + 2 > length) return false;
-            col += in[pos];
-            row += in[pos + 1];
+            // Held just past the picture, where any later pixel is refused.
+            col = std::min(col + in[pos], stride + 1);
+            row = std::min(row + in[pos + 1], height + 1);
             pos += 2;
         } else {
             if (pos + value > length) return false;
