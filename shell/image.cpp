@@ -1,5 +1,6 @@
 #include "shell/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -21,7 +22,6 @@ uint8_t palette_changed = 0;
 
 namespace {
 
-constexpr int32_t bmp_data_start = 1078;  // 54 header bytes and a full 256-entry palette
 constexpr int32_t low_pool_limit = 310000;
 
 // A picture must fit the back buffer it may be decoded into (with the four
@@ -62,16 +62,19 @@ uint8_t* take(uint8_t*& p, size_t size) {
     return p;
 }
 
-// RLE8 from the bottom row up into rows `width` bytes apart. Every write and
-// every read is checked: a run past its row, a row past the top, or data that
-// end before the end-of-picture code make the picture corrupt.
+// RLE8 from the bottom row up into rows `width` bytes apart. The encoded rows
+// may run on into the padding that makes a stored row a multiple of 4 bytes
+// long (some writers pack the padded row); those pixels are dropped. Every
+// write and every read is checked: a run past the padded row, a row past the
+// top, or data that end before the end-of-picture code make the picture corrupt.
 bool rle8_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width, int32_t height) {
+    const int32_t stride = (width + 3) & ~3;
     int32_t pos = 0;
     int32_t row = 0;  // counted from the bottom
     int32_t col = 0;
     auto put = [&](uint8_t v) {
-        if (row >= height || col >= width) return false;
-        out[static_cast<size_t>(height - 1 - row) * width + col] = v;
+        if (row >= height || col >= stride) return false;
+        if (col < width) out[static_cast<size_t>(height - 1 - row) * width + col] = v;
         ++col;
         return true;
     };
@@ -90,8 +93,9 @@ bool rle8_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width,
             // Delta: right and up by the two bytes, keeping the column (the
             // published format's reading).
             if (pos + 2 > length) return false;
-            col += in[pos];
-            row += in[pos + 1];
+            // Held just past the picture, where any later pixel is refused.
+            col = std::min(col + in[pos], stride + 1);
+            row = std::min(row + in[pos + 1], height + 1);
             pos += 2;
         } else {
             if (pos + value > length) return false;
@@ -102,6 +106,59 @@ bool rle8_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t width,
     }
     return false;
 }
+
+// Where the parts of an 8-bit BMP lie. The palette follows the info header,
+// whatever that header's size (40 bytes, or the larger later ones), and holds
+// the info header's colour count of entries (0 meaning all 256); the pixel data
+// start at the file header's data offset. Plain rows are stored padded to a
+// multiple of 4 bytes, bottom row first, or top row first when the height is
+// negative.
+struct bmp_layout {
+    int32_t width = 0;
+    int32_t rows = 0;  // the height as a count of rows
+    bool top_down = false;
+    int32_t compression = 0;
+    int32_t palette_at = 0;
+    int32_t colours = 0;
+    int32_t data_at = 0;
+    int64_t stride = 0;  // bytes a stored plain row takes
+};
+
+// The layout from the 54 header bytes of a file of `length` bytes; false when
+// the parts do not fit together: an info header shorter than 40 bytes, more
+// than 256 colours, a palette that runs into the pixel data, data that start
+// past the end, a compressed picture stored top row first.
+bool bmp_layout_of(const uint8_t* header, int64_t length, bmp_layout& l) {
+    const int64_t info_size = le32(header + 14);
+    const int64_t height = le32s(header + 22);
+    const uint32_t used = le32(header + 46);
+    l.width = le32s(header + 18);
+    l.top_down = height < 0;
+    l.rows = height < -INT32_MAX ? 0 : static_cast<int32_t>(height < 0 ? -height : height);
+    l.compression = le32s(header + 30);
+    l.stride = (int64_t{l.width} + 3) & ~int64_t{3};
+    l.colours = used == 0 ? 256 : static_cast<int32_t>(used > 256 ? 257 : used);
+    const int64_t palette_at = 14 + info_size;
+    const int64_t data_at = le32(header + 10);
+    if (height < -INT32_MAX || info_size < 40 || used > 256 || (l.top_down && l.compression == 1)) return false;
+    if (palette_at + 4 * int64_t{l.colours} > data_at || data_at > length) return false;
+    l.palette_at = static_cast<int32_t>(palette_at);
+    l.data_at = static_cast<int32_t>(data_at);
+    return true;
+}
+
+// Plain pixel data of exactly width x rows bytes hold the rows unpadded, width
+// bytes apart: the game's own pictures store them so at widths that are not a
+// multiple of 4. Any other length has the padded rows.
+void bmp_settle_stride(bmp_layout& l, int64_t data_bytes) {
+    if (data_bytes == int64_t{l.width} * l.rows) l.stride = l.width;
+}
+
+// Bytes of plain pixel data the rows take (a last row without its padding is whole).
+int64_t bmp_plain_bytes(const bmp_layout& l) { return (int64_t{l.rows} - 1) * l.stride + l.width; }
+
+// Row `i` of the file (in file order) is this row of the picture, counted from the top.
+int32_t bmp_picture_row(const bmp_layout& l, int32_t i) { return l.top_down ? i : l.rows - 1 - i; }
 
 // ByteRun1, `height` rows of `width` rounded up to even; the pad byte of an odd
 // row is overwritten by the next row, so `out` needs width x height + 1 bytes.
@@ -144,29 +201,32 @@ void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
     s.header = static_cast<uint8_t*>(mmalloc(14));
     std::memcpy(s.header, file, 14);
     if (le16(file + 28) != 8) fail("Incorrect Bitmap colour count!", s.name, 15);
-    s.width = le32s(file + 18);
-    s.height = le32s(file + 22);
-    s.compression = le32s(file + 30);
+    bmp_layout l;
+    const bool fits = bmp_layout_of(file, length, l);
+    s.width = l.width;
+    s.height = l.rows;
+    s.compression = l.compression;
     check_size(s, true);
-    // The pixels always follow a full palette; a header saying otherwise, or a
-    // file too short for its palette, is not a picture this reader can take.
-    if (length < bmp_data_start || le32s(file + 10) != bmp_data_start) bmp_corrupt(s.name);
+    if (!fits) bmp_corrupt(s.name);
     s.pixel_count = s.width * s.height;
     if (s.compression != 0) {
-        s.packed_length = length - bmp_data_start;
+        s.packed_length = length - l.data_at;
         s.packed = static_cast<uint8_t*>(mmalloc(s.packed_length + 3));
-        std::memcpy(s.packed, file + bmp_data_start, s.packed_length);
+        std::memcpy(s.packed, file + l.data_at, s.packed_length);
     } else {
         s.packed_length = 0;
-        if (length - bmp_data_start < s.pixel_count) bmp_corrupt(s.name);
+        bmp_settle_stride(l, length - l.data_at);
+        if (length - l.data_at < bmp_plain_bytes(l)) bmp_corrupt(s.name);
         take(s.pixels, s.pixel_count + 4);
         for (int32_t i = 0; i < s.height; ++i)
-            std::memcpy(s.pixels + static_cast<size_t>(s.height - 1 - i) * s.width,
-                        file + bmp_data_start + static_cast<size_t>(i) * s.width, s.width);
+            std::memcpy(s.pixels + static_cast<size_t>(bmp_picture_row(l, i)) * s.width,
+                        file + l.data_at + static_cast<size_t>(i) * l.stride, s.width);
     }
     take(s.palette, 1024);
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* e = file + 54 + i * 4;
+    // Entries past the file's colour count are black.
+    std::memset(s.palette, 0, 768);
+    for (int i = 0; i < l.colours; ++i) {
+        const uint8_t* e = file + l.palette_at + i * 4;
         s.palette[i * 3 + 0] = e[2];
         s.palette[i * 3 + 1] = e[1];
         s.palette[i * 3 + 2] = e[0];
@@ -515,19 +575,34 @@ int load_bmp(const char* name, bmp_rec* record) {
         std::fclose(f);
         fatal_error("Incorrect Bitmap colour count!");
     }
-    if (std::fread(record->palette, 1, 1024, f) != 1024) corrupt();
-    const int32_t w = record->info.width, h = record->info.height;
+    uint8_t header[54];
+    std::memcpy(header, &record->file, 14);
+    std::memcpy(header + 14, &record->info, 40);
+    bmp_layout l;
+    const bool fits = bmp_layout_of(header, file_length, l);
+    const int32_t w = l.width, h = l.rows;
     // Sizes from the file: positive, and small enough that width x height (+4) fits.
-    if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || static_cast<int64_t>(w) * h > (int64_t{1} << 26)) corrupt();
+    if (!fits || w <= 0 || h <= 0 || w > 32767 || h > 32767 || static_cast<int64_t>(w) * h > (int64_t{1} << 26))
+        corrupt();
+    // Plain or RLE8; another packing is not a picture this reader can take.
+    if (record->info.compression > 1) corrupt();
+    // The palette block as in the file; entries past its colour count are black.
+    std::memset(record->palette, 0, 1024);
+    const size_t palette_bytes = static_cast<size_t>(l.colours) * 4;
+    if (std::fseek(f, l.palette_at, SEEK_SET) != 0 || std::fread(record->palette, 1, palette_bytes, f) != palette_bytes)
+        corrupt();
+    // The pixels are rows top first whichever way the file stores them, and the
+    // record's height counts them.
+    record->info.height = h;
     const int32_t count = w * h;
 
     if (record->info.compression == 1) {
         record->pixel_count = count;
         record->pixels = static_cast<uint8_t*>(cmalloc(static_cast<size_t>(count) + 4));
-        const long start = record->file.data_offset;
+        const long start = l.data_at;
         long end = record->file.file_size;
         if (end > file_length) end = file_length;
-        if (start < 54 || start >= end || std::fseek(f, start, SEEK_SET) != 0) corrupt();
+        if (start >= end || std::fseek(f, start, SEEK_SET) != 0) corrupt();
         const int32_t length = static_cast<int32_t>(end - start);
         uint8_t* data = static_cast<uint8_t*>(mmalloc(length));
         size_t got = std::fread(data, 1, length, f);
@@ -535,13 +610,17 @@ int load_bmp(const char* name, bmp_rec* record) {
         mfree(data);
         if (!ok) corrupt();
     } else {
-        // The pixels follow the palette, rows width bytes apart, bottom row first.
-        if (file_length - 1078 < count) corrupt();
+        // Rows padded to 4 bytes in the file, width bytes apart in the record.
+        bmp_settle_stride(l, file_length - l.data_at);
+        if (file_length - l.data_at < bmp_plain_bytes(l)) corrupt();
         record->pixel_count = count;
         record->pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(count) + 4));
-        for (int32_t i = 0; i < h; ++i)
-            if (std::fread(record->pixels + static_cast<size_t>(h - 1 - i) * w, 1, w, f) != static_cast<size_t>(w))
+        for (int32_t i = 0; i < h; ++i) {
+            uint8_t* row = record->pixels + static_cast<size_t>(bmp_picture_row(l, i)) * w;
+            if (std::fseek(f, static_cast<long>(l.data_at + i * l.stride), SEEK_SET) != 0 ||
+                std::fread(row, 1, w, f) != static_cast<size_t>(w))
                 corrupt();
+        }
     }
     std::fclose(f);
     return 1;

@@ -63,8 +63,11 @@ struct bmp_info_header {
 static_assert(sizeof(bmp_file_header) == 14);
 static_assert(sizeof(bmp_info_header) == 40);
 
-// The older reader's record: headers as in the file, the 1024-byte palette block
-// as in the file (blue, green, red, reserved), pixels rows top first.
+// The older reader's record: the 14-byte file header and the first 40 bytes of
+// the info header as in the file, the 1024-byte palette block as in the file
+// (blue, green, red, reserved; entries past the file's colour count are 0),
+// pixels rows top first, width bytes apart. The height is the count of rows,
+// also for a file stored top row first (negative height there).
 struct bmp_rec {
     bmp_file_header file;
     bmp_info_header info;

@@ -142,7 +142,7 @@ TEST_F(palette_test, older_reader_ends_through_the_fatal_errors) {
         {"pixels cut", good.substr(0, good.size() - 2), 15, "Load corrupt"},
         {"zero height", pic::bmp(3, 0, ""), 15, "Load corrupt"},
         {"huge", pic::bmp(30000, 30000, std::string(6, '\x01')), 15, "Load corrupt"},
-        {"RLE past the row", pic::bmp(3, 2, std::string("\x04\x09\x00\x01", 4), 1), 15, "Load corrupt"},
+        {"RLE past the padded row", pic::bmp(3, 2, std::string("\x05\x09\x00\x01", 4), 1), 15, "Load corrupt"},
         {"RLE without end", pic::bmp(3, 2, std::string("\x03\x09", 2), 1), 15, "Load corrupt"},
     };
     for (const auto& c : cases) {

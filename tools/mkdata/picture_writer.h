@@ -232,8 +232,8 @@ inline std::vector<uint8_t> rle8(const canvas& c) {
     return out;
 }
 
-// 8-bit BMP with its full palette; the width must be a multiple of 4 so that
-// the rows lie width bytes apart, as the program reads them.
+// 8-bit BMP with its full palette. Plain rows go width bytes apart, unpadded:
+// pixel data of exactly width x height bytes are read so at any width.
 inline std::vector<uint8_t> bmp_file(const canvas& c, const palette& pal, bool compress) {
     std::vector<uint8_t> data;
     if (compress) {

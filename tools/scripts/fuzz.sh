@@ -36,7 +36,10 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
     local t=$1 dir=$2
     mkdir -p "$dir"
     case $t in
-        picture) find "$data" \( -iname '*.bmp' -o -iname '*.lbm' \) -size -200k | head -40 | xargs -r cp -t "$dir" ;;
+        picture) find "$data" \( -iname '*.bmp' -o -iname '*.lbm' \) -size -200k | head -40 | xargs -r cp -t "$dir"
+                 # The format's other shapes: padded rows, RLE8 of padded rows, the larger
+                 # headers, top-down rows, short palettes, a gap before the pixels.
+                 cp tests/fixtures/pictures/*.bmp tests/fixtures/pictures/*.lbm tests/fixtures/fuzz/picture/* "$dir" ;;
         model_script) cp "$data"/scripts/*.rwx "$dir" 2>/dev/null ;;
         sound_bank) cp "$data"/sfx/*.sfx "$dir" ;;
         switches) printf 'skip_intro\nrate=10\ndelay=2\nhd=c:\\game\\\n' >"$dir/switches" ;;
