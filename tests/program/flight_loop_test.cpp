@@ -201,20 +201,23 @@ TEST_F(flight_fixture, screen_shot_numbers_and_counter) {
 }
 
 // A shot never overwrites one on disc: a counter of junk, one that ran to the
-// top of its range (the fuzz finding shots/ub-shots-59.min), or one past it
-// steps on to the first free name, and the counter after it stays in range.
+// top of its range (the fuzz finding fuzz/shots/ub-shots-59.min), or one past
+// it steps on to the first free name, and the counter after it stays in range.
 TEST_F(flight_fixture, screen_shot_steps_past_every_shot_on_disc) {
     drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/shots/ub-shots-59.min", std::ios::binary);
+    const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(top, "2147483647");
     struct row {
-        const char* counter;
+        std::string counter;
         std::vector<int64_t> on_disc;
         const char* shot;
         const char* next;
     } rows[] = {
         {"x", {0, 1}, "shot2.bmp", "3"},
         {"", {0}, "shot1.bmp", "2"},
-        {"2147483647", {}, "shot2147483647.bmp", "0"},
-        {"2147483647", {2147483647, 0}, "shot1.bmp", "2"},
+        {top, {}, "shot2147483647.bmp", "0"},
+        {top, {2147483647, 0}, "shot1.bmp", "2"},
         {"99999999999999999999", {}, "shot2147483647.bmp", "0"},
         {"-5", {0}, "shot1.bmp", "2"},
     };
