@@ -447,6 +447,7 @@ void set_pilot_picture(const char* name) {
     for (button_rec* b : {fe.picture_panel_13, fe.picture_panel_14}) {
         if (!b) continue;
         gui_button_free_pictures(b);
+        if (!name) continue;  // no picture
         b->pictures[0] = gui_button_load_picture(name);
         b->picture_count = 1;
     }

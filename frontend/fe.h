@@ -125,6 +125,7 @@ void fe_damaged_list(const char* dos_name, const char* bytes);
 void refresh_page_texts();
 void set_theatre_picture(const char* name);
 void set_mission_pictures(const char* first, const char* second);
+// Null leaves the pilot picture panels empty.
 void set_pilot_picture(const char* name);
 void set_medal_slot(int32_t slot, const char* name, int32_t count);
 void clear_medal_slots();

@@ -368,6 +368,28 @@ void saved_list_path(const char* pilot_file_name, char (&out)[80]) {
     std::snprintf(out, sizeof out, "hd:pilots\\%s.pts", eight);
 }
 
+bool saved_list_names(const char* pilot_file_name, const char* save) {
+    char path[80];
+    saved_list_path(pilot_file_name, path);
+    char* text = load_file(path);
+    if (!text) return false;
+    bool named = false;
+    // The save file is the second field of each line after the counter.
+    for (const char* p = next_line(text); !named && p && *p && *p != '#'; p = next_line(p)) {
+        const char* end = p;
+        while (*end && *end != '\r' && *end != '\n') ++end;
+        const char* at1 = static_cast<const char*>(std::memchr(p, '@', static_cast<size_t>(end - p)));
+        if (!at1) continue;
+        const char* field = at1 + 1;
+        const char* at2 = static_cast<const char*>(std::memchr(field, '@', static_cast<size_t>(end - field)));
+        const char* field_end = at2 ? at2 : end;
+        const size_t n = static_cast<size_t>(field_end - field);
+        named = n == std::strlen(save) && strncasecmp(field, save, n) == 0;
+    }
+    mfree(text);
+    return named;
+}
+
 void read_saved_missions() {
     char path[80];
     saved_list_path(game_state.pilot_file, path);

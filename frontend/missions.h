@@ -107,6 +107,9 @@ void free_mission_data();
 void newlines_to_spaces(char* text);
 // The ".pts" path of a pilot file name ("qorp0001.plt" -> "hd:pilots\qorp0001.pts").
 void saved_list_path(const char* pilot_file_name, char (&out)[80]);
+// True when the saved list of that pilot file names the save file `save`
+// (compared without regard to case, as DOS names are).
+bool saved_list_names(const char* pilot_file_name, const char* save);
 const mission_rec* current_mission_rec();
 
 // ---- The front-end copies of the mission's world files.

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
+#include "frontend/frontend.h"
 #include "frontend/missions.h"
 #include "platform/dos.h"
 #include "platform/files.h"
@@ -73,6 +75,8 @@ void drop_all_blanks(char* s) {
 
 void add_picture(const char* name, void*) {
     if (pilot_picture_count >= max_pilot_pictures) return;
+    // A name that its path would not hold whole is left out: cut, it names no picture.
+    if (std::strlen("hd:pilots\\") + std::strlen(name) >= sizeof pilot_pictures[0]) return;
     std::snprintf(pilot_pictures[pilot_picture_count++], 40, "hd:pilots\\%s", name);
 }
 
@@ -90,6 +94,53 @@ int32_t pilot_row(const char* name) {
 
 // A plain file name: no drive, folder or parent step, so that it stays in its folder.
 bool plain_file_name(const char* name) { return name[0] && !std::strpbrk(name, "\\/:") && !std::strstr(name, ".."); }
+
+// The roster record that a row of the pilot list stands for: the rows are the
+// records not deleted, in their order. -1 when there is none.
+int32_t record_of_row(int32_t row) {
+    for (int32_t i = 0; i < roster_count; ++i)
+        if (!roster[i].deleted && row-- == 0) return i;
+    return -1;
+}
+
+// Two career file names whose files are one on disc: the same career, or the
+// same saved list (it takes the first eight characters of the name).
+bool same_pilot_files(const char* a, const char* b) {
+    if (strcasecmp(a, b) == 0) return true;
+    char list_a[80], list_b[80];
+    saved_list_path(a, list_a);
+    saved_list_path(b, list_b);
+    return strcasecmp(list_a, list_b) == 0;
+}
+
+// A portrait the picture reader cannot take leaves the pilot without one; the
+// player is told once a run for each such picture.
+void tell_no_portrait(const char* what, const char* picture, const char* pilot) {
+    static char told[16][48];
+    static int32_t told_count = 0;
+    for (int32_t i = 0; i < told_count; ++i)
+        if (std::strcmp(told[i], picture) == 0) return;
+    copy_bounded(told[told_count < 16 ? told_count++ : 15], sizeof told[0], picture);
+    char shown[resolve_path_size];
+    copy_bounded(shown, sizeof shown, resolve_path(picture));
+    std::fprintf(stderr, "Pilot picture %s: %s, %s has none\n", what, shown, pilot);
+    char text[200];
+    std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nFOR %s", what, shown, pilot);
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    fe_error_later(text);
+}
+
+// What keeps the picture reader from a portrait, or null: a name of no picture
+// type, or no file of that name.
+const char* portrait_fault(const char* picture) {
+    static const char* const types[] = {".bmp", ".bdw", ".lbm", ".bbm", ".ldw"};
+    const char* dot = std::strrchr(picture, '.');
+    const bool known = dot && std::any_of(std::begin(types), std::end(types),
+                                          [dot](const char* t) { return strcasecmp(dot, t) == 0; });
+    if (!known) return "NOT A PICTURE";
+    if (!file_exists(picture)) return "NOT FOUND";
+    return nullptr;
+}
 
 void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year) {
     const char* word = month >= 1 && month <= 12 ? month_words[month - 1] : "NA";
@@ -135,7 +186,7 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
 // already has.
 bool pilot_files_taken(const char* file) {
     for (int32_t i = 0; i < roster_count; ++i)
-        if (strcasecmp(roster[i].file, file) == 0) return true;
+        if (same_pilot_files(roster[i].file, file)) return true;
     char path[80];
     std::snprintf(path, sizeof path, "hd:pilots\\%s", file);
     char bak[backup_name_size];
@@ -239,12 +290,27 @@ void read_pilot_lists() {
         if (at1) copy_span(r.file, sizeof r.file, at1 + 1, at2 ? at2 : e);
         if (at2) copy_span(r.picture, sizeof r.picture, at2 + 1, e);
         else if (pilot_picture_count > 0) copy_bounded(r.picture, sizeof r.picture, pilot_pictures[0]);
+        const bool picture_cut = at2 && static_cast<size_t>(e - at2 - 1) >= sizeof r.picture;
         p = next_line(p);
         // A line that names no career file of its own is no pilot.
         const size_t n = std::strlen(r.file);
         if (!r.name[0] || !plain_file_name(r.file) || n < 5 || strcasecmp(r.file + n - 4, ".plt") != 0) {
             damaged = true;
             continue;
+        }
+        // Nor is a second line of a pilot's name, or of his career or saved
+        // list: the files of one would be the other's.
+        bool shared = false;
+        for (int32_t k = 0; k < roster_count && !shared; ++k)
+            shared = std::strcmp(roster[k].name, r.name) == 0 || same_pilot_files(roster[k].file, r.file);
+        if (shared) {
+            damaged = true;
+            continue;
+        }
+        // A picture path longer than its field names no picture once cut.
+        if (picture_cut) {
+            tell_no_portrait("NAME TOO LONG", r.picture, r.name);
+            r.picture[0] = '\0';
         }
         if (fe.pilot_list) list_add_row_pilot(fe.pilot_list, r.name);
         ++roster_count;
@@ -311,12 +377,7 @@ void cb_pilot_list_select(list_rec* l, int32_t row) {
     copy_bounded(copy, sizeof copy, name);
     set_label(fe.pilot_name_label, copy);
     copy_bounded(game_state.pilot_name, sizeof game_state.pilot_name, copy);
-    current_pilot = -1;
-    for (int32_t i = 0; i < roster_count; ++i)
-        if (!roster[i].deleted && std::strcmp(roster[i].name, copy) == 0) {
-            current_pilot = i;
-            break;
-        }
+    current_pilot = record_of_row(row);
     if (current_pilot >= 0) {
         std::snprintf(game_state.pilot_file, sizeof game_state.pilot_file, "hd:pilots\\%s", roster[current_pilot].file);
         show_pilot_record();
@@ -389,34 +450,43 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
     list_rec* l = fe.pilot_list;
     if (!l || l->selected < 0 || l->selected >= l->row_count || l->row_count <= 1) return;
-    char name[20];
-    copy_bounded(name, sizeof name, l->rows[l->selected].text);
-    for (int32_t i = 0; i < roster_count; ++i) {
-        roster_rec& r = roster[i];
-        if (r.deleted || std::strcmp(r.name, name) != 0) continue;
-        // The roster without the pilot first: a roster that cannot be written
-        // keeps the pilot and every file of his.
-        r.deleted = 1;
-        if (!write_pilots_list()) {
-            r.deleted = 0;
-            fe_write_error(file_error);
-            return;
-        }
-        // Only this pilot's own files go: its saves in the saved-mission folder
-        // and its two files in the pilots folder.
-        for (int32_t s = 0; s < saved_count; ++s) {
-            const char* save = saved_missions[s].save;
-            if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) == 0 && plain_file_name(save + 21))
-                dos_remove(resolve_path(save));
-        }
-        if (plain_file_name(r.file)) {
-            char path[80];
-            saved_list_path(r.file, path);
-            dos_remove(resolve_path(path));
-            std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
-            dos_remove(resolve_path(path));
-        }
-        break;
+    // The pilot of the chosen row, whatever his name; the saved list loaded
+    // is then his.
+    const int32_t i = record_of_row(l->selected);
+    if (i < 0) return;
+    if (current_pilot != i) cb_pilot_list_select(l, l->selected);
+    roster_rec& r = roster[i];
+    // The roster without the pilot first: a roster that cannot be written
+    // keeps the pilot and every file of his.
+    r.deleted = 1;
+    if (!write_pilots_list()) {
+        r.deleted = 0;
+        fe_write_error(file_error);
+        return;
+    }
+    // Only this pilot's own files go: its saves in the saved-mission folder
+    // and its two files in the pilots folder, none that another pilot of the
+    // roster still has.
+    bool career_shared = false, list_shared = false;
+    for (int32_t k = 0; k < roster_count; ++k) {
+        if (roster[k].deleted) continue;
+        career_shared = career_shared || strcasecmp(roster[k].file, r.file) == 0;
+        list_shared = list_shared || same_pilot_files(roster[k].file, r.file);
+    }
+    for (int32_t s = 0; s < saved_count && !list_shared; ++s) {
+        const char* save = saved_missions[s].save;
+        if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) != 0 || !plain_file_name(save + 21)) continue;
+        bool named_by_other = false;
+        for (int32_t k = 0; k < roster_count && !named_by_other; ++k)
+            named_by_other = !roster[k].deleted && saved_list_names(roster[k].file, save);
+        if (!named_by_other) dos_remove(resolve_path(save));
+    }
+    if (plain_file_name(r.file)) {
+        char path[80];
+        saved_list_path(r.file, path);
+        if (!list_shared) dos_remove(resolve_path(path));
+        std::snprintf(path, sizeof path, "hd:pilots\\%s", r.file);
+        if (!career_shared) dos_remove(resolve_path(path));
     }
     set_label(fe.pilot_name_label, "");
     game_state.pilot_name[0] = '\0';
@@ -465,8 +535,26 @@ int32_t check_pilot_file(const char* path) {
     static skp_entry e;
     int n = skp_check_header(f, h);
     for (int32_t i = 0; n == 0 && i < h.entry_count; ++i) n = skp_check_entry(f, e);
+    if (n == 0) n = skp_check_end(f);
     std::fclose(f);
     return n;
+}
+
+// A damaged career file is kept beside itself as "<name>.dmp" (the ".dmg" of
+// the same name is its saved list's) before anything replaces it: the entries
+// past a lowered count, or those before the damage, stay on disc.
+void keep_damaged_career(const char* path) {
+    char kept[backup_name_size];
+    if (std::strlen(path) >= sizeof kept) return;
+    copy_bounded(kept, sizeof kept, path);
+    char* dot = std::strrchr(kept, '.');
+    if (dot && !std::strpbrk(dot, "\\:")) *dot = '\0';
+    if (std::strlen(kept) + 4 >= sizeof kept) return;
+    std::strcat(kept, ".dmp");
+    char from[resolve_path_size];
+    copy_bounded(from, sizeof from, resolve_path(path));
+    if (copy_file(path, kept) == 0) std::fprintf(stderr, "File damaged: %s, kept as %s\n", from, resolve_path(kept));
+    else std::fprintf(stderr, "File damaged: %s, not kept: %s\n", from, file_error_words(file_error));
 }
 }  // namespace
 
@@ -494,8 +582,12 @@ void read_pilot_file(const char* path) {
         drop_all_blanks(g_flown[read].theater);
         drop_all_blanks(g_flown[read].mission);
     }
+    // Bytes past the counted entries: the count was lowered, and the next
+    // debriefing would drop the entries it no longer counts.
+    if (damage == 0) damage = skp_check_end(f);
     std::fclose(f);
     if (damage) {
+        keep_damaged_career(path);
         no_career();
         career_damaged = damage;
         return;
@@ -592,7 +684,14 @@ void show_pilot_record() {
         std::snprintf(picture, sizeof picture, "cd:bmps/medal%d.bmp", m + 1);
         set_medal_slot(slot++, picture, c.medals[m]);
     }
-    if (current_pilot >= 0 && roster[current_pilot].picture[0]) set_pilot_picture(roster[current_pilot].picture);
+    if (current_pilot >= 0) {
+        // A pilot without a picture, or with one that cannot be shown, shows
+        // none (not the one chosen before him).
+        const roster_rec& r = roster[current_pilot];
+        const char* fault = r.picture[0] ? portrait_fault(r.picture) : nullptr;
+        if (fault) tell_no_portrait(fault, r.picture, r.name);
+        set_pilot_picture(r.picture[0] && !fault ? r.picture : nullptr);
+    }
 }
 
 // ---- The mission summary page.

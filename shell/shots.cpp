@@ -2,6 +2,8 @@
 // the BMP template "cd:shots\\demo.dat", as "hd:shots\\shot<N>.bmp" with the
 // counter N kept in "hd:shots\\demo.inf".
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,15 @@
 #include "shell/memstack.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
+
+namespace {
+constexpr int32_t shot_number_max = INT32_MAX;
+// How many taken names a shot steps past before it gives up.
+constexpr int32_t shot_name_tries = 100000;
+
+// After the largest number the counter starts again at 0.
+int32_t next_shot_number(int32_t n) { return n == shot_number_max ? 0 : n + 1; }
+}  // namespace
 
 int save_screen_shot() {
     constexpr int32_t header_bytes = 1078;
@@ -48,17 +59,31 @@ int save_screen_shot() {
     }
     char* counter = load_file("hd:shots\\demo.inf");
     if (counter == nullptr) fatal_error_deslo("Demo inf Not Found", "hd:shots\\demo.inf", 3);
-    for (char* c = counter; *c; ++c)
-        if (!std::isdigit(static_cast<unsigned char>(*c))) *c = '\0';
-    int n = std::atoi(counter);
+    // The shot's number is the counter's leading digits, held to the range of
+    // the numbers the counter can hold.
+    int32_t n = 0;
+    for (const char* c = counter; std::isdigit(static_cast<unsigned char>(*c)); ++c)
+        n = n > (shot_number_max - (*c - '0')) / 10 ? shot_number_max : n * 10 + (*c - '0');
+    mfree(counter);
+    // A shot never takes the name of one on disc: a counter that was edited,
+    // damaged, ran out, or came from the data root (the player's folder has
+    // none yet) steps on to the first free name.
     char name[64];
-    std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
+    int32_t tries = 0;
+    for (; tries < shot_name_tries; ++tries, n = next_shot_number(n)) {
+        std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
+        if (!file_exists(name)) break;
+    }
+    if (tries == shot_name_tries) {
+        file_error = EEXIST;
+        mfree(image);
+        return 0;
+    }
     // The counter moves on first: a process killed between the two files
     // leaves a gap in the numbers, never a later shot written over this one.
     char text[16];
-    int len = std::snprintf(text, sizeof text, "%d", n + 1);
+    int len = std::snprintf(text, sizeof text, "%d", next_shot_number(n));
     int written = save_file("hd:shots\\demo.inf", text, len) == 1 && save_file(name, image, image_size) == 1;
-    mfree(counter);
     mfree(image);
     return written;
 }

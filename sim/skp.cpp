@@ -317,16 +317,20 @@ void skp_restore() {
     // The pilot's career goes back to its state at the save: the copy is
     // written beside the pilot file and renamed over it, so a broken copy
     // leaves the file as it was.
-    char name[81], temp[81], save_name[sizeof game_state.save_file + 1];
+    char name[81], temp[81];
     skp_pilot_file_name(name);
-    game_field(save_name, game_state.save_file);
     if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
     std::FILE* out = dos_fopen(resolve_path(temp), "wb");
     if (out == nullptr) {
         std::fclose(f);
         skp_file_error("Could not open pilot scoring file", name, error_not_found);
     }
-    skp_copy_pilot_file(f, save_name, out);
+    // The copy is part of the save: a save cut short says so, naming the save.
+    if (skp_copy_checked(f, out) != 0) {
+        std::fclose(out);
+        dos_remove(resolve_path(temp));
+        restore_section_corrupt(f, "SKP");
+    }
     std::fclose(f);
     bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
     written = std::fclose(out) == 0 && written;
@@ -489,7 +493,10 @@ void read_entries(final_scoring_run& s) {
         int32_t score = s.e.result.realism;
         s.realism[i] = score < 0 ? 0 : (score > 100 ? 100 : score);
     }
-    if (s.old != nullptr) std::fseek(s.old, s.first_entry, SEEK_SET);
+    if (s.old == nullptr) return;
+    // Entries past the count would be lost with the rewrite below.
+    skp_read_end(s.old, s.name);
+    std::fseek(s.old, s.first_entry, SEEK_SET);
 }
 
 // 4. The new count; the oldest entry gives way when the file is full.

@@ -171,12 +171,20 @@ void skp_read_entry(std::FILE* f, const char* name, skp_entry& e);
 // that could not be read (the front end shows a damaged pilot and goes on).
 int skp_check_header(std::FILE* f, skp_pilot_header& h);
 int skp_check_entry(std::FILE* f, skp_entry& e);
+// A pilot file ends with its last counted entry: bytes after it mean that the
+// entry count was lowered, and the entries it no longer counts would be lost
+// with the next rewrite. 0 at the end of the file, else 2 (the count).
+int skp_check_end(std::FILE* f);
+void skp_read_end(std::FILE* f, const char* name);
 // The message of a damaged pilot file, as the fatal error gives it.
 void skp_corrupt_text(char* out, size_t size, int n, const char* name);
 void skp_write_header(std::FILE* f, const skp_pilot_header& h);
 void skp_write_entry(std::FILE* f, const skp_entry& e);
 // Copies a whole pilot file (header and entries, re-printed field by field).
 void skp_copy_pilot_file(std::FILE* from, const char* from_name, std::FILE* to);
+// The same copy without the fatal error: 0 when it read whole, else the part n
+// that could not be read (what was copied so far is in `to`).
+int skp_copy_checked(std::FILE* from, std::FILE* to);
 
 // The pilot file name from the game-state block, as a terminated string.
 void skp_pilot_file_name(char (&out)[81]);

@@ -125,12 +125,18 @@ int skp_check_entry(std::FILE* f, skp_entry& e) {
     return 0;
 }
 
+int skp_check_end(std::FILE* f) { return std::fgetc(f) == EOF ? 0 : 2; }
+
 void skp_read_header(std::FILE* f, const char* name, skp_pilot_header& h) {
     if (int n = skp_check_header(f, h)) skp_corrupt(n, name);
 }
 
 void skp_read_entry(std::FILE* f, const char* name, skp_entry& e) {
     if (int n = skp_check_entry(f, e)) skp_corrupt(n, name);
+}
+
+void skp_read_end(std::FILE* f, const char* name) {
+    if (int n = skp_check_end(f)) skp_corrupt(n, name);
 }
 
 void skp_corrupt_text(char* out, size_t size, int n, const char* name) {
@@ -155,13 +161,18 @@ void skp_write_entry(std::FILE* f, const skp_entry& e) {
     std::fwrite(e.events, sizeof e.events[0], static_cast<size_t>(count), f);
 }
 
-void skp_copy_pilot_file(std::FILE* from, const char* from_name, std::FILE* to) {
+int skp_copy_checked(std::FILE* from, std::FILE* to) {
     skp_pilot_header h;
-    skp_read_header(from, from_name, h);
+    if (int n = skp_check_header(from, h)) return n;
     skp_write_header(to, h);
     static skp_entry e;
     for (int32_t i = 0; i < h.entry_count; ++i) {
-        skp_read_entry(from, from_name, e);
+        if (int n = skp_check_entry(from, e)) return n;
         skp_write_entry(to, e);
     }
+    return 0;
+}
+
+void skp_copy_pilot_file(std::FILE* from, const char* from_name, std::FILE* to) {
+    if (int n = skp_copy_checked(from, to)) skp_corrupt(n, from_name);
 }

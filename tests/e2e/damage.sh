@@ -11,7 +11,9 @@
 #     Center with an empty list;
 #   - a damaged saved-mission list is told and kept as .dmg;
 #   - the damaged-pilot box: OK puts the backup into the very file the game
-#     reads, and the click reaches no button under the box;
+#     reads (the damaged file kept as .dmp first), and the click reaches no
+#     button under the box;
+#   - a roster picture that is not there: the game starts, told once;
 #   - a player's folder that cannot be made (a file in its place, no HOME) is
 #     told in the window at start, naming the folder.
 # DAMAGE_SHOTS=<folder> keeps the frames as PNG.
@@ -209,6 +211,7 @@ plt="$p/pilots/qorp0001.plt"
 cp "$plt" "$p/pilots/qorp0001.bak"
 good=$(md5sum <"$plt")
 truncate -s 50 "$plt"
+cp "$plt" "$work/damaged.plt"
 {
     click 600 50 372          # PILOTS
     click 700 260 368         # Kai Harper, the damaged one
@@ -225,6 +228,30 @@ e2e_sane pilot
 [ "$code" = 0 ] || { tail -5 "$work/pilot.err"; fail "damaged pilot: the game ended with $code, not 0"; }
 [ "$(md5sum <"$plt")" = "$good" ] || fail "damaged pilot: OK left the file $(stat -c %s "$plt") bytes, not its backup"
 grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "damaged pilot: the click on OK chose another pilot under the box"
+cmp -s "$work/damaged.plt" "$p/pilots/qorp0001.dmp" || fail "damaged pilot: not kept aside before OK replaced it"
+
+# ---- A roster picture that is not there: the game starts, the pilot has no
+# picture, and the player is told once.
+p="$work/portrait"
+fresh "$p"
+sed -i 's|pilot1\.bmp|gone.bmp|' "$p/pilots/pilots.lst"
+{
+    echo "700 shot $shots/portrait.bmp"
+    ok 750
+    click 850 50 372          # PILOTS: Kai Harper again, without a picture
+    echo "950 shot $shots/portrait-pilots.bmp"
+    click 1000 586 439        # the main page
+    click 1100 586 373        # QUIT
+    echo "1300 key Return press"
+} >"$work/portrait.script"
+code=$(run portrait "$p" 3000)
+e2e_sane portrait
+[ "$code" = 0 ] || { tail -5 "$work/portrait.err"; fail "missing portrait: the game ended with $code, not 0"; }
+box_says "$shots/portrait.bmp" 'PILOT PICTURE NOT FOUND:' 'C:PILOTS\GONE.BMP' 'FOR KAI HARPER' ||
+    fail "missing portrait: the error box does not say so"
+[ "$(grep -c "Pilot picture NOT FOUND: c:pilots\\\\gone.bmp" "$work/portrait.err")" = 1 ] ||
+    fail "missing portrait: not told once"
+grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "missing portrait: the pilot was not kept"
 
 # ---- A player's folder that cannot be made.
 touch "$work/afile"

@@ -589,6 +589,107 @@ TEST_F(roster_fixture, delete_removes_only_the_pilots_own_files) {
     EXPECT_EQ(roster[0].deleted, 0);
 }
 
+// Two roster lines of one name, one career file or one saved list (which
+// keeps only the first eight characters of the career file's name) would let
+// DELETE on one line take the other's files: the roster is damaged, told and
+// kept aside, and only its first such line is read.
+TEST_F(roster_fixture, rosters_whose_lines_share_a_name_or_a_file_are_damaged) {
+    drive.write("pilots/qorp0001.pts", "0001\r\nt@hd:theater\\qor\\saved\\00010001.sav@m@d@s@f@r\r\n#");
+    drive.write("theater/qor/saved/00010001.sav", "Kai's save");
+    drive.write("pilots/qorp0001.plt", drive.read("pilots/qorp0002.plt"));
+    const std::string kai[] = {"pilots/qorp0001.plt", "pilots/qorp0001.pts", "theater/qor/saved/00010001.sav"};
+    const std::string rosters[] = {
+        "0003\r\nKai@qorp0001.plt\r\nKai@qorp0003.plt\r\nMara@qorp0002.plt\r\n#",      // one name
+        "0003\r\nKai@qorp0001.plt\r\nEve Dup@qorp0001.plt\r\nMara@qorp0002.plt\r\n#",  // one career
+        "0003\r\nKai@qorp0001.plt\r\nEve@QORP0001.PLT\r\nMara@qorp0002.plt\r\n#",      // the same, in capitals
+        "0003\r\nKai@qorp0001.plt\r\nX@qorp0001x.plt\r\nMara@qorp0002.plt\r\n#",       // one saved list
+    };
+    button_rec b{};
+    for (const std::string& text : rosters) {
+        SCOPED_TRACE(text);
+        drive.write("pilots/pilots.lst", text);
+        drive.write("pilots/qorp0002.plt", drive.read("pilots/qorp0001.plt"));
+        read_pilot_lists();
+        ASSERT_EQ(fe.pilot_list->row_count, 2);
+        EXPECT_STREQ(fe.pilot_list->rows[0].text, "Kai");
+        EXPECT_STREQ(fe.pilot_list->rows[1].text, "Mara");
+        EXPECT_TRUE(close_later_box());
+        EXPECT_EQ(drive.read("pilots/pilots.dmg"), text);
+        // Every row is its own pilot; deleting one leaves the other's files.
+        for (int32_t row : {0, 1}) {
+            fe.pilot_list->selected = row;
+            cb_pilot_list_select(fe.pilot_list, row);
+            EXPECT_STREQ(game_state.pilot_file, row == 0 ? "hd:pilots\\qorp0001.plt" : "hd:pilots\\qorp0002.plt");
+        }
+        cb_pilot_delete(&b, event_release);
+        EXPECT_FALSE(drive.exists("pilots/qorp0002.plt"));
+        for (const std::string& f : kai) EXPECT_TRUE(drive.exists(f)) << f;
+        EXPECT_EQ(drive.read("pilots/pilots.lst"),
+                  "0003\r\nKai@qorp0001.plt@" + std::string(roster[0].picture) + "\r\n#");
+    }
+}
+
+// A save that another pilot's list names stays when a pilot is deleted.
+TEST_F(roster_fixture, delete_keeps_a_save_another_pilots_list_names) {
+    drive.write("pilots/qorp0001.pts", "0001\r\nt@HD:THEATER\\QOR\\SAVED\\00020001.SAV@m@d@s@f@r\r\n#");
+    button_rec b{};
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);
+    cb_pilot_delete(&b, event_release);
+    EXPECT_FALSE(drive.exists("pilots/qorp0002.pts"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0002.plt"));
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+}
+
+// A roster picture that names no file, no picture type, or a path longer than
+// its field does not stop the game: the pilot shows no picture, and the
+// player is told once.
+TEST_F(roster_fixture, a_portrait_that_cannot_be_shown_leaves_the_pilot_without_one) {
+    static button_rec panel;
+    panel = button_rec{};
+    fe.picture_panel_13 = &panel;
+    drive.write("pilots/face.gif", "GIF89a");
+    const std::string long_file = std::string(30, 'k') + ".bmp";
+    drive.write("pilots/" + long_file, solid_bmp(2, 2, 1));
+    struct row {
+        std::string picture;
+        int32_t pictures;  // shown on the panel
+        std::string kept;  // the picture path the roster keeps
+        std::string told;  // what the player is told ("" nothing)
+    } rows[] = {
+        {"hd:pilots\\b.bmp", 1, "hd:pilots\\b.bmp", ""},
+        {"hd:pilots\\gone.bmp", 0, "hd:pilots\\gone.bmp", "Pilot picture NOT FOUND: c:pilots\\gone.bmp, Kai has none"},
+        {"hd:pilots\\face.gif", 0, "hd:pilots\\face.gif", "Pilot picture NOT A PICTURE: c:pilots\\face.gif"},
+        {"hd:pilots\\noext", 0, "hd:pilots\\noext", "Pilot picture NOT A PICTURE: c:pilots\\noext"},
+        {"hd:pilots\\" + long_file, 0, "", "Pilot picture NAME TOO LONG: c:pilots\\kkkk"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.picture);
+        drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@" + r.picture + "\r\nMara@qorp0002.plt\r\n#");
+        std::strcpy(game_state.pilot_name, "Kai");
+        gui_button_free_pictures(&panel);
+        testing::internal::CaptureStderr();
+        const int status = exit_status_of([] { read_pilot_lists(); });
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(status, -1) << error_message;
+        EXPECT_STREQ(game_state.pilot_name, "Kai");
+        EXPECT_EQ(panel.picture_count, r.pictures);
+        EXPECT_EQ(roster[0].picture, r.kept);
+        if (r.told.empty()) EXPECT_EQ(told, "");
+        else EXPECT_NE(told.find(r.told), std::string::npos) << told;
+        EXPECT_EQ(close_later_box(), !r.told.empty());
+        // Chosen again, the pilot is not told again.
+        ASSERT_EQ(exit_status_of([] { cb_pilot_list_select(fe.pilot_list, 0); }), -1) << error_message;
+        EXPECT_EQ(panel.picture_count, r.pictures);
+        EXPECT_FALSE(close_later_box());
+    }
+    // A picture of the folder whose path would not fit is not offered.
+    EXPECT_EQ(pilot_picture_count, 2);
+    for (int32_t i = 0; i < pilot_picture_count; ++i) EXPECT_NE(pilot_pictures[i], "hd:pilots\\" + long_file);
+    gui_button_free_pictures(&panel);
+    fe.picture_panel_13 = nullptr;
+}
+
 // A new pilot whose saved-mission list cannot be written is not made, and a
 // roster that cannot be written keeps the pilot being deleted with his files.
 TEST_F(roster_fixture, writes_that_fail_change_nothing) {
@@ -669,6 +770,47 @@ TEST_F(roster_fixture, a_damaged_pilot_file_leaves_the_roster_open) {
     EXPECT_EQ(career_damaged, 0);
     EXPECT_EQ(career_loaded, 1);
     EXPECT_FALSE(drive.exists("pilots/qorp0001.plt~"));
+}
+
+// A career file whose entry count was lowered holds entries past its count,
+// which the next debriefing would drop: it is damaged (the count, part 2), it
+// is kept beside itself before its backup may take its place, and a backup
+// with such a tail is not offered.
+TEST_F(roster_fixture, a_lowered_entry_count_is_damage_and_the_file_is_kept) {
+    constexpr size_t entry_count_at = 2 * skp_name_width + sizeof(pilot_rec);
+    skp_pilot_header h{};
+    h.entry_count = 2;
+    static skp_entry e{};
+    std::FILE* f = std::fopen((drive.path() + "/pilots/qorp0001.plt").c_str(), "wb");
+    skp_write_header(f, h);
+    skp_write_entry(f, e);
+    skp_write_entry(f, e);
+    std::fclose(f);
+    const std::string whole = drive.read("pilots/qorp0001.plt");
+    std::string lowered = whole;
+    lowered[entry_count_at] = 1;
+    drive.write("pilots/qorp0001.plt", lowered);
+
+    fe.pilot_list->selected = 0;
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_EQ(career_damaged, 2);
+    EXPECT_EQ(flown_mission_count, 0);
+    EXPECT_EQ(drive.read("pilots/qorp0001.dmp"), lowered);
+    EXPECT_TRUE(close_error_box());  // no backup: OK only closes
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), lowered);
+
+    drive.write("pilots/qorp0001.bak", lowered);
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), lowered);  // not offered
+
+    drive.write("pilots/qorp0001.bak", whole);
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_TRUE(close_error_box());  // OK: the backup goes back
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), whole);
+    EXPECT_EQ(drive.read("pilots/qorp0001.dmp"), lowered);
+    EXPECT_EQ(career_damaged, 0);
+    EXPECT_EQ(flown_mission_count, 2);
 }
 
 // Career files found by the fuzzer (tests/fixtures/fuzz/frontend, the first

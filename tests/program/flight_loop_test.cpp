@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/vga.h"
 #include "shell/gamestate.h"
@@ -16,6 +22,7 @@
 #include "shell/screen.h"
 #include "sim/te.h"
 #include "tests/shell/picture_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -191,6 +198,60 @@ TEST_F(flight_fixture, screen_shot_numbers_and_counter) {
     EXPECT_EQ(static_cast<uint8_t>(shot[54 + 7 * 4 + 1]), 128);  // green
     EXPECT_EQ(static_cast<uint8_t>(shot[54 + 7 * 4 + 2]), 252);  // red
     EXPECT_EQ(static_cast<uint8_t>(shot[1078 + 479 * 640]), 7);  // rows bottom-up
+}
+
+// A shot never overwrites one on disc: a counter of junk, one that ran to the
+// top of its range (the fuzz finding fuzz/shots/ub-shots-59.min), or one past
+// it steps on to the first free name, and the counter after it stays in range.
+TEST_F(flight_fixture, screen_shot_steps_past_every_shot_on_disc) {
+    drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    std::ifstream in(std::string(GAME_TEST_FIXTURES) + "/fuzz/shots/ub-shots-59.min", std::ios::binary);
+    const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(top, "2147483647");
+    struct row {
+        std::string counter;
+        std::vector<int64_t> on_disc;
+        const char* shot;
+        const char* next;
+    } rows[] = {
+        {"x", {0, 1}, "shot2.bmp", "3"},
+        {"", {0}, "shot1.bmp", "2"},
+        {top, {}, "shot2147483647.bmp", "0"},
+        {top, {2147483647, 0}, "shot1.bmp", "2"},
+        {"99999999999999999999", {}, "shot2147483647.bmp", "0"},
+        {"-5", {0}, "shot1.bmp", "2"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.counter);
+        for (const auto& entry : std::filesystem::directory_iterator(drive.path() + "/shots"))
+            if (entry.path().filename().string().rfind("shot", 0) == 0) std::filesystem::remove(entry.path());
+        for (int64_t n : r.on_disc) drive.write("shots/shot" + std::to_string(n) + ".bmp", "earlier shot");
+        drive.write("shots/demo.inf", r.counter);
+        ASSERT_EQ(save_screen_shot(), 1);
+        EXPECT_EQ(drive.read(std::string("shots/") + r.shot).size(), 1078u + 640 * 480);
+        for (int64_t n : r.on_disc) EXPECT_EQ(drive.read("shots/shot" + std::to_string(n) + ".bmp"), "earlier shot");
+        EXPECT_EQ(drive.read("shots/demo.inf"), r.next);
+    }
+}
+
+// A player's folder without a counter of its own reads the data root's: the
+// shot still takes a name that the player's folder does not hold.
+TEST_F(flight_fixture, screen_shot_without_the_players_counter_keeps_his_shots) {
+    drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    drive.write("shots/demo.inf", "0");
+    temp_folder player("shots_player");
+    std::filesystem::create_directories(player.path() + "/shots");
+    { std::ofstream(player.path() + "/shots/shot0.bmp") << "the player's first shot"; }
+    dos_set_player_folder(player.path());
+    const int written = save_screen_shot();
+    dos_set_player_folder("");
+    ASSERT_EQ(written, 1);
+    std::ifstream first(player.path() + "/shots/shot0.bmp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "the player's first shot");
+    EXPECT_TRUE(std::filesystem::exists(player.path() + "/shots/shot1.bmp"));
+    std::ifstream counter(player.path() + "/shots/demo.inf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(counter), {}), "2");
+    EXPECT_EQ(drive.read("shots/demo.inf"), "0");  // the data root keeps its own
 }
 
 TEST_F(flight_fixture, screen_shot_refuses_a_short_template_and_needs_its_files) {

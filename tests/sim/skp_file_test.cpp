@@ -95,6 +95,8 @@ TEST_F(skp_file, five_corruption_checks) {
         {with_i32(result + 688, skp_event_max + 1), 4},
         {with_i32(result + 688, -3), 4},
         {good.substr(0, events + 68 + 67), 5},  // second event cut short
+        {with_i32(132, 0), 2},                  // a count lowered: the entry after it would be lost
+        {good + std::string(1, '\0'), 2},       // a byte past the last entry
     };
     for (const auto& r : rows) {
         drive.write(plt, r.bytes);
@@ -146,7 +148,7 @@ TEST_F(skp_file, a_career_that_cannot_be_written_stays_as_it_was) {
         r.fault(false);
         EXPECT_EQ(skp_career_error, r.error);
         EXPECT_EQ(drive.read(plt), before);
-        EXPECT_FALSE(drive.exists("pilots/qorp0001.TMP"));
+        EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
     }
     // A folder that is not there: the same, and nothing made.
     std::strcpy(game_state.pilot_file, "hd:nofolder\\qorp0001.plt");
@@ -249,13 +251,26 @@ TEST_F(skp_file, restore_edge_cases) {
     EXPECT_EQ(score_block.result.gun_b, 5);
     EXPECT_EQ(drive.read(plt), career);
 
-    // A broken copy in the save is fatal and leaves the pilot file whole.
+    // A broken copy in the save is fatal, names the save as what it is, and
+    // leaves the pilot file whole: a record cut short, and a save one byte short.
     skp_load();
     std::string block(sizeof(score_block_rec), '\0');
-    std::string copy = printed("X", 20) + printed("Y", 20) + std::string(50, '\0');  // record cut short
-    drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + copy);
-    EXPECT_EQ(fatal_message([] { skp_restore(); }), "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete c:save.sav");
-    EXPECT_EQ(drive.read(plt), career);
+    pilot_file flown = p;
+    flown.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
+    write_pilot(flown);
+    const std::string with_entry = drive.read(plt);
+    write_pilot(p);
+    const std::string copies[] = {
+        printed("X", 20) + printed("Y", 20) + std::string(50, '\0'),
+        with_entry.substr(0, with_entry.size() - 1),
+    };
+    for (const std::string& copy : copies) {
+        drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + copy);
+        EXPECT_EQ(fatal_message([] { skp_restore(); }),
+                  "FILE IO ERROR [SKP]. Mission restore file corrupted, c:save.sav");
+        EXPECT_EQ(drive.read(plt), career);
+        EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
+    }
 
     // An event count outside the block is refused.
     int32_t bad = skp_event_max + 1;
