@@ -676,12 +676,14 @@ void show_pilot_record() {
     percent_text(t[13], 40, c.gun_a, c.gun_b);
     percent_text(t[14], 40, c.shots_c, c.shots_d);
     for (int i = 0; i < 15; ++i) set_label(fe.summary_labels[i], t[i]);
+    // The scorekeeper counts medal m (1 to 5) in count m; count 0 stays
+    // unused, as in the mission summary's flags.
     clear_medal_slots();
     int32_t slot = 0;
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 1; m <= 5; ++m) {
         if (c.medals[m] == 0) continue;
         char picture[40];
-        std::snprintf(picture, sizeof picture, "cd:bmps/medal%d.bmp", m + 1);
+        std::snprintf(picture, sizeof picture, "cd:bmps/medal%d.bmp", m);
         set_medal_slot(slot++, picture, c.medals[m]);
     }
     if (current_pilot >= 0) {

@@ -385,7 +385,10 @@ void skp_goal_check() {
         else text_append(fail, fail_size, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", targets);
     }
 
-    if (os.must_land && os.airborne) {
+    // A lost aircraft has not landed, whether it fell, crashed or was
+    // abandoned: its wreck on the ground clears the airborne flag too.
+    const bool landed = !os.airborne && entity_table.entity_state[0] == 1;
+    if (os.must_land && !landed) {
         if (!met) text_append(goal, goal_size, "AND ");
         met = 0;
         text_append(goal, goal_size, "YOU MUST LAND ");
@@ -631,10 +634,11 @@ void award_medals(final_scoring_run& s) {
     for (int i = 0; i < skp_medal_count; ++i) p.medals[i] = counted(p.medals[i], r.medals[i]);
 }
 
-// 12. Promotion or retirement.
+// 12. Promotion or retirement; none for a pilot who died in the flight.
 void promotion(final_scoring_run& s) {
     mission_result_rec& r = score_block.result;
     pilot_rec& p = s.h.pilot;
+    if (p.status == status_deceased) return;
     if (!rank_complete(p.rank, s.done)) return;
     if (p.rank == GENERAL) {
         text_append(r.text, sizeof r.text, "RETIREMENT APPROVED. ");

@@ -3,7 +3,8 @@
 # data: a new pilot is created and given a picture, the demo theater and its
 # first mission are chosen, a missile is hung on station 1, the flight is
 # flown and ended from the pause menu, and the next run shows the pilot's
-# record with the debriefing in the pilot's file.
+# record with the debriefing in the pilot's file. A last run shows the medals
+# his career file is given, each as itself, on the record and the summary.
 set -uo pipefail
 game=$1
 data=$2
@@ -103,5 +104,51 @@ code=$(run second)
 [ "$code" = 0 ] || { tail -5 "$work/second.err"; fail "quitting ended with $code, not 0"; }
 for shot in picture pilots missions ordnance main; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
 for shot in record summary diff-open diff-cancel; do [ -s "$work/c/$shot.bmp" ] || fail "no $shot.bmp"; done
+# The medals: the new pilot's career given medals 1, 3 and 5 (three, two and
+# one of them; count 0 is never used) and his mission medals 1 and 5. The
+# record shows each medal's own picture with its count, in that order from
+# the first panel, and nothing in the last two; the mission summary names
+# them "PH MH".
+python3 - "$work/c/pilots/qorp0003.plt" <<'PY'
+import sys
+from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
+b = bytearray(open(sys.argv[1], 'rb').read())
+PILOT_FILE_HEAD.view(b).pilot.medals = (0, 3, 0, 2, 0, 1)
+PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size).result.medals = (0, 1, 0, 0, 0, 1)
+open(sys.argv[1], 'wb').write(b)
+PY
+{
+    click 600 468 372         # RECORD
+    echo "690 mouse 620 10 0" # the pointer off the medals
+    echo "700 shot medals.bmp"
+    click 750 620 240         # the training tab
+    echo "880 shot medals-summary.bmp"
+    click 900 620 400         # back to the main page
+    click 1000 588 373        # QUIT
+    echo "1300 key Return press"
+} >"$work/medals.script"
+code=$(run medals)
+[ "$code" = 0 ] || { tail -5 "$work/medals.err"; fail "the medals run ended with $code, not 0"; }
+python3 - "$work/c" <<'PY' || fail "the record does not show the medals awarded"
+import sys
+from e2e_files import Frame
+root = sys.argv[1]
+frame = Frame(root + "/medals.bmp")
+def panel(i):  # the medal panel i (80 x 92 at x 70 + 90 i, y 315)
+    return [frame.at(70 + 90 * i + x, 315 + y) for y in range(92) for x in range(80)]
+def medal(n):
+    m = Frame(root + "/bmps/medal%d.bmp" % n)
+    return [m.at(x, y) for y in range(92) for x in range(80)]
+for i, n in enumerate((1, 3, 5)):
+    assert panel(i) == medal(n), "panel %d is not medal %d" % (i, n)
+for i in (3, 4):
+    assert len(set(panel(i))) == 1, "panel %d is not empty" % i
+PY
+for slot in 0:3 1:2 2:1; do
+    python3 "$(dirname "$0")/frame_text.py" "$work/c/medals.bmp" "$work/c/bmps/courier.bmp" \
+        $((104 + 90 * ${slot%:*})) 417 40 30 2 "${slot#*:}" >/dev/null || fail "medal panel ${slot%:*} does not count ${slot#*:}"
+done
+python3 "$(dirname "$0")/frame_text.py" "$work/c/medals-summary.bmp" "$work/c/bmps/courier.bmp" 371 76 200 30 2 "PH MH" \
+    >/dev/null || fail "the mission summary does not name the medals PH MH"
 keep_frontend_shots
 echo "frontend: a new pilot flew and has the debriefing in the record"

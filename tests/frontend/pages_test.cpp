@@ -26,6 +26,7 @@
 #include "shell/misc.h"
 #include "shell/mission_names.h"
 #include "shell/screen.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -425,6 +426,84 @@ TEST_F(pages, the_final_mission_wants_ace_and_every_mission_done) {
     flown_mission_count = 0;
     mission_rows[game_state.mission_kind] = 0;
     EXPECT_STREQ(done_error(), "ALL MISSIONS NOT COMPLETE!");
+}
+
+// The medals of a career: the scorekeeper awards medals 1 to 5 into counts
+// and flags 1 to 5 (0 is never set). The career page shows each medal counted
+// with its own picture and count, the mission summary with its own word, in
+// that order and without gaps.
+TEST_F(pages, each_medal_awarded_shows_as_itself) {
+    temp_folder player("pages_player");
+    dos_set_player_folder(player.path());
+    struct unset {
+        ~unset() { dos_set_player_folder(""); }
+    } unset_player;
+    struct row {
+        const char* name;
+        int32_t counts[skp_medal_count];             // the career's counts
+        int32_t won[skp_medal_count];                // the flown mission's flags
+        std::vector<std::pair<int, int32_t>> shown;  // medal, count, slot by slot
+        const char* summary;
+    } rows[] = {
+        {"wounded", {0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {{1, 1}}, "PH "},
+        {"medal 2", {0, 0, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {{2, 1}}, "BS "},
+        {"medal 3", {0, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0}, {{3, 1}}, "DFC "},
+        {"medal 4", {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 0}, {{4, 1}}, "SS "},
+        {"the highest", {0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1}, {{5, 1}}, "MH "},
+        {"a career of them", {0, 3, 0, 2, 0, 1}, {0, 1, 0, 0, 0, 1}, {{1, 3}, {3, 2}, {5, 1}}, "PH MH "},
+        {"none", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {}, "None"},
+    };
+    auto trimmed = [](const label_rec* l) {
+        const std::string t = l ? l->text : "";
+        const size_t first = t.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : t.substr(first);
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        skp_pilot_header h{};
+        std::strcpy(h.name, "Kai Harper");
+        std::strcpy(h.callsign, "Viper");
+        h.pilot.rank = CAPTAIN;
+        h.pilot.status = status_active;
+        std::memcpy(h.pilot.medals, r.counts, sizeof h.pilot.medals);
+        h.entry_count = 1;
+        static skp_entry e;
+        e = skp_entry{};
+        skp_print_field(e.theater, "hd:theater\\qor.thr", skp_mission_width);
+        skp_print_field(e.mission, "hd:theater\\qor\\guard.msn", skp_mission_width);
+        e.result.mission_kind = kind_active_duty;
+        e.result.goals_met = 1;
+        std::memcpy(e.result.medals, r.won, sizeof e.result.medals);
+        std::FILE* f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
+        ASSERT_NE(f, nullptr);
+        skp_write_header(f, h);
+        skp_write_entry(f, e);
+        std::fclose(f);
+
+        cb_pilot_list_select(fe.pilot_list, 0);
+        ASSERT_EQ(career_loaded, 1);
+        for (int slot = 0; slot < 5; ++slot) {
+            SCOPED_TRACE(slot);
+            const button_rec* b = fe.medal_panels[slot];
+            ASSERT_NE(b, nullptr);
+            if (slot < static_cast<int>(r.shown.size())) {
+                const auto [medal, count] = r.shown[slot];
+                ASSERT_EQ(b->picture_count, 1);
+                EXPECT_STREQ(image_slots[b->pictures[0]].name,
+                             ("cd:bmps/medal" + std::to_string(medal) + ".bmp").c_str());
+                EXPECT_EQ(trimmed(fe.medal_labels[slot]), std::to_string(count));
+            } else {
+                EXPECT_EQ(b->picture_count, 0);
+                EXPECT_EQ(trimmed(fe.medal_labels[slot]), "");
+            }
+        }
+
+        summary_kind = kind_active_duty;
+        chosen_flown_theatre = 0;
+        show_flown_mission();
+        ASSERT_EQ(chosen_flown_mission, 0);
+        EXPECT_EQ(trimmed(fe.mission_summary_labels[9]), r.summary);
+    }
 }
 
 TEST_F(pages, release_frees_everything_the_pages_took) {

@@ -99,6 +99,47 @@ TEST_F(skp_demo, flights_end_in_the_pilots_file) {
     EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
 }
 
+// Homeguard asks for a landing. A captain who has met every other goal is
+// hit on the runway and his wreck lies there: the crash's own goal check
+// finds the airborne flag clear, yet a lost aircraft has not landed. The
+// mission fails, and the dead captain is not promoted.
+TEST_F(skp_demo, a_wreck_on_the_runway_has_not_landed) {
+    pilot_file before = read_pilot();
+    before.header.pilot.rank = CAPTAIN;
+    before.header.pilot.status = status_active;
+    write_pilot(before);
+    std::strcpy(game_state.mission_file, "hd:theater\\qor\\guard.msn");
+    const int status = exit_status_of([this] {
+        start_flight();
+        for (int i = 0; i < 5; ++i) te_frame();
+        ASSERT_EQ(os_public.head.must_land, 1);
+        ASSERT_EQ(os_public.head.airborne_out, 0);  // on the runway
+        const int32_t targets = os_public.head.priority_target_count;
+        for (int32_t i = 0; i < targets; ++i) entity_table.entity_state[os_public.head.priority_targets[i]] = 2;
+        entity_table.mission_time = 200.0f;
+        entity_table.entity_state[0] = 2;  // as a lethal hit leaves it
+        te_frame();
+        ASSERT_EQ(entity_table.entity_state[0], 0);  // the wreck
+        ASSERT_EQ(te_block.ownship_out, 1);
+        ASSERT_EQ(os_public.head.airborne_out, 0);
+        te_end_flight();
+    });
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_EQ(te_block.goals_met, 0);
+    EXPECT_STREQ(te_block.goal_text,
+                 "THIS MISSION IS STILL INCOMPLETE. YOU MUST LAND TO COMPLETE THIS MISSION SUCCESSFULLY. ");
+    const pilot_file after = read_pilot();
+    EXPECT_EQ(after.header.pilot.rank, CAPTAIN);
+    EXPECT_EQ(after.header.pilot.status, status_deceased);
+    EXPECT_EQ(after.header.pilot.missions_met, 0);
+    EXPECT_EQ(after.header.pilot.aircraft_lost, 1);
+    ASSERT_EQ(after.entries.size(), 1u);
+    EXPECT_EQ(after.entries[0].result.goals_met, 0);
+    EXPECT_EQ(after.entries[0].result.result, result_lost);
+    EXPECT_STREQ(after.entries[0].result.text,
+                 "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. TOO BAD ABOUT LOSING YOUR PLANE. ");
+}
+
 TEST_F(skp_demo, the_roster_names_the_demo_pilot) {
     // The demo pilot comes first; the roster ends with "#".
     const std::string roster = drive.read("pilots/pilots.lst");

@@ -197,9 +197,10 @@ TEST_F(skp_score, goal_status_texts) {
         {10, -1, 0, 0, 1, 1, 0, 0, 0, 0, 0, "YOU MUST LAND ", "YOU DID NOT LAND YOUR AIRCRAFT. "},
         {10, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, "MISSION COMPLETE. ", ""},
     };
-    auto run = [&](const goal_case& r) {
+    auto run = [&](const goal_case& r, uint8_t ownship_state = 1) {
         skp_load();
         te_block = te_block_rec{};
+        entity_table.entity_state[0] = ownship_state;
         entity_table.mission_time = r.time;
         os.min_flight_time = r.min_time;
         os.priority_count = r.targets;
@@ -226,6 +227,27 @@ TEST_F(skp_score, goal_status_texts) {
         std::string goal = r.met ? r.goal : incomplete + r.goal + to_complete;
         EXPECT_EQ(std::string(te_block.goal_text), goal);
         EXPECT_EQ(std::string(score_block.failure_text), r.met ? "" : failed + r.failure);
+    }
+
+    // A lost aircraft has not landed: a wreck on the ground (state 0, the
+    // airborne flag clear after the crash) or an aircraft shot down or
+    // abandoned (state 2). Without a landing to make, the goals met before
+    // the loss still count.
+    const goal_case lost[] = {
+        {200, 180, 0, 0, 1, 0, 0, 0, 0, 0, 0, "YOU MUST LAND ", "YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {200, 180, 2, 1, 1, 0, 2, 2, 0, 0, 0, "YOU MUST LAND ", "YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {200, 180, 2, 1, 0, 0, 2, 2, 0, 0, 1, "MISSION COMPLETE. ", ""},
+        {100, 180, 2, 1, 1, 0, 0, 0, 0, 0, 0, "YOU MUST FLY FOR AT LEAST 3.0 MINUTES AND YOU MUST LAND ",
+         "YOU ONLY FLEW FOR 1.7 MINUTES, AND 3.0 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+    };
+    for (uint8_t state : {0, 2}) {
+        for (const auto& r : lost) {
+            SCOPED_TRACE(r.goal);
+            run(r, state);
+            std::string goal = r.met ? r.goal : incomplete + r.goal + to_complete;
+            EXPECT_EQ(std::string(te_block.goal_text), goal) << "state " << int(state);
+            EXPECT_EQ(std::string(score_block.failure_text), r.met ? "" : failed + r.failure);
+        }
     }
 
     // The outright failures and the ejections replace the goal text.
@@ -331,6 +353,26 @@ TEST_F(skp_score, careers) {
          true, CAPTAIN, status_active, 2, 0, {},
          fail_target + "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. "
                        "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        // A pilot who dies is neither promoted nor retired, though the goals
+        // met before the loss count; one who lives through the loss is.
+        {"killed, not promoted", LIEUTENANT, status_active, 0, m1_done, kind_active_duty, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0,
+         0, 5000, false, true, LIEUTENANT, status_deceased, 2, 1, {}, success + "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"shot down, not promoted", LIEUTENANT, status_active, 0, m1_done, kind_active_duty, 1, 0, 0, 2, 0, 2, 0, 1, 0,
+         0, 0, 5000, false, true, LIEUTENANT, status_deceased, 2, 1, {}, success + "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"killed in training, not promoted", LIEUTENANT, status_training, 0, m1_done, kind_training, 1, 0, 0, 2, 0, 0,
+         0, 0, 0, 0, 0, 5000, false, true, LIEUTENANT, status_deceased, 2, 1, {},
+         success + "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"lethal eject, not promoted", LIEUTENANT, status_active, 0, m1_done, kind_active_duty, 1, 0, 0, 2, 0, 2, 2, 1,
+         0, 0, 0, 5000, false, true, LIEUTENANT, status_deceased, 2, 1, {},
+         success + "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. "
+                   "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"general killed, not retired", GENERAL, status_active, 0, {{"hd:theater\\g1.msn", 1}}, kind_active_duty, 1, 0,
+         0, 2, 0, 0, 0, 0, 0, 0, 0, 5000, false, true, GENERAL, status_deceased, 2, 1, {},
+         success + "TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"safe eject, promoted", LIEUTENANT, status_active, 0, m1_done, kind_active_duty, 1, 0, 0, 2, 0, 2, 1, 1, 0, 0,
+         0, 5000, false, true, CAPTAIN, status_active, 2, 1, {},
+         success + "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. "
+                   "TOO BAD ABOUT LOSING YOUR PLANE. " + promoted},
         {"landed outside", CAPTAIN, status_active, 0, {}, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 5000,
          false, false, CAPTAIN, status_active, 2, 1, {},
          success + "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. "},
