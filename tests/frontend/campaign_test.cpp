@@ -20,6 +20,7 @@
 #include "frontend/loadout.h"
 #include "frontend/map.h"
 #include "frontend/missions.h"
+#include "frontend/options.h"
 #include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/error.h"
@@ -413,6 +414,38 @@ struct expected_mission {
     int32_t final_mission;
     float start_hour;  // of the mission's start time
 };
+
+// A pilot sent against an SA-6 battery with an AGM-88 finds it on the ground
+// map before its missiles can reach him: at every difficulty the battery shows
+// from farther than it fires at an aircraft flying straight at it at 480
+// knots, with a margin of some half a minute's flight at the default level.
+TEST_F(campaign, an_sa6_battery_shows_on_the_ground_map_before_it_can_fire) {
+    std::string weasel;
+    for (const std::string& path : theater_missions())
+        if (path.find("weasel") != std::string::npos) weasel = path;
+    ASSERT_FALSE(weasel.empty());
+    std::strcpy(game_state.mission_file, weasel.c_str());
+    int status = exit_status_of([] { terrain_load_grid("hd:theater\\qor\\qor.grd"); });
+    ASSERT_EQ(status, -1) << error_message;
+    status = exit_status_of([] { te_load_mission(); });
+    ASSERT_EQ(status, -1) << error_message;
+    se_fill_tables();
+    constexpr double closing = 480.0 * 6076.1 / 3600.0;  // ft/s
+    for (int preset = 0; preset < 5; ++preset) {
+        SCOPED_TRACE(preset_names[preset]);
+        std::memcpy(game_state.option_block, option_presets[preset], option_block_size);
+        const se_weapon_row& sa6 = se_weapon_table[1][game_state.option_block[option_sites]];
+        const double reach = sa6.launch_range + sa6.range_rate_factor * 0.8 * closing;
+        // The ground map finds a model within its database range, times 1.5,
+        // 1.25 or 1 by the radar's level.
+        const uint8_t radar = game_state.option_block[option_radar];
+        const double shows = vm_of_model(406).radar_range * (radar == 1 ? 1.25 : radar == 2 ? 1.0 : 1.5);
+        EXPECT_GT(shows, reach + 3000.0);
+        if (preset == 2) {  // the default, "Intermediate"
+            EXPECT_GT(shows, reach + 30.0 * closing);
+        }
+    }
+}
 
 TEST_F(campaign, a_new_lieutenant_finds_the_sweep_first_and_the_campaign_in_rank_order) {
     const expected_mission expected[] = {

@@ -58,12 +58,15 @@ const std::vector<vm_model>& vm_models() {
         // Ground and sea models, numbered by kind as the mission map's symbols
         // and the explosions number them (the ground-mapping radar finds each
         // within its range, which grows with its size: a truck at 3 nm, a
-        // shelter at 15, a freighter at 40; an aircraft on the ground likewise): 402 command post, 405 early-warning
+        // shelter at 15, a freighter at 40; an aircraft on the ground likewise;
+        // an SA-6 battery, its launchers, radar and vans spread over the site,
+        // at 16, beyond the reach of its missiles, so that an AGM-88 can be
+        // fired at it from outside that reach): 402 command post, 405 early-warning
         // radar, 406 SA-6, 407 guns, 411 aircraft shelter, 424 factory, 429 bridge,
         // 439 tank, 443 truck, 448 freighter, 449 patrol boat.
         {402, "Command bunker", 60.0f, 40.0f, 14.0f, 0.0f, 0, 0, 0.0f, 0, 45000.0f, 0, {}},
         {405, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 8, {}},
-        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 27000.0f, 5, {}},
+        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 100000.0f, 5, {}},
         {407, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 26000.0f, 6, {}},
         {411, "Aircraft shelter", 90.0f, 72.0f, 25.0f, 0.0f, 0, 0, 0.0f, 0, 90000.0f, 0, {}},
         {424, "Factory", 200.0f, 120.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 0, {}},
