@@ -20,6 +20,7 @@
 #include "shell/error.h"
 #include "shell/font.h"
 #include "shell/gamestate.h"
+#include "shell/image.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
@@ -113,9 +114,11 @@ bool same_pilot_files(const char* a, const char* b) {
     return strcasecmp(list_a, list_b) == 0;
 }
 
-// A portrait the picture reader cannot take leaves the pilot without one; the
-// player is told once a run for each such picture.
-void tell_no_portrait(const char* what, const char* picture, const char* pilot) {
+// A portrait the picture reader cannot take leaves the pilot without one (or,
+// for a picture of the pilots folder, `pilot` null, is not offered); the
+// player is told once a run for each such picture. `why` is the reader's own
+// error, when it has one.
+void tell_no_portrait(const char* what, const char* picture, const char* pilot, const char* why = nullptr) {
     static char told[16][48];
     static int32_t told_count = 0;
     for (int32_t i = 0; i < told_count; ++i)
@@ -123,23 +126,32 @@ void tell_no_portrait(const char* what, const char* picture, const char* pilot) 
     copy_bounded(told[told_count < 16 ? told_count++ : 15], sizeof told[0], picture);
     char shown[resolve_path_size];
     copy_bounded(shown, sizeof shown, resolve_path(picture));
-    std::fprintf(stderr, "Pilot picture %s: %s, %s has none\n", what, shown, pilot);
+    char reason[80] = "";
+    if (why) std::snprintf(reason, sizeof reason, " (%s)", why);
     char text[200];
-    std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nFOR %s", what, shown, pilot);
+    if (pilot) {
+        std::fprintf(stderr, "Pilot picture %s: %s, %s has none%s\n", what, shown, pilot, reason);
+        std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nFOR %s", what, shown, pilot);
+    } else {
+        std::fprintf(stderr, "Pilot picture %s: %s, left out of the pictures%s\n", what, shown, reason);
+        std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nLEFT OUT OF THE PICTURES", what, shown);
+    }
     for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     fe_error_later(text);
 }
 
 // What keeps the picture reader from a portrait, or null: a name of no picture
-// type, or no file of that name.
-const char* portrait_fault(const char* picture) {
+// type, no file of that name, or a file the reader refuses (its error in `why`).
+const char* portrait_fault(const char* picture, const char*& why) {
     static const char* const types[] = {".bmp", ".bdw", ".lbm", ".bbm", ".ldw"};
+    why = nullptr;
     const char* dot = std::strrchr(picture, '.');
     const bool known = dot && std::any_of(std::begin(types), std::end(types),
                                           [dot](const char* t) { return strcasecmp(dot, t) == 0; });
     if (!known) return "NOT A PICTURE";
     if (!file_exists(picture)) return "NOT FOUND";
-    return nullptr;
+    why = image_check(picture);
+    return why ? "NOT READABLE" : nullptr;
 }
 
 void date_text(char* out, size_t size, int32_t day, int32_t month, int32_t year) {
@@ -247,6 +259,17 @@ void scan_pilot_pictures() {
     char folder[80];
     std::snprintf(folder, sizeof folder, "%s", resolve_path("hd:pilots"));
     dos_list_dir(folder, "*.bmp", add_picture, nullptr);
+    // A picture the reader refuses is not offered: shown, it would stop the game.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < pilot_picture_count; ++i) {
+        if (const char* why = image_check(pilot_pictures[i])) {
+            tell_no_portrait("NOT READABLE", pilot_pictures[i], nullptr, why);
+            continue;
+        }
+        if (kept != i) std::memcpy(pilot_pictures[kept], pilot_pictures[i], sizeof pilot_pictures[0]);
+        ++kept;
+    }
+    pilot_picture_count = kept;
 }
 
 void read_pilot_lists() {
@@ -526,20 +549,6 @@ void no_career() {
     copy_bounded(career.callsign, sizeof career.callsign, game_state.callsign);
 }
 
-// The part of a career file that cannot be read (0 when it reads whole); -1
-// when it cannot be opened.
-int32_t check_pilot_file(const char* path) {
-    std::FILE* f = dos_fopen(resolve_path(path), "rb");
-    if (!f) return -1;
-    static skp_pilot_header h;
-    static skp_entry e;
-    int n = skp_check_header(f, h);
-    for (int32_t i = 0; n == 0 && i < h.entry_count; ++i) n = skp_check_entry(f, e);
-    if (n == 0) n = skp_check_end(f);
-    std::fclose(f);
-    return n;
-}
-
 // A damaged career file is kept beside itself as "<name>.dmp" (the ".dmg" of
 // the same name is its saved list's) before anything replaces it: the entries
 // past a lowered count, or those before the damage, stay on disc.
@@ -621,7 +630,7 @@ void show_damaged_pilot() {
     // The fatal error's words, in the box's rows: "PLT file corrupted. Delete"
     // and the file; the third row offers the backup when one reads whole.
     char bak[backup_name_size];
-    const bool backup = backup_name(name, bak) && check_pilot_file(bak) == 0;
+    const bool backup = backup_name(name, bak) && skp_check_pilot_file(bak) == 0;
     std::snprintf(g_damage_text, sizeof g_damage_text, "SKP.%d PLT FILE CORRUPTED.\nDELETE %s\n%s", career_damaged,
                   resolve_path(name), backup ? "OK RESTORES ITS BACKUP" : "NO BACKUP TO RESTORE");
     for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
@@ -690,8 +699,9 @@ void show_pilot_record() {
         // A pilot without a picture, or with one that cannot be shown, shows
         // none (not the one chosen before him).
         const roster_rec& r = roster[current_pilot];
-        const char* fault = r.picture[0] ? portrait_fault(r.picture) : nullptr;
-        if (fault) tell_no_portrait(fault, r.picture, r.name);
+        const char* why = nullptr;
+        const char* fault = r.picture[0] ? portrait_fault(r.picture, why) : nullptr;
+        if (fault) tell_no_portrait(fault, r.picture, r.name, why);
         set_pilot_picture(r.picture[0] && !fault ? r.picture : nullptr);
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/input.h"
 #include "shell/misc.h"
 #include "sim/os_state.h"
+#include "sim/skp.h"
 #include "sim/te.h"
 
 int32_t frame_tick_count = 1;
@@ -68,7 +69,12 @@ void flight_frame() {
 bool flight_save() { return te_save_mission(); }
 
 void flight_end() {
-    backup_file(game_state.pilot_file);
+    // The backup is the career as the last flight left it: a file that became
+    // damaged since is not copied over it (the scoring then stops on it, and
+    // the backup is there to put back).
+    char pilot[81];
+    skp_pilot_file_name(pilot);
+    if (skp_check_pilot_file(pilot) == 0) backup_file(pilot);
     te_end_flight();
     set_typematic(flight_end_typematic_delay, flight_end_typematic_rate);
 }

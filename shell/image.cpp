@@ -36,7 +36,23 @@ char g_error_detail[resolve_path_size];
     fatal_error_deslo(message, g_error_detail, number);
 }
 [[noreturn]] void bmp_corrupt(const char* name) { fail("Load corrupt", name, 15); }
-[[noreturn]] void iff_unsuitable(const char* name) { fail("image .LBM not a suitable file", name, 16); }
+
+// What the readers find wrong with a picture file. The loader makes each a
+// fatal error (the detail is the picture's name, except where `named` is
+// false); the check hands back its words.
+struct picture_fault {
+    const char* message;
+    int32_t number;
+    bool named;
+};
+constexpr picture_fault fault_corrupt{"Load corrupt", 15, true};
+constexpr picture_fault fault_colour_count{"Incorrect Bitmap colour count!", 15, true};
+constexpr picture_fault fault_iff{"image .LBM not a suitable file", 16, true};
+constexpr picture_fault fault_compression{"image.c - Unknown BMP Compression", 100, false};
+
+[[noreturn]] void fail(const image_slot& s, const picture_fault* f) {
+    fail(f->message, f->named ? s.name : "", f->number);
+}
 
 uint32_t be32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -188,26 +204,27 @@ bool byterun1_decode(const uint8_t* in, int32_t length, uint8_t* out, int32_t wi
     return true;
 }
 
-void check_size(const image_slot& s, bool is_bmp) {
-    if (s.width == 0 || s.height == 0) fail("Load corrupt", s.name, 15);
-    if (s.width < 0 || s.height < 0 || int64_t{s.width} * s.height > max_picture_pixels) {
-        if (is_bmp) bmp_corrupt(s.name);
-        iff_unsuitable(s.name);
-    }
+const picture_fault* size_fault(const image_slot& s, bool is_bmp) {
+    if (s.width == 0 || s.height == 0) return &fault_corrupt;
+    if (s.width < 0 || s.height < 0 || int64_t{s.width} * s.height > max_picture_pixels)
+        return is_bmp ? &fault_corrupt : &fault_iff;
+    return nullptr;
 }
 
-void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
-    if (length < 54) bmp_corrupt(s.name);
+// The parsers fill the slot and return null, or stop at the first fault
+// (what they took so far stays in the slot).
+const picture_fault* parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
+    if (length < 54) return &fault_corrupt;
     s.header = static_cast<uint8_t*>(mmalloc(14));
     std::memcpy(s.header, file, 14);
-    if (le16(file + 28) != 8) fail("Incorrect Bitmap colour count!", s.name, 15);
+    if (le16(file + 28) != 8) return &fault_colour_count;
     bmp_layout l;
     const bool fits = bmp_layout_of(file, length, l);
     s.width = l.width;
     s.height = l.rows;
     s.compression = l.compression;
-    check_size(s, true);
-    if (!fits) bmp_corrupt(s.name);
+    if (const picture_fault* f = size_fault(s, true)) return f;
+    if (!fits) return &fault_corrupt;
     s.pixel_count = s.width * s.height;
     if (s.compression != 0) {
         s.packed_length = length - l.data_at;
@@ -216,7 +233,7 @@ void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
     } else {
         s.packed_length = 0;
         bmp_settle_stride(l, length - l.data_at);
-        if (length - l.data_at < bmp_plain_bytes(l)) bmp_corrupt(s.name);
+        if (length - l.data_at < bmp_plain_bytes(l)) return &fault_corrupt;
         take(s.pixels, s.pixel_count + 4);
         for (int32_t i = 0; i < s.height; ++i)
             std::memcpy(s.pixels + static_cast<size_t>(bmp_picture_row(l, i)) * s.width,
@@ -231,20 +248,21 @@ void parse_bmp(image_slot& s, const uint8_t* file, int32_t length) {
         s.palette[i * 3 + 1] = e[1];
         s.palette[i * 3 + 2] = e[0];
     }
+    return nullptr;
 }
 
-void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
-    if (length < 12 || std::memcmp(file, "FORM", 4) != 0) iff_unsuitable(s.name);
+const picture_fault* parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
+    if (length < 12 || std::memcmp(file, "FORM", 4) != 0) return &fault_iff;
     bool have_header = false, have_body = false;
     int32_t pos = 12;
     while (pos + 8 <= length) {
         const uint8_t* chunk = file + pos;
         uint32_t raw = be32(chunk + 4);
-        if (raw > static_cast<uint32_t>(length - pos - 8)) iff_unsuitable(s.name);
+        if (raw > static_cast<uint32_t>(length - pos - 8)) return &fault_iff;
         const int32_t size = static_cast<int32_t>(raw);
         const uint8_t* data = chunk + 8;
         if (std::memcmp(chunk, "BMHD", 4) == 0) {
-            if (size < 20) iff_unsuitable(s.name);
+            if (size < 20) return &fault_iff;
             take(s.header, 20);
             std::memcpy(s.header, data, 20);
             s.width = be16(data);
@@ -252,13 +270,13 @@ void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
             s.compression = data[10];
             have_header = true;
         } else if (std::memcmp(chunk, "CMAP", 4) == 0) {
-            if (size < 768) iff_unsuitable(s.name);
+            if (size < 768) return &fault_iff;
             take(s.palette, size);
             std::memcpy(s.palette, data, 768);
         } else if (std::memcmp(chunk, "BODY", 4) == 0) {
-            if (!have_header) fail("Load corrupt", s.name, 15);
-            check_size(s, false);
-            if (s.compression > 1) iff_unsuitable(s.name);
+            if (!have_header) return &fault_corrupt;
+            if (const picture_fault* f = size_fault(s, false)) return f;
+            if (s.compression > 1) return &fault_iff;
             s.pixel_count = s.width * s.height;
             if (s.compression == 1) {
                 s.packed_length = size;
@@ -267,7 +285,7 @@ void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
             } else {
                 // Rows are padded to even lengths in the file; keep them width apart.
                 const int32_t row_bytes = (s.width + 1) & ~1;
-                if (size / row_bytes < s.height) iff_unsuitable(s.name);
+                if (size / row_bytes < s.height) return &fault_iff;
                 take(s.pixels, s.pixel_count + 4);
                 for (int32_t y = 0; y < s.height; ++y)
                     std::memcpy(s.pixels + static_cast<size_t>(y) * s.width, data + static_cast<size_t>(y) * row_bytes,
@@ -278,36 +296,80 @@ void parse_iff(image_slot& s, const uint8_t* file, int32_t length) {
         }
         pos += 8 + iff_chunk_length(size);
     }
-    if (!have_header) fail("Load corrupt", s.name, 15);
-    check_size(s, false);
-    if (!have_body) iff_unsuitable(s.name);
+    if (!have_header) return &fault_corrupt;
+    if (const picture_fault* f = size_fault(s, false)) return f;
+    if (!have_body) return &fault_iff;
+    return nullptr;
 }
 
-// Decodes a slot into `target` (pixel count + 4 bytes); false for an empty slot.
-bool decode_to(image_slot& s, uint8_t* target, bool own) {
+// Decodes a slot into `target` (pixel count + 4 bytes); `decoded` false for
+// an empty slot. The fault of packed data that do not decode, or null.
+const picture_fault* decode_fault(image_slot& s, uint8_t* target, bool own, bool& decoded) {
+    decoded = false;
     if (s.type == image_type_bmp) {
         if (s.compression == 0) {
-            if (!s.pixels) return false;
+            if (!s.pixels) return nullptr;
             if (!own) std::memcpy(target, s.pixels, s.pixel_count);
-            return true;
+            decoded = true;
+            return nullptr;
         }
-        if (s.compression != 1) fatal_error_deslo("image.c - Unknown BMP Compression", "", 100);
-        if (!s.packed) return false;
+        if (s.compression != 1) return &fault_compression;
+        if (!s.packed) return nullptr;
         std::memset(target, 0, static_cast<size_t>(s.pixel_count) + 4);
-        if (!rle8_decode(s.packed, s.packed_length, target, s.width, s.height)) bmp_corrupt(s.name);
-        return true;
+        if (!rle8_decode(s.packed, s.packed_length, target, s.width, s.height)) return &fault_corrupt;
+        decoded = true;
+        return nullptr;
     }
     if (s.type == image_type_iff) {
         if (s.compression == 0) {
-            if (!s.pixels) return false;
+            if (!s.pixels) return nullptr;
             if (!own) std::memcpy(target, s.pixels, s.pixel_count);
-            return true;
+            decoded = true;
+            return nullptr;
         }
-        if (!s.packed) return false;
-        if (!byterun1_decode(s.packed, s.packed_length, target, s.width, s.height)) iff_unsuitable(s.name);
-        return true;
+        if (!s.packed) return nullptr;
+        if (!byterun1_decode(s.packed, s.packed_length, target, s.width, s.height)) return &fault_iff;
+        decoded = true;
+        return nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool decode_to(image_slot& s, uint8_t* target, bool own) {
+    bool decoded = false;
+    if (const picture_fault* f = decode_fault(s, target, own, decoded)) fail(s, f);
+    return decoded;
+}
+
+// The picture type by the name's extension, image_type_empty for none.
+int32_t picture_type(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
+        return image_type_iff;
+    if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw"))) return image_type_bmp;
+    return image_type_empty;
+}
+
+// The whole file at `path` in a block of its length + 4 bytes, a zero byte
+// after the data (from the low pool when it is small); null when it cannot be
+// opened or measured.
+uint8_t* read_picture_file(const char* path, int32_t& length) {
+    std::FILE* f = dos_fopen(path, "rb");
+    if (!f) return nullptr;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || size > 0x7FFFFFF0L || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    const int32_t file_length = static_cast<int32_t>(size);
+    uint8_t* buffer =
+        static_cast<uint8_t*>(file_length + 8 < low_pool_limit ? lmalloc(file_length + 4) : mmalloc(file_length + 4));
+    size_t got = std::fread(buffer, 1, file_length, f);
+    std::fclose(f);
+    buffer[got] = 0;
+    length = static_cast<int32_t>(got);
+    return buffer;
 }
 
 }  // namespace
@@ -328,38 +390,44 @@ int32_t image_load(const char* name) {
         }
     if (slot < 0) fatal_error("image - Get free slot failure");
 
-    const char* dot = std::strrchr(name, '.');
-    int32_t type = image_type_empty;
-    if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
-        type = image_type_iff;
-    else if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw"))) type = image_type_bmp;
+    const int32_t type = picture_type(name);
     if (type == image_type_empty) fatal_error("image - Unrecognised file type");
 
     image_slot& s = image_slots[slot];
     std::snprintf(s.name, sizeof s.name, "%s", name);
 
     const char* path = resolve_path(name);
-    std::FILE* f = dos_fopen(path, "rb");
-    if (!f) fail("image.c file not found", path, 3);
-    long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length < 0 || length > 0x7FFFFFF0L || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        fail("image.c file not found", path, 3);
-    }
-    const int32_t file_length = static_cast<int32_t>(length);
-    uint8_t* buffer =
-        static_cast<uint8_t*>(file_length + 8 < low_pool_limit ? lmalloc(file_length + 4) : mmalloc(file_length + 4));
-    size_t got = std::fread(buffer, 1, file_length, f);
-    std::fclose(f);
-    buffer[got] = 0;
-    s.file_length = static_cast<int32_t>(got);
+    uint8_t* buffer = read_picture_file(path, s.file_length);
+    if (!buffer) fail("image.c file not found", path, 3);
     s.type = type;
 
-    if (type == image_type_bmp) parse_bmp(s, buffer, s.file_length);
-    else parse_iff(s, buffer, s.file_length);
+    const picture_fault* f =
+        type == image_type_bmp ? parse_bmp(s, buffer, s.file_length) : parse_iff(s, buffer, s.file_length);
+    if (f) fail(s, f);
     mfree(buffer);
     return slot;
+}
+
+const char* image_check(const char* name) {
+    const int32_t type = picture_type(name);
+    if (type == image_type_empty) return "image - Unrecognised file type";
+    image_slot s{};
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    uint8_t* buffer = read_picture_file(resolve_path(name), s.file_length);
+    if (!buffer) return "image.c file not found";
+    s.type = type;
+    const picture_fault* f =
+        type == image_type_bmp ? parse_bmp(s, buffer, s.file_length) : parse_iff(s, buffer, s.file_length);
+    mfree(buffer);
+    if (!f && s.packed) {
+        // Packed data must decode whole, as they will when the picture is shown.
+        uint8_t* target = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count) + 4));
+        bool decoded = false;
+        f = decode_fault(s, target, false, decoded);
+        mfree(target);
+    }
+    for (uint8_t** part : {&s.header, &s.packed, &s.pixels, &s.mask, &s.palette}) release(*part);
+    return f ? f->message : nullptr;
 }
 
 void image_decode(int32_t slot) {

@@ -92,6 +92,11 @@ extern uint8_t palette_changed;
 
 void image_init();
 int32_t image_load(const char* name);
+// Whether a picture file reads whole by the rules image_load and the decode
+// apply: null when it does, else the words of the error the loader would end
+// in ("Load corrupt", "image - Unrecognised file type", ...). Nothing is
+// fatal, no slot is taken, and what it reads is given back.
+const char* image_check(const char* name);
 void image_decode(int32_t slot);
 int image_decode_into(int32_t slot, uint8_t* buffer);
 void image_unload_image(int32_t slot, int32_t flags);

@@ -176,6 +176,9 @@ int skp_check_entry(std::FILE* f, skp_entry& e);
 // with the next rewrite. 0 at the end of the file, else 2 (the count).
 int skp_check_end(std::FILE* f);
 void skp_read_end(std::FILE* f, const char* name);
+// A whole pilot file by the checks above: 0 when it reads whole, the part n
+// that could not be read, or -1 when it cannot be opened.
+int skp_check_pilot_file(const char* name);
 // The message of a damaged pilot file, as the fatal error gives it.
 void skp_corrupt_text(char* out, size_t size, int n, const char* name);
 void skp_write_header(std::FILE* f, const skp_pilot_header& h);

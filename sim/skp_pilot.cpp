@@ -127,6 +127,18 @@ int skp_check_entry(std::FILE* f, skp_entry& e) {
 
 int skp_check_end(std::FILE* f) { return std::fgetc(f) == EOF ? 0 : 2; }
 
+int skp_check_pilot_file(const char* name) {
+    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+    if (!f) return -1;
+    static skp_pilot_header h;
+    static skp_entry e;
+    int n = skp_check_header(f, h);
+    for (int32_t i = 0; n == 0 && i < h.entry_count; ++i) n = skp_check_entry(f, e);
+    if (n == 0) n = skp_check_end(f);
+    std::fclose(f);
+    return n;
+}
+
 void skp_read_header(std::FILE* f, const char* name, skp_pilot_header& h) {
     if (int n = skp_check_header(f, h)) skp_corrupt(n, name);
 }

@@ -14,6 +14,8 @@
 #     reads (the damaged file kept as .dmp first), and the click reaches no
 #     button under the box;
 #   - a roster picture that is not there: the game starts, told once;
+#   - a roster picture cut short in the pilots folder: the game starts, the
+#     picture is not offered, told once;
 #   - a player's folder that cannot be made (a file in its place, no HOME) is
 #     told in the window at start, naming the folder.
 # DAMAGE_SHOTS=<folder> keeps the frames as PNG.
@@ -252,6 +254,30 @@ box_says "$shots/portrait.bmp" 'PILOT PICTURE NOT FOUND:' 'C:PILOTS\GONE.BMP' 'F
 [ "$(grep -c "Pilot picture NOT FOUND: c:pilots\\\\gone.bmp" "$work/portrait.err")" = 1 ] ||
     fail "missing portrait: not told once"
 grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "missing portrait: the pilot was not kept"
+
+# ---- A roster picture the picture reader refuses (cut short, in the pilots
+# folder): the game starts, the picture is not offered, told once.
+p="$work/portrait-cut"
+fresh "$p"
+head -c 1500 "$c/pilots/pilot1.bmp" >"$p/pilots/cut.bmp"
+sed -i 's|pilot1\.bmp|cut.bmp|' "$p/pilots/pilots.lst"
+{
+    echo "700 shot $shots/portrait-cut.bmp"
+    ok 750
+    click 850 50 372          # PILOTS: Kai Harper again, without a picture
+    echo "950 shot $shots/portrait-cut-pilots.bmp"
+    click 1000 586 439        # the main page
+    click 1100 586 373        # QUIT
+    echo "1300 key Return press"
+} >"$work/portrait-cut.script"
+code=$(run portrait-cut "$p" 3000)
+e2e_sane portrait-cut
+[ "$code" = 0 ] || { tail -5 "$work/portrait-cut.err"; fail "cut portrait: the game ended with $code, not 0"; }
+box_says "$shots/portrait-cut.bmp" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\CUT.BMP' 'LEFT OUT OF THE PICTURES' ||
+    fail "cut portrait: the error box does not say so"
+[ "$(grep -c "Pilot picture NOT READABLE: c:pilots\\\\cut.bmp, left out of the pictures (Load corrupt)" \
+    "$work/portrait-cut.err")" = 1 ] || fail "cut portrait: not told once"
+grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "cut portrait: the pilot was not kept"
 
 # ---- A player's folder that cannot be made.
 touch "$work/afile"

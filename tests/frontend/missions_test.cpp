@@ -11,6 +11,7 @@
 
 #include "frontend/fe.h"
 #include "frontend/options.h"
+#include "frontend/pages.h"
 #include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/font.h"
@@ -21,6 +22,7 @@
 #include "sim/te.h"
 #include "sim/world_files.h"
 #include "tests/frontend/gui_fixture.h"
+#include "tests/shell/picture_files.h"
 #include "tests/support/le_bytes.h"
 
 namespace {
@@ -641,9 +643,9 @@ TEST_F(roster_fixture, delete_keeps_a_save_another_pilots_list_names) {
     EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
 }
 
-// A roster picture that names no file, no picture type, or a path longer than
-// its field does not stop the game: the pilot shows no picture, and the
-// player is told once.
+// A roster picture that names no file, no picture type, a path longer than
+// its field, or a file the picture reader refuses does not stop the game: the
+// pilot shows no picture, and the player is told once.
 TEST_F(roster_fixture, a_portrait_that_cannot_be_shown_leaves_the_pilot_without_one) {
     static button_rec panel;
     panel = button_rec{};
@@ -651,6 +653,13 @@ TEST_F(roster_fixture, a_portrait_that_cannot_be_shown_leaves_the_pilot_without_
     drive.write("pilots/face.gif", "GIF89a");
     const std::string long_file = std::string(30, 'k') + ".bmp";
     drive.write("pilots/" + long_file, solid_bmp(2, 2, 1));
+    // Portraits whose contents the reader refuses (kept outside the pilots
+    // folder, whose own pictures are checked when it is read).
+    drive.write("faces/deep.bmp", pic::bmp(2, 2, std::string(12, '\x01'), 0, 24));
+    drive.write("faces/cut.bmp", pic::bmp(4, 4, std::string(10, '\x01')));
+    drive.write("faces/rle.bmp", pic::bmp(4, 2, std::string("\x05\x01\x00\x01", 4), 1));
+    drive.write("faces/form.lbm", std::string("FROM") + std::string(40, '\0'));
+    drive.write("faces/empty.bmp", "");
     struct row {
         std::string picture;
         int32_t pictures;  // shown on the panel
@@ -662,6 +671,16 @@ TEST_F(roster_fixture, a_portrait_that_cannot_be_shown_leaves_the_pilot_without_
         {"hd:pilots\\face.gif", 0, "hd:pilots\\face.gif", "Pilot picture NOT A PICTURE: c:pilots\\face.gif"},
         {"hd:pilots\\noext", 0, "hd:pilots\\noext", "Pilot picture NOT A PICTURE: c:pilots\\noext"},
         {"hd:pilots\\" + long_file, 0, "", "Pilot picture NAME TOO LONG: c:pilots\\kkkk"},
+        {"hd:faces\\deep.bmp", 0, "hd:faces\\deep.bmp",
+         "Pilot picture NOT READABLE: c:faces\\deep.bmp, Kai has none (Incorrect Bitmap colour count!)"},
+        {"hd:faces\\cut.bmp", 0, "hd:faces\\cut.bmp",
+         "Pilot picture NOT READABLE: c:faces\\cut.bmp, Kai has none (Load corrupt)"},
+        {"hd:faces\\rle.bmp", 0, "hd:faces\\rle.bmp",
+         "Pilot picture NOT READABLE: c:faces\\rle.bmp, Kai has none (Load corrupt)"},
+        {"hd:faces\\form.lbm", 0, "hd:faces\\form.lbm",
+         "Pilot picture NOT READABLE: c:faces\\form.lbm, Kai has none (image .LBM not a suitable file)"},
+        {"hd:faces\\empty.bmp", 0, "hd:faces\\empty.bmp",
+         "Pilot picture NOT READABLE: c:faces\\empty.bmp, Kai has none (Load corrupt)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.picture);
@@ -686,6 +705,48 @@ TEST_F(roster_fixture, a_portrait_that_cannot_be_shown_leaves_the_pilot_without_
     // A picture of the folder whose path would not fit is not offered.
     EXPECT_EQ(pilot_picture_count, 2);
     for (int32_t i = 0; i < pilot_picture_count; ++i) EXPECT_NE(pilot_pictures[i], "hd:pilots\\" + long_file);
+    gui_button_free_pictures(&panel);
+    fe.picture_panel_13 = nullptr;
+}
+
+// A picture of the pilots folder that the reader refuses is not offered on the
+// picture page (shown, it would stop the game), nor given to a roster line
+// without a picture; each is told once. A pilot whose roster line names one
+// has no picture and is not told again.
+TEST_F(roster_fixture, pictures_of_the_folder_the_reader_refuses_are_not_offered) {
+    static button_rec panel;
+    panel = button_rec{};
+    fe.picture_panel_13 = &panel;
+    drive.write("pilots/0wide.bmp", pic::bmp(3, 2, std::string(18, '\x02'), 0, 24));
+    drive.write("pilots/0short.bmp", std::string("BM") + std::string(30, '\x01'));
+    drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@hd:pilots\\0short.bmp\r\nMara@qorp0002.plt\r\n#");
+    std::strcpy(game_state.pilot_name, "Kai");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(exit_status_of([] { read_pilot_lists(); }), -1) << error_message;
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(pilot_picture_count, 2);  // a.bmp and b.bmp
+    for (int32_t i = 0; i < pilot_picture_count; ++i)
+        EXPECT_EQ(std::string(pilot_pictures[i]).find("0"), std::string::npos);
+    EXPECT_STREQ(roster[1].picture, pilot_pictures[0]);  // the first picture the page offers
+    EXPECT_STREQ(roster[0].picture, "hd:pilots\\0short.bmp");
+    EXPECT_EQ(panel.picture_count, 0);
+    for (const char* line : {"Pilot picture NOT READABLE: c:pilots\\0wide.bmp, left out of the pictures "
+                             "(Incorrect Bitmap colour count!)\n",
+                             "Pilot picture NOT READABLE: c:pilots\\0short.bmp, left out of the pictures "
+                             "(Load corrupt)\n"}) {
+        const size_t at = told.find(line);
+        EXPECT_NE(at, std::string::npos) << told;
+        EXPECT_EQ(told.find(line, at + 1), std::string::npos) << told;
+    }
+    EXPECT_EQ(told.find("has none"), std::string::npos) << told;
+    EXPECT_TRUE(close_later_box());
+    EXPECT_TRUE(close_later_box());
+    EXPECT_FALSE(close_later_box());
+    // The picture page steps through what is offered only.
+    for (int32_t step = 0; step < 4; ++step) {
+        ASSERT_EQ(exit_status_of([step] { show_pilot_picture(step); }), -1) << error_message;
+        EXPECT_EQ(panel.picture_count, 1);
+    }
     gui_button_free_pictures(&panel);
     fe.picture_panel_13 = nullptr;
 }

@@ -257,6 +257,58 @@ TEST_F(flight_frame_fixture, end_backs_up_the_pilot_file_before_scoring_and_rest
     EXPECT_EQ(kbc_repeat_period_ms(), 92);  // 10.9 a second
 }
 
+// A career file damaged during the flight is not copied over the backup the
+// last flight left: the scoring stops on it, and the backup is still the
+// career to put back.
+TEST_F(flight_frame_fixture, a_career_damaged_in_flight_leaves_the_backup_as_it_was) {
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+    p.entries = {pilot_entry("hd:theater\\m1.msn", 1, 80, 2), pilot_entry("hd:theater\\m2.msn", 0, 60)};
+    write_pilot(p);
+    const std::string good = drive.read("pilots/qorp0001.plt");
+    auto with_int = [&](size_t at, int32_t v) {
+        std::string s = good;
+        std::memcpy(&s[at], &v, 4);
+        return s;
+    };
+    auto with_byte = [&](size_t at, char v) {
+        std::string s = good;
+        s[at] = v;
+        return s;
+    };
+    const size_t first_entry = 136, entry_size = 80 + 80 + 688 + 4;
+    struct {
+        const char* what;
+        std::string bytes;
+        int part;  // the check that refuses it
+    } cases[] = {
+        {"entry count lowered", with_int(132, 1), 2},
+        {"entry count raised", with_int(132, 3), 3},
+        {"cut in the career block", good.substr(0, 100), 1},
+        {"cut in an event", good.substr(0, first_entry + entry_size + 68 + 20), 5},
+        {"cut after the first entry", good.substr(0, first_entry + entry_size + 2 * 68), 3},
+        {"rank past the last", with_byte(40, 9), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.write("pilots/qorp0001.bak", good);
+        drive.write("pilots/qorp0001.plt", c.bytes);
+        flight_start();
+        const std::string message = fatal_message([] { flight_end(); });
+        EXPECT_EQ(message.rfind("FILE IO ERROR [SKP." + std::to_string(c.part) + "]. PLT file corrupted. Delete ", 0),
+                  0u)
+            << message;
+        EXPECT_EQ(drive.read("pilots/qorp0001.bak"), good);
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), c.bytes);
+    }
+    // Whole, the file is backed up as before.
+    drive.write("pilots/qorp0001.plt", good);
+    drive.write("pilots/qorp0001.bak", "old");
+    flight_start();
+    flight_end();
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), good);
+}
+
 // The start-up keeps the stored detail level as it is; the front end's
 // preferences then make one outside 0..3 the lowest, 0 (not the nearest).
 TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) {

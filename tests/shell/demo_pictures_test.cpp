@@ -4,6 +4,7 @@
 // looked at.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/vga.h"
 #include "shell/draw.h"
+#include "shell/error.h"
 #include "shell/font.h"
 #include "shell/image.h"
 #include "shell/memstack.h"
@@ -80,6 +82,38 @@ TEST_F(demo_pictures, every_full_screen_picture_loads_and_fades_in) {
         image_unload_image(slot, 255);
     }
     for (int i = 0; i < image_slot_count; ++i) EXPECT_EQ(image_slots[i].palette, nullptr);
+}
+
+// The non-fatal check of a picture file agrees with the loader and the
+// decode on every picture of the data set.
+TEST_F(demo_pictures, the_check_agrees_with_the_loader_on_every_picture) {
+    namespace fs = std::filesystem;
+    int checked = 0, taken = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(GAME_DATA_ROOT)) {
+        std::string ext = entry.path().extension().string();
+        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!entry.is_regular_file() ||
+            (ext != ".bmp" && ext != ".bdw" && ext != ".lbm" && ext != ".bbm" && ext != ".ldw"))
+            continue;
+        std::string name = "c:" + fs::relative(entry.path(), GAME_DATA_ROOT).string();
+        for (char& ch : name)
+            if (ch == '/') ch = '\\';
+        SCOPED_TRACE(name);
+        image_init();
+        const char* check = image_check(name.c_str());
+        error_state_reset();
+        const bool loaded = exit_status_of([&] {
+                                const int32_t slot = image_load(name.c_str());
+                                image_decode(slot);
+                                image_unload_image(slot, unload_all);
+                            }) == -1;
+        if (loaded) EXPECT_EQ(check, nullptr) << check;
+        else EXPECT_STREQ(check, error_message);
+        ++checked;
+        taken += loaded ? 1 : 0;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(taken, 20);
 }
 
 TEST_F(demo_pictures, boxes_lamps_and_font_strips_load) {

@@ -98,6 +98,8 @@ TEST_F(image_test, fixture_pictures_decode) {
     int32_t iff = load_image_pixels("byterun1_5x2.lbm");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(image_pixels(iff)), 10),
               std::string("\x01\x02\x03\x04\x05\x07\x07\x07\x07\x07", 10));
+    EXPECT_EQ(image_check("rle8_4x3.bmp"), nullptr);
+    EXPECT_EQ(image_check("byterun1_5x2.lbm"), nullptr);
 }
 
 TEST_F(image_test, unload_flags_release_parts) {
@@ -142,9 +144,17 @@ TEST_F(image_test, refusals_by_name_and_slot_count) {
     EXPECT_STREQ(error_file, "missing.bmp");  // the resolved name
     EXPECT_EQ(error_slot_deslo, 3);
 
+    // The check tells the same without ending the game.
+    EXPECT_STREQ(image_check("a.tga"), "image - Unrecognised file type");
+    EXPECT_STREQ(image_check("noext"), "image - Unrecognised file type");
+    EXPECT_STREQ(image_check("missing.bmp"), "image.c file not found");
+    EXPECT_STREQ(image_check("A.BMP"), nullptr);
+
     for (int i = 0; i < image_slot_count; ++i) ASSERT_EQ(image_load("a.bmp"), i);
     EXPECT_EQ(fatal_number([] { image_load("a.bmp"); }), 0);
     EXPECT_STREQ(error_message, "image - Get free slot failure");
+    // It takes no slot: the picture reads whole with every slot taken.
+    EXPECT_EQ(image_check("a.bmp"), nullptr);
     image_unload_all();
     EXPECT_EQ(image_load("a.bmp"), 0);
 }
@@ -208,9 +218,11 @@ TEST_F(image_test, damaged_files_are_fatal_errors) {
         SCOPED_TRACE(c.what);
         drive.write(c.name, c.bytes);
         image_init();
+        const char* checked = image_check(c.name);
         EXPECT_EQ(fatal_number([&] { load_image_pixels(c.name); }), c.number);
         EXPECT_STREQ(error_file, c.name);
         EXPECT_EQ(error_slot_deslo, c.number);  // the developer report's slot of the picture errors
+        EXPECT_STREQ(checked, error_message);   // the check finds the same, and goes on
     }
 }
 
@@ -248,16 +260,23 @@ TEST_F(image_test, truncated_and_corrupted_files_never_overrun) {
             if (r.block) std::free(r.block);
         mem_reset_for_tests();
         image_init();
+        // The check agrees with the loader and the decode on every file, and
+        // gives back every block it took.
+        const char* checked = image_check(name.c_str());
+        EXPECT_EQ(mem_block_count, 0);
         int n = fatal_number([&] {
             int32_t slot = image_load(name.c_str());
             std::vector<uint8_t> target(image_slots[slot].pixel_count + 4);
             image_decode_into(slot, target.data());
             image_decode(slot);
         });
-        if (n == -1) ++loaded;
-        else {
+        if (n == -1) {
+            ++loaded;
+            EXPECT_EQ(checked, nullptr) << name << " " << bytes.size() << " bytes: " << checked;
+        } else {
             ++refused;
             EXPECT_TRUE(n == 15 || n == 16 || n == 100) << name << " ended with " << n;
+            EXPECT_STREQ(checked, error_message) << name << " " << bytes.size() << " bytes";
         }
     };
     for (const auto& [name, bytes] : seeds) {

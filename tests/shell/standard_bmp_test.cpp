@@ -202,8 +202,10 @@ struct standard_bmp_test : picture_fixture {
         free_bmp(&rec);
         return p;
     }
-    // Both readers give `want`; the first wrong pixel is named.
+    // Both readers give `want`, and the check takes the file; the first wrong
+    // pixel is named.
     void expect_both(const char* name, const picture& want) {
+        EXPECT_EQ(image_check(name), nullptr) << image_check(name);
         for (int reader = 0; reader < 2; ++reader) {
             SCOPED_TRACE(reader == 0 ? "picture slot" : "older reader");
             const picture got = reader == 0 ? through_slot(name) : through_record(name);
@@ -280,6 +282,7 @@ TEST_F(standard_bmp_test, fuzz_seeds_of_the_shapes_load) {
         SCOPED_TRACE(name);
         std::ifstream in(entry.path(), std::ios::binary);
         drive.write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        EXPECT_EQ(image_check(name.c_str()), nullptr);
         EXPECT_EQ(fatal_number([&] {
                       through_slot(name.c_str());
                       through_record(name.c_str());
@@ -352,6 +355,7 @@ TEST_F(standard_bmp_test, pictures_outside_the_format_are_refused) {
         SCOPED_TRACE(c.what);
         drive.write("bad.bmp", c.bytes);
         image_init();
+        EXPECT_STREQ(image_check("bad.bmp"), c.slot_message);  // told, not fatal
         EXPECT_EQ(fatal_number([] {
                       const int32_t slot = image_load("bad.bmp");
                       image_decode(slot);
