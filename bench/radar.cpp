@@ -63,7 +63,7 @@ void set_up(uint8_t mode) {
     std::memcpy(w.body_matrix, identity, sizeof identity);
     os_public.head.height_above_terrain = 20000.0f;
     os_public.systems.failed[SYS_RWR] = 0;
-    w.radar_state = 1;
+    w.radar_state = radar_air;
     os_public.radar.radar_mode = mode;
     os_public.radar.radar_range = 20;
     w.radar_mode_changed = 1;

@@ -98,7 +98,7 @@ bool in_track_list(int32_t slot) {
 }
 
 float track_key(const radar_track& t) {
-    return os_work.radar_state == 2 ? t.track_x * t.track_x + t.track_y * t.track_y : t.track_y;
+    return os_work.radar_state == radar_ground ? t.track_x * t.track_x + t.track_y * t.track_y : t.track_y;
 }
 
 bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
@@ -191,7 +191,7 @@ void os_radar_clear_tracks() {
 void os_radar_sort_tracks() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (r.track_count < 1 || (w.radar_state != 1 && w.radar_state != 2)) return;
+    if (r.track_count < 1 || (w.radar_state != radar_air && w.radar_state != radar_ground)) return;
     const int32_t n = clamp(+r.track_count, 0, os_radar_tracks);
     std::stable_sort(r.radar_tracks, r.radar_tracks + n,
                      [](const radar_track& a, const radar_track& b) { return track_key(a) < track_key(b); });
@@ -247,7 +247,7 @@ void os_radar_single_track() {
     radar_track& t = r.radar_tracks[0];
     t.track_entity = w.toi_entity;
     place_track(t, w.toi_entity);
-    if (w.radar_state == 2) {
+    if (w.radar_state == radar_ground) {
         t.track_symbol = is_emitter(w.toi_entity) ? SYM_EMITTER_TOI : SYM_TOI;
         t.track_aspect = 0;
     } else {
@@ -378,7 +378,7 @@ void os_radar_jamming() {
         }
         if (ac_ecm_on[k]) any_jammer = true;
     }
-    if (w.radar_state != 1 || !any_jamming || radar_failed()) {
+    if (w.radar_state != radar_air || !any_jamming || radar_failed()) {
         r.strobe_count = 0;
         for (int i = 0; i < 10; ++i) r.strobe_x[i] = 0.0f;
         return;

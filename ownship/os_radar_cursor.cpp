@@ -71,7 +71,7 @@ void os_radar_clear_lock() {
 void os_radar_cursor_to_track() {
     const os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    r.cursor_mode = w.radar_state == 1 ? 1 : 2;
+    r.cursor_mode = w.radar_state == radar_air ? 1 : 2;
     if (w.toi_entity != -1 && w.toi_track >= 0 && w.toi_track < r.track_count && w.toi_track < os_radar_tracks) {
         r.cursor_x = r.radar_tracks[w.toi_track].track_x;
         r.cursor_y = r.radar_tracks[w.toi_track].track_y;
@@ -123,7 +123,7 @@ void os_radar_cursor() {
     const bool soi = w.soi_select == 0;
     if (w.cursor_on_toi) {
         os_radar_cursor_to_track();
-        if (w.radar_state == 1) {
+        if (w.radar_state == radar_air) {
             if (slot_ok(w.toi_entity)) {
                 r.altitude_shown = 1;
                 const float alt = -entity_table.entity_position[w.toi_entity].down;
@@ -135,12 +135,12 @@ void os_radar_cursor() {
     } else if (soi) {
         r.cursor_x += pio_controls.cursor_x_step;
         r.cursor_y += pio_controls.cursor_y_step;
-        r.cursor_mode = w.radar_state == 1 ? 1 : 2;
-        const bool fixed_scale = w.radar_state == 2 || mode == RDR_ACM;
+        r.cursor_mode = w.radar_state == radar_air ? 1 : 2;
+        const bool fixed_scale = w.radar_state == radar_ground || mode == RDR_ACM;
         if (r.cursor_y > 1.0f) {
             if (fixed_scale) {
                 r.cursor_y = 1.0f;
-            } else if (w.radar_state == 1) {
+            } else if (w.radar_state == radar_air) {
                 r.radar_range *= 2;
                 if (r.radar_range <= 81) {
                     os_radar_rescale_tracks(0.5f);
@@ -153,7 +153,7 @@ void os_radar_cursor() {
         } else if (r.cursor_y < 0.0f) {
             if (fixed_scale) {
                 r.cursor_y = 0.0f;
-            } else if (w.radar_state == 1) {
+            } else if (w.radar_state == radar_air) {
                 r.radar_range /= 2;
                 if (r.radar_range >= 4) {
                     os_radar_rescale_tracks(2.0f);
@@ -165,7 +165,7 @@ void os_radar_cursor() {
             }
         }
         float left, right;
-        if (w.radar_state == 2) {
+        if (w.radar_state == radar_ground) {
             const float edge = 2.0f * r.cursor_y * ground_tan_half_width[clamp(w.ground_width_index, 0, 2)];
             left = -edge;
             right = edge;
@@ -183,7 +183,7 @@ void os_radar_cursor() {
             r.cursor_x = left;
             if (slews) w.scan_az_centre = std::fmax(w.scan_az_centre - 10.0f, -w.scan_az_offset_max);
         }
-        if (w.radar_state == 1) show_track_altitude(os_radar_track_at_cursor());
+        if (w.radar_state == radar_air) show_track_altitude(os_radar_track_at_cursor());
     }
     if (soi && (std::fabs(pio_controls.cursor_x_step) > 0.02f || std::fabs(pio_controls.cursor_y_step) > 0.01f) &&
         mode != RDR_FTT && mode != RDR_GMTT)

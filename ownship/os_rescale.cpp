@@ -31,7 +31,7 @@ float scaled_both(float v, float factor) {
 
 void os_radar_rescale_tracks(float factor) {
     radar_display_rec& r = os_public.radar;
-    const bool ground = os_work.radar_state == 2;
+    const bool ground = os_work.radar_state == radar_ground;
     int32_t count = r.track_count;
     if (count > os_radar_tracks) count = os_radar_tracks;
     for (int32_t i = 0; i < count; ++i) {

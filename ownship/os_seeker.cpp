@@ -61,7 +61,8 @@ void lock_on_toi(uint8_t kind) {
 
 void lock_test(uint8_t kind) {
     const os_work_block& w = os_work;
-    if (!slot_ok(w.toi_entity) || w.radar_state != 2 || os_public.video.seeker_locked) os_seeker_boresight(kind);
+    if (!slot_ok(w.toi_entity) || w.radar_state != radar_ground || os_public.video.seeker_locked)
+        os_seeker_boresight(kind);
     else lock_on_toi(kind);
 }
 
@@ -452,8 +453,8 @@ void os_seeker_envelopes() {
             w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
             if (w.toi_entity != -1) {
                 const uint8_t mode = os_public.radar.radar_mode;
-                if (w.radar_state == 2 && (mode == RDR_FTT || mode == RDR_GMTT) && !os_public.video.seeker_locked &&
-                    slot_ok(w.toi_entity))
+                if (w.radar_state == radar_ground && (mode == RDR_FTT || mode == RDR_GMTT) &&
+                    !os_public.video.seeker_locked && slot_ok(w.toi_entity))
                     lock_on_toi(weapon);
                 else os_seeker_boresight(weapon);
             }

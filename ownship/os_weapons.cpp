@@ -152,8 +152,8 @@ void store_step(uint32_t code) {
     const bool forward = code == msg_os_air_store_next || code == msg_os_ground_store_next;
     const uint8_t group = air ? 1 : 2;
     w.weapon_group = group;
-    if (w.radar_state == (air ? 2 : 1)) {
-        w.radar_prev_state = air ? 2 : 1;
+    if (w.radar_state == (air ? radar_ground : radar_air)) {
+        w.radar_prev_state = air ? radar_ground : radar_air;
         w.radar_state = group;
         w.radar_mode_changed = 1;
         if (air) w.ground_mode_saved = r.radar_mode;
@@ -490,17 +490,17 @@ void enter_override(uint8_t state) {
     if (w.override_state == state) return;
     if (w.override_state == 2 || w.override_state == 3) {
         w.radar_mode_changed = 1;
-        if (w.radar_state == 1 || w.radar_state == 2) {
-            if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
+        if (w.radar_state == radar_air || w.radar_state == radar_ground) {
+            if (w.radar_state == radar_air) w.air_mode_saved = r.radar_mode;
             else w.ground_mode_saved = r.radar_mode;
             w.radar_prev_state = w.radar_state;
         }
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         if (dogfight) w.acm_range_saved = r.radar_range;
         reset_radar_display(false);
         r.radar_mode = mode;
         if (dogfight) dogfight_range_rule();
-    } else if (w.radar_state == 1 || w.radar_state == 2) {
+    } else if (w.radar_state == radar_air || w.radar_state == radar_ground) {
         const uint8_t old_state = w.radar_state;
         w.override_saved_toi = valid_slot(w.toi_entity) ? w.toi_entity : -1;
         os_entity_view e;
@@ -509,7 +509,7 @@ void enter_override(uint8_t state) {
         w.override_saved_group = w.weapon_group;
         w.weapon_group = 1;
         w.radar_prev_state = old_state;
-        if (old_state == 1) {
+        if (old_state == radar_air) {
             w.air_mode_saved = r.radar_mode;
             w.override_saved_aa_pos = w.aa_ring_pos;
             w.override_saved_kind = w.aa_store_kind;
@@ -520,7 +520,7 @@ void enter_override(uint8_t state) {
             w.override_saved_kind = w.ag_store_kind;
         }
         w.radar_mode_changed = 1;
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         w.override_saved_radar_state = old_state;
         w.override_saved_radar_mode = r.radar_mode;
         if (dogfight) w.acm_range_saved = r.radar_range;
@@ -528,7 +528,7 @@ void enter_override(uint8_t state) {
         r.radar_mode = mode;
         if (dogfight) dogfight_range_rule();
     } else {
-        w.override_saved_radar_state = 0;
+        w.override_saved_radar_state = radar_standby;
         w.override_saved_toi = -1;
         w.override_saved_valid = 1;
         w.override_saved_group = w.weapon_group;
@@ -591,9 +591,9 @@ void cancel_override() {
         const uint8_t saved_state = w.override_saved_radar_state;
         w.toi_entity = w.radar_state == saved_state ? saved_target() : -1;
         w.radar_mode_changed = 1;
-        if (w.radar_state == 0) {
+        if (w.radar_state == radar_standby) {
             w.radar_prev_state = saved_state;
-            if (saved_state == 1 || saved_state == 2) {
+            if (saved_state == radar_air || saved_state == radar_ground) {
                 restore_domain(saved_state, true);
             } else {
                 w.weapon_group = w.override_saved_group;
@@ -606,7 +606,7 @@ void cancel_override() {
             return;
         }
         w.radar_state = saved_state;
-        if (saved_state == 1 || saved_state == 2) {
+        if (saved_state == radar_air || saved_state == radar_ground) {
             restore_domain(saved_state, true);
         } else {
             w.weapon_group = w.override_saved_group;

@@ -625,6 +625,23 @@ struct fcs_fault_channel {
     float third;
 };
 
+// The radar's state (`radar_state`, and the states remembered of it in
+// `radar_prev_state` and `override_saved_radar_state`): standby, the air modes
+// (RWS..ACM) or the ground modes (AGR..GMTT).
+enum radar_state_id : uint8_t {
+    radar_standby = 0,
+    radar_air = 1,
+    radar_ground = 2,
+};
+
+// The combat overrides of the store commands (`override_state`).
+enum override_state_id : uint8_t {
+    override_unused = 0,  // none since the load
+    override_none = 1,
+    override_missile = 2,
+    override_dogfight = 3,
+};
+
 struct os_work_block {
     // 1. flight model
     float frame_dt, frame_half_dt, substep_dt, substep_half_dt;
@@ -686,7 +703,7 @@ struct os_work_block {
     uint8_t aa_store_kind, ag_store_kind;
     int32_t aa_ring_pos, ag_ring_pos;
     // the combat overrides of the store commands and the configuration they saved
-    uint8_t override_state;  // 0 never used, 1 none, 2 missile, 3 dogfight
+    uint8_t override_state;  // override_state_id
     uint8_t override_saved_valid;
     uint8_t override_saved_radar_state, override_saved_radar_mode;
     int32_t override_saved_toi;
@@ -771,7 +788,7 @@ struct os_work_block {
     // 11. radar
     radar_display_rec radar_shadow;
     uint8_t weapon_group;  // 1 air-to-air, 2 air-to-ground
-    uint8_t radar_state;   // 0 standby, 1 air, 2 ground
+    uint8_t radar_state;   // radar_state_id
     uint8_t cand_visible[os_radar_candidates];
     int32_t cand_slot[os_radar_candidates];
     float cand_range[os_radar_candidates];
