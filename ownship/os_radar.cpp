@@ -154,7 +154,8 @@ void enter_mode() {
                 const int32_t st = os_public.stores.selected_station;
                 const bool holds_aim9 =
                     st >= 0 && st < os_station_count && os_public.stores.stations[st].station_kind == AIM_9;
-                if (!holds_aim9 && w.override_state == 3 && w.store_present[AIM_9] && os_select_store(AIM_9)) {
+                if (!holds_aim9 && w.override_state == override_dogfight && w.store_present[AIM_9] &&
+                    os_select_store(AIM_9)) {
                     w.aa_store_kind = AIM_9;
                     w.aa_ring_pos = 1;
                 }

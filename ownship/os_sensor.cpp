@@ -118,10 +118,10 @@ void radar_power() {
         r.radar_mode = w.air_mode_saved = default_air;
         os_select_store(w.aa_store_kind);
     };
-    if (w.override_state == 2 && w.override_saved_valid) {
+    if (w.override_state == override_missile && w.override_saved_valid) {
         w.radar_state = radar_air;
         r.radar_mode = w.air_mode_saved = w.msl_override_mode;
-    } else if (w.override_state == 3 && w.override_saved_valid) {
+    } else if (w.override_state == override_dogfight && w.override_saved_valid) {
         w.radar_state = radar_air;
         r.radar_mode = w.air_mode_saved = w.dogfight_mode;
         w.acm_range_saved = r.radar_range;

@@ -201,7 +201,7 @@ static void reset_work_zone() {
     w.seeker_elevation_cos = 1.0;
     w.seeker_target = w.weapon_entity = w.weapon_target = -1;
     w.rearm_time = w.range_check_time = w.intercept_time = -1.0f;
-    w.override_state = 0;
+    w.override_state = override_unused;
     w.override_saved_toi = -1;
     w.msl_override_mode = 2;
     w.msl_override_kind = AIM_120;

@@ -484,11 +484,11 @@ void dogfight_range_rule() {
 void enter_override(uint8_t state) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    const bool dogfight = state == 3;
+    const bool dogfight = state == override_dogfight;
     const uint8_t mode = dogfight ? w.dogfight_mode : w.msl_override_mode;
     const uint8_t kind = dogfight ? w.dogfight_kind : w.msl_override_kind;
     if (w.override_state == state) return;
-    if (w.override_state == 2 || w.override_state == 3) {
+    if (w.override_state == override_missile || w.override_state == override_dogfight) {
         w.radar_mode_changed = 1;
         if (w.radar_state == radar_air || w.radar_state == radar_ground) {
             if (w.radar_state == radar_air) w.air_mode_saved = r.radar_mode;
@@ -586,8 +586,8 @@ int32_t saved_target() {
 void cancel_override() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.override_state == 1) return;
-    if (w.override_state != 0 && w.override_saved_valid == 1) {
+    if (w.override_state == override_none) return;
+    if (w.override_state != override_unused && w.override_saved_valid == 1) {
         const uint8_t saved_state = w.override_saved_radar_state;
         w.toi_entity = w.radar_state == saved_state ? saved_target() : -1;
         w.radar_mode_changed = 1;
@@ -601,8 +601,8 @@ void cancel_override() {
                 else clear_air_domain();
             }
             reset_radar_display(false);
-            if (w.override_state == 3) r.radar_range = w.acm_range_saved;
-            w.override_state = 1;
+            if (w.override_state == override_dogfight) r.radar_range = w.acm_range_saved;
+            w.override_state = override_none;
             return;
         }
         w.radar_state = saved_state;
@@ -615,9 +615,9 @@ void cancel_override() {
         }
         reset_radar_display(false);
         r.radar_mode = w.override_saved_radar_mode;
-        if (w.override_state == 3) r.radar_range = w.acm_range_saved;
+        if (w.override_state == override_dogfight) r.radar_range = w.acm_range_saved;
     }
-    w.override_state = 1;
+    w.override_state = override_none;
 }
 
 }  // namespace
@@ -635,8 +635,8 @@ void os_weapon_command(uint32_t code) {
         case msg_os_jettison_station_next: jettison_step(true); break;
         case msg_os_jettison_station_previous: jettison_step(false); break;
         case msg_os_jettison: jettison(); break;
-        case msg_os_missile_override: enter_override(2); break;
-        case msg_os_dogfight_override: enter_override(3); break;
+        case msg_os_missile_override: enter_override(override_missile); break;
+        case msg_os_dogfight_override: enter_override(override_dogfight); break;
         case msg_os_cancel_override: cancel_override(); break;
         default: break;
     }
