@@ -164,7 +164,7 @@ bool os_refuse(const char* header, const char* reason, const char* footer) {
 
 void os_handle_message(uint32_t code, const void* payload) {
     // An ejected pilot commands nothing; the world still hits and meets the aircraft.
-    if (os_public.head.eject_state != 0 && (code < msg_os_hit || code > msg_os_aircraft_in_play)) return;
+    if (os_public.head.eject_state != eject_none && (code < msg_os_hit || code > msg_os_aircraft_in_play)) return;
     hud_symbol_rec& hud = os_public.hud;
     switch (code) {
         case msg_os_target_next:

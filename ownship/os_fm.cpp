@@ -744,7 +744,7 @@ static void post_crash() {
     os_world_post(module_vo, msg_vo_aircraft_hit, msg_this_frame, &slot, 4);
     os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
     os_world_post(module_vo, msg_vo_ownship_trail_off, msg_this_frame, nullptr, 0);
-    if (os_public.head.eject_state == 0) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
+    if (os_public.head.eject_state == eject_none) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
 }
 
 static void impact_damage() {

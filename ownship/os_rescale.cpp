@@ -77,5 +77,5 @@ uint8_t os_eject_outcome() {
     const float q = w.dyn_pressure_area / aircraft_params.acp_wing_area;
     float h = std::fabs(w.roll_deg) / half_turn_deg * 250.0f;
     if (w.vel_down > 0.0f) h += 250.0f * std::fmin(w.vel_down / 167.0f, 3.0f);
-    return (q > 1250.0f || os_public.head.height_above_terrain < h) ? 2 : 1;
+    return (q > 1250.0f || os_public.head.height_above_terrain < h) ? eject_killed : eject_safe;
 }

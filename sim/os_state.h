@@ -512,8 +512,15 @@ static_assert(offsetof(overlay_window_rec, viewer_mode) == offsetof(overlay_wind
 
 // ---------------------------------------------------------------- zone B
 
+// The outcome of an ejection (`eject_state`).
+enum eject_state_id : uint8_t {
+    eject_none = 0,  // not ejected
+    eject_safe = 1,
+    eject_killed = 2,
+};
+
 struct os_public_head {
-    uint8_t eject_state;
+    uint8_t eject_state;  // eject_state_id
     os_position eject_point;
     float eject_heading[3];
     int32_t blackout_level;

@@ -420,8 +420,8 @@ void skp_goal_check() {
         text_set(te_block.goal_text, "MISSION COMPLETE. ");
         score_block.failure_text[0] = '\0';
     }
-    if (os.eject_state == 1) text_set(te_block.goal_text, "SAFE EJECT. ");
-    if (os.eject_state == 2) text_set(te_block.goal_text, "LETHAL EJECT. ");
+    if (os.eject_state == eject_safe) text_set(te_block.goal_text, "SAFE EJECT. ");
+    if (os.eject_state == eject_killed) text_set(te_block.goal_text, "LETHAL EJECT. ");
 
     te_block.goals_met = met;
     score_block.priority_destroyed = destroyed;
@@ -541,9 +541,9 @@ void debriefing_text(const final_scoring_run& s) {
     const size_t text_size = sizeof r.text;
     if (s.met) text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
     else text_set(r.text, score_block.failure_text);
-    if (s.os.eject_state == 2)
+    if (s.os.eject_state == eject_killed)
         text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
-    if (s.os.eject_state == 1) {
+    if (s.os.eject_state == eject_safe) {
         text_append(text, text_size, "YOU MANAGED TO EJECT SAFELY ");
         if (near_surface_entity()) {
             text_append(text, text_size, "BUT WERE CAPTURED BY THE ENEMY ");
@@ -593,7 +593,7 @@ bool aircraft_result(final_scoring_run& s) {
 // 9. Status, and 10. the missions with goals met.
 void pilot_status(final_scoring_run& s, bool lost) {
     pilot_rec& p = s.h.pilot;
-    if (lost && (s.os.eject_state == 0 || s.os.eject_state == 2)) p.status = status_deceased;
+    if (lost && (s.os.eject_state == eject_none || s.os.eject_state == eject_killed)) p.status = status_deceased;
     else if (score_block.result.mission_kind == kind_active_duty) p.status = status_active;
     if (s.met) p.missions_met = counted(p.missions_met, 1);
 }
