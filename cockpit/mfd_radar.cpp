@@ -139,7 +139,7 @@ void target_number(const radar_display_rec& r, const geometry& g, const picture_
     if (!r.altitude_shown) return;
     const int32_t tracks = track_total(r);
     int32_t tx = cx, ty = cy;
-    if (r.cursor_mode == 0 && tracks >= 1) {
+    if (r.cursor_mode == cursor_none && tracks >= 1) {
         int k = 0;
         for (int i = 0; i < tracks; ++i)
             if (r.radar_tracks[i].track_entity == 0) {
@@ -153,7 +153,7 @@ void target_number(const radar_display_rec& r, const geometry& g, const picture_
 
 // 6: cursor at (cx, cy).
 void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f, int32_t cx, int32_t cy) {
-    if (r.cursor_mode == 1) {
+    if (r.cursor_mode == cursor_air) {
         const int32_t top = trunc_px(cy - g.m / 2.0);
         const int32_t left = trunc_px(cx - g.m / 2.0);
         for (int t = 0; t < g.bar; ++t) {
@@ -165,7 +165,7 @@ void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f
             number_left(f, r.alt_cover_top, 2, nx, ny);
             number_left(f, r.alt_cover_bottom, 2, nx, ny + g.m);
         }
-    } else if (r.cursor_mode == 2) {
+    } else if (r.cursor_mode == cursor_ground) {
         line(g.x, cy, g.x + 2 * g.r - 1, cy);
         line(cx, g.y, cx, g.y + 2 * g.r - 1);
     }

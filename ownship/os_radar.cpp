@@ -229,7 +229,7 @@ void display_scan_values() {
 void altitude_coverage() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (r.cursor_mode != 1) return;
+    if (r.cursor_mode != cursor_air) return;
     const float range = r.cursor_y * os_feet_per_nm * static_cast<float>(r.radar_range);
     float h = range * w.scan_sin_half_height;
     if (r.radar_range <= 11) h *= 2.0f;
@@ -685,19 +685,19 @@ void os_radar_set_mode(uint8_t mode) {
         r.ground_picture = 0;
         r.ground_width_shown = 0;
         r.radar_on = 1;
-        uint8_t width = 0, numbers = 0, block = 0, cursor = 0;
+        uint8_t width = 0, numbers = 0, block = 0, cursor = cursor_none;
         switch (mode) {
             case RDR_RWS:
                 width = 1;
                 numbers = 1;
-                cursor = 1;
+                cursor = cursor_air;
                 break;
             case RDR_TWS:
             case RDR_SAM:
                 width = 1;
                 numbers = 1;
                 block = 1;
-                cursor = 1;
+                cursor = cursor_air;
                 break;
             case RDR_STT:
             case RDR_ACM: block = 1; break;
@@ -713,13 +713,13 @@ void os_radar_set_mode(uint8_t mode) {
         r.aspect_shown = r.closure_shown = r.heading_shown = r.speed_shown = 0;
         r.ground_width_shown = 1;
         r.radar_on = 1;
-        uint8_t numbers = 0, cursor = 0, zone = 0, range = 0;
+        uint8_t numbers = 0, cursor = cursor_none, zone = 0, range = 0;
         switch (mode) {
             case RDR_GM:
             case RDR_GMTI: numbers = 1; break;
             case RDR_FTT:
             case RDR_GMTT:
-                cursor = 2;
+                cursor = cursor_ground;
                 zone = 1;
                 range = 1;
                 break;

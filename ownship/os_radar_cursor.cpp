@@ -54,7 +54,7 @@ void os_radar_reset_cursor() {
     radar_display_rec& r = os_public.radar;
     r.cursor_x = 0.0f;
     r.cursor_y = 0.75f;
-    r.cursor_mode = 0;
+    r.cursor_mode = cursor_none;
 }
 
 void os_radar_clear_lock() {
@@ -71,7 +71,7 @@ void os_radar_clear_lock() {
 void os_radar_cursor_to_track() {
     const os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    r.cursor_mode = w.radar_state == radar_air ? 1 : 2;
+    r.cursor_mode = w.radar_state == radar_air ? cursor_air : cursor_ground;
     if (w.toi_entity != -1 && w.toi_track >= 0 && w.toi_track < r.track_count && w.toi_track < os_radar_tracks) {
         r.cursor_x = r.radar_tracks[w.toi_track].track_x;
         r.cursor_y = r.radar_tracks[w.toi_track].track_y;
@@ -135,7 +135,7 @@ void os_radar_cursor() {
     } else if (soi) {
         r.cursor_x += pio_controls.cursor_x_step;
         r.cursor_y += pio_controls.cursor_y_step;
-        r.cursor_mode = w.radar_state == radar_air ? 1 : 2;
+        r.cursor_mode = w.radar_state == radar_air ? cursor_air : cursor_ground;
         const bool fixed_scale = w.radar_state == radar_ground || mode == RDR_ACM;
         if (r.cursor_y > 1.0f) {
             if (fixed_scale) {

@@ -39,7 +39,7 @@ void os_radar_rescale_tracks(float factor) {
         t.track_y = scaled_above(t.track_y, factor);
         if (ground) t.track_x = scaled_both(t.track_x, factor);
     }
-    if (r.cursor_mode != 0) {
+    if (r.cursor_mode != cursor_none) {
         r.cursor_y = scaled_above(r.cursor_y, factor);
         if (ground) r.cursor_x = scaled_both(r.cursor_x, factor);
     }

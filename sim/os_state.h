@@ -324,6 +324,14 @@ enum radar_mode_id : uint8_t {
     RDR_GMTT = 10,
 };
 
+// The radar page's cursor (`cursor_mode`): none, the air cursor (range and
+// azimuth) or the ground cursor (a point of the plan view).
+enum radar_cursor_id : uint8_t {
+    cursor_none = 0,
+    cursor_air = 1,
+    cursor_ground = 2,
+};
+
 struct radar_display_rec {
     uint8_t radar_mode;
     int32_t radar_range;
@@ -361,7 +369,7 @@ struct radar_display_rec {
     uint8_t speed_shown;
     int32_t toi_speed;
     uint8_t toi_priority;
-    uint8_t cursor_mode;
+    uint8_t cursor_mode;  // radar_cursor_id
     float cursor_x;
     float cursor_y;
     uint8_t lz_shown;

@@ -264,7 +264,7 @@ void mono_radar_page(int) {
     int32_t sx = 0, sy = 0;
     bool have = false;
     const int tracks = std::clamp<int32_t>(+r.track_count, 0, os_radar_tracks);
-    if (r.cursor_mode != 0) {
+    if (r.cursor_mode != cursor_none) {
         radar_point(r.cursor_x, r.cursor_y, sx, sy);
         have = true;
     } else {
@@ -278,7 +278,7 @@ void mono_radar_page(int) {
         std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.toi_altitude));
         text(trunc_i(sx - 12.145 - 8.0), sy + 12, t);
     }
-    if (r.cursor_mode == 1) {
+    if (r.cursor_mode == cursor_air) {
         for (int32_t dx : {-12, -11, 12, 13}) mono_line(sx + dx, sy - 8, sx + dx, sy + 8, mono_set);
         if (r.scan_width_shown) {
             std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.alt_cover_top));
@@ -286,7 +286,7 @@ void mono_radar_page(int) {
             std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.alt_cover_bottom));
             text(sx + 16, sy + 4, t);
         }
-    } else if (r.cursor_mode == 2) {
+    } else if (r.cursor_mode == cursor_ground) {
         mono_line(sx, 20, sx, 327, mono_set);
         mono_line(36, sy, 683, sy, mono_set);
     }
