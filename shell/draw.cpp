@@ -7,7 +7,7 @@
 #include "platform/vga.h"
 #include "shell/screen.h"
 
-int32_t mfd_panel_mode = 0;
+int32_t mfd_panel_mode = mfd_off;
 
 namespace {
 
@@ -81,7 +81,7 @@ struct dash {
     }
 };
 
-double mfd_half_size() { return mfd_panel_mode == 1 ? 69.5 : 239.5; }
+double mfd_half_size() { return mfd_panel_mode == mfd_on_panel ? 69.5 : 239.5; }
 
 // An arc's angle in radians: pi to ten figures, times the degrees and then
 // over 180, as the arcs were built (the simulation's own constants in
@@ -186,7 +186,7 @@ void draw_line_scaled(const scaled_line_rec* l) {
 }
 
 void mfd_draw_line(int32_t ox, int32_t oy, float u0, float v0, float u1, float v1) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
     // Lines at the side edges stop short of the corners.
     if (u0 >= 0.925f || u1 >= 0.925f || u0 <= -0.925f || u1 <= -0.925f) {
@@ -205,16 +205,16 @@ void mfd_draw_circle(int32_t ox, int32_t oy, float u, float v, float radius) {
 }
 
 void mfd_draw_box(int32_t ox, int32_t oy, const mfd_box_rec* b) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
-    box_rec box{ox + trunc_i((b->u0 + 1.0) * h), oy + trunc_i((1.0 - b->v0) * h + 0.5),
-                ox + trunc_i((b->u1 + 1.0) * h), oy + trunc_i((1.0 - b->v1) * h + 0.5),
-                mfd_panel_mode == 1 ? 1 : 3,     mfd_colour};
+    box_rec box{ox + trunc_i((b->u0 + 1.0) * h),        oy + trunc_i((1.0 - b->v0) * h + 0.5),
+                ox + trunc_i((b->u1 + 1.0) * h),        oy + trunc_i((1.0 - b->v1) * h + 0.5),
+                mfd_panel_mode == mfd_on_panel ? 1 : 3, mfd_colour};
     draw_box(&box);
 }
 
 void mfd_draw_arc(int32_t ox, int32_t oy, const mfd_arc_rec* a) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
     draw_arc(ox, oy, trunc_i((a->u + 1.0) * h), trunc_i((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h, a->colour, a->start,
              a->end);

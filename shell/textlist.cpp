@@ -91,7 +91,7 @@ int draw_text_list(const text_item* list, const picture_font* font) {
 }
 
 int mfd_draw_text_list(int32_t x, int32_t y, const unit_text_item* list, const picture_font* font) {
-    const double s = mfd_panel_mode == 1 ? 69.5 : 239.5;
+    const double s = mfd_panel_mode == mfd_on_panel ? 69.5 : 239.5;
     return draw_list(list, font, [&](const unit_text_item& i, int32_t& px, int32_t& py) {
         px = trunc_i((i.x + 1.0) * s + x) - text_width(i.text, font);
         py = trunc_i((i.y + 1.0) * s + y) - font->glyph_height / 2;
