@@ -426,7 +426,7 @@ void ac_fm_terrain_check() {
             r.altitude = r.ground_contact_alt;
             r.down = -r.ground_contact_alt;
         }
-        if (entity_table.entity_state[current_slot] == 0) {
+        if (entity_table.entity_state[current_slot] == state_out_of_play) {
             r.altitude = r.terrain_alt;
             r.down = -r.terrain_alt;
         }

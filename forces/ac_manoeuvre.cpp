@@ -169,10 +169,11 @@ void ac_man_waypoint() {
     }
 
     bool done = timed_out(r);
-    if (r.sub_mode == 4 && r.sub_mode_origin == 1 && !w.timed && entity_table.entity_state[entity] == 0) done = true;
+    if (r.sub_mode == 4 && r.sub_mode_origin == 1 && !w.timed && entity_table.entity_state[entity] == state_out_of_play)
+        done = true;
     if (r.sub_mode_origin == 3 && leader) {
         const int32_t leader_slot = w.entity;
-        if (entity_table.entity_state[leader_slot] != 1) done = true;
+        if (entity_table.entity_state[leader_slot] != state_in_play) done = true;
         if (r.sub_mode == 5 && leader->airborne && leader->sub_mode != 5) done = true;
     }
     if (done) r.sub_mode_done = 1;
@@ -224,7 +225,7 @@ void ac_man_formation() {
     } else {
         ac_ground_roll(eps);
     }
-    if (timed_out(r) || entity_table.entity_state[leader] != 1) r.sub_mode_done = 1;
+    if (timed_out(r) || entity_table.entity_state[leader] != state_in_play) r.sub_mode_done = 1;
 }
 
 void ac_man_wreck() {

@@ -199,7 +199,7 @@ float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sens
     const candidate_view cv = valid ? view_of(e) : candidate_view{};
     // 1. A destroyed, landed or absent candidate is forgotten at once, not
     // remembered at range 0 where it would win the nearest-target choice.
-    if (!valid || entity_table.entity_state[e] != 1 || !cv.airborne) {
+    if (!valid || entity_table.entity_state[e] != state_in_play || !cv.airborne) {
         t.state = 0;
         return 0.0f;
     }

@@ -225,7 +225,7 @@ void flight_model_block(aircraft_rec& r, const spawn_place& p, float v0) {
 
 // 13. Entity tables: in play at the spawn point.
 void entity_in_play(int32_t slot, const spawn_place& p) {
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_position[slot] = {p.north, p.east, -p.altitude};
     for (int k = 0; k < 3; ++k) entity_table.entity_velocity[slot][k] = 0.0f;
     entity_table.entity_attitude[slot][0] = p.heading * deg_to_rad;

@@ -92,7 +92,7 @@ void tactical_step(aircraft_rec& r) {
                 break;
             case 2:
                 if (r.sub_mode == 7) {
-                    entity_table.entity_state[current_slot] = 0;
+                    entity_table.entity_state[current_slot] = state_out_of_play;
                     post_slot(module_vo, msg_vo_aircraft_hit, current_slot);
                     post_slot(module_ao, msg_ao_impact, 200);
                     post_slot(module_vo, msg_vo_trail_off, current_slot);
@@ -156,7 +156,7 @@ bool ac_landing_pattern(int32_t base, int32_t runway, int32_t role) {
 bool ac_should_engage() {
     const aircraft_rec& r = ac_cur();
     if (r.target == -1 || r.target_track < 0 || r.target_track >= ac_track_max) return false;
-    if (entity_table.entity_state[current_slot] != 1 || !r.airborne) return false;
+    if (entity_table.entity_state[current_slot] != state_in_play || !r.airborne) return false;
     if (!hit_rule_holds()) return false;
     if (r.target_class != 1 || r.target == r.no_engage_target) return false;
     if (!r.aggressive || r.no_air_weapons || !(r.fuel > 100.0f)) return false;
@@ -180,13 +180,14 @@ bool ac_should_disengage() {
     if (r.target == -1 || r.target_track < 0) return true;
     if (!hit_rule_holds() || r.no_air_weapons || r.fuel < 100.0f || r.target_class != 1) return true;
     if (r.close_combat_time > engage_skills[ac_skill_level()].longest_close_combat) return true;
-    if (r.target < 0 || r.target >= entity_slot_count || entity_table.entity_state[r.target] != 1) return true;
+    if (r.target < 0 || r.target >= entity_slot_count || entity_table.entity_state[r.target] != state_in_play)
+        return true;
     return false;
 }
 
 void ac_mode_update() {
     aircraft_rec& r = ac_cur();
-    if (entity_table.entity_state[current_slot] == 2 && r.sub_mode != 7) {
+    if (entity_table.entity_state[current_slot] == state_destroyed && r.sub_mode != 7) {
         r.mode = 2;
         r.sub_mode = 7;
         r.sub_mode_origin = 2;

@@ -62,7 +62,7 @@ void end_bomb(int32_t slot) {
     }
     entity_table.entity_kind[slot] = kind_free;
     entity_table.entity_side[slot] = 0;
-    entity_table.entity_state[slot] = 0;
+    entity_table.entity_state[slot] = state_out_of_play;
     for (float& v : entity_table.entity_velocity[slot]) v = 0.0f;
     for (int32_t k = i; k + 1 < bomb_table.count; ++k) bomb_table.slots[k] = bomb_table.slots[k + 1];
     bomb_table.slots[--bomb_table.count] = -1;
@@ -72,7 +72,7 @@ void release(const bmb_release_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
     if (type < 1 || type >= bmb_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0 || bomb_table.count >= bmb_max) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play || bomb_table.count >= bmb_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
@@ -84,7 +84,7 @@ void release(const bmb_release_message& in) {
     bomb_record_of_slot[slot] = r;
     g_landed[r] = 0;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     bomb_rec& b = bomb_records.records[r];
     b = bomb_rec{};
     b.slot = slot;

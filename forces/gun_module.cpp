@@ -167,7 +167,7 @@ void fire(const gun_fire_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
     if (type < 1 || type >= gun_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play) return;
     const float u = gun_types[type].muzzle_speed;
     double m[3];
     float h;

@@ -88,7 +88,7 @@ void end_missile(int32_t slot) {
     }
     entity_table.entity_kind[slot] = kind_free;
     entity_table.entity_side[slot] = 0;
-    entity_table.entity_state[slot] = 0;
+    entity_table.entity_state[slot] = state_out_of_play;
     for (float& v : entity_table.entity_velocity[slot]) v = 0.0f;
     msl_table.motor_phase[slot] = 0;
     for (int32_t k = i; k + 1 < msl_table.count; ++k) {
@@ -110,7 +110,7 @@ void launch(const msl_launch_message& in) {
     const int32_t type = in.type, shooter = in.shooter, station = in.station;
     if (type < 1 || type >= msl_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0 || msl_table.count >= msl_max) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play || msl_table.count >= msl_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
@@ -136,7 +136,7 @@ void launch(const msl_launch_message& in) {
     m.target = in.target;
     msl_table.motor_phase[slot] = type == 7 ? 0 : 2;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_model[slot] =
         type <= 7 ? model_missile_first + (type - 1) : model_site_missile_first + (type - 8);
     if (shooter == 0 && type == 2) {

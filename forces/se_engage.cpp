@@ -149,7 +149,7 @@ struct engagement {
     const se_detection_row& det() const { return se_detection_table[s.site_type][level(option_sites)]; }
     const se_weapon_row& wpn() const { return se_weapon_table[s.weapon_class][level(option_sites)]; }
 
-    bool target_in_play(int32_t t) const { return slot_valid(t) && entity_table.entity_state[t] == 1; }
+    bool target_in_play(int32_t t) const { return slot_valid(t) && entity_table.entity_state[t] == state_in_play; }
     bool detect(int32_t t, float& delay, int32_t& jam) const {
         return target_in_play(t) && se_detect_target(slot, t, delay, jam) == 1;
     }
@@ -380,7 +380,7 @@ void se_engage_all() {
     const float mt = entity_table.mission_time, dt = entity_table.sim_dt;
     for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i) {
         const int32_t slot = surface_entity_list.slots[i];
-        if (!slot_valid(slot) || entity_table.entity_state[slot] != 1) continue;
+        if (!slot_valid(slot) || entity_table.entity_state[slot] != state_in_play) continue;
         const uint8_t kind = entity_table.entity_kind[slot];
         site_rec* s = se_site_of(slot);
         if (s == nullptr) continue;

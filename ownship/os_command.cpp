@@ -81,7 +81,7 @@ void brake_set(uint8_t on) {
 
 void eject() {
     os_public_head& head = os_public.head;
-    os_world_set_slot0_state(2);
+    os_world_set_slot0_state(state_destroyed);
     post_ao(msg_ao_eject);
     head.eject_state = os_eject_outcome();
     os_world_post(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);

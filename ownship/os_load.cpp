@@ -240,7 +240,7 @@ void os_load() {
     const int32_t model = fh.type;
     const uint8_t side = static_cast<uint8_t>(fh.side & 0xFF);
     const uint8_t airborne = (fh.airborne & 0xFF) != 0 ? 1 : 0;
-    os_world_set_slot0_identity(model, 1, side, 1);
+    os_world_set_slot0_identity(model, kind_ownship, side, state_in_play);
     os_world_mark_model_used(model);
     g_loaded_airborne = airborne != 0;
     w.airborne = w.airborne_prev = head.airborne_out = airborne;

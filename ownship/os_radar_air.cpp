@@ -152,7 +152,8 @@ void os_radar_scan() {
         w.cand_visible[k] = 0;
         w.cand_range[k] = -1.0f;
         w.cand_slot[k] = slot;
-        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == 0 || !ac_airborne[k])
+        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play ||
+            !ac_airborne[k])
             continue;
         if (w.ac_jamming[k]) {
             const bool kept_tws = mode == RDR_TWS && in_track_list(slot) && !w.ac_jam_effective[k];
@@ -303,8 +304,9 @@ void os_radar_track_lock(int32_t entity) {
             else if (missile == 1) threshold *= 1.3333f;
             if (range < threshold) head.aam_in_range = 1;
         }
-        holds = nose_cos(d, range) >= 0.5f && range <= detect && entity_table.entity_state[entity] != 0 &&
-                !w.ac_jam_effective[k] && !radar_failed() && ac_airborne[k] && w.airborne;
+        holds = nose_cos(d, range) >= 0.5f && range <= detect &&
+                entity_table.entity_state[entity] != state_out_of_play && !w.ac_jam_effective[k] && !radar_failed() &&
+                ac_airborne[k] && w.airborne;
     }
     if (holds) {
         head.air_lock_held = 1;
@@ -392,7 +394,8 @@ void os_radar_jamming() {
     const beam_frame beam = scan_beam();
     for (int32_t k = 0; k < n && r.strobe_count < 10; ++k) {
         const int32_t slot = os_world_ac_slot(k);
-        if (!ac_ecm_on[k] || !ac_airborne[k] || !slot_ok(slot) || entity_table.entity_state[slot] == 0) continue;
+        if (!ac_ecm_on[k] || !ac_airborne[k] || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play)
+            continue;
         float d[3];
         const float range = offset_to(slot, d);
         if (range > 364560.0f || nose_cos(d, range) < 0.5f) continue;

@@ -75,7 +75,7 @@ void os_radar_detect() {
         w.cand_visible[i] = 0;
         if (aircraft[i] && airborne_aircraft(slot)) continue;
         w.cand_slot[i] = slot;
-        if (blind || !slot_ok(slot) || entity_table.entity_state[slot] == 0) continue;
+        if (blind || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const float dn = static_cast<float>(p.north - w.pos_north);
         const float de = static_cast<float>(p.east - w.pos_east);
@@ -165,8 +165,8 @@ void os_radar_check_lock() {
             const float scale = static_cast<float>(r.radar_range) * os_feet_per_nm;
             lost = along < 1.0f || along > scale || std::fabs(across) > 0.5f * scale ||
                    (along > 1.0f && (std::fabs(across / along) > 1.732051f || std::fabs(v / along) > 1.732051f)) ||
-                   radar_failed() || entity_table.entity_state[w.toi_entity] == 0 || airborne_aircraft(w.toi_entity) ||
-                   !w.airborne;
+                   radar_failed() || entity_table.entity_state[w.toi_entity] == state_out_of_play ||
+                   airborne_aircraft(w.toi_entity) || !w.airborne;
         }
         if (lost) {
             w.toi_entity = -1;

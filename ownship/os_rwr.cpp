@@ -295,8 +295,8 @@ void os_rwr_scan() {
 
     for (int32_t slot = 1; slot < entity_slot_count; ++slot) {
         const uint8_t kind = entity_table.entity_kind[slot];
-        if (entity_table.entity_state[slot] != 1 || kind == kind_free || kind == kind_ownship || kind == kind_missile ||
-            kind == kind_bomb)
+        if (entity_table.entity_state[slot] != state_in_play || kind == kind_free || kind == kind_ownship ||
+            kind == kind_missile || kind == kind_bomb)
             continue;
         if (entity_table.entity_side[slot] == own_side) continue;
         const uint8_t type = vm_of_model(entity_table.entity_model[slot]).model_class;

@@ -173,7 +173,7 @@ void os_set_tables() {
 static void reset_work_zone() {
     std::memset(&os_work_area, 0, sizeof os_work_area);
     os_work_block& w = os_work;
-    w.os_active = 1;
+    w.os_active = state_in_play;
     w.gross_weight = aircraft_params.acp_empty_weight;
     w.ground_bank_timer = -1.0f;
     w.touchdown_bank = -1.0f;

@@ -579,7 +579,7 @@ int32_t saved_target() {
     const os_work_block& w = os_work;
     os_entity_view e;
     if (!os_world_entity(w.override_saved_toi, e)) return -1;
-    if (e.state == 0 || e.kind != w.override_saved_toi_kind) return -1;
+    if (e.state == state_out_of_play || e.kind != w.override_saved_toi_kind) return -1;
     return w.override_saved_toi;
 }
 

@@ -364,7 +364,7 @@ void skp_goal_check() {
     int32_t destroyed = 0;
     for (int32_t i = 0; i < targets; ++i) {
         int32_t s = os.priority_targets[i];
-        if (valid_slot(s) && entity_table.entity_state[s] != 1) ++destroyed;
+        if (valid_slot(s) && entity_table.entity_state[s] != state_in_play) ++destroyed;
     }
     float fraction = targets > 0 ? float(destroyed) / float(targets) : 1.0f;
     if (fraction < goal_fraction) {
@@ -394,7 +394,7 @@ void skp_goal_check() {
     int32_t surviving = 0;
     for (int32_t i = 0; i < forces; ++i) {
         int32_t s = os.protected_forces[i];
-        if (valid_slot(s) && entity_table.entity_state[s] == 1) ++surviving;
+        if (valid_slot(s) && entity_table.entity_state[s] == state_in_play) ++surviving;
     }
     float kept = forces > 0 ? float(surviving) / float(forces) : 1.0f;
     if (kept < goal_fraction) {
@@ -562,7 +562,7 @@ bool aircraft_result(final_scoring_run& s) {
     char* text = r.text;
     const size_t text_size = sizeof r.text;
     r.result = s.os.any_failure ? result_damaged : result_intact;
-    const bool lost = entity_table.entity_state[0] != 1;
+    const bool lost = entity_table.entity_state[0] != state_in_play;
     if (lost) {
         r.result = result_lost;
         p.aircraft_lost = counted(p.aircraft_lost, 1);
