@@ -240,7 +240,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         p.param1 = in.finite(f.param1);
         p.param2 = in.finite(f.param2);
         p.param3 = in.finite(f.param3);
-        if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
+        if (p.tactical_sub_mode > sub_destroyed || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
     r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
@@ -291,7 +291,8 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         if (r.stations[s].store_type == store_fuel) r.fuel += p.tank_fuel;
     r.gross_weight += r.fuel;
     for (int32_t w = 0; w < r.waypoint_count; ++w)
-        if (r.waypoints[w].tactical_sub_mode == 2 && r.waypoints[w].entity == 0) aircraft_table.ac_escort[index] = 1;
+        if (r.waypoints[w].tactical_sub_mode == sub_formation && r.waypoints[w].entity == 0)
+            aircraft_table.ac_escort[index] = 1;
     for (int32_t k = 0; k < r.track_count; ++k)
         if (r.tracks[k].entity == 0) r.ownship_track = k;
 }

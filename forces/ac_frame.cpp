@@ -156,7 +156,8 @@ void wingmen_attack() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         aircraft_rec& r = aircraft[i];
         const int32_t slot = aircraft_table.ac_slot[i];
-        if (entity_table.entity_side[slot] != own_side || r.sub_mode != 2 || !in_ownship_formation_waypoint(i))
+        if (entity_table.entity_side[slot] != own_side || r.sub_mode != sub_formation ||
+            !in_ownship_formation_waypoint(i))
             continue;
         r.aggressive = 1;
         // A new candidate list: its tracks start afresh, as a rejoin leaves them.
@@ -176,8 +177,8 @@ void wingmen_attack() {
         }
         r.target = -1;
         r.target_track = -1;
-        r.sub_mode = 0;
-        r.sub_mode_origin = 3;
+        r.sub_mode = sub_none;
+        r.sub_mode_origin = origin_order;
     }
 }
 
@@ -186,8 +187,9 @@ void wingmen_rejoin() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         aircraft_rec& r = aircraft[i];
         const int32_t slot = aircraft_table.ac_slot[i];
-        if (entity_table.entity_side[slot] != own_side || r.sub_mode_origin != 3) continue;
-        if (!in_ownship_formation_waypoint(i) || r.waypoints[r.current_waypoint].tactical_sub_mode != 2) continue;
+        if (entity_table.entity_side[slot] != own_side || r.sub_mode_origin != origin_order) continue;
+        if (!in_ownship_formation_waypoint(i) || r.waypoints[r.current_waypoint].tactical_sub_mode != sub_formation)
+            continue;
         r.aggressive = 0;
         r.sub_mode_done = 1;
         r.no_engage_target = -1;
@@ -238,7 +240,8 @@ void ac_update() {
         }
         if (r.airborne) ac_countermeasures();
         else aircraft_table.ac_jamming[i] = 0;
-        if (r.station_count > 0 && r.target != -1 && (r.sub_mode == 6 || r.sub_mode == 4)) ac_weapons();
+        if (r.station_count > 0 && r.target != -1 && (r.sub_mode == sub_air_combat || r.sub_mode == sub_entity_run))
+            ac_weapons();
     }
     ac_publish();
 }

@@ -226,7 +226,7 @@ float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sens
 void choose_target(aircraft_rec& r, const int32_t* detected, const float* detected_range, int32_t found) {
     const uint8_t own_side = entity_table.entity_side[current_slot];
     r.previous_target = r.target;
-    if (r.sub_mode == 4 && r.sub_mode_origin == 1) {
+    if (r.sub_mode == sub_entity_run && r.sub_mode_origin == origin_waypoint) {
         const int32_t k = r.current_waypoint;
         r.target = (k >= 0 && k < ac_waypoint_max) ? r.waypoints[k].entity : -1;
         r.target_track = -1;
@@ -301,7 +301,7 @@ void target_geometry(aircraft_rec& r) {
 // the warning receivers see.
 void publish(aircraft_rec& r) {
     aircraft_table.ac_target[current_aircraft] = r.target;
-    if (r.target != -1 && r.target == r.previous_target && r.sub_mode == 6 && r.target_range < 30000.0f)
+    if (r.target != -1 && r.target == r.previous_target && r.sub_mode == sub_air_combat && r.target_range < 30000.0f)
         r.close_combat_time += frame_dt;
     else r.close_combat_time = 0.0f;
 

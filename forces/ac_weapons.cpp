@@ -102,7 +102,7 @@ void choose_store(aircraft_rec& r) {
                 r.selected_station = s;
             }
         }
-    } else if (r.target_class == 2 && r.sub_mode_origin == 1) {
+    } else if (r.target_class == 2 && r.sub_mode_origin == origin_waypoint) {
         const int32_t k = r.current_waypoint;
         if (k < 0 || k >= ac_waypoint_max) return;
         const int32_t wanted = static_cast<int32_t>(r.waypoints[k].param1);
