@@ -149,7 +149,7 @@ void weapon_hit(const void* payload) {
     const hit_payload h = read_hit(payload);
     os_public_head& head = os_public.head;
     os_entity_view credited;
-    const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : state_out_of_play;
+    const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : uint8_t{state_out_of_play};
     head.ownship_health *= 1.0f - h.damage;
     uint8_t kind = h.kind;
     if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
