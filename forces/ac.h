@@ -131,9 +131,19 @@ struct ac_waypoint_rec {
 };
 static_assert(sizeof(ac_waypoint_rec) == 48);
 
+// What an aircraft knows of one candidate (a track's `state`).
+enum ac_track_state_id : uint8_t {
+    track_none = 0,  // not detected
+    track_visual = 1,
+    track_passive = 2,  // its jammer or radar heard
+    track_contact = 3,  // a radar contact
+    track_locked = 4,   // a radar lock
+    track_memory = 5,   // lost a short while ago, still remembered
+};
+
 struct ac_track_rec {
     int32_t entity;
-    uint8_t state;  // 0 none, 1 visual, 2 passive, 3 radar contact, 4 radar lock, 5 memory
+    uint8_t state;  // ac_track_state_id
     uint8_t pad[3];
     float lock_time;
     float memory_until;

@@ -132,7 +132,7 @@ void collision(int32_t slot) {
 
 void clear_track(ac_track_rec& k) {
     k.entity = -1;
-    k.state = 0;
+    k.state = track_none;
     k.lock_time = k.memory_until = -1.0f;
     k.tracked_time = 0.0f;
     k.jam_delays = 0;

@@ -133,7 +133,7 @@ void full_load(aircraft_rec& r) {
 void clear_tracks(aircraft_rec& r) {
     for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k) {
         ac_track_rec& t = r.tracks[k];
-        t.state = 0;
+        t.state = track_none;
         t.lock_time = t.memory_until = -1.0f;
         t.tracked_time = 0.0f;
         t.jam_delays = 0;

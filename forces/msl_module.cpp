@@ -101,7 +101,7 @@ void end_missile(int32_t slot) {
     --msl_table.count;
     const int32_t last = msl_table.count;
     msl_table.slots[last] = msl_table.targets[last] = msl_table.shooters[last] = -1;
-    msl_table.states[last] = 0;
+    msl_table.states[last] = msl_guided;
     std::memset(msl_table.orientations[last], 0, sizeof msl_table.orientations[last]);
     publish();
 }
@@ -121,7 +121,7 @@ void launch(const msl_launch_message& in) {
     msl_table.slots[k] = slot;
     msl_table.targets[k] = in.target;
     msl_table.shooters[k] = shooter;
-    msl_table.states[k] = 0;
+    msl_table.states[k] = msl_guided;
     entity_table.entity_kind[slot] = type == 7 ? kind_bomb : kind_missile;
     msl_records.record_of_slot[slot] = r;
     g_done_age[r] = 0;
