@@ -19,8 +19,6 @@ namespace {
 
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 // Offset from the ownship to an entity (north, east, down) and its length.
 float offset_to(int32_t slot, float d[3]) {
     const os_work_block& w = os_work;
@@ -152,8 +150,8 @@ void os_radar_scan() {
         w.cand_visible[k] = 0;
         w.cand_range[k] = -1.0f;
         w.cand_slot[k] = slot;
-        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play ||
-            !ac_airborne[k])
+        if (!w.airborne || radar_failed() || !entity_slot_valid(slot) ||
+            entity_table.entity_state[slot] == state_out_of_play || !ac_airborne[k])
             continue;
         if (w.ac_jamming[k]) {
             const bool kept_tws = mode == RDR_TWS && in_track_list(slot) && !w.ac_jam_effective[k];
@@ -244,7 +242,7 @@ void os_radar_single_track() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     os_radar_clear_tracks();
-    if (!slot_ok(w.toi_entity)) return;
+    if (!entity_slot_valid(w.toi_entity)) return;
     radar_track& t = r.radar_tracks[0];
     t.track_entity = w.toi_entity;
     place_track(t, w.toi_entity);
@@ -260,7 +258,7 @@ void os_radar_single_track() {
 }
 
 int32_t os_radar_aspect_sector(int32_t entity) {
-    if (!slot_ok(entity)) return 0;
+    if (!entity_slot_valid(entity)) return 0;
     const float* v = entity_table.entity_velocity[entity];
     if (v[0] == 0.0f && v[1] == 0.0f) return 0;
     float rel = std::atan2(v[1], v[0]) * rad_to_deg_f - (os_work.heading_deg - 22.5f);
@@ -283,7 +281,7 @@ void os_radar_track_lock(int32_t entity) {
         return;
     }
     const int32_t k = os_radar_ac_index(entity);
-    bool holds = slot_ok(entity) && k >= 0;
+    bool holds = entity_slot_valid(entity) && k >= 0;
     float d[3] = {0.0f, 0.0f, 0.0f};
     float range = 0.0f, detect = 0.0f;
     const float* vt = nullptr;
@@ -394,7 +392,8 @@ void os_radar_jamming() {
     const beam_frame beam = scan_beam();
     for (int32_t k = 0; k < n && r.strobe_count < 10; ++k) {
         const int32_t slot = os_world_ac_slot(k);
-        if (!ac_ecm_on[k] || !ac_airborne[k] || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play)
+        if (!ac_ecm_on[k] || !ac_airborne[k] || !entity_slot_valid(slot) ||
+            entity_table.entity_state[slot] == state_out_of_play)
             continue;
         float d[3];
         const float range = offset_to(slot, d);

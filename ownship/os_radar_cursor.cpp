@@ -13,11 +13,9 @@
 
 namespace {
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 void show_track_altitude(int32_t track) {
     radar_display_rec& r = os_public.radar;
-    if (track >= 0 && track < r.track_count && slot_ok(r.radar_tracks[track].track_entity)) {
+    if (track >= 0 && track < r.track_count && entity_slot_valid(r.radar_tracks[track].track_entity)) {
         r.altitude_shown = 1;
         const float alt = -entity_table.entity_position[r.radar_tracks[track].track_entity].down;
         r.toi_altitude = static_cast<int32_t>(clamp(alt / 1000.0f, -1.0e6f, 1.0e6f));
@@ -124,7 +122,7 @@ void os_radar_cursor() {
     if (w.cursor_on_toi) {
         os_radar_cursor_to_track();
         if (w.radar_state == radar_air) {
-            if (slot_ok(w.toi_entity)) {
+            if (entity_slot_valid(w.toi_entity)) {
                 r.altitude_shown = 1;
                 const float alt = -entity_table.entity_position[w.toi_entity].down;
                 r.toi_altitude = static_cast<int32_t>(clamp(alt / 1000.0f, -1.0e6f, 1.0e6f));
@@ -194,7 +192,7 @@ float os_radar_range_to(int32_t slot, float t, double north, double east, float 
     const os_work_block& w = os_work;
     double n = north, e = east;
     float d = down;
-    if (slot_ok(slot)) {
+    if (entity_slot_valid(slot)) {
         const float* v = entity_table.entity_velocity[slot];
         n -= static_cast<double>(v[0] * t);
         e -= static_cast<double>(v[1] * t);
@@ -221,7 +219,8 @@ void os_radar_launch_zone_b() {
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;
     const uint8_t kind = selected_kind();
-    if (!slot_ok(w.toi_entity) || os_public.stores.selected_station < 0 || (kind != AIM_9 && kind != AIM_120)) {
+    if (!entity_slot_valid(w.toi_entity) || os_public.stores.selected_station < 0 ||
+        (kind != AIM_9 && kind != AIM_120)) {
         os_radar_clear_lock();
         return;
     }
@@ -255,7 +254,7 @@ void os_radar_launch_zone() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const uint8_t kind = selected_kind();
-    if (!slot_ok(w.toi_entity) || os_public.stores.selected_station < 0) {
+    if (!entity_slot_valid(w.toi_entity) || os_public.stores.selected_station < 0) {
         os_radar_clear_lock();
         return;
     }

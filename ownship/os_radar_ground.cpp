@@ -12,7 +12,6 @@
 
 namespace {
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
 bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 float key(const radar_track& t) { return t.track_x * t.track_x + t.track_y * t.track_y; }
@@ -75,7 +74,7 @@ void os_radar_detect() {
         w.cand_visible[i] = 0;
         if (aircraft[i] && airborne_aircraft(slot)) continue;
         w.cand_slot[i] = slot;
-        if (blind || !slot_ok(slot) || entity_table.entity_state[slot] == state_out_of_play) continue;
+        if (blind || !entity_slot_valid(slot) || entity_table.entity_state[slot] == state_out_of_play) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const float dn = static_cast<float>(p.north - w.pos_north);
         const float de = static_cast<float>(p.east - w.pos_east);
@@ -117,7 +116,7 @@ void os_radar_update_tracks() {
     for (int32_t i = 0; i < os_radar_candidates; ++i) {
         if (!w.cand_visible[i]) continue;
         const int32_t slot = w.cand_slot[i];
-        if (!slot_ok(slot)) continue;
+        if (!entity_slot_valid(slot)) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         float x = 0.0f, y = 0.0f;
         os_radar_display_pos(static_cast<float>(p.north - w.pos_north), static_cast<float>(p.east - w.pos_east), x, y,
@@ -150,7 +149,7 @@ void os_radar_check_lock() {
         r.range_shown = 0;
         r.lz_shown = 0;
     } else {
-        bool lost = !slot_ok(w.toi_entity);
+        bool lost = !entity_slot_valid(w.toi_entity);
         float along = 0.0f, across = 0.0f;
         if (!lost) {
             const entity_position_rec& p = entity_table.entity_position[w.toi_entity];

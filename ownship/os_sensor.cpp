@@ -24,7 +24,6 @@
 namespace {
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 uint8_t quiet_option() { return game_state.option_block[option_radar]; }
 
@@ -518,7 +517,7 @@ void seeker_ground_lock() {
     int32_t best = -1;
     float best_k = 0.0f;
     auto consider = [&](int32_t slot) {
-        if (!slot_ok(slot) || !os_seeker_range(slot)) return;
+        if (!entity_slot_valid(slot) || !os_seeker_range(slot)) return;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const entity_position_rec& o = entity_table.entity_position[0];
         const float on = static_cast<float>(p.north - o.north), oe = static_cast<float>(p.east - o.east);

@@ -27,7 +27,6 @@ constexpr int32_t jettisoned_store = 6;
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-bool valid_slot(int32_t slot) { return slot >= 0 && slot < os_entity_slots; }
 
 // Nothing leaves the aircraft on its wheels, nor through a failed system (none
 // given: only the wheels count); a refusal shows the reason under the message.
@@ -208,7 +207,7 @@ void release() {
         os_refuse(os_msg_wpn, os_why_launch);
         return;
     }
-    const int32_t toi = valid_slot(w.toi_entity) ? w.toi_entity : -1;
+    const int32_t toi = entity_slot_valid(w.toi_entity) ? w.toi_entity : -1;
     if (kind <= GBU_10) {
         int32_t target = -1;
         switch (os_public.radar.radar_mode) {
@@ -244,7 +243,7 @@ void release() {
             default: {  // AGM_65 and GBU_10
                 type = kind == AGM_65 ? 5 : 7;
                 if (w.weapon_in_flight == 0 && w.seeker_weapon == kind && video_page_shown()) {
-                    target = valid_slot(w.seeker_target) ? w.seeker_target : -1;
+                    target = entity_slot_valid(w.seeker_target) ? w.seeker_target : -1;
                     mode = os_public.video.seeker_locked ? 0 : 1;
                 } else if (target != -1) {
                     os_entity_view e;
@@ -359,7 +358,7 @@ void gun_trigger() {
         payload_words<16> p;
         p.put(0, 1);
         p.put(4, 0);
-        p.put(8, valid_slot(w.toi_entity) ? w.toi_entity : -1);
+        p.put(8, entity_slot_valid(w.toi_entity) ? w.toi_entity : -1);
         p.put(12, rounds);
         post(module_gun, msg_gun_fire, p.bytes, sizeof p.bytes);
         post(module_ao, msg_ao_gun_on, nullptr, 0);
@@ -502,7 +501,7 @@ void enter_override(uint8_t state) {
         if (dogfight) dogfight_range_rule();
     } else if (w.radar_state == radar_air || w.radar_state == radar_ground) {
         const uint8_t old_state = w.radar_state;
-        w.override_saved_toi = valid_slot(w.toi_entity) ? w.toi_entity : -1;
+        w.override_saved_toi = entity_slot_valid(w.toi_entity) ? w.toi_entity : -1;
         os_entity_view e;
         w.override_saved_toi_kind = os_world_entity(w.override_saved_toi, e) ? e.kind : 0;
         w.override_saved_valid = 1;
