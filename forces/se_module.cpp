@@ -173,7 +173,7 @@ void reset_site(site_rec& s) {
 // ---- Hits and collisions ----
 
 bool owned_slot(int32_t slot) {
-    if (!slot_valid(slot)) return false;
+    if (!entity_slot_valid(slot)) return false;
     for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i)
         if (surface_entity_list.slots[i] == slot) return true;
     return false;
@@ -281,8 +281,8 @@ void follow_route(int32_t slot, moving_unit_rec& u) {
 void check_restored(std::FILE* f) {
     const surface_entity_list_rec& l = surface_entity_list;
     bool ok = l.count >= 0 && l.count <= surface_entity_max && l.unit_count >= 0 && l.unit_count <= se_unit_max;
-    for (int32_t i = 0; ok && i < l.count; ++i) ok = slot_valid(l.slots[i]);
-    for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = slot_valid(l.unit_slots[i]);
+    for (int32_t i = 0; ok && i < l.count; ++i) ok = entity_slot_valid(l.slots[i]);
+    for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = entity_slot_valid(l.unit_slots[i]);
     for (int s = 0; ok && s < entity_slot_count; ++s)
         ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
     auto site_ok = [](const site_rec& r) {
@@ -297,7 +297,7 @@ void check_restored(std::FILE* f) {
 }  // namespace
 
 site_rec* se_site_of(int32_t slot) {
-    if (!slot_valid(slot)) return nullptr;
+    if (!entity_slot_valid(slot)) return nullptr;
     const int32_t index = se_data.section_index[slot];
     switch (entity_table.entity_kind[slot]) {
         case 3:
@@ -310,7 +310,7 @@ site_rec* se_site_of(int32_t slot) {
 }
 
 moving_unit_rec* se_unit_of(int32_t slot) {
-    if (!slot_valid(slot) || entity_table.entity_kind[slot] != kind_moving_unit) return nullptr;
+    if (!entity_slot_valid(slot) || entity_table.entity_kind[slot] != kind_moving_unit) return nullptr;
     const int32_t index = se_data.section_index[slot];
     return index >= 0 && index < se_unit_max ? &se_data.units[index] : nullptr;
 }

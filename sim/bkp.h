@@ -130,6 +130,7 @@ extern entity_table_block entity_table;
 
 // Whether a slot number lies inside the entity table.
 inline bool entity_slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+
 extern float start_time_of_day;
 
 // The database record of a model number (numbers outside 0..499 read record 0,
