@@ -99,8 +99,6 @@ float track_key(const radar_track& t) {
     return os_work.radar_state == radar_ground ? t.track_x * t.track_x + t.track_y * t.track_y : t.track_y;
 }
 
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
-
 }  // namespace
 
 int32_t os_radar_ac_index(int32_t slot) {

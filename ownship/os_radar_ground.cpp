@@ -13,7 +13,6 @@
 namespace {
 
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 float key(const radar_track& t) { return t.track_x * t.track_x + t.track_y * t.track_y; }
 
 // The aircraft in a slot stands on the ground (false for anything else).

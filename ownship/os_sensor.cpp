@@ -24,7 +24,6 @@
 namespace {
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 uint8_t quiet_option() { return game_state.option_block[option_radar]; }
 
 void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
