@@ -21,8 +21,6 @@
 namespace {
 constexpr int32_t viewer_model_last = vm_record_max - 1;
 
-void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
-
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 
 void text_line(char (&line)[20], const char* text) {
