@@ -7,6 +7,7 @@
 #include "audio/cues.h"
 #include "platform/cpuclock.h"
 #include "platform/files.h"
+#include "shell/bounded_reader.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/bkp_messages.h"
@@ -18,7 +19,6 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
-#include "sim/world_readers.h"
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
