@@ -38,6 +38,7 @@ inline int32_t display_trunc(double v) {
     if (v < -1e8) return -100000000;
     return static_cast<int32_t>(v);
 }
+
 // The MFDs' drawing mode (`mfd_panel_mode`).
 enum mfd_panel_mode_id : int32_t {
     mfd_off = 0,          // no MFD drawing
