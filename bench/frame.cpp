@@ -183,7 +183,8 @@ void frame_counters(benchmark::State& state, std::vector<double>& us, float miss
     state.counters["mission_s"] = entity_table.mission_time - mission_start;
     state.counters["flying"] = flight_state == loop_flying ? 1 : 0;
     int32_t active = 0;
-    for (int32_t slot = 1; slot < entity_slot_count; ++slot) active += entity_table.entity_state[slot] == 1 ? 1 : 0;
+    for (int32_t slot = 1; slot < entity_slot_count; ++slot)
+        active += entity_table.entity_state[slot] == state_in_play ? 1 : 0;
     state.counters["entities"] = active;  // besides the ownship, at the end
     for (const char* name : every_counter) state.counters.try_emplace(name, 0.0);
 }

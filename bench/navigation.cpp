@@ -24,7 +24,7 @@ void set_up() {
     std::memset(&game_state, 0, sizeof game_state);
     entity_table.time_compression = 1;
     entity_table.mission_time = 100.0f;
-    entity_table.entity_state[0] = 1;
+    entity_table.entity_state[0] = state_in_play;
     msg_init();
     os_reset_state();
     ac_count = 0;
@@ -34,7 +34,7 @@ void set_up() {
         ac_slots[ac_count] = slot;
         ac_radar_on[ac_count] = 1;
         ++ac_count;
-        entity_table.entity_state[slot] = 1;
+        entity_table.entity_state[slot] = state_in_play;
         entity_table.entity_side[slot] = static_cast<uint8_t>(1 + i % 2);
         entity_table.entity_position[slot] =
             entity_position_rec{20000.0 * std::cos(a), 20000.0 * std::sin(a), -9000.0f};

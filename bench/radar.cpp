@@ -42,7 +42,7 @@ void set_up(uint8_t mode) {
         entity_table.entity_model[slot] = 30;
         entity_table.entity_kind[slot] = 2;
         entity_table.entity_side[slot] = 2;
-        entity_table.entity_state[slot] = 1;
+        entity_table.entity_state[slot] = state_in_play;
         entity_table.entity_position[slot] =
             entity_position_rec{20000.0 + 4000.0 * k, -8000.0 + 1600.0 * k, -20000.0f - 100.0f * static_cast<float>(k)};
         entity_table.entity_velocity[slot][0] = -400.0f;
@@ -51,7 +51,7 @@ void set_up(uint8_t mode) {
         std::memcpy(ac_body_axes[k], axes, sizeof axes);
     }
     entity_table.entity_side[0] = 1;
-    entity_table.entity_state[0] = 1;
+    entity_table.entity_state[0] = state_in_play;
     os_reset_state();
     os_work_block& w = os_work;
     w.airborne = 1;
@@ -63,7 +63,7 @@ void set_up(uint8_t mode) {
     std::memcpy(w.body_matrix, identity, sizeof identity);
     os_public.head.height_above_terrain = 20000.0f;
     os_public.systems.failed[SYS_RWR] = 0;
-    w.radar_state = 1;
+    w.radar_state = radar_air;
     os_public.radar.radar_mode = mode;
     os_public.radar.radar_range = 20;
     w.radar_mode_changed = 1;

@@ -188,7 +188,7 @@ void cockpit_views_reset() {
     cockpit_view = 0;
     last_cockpit_view = -1;
     cockpit_vertical_value = 0.0f;
-    mfd_panel_mode = 0;
+    mfd_panel_mode = mfd_off;
     g_loaded = false;
 }
 
@@ -214,7 +214,7 @@ void load_cockpit_views() {
 }
 
 int32_t select_cockpit_view() {
-    mfd_panel_mode = 0;
+    mfd_panel_mode = mfd_off;
     const int32_t vb = view_byte;
     int32_t cv = vb;
     switch (vb) {
@@ -226,7 +226,7 @@ int32_t select_cockpit_view() {
             const int32_t a = truncated_azimuth();
             if (a == 0) {
                 cv = 0;
-                mfd_panel_mode = 1;
+                mfd_panel_mode = mfd_on_panel;
             } else if (ELEV == 0.0f) {
                 cv = a == -90 ? 11 : a == 90 ? 12 : 13;
             } else {
@@ -234,14 +234,14 @@ int32_t select_cockpit_view() {
             }
             break;
         }
-        case view_instrument: mfd_panel_mode = 1; break;
+        case view_instrument: mfd_panel_mode = mfd_on_panel; break;
         case view_mfd:
-            mfd_panel_mode = 2;
+            mfd_panel_mode = mfd_full_screen;
             if (mfd_view_side != 0 && mfd_page_byte(0) == page_video) cv = 17;
             else if (mfd_view_side == 0 && mfd_page_byte(1) == page_video) cv = 18;
             break;
         case 17:
-        case 18: mfd_panel_mode = 2; break;
+        case 18: mfd_panel_mode = mfd_full_screen; break;
         default: break;
     }
     // A view byte that names no cockpit view (one being re-selected) keeps the
@@ -249,8 +249,8 @@ int32_t select_cockpit_view() {
     if (cv < 0 || cv >= cockpit_view_count) cv = cockpit_view;
     if (te_block.end_of_flight != 0) cv = 10;
     cockpit_view = static_cast<uint8_t>(cv);
-    if (mfd_panel_mode == 2) cockpit_vertical_value = 0.0f;
-    return mfd_panel_mode == 2 ? 1 : 0;
+    if (mfd_panel_mode == mfd_full_screen) cockpit_vertical_value = 0.0f;
+    return mfd_panel_mode == mfd_full_screen ? 1 : 0;
 }
 
 int32_t update_cockpit_view() {

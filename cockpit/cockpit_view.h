@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cockpit/mask.h"
-#include "shell/draw.h"  // mfd_panel_mode: 0 no panel, 1 panel MFDs, 2 one full-screen MFD
+#include "shell/draw.h"  // mfd_panel_mode
 
 constexpr int cockpit_view_count = 20;
 constexpr int cockpit_name_size = 128;

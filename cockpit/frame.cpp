@@ -122,7 +122,8 @@ void frame_draw_views() {
         render_view_world(s, 0, main_camera, true);
         group_camera_end(0);
     }
-    if (video_camera != 0 && mfd_panel_mode == 1 && os_public.video.video_weapon != 0 && video_page_shown()) {
+    if (video_camera != 0 && mfd_panel_mode == mfd_on_panel && os_public.video.video_weapon != 0 &&
+        video_page_shown()) {
         weapon_video_raster = group_camera_begin(video_camera, 1);
         group_camera_clear(1);
         place_rendered_view(3, 1, 1);

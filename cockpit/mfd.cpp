@@ -39,7 +39,7 @@ picture_rec g_font_pictures[3]{};
 picture_rec g_jtids_pictures[2]{};
 uint8_t* g_face = nullptr;
 int32_t g_last_view = 0;
-int32_t g_last_panel_mode = 0;
+int32_t g_last_panel_mode = mfd_off;
 int32_t g_redraw = 0;
 
 // Snapshots of the records the pages show, and pages whose snapshot no
@@ -118,13 +118,13 @@ void mfd_clear_snapshot(int page) {
     if (page >= page_radar && page <= page_systems) g_stale[page] = true;
 }
 
-int32_t mfd_half_size() { return mfd_panel_mode == 2 ? 240 : 70; }
+int32_t mfd_half_size() { return mfd_panel_mode == mfd_full_screen ? 240 : 70; }
 
 void mfd_reset() {
     mfd_last_page[0] = 777;
     mfd_last_page[1] = 666;
     g_last_view = 0;
-    g_last_panel_mode = 0;
+    g_last_panel_mode = mfd_off;
     g_redraw = 0;
     g_debug_count = 0;
     g_debug_head[0] = g_debug_head[1] = unit_text_item{};
@@ -165,7 +165,7 @@ void InitVex() {
     explosions_reset();
     mfd_last_page[0] = 777;
     mfd_last_page[1] = 666;
-    g_last_panel_mode = 0;
+    g_last_panel_mode = mfd_off;
     std::memset(g_snap_radar, 0, sizeof g_snap_radar);
     std::memset(g_snap_jtids, 0, sizeof g_snap_jtids);
     std::memset(g_snap_stores, 0, sizeof g_snap_stores);
@@ -232,12 +232,12 @@ int draw_mfd(int32_t x, int32_t y, int32_t page, const picture_font* small, cons
         mfd_last_page[which] = page;
         g_last_panel_mode = mfd_panel_mode;
     }
-    if (mfd_panel_mode == 2) {
+    if (mfd_panel_mode == mfd_full_screen) {
         which = 2;
-        if (g_last_panel_mode != 2) g_redraw = 1;
-        g_last_panel_mode = 2;
+        if (g_last_panel_mode != mfd_full_screen) g_redraw = 1;
+        g_last_panel_mode = mfd_full_screen;
     }
-    const bool full = mfd_panel_mode == 2;
+    const bool full = mfd_panel_mode == mfd_full_screen;
     const int32_t s = mfd_half_size();
     const clip_rectangle saved = clip_rect;
     clip_rect = clip_rectangle{x, x + 2 * s - 1, y, y + 2 * s - 1};
@@ -303,7 +303,7 @@ int draw_mfd(int32_t x, int32_t y, int32_t page, const picture_font* small, cons
 }
 
 void mfd_draw() {
-    if (os_public.panel.panel_on == 0 || mfd_panel_mode == 0) return;
+    if (os_public.panel.panel_on == 0 || mfd_panel_mode == mfd_off) return;
     const int32_t vb = view_byte;
     if (vb != view_cockpit && vb != view_instrument && vb != view_mfd) {
         g_last_view = vb;
@@ -416,7 +416,7 @@ void draw_frame_rate(int32_t x, int32_t y, const picture_font* font) {
 
 void mfd_text_box(int32_t count, int32_t x, int32_t y, const picture_font* font, float u, float v, box_rec* box) {
     const int32_t w = count * font->glyph_width;
-    const bool full = mfd_panel_mode == 2;
+    const bool full = mfd_panel_mode == mfd_full_screen;
     const double s = full ? 239.5 : 69.5;
     int32_t left = static_cast<int32_t>((u + 1.0) * s) - w / 2;
     int32_t right = left + w;

@@ -229,7 +229,7 @@ void mfd_page_systems(int32_t x, int32_t y, const picture_font* font) {
 
 void draw_jtids(int32_t x, int32_t y, const picture_font* first, const picture_font* second) {
     const jtids_display_rec& r = os_public.jtids;
-    const bool full = mfd_panel_mode == 2;
+    const bool full = mfd_panel_mode == mfd_full_screen;
     mfd_draw_line(x, y, 0.0f, 1.0f, 0.0f, -1.0f);
     mfd_draw_line(x, y, 1.0f, 0.0f, -1.0f, 0.0f);
     mfd_draw_circle(x, y, 0.0f, 0.0f, 1.0f);
@@ -286,7 +286,7 @@ void draw_jtids(int32_t x, int32_t y, const picture_font* first, const picture_f
 
 void mfd_page_video(int32_t x, int32_t y, const picture_font* font) {
     const weapon_video_rec& r = os_public.video;
-    const bool full = mfd_panel_mode == 2;
+    const bool full = mfd_panel_mode == mfd_full_screen;
     if (!full && r.video_weapon != 0) mfd_paste_video(x, y);
     mfd_draw_line(x, y, -1.0f, 0.0f, 1.0f, 0.0f);
     mfd_draw_line(x, y, 0.0f, -1.0f, 0.0f, 1.0f);

@@ -27,7 +27,7 @@ struct geometry {
 };
 
 geometry geometry_of(int32_t x, int32_t y) {
-    if (mfd_panel_mode == 2)
+    if (mfd_panel_mode == mfd_full_screen)
         return {x, y, 240, x + 240, y + 240, 17, 41, x + 100, 20, 2, 10, 13, x + 20, y + 440, &mfd_big_radar_symbols,
                 30};
     return {x, y, 70, x + 70, y + 70, 2, 10, x + 22, 8, 1, 4, 4, x + 10, y + 120, &mfd_radar_symbols, 15};
@@ -139,7 +139,7 @@ void target_number(const radar_display_rec& r, const geometry& g, const picture_
     if (!r.altitude_shown) return;
     const int32_t tracks = track_total(r);
     int32_t tx = cx, ty = cy;
-    if (r.cursor_mode == 0 && tracks >= 1) {
+    if (r.cursor_mode == cursor_none && tracks >= 1) {
         int k = 0;
         for (int i = 0; i < tracks; ++i)
             if (r.radar_tracks[i].track_entity == 0) {
@@ -153,7 +153,7 @@ void target_number(const radar_display_rec& r, const geometry& g, const picture_
 
 // 6: cursor at (cx, cy).
 void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f, int32_t cx, int32_t cy) {
-    if (r.cursor_mode == 1) {
+    if (r.cursor_mode == cursor_air) {
         const int32_t top = trunc_px(cy - g.m / 2.0);
         const int32_t left = trunc_px(cx - g.m / 2.0);
         for (int t = 0; t < g.bar; ++t) {
@@ -165,7 +165,7 @@ void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f
             number_left(f, r.alt_cover_top, 2, nx, ny);
             number_left(f, r.alt_cover_bottom, 2, nx, ny + g.m);
         }
-    } else if (r.cursor_mode == 2) {
+    } else if (r.cursor_mode == cursor_ground) {
         line(g.x, cy, g.x + 2 * g.r - 1, cy);
         line(cx, g.y, cx, g.y + 2 * g.r - 1);
     }
@@ -194,7 +194,7 @@ void bar_column(const radar_display_rec& r, const geometry& g, const picture_fon
     const int32_t bx = g.x + f->glyph_width / 4;
     glyph(f, 10, bx, g.cy - h);
     glyph(f, std::clamp<int32_t>(+r.scan_width_tens, 0, 50), bx, g.cy);
-    const int32_t low = g.cy + (mfd_panel_mode == 2 ? 5 * h : 2 * h);
+    const int32_t low = g.cy + (mfd_panel_mode == mfd_full_screen ? 5 * h : 2 * h);
     glyph(f, std::clamp<int32_t>(+r.scan_bar_count, 0, 50), bx, low);
     glyph(f, 11, bx, low + h);
 }
@@ -288,7 +288,7 @@ void standby_sign(const radar_display_rec& r, const geometry& g, const picture_f
                   const picture_font* second) {
     if (r.radar_mode != RDR_STBY) return;
     const int32_t x = g.x, y = g.y, R = g.r;
-    const bool full = mfd_panel_mode == 2;
+    const bool full = mfd_panel_mode == mfd_full_screen;
     const picture_font* f = full ? second : first;
     const int32_t col = full ? 864 : 336, bw = full ? 31 : 11, bh = full ? 27 : 8;
     if (f->pixels != nullptr && col + bw <= f->row_length && bh <= f->glyph_height)
@@ -352,10 +352,10 @@ void range_rings(const radar_display_rec& r, const geometry& g) {
 // 20: azimuth bars.
 void azimuth_bars(const radar_display_rec& r, const geometry& g) {
     const int32_t bars = std::clamp<int32_t>(+r.strobe_count, 0, 10);
-    const double S = mfd_panel_mode == 2 ? 239.5 : 69.5;
+    const double S = mfd_panel_mode == mfd_full_screen ? 239.5 : 69.5;
     for (int i = 0; i < bars; ++i) {
         const int32_t bx = g.x + trunc_px((r.strobe_x[i] + 1.0) * S + 0.5);
-        const int spread = mfd_panel_mode == 2 ? 3 : 2;
+        const int spread = mfd_panel_mode == mfd_full_screen ? 3 : 2;
         for (int d = -spread; d <= spread; ++d) line(bx + d, g.y, bx + d, g.y + 2 * g.r - 1);
     }
 }

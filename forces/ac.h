@@ -88,12 +88,41 @@ struct ac_station_rec {
 };
 static_assert(sizeof(ac_station_rec) == 16);
 
+// A computer pilot's mode (`mode`): waiting for the route's start time, flying
+// the route, or tactical (its `sub_mode`).
+enum ac_mode_id : uint8_t {
+    ac_waiting = 0,
+    ac_on_route = 1,
+    ac_tactical = 2,
+};
+
+// The tactical sub-modes (`sub_mode`, and a waypoint's `tactical_sub_mode`,
+// where none flies through the waypoint).
+enum ac_sub_mode_id : uint8_t {
+    sub_none = 0,
+    sub_orbit = 1,
+    sub_formation = 2,
+    sub_point_run = 3,   // runs between the waypoint and a point off it
+    sub_entity_run = 4,  // runs between the waypoint and an entity
+    sub_landing = 5,
+    sub_air_combat = 6,
+    sub_destroyed = 7,  // the fall of a destroyed aircraft
+};
+
+// Who started the sub-mode (`sub_mode_origin`).
+enum ac_sub_mode_origin_id : uint8_t {
+    origin_none = 0,
+    origin_waypoint = 1,  // a route waypoint; it may end at `sub_mode_end_time`
+    origin_own = 2,       // the aircraft's own decision
+    origin_order = 3,     // the player's order, or a leader's landing
+};
+
 struct ac_waypoint_rec {
     float speed;
     double north;
     double east;
     float down;
-    uint8_t tactical_sub_mode;
+    uint8_t tactical_sub_mode;  // ac_sub_mode_id
     uint8_t timed;
     uint8_t pad[2];
     float duration;
@@ -102,9 +131,19 @@ struct ac_waypoint_rec {
 };
 static_assert(sizeof(ac_waypoint_rec) == 48);
 
+// What an aircraft knows of one candidate (a track's `state`).
+enum ac_track_state_id : uint8_t {
+    track_none = 0,  // not detected
+    track_visual = 1,
+    track_passive = 2,  // its jammer or radar heard
+    track_contact = 3,  // a radar contact
+    track_locked = 4,   // a radar lock
+    track_memory = 5,   // lost a short while ago, still remembered
+};
+
 struct ac_track_rec {
     int32_t entity;
-    uint8_t state;  // 0 none, 1 visual, 2 passive, 3 radar contact, 4 radar lock, 5 memory
+    uint8_t state;  // ac_track_state_id
     uint8_t pad[3];
     float lock_time;
     float memory_until;
@@ -145,10 +184,10 @@ struct aircraft_rec {
     int32_t track_count;
     ac_track_rec tracks[ac_track_max];
     int32_t ownship_track;
-    uint8_t mode;
+    uint8_t mode;  // ac_mode_id
     uint8_t acm_phase;
-    uint8_t sub_mode;
-    uint8_t sub_mode_origin;
+    uint8_t sub_mode;         // ac_sub_mode_id
+    uint8_t sub_mode_origin;  // ac_sub_mode_origin_id
     float sub_mode_end_time;
     uint8_t sub_mode_done;
     uint8_t attack_run;

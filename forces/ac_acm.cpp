@@ -172,8 +172,8 @@ void ac_acm_track() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         if (aircraft_table.ac_slot[i] == current_slot) continue;
         const aircraft_rec& o = aircraft[i];
-        if (o.target == r.target && o.mode == 2 && o.sub_mode == 6 && o.acm_phase == 3 && o.track_station >= 0 &&
-            o.track_station < ac_max)
+        if (o.target == r.target && o.mode == ac_tactical && o.sub_mode == sub_air_combat && o.acm_phase == 3 &&
+            o.track_station >= 0 && o.track_station < ac_max)
             taken[o.track_station] = true;
     }
     r.track_station = 0;

@@ -52,7 +52,7 @@ bool tracked_by_aircraft() {
             continue;
         for (int32_t k = 0; k < o.track_count && k < ac_track_max; ++k)
             if (o.tracks[k].entity == current_slot) {
-                if (o.tracks[k].state == 3 || o.tracks[k].state == 4) return true;
+                if (o.tracks[k].state == track_contact || o.tracks[k].state == track_locked) return true;
                 break;
             }
     }

@@ -194,7 +194,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
     aircraft_table.ac_type[index] = static_cast<uint8_t>(type);
     slot_to_aircraft[slot] = index;
     entity_table.entity_kind[slot] = kind_aircraft;
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_model[slot] = model;
     entity_table.entity_side[slot] = static_cast<uint8_t>(side);
     model_used_table[model] = 1;
@@ -240,7 +240,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         p.param1 = in.finite(f.param1);
         p.param2 = in.finite(f.param2);
         p.param3 = in.finite(f.param3);
-        if (p.tactical_sub_mode > 7 || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
+        if (p.tactical_sub_mode > sub_destroyed || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
     }
     r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
@@ -291,7 +291,8 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         if (r.stations[s].store_type == store_fuel) r.fuel += p.tank_fuel;
     r.gross_weight += r.fuel;
     for (int32_t w = 0; w < r.waypoint_count; ++w)
-        if (r.waypoints[w].tactical_sub_mode == 2 && r.waypoints[w].entity == 0) aircraft_table.ac_escort[index] = 1;
+        if (r.waypoints[w].tactical_sub_mode == sub_formation && r.waypoints[w].entity == 0)
+            aircraft_table.ac_escort[index] = 1;
     for (int32_t k = 0; k < r.track_count; ++k)
         if (r.tracks[k].entity == 0) r.ownship_track = k;
 }
@@ -380,7 +381,7 @@ void reset_tables() {
         entity_table.entity_model[slot] = 0;
         entity_table.entity_kind[slot] = 0;
         entity_table.entity_side[slot] = 0;
-        entity_table.entity_state[slot] = 0;
+        entity_table.entity_state[slot] = state_out_of_play;
         entity_table.entity_position[slot] = {0.0, 0.0, 0.0f};
         for (int k = 0; k < 3; ++k) {
             entity_table.entity_velocity[slot][k] = 0.0f;
@@ -525,7 +526,7 @@ void ac_publish() {
             ac_body_axes[i][k] = aircraft_table.ac_body_axes[k][i];
         }
         const int32_t slot = aircraft_table.ac_slot[i];
-        const bool fighting = used && slot >= 1 && slot <= ac_max && entity_table.entity_state[slot] == 1;
+        const bool fighting = used && slot >= 1 && slot <= ac_max && entity_table.entity_state[slot] == state_in_play;
         ac_radar_on[i] = fighting && r.radar_on ? 1 : 0;
         static const uint8_t radar_mode_of_state[6] = {emitter_off,      emitter_search,  emitter_tracking,
                                                        emitter_tracking, emitter_guiding, emitter_off};

@@ -426,7 +426,7 @@ void ac_fm_terrain_check() {
             r.altitude = r.ground_contact_alt;
             r.down = -r.ground_contact_alt;
         }
-        if (entity_table.entity_state[current_slot] == 0) {
+        if (entity_table.entity_state[current_slot] == state_out_of_play) {
             r.altitude = r.terrain_alt;
             r.down = -r.terrain_alt;
         }
@@ -438,7 +438,7 @@ void ac_fm_terrain_check() {
     }
     r.was_airborne = r.airborne;
     if ((r.contact_left && r.contact_right) || r.altitude <= r.ground_contact_alt) {
-        r.airborne = (r.sub_mode != 5 && r.stick_pitch > 0.0f && r.eas > r.stall_eas) ? 1 : 0;
+        r.airborne = (r.sub_mode != sub_landing && r.stick_pitch > 0.0f && r.eas > r.stall_eas) ? 1 : 0;
     } else {
         r.airborne = 1;
     }

@@ -37,9 +37,9 @@ void keep_opponents() {
             continue;
         const entity_position_rec p = entity_table.entity_position[slot];
         const double dn = p.north - own.north, de = p.east - own.east;
-        if (std::sqrt(dn * dn + de * de) > opponent_range) entity_table.entity_state[slot] = 0;
+        if (std::sqrt(dn * dn + de * de) > opponent_range) entity_table.entity_state[slot] = state_out_of_play;
         const uint8_t state = entity_table.entity_state[slot];
-        if (state == 1 || state == 2) {
+        if (state == state_in_play || state == state_destroyed) {
             active[a++] = i;
         } else if (r.activation_time > 0.0f) {
             if (entity_table.mission_time > r.activation_time) {
@@ -65,7 +65,8 @@ void keep_opponents() {
             aircraft[idle[j]].activation_time =
                 entity_table.mission_time + 5.0f + 15.0f * sim_random(&entity_table.random_seed);
     } else if (a > wanted) {
-        for (int32_t j = 0; j < a - wanted; ++j) entity_table.entity_state[aircraft_table.ac_slot[active[j]]] = 0;
+        for (int32_t j = 0; j < a - wanted; ++j)
+            entity_table.entity_state[aircraft_table.ac_slot[active[j]]] = state_out_of_play;
     }
 }
 
@@ -87,7 +88,7 @@ void weapon_hit(const hit_message& m) {
     // An aircraft out of play is not in the world: the hit cannot harm it (nor
     // bring one not yet activated into play as a wreck), though a shot aimed at
     // it is still reported below.
-    if (m.kill_probability > 0.0f && state_before != 0) {
+    if (m.kill_probability > 0.0f && state_before != state_out_of_play) {
         aircraft_table.ac_hit[index] = 1;
         post_slot(module_vo, msg_vo_trail_on, m.hit_entity);
         bool destroyed;
@@ -99,16 +100,16 @@ void weapon_hit(const hit_message& m) {
             if (destroyed) end_reason = 16;
         }
         if (destroyed) {
-            entity_table.entity_state[m.hit_entity] = 2;
+            entity_table.entity_state[m.hit_entity] = state_destroyed;
             post_slot(module_vo, msg_vo_aircraft_hit, m.hit_entity);
-            if (m.shooter == 0 && state_before == 1) {
+            if (m.shooter == 0 && state_before == state_in_play) {
                 const uint8_t side = entity_table.entity_side[m.hit_entity];
                 post_message(module_skp, msg_skp_aircraft_destroyed, -1.0f, &side, 1);
             }
         }
     }
     if (m.weapon_class != weapon_class_gun && m.hit_entity == m.aimed_target) {
-        if (state_before != 1) end_reason = 17;
+        if (state_before != state_in_play) end_reason = 17;
         post_weapon_result(m.weapon_class == weapon_class_missile ? weapon_class_missile : weapon_class_bomb,
                            m.weapon_slot, end_reason, m.kill_probability, m.flight_time, m.miss_distance);
     }
@@ -124,14 +125,14 @@ void collision(int32_t slot) {
         r->health *= sim_random(&entity_table.random_seed);
     }
     if (r->health < r->kill_threshold) {
-        entity_table.entity_state[slot] = 2;
+        entity_table.entity_state[slot] = state_destroyed;
         post_slot(module_vo, msg_vo_aircraft_hit, slot);
     }
 }
 
 void clear_track(ac_track_rec& k) {
     k.entity = -1;
-    k.state = 0;
+    k.state = track_none;
     k.lock_time = k.memory_until = -1.0f;
     k.tracked_time = 0.0f;
     k.jam_delays = 0;
@@ -155,7 +156,8 @@ void wingmen_attack() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         aircraft_rec& r = aircraft[i];
         const int32_t slot = aircraft_table.ac_slot[i];
-        if (entity_table.entity_side[slot] != own_side || r.sub_mode != 2 || !in_ownship_formation_waypoint(i))
+        if (entity_table.entity_side[slot] != own_side || r.sub_mode != sub_formation ||
+            !in_ownship_formation_waypoint(i))
             continue;
         r.aggressive = 1;
         // A new candidate list: its tracks start afresh, as a rejoin leaves them.
@@ -175,8 +177,8 @@ void wingmen_attack() {
         }
         r.target = -1;
         r.target_track = -1;
-        r.sub_mode = 0;
-        r.sub_mode_origin = 3;
+        r.sub_mode = sub_none;
+        r.sub_mode_origin = origin_order;
     }
 }
 
@@ -185,8 +187,9 @@ void wingmen_rejoin() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         aircraft_rec& r = aircraft[i];
         const int32_t slot = aircraft_table.ac_slot[i];
-        if (entity_table.entity_side[slot] != own_side || r.sub_mode_origin != 3) continue;
-        if (!in_ownship_formation_waypoint(i) || r.waypoints[r.current_waypoint].tactical_sub_mode != 2) continue;
+        if (entity_table.entity_side[slot] != own_side || r.sub_mode_origin != origin_order) continue;
+        if (!in_ownship_formation_waypoint(i) || r.waypoints[r.current_waypoint].tactical_sub_mode != sub_formation)
+            continue;
         r.aggressive = 0;
         r.sub_mode_done = 1;
         r.no_engage_target = -1;
@@ -219,7 +222,8 @@ void ac_update() {
     for (int32_t i = 0; i < aircraft_table.aircraft_count; ++i) {
         ac_make_current(i);
         const int32_t slot = current_slot;
-        if (entity_table.entity_kind[slot] != kind_aircraft || entity_table.entity_state[slot] == 0) continue;
+        if (entity_table.entity_kind[slot] != kind_aircraft || entity_table.entity_state[slot] == state_out_of_play)
+            continue;
         aircraft_rec& r = ac_cur();
         ac_sensors();
         ac_mode_update();
@@ -236,7 +240,8 @@ void ac_update() {
         }
         if (r.airborne) ac_countermeasures();
         else aircraft_table.ac_jamming[i] = 0;
-        if (r.station_count > 0 && r.target != -1 && (r.sub_mode == 6 || r.sub_mode == 4)) ac_weapons();
+        if (r.station_count > 0 && r.target != -1 && (r.sub_mode == sub_air_combat || r.sub_mode == sub_entity_run))
+            ac_weapons();
     }
     ac_publish();
 }

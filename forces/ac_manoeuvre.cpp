@@ -29,7 +29,7 @@ ac_waypoint_rec& current_waypoint(aircraft_rec& r) {
 }
 
 bool timed_out(const aircraft_rec& r) {
-    return r.sub_mode != 0 && r.sub_mode_origin == 1 && r.sub_mode_end_time > 0.0f &&
+    return r.sub_mode != sub_none && r.sub_mode_origin == origin_waypoint && r.sub_mode_end_time > 0.0f &&
            entity_table.mission_time > r.sub_mode_end_time;
 }
 
@@ -63,7 +63,8 @@ void ac_man_orbit() {
         r.gear_down = 1;
         r.wheel_brakes = 1;
     }
-    if (r.sub_mode_origin == 1 && r.sub_mode_end_time > 0.0f && entity_table.mission_time > r.sub_mode_end_time)
+    if (r.sub_mode_origin == origin_waypoint && r.sub_mode_end_time > 0.0f &&
+        entity_table.mission_time > r.sub_mode_end_time)
         r.sub_mode_done = 1;
 }
 
@@ -71,13 +72,14 @@ void ac_man_waypoint() {
     aircraft_rec& r = ac_cur();
     const aircraft_type_params& p = ac_par();
     ac_waypoint_rec& w = current_waypoint(r);
-    const bool landing = r.mode == 2 && r.sub_mode == 5;
-    const bool runs = r.mode == 2 && (r.sub_mode == 3 || r.sub_mode == 4);
+    const bool landing = r.mode == ac_tactical && r.sub_mode == sub_landing;
+    const bool runs = r.mode == ac_tactical && (r.sub_mode == sub_point_run || r.sub_mode == sub_entity_run);
     const int32_t entity = waypoint_entity(w);
-    aircraft_rec* leader = r.sub_mode_origin == 3 ? aircraft_at(entity) : nullptr;
+    aircraft_rec* leader = r.sub_mode_origin == origin_order ? aircraft_at(entity) : nullptr;
 
     // A leader or an attacked entity that is not there ends the manoeuvre.
-    if ((r.mode == 2 && r.sub_mode == 4 && entity < 0) || (landing && r.sub_mode_origin == 3 && leader == nullptr)) {
+    if ((r.mode == ac_tactical && r.sub_mode == sub_entity_run && entity < 0) ||
+        (landing && r.sub_mode_origin == origin_order && leader == nullptr)) {
         r.sub_mode_done = 1;
         return;
     }
@@ -107,12 +109,12 @@ void ac_man_waypoint() {
         tn = pt.north;
         te = pt.east;
         td = pt.down;
-    } else if (r.mode == 2 && r.sub_mode == 3 && r.attack_run) {
+    } else if (r.mode == ac_tactical && r.sub_mode == sub_point_run && r.attack_run) {
         const float bearing = w.param2 * deg_to_rad;
         tn = w.north + w.param1 * std::cos(bearing);
         te = w.east + w.param1 * std::sin(bearing);
         td = w.down;
-    } else if (r.mode == 2 && r.sub_mode == 4) {
+    } else if (r.mode == ac_tactical && r.sub_mode == sub_entity_run) {
         const entity_position_rec e = entity_table.entity_position[entity];
         const double wn = w.north, we = w.east;  // the waypoint record is packed: read its values
         tn = r.attack_run ? e.north : wn;
@@ -156,24 +158,26 @@ void ac_man_waypoint() {
 
     const float arrival = !r.airborne ? 50.0f : (landing ? 500.0f : 2000.0f);
     if (distance < arrival) {
-        if (r.mode != 2 || r.sub_mode == 0) {
+        if (r.mode != ac_tactical || r.sub_mode == sub_none) {
             r.waypoint_reached = 1;
         } else if (landing) {
             r.landing_phase = std::min(r.landing_phase + 1, 8);
             if (r.landing_phase == 8 && w.timed && r.sub_mode_end_time < 0.0f)
                 r.sub_mode_end_time = entity_table.mission_time + w.duration;
         } else if (runs) {
-            if (r.sub_mode == 4 && r.attack_run) r.weapon_in_flight = 0;
+            if (r.sub_mode == sub_entity_run && r.attack_run) r.weapon_in_flight = 0;
             r.attack_run = r.attack_run ? 0 : 1;
         }
     }
 
     bool done = timed_out(r);
-    if (r.sub_mode == 4 && r.sub_mode_origin == 1 && !w.timed && entity_table.entity_state[entity] == 0) done = true;
-    if (r.sub_mode_origin == 3 && leader) {
+    if (r.sub_mode == sub_entity_run && r.sub_mode_origin == origin_waypoint && !w.timed &&
+        entity_table.entity_state[entity] == state_out_of_play)
+        done = true;
+    if (r.sub_mode_origin == origin_order && leader) {
         const int32_t leader_slot = w.entity;
-        if (entity_table.entity_state[leader_slot] != 1) done = true;
-        if (r.sub_mode == 5 && leader->airborne && leader->sub_mode != 5) done = true;
+        if (entity_table.entity_state[leader_slot] != state_in_play) done = true;
+        if (r.sub_mode == sub_landing && leader->airborne && leader->sub_mode != sub_landing) done = true;
     }
     if (done) r.sub_mode_done = 1;
 }
@@ -224,7 +228,7 @@ void ac_man_formation() {
     } else {
         ac_ground_roll(eps);
     }
-    if (timed_out(r) || entity_table.entity_state[leader] != 1) r.sub_mode_done = 1;
+    if (timed_out(r) || entity_table.entity_state[leader] != state_in_play) r.sub_mode_done = 1;
 }
 
 void ac_man_wreck() {
@@ -327,7 +331,7 @@ void ac_ground_roll(float eps) {
     const aircraft_type_params& p = ac_par();
     r.nosewheel = p.nosewheel_per_deg * eps;
     r.stick_roll = p.roll_per_bank_deg * -r.path_bank;
-    if (r.eas < r.stall_eas || r.sub_mode == 5) {
+    if (r.eas < r.stall_eas || r.sub_mode == sub_landing) {
         r.hold_level = 1;
         r.stick_pitch = 0.0f;
     } else if (r.eas > 1.2f * r.stall_eas) {
@@ -335,30 +339,30 @@ void ac_ground_roll(float eps) {
         r.stick_pitch = p.pitch_per_path_deg * (15.0f - r.path_angle);
     }
     r.gear_down = 1;
-    r.wheel_brakes = (r.speed_cmd == 0.0f || (r.sub_mode == 5 && r.speed_cmd - r.tas < -10.0f)) ? 1 : 0;
+    r.wheel_brakes = (r.speed_cmd == 0.0f || (r.sub_mode == sub_landing && r.speed_cmd - r.tas < -10.0f)) ? 1 : 0;
 }
 
 void ac_manoeuvre() {
     aircraft_rec& r = ac_cur();
     switch (r.mode) {
-        case 0: ac_man_orbit(); break;
-        case 1: ac_man_waypoint(); break;
-        case 2:
+        case ac_waiting: ac_man_orbit(); break;
+        case ac_on_route: ac_man_waypoint(); break;
+        case ac_tactical:
             switch (r.sub_mode) {
-                case 1: ac_man_orbit(); break;
-                case 2: ac_man_formation(); break;
-                case 3:
-                case 4:
-                case 5: ac_man_waypoint(); break;
-                case 6: ac_air_combat(); break;
-                case 7: ac_man_wreck(); break;
+                case sub_orbit: ac_man_orbit(); break;
+                case sub_formation: ac_man_formation(); break;
+                case sub_point_run:
+                case sub_entity_run:
+                case sub_landing: ac_man_waypoint(); break;
+                case sub_air_combat: ac_air_combat(); break;
+                case sub_destroyed: ac_man_wreck(); break;
                 default: break;
             }
             break;
         default: break;
     }
-    if (r.airborne && aircraft_table.ac_terrain_clearance[current_aircraft] < 3500.0f && r.sub_mode != 5 &&
-        r.sub_mode != 7)
+    if (r.airborne && aircraft_table.ac_terrain_clearance[current_aircraft] < 3500.0f && r.sub_mode != sub_landing &&
+        r.sub_mode != sub_destroyed)
         ac_man_terrain_avoid();
     r.stick_pitch = clampf(r.stick_pitch, -1.0f, 1.0f);
     r.stick_roll = clampf(r.stick_roll, -1.0f, 1.0f);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "forces/ac.h"
+#include "forces/msl.h"
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
@@ -162,7 +163,7 @@ void radar_test(const aircraft_rec& r, const aircraft_type_params& p, const sens
     }
     if (contact) {
         const response_row& resp = response_for(t.entity);
-        t.state = 3;
+        t.state = track_contact;
         if (t.lock_time < 0.0f) t.lock_time = now + skill.acquisition;
         bool put_back = false;
         if (now > t.lock_time && cv.jams && t.jam_delays < 3) {
@@ -172,21 +173,21 @@ void radar_test(const aircraft_rec& r, const aircraft_type_params& p, const sens
             put_back = true;
         }
         if (!put_back && cv.chaff_time > t.last_chaff_seen) t.lock_time = now + resp.chaff_delay;
-        if (doppler && now > t.lock_time) t.state = 4;
+        if (doppler && now > t.lock_time) t.state = track_locked;
     }
     t.last_chaff_seen = cv.chaff_time;
 }
 
 // 6. Memory: a candidate lost from the sensors is remembered for 30 s.
 void remember(ac_track_rec& t, float now) {
-    if (t.state == 0) {
+    if (t.state == track_none) {
         if (now < t.memory_until) {
-            t.state = 5;
+            t.state = track_memory;
         } else {
             t.memory_until = -1.0f;
             t.engaged = 0;
         }
-    } else if (t.state != 5) {
+    } else if (t.state != track_memory) {
         t.memory_until = now + 30.0f;
     }
 }
@@ -199,8 +200,8 @@ float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sens
     const candidate_view cv = valid ? view_of(e) : candidate_view{};
     // 1. A destroyed, landed or absent candidate is forgotten at once, not
     // remembered at range 0 where it would win the nearest-target choice.
-    if (!valid || entity_table.entity_state[e] != 1 || !cv.airborne) {
-        t.state = 0;
+    if (!valid || entity_table.entity_state[e] != state_in_play || !cv.airborne) {
+        t.state = track_none;
         return 0.0f;
     }
     // 2. Geometry.
@@ -211,13 +212,13 @@ float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sens
     d.dd = static_cast<double>(ep.down) - r.down;
     d.range = static_cast<float>(std::sqrt(d.dn * d.dn + d.de * d.de + d.dd * d.dd));
     // 3. Visual, else 4. passive.
-    t.state = 0;
-    if (d.range < 30000.0f) t.state = 1;
-    else if (passive_contact(cv, skill, d)) t.state = 2;
+    t.state = track_none;
+    if (d.range < 30000.0f) t.state = track_visual;
+    else if (passive_contact(cv, skill, d)) t.state = track_passive;
     if (r.radar_on) radar_test(r, p, skill, t, cv, d, now);
     remember(t, now);
     // 7. Below a contact the lock starts afresh.
-    if (t.state == 1 || t.state == 2) t.lock_time = -1.0f;
+    if (t.state == track_visual || t.state == track_passive) t.lock_time = -1.0f;
     return d.range;
 }
 
@@ -226,7 +227,7 @@ float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sens
 void choose_target(aircraft_rec& r, const int32_t* detected, const float* detected_range, int32_t found) {
     const uint8_t own_side = entity_table.entity_side[current_slot];
     r.previous_target = r.target;
-    if (r.sub_mode == 4 && r.sub_mode_origin == 1) {
+    if (r.sub_mode == sub_entity_run && r.sub_mode_origin == origin_waypoint) {
         const int32_t k = r.current_waypoint;
         r.target = (k >= 0 && k < ac_waypoint_max) ? r.waypoints[k].entity : -1;
         r.target_track = -1;
@@ -301,22 +302,22 @@ void target_geometry(aircraft_rec& r) {
 // the warning receivers see.
 void publish(aircraft_rec& r) {
     aircraft_table.ac_target[current_aircraft] = r.target;
-    if (r.target != -1 && r.target == r.previous_target && r.sub_mode == 6 && r.target_range < 30000.0f)
+    if (r.target != -1 && r.target == r.previous_target && r.sub_mode == sub_air_combat && r.target_range < 30000.0f)
         r.close_combat_time += frame_dt;
     else r.close_combat_time = 0.0f;
 
     uint8_t rwr = r.radar_on ? 1 : 0;
     if (r.ownship_track >= 0 && r.ownship_track < ac_track_max) {
         const uint8_t s = r.tracks[r.ownship_track].state;
-        if (s == 3) rwr = 2;
-        if (s == 4) rwr = 3;
+        if (s == track_contact) rwr = 2;
+        if (s == track_locked) rwr = 3;
     }
     if (aircraft_table.ac_jamming[current_aircraft]) rwr = 5;
     const int32_t missiles =
         missile_table.count < 0 ? 0 : (missile_table.count > missile_max ? missile_max : missile_table.count);
     for (int32_t m = 0; m < missiles; ++m)
         if (missile_table.missiles[m].target == 0 && missile_table.missiles[m].shooter == current_slot &&
-            missile_table.missiles[m].state == 0)
+            missile_table.missiles[m].state == msl_guided)
             rwr = 4;
     aircraft_table.ac_rwr_state[current_aircraft] = rwr;
 }
@@ -335,12 +336,12 @@ void ac_sensors() {
         ac_track_rec& t = r.tracks[k];
         const float range = sense_candidate(r, p, skill, t, now);
         // 8. The detected candidates, in candidate order.
-        if (t.state != 0) {
+        if (t.state != track_none) {
             detected[found] = k;
             detected_range[found] = range;
             ++found;
         }
-        t.tracked_time = (t.state == 0 || t.state == 5) ? 0.0f : t.tracked_time + frame_dt;
+        t.tracked_time = (t.state == track_none || t.state == track_memory) ? 0.0f : t.tracked_time + frame_dt;
     }
     choose_target(r, detected, detected_range, found);
     target_geometry(r);

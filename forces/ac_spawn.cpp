@@ -133,7 +133,7 @@ void full_load(aircraft_rec& r) {
 void clear_tracks(aircraft_rec& r) {
     for (int32_t k = 0; k < r.track_count && k < ac_track_max; ++k) {
         ac_track_rec& t = r.tracks[k];
-        t.state = 0;
+        t.state = track_none;
         t.lock_time = t.memory_until = -1.0f;
         t.tracked_time = 0.0f;
         t.jam_delays = 0;
@@ -225,7 +225,7 @@ void flight_model_block(aircraft_rec& r, const spawn_place& p, float v0) {
 
 // 13. Entity tables: in play at the spawn point.
 void entity_in_play(int32_t slot, const spawn_place& p) {
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_position[slot] = {p.north, p.east, -p.altitude};
     for (int k = 0; k < 3; ++k) entity_table.entity_velocity[slot][k] = 0.0f;
     entity_table.entity_attitude[slot][0] = p.heading * deg_to_rad;

@@ -65,14 +65,14 @@ void route_step(aircraft_rec& r) {
     if (!r.waypoint_reached) return;
     if (r.route_complete) rearm(r);
     ac_waypoint_rec* w = waypoint_of(r);
-    if (w && w->tactical_sub_mode != 0) {
-        r.mode = 2;
+    if (w && w->tactical_sub_mode != sub_none) {
+        r.mode = ac_tactical;
         r.sub_mode = w->tactical_sub_mode;
-        r.sub_mode_origin = 1;
+        r.sub_mode_origin = origin_waypoint;
         r.sub_mode_done = 0;
-        r.sub_mode_end_time = (w->timed && r.sub_mode != 5) ? entity_table.mission_time + w->duration : -1.0f;
-        if (r.sub_mode == 3 || r.sub_mode == 4) r.attack_run = 1;
-        if (r.sub_mode == 5) start_landing(r, w->entity, w->param1, 0);
+        r.sub_mode_end_time = (w->timed && r.sub_mode != sub_landing) ? entity_table.mission_time + w->duration : -1.0f;
+        if (r.sub_mode == sub_point_run || r.sub_mode == sub_entity_run) r.attack_run = 1;
+        if (r.sub_mode == sub_landing) start_landing(r, w->entity, w->param1, 0);
     } else {
         next_waypoint(r);
     }
@@ -83,47 +83,48 @@ void route_step(aircraft_rec& r) {
 void tactical_step(aircraft_rec& r) {
     if (r.sub_mode_done) {
         switch (r.sub_mode_origin) {
-            case 1:
-                r.mode = 1;
-                r.sub_mode = 0;
-                r.sub_mode_origin = 0;
+            case origin_waypoint:
+                r.mode = ac_on_route;
+                r.sub_mode = sub_none;
+                r.sub_mode_origin = origin_none;
                 r.sub_mode_end_time = -1.0f;
                 next_waypoint(r);
                 break;
-            case 2:
-                if (r.sub_mode == 7) {
-                    entity_table.entity_state[current_slot] = 0;
+            case origin_own:
+                if (r.sub_mode == sub_destroyed) {
+                    entity_table.entity_state[current_slot] = state_out_of_play;
                     post_slot(module_vo, msg_vo_aircraft_hit, current_slot);
                     post_slot(module_ao, msg_ao_impact, 200);
                     post_slot(module_vo, msg_vo_trail_off, current_slot);
                 } else {
-                    if (r.sub_mode == 6 && r.target_track >= 0 && r.target_track < ac_track_max)
+                    if (r.sub_mode == sub_air_combat && r.target_track >= 0 && r.target_track < ac_track_max)
                         r.tracks[r.target_track].engaged = 0;
-                    r.mode = (entity_table.mission_time >= r.route_start_time && r.waypoint_count > 0) ? 1 : 0;
-                    r.sub_mode = 0;
+                    r.mode = (entity_table.mission_time >= r.route_start_time && r.waypoint_count > 0) ? ac_on_route
+                                                                                                       : ac_waiting;
+                    r.sub_mode = sub_none;
                     r.acm_phase = 0;
-                    r.sub_mode_origin = 0;
+                    r.sub_mode_origin = origin_none;
                     r.sub_mode_end_time = -1.0f;
                 }
                 break;
-            case 3:
-                r.sub_mode = 2;
-                r.sub_mode_origin = 1;
+            case origin_order:
+                r.sub_mode = sub_formation;
+                r.sub_mode_origin = origin_waypoint;
                 break;
             default: break;
         }
         r.sub_mode_done = 0;
     }
-    if (r.sub_mode == 2) {
+    if (r.sub_mode == sub_formation) {
         ac_waypoint_rec* w = waypoint_of(r);
         const int32_t leader = w ? w->entity : -1;
         if (leader >= 1 && leader < ac_slot_map_size) {
             const int32_t li = slot_to_aircraft[leader];
-            if (li >= 0 && li < aircraft_table.aircraft_count && aircraft[li].sub_mode == 5) {
+            if (li >= 0 && li < aircraft_table.aircraft_count && aircraft[li].sub_mode == sub_landing) {
                 aircraft_rec& l = aircraft[li];
                 const ac_waypoint_rec* lw = waypoint_of(l);
-                r.sub_mode = 5;
-                r.sub_mode_origin = 3;
+                r.sub_mode = sub_landing;
+                r.sub_mode_origin = origin_order;
                 if (lw) start_landing(r, lw->entity, lw->param1, 1);
                 else r.sub_mode_done = 1;
                 r.landing_phase = 0;
@@ -156,7 +157,7 @@ bool ac_landing_pattern(int32_t base, int32_t runway, int32_t role) {
 bool ac_should_engage() {
     const aircraft_rec& r = ac_cur();
     if (r.target == -1 || r.target_track < 0 || r.target_track >= ac_track_max) return false;
-    if (entity_table.entity_state[current_slot] != 1 || !r.airborne) return false;
+    if (entity_table.entity_state[current_slot] != state_in_play || !r.airborne) return false;
     if (!hit_rule_holds()) return false;
     if (r.target_class != 1 || r.target == r.no_engage_target) return false;
     if (!r.aggressive || r.no_air_weapons || !(r.fuel > 100.0f)) return false;
@@ -180,36 +181,37 @@ bool ac_should_disengage() {
     if (r.target == -1 || r.target_track < 0) return true;
     if (!hit_rule_holds() || r.no_air_weapons || r.fuel < 100.0f || r.target_class != 1) return true;
     if (r.close_combat_time > engage_skills[ac_skill_level()].longest_close_combat) return true;
-    if (r.target < 0 || r.target >= entity_slot_count || entity_table.entity_state[r.target] != 1) return true;
+    if (r.target < 0 || r.target >= entity_slot_count || entity_table.entity_state[r.target] != state_in_play)
+        return true;
     return false;
 }
 
 void ac_mode_update() {
     aircraft_rec& r = ac_cur();
-    if (entity_table.entity_state[current_slot] == 2 && r.sub_mode != 7) {
-        r.mode = 2;
-        r.sub_mode = 7;
-        r.sub_mode_origin = 2;
+    if (entity_table.entity_state[current_slot] == state_destroyed && r.sub_mode != sub_destroyed) {
+        r.mode = ac_tactical;
+        r.sub_mode = sub_destroyed;
+        r.sub_mode_origin = origin_own;
         r.sub_mode_end_time = -1.0f;
         r.sub_mode_done = 0;
         return;
     }
-    if (r.sub_mode != 6 && r.sub_mode != 2 && ac_should_engage()) {
-        r.mode = 2;
-        r.sub_mode = 6;
+    if (r.sub_mode != sub_air_combat && r.sub_mode != sub_formation && ac_should_engage()) {
+        r.mode = ac_tactical;
+        r.sub_mode = sub_air_combat;
         r.acm_phase = 1;
-        if (r.sub_mode_origin != 3) r.sub_mode_origin = 2;
+        if (r.sub_mode_origin != origin_order) r.sub_mode_origin = origin_own;
         r.sub_mode_end_time = -1.0f;
         r.sub_mode_done = 0;
         r.tracks[r.target_track].engaged = 1;
         return;
     }
     switch (r.mode) {
-        case 0:
-            if (entity_table.mission_time >= r.route_start_time && r.waypoint_count > 0) r.mode = 1;
+        case ac_waiting:
+            if (entity_table.mission_time >= r.route_start_time && r.waypoint_count > 0) r.mode = ac_on_route;
             break;
-        case 1: route_step(r); break;
-        case 2: tactical_step(r); break;
+        case ac_on_route: route_step(r); break;
+        case ac_tactical: tactical_step(r); break;
         default: break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "forces/ac.h"
 #include "forces/bmb.h"
+#include "forces/msl.h"
 #include "sim/bkp.h"
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
@@ -102,7 +103,7 @@ void choose_store(aircraft_rec& r) {
                 r.selected_station = s;
             }
         }
-    } else if (r.target_class == 2 && r.sub_mode_origin == 1) {
+    } else if (r.target_class == 2 && r.sub_mode_origin == origin_waypoint) {
         const int32_t k = r.current_waypoint;
         if (k < 0 || k >= ac_waypoint_max) return;
         const int32_t wanted = static_cast<int32_t>(r.waypoints[k].param1);
@@ -229,7 +230,7 @@ void ac_weapons() {
         case class_ir_missile:
         case class_radar_missile: {
             bool ok = r.target_range > st.min_range && r.target_range < 0.75f * st.max_range &&
-                      r.target_boresight_cos > skill.boresight_cos && track_state_is(r, 4, 4);
+                      r.target_boresight_cos > skill.boresight_cos && track_state_is(r, track_locked, track_locked);
             if (type.weapon_class == class_ir_missile) {
                 const float thr = target_throttle(r.target);
                 const float heat = thr > 2.0f ? 2.0f : std::fmax(0.5f * thr, 0.25f);
@@ -245,7 +246,8 @@ void ac_weapons() {
                 // Only a missile still guiding holds the shooter; a decoyed or
                 // lost one flies on unguided until it times out.
                 for (int32_t m = 0; m < missiles_in_flight(); ++m)
-                    if (missile_table.missiles[m].shooter == current_slot && missile_table.missiles[m].state == 0)
+                    if (missile_table.missiles[m].shooter == current_slot &&
+                        missile_table.missiles[m].state == msl_guided)
                         r.weapon_in_flight = 1;
                 ready = !r.weapon_in_flight;
             }
@@ -270,7 +272,7 @@ void ac_weapons() {
                 len <= 1.0 || (an * r.body_axes[0] + ae * r.body_axes[1] + ad * r.body_axes[2]) / len > 0.9962;
             release = (r.burst_end_time > 0.0f && now < r.burst_end_time) ||
                       (r.target_range > st.min_range && r.target_range < st.max_range && on_nose &&
-                       track_state_is(r, 1, 4) && now > r.next_launch_time && phase_rule(r));
+                       track_state_is(r, track_visual, track_locked) && now > r.next_launch_time && phase_rule(r));
             break;
         }
         case class_free_fall_bomb: {

@@ -32,7 +32,7 @@ namespace {
 uint8_t g_landed[bmb_max];
 
 bomb_rec* record_of(int32_t slot) {
-    if (!slot_valid(slot)) return nullptr;
+    if (!entity_slot_valid(slot)) return nullptr;
     const int32_t r = bomb_record_of_slot[slot];
     if (r < 0 || r >= bmb_max) return nullptr;
     bomb_rec& b = bomb_records.records[r];
@@ -45,7 +45,7 @@ double horizontal_distance(double n0, double e0, int32_t slot) {
 }
 
 float distance_to(int32_t from, int32_t to) {
-    if (!slot_valid(to)) return no_target_distance;
+    if (!entity_slot_valid(to)) return no_target_distance;
     const entity_position_rec a = entity_table.entity_position[from], b = entity_table.entity_position[to];
     const double d[3] = {a.north - b.north, a.east - b.east, double(a.down) - b.down};
     return static_cast<float>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
@@ -62,7 +62,7 @@ void end_bomb(int32_t slot) {
     }
     entity_table.entity_kind[slot] = kind_free;
     entity_table.entity_side[slot] = 0;
-    entity_table.entity_state[slot] = 0;
+    entity_table.entity_state[slot] = state_out_of_play;
     for (float& v : entity_table.entity_velocity[slot]) v = 0.0f;
     for (int32_t k = i; k + 1 < bomb_table.count; ++k) bomb_table.slots[k] = bomb_table.slots[k + 1];
     bomb_table.slots[--bomb_table.count] = -1;
@@ -70,9 +70,10 @@ void end_bomb(int32_t slot) {
 
 void release(const bmb_release_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= bmb_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
+    if (type < 1 || type >= bmb_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
+        in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0 || bomb_table.count >= bmb_max) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play || bomb_table.count >= bmb_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
@@ -84,7 +85,7 @@ void release(const bmb_release_message& in) {
     bomb_record_of_slot[slot] = r;
     g_landed[r] = 0;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     bomb_rec& b = bomb_records.records[r];
     b = bomb_rec{};
     b.slot = slot;
@@ -156,7 +157,7 @@ void release(const bmb_release_message& in) {
         double best_d = 0.0;
         for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i) {
             const int32_t e = surface_entity_list.slots[i];
-            if (!slot_valid(e)) continue;
+            if (!entity_slot_valid(e)) continue;
             const double dd = horizontal_distance(in_n, in_e, e);
             if (best < 0 || dd < best_d) best = e, best_d = dd;
         }
@@ -164,7 +165,7 @@ void release(const bmb_release_message& in) {
         double air_d = 0.0;
         for (int32_t i = 0; i < ac_count && i < ac_max; ++i) {
             const int32_t e = ac_slots[i];
-            if (!slot_valid(e) || ac_airborne[i] != 0) continue;
+            if (!entity_slot_valid(e) || ac_airborne[i] != 0) continue;
             const double dd = horizontal_distance(in_n, in_e, e);
             if (air < 0 || dd < air_d) air = e, air_d = dd;
         }
@@ -184,7 +185,7 @@ void release(const bmb_release_message& in) {
 // hit handling knows what a hit on a destroyed or absent entity means. True
 // when a hit message went out.
 bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
-    if (!slot_valid(entity)) return false;
+    if (!entity_slot_valid(entity)) return false;
     const float d = distance_to(b.slot, entity);
     if (!(d < radius)) return false;
     const bomb_type_rec& t = bomb_types[b.type];
@@ -348,7 +349,7 @@ void bmb_restore() {
     bool ok = table.count >= 0 && table.count <= bmb_max;
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
-        ok = slot_valid(s) && index[s] >= 0 && index[s] < bmb_max && records.records[index[s]].slot == s &&
+        ok = entity_slot_valid(s) && index[s] >= 0 && index[s] < bmb_max && records.records[index[s]].slot == s &&
              records.records[index[s]].type >= 1 && records.records[index[s]].type < bmb_type_count;
     }
     for (int i = 0; ok && i < bmb_max; ++i) ok = records.records[i].type < bmb_type_count;

@@ -89,7 +89,7 @@ void remove_round(int32_t record, int32_t ring) {
 
 // The gun's own lead for a shooter that names its target; false without one.
 bool lead_muzzle(int32_t shooter, int32_t target, float u, double m[3]) {
-    if (!slot_valid(target)) return false;
+    if (!entity_slot_valid(target)) return false;
     const entity_position_rec sp = entity_table.entity_position[shooter], tp = entity_table.entity_position[target];
     const double p[3] = {tp.north - sp.north, tp.east - sp.east, double(tp.down) - sp.down};
     const double r = std::sqrt(dot3(p, p));
@@ -129,7 +129,7 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
     };
     for (int32_t i = 0; i < ac_count && i < ac_max; ++i) {
         const int32_t e = ac_slots[i];
-        if (!slot_valid(e)) continue;
+        if (!entity_slot_valid(e)) continue;
         double p[3];
         offset(e, p);
         const double p2 = dot3(p, p);
@@ -147,7 +147,7 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
         double ground_metric = 1e15;
         for (int32_t i = 0; i < gun_vulnerable_count && i < entity_slot_count; ++i) {
             const int32_t e = gun_vulnerable[i];
-            if (!slot_valid(e)) continue;
+            if (!entity_slot_valid(e)) continue;
             double p[3];
             offset(e, p);
             const double p2 = dot3(p, p);
@@ -165,9 +165,10 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
 
 void fire(const gun_fire_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= gun_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
+    if (type < 1 || type >= gun_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
+        in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play) return;
     const float u = gun_types[type].muzzle_speed;
     double m[3];
     float h;
@@ -271,7 +272,7 @@ void gun_update_rounds(int32_t record, float dt) {
             test = next_unpassed(k);
             continue;
         }
-        if (!test || !slot_valid(g.target)) continue;
+        if (!test || !entity_slot_valid(g.target)) continue;
         const entity_position_rec tp = entity_table.entity_position[g.target];
         const float* tv = entity_table.entity_velocity[g.target];
         const double dp[3] = {tp.north - p.north, tp.east - p.east, double(tp.down) - p.down};
@@ -340,7 +341,8 @@ void gun_load() {
     std::memset(gun_vulnerable, 0, sizeof gun_vulnerable);
     for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i) {
         const int32_t s = surface_entity_list.slots[i];
-        if (slot_valid(s) && vulnerability_factor(s, vuln_light_gun) > 0.0f) gun_vulnerable[gun_vulnerable_count++] = s;
+        if (entity_slot_valid(s) && vulnerability_factor(s, vuln_light_gun) > 0.0f)
+            gun_vulnerable[gun_vulnerable_count++] = s;
     }
     publish();
 }

@@ -93,7 +93,7 @@ bool radar_mode_supports(uint8_t at_launch, uint8_t now) {
 
 float acquisition_range(int32_t target) {
     float range = 57722.0f;
-    if (slot_valid(target) && entity_table.entity_kind[target] == kind_aircraft) {
+    if (entity_slot_valid(target) && entity_table.entity_kind[target] == kind_aircraft) {
         const int32_t i = aircraft_index_of_slot(target);
         if (i >= 0) {
             switch (ac_type[i]) {
@@ -291,7 +291,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     if (std::fabs(velocity[0]) > 1.0f || std::fabs(velocity[1]) > 1.0f)
         attitude[0] = std::atan2(velocity[1], velocity[0]);
     if (v_new > 1.0f) attitude[1] = std::asin(-velocity[2] / std::max(v_new, std::fabs(velocity[2])));
-    const uint8_t shooter_kind = slot_valid(m.shooter) ? entity_table.entity_kind[m.shooter] : 0;
+    const uint8_t shooter_kind = entity_slot_valid(m.shooter) ? entity_table.entity_kind[m.shooter] : 0;
     if (m.type == 1) {
         attitude[2] = wrap_once(attitude[2] + 2.0f * dt);
     } else if (shooter_kind == kind_ownship || shooter_kind == kind_aircraft) {
@@ -341,7 +341,7 @@ void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, d
     end_down = own.down;
     flyout_time = 0.0f;
     intercept_time = -1.0f;
-    if (!slot_valid(target_slot) || type < 1 || type >= msl_type_count) return;
+    if (!entity_slot_valid(target_slot) || type < 1 || type >= msl_type_count) return;
 
     trial_flight f{};
     f.pos = own;

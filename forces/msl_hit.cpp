@@ -21,7 +21,7 @@ int32_t free_weapon_slot() {
 }
 
 bool send_hit(const hit_message& hit) {
-    if (!slot_valid(hit.hit_entity)) return false;
+    if (!entity_slot_valid(hit.hit_entity)) return false;
     switch (entity_table.entity_kind[hit.hit_entity]) {
         case kind_aircraft: post_message(module_ac, msg_ac_hit, msg_this_frame, &hit, sizeof hit); return true;
         case kind_ownship: post_message(module_os, msg_os_hit, msg_this_frame, &hit, sizeof hit); return true;
@@ -55,7 +55,7 @@ int32_t level_of_byte(int index) {
 }  // namespace
 
 bool opposite_side(int32_t slot) {
-    if (!slot_valid(slot)) return false;
+    if (!entity_slot_valid(slot)) return false;
     const uint8_t a = entity_table.entity_side[slot], b = entity_table.entity_side[0];
     return (a == 1 && b == 2) || (a == 2 && b == 1);
 }
@@ -67,7 +67,7 @@ int32_t shooter_level(int32_t shooter, int own_byte, int enemy_byte) {
 }
 
 float vulnerability_factor(int32_t target_slot, int index) {
-    if (!slot_valid(target_slot) || index < 0 || index >= vm_weapon_param_size / 4) return 1.0f;
+    if (!entity_slot_valid(target_slot) || index < 0 || index >= vm_weapon_param_size / 4) return 1.0f;
     const vm_rec& vm = vm_of_model(entity_table.entity_model[target_slot]);
     float f;
     std::memcpy(&f, vm.weapon_params + 4 * index, sizeof f);

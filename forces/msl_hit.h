@@ -41,7 +41,6 @@ static_assert(sizeof(weapon_result_message) == 24);
 // Distance reported for a weapon without a target.
 constexpr float no_target_distance = 1000000.0f;
 
-inline bool slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 // The highest free entity slot for a new missile or bomb (slot 0, the ownship's,
 // never), -1 when every slot is taken.
 int32_t free_weapon_slot();

@@ -31,7 +31,7 @@ namespace {
 int32_t g_done_age[msl_max];
 
 missile_rec* record_of(int32_t slot) {
-    if (!slot_valid(slot)) return nullptr;
+    if (!entity_slot_valid(slot)) return nullptr;
     const int32_t r = msl_records.record_of_slot[slot];
     if (r < 0 || r >= msl_max) return nullptr;
     missile_rec& m = msl_records.records[r];
@@ -60,7 +60,7 @@ void publish() {
     }
     for (int i = 0; i < msl_table.count && i < msl_max; ++i) {
         const int32_t s = msl_table.slots[i];
-        if (slot_valid(s))
+        if (entity_slot_valid(s))
             for (int a = 0; a < 3; ++a) msl_forward_axis[s][a] = msl_table.orientations[i][0][a];
     }
 }
@@ -70,7 +70,7 @@ uint8_t weapon_class_of(int32_t slot) {
 }
 
 float distance_between(int32_t a, int32_t b) {
-    if (!slot_valid(a) || !slot_valid(b)) return no_target_distance;
+    if (!entity_slot_valid(a) || !entity_slot_valid(b)) return no_target_distance;
     const entity_position_rec pa = entity_table.entity_position[a], pb = entity_table.entity_position[b];
     const double d[3] = {pa.north - pb.north, pa.east - pb.east, double(pa.down) - pb.down};
     return static_cast<float>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
@@ -88,7 +88,7 @@ void end_missile(int32_t slot) {
     }
     entity_table.entity_kind[slot] = kind_free;
     entity_table.entity_side[slot] = 0;
-    entity_table.entity_state[slot] = 0;
+    entity_table.entity_state[slot] = state_out_of_play;
     for (float& v : entity_table.entity_velocity[slot]) v = 0.0f;
     msl_table.motor_phase[slot] = 0;
     for (int32_t k = i; k + 1 < msl_table.count; ++k) {
@@ -101,16 +101,17 @@ void end_missile(int32_t slot) {
     --msl_table.count;
     const int32_t last = msl_table.count;
     msl_table.slots[last] = msl_table.targets[last] = msl_table.shooters[last] = -1;
-    msl_table.states[last] = 0;
+    msl_table.states[last] = msl_guided;
     std::memset(msl_table.orientations[last], 0, sizeof msl_table.orientations[last]);
     publish();
 }
 
 void launch(const msl_launch_message& in) {
     const int32_t type = in.type, shooter = in.shooter, station = in.station;
-    if (type < 1 || type >= msl_type_count || !slot_valid(shooter) || in.target < -1 || in.target >= entity_slot_count)
+    if (type < 1 || type >= msl_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
+        in.target >= entity_slot_count)
         return;
-    if (entity_table.entity_state[shooter] == 0 || msl_table.count >= msl_max) return;
+    if (entity_table.entity_state[shooter] == state_out_of_play || msl_table.count >= msl_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
     int32_t r = 0;
@@ -121,7 +122,7 @@ void launch(const msl_launch_message& in) {
     msl_table.slots[k] = slot;
     msl_table.targets[k] = in.target;
     msl_table.shooters[k] = shooter;
-    msl_table.states[k] = 0;
+    msl_table.states[k] = msl_guided;
     entity_table.entity_kind[slot] = type == 7 ? kind_bomb : kind_missile;
     msl_records.record_of_slot[slot] = r;
     g_done_age[r] = 0;
@@ -136,7 +137,7 @@ void launch(const msl_launch_message& in) {
     m.target = in.target;
     msl_table.motor_phase[slot] = type == 7 ? 0 : 2;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_model[slot] =
         type <= 7 ? model_missile_first + (type - 1) : model_site_missile_first + (type - 8);
     if (shooter == 0 && type == 2) {
@@ -227,7 +228,7 @@ void launch(const msl_launch_message& in) {
 
 void decoy(int32_t dispenser) {
     post_message(module_vo, msg_vo_flares, msg_this_frame, &dispenser, sizeof dispenser);
-    if (!slot_valid(dispenser)) return;
+    if (!entity_slot_valid(dispenser)) return;
     int32_t index;
     if (dispenser == 0) index = game_state.option_block[option_own_countermeasures];
     else if (opposite_side(dispenser))
@@ -317,7 +318,7 @@ void msl_update() {
         missile_rec* mp = record_of(slot);
         if (mp == nullptr || mp->done) continue;
         missile_rec& m = *mp;
-        const int32_t target = slot_valid(m.target) ? m.target : 0;
+        const int32_t target = entity_slot_valid(m.target) ? m.target : 0;
         entity_position_rec pos = entity_table.entity_position[slot];
         const entity_position_rec tpos = entity_table.entity_position[target];
         float scratch = 0.0f;
@@ -390,7 +391,7 @@ void msl_restore() {
     bool ok = table.count >= 0 && table.count <= msl_max;
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
-        ok = slot_valid(s) && records.record_of_slot[s] >= 0 && records.record_of_slot[s] < msl_max &&
+        ok = entity_slot_valid(s) && records.record_of_slot[s] >= 0 && records.record_of_slot[s] < msl_max &&
              records.records[records.record_of_slot[s]].type >= 1 &&
              records.records[records.record_of_slot[s]].type < msl_type_count &&
              records.records[records.record_of_slot[s]].slot == s;

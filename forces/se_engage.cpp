@@ -72,7 +72,7 @@ float chaff_chance(int32_t lvl) { return 0.1f * static_cast<float>(lvl + 1); }
 
 int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& jamming) {
     const site_rec* site = se_site_of(site_slot);
-    if (site == nullptr || !slot_valid(target)) return 0;
+    if (site == nullptr || !entity_slot_valid(target)) return 0;
     const se_detection_row& row =
         se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][level(option_sites)];
 
@@ -149,7 +149,9 @@ struct engagement {
     const se_detection_row& det() const { return se_detection_table[s.site_type][level(option_sites)]; }
     const se_weapon_row& wpn() const { return se_weapon_table[s.weapon_class][level(option_sites)]; }
 
-    bool target_in_play(int32_t t) const { return slot_valid(t) && entity_table.entity_state[t] == 1; }
+    bool target_in_play(int32_t t) const {
+        return entity_slot_valid(t) && entity_table.entity_state[t] == state_in_play;
+    }
     bool detect(int32_t t, float& delay, int32_t& jam) const {
         return target_in_play(t) && se_detect_target(slot, t, delay, jam) == 1;
     }
@@ -380,7 +382,7 @@ void se_engage_all() {
     const float mt = entity_table.mission_time, dt = entity_table.sim_dt;
     for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i) {
         const int32_t slot = surface_entity_list.slots[i];
-        if (!slot_valid(slot) || entity_table.entity_state[slot] != 1) continue;
+        if (!entity_slot_valid(slot) || entity_table.entity_state[slot] != state_in_play) continue;
         const uint8_t kind = entity_table.entity_kind[slot];
         site_rec* s = se_site_of(slot);
         if (s == nullptr) continue;
@@ -392,7 +394,7 @@ void se_engage_all() {
     for (int32_t i = 0; i < msl_table.count && i < msl_max; ++i) {
         if (msl_table.targets[i] != 0) continue;
         const int32_t shooter = msl_table.shooters[i];
-        if (!slot_valid(shooter)) continue;
+        if (!entity_slot_valid(shooter)) continue;
         const uint8_t kind = entity_table.entity_kind[shooter];
         const site_rec* s = se_site_of(shooter);
         if (s != nullptr && (kind == kind_moving_unit || kind == kind_guiding_site) &&

@@ -57,7 +57,7 @@ void place(const common_fields& c, uint8_t kind, int32_t section_index) {
     entity_table.entity_kind[s] = kind;
     entity_table.entity_model[s] = c.model;
     entity_table.entity_side[s] = static_cast<uint8_t>(c.side);
-    entity_table.entity_state[s] = 1;
+    entity_table.entity_state[s] = state_in_play;
     const vm_rec& vm = vm_of_model(c.model);
     const float offset = vm.ground_offset > 0.0f ? vm.ground_offset : vm.base_offset;
     entity_table.entity_position[s] = {c.north, c.east, -(terrain_height(c.north, c.east) + offset)};
@@ -173,14 +173,14 @@ void reset_site(site_rec& s) {
 // ---- Hits and collisions ----
 
 bool owned_slot(int32_t slot) {
-    if (!slot_valid(slot)) return false;
+    if (!entity_slot_valid(slot)) return false;
     for (int32_t i = 0; i < surface_entity_list.count && i < surface_entity_max; ++i)
         if (surface_entity_list.slots[i] == slot) return true;
     return false;
 }
 
 void destroy(int32_t slot, bool credit_ownship) {
-    entity_table.entity_state[slot] = 0;
+    entity_table.entity_state[slot] = state_out_of_play;
     se_threat_status[slot] = threat_silent;
     post_message(module_vo, msg_vo_site_hit, msg_this_frame, &slot, sizeof slot);
     if (credit_ownship) {
@@ -192,7 +192,7 @@ void destroy(int32_t slot, bool credit_ownship) {
 void hit(const hit_message& h) {
     const int32_t slot = h.hit_entity;
     if (!owned_slot(slot)) return;
-    const bool in_play = entity_table.entity_state[slot] == 1;
+    const bool in_play = entity_table.entity_state[slot] == state_in_play;
     int32_t reason = h.end_reason;
     if (h.kill_probability > 0.0f) {
         if (h.weapon_class == weapon_class_gun) {
@@ -211,7 +211,7 @@ void hit(const hit_message& h) {
 }
 
 void collision(int32_t slot) {
-    if (!owned_slot(slot) || entity_table.entity_state[slot] != 1) return;
+    if (!owned_slot(slot) || entity_table.entity_state[slot] != state_in_play) return;
     const float* v = entity_table.entity_velocity[0];
     if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < 2500.0f) return;
     se_data.health[slot] = 0.0f;
@@ -281,8 +281,8 @@ void follow_route(int32_t slot, moving_unit_rec& u) {
 void check_restored(std::FILE* f) {
     const surface_entity_list_rec& l = surface_entity_list;
     bool ok = l.count >= 0 && l.count <= surface_entity_max && l.unit_count >= 0 && l.unit_count <= se_unit_max;
-    for (int32_t i = 0; ok && i < l.count; ++i) ok = slot_valid(l.slots[i]);
-    for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = slot_valid(l.unit_slots[i]);
+    for (int32_t i = 0; ok && i < l.count; ++i) ok = entity_slot_valid(l.slots[i]);
+    for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = entity_slot_valid(l.unit_slots[i]);
     for (int s = 0; ok && s < entity_slot_count; ++s)
         ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
     auto site_ok = [](const site_rec& r) {
@@ -297,7 +297,7 @@ void check_restored(std::FILE* f) {
 }  // namespace
 
 site_rec* se_site_of(int32_t slot) {
-    if (!slot_valid(slot)) return nullptr;
+    if (!entity_slot_valid(slot)) return nullptr;
     const int32_t index = se_data.section_index[slot];
     switch (entity_table.entity_kind[slot]) {
         case 3:
@@ -310,7 +310,7 @@ site_rec* se_site_of(int32_t slot) {
 }
 
 moving_unit_rec* se_unit_of(int32_t slot) {
-    if (!slot_valid(slot) || entity_table.entity_kind[slot] != kind_moving_unit) return nullptr;
+    if (!entity_slot_valid(slot) || entity_table.entity_kind[slot] != kind_moving_unit) return nullptr;
     const int32_t index = se_data.section_index[slot];
     return index >= 0 && index < se_unit_max ? &se_data.units[index] : nullptr;
 }
@@ -348,7 +348,7 @@ void se_update() {
     for (int32_t i = 0; i < surface_entity_list.unit_count && i < se_unit_max; ++i) {
         const int32_t slot = surface_entity_list.unit_slots[i];
         moving_unit_rec* u = se_unit_of(slot);
-        if (u != nullptr && entity_table.entity_state[slot] == 1) follow_route(slot, *u);
+        if (u != nullptr && entity_table.entity_state[slot] == state_in_play) follow_route(slot, *u);
     }
     se_engage_all();
     se_publish();

@@ -21,8 +21,6 @@
 namespace {
 constexpr int32_t viewer_model_last = vm_record_max - 1;
 
-void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
-
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 
 void text_line(char (&line)[20], const char* text) {
@@ -81,7 +79,7 @@ void brake_set(uint8_t on) {
 
 void eject() {
     os_public_head& head = os_public.head;
-    os_world_set_slot0_state(2);
+    os_world_set_slot0_state(state_destroyed);
     post_ao(msg_ao_eject);
     head.eject_state = os_eject_outcome();
     os_world_post(module_skp, msg_skp_goal_check, msg_this_frame, nullptr, 0);
@@ -164,7 +162,7 @@ bool os_refuse(const char* header, const char* reason, const char* footer) {
 
 void os_handle_message(uint32_t code, const void* payload) {
     // An ejected pilot commands nothing; the world still hits and meets the aircraft.
-    if (os_public.head.eject_state != 0 && (code < msg_os_hit || code > msg_os_aircraft_in_play)) return;
+    if (os_public.head.eject_state != eject_none && (code < msg_os_hit || code > msg_os_aircraft_in_play)) return;
     hud_symbol_rec& hud = os_public.hud;
     switch (code) {
         case msg_os_target_next:

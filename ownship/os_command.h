@@ -56,5 +56,5 @@ void os_sensor_command(uint32_t code);                     // 1-4, 40-46, 74, 80
 void os_damage_event(uint32_t code, const void* payload);  // 100-102
 void os_nav_command(uint32_t code);                        // 50, 52-58, 60-65, 201-203
 
-// Whether an ejection is survived: 1 safe, 2 killed.
+// Whether an ejection is survived: eject_safe or eject_killed.
 uint8_t os_eject_outcome();

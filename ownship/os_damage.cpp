@@ -42,7 +42,9 @@ uint8_t engine_state_of(float q) {
     return q < 0.5f ? engine_damaged : q < 0.9f ? engine_flamed_out : q < 0.95f ? engine_seized : engine_on_fire;
 }
 
-bool destroyed_this_frame() { return os_world_slot0_state() == 2 && os_work.os_active != 2; }
+bool destroyed_this_frame() {
+    return os_world_slot0_state() == state_destroyed && os_work.os_active != state_destroyed;
+}
 
 // The failures a destruction brings, once.
 void destruction_schedule() {
@@ -147,15 +149,15 @@ void weapon_hit(const void* payload) {
     const hit_payload h = read_hit(payload);
     os_public_head& head = os_public.head;
     os_entity_view credited;
-    const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : 0;
+    const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : uint8_t{state_out_of_play};
     head.ownship_health *= 1.0f - h.damage;
     uint8_t kind = h.kind;
     if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
-        os_world_set_slot0_state(2);
+        os_world_set_slot0_state(state_destroyed);
         if (h.weapon_class != 1) kind = 16;
     }
     if (h.weapon_class != 1 && h.credited_a == h.credited_b) {
-        if (s != 1) kind = 17;
+        if (s != state_in_play) kind = 17;
         unsigned char m[24] = {};
         const int32_t words[5] = {h.weapon, kind, 0, h.score_a, h.score_b};
         std::memcpy(m + 4, &words[0], 4);
@@ -201,7 +203,7 @@ void collision() {
         }
         return;
     }
-    if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(2);
+    if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(state_destroyed);
     os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
     if (destroyed_this_frame() && option(option_ownship_damage)) destruction_schedule();
 }

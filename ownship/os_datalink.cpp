@@ -78,7 +78,7 @@ void os_datalink_picture() {
     for (int32_t i = 0; i < ac_count && j.datalink_count < 10; ++i) {
         const int32_t slot = os_world_ac_slot(i);
         if (slot < 0 || slot >= os_entity_slots) continue;
-        if (os_world_entity_state(slot) == 0 || !os_world_ac_radar_on(i)) continue;
+        if (os_world_entity_state(slot) == state_out_of_play || !os_world_ac_radar_on(i)) continue;
         double n, e;
         float d;
         os_world_entity_position(slot, n, e, d);
@@ -206,7 +206,7 @@ void os_contact_list() {
     const int32_t ac_count = os_world_ac_count();
     for (int32_t i = 0; i < ac_count && o.symbol_count < 10; ++i) {
         const int32_t slot = os_world_ac_slot(i);
-        if (slot < 0 || slot >= os_entity_slots || os_world_entity_state(slot) == 0) continue;
+        if (slot < 0 || slot >= os_entity_slots || os_world_entity_state(slot) == state_out_of_play) continue;
         double n, e;
         float d;
         os_world_entity_position(slot, n, e, d);

@@ -497,7 +497,7 @@ void anti_radiation() {
         h.target_emitting = 0;
         return;
     }
-    h.target_emitting = target_locked() && w.radar_state == 2 && os_world_se_emitter_mode(w.toi_entity) != 0;
+    h.target_emitting = target_locked() && w.radar_state == radar_ground && os_world_se_emitter_mode(w.toi_entity) != 0;
     firing_range_time();
 }
 
@@ -556,7 +556,7 @@ void os_ils_deviation(float dn, float de, float dd, float d) {
 uint8_t os_fc_track_test() {
     const os_work_block& w = os_work;
     const os_position own = os_fc_own_position();
-    if (w.radar_state == 1) {
+    if (w.radar_state == radar_air) {
         const radar_display_rec& r = os_public.radar;
         const int32_t count =
             r.track_count < 0 ? 0 : (r.track_count > os_radar_tracks ? os_radar_tracks : r.track_count);

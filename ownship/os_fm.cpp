@@ -108,7 +108,7 @@ void os_fm_rate_limits() {
         w.roll_rate_max -= 0.3f * asym * w.roll_rate_max;
         w.roll_tau += 0.3f * asym;
     }
-    if (os_system_failed(SYS_FCS) && os_world_slot0_state() == 1) {
+    if (os_system_failed(SYS_FCS) && os_world_slot0_state() == state_in_play) {
         w.sp_freq *= w.fcs_fault_a.second;
         w.sp_damping *= w.fcs_fault_a.third;
         w.yaw_freq *= w.fcs_fault_c.second;
@@ -181,7 +181,7 @@ void os_fm_control_mode() {
     if (panel.autopilot_on && (w.contact_count > 0 || w.departed)) panel.autopilot_on = 0;
 
     uint8_t mode;
-    if (os_world_slot0_state() == 2) mode = 4;
+    if (os_world_slot0_state() == state_destroyed) mode = 4;
     else if (w.left_contact || w.right_contact || w.altitude <= w.ground_contact_alt) mode = 3;
     else if (!panel.autopilot_on || !w.airborne) mode = 0;
     else if (os_public.steer.steer_valid || os_public.steer.ils_steer_valid) mode = 2;
@@ -744,7 +744,7 @@ static void post_crash() {
     os_world_post(module_vo, msg_vo_aircraft_hit, msg_this_frame, &slot, 4);
     os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
     os_world_post(module_vo, msg_vo_ownship_trail_off, msg_this_frame, nullptr, 0);
-    if (os_public.head.eject_state == 0) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
+    if (os_public.head.eject_state == eject_none) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
 }
 
 static void impact_damage() {
@@ -863,8 +863,8 @@ void os_fm_limits() {
         }
     }
     const bool touching = w.contact_count > 0;
-    if ((os_world_slot0_state() == 2 && touching) || (option(option_ownship_destructible) && hard)) {
-        os_world_set_slot0_state(0);
+    if ((os_world_slot0_state() == state_destroyed && touching) || (option(option_ownship_destructible) && hard)) {
+        os_world_set_slot0_state(state_out_of_play);
         post_crash();
     }
     if (option(option_ownship_damage) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {

@@ -257,7 +257,8 @@ void weapon_figures(const os_work_block& w, hud_symbol_rec& h) {
     }
     if (h.mach_on) h.hud_mach = w.mach;
     if (h.load_factor_on) h.hud_load_factor = w.load_factor;
-    if (h.dogfight_label_on) h.dogfight_label = w.override_state == 2 ? 2 : w.override_state == 3 ? 1 : 0;
+    if (h.dogfight_label_on)
+        h.dogfight_label = w.override_state == override_missile ? 2 : w.override_state == override_dogfight ? 1 : 0;
 }
 
 // 15. Target range and 16. closure; true when a target is locked (`target` then

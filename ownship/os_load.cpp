@@ -240,7 +240,7 @@ void os_load() {
     const int32_t model = fh.type;
     const uint8_t side = static_cast<uint8_t>(fh.side & 0xFF);
     const uint8_t airborne = (fh.airborne & 0xFF) != 0 ? 1 : 0;
-    os_world_set_slot0_identity(model, 1, side, 1);
+    os_world_set_slot0_identity(model, kind_ownship, side, state_in_play);
     os_world_mark_model_used(model);
     g_loaded_airborne = airborne != 0;
     w.airborne = w.airborne_prev = head.airborne_out = airborne;
@@ -359,7 +359,8 @@ static bool restored_indices_valid(const os_public_block& p, const os_work_zone&
     if (!in(w.contact_count, 0, 3) || !in(w.contact_count_prev, 0, 3)) return false;
     if (!in(w.engine_state, engine_running, engine_on_fire) || !in(w.engine_state_prev, engine_running, engine_on_fire))
         return false;
-    if (!in(w.soi_select, 0, 2) || !in(w.weapon_group, 0, 2) || !in(w.radar_state, 0, 2)) return false;
+    if (!in(w.soi_select, 0, 2) || !in(w.weapon_group, 0, 2) || !in(w.radar_state, radar_standby, radar_ground))
+        return false;
     if (!in(w.selected_airbase, -1, 19) || !in(w.selected_runway, -1, 3)) return false;
     for (int i = 0; i <= os_max_aircraft; ++i)
         if (!in(w.ac_index_of_slot[i], -1, os_max_aircraft - 1)) return false;

@@ -17,8 +17,6 @@
 
 namespace {
 
-void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
-
 panel_display_rec& panel() { return os_public.panel; }
 
 void page_nav() { os_page_nav(panel().ded_line1, panel().ded_line2, panel().ded_line3); }

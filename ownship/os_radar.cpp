@@ -154,7 +154,8 @@ void enter_mode() {
                 const int32_t st = os_public.stores.selected_station;
                 const bool holds_aim9 =
                     st >= 0 && st < os_station_count && os_public.stores.stations[st].station_kind == AIM_9;
-                if (!holds_aim9 && w.override_state == 3 && w.store_present[AIM_9] && os_select_store(AIM_9)) {
+                if (!holds_aim9 && w.override_state == override_dogfight && w.store_present[AIM_9] &&
+                    os_select_store(AIM_9)) {
                     w.aa_store_kind = AIM_9;
                     w.aa_ring_pos = 1;
                 }
@@ -209,7 +210,7 @@ void enter_mode() {
 void display_scan_values() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.radar_state == 1) {
+    if (w.radar_state == radar_air) {
         r.scan_width = w.scan_half_width / 60.0f;
         if (r.scan_width_shown) {
             if (std::fabs(w.scan_az_centre) + w.scan_half_width > 60.0f)
@@ -221,14 +222,14 @@ void display_scan_values() {
     }
     if (r.scan_numbers_shown) {
         r.scan_width_tens = static_cast<int32_t>(w.scan_half_width) / 10;
-        r.scan_bar_count = w.radar_state == 1 ? w.scan_bars : 1;
+        r.scan_bar_count = w.radar_state == radar_air ? w.scan_bars : 1;
     }
 }
 
 void altitude_coverage() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (r.cursor_mode != 1) return;
+    if (r.cursor_mode != cursor_air) return;
     const float range = r.cursor_y * os_feet_per_nm * static_cast<float>(r.radar_range);
     float h = range * w.scan_sin_half_height;
     if (r.radar_range <= 11) h *= 2.0f;
@@ -554,7 +555,7 @@ void carets() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const uint8_t mode = r.radar_mode;
-    if (w.radar_state == 0 || mode == RDR_STBY) {
+    if (w.radar_state == radar_standby || mode == RDR_STBY) {
         r.az_caret_shown = r.el_caret_shown = 0;
         return;
     }
@@ -574,7 +575,7 @@ void carets() {
     float horizon_el = 0.0f, body_el = 0.0f;
     target_angles(horizon_el, body_el);
     float ground_el = horizon_el;
-    if (w.radar_state == 2 && w.toi_entity == -1) {
+    if (w.radar_state == radar_ground && w.toi_entity == -1) {
         // The depression of the cursor's ground point.
         const float scale = static_cast<float>(r.radar_range) * os_feet_per_nm;
         const float along = r.cursor_y * scale;
@@ -680,23 +681,23 @@ void os_radar_data_block(uint8_t on) {
 void os_radar_set_mode(uint8_t mode) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.radar_state == 1) {
+    if (w.radar_state == radar_air) {
         r.ground_picture = 0;
         r.ground_width_shown = 0;
         r.radar_on = 1;
-        uint8_t width = 0, numbers = 0, block = 0, cursor = 0;
+        uint8_t width = 0, numbers = 0, block = 0, cursor = cursor_none;
         switch (mode) {
             case RDR_RWS:
                 width = 1;
                 numbers = 1;
-                cursor = 1;
+                cursor = cursor_air;
                 break;
             case RDR_TWS:
             case RDR_SAM:
                 width = 1;
                 numbers = 1;
                 block = 1;
-                cursor = 1;
+                cursor = cursor_air;
                 break;
             case RDR_STT:
             case RDR_ACM: block = 1; break;
@@ -706,19 +707,19 @@ void os_radar_set_mode(uint8_t mode) {
         r.scan_numbers_shown = numbers;
         os_radar_data_block(block);
         r.cursor_mode = cursor;
-    } else if (w.radar_state == 2) {
+    } else if (w.radar_state == radar_ground) {
         r.ground_picture = 1;
         r.scan_width_shown = 0;
         r.aspect_shown = r.closure_shown = r.heading_shown = r.speed_shown = 0;
         r.ground_width_shown = 1;
         r.radar_on = 1;
-        uint8_t numbers = 0, cursor = 0, zone = 0, range = 0;
+        uint8_t numbers = 0, cursor = cursor_none, zone = 0, range = 0;
         switch (mode) {
             case RDR_GM:
             case RDR_GMTI: numbers = 1; break;
             case RDR_FTT:
             case RDR_GMTT:
-                cursor = 2;
+                cursor = cursor_ground;
                 zone = 1;
                 range = 1;
                 break;
@@ -739,13 +740,13 @@ void os_radar_display_pos(float north, float east, float& x, float& y, int32_t r
     const float scale = static_cast<float>(range_nm) * os_feet_per_nm;
     x = y = 0.0f;
     if (scale > 0.0f) {
-        if (w.radar_state == 1) {
+        if (w.radar_state == radar_air) {
             const float d = std::sqrt(along * along + across * across);
             if (d > 0.0f && along / d > 0.5f) {
                 y = d / scale;
                 x = safe_asin_deg(across / d) / 60.0f;
             }
-        } else if (w.radar_state == 2) {
+        } else if (w.radar_state == radar_ground) {
             y = along / scale;
             x = across / (scale * 0.5f);
         }
@@ -793,13 +794,13 @@ void os_radar() {
     const float now = os_world_mission_time();
     os_radar_hold_counts();
 
-    if (w.radar_state != 0 && w.radar_mode_changed) enter_mode();
+    if (w.radar_state != radar_standby && w.radar_mode_changed) enter_mode();
 
     r.sideslip_bar = clamp(w.beta / 60.0f, -1.0f, 1.0f);
     r.aoa_bar = clamp(-w.alpha_display / 120.0f + 0.5f, 0.0f, 1.0f);
     r.display_bank = w.path_bank;
 
-    if (w.radar_state != 0) {
+    if (w.radar_state != radar_standby) {
         display_scan_values();
         altitude_coverage();
         steering_symbol();
@@ -831,13 +832,13 @@ void os_radar() {
     if (r.radar_mode == RDR_ACM) {
         r.range_up_shown = r.radar_range == 5 ? 1 : 0;
         r.range_down_shown = r.radar_range == 10 ? 1 : 0;
-    } else if (w.radar_state != 0) {
+    } else if (w.radar_state != radar_standby) {
         r.range_up_shown = r.radar_range == 80 ? 0 : 1;
         r.range_down_shown = r.radar_range == 5 ? 0 : 1;
     }
 
     r.toi_priority = 0;
-    if (w.radar_state == 2 && w.toi_entity != -1) {
+    if (w.radar_state == radar_ground && w.toi_entity != -1) {
         const int32_t n = clamp(os_public.head.priority_target_count, 0, os_max_goal_entities);
         for (int32_t i = 0; i < n; ++i)
             if (os_public.head.priority_targets[i] == w.toi_entity) r.toi_priority = 1;

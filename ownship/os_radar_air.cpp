@@ -19,8 +19,6 @@ namespace {
 
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 // Offset from the ownship to an entity (north, east, down) and its length.
 float offset_to(int32_t slot, float d[3]) {
     const os_work_block& w = os_work;
@@ -98,10 +96,8 @@ bool in_track_list(int32_t slot) {
 }
 
 float track_key(const radar_track& t) {
-    return os_work.radar_state == 2 ? t.track_x * t.track_x + t.track_y * t.track_y : t.track_y;
+    return os_work.radar_state == radar_ground ? t.track_x * t.track_x + t.track_y * t.track_y : t.track_y;
 }
-
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 
 }  // namespace
 
@@ -152,7 +148,8 @@ void os_radar_scan() {
         w.cand_visible[k] = 0;
         w.cand_range[k] = -1.0f;
         w.cand_slot[k] = slot;
-        if (!w.airborne || radar_failed() || !slot_ok(slot) || entity_table.entity_state[slot] == 0 || !ac_airborne[k])
+        if (!w.airborne || radar_failed() || !entity_slot_valid(slot) ||
+            entity_table.entity_state[slot] == state_out_of_play || !ac_airborne[k])
             continue;
         if (w.ac_jamming[k]) {
             const bool kept_tws = mode == RDR_TWS && in_track_list(slot) && !w.ac_jam_effective[k];
@@ -191,7 +188,7 @@ void os_radar_clear_tracks() {
 void os_radar_sort_tracks() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (r.track_count < 1 || (w.radar_state != 1 && w.radar_state != 2)) return;
+    if (r.track_count < 1 || (w.radar_state != radar_air && w.radar_state != radar_ground)) return;
     const int32_t n = clamp(+r.track_count, 0, os_radar_tracks);
     std::stable_sort(r.radar_tracks, r.radar_tracks + n,
                      [](const radar_track& a, const radar_track& b) { return track_key(a) < track_key(b); });
@@ -243,11 +240,11 @@ void os_radar_single_track() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     os_radar_clear_tracks();
-    if (!slot_ok(w.toi_entity)) return;
+    if (!entity_slot_valid(w.toi_entity)) return;
     radar_track& t = r.radar_tracks[0];
     t.track_entity = w.toi_entity;
     place_track(t, w.toi_entity);
-    if (w.radar_state == 2) {
+    if (w.radar_state == radar_ground) {
         t.track_symbol = is_emitter(w.toi_entity) ? SYM_EMITTER_TOI : SYM_TOI;
         t.track_aspect = 0;
     } else {
@@ -259,7 +256,7 @@ void os_radar_single_track() {
 }
 
 int32_t os_radar_aspect_sector(int32_t entity) {
-    if (!slot_ok(entity)) return 0;
+    if (!entity_slot_valid(entity)) return 0;
     const float* v = entity_table.entity_velocity[entity];
     if (v[0] == 0.0f && v[1] == 0.0f) return 0;
     float rel = std::atan2(v[1], v[0]) * rad_to_deg_f - (os_work.heading_deg - 22.5f);
@@ -282,7 +279,7 @@ void os_radar_track_lock(int32_t entity) {
         return;
     }
     const int32_t k = os_radar_ac_index(entity);
-    bool holds = slot_ok(entity) && k >= 0;
+    bool holds = entity_slot_valid(entity) && k >= 0;
     float d[3] = {0.0f, 0.0f, 0.0f};
     float range = 0.0f, detect = 0.0f;
     const float* vt = nullptr;
@@ -303,8 +300,9 @@ void os_radar_track_lock(int32_t entity) {
             else if (missile == 1) threshold *= 1.3333f;
             if (range < threshold) head.aam_in_range = 1;
         }
-        holds = nose_cos(d, range) >= 0.5f && range <= detect && entity_table.entity_state[entity] != 0 &&
-                !w.ac_jam_effective[k] && !radar_failed() && ac_airborne[k] && w.airborne;
+        holds = nose_cos(d, range) >= 0.5f && range <= detect &&
+                entity_table.entity_state[entity] != state_out_of_play && !w.ac_jam_effective[k] && !radar_failed() &&
+                ac_airborne[k] && w.airborne;
     }
     if (holds) {
         head.air_lock_held = 1;
@@ -378,7 +376,7 @@ void os_radar_jamming() {
         }
         if (ac_ecm_on[k]) any_jammer = true;
     }
-    if (w.radar_state != 1 || !any_jamming || radar_failed()) {
+    if (w.radar_state != radar_air || !any_jamming || radar_failed()) {
         r.strobe_count = 0;
         for (int i = 0; i < 10; ++i) r.strobe_x[i] = 0.0f;
         return;
@@ -392,7 +390,9 @@ void os_radar_jamming() {
     const beam_frame beam = scan_beam();
     for (int32_t k = 0; k < n && r.strobe_count < 10; ++k) {
         const int32_t slot = os_world_ac_slot(k);
-        if (!ac_ecm_on[k] || !ac_airborne[k] || !slot_ok(slot) || entity_table.entity_state[slot] == 0) continue;
+        if (!ac_ecm_on[k] || !ac_airborne[k] || !entity_slot_valid(slot) ||
+            entity_table.entity_state[slot] == state_out_of_play)
+            continue;
         float d[3];
         const float range = offset_to(slot, d);
         if (range > 364560.0f || nose_cos(d, range) < 0.5f) continue;

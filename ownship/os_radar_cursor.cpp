@@ -13,11 +13,9 @@
 
 namespace {
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 void show_track_altitude(int32_t track) {
     radar_display_rec& r = os_public.radar;
-    if (track >= 0 && track < r.track_count && slot_ok(r.radar_tracks[track].track_entity)) {
+    if (track >= 0 && track < r.track_count && entity_slot_valid(r.radar_tracks[track].track_entity)) {
         r.altitude_shown = 1;
         const float alt = -entity_table.entity_position[r.radar_tracks[track].track_entity].down;
         r.toi_altitude = static_cast<int32_t>(clamp(alt / 1000.0f, -1.0e6f, 1.0e6f));
@@ -54,7 +52,7 @@ void os_radar_reset_cursor() {
     radar_display_rec& r = os_public.radar;
     r.cursor_x = 0.0f;
     r.cursor_y = 0.75f;
-    r.cursor_mode = 0;
+    r.cursor_mode = cursor_none;
 }
 
 void os_radar_clear_lock() {
@@ -71,7 +69,7 @@ void os_radar_clear_lock() {
 void os_radar_cursor_to_track() {
     const os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    r.cursor_mode = w.radar_state == 1 ? 1 : 2;
+    r.cursor_mode = w.radar_state == radar_air ? cursor_air : cursor_ground;
     if (w.toi_entity != -1 && w.toi_track >= 0 && w.toi_track < r.track_count && w.toi_track < os_radar_tracks) {
         r.cursor_x = r.radar_tracks[w.toi_track].track_x;
         r.cursor_y = r.radar_tracks[w.toi_track].track_y;
@@ -123,8 +121,8 @@ void os_radar_cursor() {
     const bool soi = w.soi_select == 0;
     if (w.cursor_on_toi) {
         os_radar_cursor_to_track();
-        if (w.radar_state == 1) {
-            if (slot_ok(w.toi_entity)) {
+        if (w.radar_state == radar_air) {
+            if (entity_slot_valid(w.toi_entity)) {
                 r.altitude_shown = 1;
                 const float alt = -entity_table.entity_position[w.toi_entity].down;
                 r.toi_altitude = static_cast<int32_t>(clamp(alt / 1000.0f, -1.0e6f, 1.0e6f));
@@ -135,12 +133,12 @@ void os_radar_cursor() {
     } else if (soi) {
         r.cursor_x += pio_controls.cursor_x_step;
         r.cursor_y += pio_controls.cursor_y_step;
-        r.cursor_mode = w.radar_state == 1 ? 1 : 2;
-        const bool fixed_scale = w.radar_state == 2 || mode == RDR_ACM;
+        r.cursor_mode = w.radar_state == radar_air ? cursor_air : cursor_ground;
+        const bool fixed_scale = w.radar_state == radar_ground || mode == RDR_ACM;
         if (r.cursor_y > 1.0f) {
             if (fixed_scale) {
                 r.cursor_y = 1.0f;
-            } else if (w.radar_state == 1) {
+            } else if (w.radar_state == radar_air) {
                 r.radar_range *= 2;
                 if (r.radar_range <= 81) {
                     os_radar_rescale_tracks(0.5f);
@@ -153,7 +151,7 @@ void os_radar_cursor() {
         } else if (r.cursor_y < 0.0f) {
             if (fixed_scale) {
                 r.cursor_y = 0.0f;
-            } else if (w.radar_state == 1) {
+            } else if (w.radar_state == radar_air) {
                 r.radar_range /= 2;
                 if (r.radar_range >= 4) {
                     os_radar_rescale_tracks(2.0f);
@@ -165,7 +163,7 @@ void os_radar_cursor() {
             }
         }
         float left, right;
-        if (w.radar_state == 2) {
+        if (w.radar_state == radar_ground) {
             const float edge = 2.0f * r.cursor_y * ground_tan_half_width[clamp(w.ground_width_index, 0, 2)];
             left = -edge;
             right = edge;
@@ -183,7 +181,7 @@ void os_radar_cursor() {
             r.cursor_x = left;
             if (slews) w.scan_az_centre = std::fmax(w.scan_az_centre - 10.0f, -w.scan_az_offset_max);
         }
-        if (w.radar_state == 1) show_track_altitude(os_radar_track_at_cursor());
+        if (w.radar_state == radar_air) show_track_altitude(os_radar_track_at_cursor());
     }
     if (soi && (std::fabs(pio_controls.cursor_x_step) > 0.02f || std::fabs(pio_controls.cursor_y_step) > 0.01f) &&
         mode != RDR_FTT && mode != RDR_GMTT)
@@ -194,7 +192,7 @@ float os_radar_range_to(int32_t slot, float t, double north, double east, float 
     const os_work_block& w = os_work;
     double n = north, e = east;
     float d = down;
-    if (slot_ok(slot)) {
+    if (entity_slot_valid(slot)) {
         const float* v = entity_table.entity_velocity[slot];
         n -= static_cast<double>(v[0] * t);
         e -= static_cast<double>(v[1] * t);
@@ -221,7 +219,8 @@ void os_radar_launch_zone_b() {
     os_work_block& w = os_work;
     os_public_head& head = os_public.head;
     const uint8_t kind = selected_kind();
-    if (!slot_ok(w.toi_entity) || os_public.stores.selected_station < 0 || (kind != AIM_9 && kind != AIM_120)) {
+    if (!entity_slot_valid(w.toi_entity) || os_public.stores.selected_station < 0 ||
+        (kind != AIM_9 && kind != AIM_120)) {
         os_radar_clear_lock();
         return;
     }
@@ -255,7 +254,7 @@ void os_radar_launch_zone() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const uint8_t kind = selected_kind();
-    if (!slot_ok(w.toi_entity) || os_public.stores.selected_station < 0) {
+    if (!entity_slot_valid(w.toi_entity) || os_public.stores.selected_station < 0) {
         os_radar_clear_lock();
         return;
     }

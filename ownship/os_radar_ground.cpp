@@ -12,9 +12,7 @@
 
 namespace {
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
 bool radar_failed() { return os_public.systems.failed[SYS_RDR] != 0; }
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 float key(const radar_track& t) { return t.track_x * t.track_x + t.track_y * t.track_y; }
 
 // The aircraft in a slot stands on the ground (false for anything else).
@@ -75,7 +73,7 @@ void os_radar_detect() {
         w.cand_visible[i] = 0;
         if (aircraft[i] && airborne_aircraft(slot)) continue;
         w.cand_slot[i] = slot;
-        if (blind || !slot_ok(slot) || entity_table.entity_state[slot] == 0) continue;
+        if (blind || !entity_slot_valid(slot) || entity_table.entity_state[slot] == state_out_of_play) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const float dn = static_cast<float>(p.north - w.pos_north);
         const float de = static_cast<float>(p.east - w.pos_east);
@@ -117,7 +115,7 @@ void os_radar_update_tracks() {
     for (int32_t i = 0; i < os_radar_candidates; ++i) {
         if (!w.cand_visible[i]) continue;
         const int32_t slot = w.cand_slot[i];
-        if (!slot_ok(slot)) continue;
+        if (!entity_slot_valid(slot)) continue;
         const entity_position_rec& p = entity_table.entity_position[slot];
         float x = 0.0f, y = 0.0f;
         os_radar_display_pos(static_cast<float>(p.north - w.pos_north), static_cast<float>(p.east - w.pos_east), x, y,
@@ -150,7 +148,7 @@ void os_radar_check_lock() {
         r.range_shown = 0;
         r.lz_shown = 0;
     } else {
-        bool lost = !slot_ok(w.toi_entity);
+        bool lost = !entity_slot_valid(w.toi_entity);
         float along = 0.0f, across = 0.0f;
         if (!lost) {
             const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
@@ -165,8 +163,8 @@ void os_radar_check_lock() {
             const float scale = static_cast<float>(r.radar_range) * os_feet_per_nm;
             lost = along < 1.0f || along > scale || std::fabs(across) > 0.5f * scale ||
                    (along > 1.0f && (std::fabs(across / along) > 1.732051f || std::fabs(v / along) > 1.732051f)) ||
-                   radar_failed() || entity_table.entity_state[w.toi_entity] == 0 || airborne_aircraft(w.toi_entity) ||
-                   !w.airborne;
+                   radar_failed() || entity_table.entity_state[w.toi_entity] == state_out_of_play ||
+                   airborne_aircraft(w.toi_entity) || !w.airborne;
         }
         if (lost) {
             w.toi_entity = -1;

@@ -31,7 +31,7 @@ float scaled_both(float v, float factor) {
 
 void os_radar_rescale_tracks(float factor) {
     radar_display_rec& r = os_public.radar;
-    const bool ground = os_work.radar_state == 2;
+    const bool ground = os_work.radar_state == radar_ground;
     int32_t count = r.track_count;
     if (count > os_radar_tracks) count = os_radar_tracks;
     for (int32_t i = 0; i < count; ++i) {
@@ -39,7 +39,7 @@ void os_radar_rescale_tracks(float factor) {
         t.track_y = scaled_above(t.track_y, factor);
         if (ground) t.track_x = scaled_both(t.track_x, factor);
     }
-    if (r.cursor_mode != 0) {
+    if (r.cursor_mode != cursor_none) {
         r.cursor_y = scaled_above(r.cursor_y, factor);
         if (ground) r.cursor_x = scaled_both(r.cursor_x, factor);
     }
@@ -77,5 +77,5 @@ uint8_t os_eject_outcome() {
     const float q = w.dyn_pressure_area / aircraft_params.acp_wing_area;
     float h = std::fabs(w.roll_deg) / half_turn_deg * 250.0f;
     if (w.vel_down > 0.0f) h += 250.0f * std::fmin(w.vel_down / 167.0f, 3.0f);
-    return (q > 1250.0f || os_public.head.height_above_terrain < h) ? 2 : 1;
+    return (q > 1250.0f || os_public.head.height_above_terrain < h) ? eject_killed : eject_safe;
 }

@@ -30,8 +30,6 @@ constexpr uint8_t power_up_far[8] = {3, 4, 7, 2, 8, 11, 9, 6};
 
 bool airborne_type(uint8_t type) { return type == 2 || type == 3 || type == 10 || type == 11; }
 
-void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
-
 void clear_slots() {
     rwr_display_rec& d = os_public.rwr;
     for (rwr_slot& s : d.near_slots) s = rwr_slot{0, 0, 0};
@@ -295,8 +293,8 @@ void os_rwr_scan() {
 
     for (int32_t slot = 1; slot < entity_slot_count; ++slot) {
         const uint8_t kind = entity_table.entity_kind[slot];
-        if (entity_table.entity_state[slot] != 1 || kind == kind_free || kind == kind_ownship || kind == kind_missile ||
-            kind == kind_bomb)
+        if (entity_table.entity_state[slot] != state_in_play || kind == kind_free || kind == kind_ownship ||
+            kind == kind_missile || kind == kind_bomb)
             continue;
         if (entity_table.entity_side[slot] == own_side) continue;
         const uint8_t type = vm_of_model(entity_table.entity_model[slot]).model_class;

@@ -16,8 +16,6 @@
 
 namespace {
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 // The size of a model as the seeker sees it.
 float model_size(int32_t slot) {
     const vm_rec& m = vm_of_model(entity_table.entity_model[slot]);
@@ -61,7 +59,8 @@ void lock_on_toi(uint8_t kind) {
 
 void lock_test(uint8_t kind) {
     const os_work_block& w = os_work;
-    if (!slot_ok(w.toi_entity) || w.radar_state != 2 || os_public.video.seeker_locked) os_seeker_boresight(kind);
+    if (!entity_slot_valid(w.toi_entity) || w.radar_state != radar_ground || os_public.video.seeker_locked)
+        os_seeker_boresight(kind);
     else lock_on_toi(kind);
 }
 
@@ -69,7 +68,7 @@ int32_t missile_count() { return clamp(missile_table.count, 0, missile_max); }
 
 int32_t missile_model(int32_t i) {
     const int32_t slot = missile_table.missiles[i].slot;
-    return slot_ok(slot) ? entity_table.entity_model[slot] : -1;
+    return entity_slot_valid(slot) ? entity_table.entity_model[slot] : -1;
 }
 
 }  // namespace
@@ -231,7 +230,7 @@ int os_seeker_limits(uint8_t kind, double north, double east, float down) {
 }
 
 bool os_seeker_range(int32_t target) {
-    if (!slot_ok(target)) return false;
+    if (!entity_slot_valid(target)) return false;
     const float limit = std::fmin(model_size(target) / 0.00066f, 151900.0f);
     const float d = distance_to(target);
     return d >= 10.0f && d <= limit;
@@ -239,7 +238,7 @@ bool os_seeker_range(int32_t target) {
 
 float os_seeker_intercept_time() {
     const os_work_block& w = os_work;
-    if (!slot_ok(w.seeker_target)) return -1.0f;
+    if (!entity_slot_valid(w.seeker_target)) return -1.0f;
     const entity_position_rec& p = entity_table.entity_position[w.seeker_target];
     const float dn = static_cast<float>(p.north - w.pos_north);
     const float de = static_cast<float>(p.east - w.pos_east);
@@ -292,7 +291,7 @@ void os_seeker_track(int32_t weapon) {
     os_work_block& w = os_work;
     weapon_video_rec& v = os_public.video;
     v.look_roll = 0.0f;
-    if (weapon == 0 || !slot_ok(weapon)) {
+    if (weapon == 0 || !entity_slot_valid(weapon)) {
         float m[9];
         os_body_axes(m);
         v.camera_north = w.pos_north + 25.0 * m[0];
@@ -321,7 +320,7 @@ void os_seeker_track(int32_t weapon) {
     v.camera_down = p.down + vel[2] * lead;
     const float lowest = -(os_world_terrain_height(v.camera_north, v.camera_east) + 1.0f);
     if (v.camera_down > lowest) v.camera_down = lowest;
-    if (slot_ok(w.weapon_target)) {
+    if (entity_slot_valid(w.weapon_target)) {
         const entity_position_rec& t = entity_table.entity_position[w.weapon_target];
         const float dn = static_cast<float>(t.north - v.camera_north);
         const float de = static_cast<float>(t.east - v.camera_east);
@@ -347,7 +346,7 @@ void os_launch_envelope() {
         v.aircraft_view = 0;
         v.in_range = 0;
         box_off();
-    } else if (!slot_ok(w.seeker_target)) {
+    } else if (!entity_slot_valid(w.seeker_target)) {
         v.aircraft_view = 1;
         v.in_range = 0;
         box_off();
@@ -452,8 +451,8 @@ void os_seeker_envelopes() {
             w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
             if (w.toi_entity != -1) {
                 const uint8_t mode = os_public.radar.radar_mode;
-                if (w.radar_state == 2 && (mode == RDR_FTT || mode == RDR_GMTT) && !os_public.video.seeker_locked &&
-                    slot_ok(w.toi_entity))
+                if (w.radar_state == radar_ground && (mode == RDR_FTT || mode == RDR_GMTT) &&
+                    !os_public.video.seeker_locked && entity_slot_valid(w.toi_entity))
                     lock_on_toi(weapon);
                 else os_seeker_boresight(weapon);
             }

@@ -24,8 +24,6 @@
 namespace {
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-bool is_emitter(int32_t slot) { return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != 0; }
 uint8_t quiet_option() { return game_state.option_block[option_radar]; }
 
 void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
@@ -48,7 +46,7 @@ bool radar_is_soi() {
 
 // False, with the standby refusal, while the radar is off.
 bool radar_on() {
-    if (os_work.radar_state == 0) {
+    if (os_work.radar_state == radar_standby) {
         refuse_standby();
         return false;
     }
@@ -94,14 +92,14 @@ void radar_power() {
     if (!radar_is_soi()) return;
     if (os_public.hud.master_mode == ILS) return;
     os_radar_clear_lock();
-    if (w.radar_state == 1 || w.radar_state == 2) {
-        if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
+    if (w.radar_state == radar_air || w.radar_state == radar_ground) {
+        if (w.radar_state == radar_air) w.air_mode_saved = r.radar_mode;
         else w.ground_mode_saved = r.radar_mode;
         w.radar_range_saved = r.radar_range;
         w.radar_prev_state = w.radar_state;
         w.radar_mode_changed = 1;
         reset_radar_page();
-        w.radar_state = 0;
+        w.radar_state = radar_standby;
         w.toi_entity = -1;
         return;
     }
@@ -109,44 +107,44 @@ void radar_power() {
     const uint8_t default_air = quiet_option() != 0 ? RDR_RWS : RDR_TWS;
     const uint8_t group = w.weapon_group;
     auto to_ground_default = [&]() {
-        w.radar_state = 2;
+        w.radar_state = radar_ground;
         r.radar_mode = w.ground_mode_saved = RDR_GM;
         os_select_store(w.ag_store_kind);
     };
     auto to_air_default = [&]() {
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         r.radar_mode = w.air_mode_saved = default_air;
         os_select_store(w.aa_store_kind);
     };
-    if (w.override_state == 2 && w.override_saved_valid) {
-        w.radar_state = 1;
+    if (w.override_state == override_missile && w.override_saved_valid) {
+        w.radar_state = radar_air;
         r.radar_mode = w.air_mode_saved = w.msl_override_mode;
-    } else if (w.override_state == 3 && w.override_saved_valid) {
-        w.radar_state = 1;
+    } else if (w.override_state == override_dogfight && w.override_saved_valid) {
+        w.radar_state = radar_air;
         r.radar_mode = w.air_mode_saved = w.dogfight_mode;
         w.acm_range_saved = r.radar_range;
         if (r.radar_mode == RDR_ACM && r.radar_range > 10) r.radar_range = 10;
-    } else if (w.radar_prev_state == 1 && (group == 1 || group == 0)) {
+    } else if (w.radar_prev_state == radar_air && (group == 1 || group == 0)) {
         reset_radar_page();
         r.radar_mode = w.air_mode_saved;
         r.radar_range = w.radar_range_saved;
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         if (!os_select_store(w.aa_store_kind)) {
             int32_t pos = w.aa_ring_pos;
             w.aa_store_kind = os_select_next_store(group, pos, 1);
             w.aa_ring_pos = pos;
         }
-    } else if (w.radar_prev_state == 2 && (group == 2 || group == 0)) {
+    } else if (w.radar_prev_state == radar_ground && (group == 2 || group == 0)) {
         reset_radar_page();
         r.radar_mode = w.ground_mode_saved;
         r.radar_range = w.radar_range_saved;
-        w.radar_state = 2;
+        w.radar_state = radar_ground;
         if (!os_select_store(w.ag_store_kind)) {
             int32_t pos = w.ag_ring_pos;
             w.ag_store_kind = os_select_next_store(group, pos, 1);
             w.ag_ring_pos = pos;
         }
-    } else if (w.radar_prev_state == 1 || w.radar_prev_state == 2) {
+    } else if (w.radar_prev_state == radar_air || w.radar_prev_state == radar_ground) {
         if (group == 2) to_ground_default();
         else to_air_default();
     } else {
@@ -171,7 +169,7 @@ void radar_mode_step(uint32_t code) {
     radar_display_rec& r = os_public.radar;
     if (!radar_on()) return;
     w.radar_mode_changed = 1;
-    if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
+    if (w.radar_state == radar_air) w.air_mode_saved = r.radar_mode;
     else w.ground_mode_saved = r.radar_mode;
     const bool next = code == msg_os_radar_mode_next;
     const bool hard = quiet_option() != 0;
@@ -234,7 +232,7 @@ void radar_range_step(uint32_t code) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     if (!radar_is_soi()) return;
-    if (w.radar_state == 0) {
+    if (w.radar_state == radar_standby) {
         if (quiet_option() == 0 && r.radar_mode != RDR_ACM) refuse_standby();
         return;
     }
@@ -267,7 +265,7 @@ void radar_range_step(uint32_t code) {
 void bars_step(uint32_t code) {
     os_work_block& w = os_work;
     if (!radar_is_soi() || !radar_on()) return;
-    if (w.radar_state != 1 || os_public.radar.radar_mode != RDR_RWS) return;
+    if (w.radar_state != radar_air || os_public.radar.radar_mode != RDR_RWS) return;
     int32_t i = clamp(w.rws_bar_index, 0, 2);
     i = code == msg_os_radar_bars_up ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
     w.rws_bar_index = i;
@@ -293,7 +291,7 @@ void width_step(uint32_t code) {
         i = clamp(i, 0, 2);
         return code == msg_os_radar_width_up ? (i >= 2 ? 0 : i + 1) : (i <= 0 ? 2 : i - 1);
     };
-    if (w.radar_state == 1 && mode == RDR_RWS) {
+    if (w.radar_state == radar_air && mode == RDR_RWS) {
         const int32_t i = step(w.rws_width_index);
         w.rws_width_index = i;
         w.rws_frame_time = rws_frame_times[i][clamp(w.rws_bar_index, 0, 2)];
@@ -302,7 +300,7 @@ void width_step(uint32_t code) {
         w.scan_frame_end = w.rws_frame_time + os_world_mission_time();
         w.scan_az_offset_max = rws_slew_limit[i];
         w.scan_az_centre = clamp(w.scan_az_centre, -w.scan_az_offset_max, w.scan_az_offset_max);
-    } else if (w.radar_state == 2 && (mode == RDR_GM || mode == RDR_GMTI)) {
+    } else if (w.radar_state == radar_ground && (mode == RDR_GM || mode == RDR_GMTI)) {
         const int32_t i = step(w.ground_width_index);
         w.ground_width_index = i;
         w.ground_frame_time = ground_frame_time_for(quiet_option(), i);
@@ -406,8 +404,8 @@ void radar_target_step(uint32_t code) {
     }
     if (n < 2) return;
     uint8_t old_symbol = SYM_PLAIN;
-    if (w.radar_state == 1 && mode == RDR_TWS) old_symbol = SYM_TWS;
-    else if (w.radar_state == 2 && is_emitter(w.toi_entity)) old_symbol = SYM_EMITTER;
+    if (w.radar_state == radar_air && mode == RDR_TWS) old_symbol = SYM_TWS;
+    else if (w.radar_state == radar_ground && is_emitter(w.toi_entity)) old_symbol = SYM_EMITTER;
     set_symbol(w.toi_track, old_symbol);
     int32_t t = w.toi_track;
     if (code == msg_os_target_next) t = (t + 1 >= n || t < 0) ? 0 : t + 1;
@@ -417,7 +415,7 @@ void radar_target_step(uint32_t code) {
     w.toi_entity = r.radar_tracks[t].track_entity;
     cursor_to_toi();
     uint8_t symbol;
-    if (w.radar_state == 1) symbol = mode == RDR_TWS ? SYM_LOCKED : (mode == RDR_RWS ? SYM_TOI : SYM_PLAIN);
+    if (w.radar_state == radar_air) symbol = mode == RDR_TWS ? SYM_LOCKED : (mode == RDR_RWS ? SYM_TOI : SYM_PLAIN);
     else symbol = is_emitter(w.toi_entity) ? SYM_EMITTER_TOI : SYM_TOI;
     set_symbol(t, symbol);
 }
@@ -441,7 +439,7 @@ void radar_designate() {
     os_world_post(module_vo, msg_vo_follow_radar_target, msg_next_frame, nullptr, 0);
     if (!radar_on()) return;
     const uint8_t mode = r.radar_mode;
-    if (w.radar_state == 1) {
+    if (w.radar_state == radar_air) {
         if (mode == RDR_RWS || mode == RDR_TWS) {
             const int32_t t = os_radar_track_at_cursor();
             if (!track_ok(t)) return;
@@ -518,7 +516,7 @@ void seeker_ground_lock() {
     int32_t best = -1;
     float best_k = 0.0f;
     auto consider = [&](int32_t slot) {
-        if (!slot_ok(slot) || !os_seeker_range(slot)) return;
+        if (!entity_slot_valid(slot) || !os_seeker_range(slot)) return;
         const entity_position_rec& p = entity_table.entity_position[slot];
         const entity_position_rec& o = entity_table.entity_position[0];
         const float on = static_cast<float>(p.north - o.north), oe = static_cast<float>(p.east - o.east);
@@ -589,7 +587,7 @@ void slew(uint32_t code) {
         return;
     }
     if (!radar_on()) return;
-    if (w.radar_state != 1) return;
+    if (w.radar_state != radar_air) return;
     const uint8_t mode = r.radar_mode;
     if (mode != RDR_RWS && mode != RDR_TWS) return;
     if (code == msg_os_antenna_up || code == msg_os_antenna_down) {
@@ -623,7 +621,7 @@ void break_lock() {
         }
     } else if (w.soi_select == 2) {
         refuse_rwr();
-    } else if (os_public.radar.radar_mode == RDR_ACM && w.radar_state == 1) {
+    } else if (os_public.radar.radar_mode == RDR_ACM && w.radar_state == radar_air) {
         w.radar_mode_changed = 1;
         w.toi_entity = -1;
     }
@@ -635,7 +633,7 @@ void centre_elevation() {
         if (seeker_usable() && !os_public.video.seeker_locked) os_seeker_set_elevation(0.0f);
     } else if (w.soi_select == 2) {
         refuse_rwr();
-    } else if (radar_on() && w.radar_state == 1 &&
+    } else if (radar_on() && w.radar_state == radar_air &&
                (os_public.radar.radar_mode == RDR_RWS || os_public.radar.radar_mode == RDR_TWS)) {
         w.scan_el_centre = 0.0f;
     }

@@ -173,7 +173,7 @@ void os_set_tables() {
 static void reset_work_zone() {
     std::memset(&os_work_area, 0, sizeof os_work_area);
     os_work_block& w = os_work;
-    w.os_active = 1;
+    w.os_active = state_in_play;
     w.gross_weight = aircraft_params.acp_empty_weight;
     w.ground_bank_timer = -1.0f;
     w.touchdown_bank = -1.0f;
@@ -201,7 +201,7 @@ static void reset_work_zone() {
     w.seeker_elevation_cos = 1.0;
     w.seeker_target = w.weapon_entity = w.weapon_target = -1;
     w.rearm_time = w.range_check_time = w.intercept_time = -1.0f;
-    w.override_state = 0;
+    w.override_state = override_unused;
     w.override_saved_toi = -1;
     w.msl_override_mode = 2;
     w.msl_override_kind = AIM_120;

@@ -56,7 +56,7 @@ void os_update() {
     }
     w.os_active = os_world_slot0_state();
     for (int i = 0; i < n; ++i) {
-        if (os_world_slot0_state() == 0) break;
+        if (os_world_slot0_state() == state_out_of_play) break;
         if (os_public.overlay.viewer_mode == 0) os_flight_model_step();
         else os_slew_step();
         os_world_set_slot0_position(w.pos_north, w.pos_east, w.pos_down);

@@ -97,7 +97,7 @@ void end_announcement() {
 }  // namespace
 
 bool os_warning_condition(int n) {
-    if (os_public.head.eject_state != 0) return false;
+    if (os_public.head.eject_state != eject_none) return false;
     os_work_block& w = os_work;
     switch (n) {
         case warn_new_failure:

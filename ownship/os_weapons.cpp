@@ -27,7 +27,6 @@ constexpr int32_t jettisoned_store = 6;
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-bool valid_slot(int32_t slot) { return slot >= 0 && slot < os_entity_slots; }
 
 // Nothing leaves the aircraft on its wheels, nor through a failed system (none
 // given: only the wheels count); a refusal shows the reason under the message.
@@ -152,8 +151,8 @@ void store_step(uint32_t code) {
     const bool forward = code == msg_os_air_store_next || code == msg_os_ground_store_next;
     const uint8_t group = air ? 1 : 2;
     w.weapon_group = group;
-    if (w.radar_state == (air ? 2 : 1)) {
-        w.radar_prev_state = air ? 2 : 1;
+    if (w.radar_state == (air ? radar_ground : radar_air)) {
+        w.radar_prev_state = air ? radar_ground : radar_air;
         w.radar_state = group;
         w.radar_mode_changed = 1;
         if (air) w.ground_mode_saved = r.radar_mode;
@@ -208,7 +207,7 @@ void release() {
         os_refuse(os_msg_wpn, os_why_launch);
         return;
     }
-    const int32_t toi = valid_slot(w.toi_entity) ? w.toi_entity : -1;
+    const int32_t toi = entity_slot_valid(w.toi_entity) ? w.toi_entity : -1;
     if (kind <= GBU_10) {
         int32_t target = -1;
         switch (os_public.radar.radar_mode) {
@@ -244,7 +243,7 @@ void release() {
             default: {  // AGM_65 and GBU_10
                 type = kind == AGM_65 ? 5 : 7;
                 if (w.weapon_in_flight == 0 && w.seeker_weapon == kind && video_page_shown()) {
-                    target = valid_slot(w.seeker_target) ? w.seeker_target : -1;
+                    target = entity_slot_valid(w.seeker_target) ? w.seeker_target : -1;
                     mode = os_public.video.seeker_locked ? 0 : 1;
                 } else if (target != -1) {
                     os_entity_view e;
@@ -359,7 +358,7 @@ void gun_trigger() {
         payload_words<16> p;
         p.put(0, 1);
         p.put(4, 0);
-        p.put(8, valid_slot(w.toi_entity) ? w.toi_entity : -1);
+        p.put(8, entity_slot_valid(w.toi_entity) ? w.toi_entity : -1);
         p.put(12, rounds);
         post(module_gun, msg_gun_fire, p.bytes, sizeof p.bytes);
         post(module_ao, msg_ao_gun_on, nullptr, 0);
@@ -484,32 +483,32 @@ void dogfight_range_rule() {
 void enter_override(uint8_t state) {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    const bool dogfight = state == 3;
+    const bool dogfight = state == override_dogfight;
     const uint8_t mode = dogfight ? w.dogfight_mode : w.msl_override_mode;
     const uint8_t kind = dogfight ? w.dogfight_kind : w.msl_override_kind;
     if (w.override_state == state) return;
-    if (w.override_state == 2 || w.override_state == 3) {
+    if (w.override_state == override_missile || w.override_state == override_dogfight) {
         w.radar_mode_changed = 1;
-        if (w.radar_state == 1 || w.radar_state == 2) {
-            if (w.radar_state == 1) w.air_mode_saved = r.radar_mode;
+        if (w.radar_state == radar_air || w.radar_state == radar_ground) {
+            if (w.radar_state == radar_air) w.air_mode_saved = r.radar_mode;
             else w.ground_mode_saved = r.radar_mode;
             w.radar_prev_state = w.radar_state;
         }
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         if (dogfight) w.acm_range_saved = r.radar_range;
         reset_radar_display(false);
         r.radar_mode = mode;
         if (dogfight) dogfight_range_rule();
-    } else if (w.radar_state == 1 || w.radar_state == 2) {
+    } else if (w.radar_state == radar_air || w.radar_state == radar_ground) {
         const uint8_t old_state = w.radar_state;
-        w.override_saved_toi = valid_slot(w.toi_entity) ? w.toi_entity : -1;
+        w.override_saved_toi = entity_slot_valid(w.toi_entity) ? w.toi_entity : -1;
         os_entity_view e;
         w.override_saved_toi_kind = os_world_entity(w.override_saved_toi, e) ? e.kind : 0;
         w.override_saved_valid = 1;
         w.override_saved_group = w.weapon_group;
         w.weapon_group = 1;
         w.radar_prev_state = old_state;
-        if (old_state == 1) {
+        if (old_state == radar_air) {
             w.air_mode_saved = r.radar_mode;
             w.override_saved_aa_pos = w.aa_ring_pos;
             w.override_saved_kind = w.aa_store_kind;
@@ -520,7 +519,7 @@ void enter_override(uint8_t state) {
             w.override_saved_kind = w.ag_store_kind;
         }
         w.radar_mode_changed = 1;
-        w.radar_state = 1;
+        w.radar_state = radar_air;
         w.override_saved_radar_state = old_state;
         w.override_saved_radar_mode = r.radar_mode;
         if (dogfight) w.acm_range_saved = r.radar_range;
@@ -528,7 +527,7 @@ void enter_override(uint8_t state) {
         r.radar_mode = mode;
         if (dogfight) dogfight_range_rule();
     } else {
-        w.override_saved_radar_state = 0;
+        w.override_saved_radar_state = radar_standby;
         w.override_saved_toi = -1;
         w.override_saved_valid = 1;
         w.override_saved_group = w.weapon_group;
@@ -579,21 +578,21 @@ int32_t saved_target() {
     const os_work_block& w = os_work;
     os_entity_view e;
     if (!os_world_entity(w.override_saved_toi, e)) return -1;
-    if (e.state == 0 || e.kind != w.override_saved_toi_kind) return -1;
+    if (e.state == state_out_of_play || e.kind != w.override_saved_toi_kind) return -1;
     return w.override_saved_toi;
 }
 
 void cancel_override() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
-    if (w.override_state == 1) return;
-    if (w.override_state != 0 && w.override_saved_valid == 1) {
+    if (w.override_state == override_none) return;
+    if (w.override_state != override_unused && w.override_saved_valid == 1) {
         const uint8_t saved_state = w.override_saved_radar_state;
         w.toi_entity = w.radar_state == saved_state ? saved_target() : -1;
         w.radar_mode_changed = 1;
-        if (w.radar_state == 0) {
+        if (w.radar_state == radar_standby) {
             w.radar_prev_state = saved_state;
-            if (saved_state == 1 || saved_state == 2) {
+            if (saved_state == radar_air || saved_state == radar_ground) {
                 restore_domain(saved_state, true);
             } else {
                 w.weapon_group = w.override_saved_group;
@@ -601,12 +600,12 @@ void cancel_override() {
                 else clear_air_domain();
             }
             reset_radar_display(false);
-            if (w.override_state == 3) r.radar_range = w.acm_range_saved;
-            w.override_state = 1;
+            if (w.override_state == override_dogfight) r.radar_range = w.acm_range_saved;
+            w.override_state = override_none;
             return;
         }
         w.radar_state = saved_state;
-        if (saved_state == 1 || saved_state == 2) {
+        if (saved_state == radar_air || saved_state == radar_ground) {
             restore_domain(saved_state, true);
         } else {
             w.weapon_group = w.override_saved_group;
@@ -615,9 +614,9 @@ void cancel_override() {
         }
         reset_radar_display(false);
         r.radar_mode = w.override_saved_radar_mode;
-        if (w.override_state == 3) r.radar_range = w.acm_range_saved;
+        if (w.override_state == override_dogfight) r.radar_range = w.acm_range_saved;
     }
-    w.override_state = 1;
+    w.override_state = override_none;
 }
 
 }  // namespace
@@ -635,8 +634,8 @@ void os_weapon_command(uint32_t code) {
         case msg_os_jettison_station_next: jettison_step(true); break;
         case msg_os_jettison_station_previous: jettison_step(false); break;
         case msg_os_jettison: jettison(); break;
-        case msg_os_missile_override: enter_override(2); break;
-        case msg_os_dogfight_override: enter_override(3); break;
+        case msg_os_missile_override: enter_override(override_missile); break;
+        case msg_os_dogfight_override: enter_override(override_dogfight); break;
         case msg_os_cancel_override: cancel_override(); break;
         default: break;
     }

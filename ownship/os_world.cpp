@@ -48,7 +48,7 @@ uint8_t os_world_entity_side(int32_t slot) {
 }
 
 uint8_t os_world_entity_state(int32_t slot) {
-    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_state[slot] : 0;
+    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_state[slot] : uint8_t{state_out_of_play};
 }
 void os_world_entity_position(int32_t slot, double& north, double& east, float& down) {
     const entity_position_rec p = entity_table.entity_position[slot];

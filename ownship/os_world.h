@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sim/bkp.h"  // the entity kinds and states these calls take and give
 #include "sim/modules.h"
 #include "sim/msg.h"
 
@@ -29,7 +30,7 @@ void os_world_set_slot0_position(double north, double east, float down);
 void os_world_set_slot0_velocity(float north, float east, float down);
 void os_world_set_slot0_attitude(float heading, float pitch, float roll);
 uint8_t os_world_entity_side(int32_t slot);
-// Any entity slot (0 for a slot outside the table).
+// Any entity slot (out of play for a slot outside the table).
 uint8_t os_world_entity_state(int32_t slot);
 void os_world_entity_position(int32_t slot, double& north, double& east, float& down);
 void os_world_entity_velocity(int32_t slot, float v[3]);
@@ -74,6 +75,8 @@ os_pilot_controls os_world_controls();
 
 // A message to a module (module_id), delivered at `time` (msg_this_frame ...).
 void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size);
+// Posts a code to the audio output for this frame, without data.
+inline void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
 
 // Computer aircraft list.
 int32_t os_world_ac_count();

@@ -84,7 +84,7 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
     const int32_t model = *r.model;
     const entity_position_rec position = *r.position;
     const world_pose pose = entity_pose(position, r.attitude);
-    const bool intact = !r.state || *r.state != 2;
+    const bool intact = !r.state || *r.state != state_destroyed;
     int32_t placed = 0;
     if (intact) {
         const int32_t tail = r.slot >= 0 && r.slot < entity_slot_count ? tail_slots[r.slot] : 0;
@@ -159,7 +159,7 @@ void visuals_draw_ground_unit(int32_t n, int32_t view) {
     const int32_t model = *g.model;
     const entity_position_rec position = *g.position;
     const world_pose pose = entity_pose(position, g.attitude);
-    if (!g.state || *g.state != 2) {
+    if (!g.state || *g.state != state_destroyed) {
         if (place_object(model, 0, pose, 2, view, frame_animated, 0, nullptr, 0) && model == 456 && entity_drawing_flag)
             particle_emitter_start(g.slot, pose);
     } else if (!object_running(g.slot + 1)) {

@@ -6,9 +6,19 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+
+// Reads an open file into `out`, up to `limit` bytes, and closes it; returns
+// the bytes read, for a bounded reader over them. Reading stops at the longest
+// file the reader can take.
+inline size_t read_and_close(std::FILE* f, void* out, size_t limit) {
+    const size_t size = std::fread(out, 1, limit, f);
+    std::fclose(f);
+    return size;
+}
 
 // How the module that reads a file reports it broken; neither returns.
 struct file_faults {

@@ -7,20 +7,11 @@
 #include "platform/vga.h"
 #include "shell/screen.h"
 
-int32_t mfd_panel_mode = 0;
+int32_t mfd_panel_mode = mfd_off;
 
 namespace {
 
 constexpr int32_t line_one = 131072;  // fixed-point unit of the line stepper
-
-// Float to int toward zero, held inside the int range: positions in display
-// units can be anything a record holds.
-int32_t trunc_i(double v) {
-    if (!(v == v)) return 0;
-    if (v > 1e8) return 100000000;
-    if (v < -1e8) return -100000000;
-    return static_cast<int32_t>(v);
-}
 
 inline void plot(int32_t x, int32_t y, int32_t colour) {
     if (x < clip_rect.left || x > clip_rect.right || y < clip_rect.top || y > clip_rect.bottom) return;
@@ -81,7 +72,7 @@ struct dash {
     }
 };
 
-double mfd_half_size() { return mfd_panel_mode == 1 ? 69.5 : 239.5; }
+double mfd_half_size() { return mfd_panel_mode == mfd_on_panel ? 69.5 : 239.5; }
 
 // An arc's angle in radians: pi to ten figures, times the degrees and then
 // over 180, as the arcs were built (the simulation's own constants in
@@ -164,8 +155,8 @@ void draw_box(const box_rec* box) {
 void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start, int32_t end) {
     const double cx = static_cast<double>(x) + dx, cy = static_cast<double>(y) + dy;
     auto point = [&](int32_t a, int32_t& px, int32_t& py) {
-        px = trunc_i(cx + radius * std::cos(arc_radians(a)) + 0.5);
-        py = trunc_i(cy + radius * std::sin(arc_radians(a)) + 0.5);
+        px = display_trunc(cx + radius * std::cos(arc_radians(a)) + 0.5);
+        py = display_trunc(cy + radius * std::sin(arc_radians(a)) + 0.5);
     };
     int32_t px, py;
     point(start, px, py);
@@ -180,13 +171,13 @@ void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32
 }
 
 void draw_line_scaled(const scaled_line_rec* l) {
-    auto sx = [&](float u) { return l->origin_x + trunc_i((l->width + 0.5) * 0.5 * (u + 1.0)); };
-    auto sy = [&](float v) { return l->origin_y + trunc_i((l->height + 0.5) * 0.5 * (v + 1.0)); };
+    auto sx = [&](float u) { return l->origin_x + display_trunc((l->width + 0.5) * 0.5 * (u + 1.0)); };
+    auto sy = [&](float v) { return l->origin_y + display_trunc((l->height + 0.5) * 0.5 * (v + 1.0)); };
     draw_line(sx(l->u0), sy(l->v0), sx(l->u1), sy(l->v1), l->colour);
 }
 
 void mfd_draw_line(int32_t ox, int32_t oy, float u0, float v0, float u1, float v1) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
     // Lines at the side edges stop short of the corners.
     if (u0 >= 0.925f || u1 >= 0.925f || u0 <= -0.925f || u1 <= -0.925f) {
@@ -194,39 +185,39 @@ void mfd_draw_line(int32_t ox, int32_t oy, float u0, float v0, float u1, float v
         v0 = hold(v0);
         v1 = hold(v1);
     }
-    draw_line(trunc_i((u0 + 1.0) * h + ox), trunc_i((1.0 - v0) * h + 0.5 + oy), trunc_i((u1 + 1.0) * h + ox),
-              trunc_i((1.0 - v1) * h + 0.5 + oy), mfd_colour);
+    draw_line(display_trunc((u0 + 1.0) * h + ox), display_trunc((1.0 - v0) * h + 0.5 + oy),
+              display_trunc((u1 + 1.0) * h + ox), display_trunc((1.0 - v1) * h + 0.5 + oy), mfd_colour);
 }
 
 void mfd_draw_circle(int32_t ox, int32_t oy, float u, float v, float radius) {
     const double h = mfd_half_size();
-    draw_circle(trunc_i((u + 1.0) * h + ox), trunc_i((1.0 - v) * h + 0.5 + oy), static_cast<float>(radius * h),
-                mfd_colour);
+    draw_circle(display_trunc((u + 1.0) * h + ox), display_trunc((1.0 - v) * h + 0.5 + oy),
+                static_cast<float>(radius * h), mfd_colour);
 }
 
 void mfd_draw_box(int32_t ox, int32_t oy, const mfd_box_rec* b) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
-    box_rec box{ox + trunc_i((b->u0 + 1.0) * h), oy + trunc_i((1.0 - b->v0) * h + 0.5),
-                ox + trunc_i((b->u1 + 1.0) * h), oy + trunc_i((1.0 - b->v1) * h + 0.5),
-                mfd_panel_mode == 1 ? 1 : 3,     mfd_colour};
+    box_rec box{ox + display_trunc((b->u0 + 1.0) * h),  oy + display_trunc((1.0 - b->v0) * h + 0.5),
+                ox + display_trunc((b->u1 + 1.0) * h),  oy + display_trunc((1.0 - b->v1) * h + 0.5),
+                mfd_panel_mode == mfd_on_panel ? 1 : 3, mfd_colour};
     draw_box(&box);
 }
 
 void mfd_draw_arc(int32_t ox, int32_t oy, const mfd_arc_rec* a) {
-    if (mfd_panel_mode == 0) return;
+    if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
-    draw_arc(ox, oy, trunc_i((a->u + 1.0) * h), trunc_i((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h, a->colour, a->start,
-             a->end);
+    draw_arc(ox, oy, display_trunc((a->u + 1.0) * h), display_trunc((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h,
+             a->colour, a->start, a->end);
 }
 
 void hud_draw_line(int32_t x, int32_t y, float u0, float v0, float u1, float v1, int32_t colour) {
-    auto hx = [&](float u) { return x + trunc_i((u + 1.0f) * 107.0f + 0.5f); };
-    auto hy = [&](float v) { return y + trunc_i((v - 1.0f) * 90.0f + 1.0f); };
+    auto hx = [&](float u) { return x + display_trunc((u + 1.0f) * 107.0f + 0.5f); };
+    auto hy = [&](float v) { return y + display_trunc((v - 1.0f) * 90.0f + 1.0f); };
     draw_line(hx(u0), hy(v0), hx(u1), hy(v1), colour);
 }
 
 void hud_draw_circle(int32_t x, int32_t y, float u, float v, float radius, int32_t colour) {
-    draw_circle(trunc_i((u + 1.0f) * 107.0f + static_cast<float>(x)),
-                trunc_i((v - 1.0f) * 90.0f + 0.5f + static_cast<float>(y)), radius * 90.0f, colour);
+    draw_circle(display_trunc((u + 1.0f) * 107.0f + static_cast<float>(x)),
+                display_trunc((v - 1.0f) * 90.0f + 0.5f + static_cast<float>(y)), radius * 90.0f, colour);
 }

@@ -29,8 +29,22 @@ struct mfd_arc_rec {
 };
 
 constexpr int32_t mfd_colour = 210;
-// The MFDs' drawing mode: 0 none, 1 the 140-pixel panel MFD (69.5 pixels a
-// unit), 2 the full-screen MFD (239.5 pixels a unit).
+
+// A position in display units to a pixel, toward zero: NaN gives 0 and the
+// rest is held within +-1e8 (positions come from records and may be wild).
+inline int32_t display_trunc(double v) {
+    if (!(v == v)) return 0;
+    if (v > 1e8) return 100000000;
+    if (v < -1e8) return -100000000;
+    return static_cast<int32_t>(v);
+}
+
+// The MFDs' drawing mode (`mfd_panel_mode`).
+enum mfd_panel_mode_id : int32_t {
+    mfd_off = 0,          // no MFD drawing
+    mfd_on_panel = 1,     // the 140-pixel panel MFD (69.5 pixels a unit)
+    mfd_full_screen = 2,  // the full-screen MFD (239.5 pixels a unit)
+};
 extern int32_t mfd_panel_mode;
 
 void draw_hspan(int32_t x0, int32_t x1, int32_t y, int32_t colour);

@@ -33,15 +33,6 @@ int glyph_index(int c) {
 
 namespace {
 
-// Float to int toward zero, held inside the int range (positions come from
-// display records and may be wild).
-int32_t trunc_i(double v) {
-    if (!(v == v)) return 0;
-    if (v > 1e8) return 100000000;
-    if (v < -1e8) return -100000000;
-    return static_cast<int32_t>(v);
-}
-
 // Draws one item's text from (px, py); new lines return to column `home`.
 int draw_text(const char* text, int32_t px, int32_t py, int32_t home, const picture_font* font) {
     const int32_t w = font->glyph_width;
@@ -91,17 +82,17 @@ int draw_text_list(const text_item* list, const picture_font* font) {
 }
 
 int mfd_draw_text_list(int32_t x, int32_t y, const unit_text_item* list, const picture_font* font) {
-    const double s = mfd_panel_mode == 1 ? 69.5 : 239.5;
+    const double s = mfd_panel_mode == mfd_on_panel ? 69.5 : 239.5;
     return draw_list(list, font, [&](const unit_text_item& i, int32_t& px, int32_t& py) {
-        px = trunc_i((i.x + 1.0) * s + x) - text_width(i.text, font);
-        py = trunc_i((i.y + 1.0) * s + y) - font->glyph_height / 2;
+        px = display_trunc((i.x + 1.0) * s + x) - text_width(i.text, font);
+        py = display_trunc((i.y + 1.0) * s + y) - font->glyph_height / 2;
     });
 }
 
 int hud_draw_text_list(int32_t x, int32_t y, const unit_text_item* list, const picture_font* font) {
     return draw_list(list, font, [&](const unit_text_item& i, int32_t& px, int32_t& py) {
-        px = trunc_i((i.x + 1.0) * 107.0 + x) - text_width(i.text, font);
-        py = trunc_i((i.y - 1.0) * 90.0 + 0.5 + y) - font->glyph_height / 2;
+        px = display_trunc((i.x + 1.0) * 107.0 + x) - text_width(i.text, font);
+        py = display_trunc((i.y - 1.0) * 90.0 + 0.5 + y) - font->glyph_height / 2;
     });
 }
 

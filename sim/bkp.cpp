@@ -7,6 +7,7 @@
 #include "audio/cues.h"
 #include "platform/cpuclock.h"
 #include "platform/files.h"
+#include "shell/bounded_reader.h"
 #include "shell/gamestate.h"
 #include "shell/misc.h"
 #include "sim/bkp_messages.h"
@@ -18,7 +19,6 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
-#include "sim/world_readers.h"
 
 entity_table_block entity_table{};
 float start_time_of_day = 0.0f;
@@ -100,8 +100,6 @@ void read_main_mission(char* vm_name, int32_t size) {
     std::snprintf(vm_name, static_cast<size_t>(size), "%s", line);
 }
 
-bool valid_slot(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 void report_collision(uint8_t module, uint32_t collision_code, int32_t slot) {
     post_message(module, collision_code, msg_this_frame, &slot, sizeof slot);
     post_message(module_os, msg_os_collision, msg_this_frame, nullptr, 0);
@@ -150,14 +148,15 @@ void bkp_update() {
     const int32_t aircraft = ac_count < 0 ? 0 : (ac_count > ac_max ? ac_max : ac_count);
     for (int32_t i = 0; i < aircraft; ++i) {
         int32_t slot = ac_slots[i];
-        if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_ac, msg_ac_collision, slot);
+        if (entity_slot_valid(slot) && bkp_collision_test(0, slot)) report_collision(module_ac, msg_ac_collision, slot);
     }
     if (os_public.head.height_above_terrain < surface_test_height) {
         int32_t n = surface_entity_list.count;
         n = n < 0 ? 0 : (n > surface_entity_max ? surface_entity_max : n);
         for (int32_t i = 0; i < n; ++i) {
             int32_t slot = surface_entity_list.slots[i];
-            if (valid_slot(slot) && bkp_collision_test(0, slot)) report_collision(module_se, msg_se_collision, slot);
+            if (entity_slot_valid(slot) && bkp_collision_test(0, slot))
+                report_collision(module_se, msg_se_collision, slot);
         }
     }
     entity_table.sim_dt = game_state.real_dt;
@@ -215,7 +214,7 @@ void bkp_restore() {
 }
 
 bool bkp_collision_test(int32_t a, int32_t b) {
-    if (!valid_slot(a) || !valid_slot(b)) return false;
+    if (!entity_slot_valid(a) || !entity_slot_valid(b)) return false;
     const entity_position_rec pa = entity_table.entity_position[a];
     const entity_position_rec pb = entity_table.entity_position[b];
     const double dn = pa.north - pb.north;

@@ -94,11 +94,18 @@ struct vm_rec {
 };
 static_assert(sizeof(vm_rec) == 316);
 
+// An entity's state (`entity_state`).
+enum entity_state_id : uint8_t {
+    state_out_of_play = 0,
+    state_in_play = 1,
+    state_destroyed = 2,  // destroyed, or the ownship ejected
+};
+
 struct entity_table_block {
     int32_t entity_model[entity_slot_count];
     uint8_t entity_kind[entity_slot_count];
     uint8_t entity_side[entity_slot_count];
-    uint8_t entity_state[entity_slot_count];  // 0 out of play, 1 in play, 2 destroyed or ejected
+    uint8_t entity_state[entity_slot_count];  // entity_state_id
     uint8_t pad[3];
     entity_position_rec entity_position[entity_slot_count];
     float entity_velocity[entity_slot_count][3];  // ft/s north, east, down
@@ -120,6 +127,10 @@ static_assert(offsetof(entity_table_block, model_slot_table) == 8744);
 static_assert(offsetof(entity_table_block, vm_database) == 10748);
 
 extern entity_table_block entity_table;
+
+// Whether a slot number lies inside the entity table.
+inline bool entity_slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+
 extern float start_time_of_day;
 
 // The database record of a model number (numbers outside 0..499 read record 0,

@@ -111,6 +111,11 @@ constexpr int forces_entity_slots = 171;
 extern uint8_t se_emitter_mode[forces_entity_slots];   // emitter_mode_id
 extern float se_antenna_azimuth[forces_entity_slots];  // radians, north 0, clockwise
 extern float se_beam_half_width[forces_entity_slots];  // radians
+// Whether the entity in a slot is a surface emitter with its radar on (no slot
+// outside the table is).
+inline bool is_emitter(int32_t slot) {
+    return slot >= 0 && slot < forces_entity_slots && se_emitter_mode[slot] != emitter_off;
+}
 
 // Missiles in flight, as the ownship's seekers read them: filled by the
 // missile module.

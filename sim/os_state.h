@@ -324,6 +324,14 @@ enum radar_mode_id : uint8_t {
     RDR_GMTT = 10,
 };
 
+// The radar page's cursor (`cursor_mode`): none, the air cursor (range and
+// azimuth) or the ground cursor (a point of the plan view).
+enum radar_cursor_id : uint8_t {
+    cursor_none = 0,
+    cursor_air = 1,
+    cursor_ground = 2,
+};
+
 struct radar_display_rec {
     uint8_t radar_mode;
     int32_t radar_range;
@@ -361,7 +369,7 @@ struct radar_display_rec {
     uint8_t speed_shown;
     int32_t toi_speed;
     uint8_t toi_priority;
-    uint8_t cursor_mode;
+    uint8_t cursor_mode;  // radar_cursor_id
     float cursor_x;
     float cursor_y;
     uint8_t lz_shown;
@@ -512,8 +520,15 @@ static_assert(offsetof(overlay_window_rec, viewer_mode) == offsetof(overlay_wind
 
 // ---------------------------------------------------------------- zone B
 
+// The outcome of an ejection (`eject_state`).
+enum eject_state_id : uint8_t {
+    eject_none = 0,  // not ejected
+    eject_safe = 1,
+    eject_killed = 2,
+};
+
 struct os_public_head {
-    uint8_t eject_state;
+    uint8_t eject_state;  // eject_state_id
     os_position eject_point;
     float eject_heading[3];
     int32_t blackout_level;
@@ -625,6 +640,23 @@ struct fcs_fault_channel {
     float third;
 };
 
+// The radar's state (`radar_state`, and the states remembered of it in
+// `radar_prev_state` and `override_saved_radar_state`): standby, the air modes
+// (RWS..ACM) or the ground modes (AGR..GMTT).
+enum radar_state_id : uint8_t {
+    radar_standby = 0,
+    radar_air = 1,
+    radar_ground = 2,
+};
+
+// The combat overrides of the store commands (`override_state`).
+enum override_state_id : uint8_t {
+    override_unused = 0,  // none since the load
+    override_none = 1,
+    override_missile = 2,
+    override_dogfight = 3,
+};
+
 struct os_work_block {
     // 1. flight model
     float frame_dt, frame_half_dt, substep_dt, substep_half_dt;
@@ -686,7 +718,7 @@ struct os_work_block {
     uint8_t aa_store_kind, ag_store_kind;
     int32_t aa_ring_pos, ag_ring_pos;
     // the combat overrides of the store commands and the configuration they saved
-    uint8_t override_state;  // 0 never used, 1 none, 2 missile, 3 dogfight
+    uint8_t override_state;  // override_state_id
     uint8_t override_saved_valid;
     uint8_t override_saved_radar_state, override_saved_radar_mode;
     int32_t override_saved_toi;
@@ -771,7 +803,7 @@ struct os_work_block {
     // 11. radar
     radar_display_rec radar_shadow;
     uint8_t weapon_group;  // 1 air-to-air, 2 air-to-ground
-    uint8_t radar_state;   // 0 standby, 1 air, 2 ground
+    uint8_t radar_state;   // radar_state_id
     uint8_t cand_visible[os_radar_candidates];
     int32_t cand_slot[os_radar_candidates];
     float cand_range[os_radar_candidates];

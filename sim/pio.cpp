@@ -355,7 +355,7 @@ bool joystick_device(uint8_t device) {
 
 // ---- The ownship's fields that pilot input reads ----
 float pio_os_start_throttle() { return os_public.head.start_throttle; }
-bool pio_os_ejected() { return os_public.head.eject_state != 0; }
+bool pio_os_ejected() { return os_public.head.eject_state != eject_none; }
 
 // ---- Mouse ----
 

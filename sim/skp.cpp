@@ -28,8 +28,6 @@ constexpr double capture_range = 15000.0;
 constexpr double friendly_base_range_sq = 922944400.0;  // 30380 ft (5 nm), squared
 constexpr int32_t error_not_found = 3;
 
-bool valid_slot(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 // Appends to a fixed text field; what does not fit is cut.
 void text_append(char* text, size_t size, const char* format, ...) {
     size_t used = strnlen(text, size - 1);
@@ -67,7 +65,8 @@ void clear_event(mission_event_rec& e) {
 void open_event(const uint8_t* p) {
     if (score_block.event_count < 0 || score_block.event_count >= skp_event_max) return;
     int32_t shooter = read_i32(p, 0), target = read_i32(p, 4), weapon = read_i32(p, 8);
-    if (!valid_slot(shooter) || !valid_slot(weapon) || (target != -1 && !valid_slot(target))) return;
+    if (!entity_slot_valid(shooter) || !entity_slot_valid(weapon) || (target != -1 && !entity_slot_valid(target)))
+        return;
     const int32_t n = score_block.event_count;
     mission_event_rec& e = score_block.events[n];
     const entity_table_block& t = entity_table;
@@ -164,7 +163,7 @@ bool near_surface_entity() {
     n = n < 0 ? 0 : (n > surface_entity_max ? surface_entity_max : n);
     for (int32_t i = 0; i < n; ++i) {
         int32_t s = surface_entity_list.slots[i];
-        if (!valid_slot(s)) continue;
+        if (!entity_slot_valid(s)) continue;
         double dn = entity_table.entity_position[s].north - o.north;
         double de = entity_table.entity_position[s].east - o.east;
         if (dn * dn + de * de < capture_range * capture_range) return true;
@@ -368,7 +367,7 @@ void skp_goal_check() {
     int32_t destroyed = 0;
     for (int32_t i = 0; i < targets; ++i) {
         int32_t s = os.priority_targets[i];
-        if (valid_slot(s) && entity_table.entity_state[s] != 1) ++destroyed;
+        if (entity_slot_valid(s) && entity_table.entity_state[s] != state_in_play) ++destroyed;
     }
     float fraction = targets > 0 ? float(destroyed) / float(targets) : 1.0f;
     if (fraction < goal_fraction) {
@@ -401,7 +400,7 @@ void skp_goal_check() {
     int32_t surviving = 0;
     for (int32_t i = 0; i < forces; ++i) {
         int32_t s = os.protected_forces[i];
-        if (valid_slot(s) && entity_table.entity_state[s] == 1) ++surviving;
+        if (entity_slot_valid(s) && entity_table.entity_state[s] == state_in_play) ++surviving;
     }
     float kept = forces > 0 ? float(surviving) / float(forces) : 1.0f;
     if (kept < goal_fraction) {
@@ -427,8 +426,8 @@ void skp_goal_check() {
         text_set(te_block.goal_text, "MISSION COMPLETE. ");
         score_block.failure_text[0] = '\0';
     }
-    if (os.eject_state == 1) text_set(te_block.goal_text, "SAFE EJECT. ");
-    if (os.eject_state == 2) text_set(te_block.goal_text, "LETHAL EJECT. ");
+    if (os.eject_state == eject_safe) text_set(te_block.goal_text, "SAFE EJECT. ");
+    if (os.eject_state == eject_killed) text_set(te_block.goal_text, "LETHAL EJECT. ");
 
     te_block.goals_met = met;
     score_block.priority_destroyed = destroyed;
@@ -551,9 +550,9 @@ void debriefing_text(const final_scoring_run& s) {
     const size_t text_size = sizeof r.text;
     if (s.met) text_set(r.text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
     else text_set(r.text, score_block.failure_text);
-    if (s.os.eject_state == 2)
+    if (s.os.eject_state == eject_killed)
         text_append(text, text_size, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
-    if (s.os.eject_state == 1) {
+    if (s.os.eject_state == eject_safe) {
         text_append(text, text_size, "YOU MANAGED TO EJECT SAFELY ");
         if (near_surface_entity()) {
             text_append(text, text_size, "BUT WERE CAPTURED BY THE ENEMY ");
@@ -572,7 +571,7 @@ bool aircraft_result(final_scoring_run& s) {
     char* text = r.text;
     const size_t text_size = sizeof r.text;
     r.result = s.os.any_failure ? result_damaged : result_intact;
-    const bool lost = entity_table.entity_state[0] != 1;
+    const bool lost = entity_table.entity_state[0] != state_in_play;
     if (lost) {
         r.result = result_lost;
         p.aircraft_lost = counted(p.aircraft_lost, 1);
@@ -603,7 +602,7 @@ bool aircraft_result(final_scoring_run& s) {
 // 9. Status, and 10. the missions with goals met.
 void pilot_status(final_scoring_run& s, bool lost) {
     pilot_rec& p = s.h.pilot;
-    if (lost && (s.os.eject_state == 0 || s.os.eject_state == 2)) p.status = status_deceased;
+    if (lost && (s.os.eject_state == eject_none || s.os.eject_state == eject_killed)) p.status = status_deceased;
     else if (score_block.result.mission_kind == kind_active_duty) p.status = status_active;
     if (s.met) p.missions_met = counted(p.missions_met, 1);
 }

@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/os_state.h"
+
 constexpr int skp_goal_max = 10;
 
 struct skp_ownship_view {
-    uint8_t eject_state;  // 0 none, 1 safe, 2 killed
+    uint8_t eject_state;  // eject_state_id
     uint8_t airborne;
     float health;  // 1.0 intact
     float destruction_threshold;

@@ -402,7 +402,7 @@ static void te_save_sections() {
 
 void te_frame() {
     run_in_order(frame_order, 'U');
-    if (entity_table.entity_state[0] == 0) te_block.ownship_out = 1;
+    if (entity_table.entity_state[0] == state_out_of_play) te_block.ownship_out = 1;
     dispatch_messages(entity_table.mission_time);
 }
 

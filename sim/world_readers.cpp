@@ -1,11 +1,5 @@
 #include "sim/world_readers.h"
 
-size_t read_and_close(std::FILE* f, void* out, size_t limit) {
-    const size_t size = std::fread(out, 1, limit, f);
-    std::fclose(f);
-    return size;
-}
-
 namespace {
 
 void read_engagement(bounded_reader& r, sfc_engagement_entry& e) {

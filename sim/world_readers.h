@@ -6,14 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "shell/bounded_reader.h"
 #include "sim/world_files.h"
-
-// Reads an open file into `out`, up to `limit` bytes, and closes it; returns
-// the bytes read. Reading stops at the longest file the reader can take.
-size_t read_and_close(std::FILE* f, void* out, size_t limit);
 
 // ---- Surface entity mission file ----
 

@@ -22,7 +22,9 @@ void symbol(int id, int32_t x, int32_t y, int mode = mono_set) {
     const mono_bitmap& b = mono_symbol(id);
     mono_blit(b.width_bytes, b.rows, b.data, x, y, mode);
 }
-int32_t trunc_i(double v) {
+// A position on the second display to a pixel, toward zero: NaN gives the low
+// end and the rest is held within +-1e6.
+int32_t mono_trunc(double v) {
     if (!(v > -1e6)) return -1000000;
     return static_cast<int32_t>(std::min(v, 1e6));
 }
@@ -42,7 +44,7 @@ void stub(int32_t px, int32_t py, int32_t octant) {
     static constexpr double d[8][2] = {{0, -10.41}, {21.57, -10.41}, {21.57, 0},  {21.57, 10.41},
                                        {0, 10.41},  {-21.57, 10.41}, {-21.57, 0}, {-21.57, -10.41}};
     const double* v = octant >= 0 && octant < 8 ? d[octant] : d[0];
-    mono_line(px, py, trunc_i(px + v[0]), trunc_i(py + v[1]), mono_set);
+    mono_line(px, py, mono_trunc(px + v[0]), mono_trunc(py + v[1]), mono_set);
 }
 
 void clock_text(char* out, size_t n, int32_t s) {
@@ -52,13 +54,13 @@ void clock_text(char* out, size_t n, int32_t s) {
 }
 
 void radar_point(float x, float y, int32_t& px, int32_t& py) {
-    px = std::clamp(trunc_i(359.5 + 323.5 * x), 36, 683);
-    py = std::clamp(trunc_i(307.0 - 307.0 * y + 20.0), 20, 327);
+    px = std::clamp(mono_trunc(359.5 + 323.5 * x), 36, 683);
+    py = std::clamp(mono_trunc(307.0 - 307.0 * y + 20.0), 20, 327);
 }
 
 void jtids_point(float x, float y, int32_t& px, int32_t& py) {
-    px = std::clamp(trunc_i(x * 288.0 + 359.5), 36, 683);
-    py = std::clamp(trunc_i(173.5 - y * 153.5), 20, 327);
+    px = std::clamp(mono_trunc(x * 288.0 + 359.5), 36, 683);
+    py = std::clamp(mono_trunc(173.5 - y * 153.5), 20, 327);
 }
 
 void dotted_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t limit_y = 1000) {
@@ -264,7 +266,7 @@ void mono_radar_page(int) {
     int32_t sx = 0, sy = 0;
     bool have = false;
     const int tracks = std::clamp<int32_t>(+r.track_count, 0, os_radar_tracks);
-    if (r.cursor_mode != 0) {
+    if (r.cursor_mode != cursor_none) {
         radar_point(r.cursor_x, r.cursor_y, sx, sy);
         have = true;
     } else {
@@ -276,9 +278,9 @@ void mono_radar_page(int) {
     }
     if (r.altitude_shown && have) {
         std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.toi_altitude));
-        text(trunc_i(sx - 12.145 - 8.0), sy + 12, t);
+        text(mono_trunc(sx - 12.145 - 8.0), sy + 12, t);
     }
-    if (r.cursor_mode == 1) {
+    if (r.cursor_mode == cursor_air) {
         for (int32_t dx : {-12, -11, 12, 13}) mono_line(sx + dx, sy - 8, sx + dx, sy + 8, mono_set);
         if (r.scan_width_shown) {
             std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.alt_cover_top));
@@ -286,7 +288,7 @@ void mono_radar_page(int) {
             std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.alt_cover_bottom));
             text(sx + 16, sy + 4, t);
         }
-    } else if (r.cursor_mode == 2) {
+    } else if (r.cursor_mode == cursor_ground) {
         mono_line(sx, 20, sx, 327, mono_set);
         mono_line(36, sy, 683, sy, mono_set);
     }

@@ -31,8 +31,6 @@ constexpr int32_t el_step_count = 13;
 constexpr int32_t zoom_step_count = 10;
 constexpr int32_t surface_el_min = 7;  // the 15-degree step
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 void refuse() { post_message(module_ao, msg_ao_refusal_tone, msg_this_frame, nullptr, 0); }
 void post_view(uint32_t code) { post_message(module_vo, code, msg_this_frame, nullptr, 0); }
 
@@ -58,7 +56,9 @@ float wrap_pi(float a) {
     return a;
 }
 
-bool is_surface_kind(int32_t slot) { return slot_ok(slot) && entity_table.entity_kind[slot] >= kind_inert_site; }
+bool is_surface_kind(int32_t slot) {
+    return entity_slot_valid(slot) && entity_table.entity_kind[slot] >= kind_inert_site;
+}
 
 float horizontal_sq(int32_t slot) {
     const entity_position_rec a = entity_table.entity_position[0];
@@ -85,7 +85,7 @@ void take_steps(int32_t az, int32_t el) {
 // Aims the outside camera of the current view at its subject.
 void snap_to_subject() {
     const int32_t s = view_block.subject;
-    if (!slot_ok(s)) return;
+    if (!entity_slot_valid(s)) return;
     float az = 0, el = 0;
     vo_snap_view_to_subject(entity_table.entity_position[0], entity_table.entity_position[s],
                             entity_table.entity_attitude[s][0], &az, &el);
@@ -105,7 +105,7 @@ int32_t nearest_slot(int32_t first, int32_t count, SlotAt slot_at) {
     float best_d = 0;
     for (int32_t i = first; i < count; ++i) {
         const int32_t s = slot_at(i);
-        if (!slot_ok(s)) continue;
+        if (!entity_slot_valid(s)) continue;
         const float d = horizontal_sq(s);
         if (best < 0 || d < best_d) best = s, best_d = d;
     }
@@ -207,8 +207,8 @@ void select_weapon() {
         if (b.weapons[i].shooter == 0) found = i;
     for (uint8_t kind : {kind_missile, kind_bomb})
         for (int32_t i = 0; i < b.weapon_view_count && found < 0; ++i)
-            if (slot_ok(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
-    if (found < 0 || !slot_ok(b.weapons[found].slot)) return;
+            if (entity_slot_valid(b.weapons[i].slot) && entity_table.entity_kind[b.weapons[i].slot] == kind) found = i;
+    if (found < 0 || !entity_slot_valid(b.weapons[found].slot)) return;
     enter_view(view_weapon, false, b.weapons[found].slot);
     take_steps(st.weapon_view_az, st.weapon_view_el);
     take_zoom(st.view_zoom_index[view_weapon]);
@@ -221,7 +221,7 @@ void select_allied() {
     if (again_swaps_side(view_allied)) return;
     const int32_t best = nearest_slot(1, b.view_entity_count, [&](int32_t i) {
         const int32_t s = b.view_entities[i].slot;
-        return slot_ok(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
+        return entity_slot_valid(s) && entity_table.entity_side[s] == ownship_side() ? s : -1;
     });
     if (best < 0) {
         refuse();
@@ -243,7 +243,7 @@ void select_target() {
     if (again_swaps_side(view_target)) return;
     const int32_t lock = os_public.head.radar_lock_entity;
     const int32_t c = lock >= 0 ? lock : nearest_track(radar.track_count, radar.radar_tracks);
-    if (c <= 0 || !slot_ok(c)) return;
+    if (c <= 0 || !entity_slot_valid(c)) return;
     enter_view(view_target, false, c);
     aim_at_subject();
     take_zoom(is_surface_kind(c) ? 5 : view_steps.view_zoom_index[view_target]);
@@ -416,7 +416,7 @@ void step_subject(int32_t direction) {
                 break;
             }
             const int32_t s = vo_next_radar_contact(b.subject, direction);
-            if (s > 0 && slot_ok(s)) {
+            if (s > 0 && entity_slot_valid(s)) {
                 b.subject = s;
                 snap_to_subject();
             }
@@ -424,7 +424,7 @@ void step_subject(int32_t direction) {
         }
         case view_ground_site: {
             const int32_t s = vo_next_ground_site(b.subject, direction);
-            if (s > 0 && slot_ok(s)) {
+            if (s > 0 && entity_slot_valid(s)) {
                 b.subject = s;
                 snap_to_subject();
             } else {
@@ -520,7 +520,7 @@ void vo_view_message(uint32_t code) {
         post_view(msg_vo_view_cockpit + static_cast<uint32_t>(v));
     } else if (code == msg_vo_follow_radar_target) {
         const int32_t lock = os_public.head.radar_lock_entity;
-        if (lock != -1 && b.view_byte == view_target && slot_ok(lock)) {
+        if (lock != -1 && b.view_byte == view_target && entity_slot_valid(lock)) {
             b.subject = lock;
             b.internal = 0;
             aim_at_subject();
@@ -529,7 +529,7 @@ void vo_view_message(uint32_t code) {
         if (b.view_byte != view_weapon) return;
         for (int32_t i = b.weapon_view_count - 1; i >= 0; --i) {
             if (b.weapons[i].shooter != 0) continue;
-            if (b.weapons[i].slot > 0 && slot_ok(b.weapons[i].slot)) {
+            if (b.weapons[i].slot > 0 && entity_slot_valid(b.weapons[i].slot)) {
                 b.subject = b.weapons[i].slot;
                 take_steps(view_steps.weapon_view_az, view_steps.weapon_view_el);
             }
@@ -572,7 +572,7 @@ void vo_snap_view_to_subject(const entity_position_rec& from, const entity_posit
 }
 
 void vo_place_camera(int32_t slot, view_eye_rec* eye) {
-    if (!slot_ok(slot) || eye == nullptr) return;
+    if (!entity_slot_valid(slot) || eye == nullptr) return;
     const entity_position_rec p = entity_table.entity_position[slot];
     if (os_public.overlay.viewer_mode) {
         *eye = view_eye_rec{p.north,
@@ -603,7 +603,7 @@ void vo_place_camera(int32_t slot, view_eye_rec* eye) {
 }
 
 void vo_track_view(int32_t view, int32_t subject, view_eye_rec* eye) {
-    if (!slot_ok(subject) || eye == nullptr) return;
+    if (!entity_slot_valid(subject) || eye == nullptr) return;
     view_steps_rec& st = view_steps;
     const float dt = game_state.real_dt;
     const entity_position_rec p = entity_table.entity_position[subject];
@@ -703,7 +703,7 @@ int32_t vo_next_friend(int32_t subject, int32_t direction) {
         i = direction == 1 ? step_next(i, n) : step_prev(i, n);
         const int32_t s = b.view_entities[i].slot;
         if (s == subject) return subject;
-        if (s != 0 && slot_ok(s) && entity_table.entity_side[s] == ownship_side()) return s;
+        if (s != 0 && entity_slot_valid(s) && entity_table.entity_side[s] == ownship_side()) return s;
     }
     return subject;
 }

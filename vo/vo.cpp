@@ -373,7 +373,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
         }
         case msg_vo_mono_show: mono_blank_and_show(); break;
         case msg_vo_mono_page_next:
-            if (os_public.head.eject_state != 0) break;
+            if (os_public.head.eject_state != eject_none) break;
             if (b.second_display_page >= mono_page_damage) {
                 b.second_display_page = mono_page_debug;
                 post_self(msg_vo_mono_show, msg_this_frame);
@@ -382,7 +382,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
             }
             break;
         case msg_vo_mono_page_previous:
-            if (os_public.head.eject_state != 0) break;
+            if (os_public.head.eject_state != eject_none) break;
             if (b.second_display_page == mono_page_debug || b.second_display_page > mono_page_damage) {
                 b.second_display_page = mono_page_damage;
             } else if (--b.second_display_page == mono_page_debug) {
@@ -435,7 +435,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
 void vo_update() {
     view_block_rec& b = view_block;
     const os_public_head& head = os_public.head;
-    if (head.eject_state != 0) {
+    if (head.eject_state != eject_none) {
         // The view stays where the pilot left the aircraft.
         b.view_eye.north = head.eject_point.north;
         b.view_eye.east = head.eject_point.east;

@@ -61,7 +61,7 @@ struct view_entity_rec {
     const entity_position_rec* position;
     const float* attitude;  // heading, pitch, roll (radians)
     const int32_t* model;
-    const uint8_t* state;   // 0 out of play, 1 in play, 2 destroyed
+    const uint8_t* state;   // entity_state_id
     const uint8_t* engine;  // engine flame: 0 none, 1 and 2 the two flame levels
     const uint8_t* gear;    // non-zero: gear down
     uint8_t hit;            // one frame after the aircraft was destroyed or crashed

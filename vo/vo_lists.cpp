@@ -17,8 +17,6 @@ namespace {
 // The motor byte of a weapon with no motor (a bomb): always 0.
 const uint8_t no_motor = 0;
 
-bool slot_ok(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 float model_length(int32_t slot) { return vm_of_model(entity_table.entity_model[slot]).length; }
 
 // Forward axis from an entity's heading and pitch, for an entity whose owner
@@ -92,7 +90,7 @@ void start_trail(trail_rec& t, const trail_point& head) {
 
 void set_entity_refs(view_entity_rec& r, int32_t slot, const uint8_t* engine, const uint8_t* gear) {
     r.slot = slot;
-    if (!slot_ok(slot)) {
+    if (!entity_slot_valid(slot)) {
         r.position = nullptr;
         r.attitude = nullptr;
         r.model = nullptr;
@@ -170,7 +168,7 @@ void vo_lists_build(bool restoring) {
         if (i >= sites) continue;
         g.slot = surface_entity_list.slots[i];
         g.hit = hit;
-        if (!slot_ok(g.slot)) continue;
+        if (!entity_slot_valid(g.slot)) continue;
         g.position = &entity_table.entity_position[g.slot];
         g.attitude = entity_table.entity_attitude[g.slot];
         g.model = &entity_table.entity_model[g.slot];
@@ -246,7 +244,7 @@ void vo_trail_switch(int32_t index, bool on) {
         r.trail.next_sample = -1.0f;
         return;
     }
-    if (!slot_ok(r.slot)) return;
+    if (!entity_slot_valid(r.slot)) return;
     start_trail(r.trail, aircraft_trail_head(index));
     // The ownship's trail keeps its sample time; an aircraft's starts a second on.
     if (index != 0) r.trail.next_sample = entity_table.mission_time + 1.0f;
@@ -270,7 +268,8 @@ void vo_weapon_trails() {
     view_block_rec& b = view_block;
     for (int32_t i = 0; i < b.weapon_view_count; ++i) {
         weapon_view_rec& w = b.weapons[i];
-        if (w.trail.count <= 0 || !slot_ok(w.slot) || entity_table.entity_kind[w.slot] != kind_missile) continue;
+        if (w.trail.count <= 0 || !entity_slot_valid(w.slot) || entity_table.entity_kind[w.slot] != kind_missile)
+            continue;
         advance_trail(w.trail, missile_trail_head(w.slot));
     }
 }
@@ -279,7 +278,7 @@ void vo_aircraft_trails() {
     view_block_rec& b = view_block;
     for (int32_t i = 0; i < b.view_entity_count; ++i) {
         view_entity_rec& r = b.view_entities[i];
-        if (r.trail.count <= 0 || !slot_ok(r.slot)) continue;
+        if (r.trail.count <= 0 || !entity_slot_valid(r.slot)) continue;
         advance_trail(r.trail, aircraft_trail_head(i));
     }
 }

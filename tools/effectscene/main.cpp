@@ -145,7 +145,7 @@ void set_time(int h, int m) {
 void put(int32_t slot, uint8_t kind, int32_t model, double north, double east, float above_ground, float heading) {
     entity_table.entity_kind[slot] = kind;
     entity_table.entity_model[slot] = model;
-    entity_table.entity_state[slot] = 1;
+    entity_table.entity_state[slot] = state_in_play;
     entity_table.entity_position[slot] = {north, east, -(terrain_height(north, east) + above_ground)};
     entity_table.entity_attitude[slot][0] = static_cast<float>(heading * rad);
     // Listed for the visuals as the visual output lists it.
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     const double wn = rn - 3000, we = re - 700;
     look(wn - 420, we + 60, 30, -8, 3);  // close by while it burns
     put(5, kind_aircraft, 103, wn, we, 0.0f, 40);
-    entity_table.entity_state[5] = 2;
+    entity_table.entity_state[5] = state_destroyed;
     listed_aircraft(5).hit = 1;
     frame(true);
     listed_aircraft(5).hit = 0;
