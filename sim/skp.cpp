@@ -386,7 +386,7 @@ void skp_goal_check() {
 
     // A lost aircraft has not landed, whether it fell, crashed or was
     // abandoned: its wreck on the ground clears the airborne flag too.
-    const bool landed = !os.airborne && entity_table.entity_state[0] == 1;
+    const bool landed = !os.airborne && entity_table.entity_state[0] == state_in_play;
     if (os.must_land && !landed) {
         if (!met) text_append(goal, goal_size, "AND ");
         met = 0;
