@@ -236,7 +236,7 @@ void cb_mission_kind(button_rec* b, int32_t event) {
     for (int32_t i = 0; i < 4; ++i)
         if (fe.kind_buttons[i]) fe_set_toggle(fe.kind_buttons[i], i == k ? 1 : 0);
     if (fe.mission_list) fe.mission_list->top_row = 0;
-    if (k < 3) {
+    if (k != kind_row_saved) {
         saved_list_mode = 0;
         restore_chosen = 0;
         game_state.mission_kind = static_cast<uint8_t>(k);
