@@ -35,7 +35,7 @@ const char* done_error() {
         if (!fe.mission_list || fe.mission_list->row_count == 0 || mission_rows[kind_row_saved] < 0)
             return "NO MISSION IS SELECTED!";
     } else {
-        const int32_t kind = game_state.mission_kind <= 2 ? game_state.mission_kind : 0;
+        const int32_t kind = current_mission_kind();
         if ((fe.mission_list && fe.mission_list->row_count == 0) || mission_rows[kind] < 0)
             return "NO MISSION IS SELECTED!";
     }
@@ -198,9 +198,9 @@ void summary_step(button_rec* b, int32_t event, void (*step)(int32_t), int32_t b
 }
 }  // namespace
 
-void cb_summary_tab_1(button_rec* b, int32_t e) { summary_tab(b, e, 1, 112, 194); }
-void cb_summary_tab_2(button_rec* b, int32_t e) { summary_tab(b, e, 0, 194, 275); }
-void cb_summary_tab_3(button_rec* b, int32_t e) { summary_tab(b, e, 2, 275, 355); }
+void cb_summary_tab_1(button_rec* b, int32_t e) { summary_tab(b, e, kind_active_duty, 112, 194); }
+void cb_summary_tab_2(button_rec* b, int32_t e) { summary_tab(b, e, kind_training, 194, 275); }
+void cb_summary_tab_3(button_rec* b, int32_t e) { summary_tab(b, e, kind_instant_action, 275, 355); }
 void cb_summary_next_theatre(button_rec* b, int32_t e) { summary_step(b, e, show_summary_theatre, 1); }
 void cb_summary_prev_theatre(button_rec* b, int32_t e) { summary_step(b, e, show_summary_theatre, -1); }
 void cb_summary_next_mission(button_rec* b, int32_t e) { summary_step(b, e, step_flown_mission, 1); }
@@ -215,7 +215,7 @@ void cb_mission_list_select(list_rec* l, int32_t row) {
         restore_chosen = r >= 0 ? 1 : 0;
         if (r >= 0) std::snprintf(game_state.save_file, sizeof game_state.save_file, "%s", saved_missions[r].save);
     } else {
-        const int32_t kind = game_state.mission_kind <= 2 ? game_state.mission_kind : 0;
+        const int32_t kind = current_mission_kind();
         mission_rows[kind] = row;
         restore_chosen = 0;
         if (row >= 0) select_mission(row);
@@ -236,7 +236,7 @@ void cb_mission_kind(button_rec* b, int32_t event) {
     for (int32_t i = 0; i < 4; ++i)
         if (fe.kind_buttons[i]) fe_set_toggle(fe.kind_buttons[i], i == k ? 1 : 0);
     if (fe.mission_list) fe.mission_list->top_row = 0;
-    if (k < 3) {
+    if (k != kind_row_saved) {
         saved_list_mode = 0;
         restore_chosen = 0;
         game_state.mission_kind = static_cast<uint8_t>(k);

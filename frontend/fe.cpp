@@ -62,9 +62,19 @@ void fe_set_toggle(button_rec* b, int32_t state) {
 void fe_error(const char* text) { error_box(text); }
 
 namespace {
+// Errors waiting for the event loop to show them, one box at a time.
 constexpr int32_t later_max = 4;
 char g_later[later_max][200];
 int32_t g_later_count = 0;
+
+// The damaged files already told of in this run of the front end.
+struct told_rec {
+    char name[80];
+    uint32_t hash;
+};
+constexpr int32_t told_max = 8;
+told_rec g_told[told_max];
+int32_t g_told_count = 0;
 
 void upper_case(char* text) {
     for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
@@ -76,6 +86,11 @@ void fe_error_later(const char* text) {
     const size_t n = std::min(std::strlen(text), sizeof g_later[0] - 1);  // the box shows three rows at most
     std::memcpy(g_later[g_later_count], text, n);
     g_later[g_later_count++][n] = '\0';
+}
+
+void fe_drop_later_errors() {
+    g_later_count = 0;
+    g_told_count = 0;
 }
 
 void fe_show_later_errors() {
@@ -90,17 +105,11 @@ void fe_show_later_errors() {
 void fe_damaged_list(const char* dos_name, const char* bytes) {
     // The same damage is told once a run: the saved-mission list is read
     // again at every choice of its pilot.
-    struct told_rec {
-        char name[80];
-        uint32_t hash;
-    };
-    static told_rec told[8];
-    static int32_t told_count = 0;
     uint32_t hash = 2166136261u;
     for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
-    for (int32_t i = 0; i < told_count; ++i)
-        if (told[i].hash == hash && std::strcmp(told[i].name, dos_name) == 0) return;
-    told_rec& t = told[told_count < 8 ? told_count++ : 7];
+    for (int32_t i = 0; i < g_told_count; ++i)
+        if (g_told[i].hash == hash && std::strcmp(g_told[i].name, dos_name) == 0) return;
+    told_rec& t = g_told[g_told_count < told_max ? g_told_count++ : told_max - 1];
     std::snprintf(t.name, sizeof t.name, "%s", dos_name);
     t.hash = hash;
 

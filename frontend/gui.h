@@ -176,7 +176,8 @@ int add_text_entry(page_rec* page, const text_entry_rec* templ);
 int add_list(page_rec* page, const list_rec* templ);
 void set_page_line(page_rec* page, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 void draw_page();
-// Frees every widget array and picture of every page added, leaving the records empty.
+// Frees every widget array and picture of every page added, leaving the records
+// empty and no widget current, pressed or active.
 void release_page_widgets();
 // A page switch: select, draw, show the whole screen.
 void show_page(int32_t n);

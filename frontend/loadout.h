@@ -4,24 +4,7 @@
 #include <cstdint>
 
 #include "frontend/gui.h"
-
-enum store_kind : uint8_t {
-    NONE = 0,
-    AIM_9,
-    AIM_120,
-    AGM_65,
-    AGM_88,
-    GBU_10,
-    MK_82,
-    MK_84,
-    MK_20,
-    CBU_72,
-    B_61,
-    M61A1,
-    ECM_POD,
-    FUEL,
-    store_kind_count
-};
+#include "sim/store_kind.h"
 
 struct store_choice {
     uint8_t kind;

@@ -56,6 +56,8 @@ void front_end_close() {
     page_count = 0;
     gcurrent_page_ptr = nullptr;
     pointer_close();
+    // The front end runs once a program run: nothing shows what it left unsaid.
+    fe_drop_later_errors();
 }
 
 void error_box_wait() {

@@ -33,7 +33,10 @@ theatre_rec* saved_theatre_record = nullptr;
 
 namespace {
 
-const char* const key_names[10] = {"BMP1", "BMP2", "GRP8", "RWB0", "GRP1", "RWB1", "GRP2", "RWB2", "GRP3", "RWB3"};
+constexpr int key_count = mission_line_last_key - mission_line_keys + 1;
+static_assert(key_count == 2 + group_file_slot_count, "the two pictures, then a line for each group file slot");
+const char* const key_names[key_count] = {"BMP1", "BMP2", "GRP8", "RWB0", "GRP1",
+                                          "RWB1", "GRP2", "RWB2", "GRP3", "RWB3"};
 const char* const month_words[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                      "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
@@ -112,7 +115,7 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
 
     // Kind letter, then the rank word on the next line.
     while (*p && *p != 'T' && *p != 'A' && *p != 'I') ++p;
-    m->kind = *p == 'A' ? 1 : *p == 'I' ? 2 : 0;
+    m->kind = *p == 'A' ? kind_active_duty : *p == 'I' ? kind_instant_action : kind_training;
     m->number = counters[m->kind]++;
     p = *p ? next_line_start(p) : p;
     m->rank = p;
@@ -152,21 +155,24 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
     if (!contains(m->description, "Tactical Nuclear")) m->nuclear_approved = 0;
     m->final_mission = strcasecmp(m->rank, "general") == 0 && contains(m->header_block, "Jorvel") ? 1 : 0;
 
-    // The world file names after "#": four files, one skipped line, ten keys.
-    char* lines[15];
-    for (char*& line : lines) {
-        line = p;
+    // The lines after "#", numbered from 1 as the flight's readers number
+    // them: the four world files, the model database (not read here), then
+    // the ten keys.
+    char* lines[mission_line_last_key + 1] = {};
+    for (int n = 1; n <= mission_line_last_key; ++n) {
+        lines[n] = p;
         p = end_line(p);
     }
-    m->ownship_file = lines[0];
-    m->aircraft_file = lines[1];
-    m->surface_file = lines[2];
-    m->airbase_file = lines[3];
-    m->bmp1 = lines[5];
-    m->bmp2 = lines[6];
-    for (int i = 0; i < group_file_slot_count; ++i) m->groups[i] = lines[7 + i];
-    for (int i = 0; i < 10; ++i) {
-        if (lines[5 + i][0] == '\0') {
+    m->ownship_file = lines[mission_line_ownship];
+    m->aircraft_file = lines[mission_line_aircraft];
+    m->surface_file = lines[mission_line_surface];
+    m->airbase_file = lines[mission_line_airbase];
+    char* const* keys = lines + mission_line_keys;
+    m->bmp1 = keys[0];
+    m->bmp2 = keys[1];
+    for (int i = 0; i < group_file_slot_count; ++i) m->groups[i] = keys[2 + i];
+    for (int i = 0; i < key_count; ++i) {
+        if (keys[i][0] == '\0') {
             char message[48];
             std::snprintf(message, sizeof message, "%s not found in mission file", key_names[i]);
             static char path_copy[80];
@@ -177,6 +183,11 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
     }
     if (strcasecmp(m->bmp1, m->bmp2) == 0) m->bmp2 = nullptr;
     return m;
+}
+
+int32_t current_mission_kind() {
+    const int32_t kind = game_state.mission_kind;
+    return kind <= kind_instant_action ? kind : int32_t{kind_training};
 }
 
 void free_mission_record(mission_rec* m) {

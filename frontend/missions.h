@@ -6,6 +6,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/gui.h"
+#include "sim/skp.h"
 
 // ---- Theaters.
 constexpr int32_t max_theatres = 10;
@@ -43,7 +44,14 @@ void cb_theatre_list_select(list_rec* l, int32_t row);
 // ---- Missions.
 constexpr int32_t max_missions = 128;
 constexpr int32_t max_saved_missions = 32;
-enum : int32_t { kind_row_training = 0, kind_row_active = 1, kind_row_instant = 2, kind_row_saved = 3 };
+// The remembered rows of the mission list: one for each mission kind, one for
+// the saved missions.
+enum : int32_t {
+    kind_row_training = kind_training,
+    kind_row_active = kind_active_duty,
+    kind_row_instant = kind_instant_action,
+    kind_row_saved = 3
+};
 
 struct mission_rec {
     char path[80];
@@ -91,6 +99,8 @@ void free_mission_record(mission_rec* m);
 void find_current_mission();
 void reset_mission_choice();
 void select_current_mission_row();
+// The game-state block's mission kind; training when it names no kind.
+int32_t current_mission_kind();
 void select_mission(int32_t number);
 void fill_mission_list();
 void load_mission_world();

@@ -16,6 +16,7 @@
 #include "sim/pio.h"
 #include "sim/sim_math.h"
 #include "sim/simutil.h"
+#include "sim/store_kind.h"
 
 const uint8_t option_presets[5][option_block_size] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0},
@@ -371,7 +372,7 @@ void clamp_game_state() {
     std::snprintf(g.save_file, sizeof g.save_file, "%s", "hd:theater\\qor\\saved\\save0001.sav");
     std::snprintf(g.pilot_file, sizeof g.pilot_file, "%s", "hd:pilots\\qorp0001.plt");
     std::snprintf(g.replay_file, sizeof g.replay_file, "%s", "replay.rpl");
-    if (g.mission_kind != 1 && g.mission_kind != 2) g.mission_kind = 0;
+    if (g.mission_kind != kind_active_duty && g.mission_kind != kind_instant_action) g.mission_kind = kind_training;
     for (uint8_t* f : {&g.sound_flag_1, &g.sound_flag_2})
         if (*f != 1) *f = 0;
     for (int32_t* v : {&g.volume_1, &g.volume_2, &g.volume_3})
@@ -402,11 +403,11 @@ void clamp_game_state() {
     // The stations go to the ownship as they are: a kind the stores do not
     // know, the gun, or a count that is not a count empties the station.
     for (station_entry& s : g.stations) {
-        if (s.store_kind > 13 || s.store_kind == 11 || s.count < 0 || s.count > 3) {
-            s.store_kind = 0;
+        if (s.store_kind >= store_kind_count || s.store_kind == M61A1 || s.count < 0 || s.count > 3) {
+            s.store_kind = NONE;
             s.count = 0;
         }
-        if (s.store_kind == 0) s.count = 0;
+        if (s.store_kind == NONE) s.count = 0;
         s.reserved[0] = s.reserved[1] = s.reserved[2] = 0;
     }
 }

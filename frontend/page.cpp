@@ -187,4 +187,13 @@ void release_page_widgets() {
         page->button_count = page->label_count = page->text_box_count = 0;
         page->slider_count = page->text_entry_count = page->list_count = 0;
     }
+    // The registers pointed into the arrays just freed.
+    set_current_button(nullptr);
+    set_pressed_button(nullptr);
+    set_current_text_label(nullptr);
+    set_current_text_entry(nullptr);
+    set_active_text_entry(nullptr);
+    set_current_text_box(nullptr);
+    set_current_slider(nullptr);
+    set_current_list(nullptr);
 }

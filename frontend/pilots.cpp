@@ -43,7 +43,7 @@ int32_t flown_theatre_count = 0;
 char flown_theatres[max_flown][21];
 int32_t chosen_flown_theatre = 0;
 int32_t chosen_flown_mission = 0;
-int32_t summary_kind = 1;
+int32_t summary_kind = kind_active_duty;
 
 namespace {
 

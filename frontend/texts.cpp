@@ -60,7 +60,8 @@ void refresh_page_texts() {
         std::snprintf(t[5], 96, "(Restored)");
     } else if (const mission_rec* m = current_mission_rec()) {
         std::snprintf(t[4], 96, "%s", m->text);
-        std::snprintf(t[5], 96, "%s", game_state.mission_kind <= 2 ? kind_words[game_state.mission_kind] : "");
+        std::snprintf(t[5], 96, "%s",
+                      game_state.mission_kind <= kind_instant_action ? kind_words[game_state.mission_kind] : "");
     }
     std::snprintf(t[6], 96, "%s", game_state.custom_loadout ? "Custom" : "Default");
     std::snprintf(t[7], 96, "%s", difficulty_name());

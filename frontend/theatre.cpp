@@ -150,7 +150,7 @@ void apply_theatre() {
     if (const mission_rec* m = current_mission_rec()) loadout_from_ownship_file(m->ownship_file);
     const int32_t drawing = gui_drawing;
     gui_drawing = 0;
-    const int32_t kind = game_state.mission_kind <= 2 ? game_state.mission_kind : 0;
+    const int32_t kind = current_mission_kind();
     if (button_rec* b = fe.kind_buttons[kind]) {
         set_pressed_button(b);
         cb_mission_kind(b, event_release);

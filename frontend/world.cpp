@@ -10,6 +10,7 @@
 #include "shell/error.h"
 #include "shell/memstack.h"
 #include "shell/misc.h"
+#include "sim/bkp.h"
 #include "sim/te.h"
 #include "sim/world_files.h"
 #include "sim/world_readers.h"
@@ -93,7 +94,7 @@ void read_surface_entities(const char* name) {
         int32_t route_limit() const override { return max_route_points; }
         void static_object(int32_t i, const sfc_static_entry& e, bounded_reader&) override {
             read_surface_head(e.head, w.statics[i]);
-            w.statics[i].kind = 7;
+            w.statics[i].kind = kind_static;
             w.static_count = i + 1;
         }
         void site(int32_t i, const sfc_site_entry& e, bounded_reader&) override {
@@ -106,7 +107,7 @@ void read_surface_entities(const char* name) {
         void unit(int32_t i, const sfc_unit_entry& e, bounded_reader&) override {
             surface_rec& s = w.units[i];
             read_surface_head(e.head, s);
-            s.kind = 6;
+            s.kind = kind_moving_unit;
             s.weapon_class = e.engagement.fields.weapon_class;
             s.route_count = e.route.route_count;
             for (int32_t k = 0; k < s.route_count; ++k) {

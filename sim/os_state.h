@@ -9,25 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Store kinds.
-enum store_kind : uint8_t {
-    NONE = 0,
-    AIM_9 = 1,
-    AIM_120 = 2,
-    AGM_65 = 3,
-    AGM_88 = 4,
-    GBU_10 = 5,
-    MK_82 = 6,
-    MK_84 = 7,
-    MK_20 = 8,
-    CBU_72 = 9,
-    B_61 = 10,
-    M61A1 = 11,
-    ECM_POD = 12,
-    FUEL = 13,
-    WPN_LAST = 14,
-};
-constexpr int store_kind_count = 14;
+#include "sim/store_kind.h"
+
 constexpr int os_station_count = 9;
 constexpr int os_max_waypoints = 10;
 constexpr int os_max_goal_entities = 10;

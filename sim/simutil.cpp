@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "sim/bkp.h"
+#include "sim/store_kind.h"
 
 namespace {
 
@@ -25,12 +26,10 @@ int32_t rng_step(int32_t seed) {
 // A ratio whose divisor is zero (coinciding calibration readings) adds nothing.
 float ratio(float num, float den) { return den == 0.0f ? 0.0f : num / den; }
 
-constexpr int store_kind_count = 14;
 constexpr float store_weight[store_kind_count] = {0,    195, 338, 464, 770,  2052, 510,
                                                   1970, 490, 500, 751, 0.3f, 138,  383};
 constexpr float store_drag[store_kind_count] = {0, 10, 10, 20, 25, 30, 13, 17, 19, 18, 23, 0, 9, 25};
 constexpr float station_arm[station_count] = {15.6f, 13.2f, 10.5f, 6.6f, 0.0f, -6.6f, -10.5f, -13.2f, -15.6f};
-constexpr int fuel_tank_kind = 13;
 
 constexpr float bomb_drag[5] = {0.004f, 0.001f, 0.05f, 0.04f, 0.06f};
 
@@ -141,7 +140,7 @@ int32_t loadout_balance(const station_entry stations[station_count], float* gros
         w += count * store_weight[kind];
         drag += count * store_drag[kind];
         moment += station_arm[s] * store_weight[kind] * count;
-        if (kind == fuel_tank_kind) {
+        if (kind == FUEL) {
             w += 1950.0f * count;
             fuel += 1950.0f * count;
             moment += 1950.0f * station_arm[s] * count;

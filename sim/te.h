@@ -65,6 +65,10 @@ enum mission_file_line : int {
     mission_line_surface = 3,
     mission_line_airbase = 4,
     mission_line_vm_database = 5,
+    // Lines 6 to 15 name the two mission pictures and the eight group files
+    // that the Control Center reads (BMP1, BMP2, GRP8, RWB0 ... GRP3, RWB3).
+    mission_line_keys = 6,
+    mission_line_last_key = 15,
 };
 // The name on line `index` (mission_file_line) after the "#" line of the main
 // mission file.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "shell/error.h"
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
+#include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/simutil.h"
 #include "sim/te.h"
@@ -104,6 +106,20 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         ASSERT_EQ(status, -1) << error_message;
         ASSERT_NE(m, nullptr);
         const mission_world& w = world_copy;
+
+        // The map's world files are the ones the flight's readers load.
+        const std::pair<int, const char*> named[] = {{mission_line_ownship, m->ownship_file},
+                                                     {mission_line_aircraft, m->aircraft_file},
+                                                     {mission_line_surface, m->surface_file},
+                                                     {mission_line_airbase, m->airbase_file}};
+        for (const auto& [line, name] : named) {
+            std::FILE* f = dos_fopen(resolve_path(path.c_str()), "r");
+            ASSERT_NE(f, nullptr);
+            char flight[128];
+            EXPECT_TRUE(mission_list_line(f, line, flight, sizeof flight)) << line;
+            EXPECT_STREQ(flight, name) << line;
+            std::fclose(f);
+        }
 
         // The home field: runway 36 with its ILS, where the terrain draws the air base.
         ASSERT_GE(w.airbase_count, 1);

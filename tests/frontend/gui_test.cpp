@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "frontend/fe.h"
 #include "shell/font.h"
 #include "shell/input.h"
 #include "tests/frontend/gui_fixture.h"
@@ -610,6 +611,37 @@ TEST_F(gui, while_the_error_box_is_open_clicks_reach_only_the_box) {
     EXPECT_EQ(g_events.front(), (std::pair<int, int>{100, 1}));
     EXPECT_EQ(g_events.back(), (std::pair<int, int>{100, 0}));
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), std::pair<int, int>{100, 1}), 1);
+}
+
+// The front end runs once a program run: what it releases and closes leaves
+// nothing behind that a later opening could show or touch.
+TEST_F(gui, release_and_close_leave_no_widget_register_and_no_waiting_error) {
+    drive.write("bmps/errorbox.bmp", solid_bmp(192, 100, 3));
+    drive.write("cockpit/mfdfnt8.bmp", solid_bmp(312, 8, 0));
+    text_entry_rec* e = make_entry("NAME ", 18);
+    set_active_text_entry(e);
+    set_pressed_button(make_button(0, 0, 5, 5));
+    release_page_widgets();
+    EXPECT_EQ(get_active_text_entry(), nullptr);
+    EXPECT_EQ(get_current_text_entry(), nullptr);
+    EXPECT_EQ(get_pressed_button(), nullptr);
+    EXPECT_EQ(get_current_button(), nullptr);
+    EXPECT_EQ(get_current_list(), nullptr);
+
+    fe_error_later("LEFT UNSAID");
+    front_end_close();
+    front_end_open();
+    page_template t{640, 480};
+    add_page(&t);
+    fe_show_later_errors();
+    EXPECT_FALSE(error_box_showing());
+    // An error queued for the opening front end still shows in it.
+    fe_error_later("SHOWN");
+    fe_show_later_errors();
+    EXPECT_TRUE(error_box_showing());
+    error_box_click(320, 410, 1);
+    error_box_click(320, 410, 0);
+    EXPECT_FALSE(error_box_showing());
 }
 
 TEST_F(gui, the_repeat_clock_runs_before_any_flight) {
