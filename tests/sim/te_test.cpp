@@ -335,6 +335,9 @@ TEST_F(te_fixture, a_sections_failed_open_names_the_cause) {
         std::memset(game_state.save_file, 0, sizeof game_state.save_file);
         std::strcpy(game_state.save_file, "hd:save.sav");
     }
+    // The failed open is carried until the next save starts: a save that ends
+    // well leaves none for the tests that write sections themselves.
+    ASSERT_TRUE(te_save_mission());
 }
 
 TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
