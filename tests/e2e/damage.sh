@@ -232,52 +232,43 @@ e2e_sane pilot
 grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "damaged pilot: the click on OK chose another pilot under the box"
 cmp -s "$work/damaged.plt" "$p/pilots/qorp0001.dmp" || fail "damaged pilot: not kept aside before OK replaced it"
 
-# ---- A roster picture that is not there: the game starts, the pilot has no
-# picture, and the player is told once.
+# ---- A roster picture the game cannot show: the game starts, the pilot is
+# kept without a picture, and the player is told once.
+# bad_portrait NAME WHAT BOX1 BOX2 BOX3 ERROR_LINE, on the folder $p made for it.
+bad_portrait() {
+    local name=$1 what=$2 code
+    {
+        echo "700 shot $shots/$name.bmp"
+        ok 750
+        click 850 50 372          # PILOTS: Kai Harper again, without a picture
+        echo "950 shot $shots/$name-pilots.bmp"
+        click 1000 586 439        # the main page
+        click 1100 586 373        # QUIT
+        echo "1300 key Return press"
+    } >"$work/$name.script"
+    code=$(run "$name" "$p" 3000)
+    e2e_sane "$name"
+    [ "$code" = 0 ] || { tail -5 "$work/$name.err"; fail "$what: the game ended with $code, not 0"; }
+    box_says "$shots/$name.bmp" "$3" "$4" "$5" || fail "$what: the error box does not say so"
+    [ "$(grep -c -F "$6" "$work/$name.err")" = 1 ] || fail "$what: not told once"
+    grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "$what: the pilot was not kept"
+}
+
+# One that is not there.
 p="$work/portrait"
 fresh "$p"
 sed -i 's|pilot1\.bmp|gone.bmp|' "$p/pilots/pilots.lst"
-{
-    echo "700 shot $shots/portrait.bmp"
-    ok 750
-    click 850 50 372          # PILOTS: Kai Harper again, without a picture
-    echo "950 shot $shots/portrait-pilots.bmp"
-    click 1000 586 439        # the main page
-    click 1100 586 373        # QUIT
-    echo "1300 key Return press"
-} >"$work/portrait.script"
-code=$(run portrait "$p" 3000)
-e2e_sane portrait
-[ "$code" = 0 ] || { tail -5 "$work/portrait.err"; fail "missing portrait: the game ended with $code, not 0"; }
-box_says "$shots/portrait.bmp" 'PILOT PICTURE NOT FOUND:' 'C:PILOTS\GONE.BMP' 'FOR KAI HARPER' ||
-    fail "missing portrait: the error box does not say so"
-[ "$(grep -c "Pilot picture NOT FOUND: c:pilots\\\\gone.bmp" "$work/portrait.err")" = 1 ] ||
-    fail "missing portrait: not told once"
-grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "missing portrait: the pilot was not kept"
+bad_portrait portrait "missing portrait" 'PILOT PICTURE NOT FOUND:' 'C:PILOTS\GONE.BMP' 'FOR KAI HARPER' \
+    'Pilot picture NOT FOUND: c:pilots\gone.bmp'
 
-# ---- A roster picture the picture reader refuses (cut short, in the pilots
-# folder): the game starts, the picture is not offered, told once.
+# One the picture reader refuses (cut short, in the pilots folder): it is not
+# offered among the pictures either.
 p="$work/portrait-cut"
 fresh "$p"
 head -c 1500 "$c/pilots/pilot1.bmp" >"$p/pilots/cut.bmp"
 sed -i 's|pilot1\.bmp|cut.bmp|' "$p/pilots/pilots.lst"
-{
-    echo "700 shot $shots/portrait-cut.bmp"
-    ok 750
-    click 850 50 372          # PILOTS: Kai Harper again, without a picture
-    echo "950 shot $shots/portrait-cut-pilots.bmp"
-    click 1000 586 439        # the main page
-    click 1100 586 373        # QUIT
-    echo "1300 key Return press"
-} >"$work/portrait-cut.script"
-code=$(run portrait-cut "$p" 3000)
-e2e_sane portrait-cut
-[ "$code" = 0 ] || { tail -5 "$work/portrait-cut.err"; fail "cut portrait: the game ended with $code, not 0"; }
-box_says "$shots/portrait-cut.bmp" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\CUT.BMP' 'LEFT OUT OF THE PICTURES' ||
-    fail "cut portrait: the error box does not say so"
-[ "$(grep -c "Pilot picture NOT READABLE: c:pilots\\\\cut.bmp, left out of the pictures (Load corrupt)" \
-    "$work/portrait-cut.err")" = 1 ] || fail "cut portrait: not told once"
-grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "cut portrait: the pilot was not kept"
+bad_portrait portrait-cut "cut portrait" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\CUT.BMP' 'LEFT OUT OF THE PICTURES' \
+    'Pilot picture NOT READABLE: c:pilots\cut.bmp, left out of the pictures (Load corrupt)'
 
 # ---- A player's folder that cannot be made.
 touch "$work/afile"
