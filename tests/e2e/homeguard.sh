@@ -90,6 +90,56 @@ throttle_idle=$(printf -- '- %.0s' $(seq 25))
 } >"$work/fly.script"
 code=$(e2e_run "$c" fly 46000)
 e2e_sane fly
-python3 /tmp/homeguard/tools/dump.py "$c"/theater/qor/saved/*.sav | cut -c1-260
-python3 /tmp/homeguard/tools/events.py $(ls "$c"/theater/qor/saved/*.sav | tail -1)
+[ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
+python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
+import os, sys
+from e2e_files import (ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+root = sys.argv[1]
+problems = []
+need = lambda ok, what: ok or problems.append(what)
+# Flown at the level a new pilot has: he can be shot down, his systems damaged.
+g = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read())
+o = g.option_block
+need((o.ownship_destructible, o.ownship_damage, o.sites, o.enemy_weapons) == (1, 1, 1, 1), "not flown at the default level")
+need(g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\guard.msn', "not Homeguard: %r" % g.mission_file)
+# The saves: each bomber locked (STT) and answering the IFF question as an enemy.
+folder = os.path.join(root, "theater/qor/saved")
+saves = [open(os.path.join(folder, n), 'rb').read() for n in sorted(os.listdir(folder))]
+STT = 4
+for k, slot in ((0, 1), (2, 2)):
+    own = saved(saves[k], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
+    r = own.radar
+    tracks = [(t.track_symbol, t.track_entity) for t in r.radar_tracks[:min(r.track_count, 40)]]
+    need(r.radar_mode == STT and tracks == [(3, slot)], "save %d: radar mode %d, tracks %s" % (k + 1, r.radar_mode, tracks))
+    need(b"RESP" in own.panel.ded_line3, "save %d: the IFF answer %r" % (k + 1, own.panel.ded_line3))
+# The career: the debriefing's success, the pilot alive, the aircraft kept and landed.
+b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
+head = PILOT_FILE_HEAD.view(b)
+need(head.pilot.status != 2, "the pilot is dead")
+need(head.pilot.aircraft_lost == 0, "aircraft lost: %d" % head.pilot.aircraft_lost)
+need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+text = entry.result.text.split(b'\0')[0]
+need(b'guard.msn' in entry.mission, "the entry is not Homeguard")
+need(entry.result.result != 2, "the aircraft was lost: %r" % text)
+need(entry.result.goals_met == 1 and text.startswith(b'CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!'), "the goals were not met: %r" % text)
+need(b'LAND' not in text, "the landing was not accepted: %r" % text)
+need(entry.result.friendly_units == 0, "a friendly was hit")
+events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
+          for k in range(min(entry.event_count, 100))]
+# Both bombers (slots 1 and 2) destroyed by the pilot's own AIM-120s (model 201); nothing hit him.
+downed = {e.target_slot for e in events if e.shooter_slot == 0 and e.weapon_model == 201 and e.result_code == 16}
+need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
+hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events if e.target_slot == 0 and e.result_code in (7, 16, 17)]
+need(not hits, "the pilot was hit: %s" % hits)
+# Both shelters (slots 20 and 21) standing at the end.
+t = saved(saves[-1], b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity table")
+need(t.entity_state[20] == 1 and t.entity_state[21] == 1, "the shelters: %d %d" % (t.entity_state[20], t.entity_state[21]))
+if problems:
+    sys.exit("homeguard: " + "; ".join(problems))
+PY
+for shot in boxed locked fired home landed; do
+    [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
+done
 keep_shots
+echo "homeguard: with every key $late s late the newcomer downed both bombers, kept the shelters and landed at Qor alive"
