@@ -6,9 +6,9 @@
 #  - The scramble from runway 36: the engine (9), full afterburner (\ three
 #    times), the stick back at about 160 knots (keypad 2 five times), centred
 #    once the nose is up (keypad 5), the gear up (g); the radar on (r) and the
-#    AIM-120 (3 twice); the afterburner out (- three times) and the autopilot
+#    AIM-120 (3); the afterburner out (- three times) and the autopilot
 #    (a) holds the height, heading north down the runway's line.
-#  - The two MiG-21s come south down the valley at the field, one some eight
+#  - The two MiG-21s come south down the valley at the field, one some twelve
 #    miles behind the other, and show in the radar's box straight ahead: 2
 #    twice locks the nearer (SAM, then STT), i asks it who it is ("NO RESP":
 #    an enemy), and at 15 nm Enter fires an AIM-120, Enter again a few seconds
