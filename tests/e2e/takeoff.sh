@@ -5,14 +5,11 @@
 # Qor air base with the engine shut down and the gear down. The pilot starts
 # the engine (9), lights the afterburner (\ three times), rolls with the
 # brakes off, pulls the stick back at about 165 knots, raises the gear (g) once
-# off the ground, climbs, and leaves the height to the autopilot (a); TACAN on
-# (t), the autopilot takes the aircraft to the intercept point and circles
-# there; radar on, afterburner out, time compressed, the AIM-9 selected. Once
-# the MiG-21 fighter-bombers have passed (the scripted pilot is late), the next
-# waypoint (w) sends the autopilot after them; as the first one crosses ahead
-# the pilot steps to the AIM-120 (an AIM-9 fired on the radar's lock leaves
-# unguided), the radar locks the bomber and the AIM-120 downs it. Then the
-# pilot ejects and ends the flight.
+# off the ground, climbs, and leaves the height to the autopilot (a), heading
+# north along the runway's line; radar on, afterburner out, the AIM-120
+# selected. The two MiG-21 fighter-bombers come south down the valley at the
+# field: the radar locks the first one ahead (2 twice: SAM, then STT), the
+# AIM-120 fired at 15 nm downs it. Then the pilot ejects and ends the flight.
 # The state is saved from the pause menu on the runway and after the kill;
 # both saves are read against the entity table's layout (the ownship's
 # position, height and speed, the bomber's state), and the pilot's career file
@@ -64,26 +61,20 @@ PY
     echo "5470 joy y 0"
     keys 5487 10 a            # the autopilot holds the height, about 1,600 ft
     echo "5556 shot climb.bmp"
-    keys 5745 10 t            # TACAN: the autopilot steers to the first waypoint, the intercept point
-    keys 5779 17 r - - - q 3 q q q  # radar on; afterburner out; time compressed; the AIM-9
-    # The autopilot circles the intercept point while the two MiG-21s pass on
-    # their way to the field; the next waypoint, over the field, sends it
-    # after them.
-    keys 11662 10 w
-    keys 13900 10 3           # the AIM-120, which the radar's lock guides
-    keys 13990 10 2           # the radar locks the bomber ahead
-    echo "14070 shot aimed.bmp"
-    keys 14080 10 Return      # fired
-    echo "14090 shot fired.bmp"
-    echo "14240 shot kill.bmp"    # the bomber hit
-    save_and_continue 14445   # the bomber down
-    echo "14658 key Left Alt down"
-    echo "14660 key E press"  # eject
-    echo "14667 key Left Alt up"
-    echo "14830 shot ejected.bmp"
-    keys 15690 10 Return      # the menu after the ejection: end the flight
+    keys 5779 17 r - - - 3    # radar on; afterburner out; the AIM-120
+    keys 6300 20 2 2          # SAM, then STT: the first bomber, coming south at the field, locked
+    echo "11100 shot aimed.bmp"
+    keys 11140 10 Return      # fired, the bomber 15 nm ahead
+    echo "11150 shot fired.bmp"
+    echo "15700 shot kill.bmp"    # the bomber hit
+    save_and_continue 16000   # the bomber down
+    echo "16200 key Left Alt down"
+    echo "16202 key E press"  # eject
+    echo "16209 key Left Alt up"
+    echo "16370 shot ejected.bmp"
+    keys 17230 10 Return      # the menu after the ejection: end the flight
 } >"$work/fly.script"
-code=$(e2e_run "$c" fly 16500)
+code=$(e2e_run "$c" fly 18100)
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c/qd_exp.dat" <<'PY' || fail "the game-state block does not hold Homeguard"
