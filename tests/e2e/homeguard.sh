@@ -13,14 +13,14 @@
 #    twice locks the nearer (SAM, then STT), i asks it who it is ("NO RESP":
 #    an enemy), and at 15 nm Enter fires an AIM-120, Enter again a few seconds
 #    later a second. Once the first bomber is down, @ twice puts the radar back
-#    in RWS, the second shows in the box, and the same again: 2 twice, i,
-#    Enter, Enter.
-#  - Home: y, l and a turn the autopilot for Qor; some 10 nm out the throttle
+#    in RWS, the second (the nearest bomber still flying) shows in the box, and
+#    the same again with three missiles: 2 twice, i, Enter three times.
+#  - Home: y and l turn the autopilot, still on, for Qor; 10 nm out the throttle
 #    to idle (- 25 times) and the speed brake out (b); below 300 knots the gear
 #    down (g), the speed brake in (b) and five steps of throttle (= five
 #    times): the autopilot holds the height while the aircraft slows, then lets
-#    it settle gently onto the level ground by the field. On the ground the
-#    wheel brakes (b); Esc and END MISSION.
+#    it settle gently onto the level ground by the field. On the ground Esc
+#    and END MISSION.
 # A person is slower than a script: LATE (the fourth argument, in seconds) puts
 # every key after the flight starts that much later. The pilot's career file
 # must hold the debriefing's success, the pilot alive with his aircraft, the
@@ -34,7 +34,6 @@ game=$1 data=$2 bmp2png=$3 late=${4:-0}
 . "$(dirname "$0")/lib.sh"
 [ -z "${HOMEGUARD_SHOTS:-}" ] || HOMEGUARD_SHOTS="$HOMEGUARD_SHOTS/late$late"
 e2e_fresh "homeguard (${late} s late)" HOMEGUARD_SHOTS
-pilot="$c/pilots/qorp0001.plt"
 d=$((late * 100))
 
 fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
@@ -74,7 +73,7 @@ throttle_idle=$(printf -- '- %.0s' $(seq 25))
     shifted_2 15824; shifted_2 15844  # back to RWS: the second bomber in the box
     at 16324 20 2 2 i                 # locked; "NO RESP"
     save_and_continue $((16400 + d))
-    at 16486 500 Return Return        # two more AIM-120s
+    at 16486 500 Return Return Return # three more AIM-120s
     save_and_continue $((20000 + d))  # the second bomber down
     at 20100 10 y l                   # home: the field and its ILS; the autopilot turns for it
     save_and_continue $((26000 + d))  # on the way home
@@ -82,7 +81,7 @@ throttle_idle=$(printf -- '- %.0s' $(seq 25))
     at 32290 3 $throttle_idle b       # 10 nm out: the throttle to idle, the speed brake out
     at 33500 10 g b                   # below 300 knots: the gear down, the speed brake in
     at 33600 10 = = = = =             # five steps of throttle
-    for t in $(seq 34000 600 44000); do save_and_continue $((t + d)); done
+    for t in 38000 41000 44000; do save_and_continue $((t + d)); done # settling; down
     echo "$((44100 + d)) shot landed.bmp"
     at 44200 10 Escape                # the pause menu: END MISSION
     at 44300 10 Down Return
