@@ -119,12 +119,13 @@ if len(saves) == 6:
     need(mode == GM and {e for _, e in tracks} == {40, 41, 42, 43} and (6, BOAT) in tracks,
          "%s: the ground map (mode %d) shows %s" % (name, mode, tracks))
     need(table.entity_state[MIG] != 1, "%s: the MiG-21 still flies" % name)
-    # FTT on the boat, then on the freighter: the seeker locked, in range.
+    # FTT on the boat: the seeker locked, in range. Then FTT on the freighter,
+    # while the video still follows a Maverick on its way to the boat.
     for (name, mode, tracks, video, table), ship in zip(saves[1:3], (BOAT, FREIGHTER)):
         need(mode == FTT and [e for _, e in tracks] == [ship], "%s: mode %d, tracks %s" % (name, mode, tracks))
-        need(video.video_weapon == 1 and video.seeker_locked == 1 and video.in_range == 1,
-             "%s: video weapon %d, lock %d, in range %d" % (name, video.video_weapon, video.seeker_locked,
-                                                            video.in_range))
+    name, mode, tracks, video, table = saves[1]
+    need(video.video_weapon == 1 and video.seeker_locked == 1 and video.in_range == 1,
+         "%s: video weapon %d, lock %d, in range %d" % (name, video.video_weapon, video.seeker_locked, video.in_range))
     # On the ground by the field, the aircraft whole.
     name, mode, tracks, video, table = saves[-1]
     p = table.entity_position[0]
