@@ -46,15 +46,15 @@ fly_at_default() { # script lines: the active-duty mission on the MISSIONS page'
 }
 at() { echo $(($1 + d)); } # a tick of the script's pace, as late as the player is
 
-descent=27450 # 20 nm out: idle, speed brake, autopilot off
-end=61000
+descent=26210 # 22 nm out: idle, speed brake, autopilot off
+end=64000
 {
     fly_at_default 410 # Tide, the fourth active-duty mission
-    keys $(at 1910) 10 r 3 3 '\' - a # radar on; the AIM-120; military power; the height held
+    keys $(at 1910) 10 r 3 '\' - a # radar on; the AIM-120; military power; the height held
     echo "$(at 3980) shot mig.bmp"   # the MiG-21 in the radar's box
     keys $(at 4100) 20 2 2           # SAM, then STT: locked
-    keys $(at 8100) 1000 Return Return
-    echo "$(at 8150) shot aim120.bmp"
+    keys $(at 7600) 1000 Return Return Return Return
+    echo "$(at 7650) shot aim120.bmp"
     keys $(at 11000) 10 4 4 4 6 6 6 # the ground map, the Mk 84, the AGM-65; the weapon video
     save_and_continue $(at 11700)   # the ships on the ground map, the boat the target of interest
     echo "$(at 11780) shot gm.bmp"
@@ -72,13 +72,13 @@ end=61000
     save_and_continue $(at 20000) # on the way home, the ships struck
     echo "$(at 21260) text QQQQ"  # 30 nm out: the compression out
     echo "$(at 21300) shot home.bmp"
-    keys $(at $descent) 5 - - - - - - - - - - b a # 20 nm out: idle, speed brake, autopilot off
+    keys $(at $descent) 5 - - - - - - - - - - b a # 22 nm out: idle, speed brake, autopilot off
     keys $(at $((descent + 6000))) 10 g           # the gear, below 300 knots
     echo "$(at $((descent + 20000))) shot glide.bmp"
     save_and_continue $(at $((descent + 20100)))
-    keys $(at 59500) 10 b # on the ground: the wheel brakes
-    save_and_continue $(at 60000)
-    echo "$(at 60080) shot landed.bmp"
+    keys $(at 62000) 10 b # on the ground: the wheel brakes
+    save_and_continue $(at 63000)
+    echo "$(at 63080) shot landed.bmp"
     keys $(at $end) 10 Escape
     echo "$(at $((end + 50))) shot paused.bmp"
     keys $(at $((end + 100))) 10 Down Return # END MISSION
