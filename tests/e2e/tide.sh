@@ -17,7 +17,7 @@
 #    ground map; once the ships show again 1 makes the leading freighter the
 #    target, 2 locks it and two more Mavericks go. Then at once y and l: the
 #    autopilot turns for Qor, and the time is compressed (q four times).
-#  - Home: some 30 nm out the compression comes out (Q four times); at 20 nm
+#  - Home: some 30 nm out the compression comes out (Q four times); at 24 nm
 #    the throttle to idle, the speed brake out and the autopilot off (-, b,
 #    a): the jet settles into a glide of some 220 knots that meets the ground
 #    by the runway; the gear goes down below 300 knots (g), and on the ground
@@ -46,7 +46,7 @@ fly_at_default() { # script lines: the active-duty mission on the MISSIONS page'
 }
 at() { echo $(($1 + d)); } # a tick of the script's pace, as late as the player is
 
-descent=26210 # 22 nm out: idle, speed brake, autopilot off
+descent=24970 # 24 nm out: idle, speed brake, autopilot off
 end=64000
 {
     fly_at_default 410 # Tide, the fourth active-duty mission
@@ -72,7 +72,7 @@ end=64000
     save_and_continue $(at 20000) # on the way home, the ships struck
     echo "$(at 21260) text QQQQ"  # 30 nm out: the compression out
     echo "$(at 21300) shot home.bmp"
-    keys $(at $descent) 5 - - - - - - - - - - b a # 22 nm out: idle, speed brake, autopilot off
+    keys $(at $descent) 5 - - - - - - - - - - b a # 24 nm out: idle, speed brake, autopilot off
     keys $(at $((descent + 6000))) 10 g           # the gear, below 300 knots
     echo "$(at $((descent + 20000))) shot glide.bmp"
     save_and_continue $(at $((descent + 20100)))
@@ -133,6 +133,8 @@ if len(saves) == 6:
     off = ((p.north - field_north) ** 2 + (p.east - field_east) ** 2) ** 0.5 / nm
     need(table.entity_state[0] == 1 and off < 5.0 and -p.down < 600.0,
          "%s: the jet (state %d) %.1f nm from the field at %.0f ft" % (name, table.entity_state[0], off, -p.down))
+    print("tide: on the ground %.1f nm from the field, %.1f nm %s of it" %
+          (off, abs(p.north - field_north) / nm, "north" if p.north > field_north else "south"))
 
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
 head = PILOT_FILE_HEAD.view(b)
