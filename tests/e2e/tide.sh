@@ -5,10 +5,11 @@
 # aircraft can be hit, damaged and shot down), from the mission's own start,
 # inland 23 nm north of the convoy and heading straight at it.
 #  - The MiG-21 that covers the convoy comes up to meet the jet: the radar on
-#    (r), the AIM-120 (3 twice), military power (\, then -) and the autopilot
+#    (r), the AIM-120 (3), military power (\, then -) and the autopilot
 #    holding the height (a); once the radar shows the MiG ahead, two mode steps
-#    lock it (2 twice: SAM, then STT), and two AIM-120s go at it from some
-#    14 and 11 nm (Enter, Enter ten seconds later), the lock held.
+#    lock it (2 twice: SAM, then STT), and the four AIM-120s go at it ten
+#    seconds apart from some 15 nm (Enter four times), the lock held; those
+#    left once it is down fly on unguided.
 #  - The ships: 4 three times (the ground map with no store, the Mk 84, the
 #    AGM-65) and 6 three times (the weapon video). The ground map shows the
 #    four ships ahead; the nearest, the leading patrol boat, is the target of
@@ -53,7 +54,7 @@ end=64000
     keys $(at 1910) 10 r 3 '\' - a # radar on; the AIM-120; military power; the height held
     echo "$(at 3980) shot mig.bmp"   # the MiG-21 in the radar's box
     keys $(at 4100) 20 2 2           # SAM, then STT: locked
-    keys $(at 7600) 1000 Return Return Return Return
+    keys $(at 7600) 1000 Return Return Return Return # four AIM-120s, ten seconds apart, from some 15 nm
     echo "$(at 7650) shot aim120.bmp"
     keys $(at 11000) 10 4 4 4 6 6 6 # the ground map, the Mk 84, the AGM-65; the weapon video
     save_and_continue $(at 11700)   # the ships on the ground map, the boat the target of interest
