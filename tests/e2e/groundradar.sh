@@ -2,7 +2,7 @@
 # The air-to-ground radar flown headless against the ships and vehicles of two
 # demo missions, each picked from the MISSIONS page and flown at the Rookie
 # level (no damage):
-#  - Tide, from its own start 25 nm north of the convoy, heading south: the
+#  - Tide, from its own start 23 nm north of the convoy, heading south: the
 #    radar on (r) and the ground stores (4) give the ground map (GM), which
 #    finds the four ships sailing across its beam; the next mode (2) is
 #    fixed-target track (FTT) on the nearest of them.
