@@ -46,7 +46,7 @@ end_flight() { keys "$1" 10 Escape && keys $(($1 + 100)) 10 Down Return; } # END
 
 release=${NIGHTFALL_RELEASE:-7500}
 level=${NIGHTFALL_LEVEL:-13750}
-gear=${NIGHTFALL_GEAR:-17500}
+gear=${NIGHTFALL_GEAR:-18500}
 end=${NIGHTFALL_END:-40000}
 {
     fly_at_default 424 # Nightfall, the fifth active-duty mission
@@ -62,12 +62,12 @@ end=${NIGHTFALL_END:-40000}
     keys $((release + 300 + d)) 10 y l             # home: the autopilot turns for Qor
     save_and_continue $((10500 + d)) # the bombs down, the jet on its way home
     echo "$((10575 + d)) shot home.bmp"
-    keys $((11200 + d)) 10 - - - - - - - - - - b a # idle, the speed brake, the autopilot off
+    keys $((11200 + d)) 10 - - - - - - - - - - b a # throttle back, the speed brake, the autopilot off
     keys $((11330 + d)) 10 "Keypad 8" "Keypad 8"    # the nose down
     keys $((level + d)) 10 "Keypad 5" a             # the stick centred, the autopilot levels off
     save_and_continue $((level + 700 + d))
     keys $((gear + d)) 10 g # the gear down
-    keys $((gear + 300 + d)) 10 a # the autopilot off: a slow glide onto the level ground
+    keys $((gear + 300 + d)) 10 a - - - - # the autopilot off, the throttle back: a slow glide onto the level ground
     echo "$((gear + 500 + d)) shot glide.bmp"
     for t in $(seq $((gear + 1000)) 1000 $((end - 400))); do save_and_continue $((t + d)); done
     keys $((end - 4000 + d)) 10 b # down and rolling: the wheel brakes
