@@ -4,7 +4,7 @@
 # has (the demo's default, "Intermediate": the aircraft can be hit, damaged and
 # shot down), from the mission's own start south-east of the column, heading
 # north. The Mk 20 selected (4), the radar on (r) in the ground map, the
-# moving-target indicator (@, GMTI), the steering and the autopilot (t, a) turn
+# moving-target indicator (@, GMTI) at the 10 nm scale (P twice), the steering and the autopilot (t, a) turn
 # the jet west for waypoint 1 on the valley road, where the column drives east
 # toward it, at military power (\, then -). GMTI shows the column some 5 nm
 # ahead; the next mode (2, GMTT) locks the nearest vehicle, and the HUD counts
@@ -51,8 +51,8 @@ end=${NIGHTFALL_END:-40000}
 {
     fly_at_default 424 # Nightfall, the fifth active-duty mission
     keys $((1910 + d)) 10 4 r # the Mk 20; the radar on, in the ground map
-    echo "$((1930 + d)) text @"   # the moving-target indicator
-    keys $((1940 + d)) 10 t a '\' - # steering and autopilot: west for waypoint 1; military power
+    echo "$((1930 + d)) text @PP" # the moving-target indicator, its range scale halved twice: 10 nm
+    keys $((1960 + d)) 10 t a '\' - # steering and autopilot: west for waypoint 1; military power
     save_and_continue $((5000 + d)) # the column in GMTI, some 5 nm ahead
     echo "$((5075 + d)) shot gmti.bmp"
     keys $((5100 + d)) 10 2 # GMTT on the nearest vehicle
