@@ -46,8 +46,8 @@ end_flight() { keys "$1" 10 Escape && keys $(($1 + 100)) 10 Down Return; } # END
 
 release=${NIGHTFALL_RELEASE:-7500}
 level=${NIGHTFALL_LEVEL:-13750}
-gear=${NIGHTFALL_GEAR:-18500}
-end=${NIGHTFALL_END:-40000}
+gear=${NIGHTFALL_GEAR:-19500}
+end=${NIGHTFALL_END:-34000}
 {
     fly_at_default 424 # Nightfall, the fifth active-duty mission
     keys $((1910 + d)) 10 4 r # the Mk 20; the radar on, in the ground map
@@ -70,7 +70,6 @@ end=${NIGHTFALL_END:-40000}
     keys $((gear + 300 + d)) 10 a - - - - # the autopilot off, the throttle back: a slow glide onto the level ground
     echo "$((gear + 500 + d)) shot glide.bmp"
     for t in $(seq $((gear + 1000)) 1000 $((end - 400))); do save_and_continue $((t + d)); done
-    keys $((end - 4000 + d)) 10 b # down and rolling: the wheel brakes
     echo "$((end - 100 + d)) shot landed.bmp"
     end_flight $((end + d))
 } >"$work/fly.script"
