@@ -44,7 +44,7 @@ fly_at_default() { # script lines: the active-duty mission on the MISSIONS page'
 }
 end_flight() { keys "$1" 10 Escape && keys $(($1 + 100)) 10 Down Return; } # END MISSION
 
-release=${NIGHTFALL_RELEASE:-7500}
+release=${NIGHTFALL_RELEASE:-7510}
 level=${NIGHTFALL_LEVEL:-13750}
 gear=${NIGHTFALL_GEAR:-19500}
 end=${NIGHTFALL_END:-34000}
