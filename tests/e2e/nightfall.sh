@@ -4,34 +4,37 @@
 # has (the demo's default, "Intermediate": the aircraft can be hit, damaged and
 # shot down), from the mission's own start south-east of the column, heading
 # north. The Mk 20 selected (4), the radar on (r) in the ground map, the
-# moving-target indicator (@, GMTI) at the 10 nm scale (P twice), the steering and the autopilot (t, a) turn
-# the jet west for waypoint 1 on the valley road, where the column drives east
-# toward it, at military power (\, then -). GMTI shows the column some 5 nm
-# ahead; the next mode (2, GMTT) locks the nearest vehicle, and the HUD counts
-# the seconds to the release point: the four Mk 20 go as the count goes out,
-# in quick succession (Enter four times), each opening over the column, and y and l
-# turn the autopilot for Qor at once, before the SA-6 battery west of the
-# column has the jet in its reach. On the way home: throttle idle, the speed
-# brake, the autopilot off, the nose down two steps; at some 4,000 ft the stick
-# centred and the autopilot on again, which levels off; the gear down, the
-# autopilot off, and the jet settles onto the level ground short of the field.
-# Then Esc and END MISSION.
-# A person is slower than a script: LATE (the fourth argument, in seconds: 0,
-# 3 or 6) puts every key after the flight starts that much later. The start
-# heads across the line to the column, so that a later turn puts the jet on
-# the same line to waypoint 1, only later; the column is then where the keys
-# expect it within a few hundred feet.
+# moving-target indicator (@, GMTI) at the 10 nm scale (P twice); the steering
+# and the autopilot (t, a) turn the jet west for waypoint 1 on the valley road,
+# where the column drives east toward it, at military power (\, then -). GMTI
+# shows the column some 5 nm ahead; the next mode (2, GMTT) locks the nearest
+# vehicle, the gun at its head, and the HUD counts the seconds to the release
+# point: as the count reaches 0 the four Mk 20 go in quick succession (Enter
+# four times) and open along the column, and y and l turn the autopilot for Qor
+# at once, 15 nm from the SA-6 battery west of the column, out of its reach.
+# Home: the throttle back, the speed brake, the autopilot off and the nose down
+# two steps; at 3,000 ft the stick centred and the autopilot on again, which
+# levels off; at 7 nm from Qor the gear down, the autopilot off and the throttle
+# back, and the jet settles onto the level ground short of the field. Then Esc
+# and END MISSION.
+# A person is slower than a script: LATE (the fourth argument, in seconds: 0 to
+# 6) puts every key after the flight starts that much later. The start heads
+# across the line to the column, so that the later turn puts the jet on the
+# same line to waypoint 1, only later, while the column has driven on only a
+# few feet a second: the keys find it where they expect it at every pace.
 # The saves from the pause menu hold the radar and the column; the pilot's
 # career file holds the debriefing: the success, the pilot alive, the aircraft
-# kept and landed, at least three of the column's six trucks and tanks
-# destroyed by the pilot's Mk 20s, no SA-6 shot at him.
-# NIGHTFALL_SHOTS=<folder> keeps the frames as PNG.
+# kept and landed, four Mk 20 released and at least three of the column's six
+# trucks and tanks destroyed, no SA-6 shot at him and no hit on him.
+# NIGHTFALL_SHOTS=<folder> keeps the frames as PNG, NIGHTFALL_SAVES=<folder> the
+# saves. The flight is open-loop in virtual time and repeats to the byte; after
+# a change to the flight model NIGHTFALL_RELEASE, _LEVEL, _GEAR and _END (ticks)
+# try other times for the release, the level-off, the gear and the end.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 late=${4:-0}
 . "$(dirname "$0")/lib.sh"
 [ -z "${NIGHTFALL_SHOTS:-}" ] || NIGHTFALL_SHOTS="$NIGHTFALL_SHOTS/late$late"
 e2e_fresh "nightfall (${late} s late)" NIGHTFALL_SHOTS
-pilot="$c/pilots/qorp0001.plt"
 d=$((late * 100))
 
 fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
@@ -58,15 +61,15 @@ end=${NIGHTFALL_END:-34000}
     keys $((5100 + d)) 10 2 # GMTT on the nearest vehicle
     save_and_continue $((7000 + d)) # locked; the HUD counts to the release point
     echo "$((7075 + d)) shot count.bmp"
-    keys $((release + d)) 70 Return Return Return Return # as the count goes out, the four Mk 20 in quick succession
+    keys $((release + d)) 70 Return Return Return Return # at the count's 0, the four Mk 20 in quick succession
     keys $((release + 300 + d)) 10 y l             # home: the autopilot turns for Qor
     save_and_continue $((10500 + d)) # the bombs down, the jet on its way home
     echo "$((10575 + d)) shot home.bmp"
     keys $((11200 + d)) 10 - - - - - - - - - - b a # throttle back, the speed brake, the autopilot off
     keys $((11330 + d)) 10 "Keypad 8" "Keypad 8"    # the nose down
-    keys $((level + d)) 10 "Keypad 5" a             # the stick centred, the autopilot levels off
+    keys $((level + d)) 10 "Keypad 5" a             # at 3,000 ft the stick centred; the autopilot levels off
     save_and_continue $((level + 700 + d))
-    keys $((gear + d)) 10 g # the gear down
+    keys $((gear + d)) 10 g # at 7 nm from Qor the gear down
     keys $((gear + 300 + d)) 10 a - - - - # the autopilot off, the throttle back: a slow glide onto the level ground
     echo "$((gear + 500 + d)) shot glide.bmp"
     for t in $(seq $((gear + 1000)) 1000 $((end - 400))); do save_and_continue $((t + d)); done
