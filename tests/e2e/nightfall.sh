@@ -13,7 +13,7 @@
 # four times) and open along the column, and y and l turn the autopilot for Qor
 # at once, 15 nm from the SA-6 battery west of the column, out of its reach.
 # Home: the throttle back, the speed brake, the autopilot off and the nose down
-# two steps; at 3,000 ft the stick centred and the autopilot on again, which
+# two steps; at 3,500 ft the stick centred and the autopilot on again, which
 # levels off; at 7 nm from Qor the gear down, the autopilot off and the throttle
 # back, and the jet settles onto the level ground short of the field. Then Esc
 # and END MISSION.
@@ -67,7 +67,7 @@ end=${NIGHTFALL_END:-34000}
     echo "$((10575 + d)) shot home.bmp"
     keys $((11200 + d)) 10 - - - - - - - - - - b a # throttle back, the speed brake, the autopilot off
     keys $((11330 + d)) 10 "Keypad 8" "Keypad 8"    # the nose down
-    keys $((level + d)) 10 "Keypad 5" a             # at 3,000 ft the stick centred; the autopilot levels off
+    keys $((level + d)) 10 "Keypad 5" a             # at 3,500 ft the stick centred; the autopilot levels off
     save_and_continue $((level + 700 + d))
     keys $((gear + d)) 10 g # at 7 nm from Qor the gear down
     keys $((gear + 300 + d)) 10 a - - - - # the autopilot off, the throttle back: a slow glide onto the level ground
