@@ -46,7 +46,7 @@ python3 - "$work/night/theater/qor/night.own" <<'PY'
 import sys
 from e2e_files import own_file_set
 own_file_set(sys.argv[1], speed=450.0, height=3000.0,    # 450 ft/s at 3000 ft
-             north=531658.75, east=350000.0,             # on the road, 6 nm east of the column
+             north=531658.75, east=463000.0,             # on the road, 6 nm east of the column
              angles=(270.0, 0.0, 0.0))                   # heading west
 PY
 {
