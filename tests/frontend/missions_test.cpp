@@ -559,7 +559,7 @@ TEST_F(roster_fixture, a_new_pilot_steps_past_any_name_on_disc) {
         const char* name;
         bool folder, fifo;
     } rows[] = {
-        {"qorp0003.pts", true, false}, {"qorp0003.plt", true, false}, {"qorp0003.bak", true, false},
+        {"qorp0003.pts", true, false}, {"qorp0003.plt", true, false},  {"qorp0003.bak", true, false},
         {"qorp0003.pts", false, true}, {"qorp0003.dmp", false, false}, {"qorp0003.dmg", false, false},
     };
     for (const auto& r : rows) {

@@ -524,9 +524,7 @@ TEST_F(pages, a_portrait_larger_than_its_panel_stays_in_it) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) rows += static_cast<char>(200 + (x + y) % 7);
     std::filesystem::create_directories(player.path() + "/pilots");
-    {
-        std::ofstream(player.path() + "/pilots/big.bmp", std::ios::binary) << pic::bmp(w, h, rows);
-    }
+    { std::ofstream(player.path() + "/pilots/big.bmp", std::ios::binary) << pic::bmp(w, h, rows); }
     const struct {
         int32_t page;
         button_rec* const* panel;

@@ -395,12 +395,9 @@ TEST_F(te_fixture, a_save_restores_into_its_own_pilot_only) {
         const char* chosen;
         bool restored;
     } rows[] = {
-        {"hd:pilots\\qorp0002.plt", false},
-        {"hd:pilots\\qorp0001.pl", false},
-        {"hd:pilots\\qorp0001.plt2", false},
-        {"", false},
-        {"HD:PILOTS\\QORP0001.PLT", true},
-        {"hd:pilots\\qorp0001.plt", true},
+        {"hd:pilots\\qorp0002.plt", false},  {"hd:pilots\\qorp0001.pl", false},
+        {"hd:pilots\\qorp0001.plt2", false}, {"", false},
+        {"HD:PILOTS\\QORP0001.PLT", true},   {"hd:pilots\\qorp0001.plt", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.chosen);
