@@ -462,12 +462,13 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
 // and kept beside itself as ".dmg" before the game writes the list again;
 // whatever lines read whole stay.
 // A counter that was edited, damaged or ran out never names a new save after
-// one on disc or in the list: it steps on to the first free name.
+// one on disc (whatever stands there, a folder too) or in the list: it steps
+// on to the first free name.
 TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0042.plt");
     struct {
         const char* list;           // the saved list as the file holds it
-        const char* on_disc;        // a save file already there ("" none)
+        const char* on_disc;        // a save file already there ("" none; ending in "/", a folder)
         const char* expected_save;  // the new save's name
     } cases[] = {
         {"abcd\r\n#", "theater/qor/saved/00420001.sav", "hd:theater\\qor\\saved\\00420002.sav"},
@@ -475,12 +476,16 @@ TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
         {"9999\r\nT@hd:theater\\qor\\saved\\00429999.sav@M@D@S@F@R\r\n#", "theater/qor/saved/00420001.sav",
          "hd:theater\\qor\\saved\\00420002.sav"},
         {"0007\r\n#", "", "hd:theater\\qor\\saved\\00420008.sav"},
+        {"0000\r\n#", "theater/qor/saved/00420001.sav/", "hd:theater\\qor\\saved\\00420002.sav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         std::filesystem::remove_all(drive.path() + "/theater/qor/saved");
         drive.write("pilots/qorp0042.pts", c.list);
-        if (*c.on_disc) drive.write(c.on_disc, "save");
+        const std::string on_disc = c.on_disc;
+        if (!on_disc.empty() && on_disc.back() == '/')
+            std::filesystem::create_directories(drive.path() + "/" + on_disc);
+        else if (!on_disc.empty()) drive.write(on_disc, "save");
         saved_count = 0;
         read_saved_missions();
         close_error_box();  // the damaged counter's box
