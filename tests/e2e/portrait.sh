@@ -61,9 +61,10 @@ head = struct.pack("<2sIHHI", b"BM", 1078 + len(rows), 0, 0, 1078)
 info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(rows), 2835, 2835, 256, 0)
 open(sys.argv[1], "wb").write(head + info + palette + rows)
 PY
-code=$(e2e_run "$big" run 3000)
-e2e_sane run
-[ "$code" = 0 ] || { tail -5 "$work/run.err"; fail "quitting with the large portrait ended with $code, not 0"; }
+cp "$work/run.script" "$work/large.script"
+code=$(e2e_run "$big" large 3000)
+e2e_sane large
+[ "$code" = 0 ] || { tail -5 "$work/large.err"; fail "quitting with the large portrait ended with $code, not 0"; }
 cp "$big/picture.bmp" "$c/picture-large.bmp"
 python3 - "$c/picture.bmp" "$big/picture.bmp" <<'PY' || fail "the large portrait is not held to its panel"
 import sys
