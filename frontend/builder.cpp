@@ -81,6 +81,13 @@ button_rec* panel(page_rec* page, int32_t x, int32_t y, int32_t w, int32_t h) {
     return make(page, button_plain, x, y, w, h, cb_button_plain);
 }
 
+// A pilot's portrait: 100 x 120, and a larger picture shows that part of it only.
+button_rec* portrait_panel(page_rec* page, int32_t x, int32_t y) {
+    button_rec* b = panel(page, x, y, 100, 120);
+    b->clip_to_size = 1;
+    return b;
+}
+
 label_rec* label(page_rec* page, int32_t x, int32_t y, int32_t width, int32_t margin, int32_t font,
                  const char* text = "") {
     gui_label_set_position(&g_label, x, y);
@@ -356,7 +363,7 @@ void build_pilot_picture() {
     add_done_button(p, cb_pilot_picture_done);
     add_minus_button(p, 366, 401, cb_pilot_picture_next);
     add_plus_button(p, 492, 401, cb_pilot_picture_prev);
-    fe.picture_panel_13 = panel(p, 390, 352, 100, 120);
+    fe.picture_panel_13 = portrait_panel(p, 390, 352);
     panel(p, 195, 200, 78, 23);
 }
 
@@ -375,7 +382,7 @@ void build_pilot_summary() {
         std::snprintf(name, sizeof name, "cd:bmps/medal%d.bmp", i + 1);
         set_medal_slot(i, name, 1);
     }
-    fe.picture_panel_14 = panel(p, 492, 4, 100, 120);
+    fe.picture_panel_14 = portrait_panel(p, 492, 4);
     for (int i = 0; i < 5; ++i) fe.medal_labels[i] = label(p, 105 + 90 * i, 417, 0, 0, font_courier);
     make(p, button_push, 607, 357, 32, 80, cb_done_checks);
 }

@@ -1,4 +1,6 @@
 // Buttons: hit tests, pictures and their press and release animations.
+#include <algorithm>
+
 #include "frontend/gui.h"
 #include "shell/image.h"
 #include "shell/screen.h"
@@ -11,8 +13,10 @@ void draw_picture(const button_rec* b, int32_t index, int32_t show_now) {
     const int32_t slot = b->pictures[index];
     const uint8_t* pixels = image_pixels(slot);
     if (!pixels) return;
-    const int32_t w = image_width(slot), h = image_height(slot);
-    blit_clipped(b->x, b->y, pixels, 0, 0, w, h, w, b->transparent);
+    const int32_t stride = image_width(slot);
+    const int32_t w = b->clip_to_size ? std::min(stride, b->width) : stride;
+    const int32_t h = b->clip_to_size ? std::min(image_height(slot), b->height) : image_height(slot);
+    blit_clipped(b->x, b->y, pixels, 0, 0, w, h, stride, b->transparent);
     if (show_now) {
         wait_retrace();
         wait_retrace();

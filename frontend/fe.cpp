@@ -67,12 +67,12 @@ constexpr int32_t later_max = 4;
 char g_later[later_max][200];
 int32_t g_later_count = 0;
 
-// The damaged files already told of in this run of the front end.
+// The files already told of in this run of the front end.
 struct told_rec {
     char name[80];
     uint32_t hash;
 };
-constexpr int32_t told_max = 8;
+constexpr int32_t told_max = 16;
 told_rec g_told[told_max];
 int32_t g_told_count = 0;
 
@@ -102,16 +102,21 @@ void fe_show_later_errors() {
     error_box(text);
 }
 
+bool fe_told_before(const char* name, uint32_t hash) {
+    for (int32_t i = 0; i < g_told_count; ++i)
+        if (g_told[i].hash == hash && std::strcmp(g_told[i].name, name) == 0) return true;
+    told_rec& t = g_told[g_told_count < told_max ? g_told_count++ : told_max - 1];
+    std::snprintf(t.name, sizeof t.name, "%s", name);
+    t.hash = hash;
+    return false;
+}
+
 void fe_damaged_list(const char* dos_name, const char* bytes) {
     // The same damage is told once a run: the saved-mission list is read
     // again at every choice of its pilot.
     uint32_t hash = 2166136261u;
     for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
-    for (int32_t i = 0; i < g_told_count; ++i)
-        if (g_told[i].hash == hash && std::strcmp(g_told[i].name, dos_name) == 0) return;
-    told_rec& t = g_told[g_told_count < told_max ? g_told_count++ : told_max - 1];
-    std::snprintf(t.name, sizeof t.name, "%s", dos_name);
-    t.hash = hash;
+    if (fe_told_before(dos_name, hash)) return;
 
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));

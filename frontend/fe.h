@@ -116,9 +116,13 @@ void fe_write_error(int32_t err);
 void fe_error(const char* text);
 // Shows the next error of fe_error_later when no box is open.
 void fe_show_later_errors();
-// Forgets the errors still waiting and the damaged files told of: the front
+// Forgets the errors still waiting and the files told of: the front
 // end's close, after which no box of them can show.
 void fe_drop_later_errors();
+// Whether the player was told of the file `name` (with `hash`, a mark of what
+// was found in it) before in this run of the front end; the first time, it is
+// noted as told.
+bool fe_told_before(const char* name, uint32_t hash);
 // A player's list that did not read whole (`bytes`, as it was read): the
 // player is told once, naming the file, and the damaged file is kept beside
 // it as "<name>.dmg" before the game writes the list again.

@@ -55,6 +55,9 @@ struct button_rec {
     int32_t toggle_state;
     int32_t transparent;
     button_callback callback;
+    // Draws only the part of its pictures that falls inside its width and
+    // height (a portrait panel: the player's picture may be any size).
+    uint8_t clip_to_size;
 };
 
 struct label_rec {

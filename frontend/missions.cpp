@@ -486,13 +486,14 @@ void save_name(char (&out)[sizeof saved_mission_rec::save], int counter) {
 }
 
 // The first counter from `from` on (past 9999 back to 1) whose save no listed
-// save and no file on disc has: a counter that was edited, damaged or ran out
-// must not name a new save after an earlier one. 0 when every name is taken.
+// save and nothing on disc (a folder too) has: a counter that was edited,
+// damaged or ran out must not name a new save after an earlier one. 0 when
+// every name is taken.
 int free_save_counter(int from) {
     for (int tries = 0, counter = from; tries < 9999; ++tries, counter = counter % 9999 + 1) {
         char name[sizeof saved_mission_rec::save];
         save_name(name, counter);
-        bool taken = file_exists(name);
+        bool taken = name_on_disc(name);
         for (int32_t i = 0; i < saved_count && !taken; ++i) taken = strcasecmp(saved_missions[i].save, name) == 0;
         if (!taken) return counter;
     }

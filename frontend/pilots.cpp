@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <strings.h>
 
 #include "frontend/copy_bounded.h"
@@ -119,11 +118,7 @@ bool same_pilot_files(const char* a, const char* b) {
 // player is told once a run for each such picture. `why` is the reader's own
 // error, when it has one.
 void tell_no_portrait(const char* what, const char* picture, const char* pilot, const char* why = nullptr) {
-    static char told[16][48];
-    static int32_t told_count = 0;
-    for (int32_t i = 0; i < told_count; ++i)
-        if (std::strcmp(told[i], picture) == 0) return;
-    copy_bounded(told[told_count < 16 ? told_count++ : 15], sizeof told[0], picture);
+    if (fe_told_before(picture, 0)) return;
     char shown[resolve_path_size];
     copy_bounded(shown, sizeof shown, resolve_path(picture));
     char reason[80] = "";
@@ -141,15 +136,12 @@ void tell_no_portrait(const char* what, const char* picture, const char* pilot, 
 }
 
 // What keeps the picture reader from a portrait, or null: a name of no picture
-// type, no file of that name, or a file the reader refuses (its error in `why`).
+// type, nothing of that name, or what the reader refuses (its error in `why`):
+// a damaged file, or what is no file at all.
 const char* portrait_fault(const char* picture, const char*& why) {
-    static const char* const types[] = {".bmp", ".bdw", ".lbm", ".bbm", ".ldw"};
     why = nullptr;
-    const char* dot = std::strrchr(picture, '.');
-    const bool known = dot && std::any_of(std::begin(types), std::end(types),
-                                          [dot](const char* t) { return strcasecmp(dot, t) == 0; });
-    if (!known) return "NOT A PICTURE";
-    if (!file_exists(picture)) return "NOT FOUND";
+    if (image_file_type(picture) == image_type_empty) return "NOT A PICTURE";
+    if (!name_on_disc(picture)) return "NOT FOUND";
     why = image_check(picture);
     return why ? "NOT READABLE" : nullptr;
 }
@@ -194,8 +186,20 @@ void recorded_callsign(const roster_rec& r, char* out, size_t size) {
     std::fclose(f);
 }
 
-// A pilot file name that a roster line, a career, its backup or a saved list
-// already has.
+// The name with its extension replaced by `extension` (".dmp") into `out`;
+// false when it does not fit.
+bool with_extension(const char* name, const char* extension, char (&out)[backup_name_size]) {
+    const char* dot = std::strrchr(name, '.');
+    const size_t stem = dot && !std::strpbrk(dot, "\\:") ? static_cast<size_t>(dot - name) : std::strlen(name);
+    if (stem + std::strlen(extension) >= sizeof out) return false;
+    std::snprintf(out, sizeof out, "%.*s%s", static_cast<int>(stem), name, extension);
+    return true;
+}
+
+// A pilot file name that a roster line already has, or whose files stand on
+// disc in any form (a folder of the name too): a career, its backup, a saved
+// list, or a damaged career or list kept aside (".dmp", ".dmg") of a former
+// pilot of that number.
 bool pilot_files_taken(const char* file) {
     for (int32_t i = 0; i < roster_count; ++i)
         if (same_pilot_files(roster[i].file, file)) return true;
@@ -204,7 +208,10 @@ bool pilot_files_taken(const char* file) {
     char bak[backup_name_size];
     char pts[80];
     saved_list_path(file, pts);
-    return file_exists(path) || (backup_name(path, bak) && file_exists(bak)) || file_exists(pts);
+    char kept[backup_name_size], kept_list[backup_name_size];
+    return name_on_disc(path) || (backup_name(path, bak) && name_on_disc(bak)) || name_on_disc(pts) ||
+           (with_extension(path, ".dmp", kept) && name_on_disc(kept)) ||
+           (with_extension(pts, ".dmg", kept_list) && name_on_disc(kept_list));
 }
 
 // A new pilot takes the first call sign of the list that no other pilot of
@@ -554,12 +561,7 @@ void no_career() {
 // past a lowered count, or those before the damage, stay on disc.
 void keep_damaged_career(const char* path) {
     char kept[backup_name_size];
-    if (std::strlen(path) >= sizeof kept) return;
-    copy_bounded(kept, sizeof kept, path);
-    char* dot = std::strrchr(kept, '.');
-    if (dot && !std::strpbrk(dot, "\\:")) *dot = '\0';
-    if (std::strlen(kept) + 4 >= sizeof kept) return;
-    std::strcat(kept, ".dmp");
+    if (!with_extension(path, ".dmp", kept)) return;
     char from[resolve_path_size];
     copy_bounded(from, sizeof from, resolve_path(path));
     if (copy_file(path, kept) == 0) std::fprintf(stderr, "File damaged: %s, kept as %s\n", from, resolve_path(kept));

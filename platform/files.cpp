@@ -313,12 +313,21 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
             }
         }
     }
-    if (is_dir(path)) {
-        errno = EISDIR;
+    // Only a regular file opens: a folder, or a FIFO, device or socket at the
+    // name, is refused at once (opened, a FIFO would wait for a writer for ever).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
     if (g_full_disc && writes) return std::fopen("/dev/full", "wb");
     return std::fopen(path.c_str(), m.c_str());
+}
+
+bool dos_name_exists(const char* dos_name) {
+    std::string path;
+    struct stat st {};
+    return dos_host_path(dos_name, path) && ::lstat(path.c_str(), &st) == 0;
 }
 
 int dos_remove(const char* dos_name) {

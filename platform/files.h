@@ -20,8 +20,13 @@
 bool dos_host_path(const char* dos_name, std::string& host_path);
 
 // fopen through the drive map ("rb", "wb", "r", "w", "ab" ...); null when the
-// name is unreachable or the file cannot be opened. Text and byte modes are the same.
+// name is unreachable or the file cannot be opened. Text and byte modes are the
+// same. Only a regular file opens: a folder (EISDIR), a FIFO or a device
+// (EINVAL) at the name is refused, for reading and for writing.
 std::FILE* dos_fopen(const char* dos_name, const char* mode);
+// Whether anything stands at the name where it is read (a file, a folder, a
+// FIFO ..., whether it can be opened or not).
+bool dos_name_exists(const char* dos_name);
 
 // Tests only: while on, every file opened for writing behaves as on a full
 // disc (its writes fail when they reach the disc), so the writers' error paths

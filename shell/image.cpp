@@ -341,15 +341,6 @@ bool decode_to(image_slot& s, uint8_t* target, bool own) {
     return decoded;
 }
 
-// The picture type by the name's extension, image_type_empty for none.
-int32_t picture_type(const char* name) {
-    const char* dot = std::strrchr(name, '.');
-    if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
-        return image_type_iff;
-    if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw"))) return image_type_bmp;
-    return image_type_empty;
-}
-
 // The whole file at `path` in a block of its length + 4 bytes, a zero byte
 // after the data (from the low pool when it is small); null when it cannot be
 // opened or measured.
@@ -374,6 +365,14 @@ uint8_t* read_picture_file(const char* path, int32_t& length) {
 
 }  // namespace
 
+int32_t image_file_type(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot && (!strcasecmp(dot, ".lbm") || !strcasecmp(dot, ".bbm") || !strcasecmp(dot, ".ldw")))
+        return image_type_iff;
+    if (dot && (!strcasecmp(dot, ".bmp") || !strcasecmp(dot, ".bdw"))) return image_type_bmp;
+    return image_type_empty;
+}
+
 void image_init() {
     for (int32_t i = 0; i < image_slot_count; ++i) {
         image_slots[i] = image_slot{};
@@ -390,7 +389,7 @@ int32_t image_load(const char* name) {
         }
     if (slot < 0) fatal_error("image - Get free slot failure");
 
-    const int32_t type = picture_type(name);
+    const int32_t type = image_file_type(name);
     if (type == image_type_empty) fatal_error("image - Unrecognised file type");
 
     image_slot& s = image_slots[slot];
@@ -409,7 +408,7 @@ int32_t image_load(const char* name) {
 }
 
 const char* image_check(const char* name) {
-    const int32_t type = picture_type(name);
+    const int32_t type = image_file_type(name);
     if (type == image_type_empty) return "image - Unrecognised file type";
     image_slot s{};
     std::snprintf(s.name, sizeof s.name, "%s", name);

@@ -90,6 +90,9 @@ extern uint8_t working_palette[768];
 extern uint8_t dac_palette[768];
 extern uint8_t palette_changed;
 
+// The picture type a name gives by its extension (".bmp" or ".bdw" a BMP;
+// ".lbm", ".bbm" or ".ldw" an IFF), image_type_empty for a name of no type.
+int32_t image_file_type(const char* name);
 void image_init();
 int32_t image_load(const char* name);
 // Whether a picture file reads whole by the rules image_load and the decode

@@ -62,6 +62,8 @@ bool file_exists(const char* name) {
     return f != nullptr;
 }
 
+bool name_on_disc(const char* name) { return dos_name_exists(resolve_path(name)); }
+
 char* load_file(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) return nullptr;
@@ -144,6 +146,7 @@ const char* file_error_words(int32_t err) {
         case ENOENT:
         case ENOTDIR: return "the file or its folder is missing";
         case ENAMETOOLONG: return "the file name is too long";
+        case EISDIR: return "a folder has the file's name";
         default: return "the disk could not write it";
     }
 }

@@ -22,6 +22,9 @@ constexpr int backup_name_size = 80;
 const char* resolve_path(const char* name);
 // A file of this name is there and can be opened for reading.
 bool file_exists(const char* name);
+// Anything is on disc at this name, whatever it is (a folder too): a name a
+// new file must not take.
+bool name_on_disc(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);

@@ -57,22 +57,32 @@ int save_screen_shot() {
         std::memcpy(pixels + r * 640, pixels + (479 - r) * 640, 640);
         std::memcpy(pixels + (479 - r) * 640, tmp, 640);
     }
+    errno = 0;
     char* counter = load_file("hd:shots\\demo.inf");
-    if (counter == nullptr) fatal_error_deslo("Demo inf Not Found", "hd:shots\\demo.inf", 3);
+    if (counter == nullptr) {
+        // A counter that cannot be read where something stands in its place (a
+        // folder of its name) is this shot's write error; only a missing one
+        // ends the game.
+        const int err = errno;
+        if (!name_on_disc("hd:shots\\demo.inf")) fatal_error_deslo("Demo inf Not Found", "hd:shots\\demo.inf", 3);
+        file_error = err != 0 ? err : EIO;
+        mfree(image);
+        return 0;
+    }
     // The shot's number is the counter's leading digits, held to the range of
     // the numbers the counter can hold.
     int32_t n = 0;
     for (const char* c = counter; std::isdigit(static_cast<unsigned char>(*c)); ++c)
         n = n > (shot_number_max - (*c - '0')) / 10 ? shot_number_max : n * 10 + (*c - '0');
     mfree(counter);
-    // A shot never takes the name of one on disc: a counter that was edited,
-    // damaged, ran out, or came from the data root (the player's folder has
-    // none yet) steps on to the first free name.
+    // A shot never takes a name on disc, whatever stands there: a counter that
+    // was edited, damaged, ran out, or came from the data root (the player's
+    // folder has none yet) steps on to the first free name.
     char name[64];
     int32_t tries = 0;
     for (; tries < shot_name_tries; ++tries, n = next_shot_number(n)) {
         std::snprintf(name, sizeof name, "%s%d.bmp", "hd:shots\\shot", n);
-        if (!file_exists(name)) break;
+        if (!name_on_disc(name)) break;
     }
     if (tries == shot_name_tries) {
         file_error = EEXIST;

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/files.h"
 #include "shell/gamestate.h"
@@ -241,6 +242,21 @@ bool rank_complete(int rank, const completed_list& done) {
     return any && all;
 }
 
+// Whether the open save was made for the career file `career`: its first
+// field names the career it was saved with (the same file in any capitals).
+// The file is left where it was.
+bool save_made_for(std::FILE* f, const char* career) {
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+    char saved[sizeof game_state.pilot_file + 1];
+    size_t n = 0;
+    int c = std::fgetc(f);
+    for (; c != EOF && c != '\0' && n + 1 < sizeof saved; c = std::fgetc(f)) saved[n++] = static_cast<char>(c);
+    saved[n] = '\0';
+    const bool named = c == '\0' && strcasecmp(saved, career) == 0;
+    return std::fseek(f, at, SEEK_SET) == 0 && named;
+}
+
 template <size_t N>
 void game_field(char (&out)[N + 1], const char (&field)[N]) {
     size_t n = strnlen(field, N);
@@ -306,6 +322,12 @@ void skp_save() {
 void skp_restore() {
     std::FILE* f = restore_section_find("SKP", section_name);
     if (f == nullptr) return;
+    // A save restores into the pilot it was made for only: one that another
+    // pilot's saved list names (edited or damaged) is refused before its copy
+    // of the career replaces the chosen pilot's.
+    char name[81], temp[81];
+    skp_pilot_file_name(name);
+    if (!save_made_for(f, name)) restore_section_corrupt(f, "SKP");
     static score_block_rec block;
     restore_section_block(f, &block, sizeof block, "SKP");
     if (block.event_count < 0 || block.event_count > skp_event_max) restore_section_corrupt(f, "SKP");
@@ -316,8 +338,6 @@ void skp_restore() {
     // The pilot's career goes back to its state at the save: the copy is
     // written beside the pilot file and renamed over it, so a broken copy
     // leaves the file as it was.
-    char name[81], temp[81];
-    skp_pilot_file_name(name);
     if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
     std::FILE* out = dos_fopen(resolve_path(temp), "wb");
     if (out == nullptr) {

@@ -4,6 +4,9 @@
 # else, and the player is told:
 #   - a save without its world (the bookkeeper's section renamed) or of random
 #     bytes is refused with the restore error, and the career stays as it was;
+#   - a save restores into its own pilot only: a second pilot whose saved list
+#     names the first pilot's save is refused with the restore error, and no
+#     career or backup changes;
 #   - a damaged roster (random bytes, cut short) is told in the Control
 #     Center's error box and kept as pilots.dmg; a new pilot then takes files
 #     of his own, never another pilot's;
@@ -16,6 +19,9 @@
 #   - a roster picture that is not there: the game starts, told once;
 #   - a roster picture cut short in the pilots folder: the game starts, the
 #     picture is not offered, told once;
+#   - a FIFO in the pilots folder standing for a roster picture (opened, it
+#     would wait for a writer for ever): the game starts, the FIFO is not
+#     read, not offered, told once;
 #   - a player's folder that cannot be made (a file in its place, no HOME) is
 #     told in the window at start, naming the folder.
 # DAMAGE_SHOTS=<folder> keeps the frames as PNG.
@@ -113,6 +119,44 @@ for how in renamed noise; do
         "$work/restore-$how.err" || { tail -5 "$work/restore-$how.err"; fail "$how save: not refused with its restore error"; }
     [ "$(cd "$p" && md5sum pilots/*)" = "$before" ] || fail "$how save: a pilot's file changed"
 done
+
+# ---- A save restores into its own pilot only. Mara Voss has a career and a
+# backup of her own, and a saved list that names Kai Harper's save (edited or
+# damaged); with her chosen, the save is refused with the restore error, and
+# neither pilot's career nor backup changes.
+p="$work/foreign"
+fresh "$p"
+cp "$work/whole.sav" "$p/theater/qor/saved/00010001.sav"
+cp "$work/saver/pilots/qorp0001.pts" "$p/pilots/qorp0002.pts"
+grep -q '00010001.sav' "$p/pilots/qorp0002.pts" || fail "the saving pilot's list does not name his save"
+python3 - "$p/pilots/qorp0001.plt" "$p/pilots/qorp0002.plt" "$p/qd_exp.dat" <<'PY'
+import sys
+from e2e_files import GAME_STATE, PILOT_FILE_HEAD
+career = bytearray(open(sys.argv[1], "rb").read())
+head = PILOT_FILE_HEAD.view(career)
+head.name = b"Mara Voss".rjust(20)
+head.callsign = b"Razor".rjust(20)
+open(sys.argv[2], "wb").write(career)
+state = bytearray(open(sys.argv[3], "rb").read())
+GAME_STATE.view(state).pilot_name = b"Mara Voss"
+open(sys.argv[3], "wb").write(state)
+PY
+cp "$p/pilots/qorp0002.plt" "$p/pilots/qorp0002.bak"
+cp "$p/pilots/qorp0001.plt" "$p/pilots/qorp0001.bak"
+before=$(cd "$p" && md5sum pilots/*)
+{
+    click 600 50 452          # MISSIONS
+    click 700 135 440         # saved: Kai's save, in Mara's list
+    click 800 160 368         # the save
+    click 900 586 439         # done
+    click 1000 586 439        # FLY
+} >"$work/foreign.script"
+code=$(run foreign "$p" 4000)
+e2e_sane foreign
+[ "$code" = 0 ] || { tail -5 "$work/foreign.err"; fail "another pilot's save: the game ended with $code, not the fatal error's 0"; }
+grep -q 'FILE IO ERROR \[SKP\]. Mission restore file corrupted, c:theater\\qor\\saved\\00010001.sav' \
+    "$work/foreign.err" || { tail -5 "$work/foreign.err"; fail "another pilot's save: not refused with its restore error"; }
+[ "$(cd "$p" && md5sum pilots/*)" = "$before" ] || fail "another pilot's save: a pilot's file changed"
 
 # ---- A damaged roster: told, kept aside; a new pilot takes files of his own.
 for how in noise cut; do
@@ -269,6 +313,16 @@ head -c 1500 "$c/pilots/pilot1.bmp" >"$p/pilots/cut.bmp"
 sed -i 's|pilot1\.bmp|cut.bmp|' "$p/pilots/pilots.lst"
 bad_portrait portrait-cut "cut portrait" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\CUT.BMP' 'LEFT OUT OF THE PICTURES' \
     'Pilot picture NOT READABLE: c:pilots\cut.bmp, left out of the pictures (Load corrupt)'
+
+# One that is a FIFO in the pilots folder: opened, it would wait for a writer
+# for ever, and the game would never start.
+p="$work/portrait-fifo"
+fresh "$p"
+mkfifo "$p/pilots/pipe.bmp"
+sed -i 's|pilot1\.bmp|pipe.bmp|' "$p/pilots/pilots.lst"
+bad_portrait portrait-fifo "FIFO portrait" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\PIPE.BMP' 'LEFT OUT OF THE PICTURES' \
+    'Pilot picture NOT READABLE: c:pilots\pipe.bmp, left out of the pictures'
+[ -p "$p/pilots/pipe.bmp" ] || fail "FIFO portrait: the FIFO did not stay as it was"
 
 # ---- A player's folder that cannot be made.
 touch "$work/afile"

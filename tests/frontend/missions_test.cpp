@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 
 #include "frontend/fe.h"
 #include "frontend/options.h"
@@ -460,12 +462,13 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
 // and kept beside itself as ".dmg" before the game writes the list again;
 // whatever lines read whole stay.
 // A counter that was edited, damaged or ran out never names a new save after
-// one on disc or in the list: it steps on to the first free name.
+// one on disc (whatever stands there, a folder too) or in the list: it steps
+// on to the first free name.
 TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
     std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0042.plt");
     struct {
         const char* list;           // the saved list as the file holds it
-        const char* on_disc;        // a save file already there ("" none)
+        const char* on_disc;        // a save file already there ("" none; ending in "/", a folder)
         const char* expected_save;  // the new save's name
     } cases[] = {
         {"abcd\r\n#", "theater/qor/saved/00420001.sav", "hd:theater\\qor\\saved\\00420002.sav"},
@@ -473,12 +476,16 @@ TEST_F(roster_fixture, a_new_save_never_takes_an_earlier_saves_name) {
         {"9999\r\nT@hd:theater\\qor\\saved\\00429999.sav@M@D@S@F@R\r\n#", "theater/qor/saved/00420001.sav",
          "hd:theater\\qor\\saved\\00420002.sav"},
         {"0007\r\n#", "", "hd:theater\\qor\\saved\\00420008.sav"},
+        {"0000\r\n#", "theater/qor/saved/00420001.sav/", "hd:theater\\qor\\saved\\00420002.sav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         std::filesystem::remove_all(drive.path() + "/theater/qor/saved");
         drive.write("pilots/qorp0042.pts", c.list);
-        if (*c.on_disc) drive.write(c.on_disc, "save");
+        const std::string on_disc = c.on_disc;
+        if (!on_disc.empty() && on_disc.back() == '/')
+            std::filesystem::create_directories(drive.path() + "/" + on_disc);
+        else if (!on_disc.empty()) drive.write(on_disc, "save");
         saved_count = 0;
         read_saved_missions();
         close_error_box();  // the damaged counter's box
@@ -546,6 +553,83 @@ TEST_F(roster_fixture, a_new_pilot_never_takes_files_that_exist) {
     EXPECT_EQ(drive.read("pilots/qorp0002.pts"), kept[1]);
     EXPECT_EQ(drive.read("pilots/qorp0002.plt"), kept[2]);
     EXPECT_EQ(drive.read("pilots/qorp0003.bak"), "an old career's backup");
+}
+
+// Any name on disc is taken, whatever stands there: a folder or a FIFO with
+// the next pilot's file name, or what a damage left of a former pilot of that
+// number (his career kept as ".dmp", his saved list as ".dmg"). The new pilot
+// steps past it to files of his own, and what was there stays.
+TEST_F(roster_fixture, a_new_pilot_steps_past_any_name_on_disc) {
+    const struct {
+        const char* name;
+        bool folder, fifo;
+    } rows[] = {
+        {"qorp0003.pts", true, false}, {"qorp0003.plt", true, false},  {"qorp0003.bak", true, false},
+        {"qorp0003.pts", false, true}, {"qorp0003.dmp", false, false}, {"qorp0003.dmg", false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + (r.folder ? " folder" : r.fifo ? " fifo" : " file"));
+        drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt\r\n#");
+        read_pilot_lists();
+        const std::string at = drive.path() + "/pilots/" + r.name;
+        if (r.folder) std::filesystem::create_directories(at + "/inside");
+        else if (r.fifo) ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        else drive.write(std::string("pilots/") + r.name, "a former pilot's");
+        button_rec b{};
+        type_name("Nia");
+        cb_pilot_new(&b, event_release);
+        EXPECT_FALSE(close_error_box());
+        ASSERT_EQ(roster_count, 3);
+        EXPECT_STREQ(roster[2].file, "qorp0004.plt");
+        EXPECT_STREQ(pilot_counter, "0004");
+        EXPECT_EQ(drive.read("pilots/qorp0004.pts"), "0000\r\n#");
+        if (r.folder) EXPECT_TRUE(std::filesystem::is_directory(at + "/inside"));
+        else if (r.fifo) EXPECT_TRUE(std::filesystem::is_fifo(at));
+        else EXPECT_EQ(drive.read(std::string("pilots/") + r.name), "a former pilot's");
+        std::filesystem::remove_all(at);
+        std::filesystem::remove(drive.path() + "/pilots/qorp0004.pts");
+    }
+}
+
+// A file of the player's folder that is not a regular file (a FIFO: opened,
+// it waits for a writer for ever) is never read: the rules for a missing or
+// damaged file hold. One among the folder's pictures is not offered, one named
+// as a pilot's picture leaves him without one (each told once), and one in
+// place of a career reads as a pilot who has not flown.
+TEST_F(roster_fixture, files_that_are_not_regular_files_are_not_read) {
+    static button_rec panel;
+    panel = button_rec{};
+    fe.picture_panel_13 = &panel;
+    std::filesystem::create_directories(drive.path() + "/faces");
+    for (const char* fifo : {"/pilots/0pipe.bmp", "/faces/pipe.bmp", "/pilots/qorp0001.plt"})
+        ASSERT_EQ(::mkfifo((drive.path() + fifo).c_str(), 0600), 0) << fifo;
+    drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@hd:faces\\pipe.bmp\r\nMara@qorp0002.plt\r\n#");
+    std::strcpy(game_state.pilot_name, "Kai");
+    testing::internal::CaptureStderr();
+    const int status = exit_status_of([] { read_pilot_lists(); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, -1) << error_message;
+    EXPECT_STREQ(game_state.pilot_name, "Kai");
+    EXPECT_EQ(career_loaded, 0);
+    EXPECT_EQ(career_damaged, 0);
+    EXPECT_EQ(panel.picture_count, 0);
+    ASSERT_EQ(pilot_picture_count, 2);  // a.bmp and b.bmp
+    for (int32_t i = 0; i < pilot_picture_count; ++i)
+        EXPECT_EQ(std::string(pilot_pictures[i]).find("pipe"), std::string::npos);
+    for (const char* line : {"Pilot picture NOT READABLE: c:pilots\\0pipe.bmp, left out of the pictures",
+                             "Pilot picture NOT READABLE: c:faces\\pipe.bmp, Kai has none"}) {
+        const size_t found = told.find(line);
+        EXPECT_NE(found, std::string::npos) << told;
+        EXPECT_EQ(told.find(line, found + 1), std::string::npos) << told;
+    }
+    EXPECT_TRUE(close_later_box());
+    EXPECT_TRUE(close_later_box());
+    EXPECT_FALSE(close_later_box());
+    ASSERT_EQ(exit_status_of([] { cb_pilot_list_select(fe.pilot_list, 0); }), -1) << error_message;
+    EXPECT_FALSE(close_later_box());
+    for (const char* fifo : {"/pilots/0pipe.bmp", "/faces/pipe.bmp", "/pilots/qorp0001.plt"})
+        EXPECT_TRUE(std::filesystem::is_fifo(drive.path() + fifo)) << fifo;
+    fe.picture_panel_13 = nullptr;
 }
 
 // A pilot whose saved-mission list is missing has none saved: his list is

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "shell/misc.h"
 #include "shell/mission_names.h"
 #include "shell/screen.h"
+#include "tests/shell/picture_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/trap.h"
 
@@ -504,6 +507,54 @@ TEST_F(pages, each_medal_awarded_shows_as_itself) {
         ASSERT_EQ(chosen_flown_mission, 0);
         EXPECT_EQ(trimmed(fe.mission_summary_labels[9]), r.summary);
     }
+}
+
+// A portrait larger than its 100 x 120 panel (a player's own picture in his
+// pilots folder) shows the panel's part only, on the new pilot's picture page
+// and on the pilot's summary: the page around the panel, its "+" and GO among
+// it, stays as the page draws it.
+TEST_F(pages, a_portrait_larger_than_its_panel_stays_in_it) {
+    temp_folder player("pages_portrait");
+    dos_set_player_folder(player.path());
+    struct unset {
+        ~unset() { dos_set_player_folder(""); }
+    } unset_player;
+    constexpr int32_t w = 640, h = 240;
+    std::string rows;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) rows += static_cast<char>(200 + (x + y) % 7);
+    std::filesystem::create_directories(player.path() + "/pilots");
+    { std::ofstream(player.path() + "/pilots/big.bmp", std::ios::binary) << pic::bmp(w, h, rows); }
+    const struct {
+        int32_t page;
+        button_rec* const* panel;
+        int32_t x, y;
+    } pages_with_portraits[] = {{page_pilot_picture, &fe.picture_panel_13, 390, 352},
+                                {page_pilot_summary, &fe.picture_panel_14, 492, 4}};
+    for (const auto& p : pages_with_portraits) {
+        SCOPED_TRACE(p.page);
+        ASSERT_NE(*p.panel, nullptr);
+        set_pilot_picture(nullptr);
+        show_page(p.page);
+        const std::vector<uint8_t> without(back_buffer, back_buffer + screen_width * screen_height);
+        set_pilot_picture("hd:pilots\\big.bmp");
+        draw_page();
+        int32_t outside = 0, inside = 0;
+        for (int32_t y = 0; y < screen_height; ++y)
+            for (int32_t x = 0; x < screen_width; ++x) {
+                const uint8_t now = back_buffer[y * back_buffer_width + x];
+                const int32_t px = x - p.x, py = y - p.y;
+                if (px >= 0 && px < 100 && py >= 0 && py < 120) {
+                    // The picture's rows are stored bottom first: its top row is the file's last.
+                    inside += now == static_cast<uint8_t>(200 + (px + (h - 1 - py)) % 7);
+                } else {
+                    outside += now != without[static_cast<size_t>(y) * screen_width + x];
+                }
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inside, 100 * 120);
+    }
+    set_pilot_picture(nullptr);
 }
 
 TEST_F(pages, release_frees_everything_the_pages_took) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/dos.h"
@@ -47,6 +50,30 @@ TEST(drive_map, other_drive_letters_and_listing) {
     unsetenv("GAME_DRIVE_D");
     EXPECT_EQ(n, 2);
     EXPECT_EQ(names, (std::vector<std::string>{"B.SAV", "a.sav"}));
+}
+
+// Only a regular file opens: a FIFO (opened, it would wait for a writer for
+// ever), a device or a folder standing at a file's name is refused at once,
+// for reading and for writing, with errno saying why.
+TEST(drive_map, only_regular_files_open) {
+    temp_drive drive;
+    drive.write("pilots/career.plt", "x");
+    ASSERT_EQ(::mkfifo((drive.path() + "/pilots/pipe.plt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", drive.path() + "/pilots/device.plt");
+    std::filesystem::create_directories(drive.path() + "/pilots/folder.plt");
+    for (const char* name : {"c:pilots\\pipe.plt", "c:pilots\\device.plt", "c:pilots\\folder.plt"})
+        for (const char* mode : {"rb", "r", "wb", "ab", "r+b"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode);
+            errno = 0;
+            std::FILE* f = dos_fopen(name, mode);
+            EXPECT_EQ(f, nullptr);
+            EXPECT_NE(errno, 0);
+            if (f) std::fclose(f);
+        }
+    EXPECT_TRUE(std::filesystem::is_fifo(drive.path() + "/pilots/pipe.plt"));
+    std::FILE* f = dos_fopen("c:pilots\\career.plt", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
 }
 
 TEST(dos_services, disc_free_fits_sixteen_bits) {

@@ -19,6 +19,7 @@
 #include "shell/gamestate.h"
 #include "shell/memstack.h"
 #include "shell/menus.h"
+#include "shell/misc.h"
 #include "shell/screen.h"
 #include "sim/te.h"
 #include "tests/shell/picture_fixture.h"
@@ -252,6 +253,29 @@ TEST_F(flight_fixture, screen_shot_without_the_players_counter_keeps_his_shots) 
     std::ifstream counter(player.path() + "/shots/demo.inf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(counter), {}), "2");
     EXPECT_EQ(drive.read("shots/demo.inf"), "0");  // the data root keeps its own
+}
+
+// A folder where a shot's file should be is a write error, never the end of
+// the game: a folder in place of the counter leaves the shot unwritten (the
+// flight goes on and says why), and a folder with a shot's name is stepped
+// past as any name on disc is.
+TEST_F(flight_fixture, a_folder_in_a_shots_place_is_a_write_error) {
+    drive.write("shots/demo.dat", std::string(1078 + 640 * 480, '\0'));
+    std::filesystem::create_directories(drive.path() + "/shots/demo.inf/inside");
+    file_error = 0;
+    ASSERT_EQ(fatal_number([] { EXPECT_EQ(save_screen_shot(), 0); }), -1) << error_message;
+    EXPECT_NE(file_error, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(drive.path() + "/shots/demo.inf/inside"));
+    for (const auto& entry : std::filesystem::directory_iterator(drive.path() + "/shots"))
+        EXPECT_EQ(entry.path().filename().string().rfind("shot", 0), std::string::npos) << entry.path();
+
+    std::filesystem::remove_all(drive.path() + "/shots/demo.inf");
+    drive.write("shots/demo.inf", "7");
+    std::filesystem::create_directories(drive.path() + "/shots/shot7.bmp");
+    ASSERT_EQ(fatal_number([] { EXPECT_EQ(save_screen_shot(), 1); }), -1) << error_message;
+    EXPECT_TRUE(std::filesystem::is_directory(drive.path() + "/shots/shot7.bmp"));
+    EXPECT_EQ(drive.read("shots/shot8.bmp").size(), 1078u + 640 * 480);
+    EXPECT_EQ(drive.read("shots/demo.inf"), "9");
 }
 
 TEST_F(flight_fixture, screen_shot_refuses_a_short_template_and_needs_its_files) {

@@ -13,6 +13,8 @@ namespace {
 using skp_file = skp_fixture;
 
 const char* const plt = "pilots/qorp0001.plt";
+// A save's first field: the career file it was made for, the chosen pilot's.
+const std::string save_head = std::string("hd:pilots\\qorp0001.plt") + '\0';
 const std::string corrupt_prefix = "PLT file corrupted. Delete c:pilots\\qorp0001.plt";
 
 TEST(skp_fields, text_fields_always_keep_their_width) {
@@ -197,12 +199,12 @@ TEST_F(skp_file, unreadable_names_and_long_texts_keep_the_file_readable) {
 
 TEST_F(skp_file, save_carries_the_score_block_and_the_pilot_file) {
     // No pilot file yet: a fresh header follows the block.
-    drive.write("save.sav", "HEAD");
+    drive.write("save.sav", save_head + "HEAD");
     score_block.result.gun_a = 42;
     score_block.event_count = 3;
     skp_save();
     std::string save = drive.read("save.sav");
-    const std::string key = "HEAD\nSCOREKEEPER_SAVE\n";
+    const std::string key = save_head + "HEAD\nSCOREKEEPER_SAVE\n";
     ASSERT_EQ(save.substr(0, key.size()), key);
     ASSERT_EQ(save.size(), key.size() + sizeof(score_block_rec) + 136);
     EXPECT_EQ(std::memcmp(save.data() + key.size(), &score_block, sizeof score_block), 0);
@@ -222,7 +224,7 @@ TEST_F(skp_file, save_carries_the_score_block_and_the_pilot_file) {
     p.entries.push_back(pilot_entry("hd:theater\\m1.msn", 1, 70, 2));
     write_pilot(p);
     const std::string at_save = drive.read(plt);
-    drive.write("save.sav", "HEAD");
+    drive.write("save.sav", save_head + "HEAD");
     skp_save();
     save = drive.read("save.sav");
     EXPECT_EQ(save.substr(key.size() + sizeof(score_block_rec)), at_save);
@@ -245,7 +247,7 @@ TEST_F(skp_file, restore_edge_cases) {
     const std::string career = drive.read(plt);
 
     // No section: the loaded state stays and the pilot file is not touched.
-    drive.write("save.sav", "HEAD\nOTHER_SAVE\n");
+    drive.write("save.sav", save_head + "HEAD\nOTHER_SAVE\n");
     score_block.result.gun_b = 5;
     skp_restore();
     EXPECT_EQ(score_block.result.gun_b, 5);
@@ -265,7 +267,7 @@ TEST_F(skp_file, restore_edge_cases) {
         with_entry.substr(0, with_entry.size() - 1),
     };
     for (const std::string& copy : copies) {
-        drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + copy);
+        drive.write("save.sav", save_head + "\nSCOREKEEPER_SAVE\n" + block + copy);
         EXPECT_EQ(fatal_message([] { skp_restore(); }),
                   "FILE IO ERROR [SKP]. Mission restore file corrupted, c:save.sav");
         EXPECT_EQ(drive.read(plt), career);
@@ -275,7 +277,7 @@ TEST_F(skp_file, restore_edge_cases) {
     // An event count outside the block is refused.
     int32_t bad = skp_event_max + 1;
     std::memcpy(&block[688], &bad, 4);
-    drive.write("save.sav", "\nSCOREKEEPER_SAVE\n" + block + career);
+    drive.write("save.sav", save_head + "\nSCOREKEEPER_SAVE\n" + block + career);
     EXPECT_NE(fatal_message([] { skp_restore(); }).find("FILE IO ERROR [SKP]."), std::string::npos);
     EXPECT_EQ(drive.read(plt), career);
 }

@@ -383,6 +383,40 @@ TEST_F(te_fixture, a_save_without_its_world_is_refused) {
     }
 }
 
+// A save restores into the pilot it was made for, whose career file its first
+// field names. Chosen for another pilot (a saved-mission list edited or
+// damaged to name it), it is refused as a damaged save before the career
+// copied into it replaces that pilot's; the same name in other capitals is
+// the same file.
+TEST_F(te_fixture, a_save_restores_into_its_own_pilot_only) {
+    te_load_mission();
+    te_save_mission();  // Kai's: hd:pilots\qorp0001.plt
+    const struct {
+        const char* chosen;
+        bool restored;
+    } rows[] = {
+        {"hd:pilots\\qorp0002.plt", false},  {"hd:pilots\\qorp0001.pl", false},
+        {"hd:pilots\\qorp0001.plt2", false}, {"", false},
+        {"HD:PILOTS\\QORP0001.PLT", true},   {"hd:pilots\\qorp0001.plt", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.chosen);
+        drive.write("pilots/qorp0001.plt", "Kai's career");
+        drive.write("pilots/qorp0002.plt", "Mara's career");
+        std::strcpy(game_state.pilot_file, r.chosen);
+        if (r.restored) {
+            te_restore_mission();
+            EXPECT_NE(drive.read("pilots/qorp0001.plt"), "Kai's career");  // the save's copy is in place
+        } else {
+            EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+                      "FILE IO ERROR [SKP]. Mission restore file corrupted, c:save.sav");
+            EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "Kai's career");
+        }
+        EXPECT_EQ(drive.read("pilots/qorp0002.plt"), "Mara's career");
+        EXPECT_FALSE(drive.exists("pilots/qorp0002.tmp"));
+    }
+}
+
 TEST_F(te_fixture, bad_save_files_are_fatal_for_their_module) {
     te_load_mission();
     te_save_mission();
