@@ -51,7 +51,7 @@ home=$((release + 1402))  # y, l: the autopilot turns for Qor
 out=$((home + 4900))      # Q: the time back to 1, some 20 nm out
 level=$((out + 6800))     # a: the autopilot levels off at 3,000 ft
 gear=$((level + 3000))    # g: below 300 knots
-glide=$((level + 4994))   # a: the autopilot off, some 7 nm out
+glide=$((level + 5700))   # a: the autopilot off, some 8 nm out
 stop=$((glide + 7200))    # B: down on the ground, the wheel brakes; the throttle to idle
 end=$((stop + 1000))
 {
@@ -98,11 +98,10 @@ end=$((stop + 1000))
     keys $((end + 100)) 10 Down Return
     keys $((end + 400)) 10 Return
 } | sort -s -n -k1,1 >"$work/fly.script"
-code=$(e2e_run "$c" fly $((end + 2000))); cp "$work/fly.script" "$work/fly.err" "$work/fly.out" /tmp/hammer/; rm -rf /tmp/hammer/saved_$late; cp -r "$c/theater/qor/saved" /tmp/hammer/saved_$late # DEBUG
+code=$(e2e_run "$c" fly $((end + 2000)))
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 
-rm -rf /tmp/hammer/saved_$late; cp -r "$c/theater/qor/saved" /tmp/hammer/saved_$late # DEBUG
 python3 - "$c" <<'PY' || fail "the Hammer flown by the README did not end in the success it promises"
 import os, sys
 from e2e_files import (ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, SURFACE_ENTITY_SAVE,
