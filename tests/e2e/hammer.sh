@@ -48,11 +48,11 @@ press() { echo "$1 key $2 press"; }
 release=$((14104 + d)) # the first GBU-10, at IN RNG
 second=$((release + 852)) # 1: the other hall, once the ground map is drawn again
 home=$((release + 1402))  # y, l: the autopilot turns for Qor
-out=$((home + 4900))      # Q: the time back to 1, some 20 nm out
+out=$((home + 4420))      # Q: the time back to 1, some 25 nm out
 level=$((out + 6800))     # a: the autopilot levels off at 3,000 ft
 gear=$((level + 3000))    # g: below 300 knots
-glide=$((level + 5700))   # a: the autopilot off, some 8 nm out
-stop=$((glide + 7200))    # B: down on the ground, the wheel brakes; the throttle to idle
+glide=$((level + 11500))  # a: the autopilot off, some 8 nm out
+stop=$((glide + 7600))    # B: down on the ground, the wheel brakes; the throttle to idle
 end=$((stop + 1000))
 {
     fly_at_default 380 # Hammer, the second active-duty mission
@@ -85,8 +85,9 @@ end=$((stop + 1000))
     press $level a
     save_and_continue $((level + 500))
     press $gear g
+    save_and_continue $((glide - 100))
     press $glide a
-    for t in 20 30 40; do press $((glide + t)) "Keypad 8"; done
+    for t in 20 30 40 50; do press $((glide + t)) "Keypad 8"; done
     press $((glide + 300)) "Keypad 5"
     echo "$((glide + 400)) shot glide.bmp"
     press $stop B
@@ -126,8 +127,8 @@ for name in sorted(os.listdir(folder)):
     radar = own.radar
     tracks = [(t.track_symbol, t.track_entity) for t in radar.radar_tracks[:min(radar.track_count, 40)]]
     saves.append((name, own, table, se, radar.radar_mode, tracks))
-need(len(saves) == 8, "%d saves, not 8" % len(saves))
-if len(saves) == 8:
+need(len(saves) == 9, "%d saves, not 9" % len(saves))
+if len(saves) == 9:
     # The nearer hall (21) locked and handed to the seeker; IN RNG before the release.
     name, own, table, se, mode, tracks = saves[0]
     need(mode == FTT and tracks == [(2, 21)] and own.video.seeker_locked == 1,
@@ -151,14 +152,20 @@ if len(saves) == 8:
     need(table.entity_state[20] == 0 and table.entity_state[21] == 0,
          "%s: the halls' states %d %d" % (name, table.entity_state[20], table.entity_state[21]))
     need(all(s[3].threat_status[30] != 4 for s in saves), "the SA-6 battery guided a missile")
-    # Level at about 3,000 ft on the way in; down on the ground in the end.
-    name, own, table, se, mode, tracks = saves[6]
-    alt = -table.entity_position[0].down
-    need(2500 < alt < 3500 and own.panel.autopilot_on == 1, "%s: %.0f ft, autopilot %d" % (name, alt,
-                                                                                         own.panel.autopilot_on))
-    name, own, table, se, mode, tracks = saves[7]
-    need(own.panel.gear_down == 1 and table.entity_state[0] == 1, "%s: gear %d, state %d" % (
-        name, own.panel.gear_down, table.entity_state[0]))
+    # Level at about 3,000 ft on the way in, the gear down before the glide;
+    # down on the ground in the end, within 5 nm of the field.
+    for k in (6, 7):
+        name, own, table, se, mode, tracks = saves[k]
+        alt = -table.entity_position[0].down
+        need(2500 < alt < 3500 and own.panel.autopilot_on == 1,
+             "%s: %.0f ft, autopilot %d" % (name, alt, own.panel.autopilot_on))
+    need(saves[7][1].panel.gear_down == 1, "%s: the gear up before the glide" % saves[7][0])
+    name, own, table, se, mode, tracks = saves[8]
+    p = table.entity_position[0]
+    field = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
+    need(own.panel.gear_down == 1 and table.entity_state[0] == 1 and -p.down < 1000 and field < 5,
+         "%s: gear %d, state %d, %.0f ft, %.1f nm from the field" % (name, own.panel.gear_down,
+                                                                    table.entity_state[0], -p.down, field))
 
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
 head = PILOT_FILE_HEAD.view(b)
