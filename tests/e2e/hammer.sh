@@ -52,7 +52,7 @@ out=$((home + 4420))      # Q: the time back to 1, some 25 nm out
 level=$((out + 6800))     # a: the autopilot levels off at 3,000 ft
 gear=$((level + 3000))    # g: below 300 knots
 glide=$((level + 11500))  # a: the autopilot off, some 8 nm out
-stop=$((glide + 7600))    # B: down on the ground, the wheel brakes; the throttle to idle
+stop=$((glide + 8500))    # B: down on the ground, the wheel brakes; the throttle to idle
 end=$((stop + 1000))
 {
     fly_at_default 380 # Hammer, the second active-duty mission
@@ -88,6 +88,7 @@ end=$((stop + 1000))
     save_and_continue $((glide - 100))
     press $glide a
     for t in 20 30 40 50; do press $((glide + t)) "Keypad 8"; done
+    keys $((glide + 70)) 10 - - - - - # the throttle back five steps more
     press $((glide + 300)) "Keypad 5"
     echo "$((glide + 400)) shot glide.bmp"
     press $stop B
