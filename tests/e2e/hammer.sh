@@ -13,14 +13,15 @@
 #    other hall the target once the map is drawn again, 2 locks it, and two more
 #    GBU-10s follow onto it. y and l turn the autopilot for Qor at once, away
 #    from the SA-6 battery north of the works.
-#  - Home: the time compressed (q) on the straight way back and put back to 1
-#    (Q) some 20 nm out; throttle to idle (-), the speed brake out (b), the
-#    autopilot off (a) and the nose down (keypad 8 three times, keypad 5 at
-#    some 9 degrees); at 3,000 ft the autopilot levels off and steers on (a),
-#    the gear goes down below 300 knots (g); some 7 nm out the autopilot off
-#    again and the nose lowered a little (keypad 8 twice, keypad 5): the jet
-#    settles onto the level ground before the field and the wheel brakes
-#    stop it (B). Then Esc, END MISSION.
+#  - Home: the time compressed (q) once the jet flies straight for Qor and put
+#    back to 1 (Q) some 25 nm out; the throttle back ten steps (-), the speed
+#    brake out (b), the autopilot off (a) and the nose down (keypad 8 three
+#    times, keypad 5 at some 9 degrees); at 3,000 ft the autopilot levels off
+#    and steers on (a), the gear goes down below 300 knots (g); some 8 nm out
+#    the autopilot off again, the nose lowered a little (keypad 8 four times,
+#    keypad 5) and the throttle back five steps more: the jet settles onto the
+#    level ground before the field, and the wheel brakes and the throttle at
+#    idle stop it (B, -). Then Esc, END MISSION.
 # A person is slower than a script: LATE (the fourth argument, in seconds: 0, 3
 # or 6) puts every key of the flight that much later. The saves from the pause
 # menu hold the radar's modes and tracks, the weapon video and the stores; the
@@ -49,10 +50,10 @@ release=$((14104 + d)) # the first GBU-10, at IN RNG
 second=$((release + 852)) # 1: the other hall, once the ground map is drawn again
 home=$((release + 1402))  # y, l: the autopilot turns for Qor
 out=$((home + 4420))      # Q: the time back to 1, some 25 nm out
-level=$((out + 6800))     # a: the autopilot levels off at 3,000 ft
+level=$((out + 5800))     # a: the autopilot levels off at 4,000 ft
 gear=$((level + 3000))    # g: below 300 knots
 glide=$((level + 11500))  # a: the autopilot off, some 8 nm out
-stop=$((glide + 8500))    # B: down on the ground, the wheel brakes; the throttle to idle
+stop=$((glide + 11000))   # B: down on the ground, the wheel brakes; the throttle to idle
 end=$((stop + 1000))
 {
     fly_at_default 380 # Hammer, the second active-duty mission
@@ -153,18 +154,18 @@ if len(saves) == 9:
     need(table.entity_state[20] == 0 and table.entity_state[21] == 0,
          "%s: the halls' states %d %d" % (name, table.entity_state[20], table.entity_state[21]))
     need(all(s[3].threat_status[30] != 4 for s in saves), "the SA-6 battery guided a missile")
-    # Level at about 3,000 ft on the way in, the gear down before the glide;
+    # Level at about 4,000 ft on the way in, the gear down before the glide;
     # down on the ground in the end, within 5 nm of the field.
     for k in (6, 7):
         name, own, table, se, mode, tracks = saves[k]
         alt = -table.entity_position[0].down
-        need(2500 < alt < 3500 and own.panel.autopilot_on == 1,
+        need(3300 < alt < 4500 and own.panel.autopilot_on == 1,
              "%s: %.0f ft, autopilot %d" % (name, alt, own.panel.autopilot_on))
     need(saves[7][1].panel.gear_down == 1, "%s: the gear up before the glide" % saves[7][0])
     name, own, table, se, mode, tracks = saves[8]
     p = table.entity_position[0]
     field = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
-    need(own.panel.gear_down == 1 and table.entity_state[0] == 1 and -p.down < 1000 and field < 5,
+    need(own.panel.gear_down == 1 and table.entity_state[0] == 1 and -p.down < 500 and field < 5,
          "%s: gear %d, state %d, %.0f ft, %.1f nm from the field" % (name, own.panel.gear_down,
                                                                     table.entity_state[0], -p.down, field))
 
