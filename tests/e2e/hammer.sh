@@ -46,13 +46,16 @@ fly_at_default() { # script lines: the active-duty mission on the MISSIONS page'
 }
 press() { echo "$1 key $2 press"; }
 
+# The plan in ticks of the script (each save_and_continue pauses the flight for
+# 62 of them, which the plan counts); the lines are written by phase and run in
+# tick order.
 release=$((14104 + d)) # the first GBU-10, at IN RNG
 second=$((release + 852)) # 1: the other hall, once the ground map is drawn again
 home=$((release + 1402))  # y, l: the autopilot turns for Qor
 out=$((home + 4420))      # Q: the time back to 1, some 25 nm out
 level=$((out + 5800))     # a: the autopilot levels off at 4,000 ft
 gear=$((level + 3000))    # g: below 300 knots
-glide=$((level + 11500))  # a: the autopilot off, some 8 nm out
+glide=$((level + 11500))  # a: the autopilot off, some 9 nm out
 stop=$((glide + 11000))   # B: down on the ground, the wheel brakes; the throttle to idle
 end=$((stop + 1000))
 {
