@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The Weasel flown as README's How to play tells a newcomer, headless on a
+# fresh copy of the demo data: the mission picked from the MISSIONS page's
+# active-duty list and flown at the level a new pilot has (the demo's default,
+# "Intermediate": the aircraft can be hit, damaged and shot down).
+#  - The start heads at the southern SA-6 battery: 4 selects the AGM-88, r the
+#    ground map (GM), t and a have the autopilot steer for waypoint 1, the
+#    battery, at military power (\, then -), the time compressed (q) until the
+#    HUD's distance reads some 26 nm. About 20 nm out the battery shows as the
+#    target of interest with the emitter symbol: 2 locks it (FTT), Enter fires.
+#  - @ puts the radar back in GM and w steers for waypoint 2, the northern
+#    battery, which searches too and shows the same way some 20 nm out: 2,
+#    Enter; then y and l turn the autopilot for Qor, the time compressed.
+#  - Some 28 nm from the field: the time back to 1, the throttle to idle, the
+#    speed brake out, the autopilot off and the nose pushed 10 degrees down;
+#    at 2,500 ft the autopilot levels off and the gear goes down; some 6 nm
+#    out the autopilot off again, and the aircraft glides onto the level
+#    ground before the runway; the wheel brakes, then END MISSION.
+# A person is slower than a script: LATE (the fourth argument, in seconds)
+# puts every key of the flight that much later. The saves on the way hold the
+# radar's picture of each battery before its shot and the aircraft on the
+# ground at the end. The pilot's career file must hold the Weasel's entry with
+# the goals met, both batteries destroyed by the pilot's own AGM-88s, no SA-6
+# fired at him, nothing of his hit, the landing made, the pilot alive and his
+# aircraft kept. WEASEL_SHOTS=<folder> keeps the frames as PNG.
+set -uo pipefail
+game=$1 data=$2 bmp2png=$3 late=${4:-0}
+. "$(dirname "$0")/lib.sh"
+[ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/late$late"
+e2e_fresh "weasel (every key ${late} s late)" WEASEL_SHOTS
+d=$((late * 100))
+
+fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
+    # default level, flown; the flight starts about 550 ticks after the last click (1354)
+    click 600 50 452  # MISSIONS
+    click 650 135 400 # active duty
+    click 700 160 "$1"
+    click 800 586 439
+    click 1350 586 439 # FLY
+}
+at() { echo $(($1 + d)); }
+
+{
+    fly_at_default 396 # Weasel, the third active-duty mission
+    keys "$(at 1910)" 10 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
+    echo "$(at 2890) shot compressed.bmp"
+    echo "$(at 2900) text QQQQ" # the HUD reads some 26 nm to the battery
+    # The southern battery: shown some 20 nm out, locked, fired at.
+    save_and_continue "$(at 7900)"
+    echo "$(at 8037) shot first_gm.bmp"
+    keys "$(at 8062)" 20 2 Return
+    echo "$(at 8112) shot first_fired.bmp"
+    echo "$(at 8262) text @" # back to GM
+    keys "$(at 8282)" 10 w   # the steering to waypoint 2: the northern battery
+    # The northern battery, the same way.
+    save_and_continue "$(at 12062)"
+    echo "$(at 12199) shot second_gm.bmp"
+    keys "$(at 12224)" 20 2 Return
+    keys "$(at 12324)" 10 y l q q q q # home: the ILS steering, 5x
+    # Some 28 nm from Qor: the descent.
+    echo "$(at 13224) text QQQQ"
+    keys "$(at 13274)" 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
+    keys "$(at 14094)" 5 "Keypad 5" # the nose 10 degrees down
+    echo "$(at 14124) shot descent.bmp"
+    keys "$(at 28274)" 20 a g # 2,500 ft: level off, gear down
+    echo "$(at 39774) shot six_out.bmp"
+    keys "$(at 39824)" 10 a # some 6 nm out: the glide
+    echo "$(at 48124) shot short_final.bmp"
+    keys "$(at 50224)" 10 b # on the ground: the wheel brakes
+    save_and_continue "$(at 51124)"
+    echo "$(at 51224) shot landed.bmp"
+    keys "$(at 52124)" 10 Escape
+    keys "$(at 52224)" 10 Down Return # END MISSION
+} >"$work/fly.script"
+code=$(e2e_run "$c" fly $((54400 + d)))
+e2e_sane fly
+[ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
+
+python3 - "$c" <<'PY' || fail "the newcomer did not win the Weasel as the README promises"
+import os, sys
+from e2e_files import (ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD,
+                       SURFACE_ENTITY_SAVE, saved)
+root = sys.argv[1]
+problems = []
+need = lambda ok, what: ok or problems.append(what)
+
+options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read()).option_block
+need((options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1),
+     "not flown at the default level")
+
+# The saves: each battery the target of interest with the emitter symbol (6)
+# before its shot, in the ground map (7), and the aircraft on the ground by Qor.
+GM, EMITTER_TOI = 7, 6
+folder = os.path.join(root, "theater/qor/saved")
+names = sorted(os.listdir(folder))
+need(len(names) == 3, "%d saves, not 3" % len(names))
+views = []
+for name in names:
+    data = open(os.path.join(folder, name), 'rb').read()
+    views.append((name, saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "weasel", "ownship"),
+                  saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")))
+for (name, own, _), battery in zip(views, (30, 31)):
+    radar = own.radar
+    tracks = [(t.track_symbol, t.track_entity) for t in radar.radar_tracks[:min(radar.track_count, 40)]]
+    need(radar.radar_mode == GM and (EMITTER_TOI, battery) in tracks,
+         "%s: battery %d not the emitter target of interest in GM: mode %d, tracks %s" % (name, battery, radar.radar_mode, tracks))
+if len(views) == 3:
+    name, own, entities = views[2]
+    p = entities.entity_position[0]
+    off = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
+    need(own.panel.gear_down == 1 and off < 5.0, "%s: gear %d, %.1f nm from Qor" % (name, own.panel.gear_down, off))
+
+b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
+head = PILOT_FILE_HEAD.view(b)
+need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
+entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+text = entry.result.text.split(b'\0')[0].decode(errors="replace")
+need(b'weasel.msn' in entry.mission, "the entry is not the Weasel")
+need(entry.result.goals_met == 1 and text.startswith("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"),
+     "the goals were not met: %r" % text)
+need(head.pilot.status == 1 and head.pilot.aircraft_lost == 0 and entry.result.result == 0,
+     "pilot status %d, aircraft lost %d, result %d" % (head.pilot.status, head.pilot.aircraft_lost, entry.result.result))
+need("LAND" not in text and "FRIENDL" not in text, "the debriefing complains: %r" % text)
+events = entry.events[:min(entry.event_count, 100)]
+harms = sorted((e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == 205)
+need(harms == [(30, 16), (31, 16)], "the pilot's AGM-88s (target, result; 16 destroyed): %s" % harms)
+sams = [(round(e.launch_time), round(e.range)) for e in events if e.shooter_model == 406 and e.target_slot == 0]
+need(not sams, "an SA-6 battery fired at the pilot (time, range in ft): %s" % sams)
+hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events
+        if e.target_slot == 0 and e.result_code in (7, 16, 17)]
+need(not hits, "the pilot was hit: %s" % hits)
+if problems:
+    sys.exit("weasel: " + "; ".join(problems))
+PY
+keep_shots
+echo "weasel: every key $late s late, the newcomer destroyed both batteries with his HARMs and landed at Qor alive"
