@@ -40,39 +40,84 @@ fly_at_default() { # script lines: the active-duty mission on the MISSIONS page'
 }
 at() { echo $(($1 + d)); }
 
-{
+to_the_second() { # the flight to the second battery's shot, the Mk 84 selected after it
     fly_at_default 396 # Weasel, the third active-duty mission
-    keys "$(at 1910)" 10 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
+    keys "$(at 1910)" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
     echo "$(at 2890) shot compressed.bmp"
     echo "$(at 2900) text QQQQ" # the HUD reads some 26 nm to the battery
     # The southern battery: shown some 20 nm out, locked, fired at.
-    save_and_continue "$(at 7900)"
-    echo "$(at 8037) shot first_gm.bmp"
-    keys "$(at 8062)" 20 2 Return
-    echo "$(at 8112) shot first_fired.bmp"
-    echo "$(at 8262) text @" # back to GM
-    keys "$(at 8282)" 10 w   # the steering to waypoint 2: the northern battery
-    # The northern battery, the same way.
-    save_and_continue "$(at 12062)"
-    echo "$(at 12199) shot second_gm.bmp"
-    keys "$(at 12224)" 20 2 Return
-    keys "$(at 12324)" 10 y l q q q q # home: the ILS steering, 5x
-    # Some 28 nm from Qor: the descent.
-    echo "$(at 13224) text QQQQ"
-    keys "$(at 13274)" 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
-    keys "$(at 14094)" 5 "Keypad 5" # the nose 10 degrees down
-    echo "$(at 14124) shot descent.bmp"
-    keys "$(at 28274)" 20 a g # 2,500 ft: level off, gear down
-    echo "$(at 39774) shot six_out.bmp"
-    keys "$(at 39824)" 10 a # some 6 nm out: the glide
-    echo "$(at 48124) shot short_final.bmp"
-    keys "$(at 50224)" 10 b # on the ground: the wheel brakes
-    save_and_continue "$(at 51124)"
-    echo "$(at 51224) shot landed.bmp"
-    keys "$(at 52124)" 10 Escape
-    keys "$(at 52224)" 10 Down Return # END MISSION
+    save_and_continue "$(at 9100)"
+    echo "$(at 9175) shot first_gm.bmp"
+    keys "$(at 9200)" 20 2 Return
+    echo "$(at 9250) shot first_fired.bmp"
+    echo "$(at 9400) text @" # back to GM
+    keys "$(at 9420)" 10 w   # the steering to waypoint 2: the northern battery
+    # The northern battery, the same way; the Mk 84 selected after the shot.
+    save_and_continue "$(at 13650)"
+    echo "$(at 13725) shot second_gm.bmp"
+    keys "$(at 13812)" 20 2 Return
+    echo "$(at 13912) text \$"
+}
+
+# A person watches the count on the HUD and the battery's symbol; the script
+# looks at them in a first flight, the same to the second battery's shot,
+# saved every few seconds from then on: whether the battery still stands, and
+# when the Mk 84's count goes out. The flight is the same in both runs up to
+# there (a pause changes nothing in it).
+{
+    to_the_second
+    for t in $(seq 16500 500 21000); do save_and_continue "$(at "$t")"; done
+    for t in $(seq 21110 110 26000); do save_and_continue "$(at "$t")"; done
+} >"$work/look.script"
+cp -r "$c" "$work/look"
+code=$(e2e_run "$work/look" look $((26100 + d)))
+[ "$code" = 124 ] || { tail -5 "$work/look.err"; fail "the first flight ended with $code"; }
+read -r release turn < <(python3 - "$work/look" "$(at 16500)" <<'PY'
+import os, struct, sys
+from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+root, first = sys.argv[1], int(sys.argv[2])
+folder = os.path.join(root, "theater/qor/saved")
+rows = []
+for name in sorted(os.listdir(folder))[2:]:
+    data = open(os.path.join(folder, name), 'rb').read()
+    entities = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")
+    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
+    hud = 448  # the HUD's record in the ownship's section: the release count's lamp at 110, seconds at 111
+    rows.append((entities.mission_time, entities.entity_state[31], raw[hud + 110], struct.unpack_from("<i", raw, hud + 111)[0]))
+t0 = rows[0][0]
+tick = lambda t: first + round((t - t0) * 100)  # no pause in the second flight from the first save on
+dead = [t for t, state, on, count in rows if state != 1]
+if dead:  # the HARM destroyed it: home at once
+    print(0, tick(dead[0]) + 100)
+else:  # the count: the whole seconds to the release point; released as it goes out
+    marks = [(t + count, t + count + 1) for t, state, on, count in rows if on and count <= 12]
+    out = max(a for a, b in marks)
+    assert out < min(b for a, b in marks), marks
+    print(tick(out) + 15, tick(out) + 165)
+PY
+)
+[ -n "${turn:-}" ] || fail "the first flight did not show the second battery's fate"
+echo "weasel: late $late: Mk 84 release at ${release} (0: none), home at $turn" >&2
+{
+    to_the_second
+    [ "$release" = 0 ] || { keys "$release" 10 Return; echo "$((release + 30)) shot mk84.bmp"; }
+    keys "$turn" 10 y l q q q q # home: the ILS steering, 5x
+    # Turned for Qor: the descent, the nose 15 degrees down.
+    echo "$((turn + 900)) text QQQQ"
+    keys $((turn + 950)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
+    keys $((turn + 2460)) 5 "Keypad 5"
+    echo "$((turn + 2500)) shot descent.bmp"
+    keys $((turn + 20472)) 20 a g # 2,500 ft: level off, gear down
+    echo "$((turn + 37025)) shot four_out.bmp"
+    keys $((turn + 37075)) 10 a - - - - - # some 4 nm out: the glide, the throttle lower
+    echo "$((turn + 42000)) shot short_final.bmp"
+    keys $((turn + 44000)) 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
+    save_and_continue $((turn + 45500))
+    echo "$((turn + 45600)) shot landed.bmp"
+    keys $((turn + 46000)) 10 Escape
+    keys $((turn + 46100)) 10 Down Return # END MISSION
 } >"$work/fly.script"
-code=$(e2e_run "$c" fly $((54400 + d)))
+code=$(e2e_run "$c" fly $((turn + 48000)))
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 
@@ -122,8 +167,9 @@ need(head.pilot.status == 1 and head.pilot.aircraft_lost == 0 and entry.result.r
      "pilot status %d, aircraft lost %d, result %d" % (head.pilot.status, head.pilot.aircraft_lost, entry.result.result))
 need("LAND" not in text and "FRIENDL" not in text, "the debriefing complains: %r" % text)
 events = entry.events[:min(entry.event_count, 100)]
-harms = sorted((e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == 205)
-need(harms == [(30, 16), (31, 16)], "the pilot's AGM-88s (target, result; 16 destroyed): %s" % harms)
+mine = [(e.weapon_model, e.target_slot, e.result_code) for e in events if e.shooter_slot == 0]
+need(sum(1 for w, _, _ in mine if w == 205) == 2, "not two AGM-88s fired: %s" % mine)
+need({s for w, s, r in mine if r == 16} == {30, 31}, "the batteries not both destroyed by the pilot: %s" % mine)
 sams = [(round(e.launch_time), round(e.range)) for e in events if e.shooter_model == 406 and e.target_slot == 0]
 need(not sams, "an SA-6 battery fired at the pilot (time, range in ft): %s" % sams)
 hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events
