@@ -2,27 +2,37 @@
 # The Weasel flown as README's How to play tells a newcomer, headless on a
 # fresh copy of the demo data: the mission picked from the MISSIONS page's
 # active-duty list and flown at the level a new pilot has (the demo's default,
-# "Intermediate": the aircraft can be hit, damaged and shot down).
-#  - The start heads at the southern SA-6 battery: 4 selects the AGM-88, r the
-#    ground map (GM), t and a have the autopilot steer for waypoint 1, the
-#    battery, at military power (\, then -), the time compressed (q) until the
-#    HUD's distance reads some 26 nm. About 20 nm out the battery shows as the
-#    target of interest with the emitter symbol: 2 locks it (FTT), Enter fires.
-#  - @ puts the radar back in GM and w steers for waypoint 2, the northern
-#    battery, which searches too and shows the same way some 20 nm out: 2,
-#    Enter; then y and l turn the autopilot for Qor, the time compressed.
-#  - Some 28 nm from the field: the time back to 1, the throttle to idle, the
-#    speed brake out, the autopilot off and the nose pushed 10 degrees down;
-#    at 2,500 ft the autopilot levels off and the gear goes down; some 6 nm
-#    out the autopilot off again, and the aircraft glides onto the level
-#    ground before the runway; the wheel brakes, then END MISSION.
-# A person is slower than a script: LATE (the fourth argument, in seconds)
-# puts every key of the flight that much later. The saves on the way hold the
+# "Intermediate": the aircraft can be hit, damaged and shot down), some 27,000
+# ft up, above the SA-6 batteries' reach.
+#  - The start heads at the southern battery: 4 twice selects the AGM-88, r
+#    the ground map (GM), t and a have the autopilot steer for waypoint 1,
+#    beyond the battery, at military power (\, then -), the time compressed
+#    (q) until the HUD reads some 31 nm. About 20 nm out the battery shows as
+#    the target of interest with the emitter symbol: 2 locks it (FTT), Enter
+#    fires.
+#  - @ puts the radar back in GM and w steers for waypoint 2, beyond the
+#    western battery, which searches too and shows the same way: 2, Enter,
+#    and $ selects the Mk 84, whose release count runs on the lock. If the
+#    battery outlives its HARM, the Mk 84 goes as the count goes out; then y
+#    and l turn the autopilot for Qor, the time compressed.
+#  - Some 36 nm from the field: the time back to 1, the throttle at six
+#    tenths, the speed brake out, the autopilot off, the nose pushed 15
+#    degrees down; at 2,500 ft the autopilot levels off and the gear goes
+#    down; some 3.5 nm out the autopilot off again and the throttle lower,
+#    and the aircraft glides onto the level ground before the runway; idle
+#    and the wheel brakes, then END MISSION.
+# A person watches the HUD; the script looks at the game instead in a first
+# flight, the same up to the second shot and saved every few seconds after
+# it: whether the battery still stands and when the count goes out. A person
+# is slower than a script: LATE (the fourth argument, in seconds) puts every
+# key of the flight that much later. The saves of the second flight hold the
 # radar's picture of each battery before its shot and the aircraft on the
 # ground at the end. The pilot's career file must hold the Weasel's entry with
-# the goals met, both batteries destroyed by the pilot's own AGM-88s, no SA-6
-# fired at him, nothing of his hit, the landing made, the pilot alive and his
-# aircraft kept. WEASEL_SHOTS=<folder> keeps the frames as PNG.
+# the goals met, both batteries destroyed by the pilot's own weapons (two
+# AGM-88s fired), no SA-6 fired at him, nothing of his hit, the landing made,
+# the pilot alive and his aircraft kept. WEASEL_SHOTS=<folder> keeps the
+# frames as PNG. The flights are open-loop in virtual time and repeat to the
+# byte; after a change to the flight model the ticks below may need trimming.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 late=${4:-0}
 . "$(dirname "$0")/lib.sh"
@@ -44,15 +54,15 @@ to_the_second() { # the flight to the second battery's shot, the Mk 84 selected 
     fly_at_default 396 # Weasel, the third active-duty mission
     keys "$(at 1910)" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
     echo "$(at 2890) shot compressed.bmp"
-    echo "$(at 2900) text QQQQ" # the HUD reads some 26 nm to the battery
+    echo "$(at 2900) text QQQQ" # the HUD reads some 31 nm to waypoint 1
     # The southern battery: shown some 20 nm out, locked, fired at.
     save_and_continue "$(at 9100)"
     echo "$(at 9175) shot first_gm.bmp"
     keys "$(at 9200)" 20 2 Return
     echo "$(at 9250) shot first_fired.bmp"
     echo "$(at 9400) text @" # back to GM
-    keys "$(at 9420)" 10 w   # the steering to waypoint 2: the northern battery
-    # The northern battery, the same way; the Mk 84 selected after the shot.
+    keys "$(at 9420)" 10 w   # the steering to waypoint 2, beyond the western battery
+    # The western battery, the same way; the Mk 84 selected after the shot.
     save_and_continue "$(at 13650)"
     echo "$(at 13725) shot second_gm.bmp"
     keys "$(at 13812)" 20 2 Return
@@ -97,19 +107,18 @@ else:  # the count: the whole seconds to the release point; released as it goes 
 PY
 )
 [ -n "${turn:-}" ] || fail "the first flight did not show the second battery's fate"
-echo "weasel: late $late: Mk 84 release at ${release} (0: none), home at $turn" >&2
 {
     to_the_second
     [ "$release" = 0 ] || { keys "$release" 10 Return; echo "$((release + 30)) shot mk84.bmp"; }
     keys "$turn" 10 y l q q q q # home: the ILS steering, 5x
-    # Turned for Qor: the descent, the nose 15 degrees down.
+    # Turned for Qor, some 36 nm out: the descent, the nose 15 degrees down.
     echo "$((turn + 900)) text QQQQ"
     keys $((turn + 950)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
     keys $((turn + 2460)) 5 "Keypad 5"
     echo "$((turn + 2500)) shot descent.bmp"
     keys $((turn + 20472)) 20 a g # 2,500 ft: level off, gear down
     echo "$((turn + 37025)) shot four_out.bmp"
-    keys $((turn + 37075)) 10 a - - - - - # some 4 nm out: the glide, the throttle lower
+    keys $((turn + 37075)) 10 a - - - - - # some 3.5 nm out: the glide, the throttle lower
     echo "$((turn + 42000)) shot short_final.bmp"
     keys $((turn + 44000)) 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
     save_and_continue $((turn + 45500))
@@ -123,8 +132,7 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the newcomer did not win the Weasel as the README promises"
 import os, sys
-from e2e_files import (ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD,
-                       SURFACE_ENTITY_SAVE, saved)
+from e2e_files import ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -179,4 +187,4 @@ if problems:
     sys.exit("weasel: " + "; ".join(problems))
 PY
 keep_shots
-echo "weasel: every key $late s late, the newcomer destroyed both batteries with his HARMs and landed at Qor alive"
+echo "weasel: every key $late s late, the newcomer destroyed both batteries and landed at Qor alive"
