@@ -17,6 +17,7 @@ namespace {
 constexpr float g_ft = 32.174f;
 }  // namespace
 
+// By missile type: each row is what a missile of that type flies by.
 missile_type_rec missile_types[msl_type_count] = {
     {},
     // 1 AIM-9
@@ -31,10 +32,10 @@ missile_type_rec missile_types[msl_type_count] = {
     // 4 computer aircraft, medium range
     {14.8f, 12.5f, 12, 0.26f, 0.492f, 0.637f, -0.0000961f, 0.23f, 7605, 3800,
      0.55f, 400,   0,  1,     3.8f,   5.6f,   60,          300,   2,    {0.8f, 0.6f, 0.4f}},
-    // 5 AGM-88
+    // 5 AGM-65
     {13.6f,  13,  12.3f, 0.1335f, 0.27475f, 0.157f, 0.00013f, 0.1f, 9500, 2100,
      0.707f, 300, 0,     1,       0.6f,     4.2f,   80,       200,  1,    {0.95f, 0.9f, 0.8f}},
-    // 6 AGM-65
+    // 6 AGM-88
     {22.5f, 18,  15.9f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 8525, 670,
      0.5f,  200, 0,     1,       6,       21,      300,         100,     1,    {0.9f, 0.85f, 0.8f}},
     // 7 GBU-10, unpowered
