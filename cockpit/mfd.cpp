@@ -67,10 +67,6 @@ constexpr corner_row bottom_corners[15] = {{81, 479}, {81, 479}, {81, 479}, {82,
                                            {83, 476}, {83, 475}, {84, 474}, {85, 472}, {86, 470},
                                            {87, 468}, {88, 466}, {89, 463}, {91, 459}, {94, 456}};
 
-picture_font font_of(const picture_rec& p, int32_t glyph_width) {
-    return picture_font{glyph_width, p.height, (p.width + 3) & ~3, 0, p.pixels};
-}
-
 void load_picture(picture_rec& r, const char* name) {
     r = picture_rec{};
     std::snprintf(r.name, sizeof r.name, "%s", name);
@@ -157,8 +153,8 @@ void InitVex() {
     mfd_pages_link();
     load_picture(g_jtids_pictures[0], "cd:cockpit\\jtids.bmp");
     load_picture(g_jtids_pictures[1], "cd:cockpit\\bjtids.bmp");
-    mfd_jtids_font = font_of(g_jtids_pictures[0], 15);
-    mfd_big_jtids_font = font_of(g_jtids_pictures[1], 30);
+    mfd_jtids_font = strip_font(g_jtids_pictures[0], 15, 0);
+    mfd_big_jtids_font = strip_font(g_jtids_pictures[1], 30, 0);
     rwr_scope_load();
     overlay_window_load();
     particles_reset();
@@ -191,8 +187,8 @@ void mfd_setup() {
     g_last_view = 0;
     load_picture(g_font_pictures[0], "cd:cockpit\\mfdfnt8.bmp");
     load_picture(g_font_pictures[1], "cd:cockpit\\mfdfnt10.bmp");
-    mfd_small_font = font_of(g_font_pictures[0], 6);
-    mfd_medium_font = font_of(g_font_pictures[1], 7);
+    mfd_small_font = strip_font(g_font_pictures[0], 6, 0);
+    mfd_medium_font = strip_font(g_font_pictures[1], 7, 0);
     g_face = static_cast<uint8_t*>(mmalloc(face_size * face_size));
     if (g_face == nullptr) fatal_error("MFD.C Fatal Error : Unable to allocate memory for MFD\n");
     std::memset(g_face, 0, face_size * face_size);
@@ -200,7 +196,7 @@ void mfd_setup() {
     load_picture(mfd_radar_symbols, "cd:cockpit\\radar.bmp");
     load_picture(mfd_big_radar_symbols, "cd:cockpit\\bradar.bmp");
     load_picture(g_font_pictures[2], "cd:cockpit\\mfdfnt27.bmp");
-    mfd_large_font = font_of(g_font_pictures[2], 18);
+    mfd_large_font = strip_font(g_font_pictures[2], 18, 0);
 }
 
 void mfd_release() {

@@ -90,16 +90,16 @@ void digits(const bmp_rec& font, int32_t gw, int32_t value, int n, int blank, in
     split_digits(digits_range(value, n), n, d);
     if (blank > 0) blank_leading_zeros(blank, d);
     for (int i = 0; i < n; ++i) d[i] = d[i] == 45 ? 45 : std::clamp(d[i], 0, 9);
-    const int32_t stride = (font.info.width + 3) & ~3;
-    if (46 * gw > stride) return;  // a strip without the blank glyph
-    draw_digits(n, d, x, y, font.pixels, gw, font.info.height < 0 ? -font.info.height : font.info.height, stride, 0);
+    const picture_font f = strip_font(font, gw, 0);
+    if (46 * gw > f.row_length) return;  // a strip without the blank glyph
+    draw_digits(n, d, x, y, f.pixels, gw, f.glyph_height, f.row_length, 0);
 }
 
 void digit_at(const bmp_rec& font, int32_t gw, int32_t glyph, int32_t x, int32_t y) {
     int32_t d[1] = {glyph};
-    const int32_t stride = (font.info.width + 3) & ~3;
-    if (font.pixels == nullptr || (glyph + 1) * gw > stride) return;
-    draw_digits(1, d, x, y, font.pixels, gw, font.info.height < 0 ? -font.info.height : font.info.height, stride, 0);
+    const picture_font f = strip_font(font, gw, 0);
+    if (f.pixels == nullptr || (glyph + 1) * gw > f.row_length) return;
+    draw_digits(1, d, x, y, f.pixels, gw, f.glyph_height, f.row_length, 0);
 }
 
 bool changed(int32_t& last, int32_t v) {
@@ -337,8 +337,7 @@ void load_cockpit_bitmaps() {
     load_bmp(".\\cockpit\\white10.bmp", &g_white10);
     load_bmp(".\\cockpit\\white8.bmp", &g_white8);
     load_bmp(".\\cockpit\\gr8rwr.bmp", &g_rwr);
-    const int32_t rwr_h = g_rwr.info.height < 0 ? -g_rwr.info.height : g_rwr.info.height;
-    rwr_font = picture_font{16, rwr_h, (g_rwr.info.width + 3) & ~3, 0, g_rwr.pixels};
+    rwr_font = strip_font(g_rwr, 16, 0);
 
     decode_cockpit_picture(3);
     g_mfd_lamp.load(".\\cockpit\\mfdf_on.bmp", 40, 404);

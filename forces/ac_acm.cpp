@@ -25,7 +25,7 @@ constexpr acm_level acm_levels[3] = {
 
 const acm_level& level() { return acm_levels[ac_skill_level()]; }
 
-bool target_valid(const aircraft_rec& r) { return r.target >= 0 && r.target < entity_slot_count; }
+bool target_valid(const aircraft_rec& r) { return entity_slot_valid(r.target); }
 
 // The smaller angle between this aircraft's and the target's headings, 0..180.
 float heading_difference(const aircraft_rec& r) {

@@ -71,7 +71,7 @@ void ac_countermeasures() {
     const int32_t missiles = missile_table.count < 0 ? 0 : std::min<int32_t>(missile_table.count, missile_max);
     for (int32_t m = 0; m < missiles; ++m) {
         const missile_table_entry& e = missile_table.missiles[m];
-        if (e.target != current_slot || e.slot < 0 || e.slot >= entity_slot_count) continue;
+        if (e.target != current_slot || !entity_slot_valid(e.slot)) continue;
         const int32_t model = entity_table.entity_model[e.slot];
         const entity_position_rec p = entity_table.entity_position[e.slot];
         const double dn = p.north - r.north, de = p.east - r.east, dd = p.down - r.down;

@@ -245,7 +245,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
     r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
         r.tracks[k].entity = e.targets[k];
-        if (r.tracks[k].entity < 0 || r.tracks[k].entity >= entity_slot_count) in.broken();
+        if (!entity_slot_valid(r.tracks[k].entity)) in.broken();
     }
 
     // Placing the aircraft.

@@ -12,9 +12,7 @@ namespace {
 
 // The leader, escorted or attacked entity of a waypoint, or -1 when the field
 // names no entity of the tables.
-int32_t waypoint_entity(const ac_waypoint_rec& w) {
-    return (w.entity >= 0 && w.entity < entity_slot_count) ? w.entity : -1;
-}
+int32_t waypoint_entity(const ac_waypoint_rec& w) { return entity_slot_valid(w.entity) ? w.entity : -1; }
 
 // The computer-aircraft record of an entity slot, or null.
 aircraft_rec* aircraft_at(int32_t slot) {

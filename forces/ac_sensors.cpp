@@ -196,7 +196,7 @@ void remember(ac_track_rec& t, float now) {
 float sense_candidate(aircraft_rec& r, const aircraft_type_params& p, const sensor_skill& skill, ac_track_rec& t,
                       float now) {
     const int32_t e = t.entity;
-    const bool valid = e >= 0 && e < entity_slot_count && e != current_slot;
+    const bool valid = entity_slot_valid(e) && e != current_slot;
     const candidate_view cv = valid ? view_of(e) : candidate_view{};
     // 1. A destroyed, landed or absent candidate is forgotten at once, not
     // remembered at range 0 where it would win the nearest-target choice.
@@ -263,7 +263,7 @@ void choose_target(aircraft_rec& r, const int32_t* detected, const float* detect
 
 // The target's geometry for the tactics, the manoeuvres and the weapons.
 void target_geometry(aircraft_rec& r) {
-    if (r.target < 0 || r.target >= entity_slot_count) {
+    if (!entity_slot_valid(r.target)) {
         r.target = -1;
         clear_target_fields(r);
         return;

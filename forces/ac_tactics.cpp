@@ -181,8 +181,7 @@ bool ac_should_disengage() {
     if (r.target == -1 || r.target_track < 0) return true;
     if (!hit_rule_holds() || r.no_air_weapons || r.fuel < 100.0f || r.target_class != 1) return true;
     if (r.close_combat_time > engage_skills[ac_skill_level()].longest_close_combat) return true;
-    if (r.target < 0 || r.target >= entity_slot_count || entity_table.entity_state[r.target] != state_in_play)
-        return true;
+    if (!entity_slot_valid(r.target) || entity_table.entity_state[r.target] != state_in_play) return true;
     return false;
 }
 

@@ -18,6 +18,11 @@
 
 namespace {
 
+// Every weapon of a computer aircraft leaves from station 4. Its store types
+// number the weapon modules' types: the missiles 1..4 are the missile types,
+// the bombs from MK_82 the bomb types 1..5, the two guns the gun types 1 and 2.
+constexpr int32_t aircraft_station = 4;
+
 struct weapon_skill {
     float boresight_cos, missile_interval, gun_pause, gun_burst;
 };
@@ -175,7 +180,7 @@ void ac_weapon_solution(double& aim_n, double& aim_e, float& aim_d) {
     aim_n = n;
     aim_e = e;
     aim_d = static_cast<float>(d);
-    if (!(range > 1.0) || r.target < 0 || r.target >= entity_slot_count) return;
+    if (!(range > 1.0) || !entity_slot_valid(r.target)) return;
     const bool mirrored = (n + range) / range < 0.5;
     const float* tv = entity_table.entity_velocity[r.target];
     double vn = tv[0], ve = tv[1];
@@ -296,10 +301,9 @@ void ac_weapons() {
         case class_ir_missile:
         case class_radar_missile: {
             if (missiles_in_flight() >= missile_max) return;
-            uint8_t msg[20] = {};
-            const int32_t fields[4] = {r.selected_store, 4, current_slot, r.target};
-            std::memcpy(msg, fields, sizeof fields);
-            post_message(module_msl, msg_msl_launch, -1.0f, msg, sizeof msg);
+            const msl_launch_message launch{r.selected_store, aircraft_station, current_slot,
+                                            r.target,         launch_guided,    {}};
+            post_message(module_msl, msg_msl_launch, -1.0f, &launch, sizeof launch);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;
@@ -314,8 +318,8 @@ void ac_weapons() {
             // A burst fires at most the rounds that remain.
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
-            const int32_t msg[4] = {r.selected_store - 12, current_slot, r.target, rounds};
-            post_message(module_gun, msg_gun_fire, -1.0f, msg, sizeof msg);
+            const gun_fire_message burst{r.selected_store - store_gun_1 + 1, current_slot, r.target, rounds};
+            post_message(module_gun, msg_gun_fire, -1.0f, &burst, sizeof burst);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
             r.gun_firing = 1;
@@ -325,8 +329,9 @@ void ac_weapons() {
         case class_free_fall_bomb: {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
-            const int32_t msg[5] = {r.selected_store - 7, 4, current_slot, r.target, 0};
-            post_message(module_bmb, msg_bmb_release, -1.0f, msg, sizeof msg);
+            const bmb_release_message bomb{r.selected_store - store_mk_82 + 1, aircraft_station, current_slot, r.target,
+                                           0};
+            post_message(module_bmb, msg_bmb_release, -1.0f, &bomb, sizeof bomb);
             r.weapon_in_flight = 1;
             st.count -= 1;
             r.gross_weight -= type.unit_weight;

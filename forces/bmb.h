@@ -52,15 +52,6 @@ struct bomb_records_block {
     bomb_rec records[bmb_max];
 };
 static_assert(sizeof(bomb_records_block) == 680);
-
-struct bmb_release_message {
-    int32_t type;
-    int32_t station;
-    int32_t shooter;
-    int32_t target;  // -1 none
-    int32_t store_model;
-};
-static_assert(sizeof(bmb_release_message) == 20);
 #pragma pack(pop)
 
 extern bomb_table_block bomb_table;

@@ -61,14 +61,6 @@ struct gun_records_block {
     gun_rec records[gun_max];
 };
 static_assert(sizeof(gun_records_block) == 3936);
-
-struct gun_fire_message {
-    int32_t type;
-    int32_t shooter;
-    int32_t target;  // -1 none
-    int32_t count;
-};
-static_assert(sizeof(gun_fire_message) == 16);
 #pragma pack(pop)
 
 extern gun_table_block gun_table;

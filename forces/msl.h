@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 
 constexpr int msl_max = 10;
-constexpr int msl_type_count = 11;  // types 1..10; record 0 holds no type
+constexpr int msl_type_count = msl_type_site_3 + 1;  // types 1..10; record 0 holds no type
 
 // Missile states (the end reason takes the same values and 14).
 enum : uint8_t {
@@ -110,18 +111,12 @@ extern missile_table_block msl_table;
 extern missile_records_block msl_records;
 extern int32_t msl_decoy_thresholds[3];
 
-// Payloads the module receives.
-#pragma pack(push, 1)
-struct msl_launch_message {
-    int32_t type;
-    int32_t station;
-    int32_t shooter;
-    int32_t target;  // -1 none
-    uint8_t launch_mode;
-    uint8_t spare[3];
-};
-static_assert(sizeof(msl_launch_message) == 20);
-#pragma pack(pop)
+// The visual model of a missile type (the weapon models for the ownship's and
+// the computer aircraft's types, the sites' missile models for theirs).
+inline int32_t msl_type_model(int32_t type) {
+    return type <= msl_type_gbu10 ? model_missile_first + (type - msl_type_aim9)
+                                  : model_site_missile_first + (type - msl_type_site_1);
+}
 
 // One flight step of a missile: see the module's source. Position {north, east,
 // down} and velocity are updated, attitude written (roll read too).

@@ -17,6 +17,7 @@ namespace {
 constexpr float g_ft = 32.174f;
 }  // namespace
 
+// By missile type (msl_type): each row is what a missile of that type flies by.
 missile_type_rec missile_types[msl_type_count] = {
     {},
     // 1 AIM-9
@@ -31,10 +32,10 @@ missile_type_rec missile_types[msl_type_count] = {
     // 4 computer aircraft, medium range
     {14.8f, 12.5f, 12, 0.26f, 0.492f, 0.637f, -0.0000961f, 0.23f, 7605, 3800,
      0.55f, 400,   0,  1,     3.8f,   5.6f,   60,          300,   2,    {0.8f, 0.6f, 0.4f}},
-    // 5 AGM-88
+    // 5 AGM-65
     {13.6f,  13,  12.3f, 0.1335f, 0.27475f, 0.157f, 0.00013f, 0.1f, 9500, 2100,
      0.707f, 300, 0,     1,       0.6f,     4.2f,   80,       200,  1,    {0.95f, 0.9f, 0.8f}},
-    // 6 AGM-65
+    // 6 AGM-88
     {22.5f, 18,  15.9f, 0.0219f, 0.0438f, 0.0529f, -0.0000073f, 0.0243f, 8525, 670,
      0.5f,  200, 0,     1,       6,       21,      300,         100,     1,    {0.9f, 0.85f, 0.8f}},
     // 7 GBU-10, unpowered
@@ -183,7 +184,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         range = static_cast<float>(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
 
         // 6. Radar support of the ownship's radar missile.
-        if (m.shooter == 0 && m.type == 2 && m.autonomous == 0 && m.state != msl_lost_radar) {
+        if (m.shooter == ownship_slot && m.type == msl_type_aim120 && m.autonomous == 0 && m.state != msl_lost_radar) {
             if (range < acquisition_range(m.target)) {
                 m.autonomous = 1;
             } else if (!(ownship_radar_lock() == m.target && radar_mode_supports(m.radar_mode, ownship_radar_mode()))) {
@@ -259,9 +260,8 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         m.state = msl_fuzed;
         const int32_t level = shooter_level(m.shooter, option_own_weapons, option_enemy_weapons);
         float pk = t.kill_probability[level];
-        if (m.type >= 1 && m.type <= 7) pk *= vulnerability_to_model(m.target, model_missile_first + m.type - 1);
-        else if (m.type >= 8 && m.type <= 10)
-            pk *= vulnerability_to_model(m.target, model_site_missile_first + m.type - 8);
+        if (m.type >= msl_type_aim9 && m.type <= msl_type_site_3)
+            pk *= vulnerability_to_model(m.target, msl_type_model(m.type));
         float reason = 1.0f;
         if (m.end_reason == msl_decoyed) {
             const double d[3] = {target_position.north - position.north, target_position.east - position.east,
@@ -292,7 +292,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         attitude[0] = std::atan2(velocity[1], velocity[0]);
     if (v_new > 1.0f) attitude[1] = std::asin(-velocity[2] / std::max(v_new, std::fabs(velocity[2])));
     const uint8_t shooter_kind = entity_slot_valid(m.shooter) ? entity_table.entity_kind[m.shooter] : 0;
-    if (m.type == 1) {
+    if (m.type == msl_type_aim9) {
         attitude[2] = wrap_once(attitude[2] + 2.0f * dt);
     } else if (shooter_kind == kind_ownship || shooter_kind == kind_aircraft) {
         const float roll = attitude[2];

@@ -123,7 +123,7 @@ void launch(const msl_launch_message& in) {
     msl_table.targets[k] = in.target;
     msl_table.shooters[k] = shooter;
     msl_table.states[k] = msl_guided;
-    entity_table.entity_kind[slot] = type == 7 ? kind_bomb : kind_missile;
+    entity_table.entity_kind[slot] = type == msl_type_gbu10 ? kind_bomb : kind_missile;
     msl_records.record_of_slot[slot] = r;
     g_done_age[r] = 0;
 
@@ -135,12 +135,11 @@ void launch(const msl_launch_message& in) {
     m.speed_estimate = -1.0f;
     m.shooter = shooter;
     m.target = in.target;
-    msl_table.motor_phase[slot] = type == 7 ? 0 : 2;
+    msl_table.motor_phase[slot] = type == msl_type_gbu10 ? 0 : 2;
     entity_table.entity_side[slot] = entity_table.entity_side[shooter];
     entity_table.entity_state[slot] = state_in_play;
-    entity_table.entity_model[slot] =
-        type <= 7 ? model_missile_first + (type - 1) : model_site_missile_first + (type - 8);
-    if (shooter == 0 && type == 2) {
+    entity_table.entity_model[slot] = msl_type_model(type);
+    if (shooter == ownship_slot && type == msl_type_aim120) {
         m.radar_mode = ownship_radar_mode();
         m.autonomous = ownship_launch_active();
     }
@@ -149,13 +148,14 @@ void launch(const msl_launch_message& in) {
     const int32_t shown[3] = {slot, shooter, station};
     post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
     if (shooter == 0)
-        post_message(module_ao, type == 7 ? msg_ao_bomb_release : msg_ao_missile_launch, msg_this_frame, nullptr, 0);
+        post_message(module_ao, type == msl_type_gbu10 ? msg_ao_bomb_release : msg_ao_missile_launch, msg_this_frame,
+                     nullptr, 0);
     if (m.target == -1) m.target = 0;
     switch (in.launch_mode) {
-        case 0: break;
-        case 2: m.state = m.end_reason = msl_unguided_11; break;
-        case 3: m.state = m.end_reason = msl_unguided_12; break;
-        case 4: m.state = m.end_reason = msl_unguided_13; break;
+        case launch_guided: break;
+        case launch_no_tone: m.state = m.end_reason = msl_unguided_11; break;
+        case launch_at_jammer: m.state = m.end_reason = msl_unguided_12; break;
+        case launch_at_silent_site: m.state = m.end_reason = msl_unguided_13; break;
         default: m.state = m.end_reason = msl_unguided; break;
     }
 
@@ -177,7 +177,7 @@ void launch(const msl_launch_message& in) {
         if (x >= 0.0f) m.speed_estimate = x < 1.0f ? static_cast<float>(r0) : static_cast<float>(r0 / x);
     }
     float* vel = entity_table.entity_velocity[slot];
-    if (type >= 8 && r0 > 1.0) {
+    if (type >= msl_type_site_1 && r0 > 1.0) {
         for (int i = 0; i < 3; ++i) vel[i] = static_cast<float>(300.0 * los[i] / r0);
     } else {
         for (int i = 0; i < 3; ++i) vel[i] = entity_table.entity_velocity[shooter][i];
@@ -205,7 +205,7 @@ void launch(const msl_launch_message& in) {
     }
 
     // A guided bomb checks that its target lies within its glide.
-    if (type == 7 && m.state == msl_guided) {
+    if (type == msl_type_gbu10 && m.state == msl_guided) {
         const double alt = -pos.down;
         const double tf = alt > 0.0 ? std::sqrt(2.0 * alt / 32.174) : 0.0;
         const double dn = los[0], de = los[1];
@@ -239,7 +239,8 @@ void decoy(int32_t dispenser) {
     for (int32_t i = 0; i < msl_table.count; ++i) {
         missile_rec* m = record_of(msl_table.slots[i]);
         if (m == nullptr || m->done || m->target != dispenser || !(m->time_to_go < 4.0f)) continue;
-        if (m->type != 1 && m->type != 3 && m->type != 10) continue;
+        const bool infrared = m->type == msl_type_aim9 || m->type == msl_type_aircraft_ir || m->type == msl_type_site_3;
+        if (!infrared) continue;
         if (sim_random(&entity_table.random_seed) > static_cast<float>(msl_decoy_thresholds[index])) {
             m->decoy_north = where.north;
             m->decoy_east = where.east;

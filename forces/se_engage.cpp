@@ -139,6 +139,10 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
 
 namespace {
 
+// A site's missiles are the missile type of its weapon class 1..3 (from
+// msl_type_site_1), with no station; its guns (class 4) gun type 3.
+constexpr int32_t site_station = -1, site_gun_type = 3;
+
 struct engagement {
     int32_t slot;
     site_rec& s;
@@ -217,10 +221,11 @@ struct engagement {
         for (int32_t k = 0; s.rounds > 0 && k < w.salvo_size; ++k) {
             const float at = mt + static_cast<float>(k) * w.shot_interval;
             if (s.weapon_class == 4) {
-                const int32_t burst[4] = {3, slot, target, w.salvo_size};
-                post_message(module_gun, msg_gun_fire, at, burst, sizeof burst);
+                const gun_fire_message burst{site_gun_type, slot, target, w.salvo_size};
+                post_message(module_gun, msg_gun_fire, at, &burst, sizeof burst);
             } else {
-                msl_launch_message launch{7 + s.weapon_class, -1, slot, target, 0, {}};
+                const msl_launch_message launch{
+                    msl_type_site_1 - 1 + s.weapon_class, site_station, slot, target, launch_guided, {}};
                 post_message(module_msl, msg_msl_launch, at, &launch, sizeof launch);
             }
             --s.rounds;

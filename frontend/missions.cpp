@@ -148,12 +148,13 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
     }
     newlines_to_spaces(m->description);
 
-    static const char* const pairs[6][2] = {{"captain", "Vorn"},    {"colonel", "Deslo"},  {"major", "Fenk"},
-                                            {"lieutenant", "Garu"}, {"lt_colonel", "Vex"}, {"general", "Holvin"}};
-    for (const auto& pair : pairs)
-        if (strcasecmp(m->rank, pair[0]) == 0 && contains(m->header_block, pair[1])) m->nuclear_approved = 1;
+    // By rank, the officer whose name in the header approves a nuclear strike.
+    static const char* const nuclear_approvers[skp_rank_count] = {"Garu", "Vorn", "Fenk", "Vex", "Deslo", "Holvin"};
+    for (int r = 0; r < skp_rank_count; ++r)
+        if (strcasecmp(m->rank, skp_ranks[r].name) == 0 && contains(m->header_block, nuclear_approvers[r]))
+            m->nuclear_approved = 1;
     if (!contains(m->description, "Tactical Nuclear")) m->nuclear_approved = 0;
-    m->final_mission = strcasecmp(m->rank, "general") == 0 && contains(m->header_block, "Jorvel") ? 1 : 0;
+    m->final_mission = strcasecmp(m->rank, skp_ranks[GENERAL].name) == 0 && contains(m->header_block, "Jorvel") ? 1 : 0;
 
     // The lines after "#", numbered from 1 as the flight's readers number
     // them: the four world files, the model database (not read here), then

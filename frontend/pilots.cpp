@@ -237,10 +237,7 @@ void choose_free_callsign() {
 
 }  // namespace
 
-const char* rank_word(int32_t rank) {
-    static const char* const words[6] = {"Lieutenant", "Captain", "Major", "Lieutenant-Colonel", "Colonel", "General"};
-    return rank >= 0 && rank < 6 ? words[rank] : "";
-}
+const char* rank_word(int32_t rank) { return rank >= 0 && rank < skp_rank_count ? skp_ranks[rank].word : ""; }
 
 const char* status_word(int32_t status) {
     static const char* const words[4] = {"Training", "Active", "Deceased", "Retired"};

@@ -15,6 +15,7 @@
 #include "shell/screen.h"
 #include "sim/pio.h"
 #include "sim/simutil.h"
+#include "sim/skp.h"
 
 namespace {
 
@@ -43,13 +44,14 @@ label_rec* calib_label(int32_t row, int32_t n) { return fe.calib_labels[row * 3 
 }  // namespace
 
 void refresh_page_texts() {
-    static const char* const rank_abbrev[6] = {"Lt ", "Capt ", "Maj ", "Lt-Col ", "Col ", "Gen "};
     static const char* const kind_words[3] = {"Training", "Active Duty", "Instant Action"};
     static const char* const devices[5] = {"Keyboard ", "Mouse ", "Joystick ", "F16 FLCS ", "FCS WCS "};
     static const char* const details[4] = {"Low Detail ", "Medium Detail ", "Medium/High Detail ", "High Detail "};
     char t[12][96] = {};
     const int32_t rank = current_pilot >= 0 ? career.pilot.rank : -1;
-    std::snprintf(t[0], 96, "%s%s", rank >= 0 && rank < 6 ? rank_abbrev[rank] : "", game_state.pilot_name);
+    if (rank >= 0 && rank < skp_rank_count)
+        std::snprintf(t[0], 96, "%s %s", skp_ranks[rank].title, game_state.pilot_name);
+    else std::snprintf(t[0], 96, "%s", game_state.pilot_name);
     std::snprintf(t[1], 96, "%s", game_state.callsign);
     const int32_t status = current_pilot >= 0 ? career.pilot.status : 0;
     std::snprintf(t[2], 96, "%s", status == 2 ? "(Deceased)" : status == 3 ? "(Retired)" : "");

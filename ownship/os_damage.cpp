@@ -193,7 +193,7 @@ void collision() {
         w.vel_north_prev = w.vel_east_prev = w.vel_down_prev = 0.0f;
         w.true_airspeed = 0.0f;
         os_world_set_slot0_velocity(0.0f, 0.0f, 0.0f);
-        os_world_post(module_ao, msg_ao_bump, msg_this_frame, nullptr, 0);
+        post_ao(msg_ao_bump);
         if (option(option_ownship_damage)) {
             for (int record : {FR_AP, FR_GUN, FR_FCS, FR_IFF, FR_OXG, FR_RDR}) {
                 if (w.failures[record].failure_time >= 0.0f) continue;
@@ -204,7 +204,7 @@ void collision() {
         return;
     }
     if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(state_destroyed);
-    os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
+    post_ao(msg_ao_crash);
     if (destroyed_this_frame() && option(option_ownship_damage)) destruction_schedule();
 }
 
@@ -255,7 +255,7 @@ void stop_warning_receiver() {
     r.launch_warning = 0;
     r.self_test = 0;
     r.symbol1_shown = 0;
-    os_world_post(module_ao, msg_ao_threat_select_off, msg_this_frame, nullptr, 0);
+    post_ao(msg_ao_threat_select_off);
     w.rwr_next_scan = -1.0f;
 }
 

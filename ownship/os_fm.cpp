@@ -742,7 +742,7 @@ int os_on_runway(double north, double east) {
 static void post_crash() {
     const int32_t slot = 0;
     os_world_post(module_vo, msg_vo_aircraft_hit, msg_this_frame, &slot, 4);
-    os_world_post(module_ao, msg_ao_crash, msg_this_frame, nullptr, 0);
+    post_ao(msg_ao_crash);
     os_world_post(module_vo, msg_vo_ownship_trail_off, msg_this_frame, nullptr, 0);
     if (os_public.head.eject_state == eject_none) os_world_post(module_pio, msg_pio_escape, msg_this_frame, nullptr, 0);
 }
@@ -849,7 +849,7 @@ void os_fm_limits() {
     w.nose_steering = (panel.gear_down && w.nose_contact && w.true_airspeed < 337.8f) ? 1 : 0;
 
     if (panel.gear_down && w.contact_count > w.contact_count_prev && std::fabs(w.roll_deg) < 90.0f)
-        os_world_post(module_ao, msg_ao_touchdown, msg_this_frame, nullptr, 0);
+        post_ao(msg_ao_touchdown);
 
     bool hard = false;
     if (w.contact_count > 0 && w.contact_count_prev == 0) {

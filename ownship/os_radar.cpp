@@ -84,8 +84,6 @@ void apply_ground_set() {
     w.ground_frame_time = ground_frame_time_for(os_radar_difficulty(), gi);
 }
 
-bool entity_is_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
-
 // A pending mode change: the new mode's scan pattern, timers and flags.
 void enter_mode() {
     os_work_block& w = os_work;
@@ -181,7 +179,7 @@ void enter_mode() {
             w.cursor_on_toi = 1;
             w.scan_valid = 1;
             const uint8_t weapon = os_public.stores.current_weapon;
-            if (!w.weapon_in_flight && !os_public.video.seeker_locked && entity_is_valid(w.toi_entity) &&
+            if (!w.weapon_in_flight && !os_public.video.seeker_locked && entity_slot_valid(w.toi_entity) &&
                 (weapon == AGM_65 || weapon == GBU_10)) {
                 w.seeker_weapon = weapon;
                 w.seeker_model = weapon == AGM_65 ? model_agm65 : model_gbu10;
@@ -365,7 +363,7 @@ void mode_sam(float now) {
     os_radar_track_lock(w.toi_entity);
     if (w.toi_entity != -1) {
         os_radar_point_antenna();
-        if (w.toi_track >= 0 && w.toi_track < r.track_count && entity_is_valid(w.toi_entity)) {
+        if (w.toi_track >= 0 && w.toi_track < r.track_count && entity_slot_valid(w.toi_entity)) {
             radar_track& t = r.radar_tracks[w.toi_track];
             const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
             float x = 0.0f, y = 0.0f;
@@ -477,7 +475,7 @@ void mode_ground_track(float now) {
 void target_angles(float& horizon_el, float& body_el) {
     os_work_block& w = os_work;
     horizon_el = body_el = 0.0f;
-    if (!entity_is_valid(w.toi_entity)) return;
+    if (!entity_slot_valid(w.toi_entity)) return;
     const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
     const float dn = static_cast<float>(p.north - w.pos_north);
     const float de = static_cast<float>(p.east - w.pos_east);
@@ -757,7 +755,7 @@ void os_radar_display_pos(float north, float east, float& x, float& y, int32_t r
 
 void os_radar_point_antenna() {
     os_work_block& w = os_work;
-    if (!entity_is_valid(w.toi_entity)) {
+    if (!entity_slot_valid(w.toi_entity)) {
         w.scan_az_centre = w.scan_el_centre = 0.0f;
         return;
     }

@@ -7,6 +7,7 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/sim_math.h"
@@ -224,7 +225,7 @@ void os_radar_launch_zone_b() {
         os_radar_clear_lock();
         return;
     }
-    missile_zone(kind == AIM_9 ? 1 : 2);
+    missile_zone(kind == AIM_9 ? msl_type_aim9 : msl_type_aim120);
     if (w.lz_min_range > w.lz_max_range) w.lz_max_range = w.lz_min_range + 1.0f;
     if (kind != AIM_9) return;
 
@@ -260,7 +261,7 @@ void os_radar_launch_zone() {
     }
     r.scan_width_shown = 0;
     if (kind == AGM_65 || kind == AGM_88) {
-        missile_zone(kind == AGM_65 ? 5 : 6);
+        missile_zone(kind == AGM_65 ? msl_type_agm65 : msl_type_agm88);
         if (kind == AGM_88) w.lz_min_range = std::fmin(w.lz_min_range, 10000.0f);
         if (w.lz_min_range > w.lz_max_range) w.lz_max_range = w.lz_min_range + 1.0f;
     } else if (kind == GBU_10) {

@@ -159,7 +159,7 @@ bool outside_coverage(float north, float east, float down, float range) {
 
 void os_rwr_announce(uint8_t radar_mode, uint8_t emitter_type) {
     const uint8_t payload[2] = {radar_mode, emitter_type};
-    os_world_post(module_ao, msg_ao_selected_threat, msg_this_frame, payload, sizeof payload);
+    post_ao(msg_ao_selected_threat, payload, sizeof payload);
 }
 
 void os_reset_threat_tables() {

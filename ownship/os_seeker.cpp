@@ -10,6 +10,7 @@
 #include "ownship/os_radar.h"
 #include "ownship/os_world.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/sim_math.h"
@@ -363,7 +364,7 @@ void os_launch_envelope() {
                 double n = 0.0, e = 0.0;
                 float d = 0.0f, flyout = 0.0f;
                 float intercept = -1.0f;
-                module_query.msl_launch_geometry(w.seeker_target, 5, n, e, d, flyout, intercept);
+                module_query.msl_launch_geometry(w.seeker_target, msl_type_agm65, n, e, d, flyout, intercept);
                 w.intercept_time = intercept;
             } else if (w.seeker_weapon == GBU_10) {
                 w.intercept_time = os_seeker_intercept_time();

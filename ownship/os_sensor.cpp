@@ -363,7 +363,7 @@ void threat_select_switch() {
     if (d.threat_select == 1) {
         d.threat_select = 0;
         d.rwr_active = 0;
-        os_world_post(module_ao, msg_ao_threat_select_off, msg_this_frame, nullptr, 0);
+        post_ao(msg_ao_threat_select_off);
         return;
     }
     d.threat_select = 1;
@@ -377,7 +377,7 @@ void threat_select_switch() {
     w.selected_threat = 0;
     w.threat_list[first].selected = 1;
     d.rwr_active = 1;
-    os_world_post(module_ao, msg_ao_threat_select_on, msg_this_frame, nullptr, 0);
+    post_ao(msg_ao_threat_select_on);
     threat_selection(false);
 }
 

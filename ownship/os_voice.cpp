@@ -67,7 +67,7 @@ bool steerpoint_near() {
 
 void post_voice(uint8_t n) {
     const int32_t number = n;
-    os_world_post(module_ao, msg_ao_voice_warning, msg_this_frame, &number, sizeof number);
+    post_ao(msg_ao_voice_warning, &number, sizeof number);
 }
 
 void end_announcement() {

@@ -23,7 +23,11 @@
 
 namespace {
 
+// Bomb types, as the bomb module numbers them: MK_82 1 up to B_61 5 by store
+// kind, and 6 for any store jettisoned.
+int32_t bomb_type(uint8_t kind) { return kind - MK_82 + 1; }
 constexpr int32_t jettisoned_store = 6;
+constexpr int32_t own_gun_type = 1;
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
@@ -45,14 +49,6 @@ bool may_release(const char* message, int system = -1) {
 void post(uint8_t destination, uint32_t code, const void* payload, int32_t size) {
     os_world_post(destination, code, msg_this_frame, payload, size);
 }
-
-// A payload of 32-bit fields, with any tail bytes zero.
-template <int N>
-struct payload_words {
-    unsigned char bytes[N] = {};
-    void put(int offset, int32_t v) { std::memcpy(bytes + offset, &v, 4); }
-    void put_byte(int offset, uint8_t v) { bytes[offset] = v; }
-};
 
 void reset_radar_display(bool keep_range) {
     const int32_t range = os_public.radar.radar_range;
@@ -221,30 +217,30 @@ void release() {
             case RDR_GMTI: target = option(option_radar) == 0 ? toi : -1; break;
             default: break;
         }
-        uint8_t mode = target == -1 ? 1 : 0;
+        uint8_t mode = target == -1 ? launch_unguided : launch_guided;
         int32_t type = 0;
         switch (kind) {
             case AIM_9:
-                type = 1;
-                if (target != -1 && os_public.head.air_lock_held != 2) mode = 2;
+                type = msl_type_aim9;
+                if (target != -1 && os_public.head.air_lock_held != 2) mode = launch_no_tone;
                 break;
             case AIM_120: {
-                type = 2;
+                type = msl_type_aim120;
                 const int32_t track = w.toi_track;
                 if (target != -1 && track >= 0 && track < os_radar_tracks &&
                     os_public.radar.radar_tracks[track].track_symbol == SYM_JAMMING)
-                    mode = 3;
+                    mode = launch_at_jammer;
                 break;
             }
             case AGM_88:
-                type = 6;
-                if (target != -1 && os_world_se_emitter_mode(target) == 0) mode = 4;
+                type = msl_type_agm88;
+                if (target != -1 && os_world_se_emitter_mode(target) == 0) mode = launch_at_silent_site;
                 break;
             default: {  // AGM_65 and GBU_10
-                type = kind == AGM_65 ? 5 : 7;
+                type = kind == AGM_65 ? msl_type_agm65 : msl_type_gbu10;
                 if (w.weapon_in_flight == 0 && w.seeker_weapon == kind && video_page_shown()) {
                     target = entity_slot_valid(w.seeker_target) ? w.seeker_target : -1;
-                    mode = os_public.video.seeker_locked ? 0 : 1;
+                    mode = os_public.video.seeker_locked ? launch_guided : launch_unguided;
                 } else if (target != -1) {
                     os_entity_view e;
                     os_world_entity(target, e);
@@ -252,28 +248,18 @@ void release() {
                     w.seeker_aim_east = e.east;
                     w.seeker_aim_down = e.down;
                     if (os_seeker_limits(kind, e.north, e.east, e.down) == 1 || !os_seeker_range(target)) {
-                        mode = 1;
+                        mode = launch_unguided;
                         target = -1;
                     }
                 }
                 break;
             }
         }
-        payload_words<20> p;
-        p.put(0, type);
-        p.put(4, station);
-        p.put(8, 0);
-        p.put(12, target);
-        p.put_byte(16, mode);
-        post(module_msl, msg_msl_launch, p.bytes, sizeof p.bytes);
+        const msl_launch_message launch{type, station, ownship_slot, target, mode, {}};
+        post(module_msl, msg_msl_launch, &launch, sizeof launch);
     } else {
-        payload_words<20> p;
-        p.put(0, kind - 5);
-        p.put(4, station);
-        p.put(8, 0);
-        p.put(12, toi);
-        p.put(16, os_store_model(station));
-        post(module_bmb, msg_bmb_release, p.bytes, sizeof p.bytes);
+        const bmb_release_message release{bomb_type(kind), station, ownship_slot, toi, os_store_model(station)};
+        post(module_bmb, msg_bmb_release, &release, sizeof release);
     }
     if (option(option_stores_used_up) != 1) return;  // stores are not used up
     station_rec& st = s.stations[station];
@@ -303,15 +289,14 @@ void dispense(bool flare) {
         os_refuse(os_msg_exp, flare ? os_why_no_flares : os_why_no_chaff);
         return;
     }
-    payload_words<4> p;
-    p.put(0, 0);
+    const int32_t dispenser = ownship_slot;
     if (flare) {
-        post(module_msl, msg_msl_decoy, p.bytes, sizeof p.bytes);
+        post(module_msl, msg_msl_decoy, &dispenser, sizeof dispenser);
     } else {
         os_public.head.chaff_time = os_world_mission_time();
-        post(module_vo, msg_vo_chaff, p.bytes, sizeof p.bytes);
+        post(module_vo, msg_vo_chaff, &dispenser, sizeof dispenser);
     }
-    post(module_ao, msg_ao_dispense, nullptr, 0);
+    post_ao(msg_ao_dispense);
     if (option(option_countermeasures_used_up) != 1) return;
     if (flare) {
         s.flare_count -= 1;
@@ -355,13 +340,10 @@ void gun_trigger() {
         int32_t rounds = wanted > 0.0 ? (wanted < 1e6 ? static_cast<int32_t>(wanted) : 1000000) : 0;
         const bool used_up = option(option_stores_used_up) == 1;
         if (used_up && rounds > s.gun_rounds) rounds = s.gun_rounds;
-        payload_words<16> p;
-        p.put(0, 1);
-        p.put(4, 0);
-        p.put(8, entity_slot_valid(w.toi_entity) ? w.toi_entity : -1);
-        p.put(12, rounds);
-        post(module_gun, msg_gun_fire, p.bytes, sizeof p.bytes);
-        post(module_ao, msg_ao_gun_on, nullptr, 0);
+        const gun_fire_message burst{own_gun_type, ownship_slot, entity_slot_valid(w.toi_entity) ? w.toi_entity : -1,
+                                     rounds};
+        post(module_gun, msg_gun_fire, &burst, sizeof burst);
+        post_ao(msg_ao_gun_on);
         if (!used_up) return;
         s.gun_rounds -= rounds;
         w.store_count[M61A1] = s.gun_rounds;
@@ -407,13 +389,8 @@ uint8_t drop_station(int32_t station) {
     station_rec& st = os_public.stores.stations[station];
     const uint8_t kind = st.station_kind < store_kind_count ? st.station_kind : static_cast<uint8_t>(NONE);
     const int32_t count = st.station_count;
-    payload_words<20> p;
-    p.put(0, jettisoned_store);
-    p.put(4, station);
-    p.put(8, 0);
-    p.put(12, -1);
-    p.put(16, os_store_model(station));
-    post(module_bmb, msg_bmb_release, p.bytes, sizeof p.bytes);
+    const bmb_release_message release{jettisoned_store, station, ownship_slot, -1, os_store_model(station)};
+    post(module_bmb, msg_bmb_release, &release, sizeof release);
     take_off_station(station, kind, count);
     if (kind == FUEL)
         for (int32_t i = 0; i < count; ++i) drop_tank_fuel();
@@ -452,7 +429,7 @@ void jettison() {
     } else {
         os_refuse(os_msg_wpn, os_why_no_jett);
     }
-    if (dropped) post(module_ao, msg_ao_jettison, nullptr, 0);
+    if (dropped) post_ao(msg_ao_jettison);
     const int32_t selected = s.selected_station;
     if (dropped && selected >= 0 && selected < os_station_count && s.stations[selected].station_count == 0) {
         if (w.store_count[last_kind] != 0) {

@@ -43,12 +43,10 @@ void os_world_set_slot0_attitude(float heading, float pitch, float roll) {
     entity_table.entity_attitude[0][1] = pitch;
     entity_table.entity_attitude[0][2] = roll;
 }
-uint8_t os_world_entity_side(int32_t slot) {
-    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_side[slot] : 0;
-}
+uint8_t os_world_entity_side(int32_t slot) { return entity_slot_valid(slot) ? entity_table.entity_side[slot] : 0; }
 
 uint8_t os_world_entity_state(int32_t slot) {
-    return slot >= 0 && slot < entity_slot_count ? entity_table.entity_state[slot] : uint8_t{state_out_of_play};
+    return entity_slot_valid(slot) ? entity_table.entity_state[slot] : uint8_t{state_out_of_play};
 }
 void os_world_entity_position(int32_t slot, double& north, double& east, float& down) {
     const entity_position_rec p = entity_table.entity_position[slot];
@@ -134,7 +132,7 @@ const char* os_world_runway_name(int32_t base, int32_t runway) {
 
 bool os_world_entity(int32_t slot, os_entity_view& out) {
     out = os_entity_view{};
-    if (slot < 0 || slot >= entity_slot_count) return false;
+    if (!entity_slot_valid(slot)) return false;
     const entity_table_block& t = entity_table;
     out.north = t.entity_position[slot].north;
     out.east = t.entity_position[slot].east;

@@ -75,8 +75,10 @@ os_pilot_controls os_world_controls();
 
 // A message to a module (module_id), delivered at `time` (msg_this_frame ...).
 void os_world_post(uint8_t destination, uint32_t code, float time, const void* payload, int32_t size);
-// Posts a code to the audio output for this frame, without data.
-inline void post_ao(uint32_t code) { os_world_post(module_ao, code, msg_this_frame, nullptr, 0); }
+// Posts a code to the audio output for this frame, with its data if it has any.
+inline void post_ao(uint32_t code, const void* payload = nullptr, int32_t size = 0) {
+    os_world_post(module_ao, code, msg_this_frame, payload, size);
+}
 
 // Computer aircraft list.
 int32_t os_world_ac_count();

@@ -55,7 +55,7 @@ void visuals_prepare() {
     std::memset(tail_slots, 0, sizeof tail_slots);
     int32_t next = 0;
     const auto assign = [&next](int32_t entity, const int32_t* model) {
-        if (!model || *model != 1 || entity < 0 || entity >= entity_slot_count) return;
+        if (!model || *model != 1 || !entity_slot_valid(entity)) return;
         tail_slots[entity] = next;
         if (next < 5) ++next;
     };
@@ -87,7 +87,7 @@ void visuals_draw_vehicle(const view_entity_rec& r, int32_t view) {
     const bool intact = !r.state || *r.state != state_destroyed;
     int32_t placed = 0;
     if (intact) {
-        const int32_t tail = r.slot >= 0 && r.slot < entity_slot_count ? tail_slots[r.slot] : 0;
+        const int32_t tail = entity_slot_valid(r.slot) ? tail_slots[r.slot] : 0;
         placed = place_object(model, 0, pose, 0, view, frame_animated, 0, model == 1 ? tail_texture : nullptr, tail);
         if (placed && static_cast<float>(last_placement_distance) < damage_detail_range) {
             // The engine flame: none, or one of its two levels.

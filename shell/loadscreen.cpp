@@ -21,10 +21,6 @@ picture_rec font_strip_rec() { return picture_rec{0, 0, 0, nullptr, "cd:cockpit\
 picture_rec load_box_rec() { return picture_rec{0, 0, 0, nullptr, "cd:bmps\\loadbox.bmp"}; }
 picture_rec error_box_rec() { return picture_rec{0, 0, 0, nullptr, "cd:bmps\\errorbox.bmp"}; }
 
-picture_font font_of(const picture_rec& strip, int32_t key) {
-    return picture_font{glyph_width, strip.height, strip.width, key, strip.pixels};
-}
-
 // x of a text centred on column 320 (the length counts a trailing line feed).
 int32_t centred_x(const char* text) { return 320 - static_cast<int32_t>(std::strlen(text)) * glyph_width / 2; }
 
@@ -58,7 +54,7 @@ void loading_screen_init(const char* text, int32_t items) {
     load_picture_record(&g_load.box);
     load_picture_record(&g_load.error);
     g_load.loaded = true;
-    g_load.font = font_of(g_load.strip, g_load.strip.pixels[0]);
+    g_load.font = strip_font(g_load.strip, glyph_width, g_load.strip.pixels[0]);
     size_t n = 0;
     for (; text && text[n] && n + 1 < sizeof g_load.text; ++n)
         g_load.text[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[n])));
@@ -103,7 +99,7 @@ void error_box(const char* message) {
     picture_rec strip = font_strip_rec();
     load_picture_record(&box);
     load_picture_record(&strip);
-    picture_font font = font_of(strip, 0);
+    picture_font font = strip_font(strip, glyph_width, 0);
 
     g_error.width = box.width;
     g_error.height = box.height;

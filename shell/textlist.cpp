@@ -8,6 +8,15 @@
 #include "shell/draw.h"
 #include "shell/screen.h"
 
+picture_font strip_font(const picture_rec& strip, int32_t glyph_width, int32_t key) {
+    return picture_font{glyph_width, strip.height, strip.width, key, strip.pixels};
+}
+
+picture_font strip_font(const bmp_rec& strip, int32_t glyph_width, int32_t key) {
+    const int32_t rows = strip.info.height < 0 ? -strip.info.height : strip.info.height;
+    return picture_font{glyph_width, rows, strip.info.width, key, strip.pixels};
+}
+
 int glyph_index(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/image.h"
+
 // Item of a list in pixels (top-left corner of the first glyph).
 struct text_item {
     int32_t x;
@@ -28,6 +30,11 @@ struct picture_font {
     int32_t key;         // transparent colour, -1 for none
     const uint8_t* pixels;
 };
+
+// A font of glyph_width-wide glyphs from a strip either picture reader gave:
+// its rows lie exactly its width apart, whatever that width is.
+picture_font strip_font(const picture_rec& strip, int32_t glyph_width, int32_t key);
+picture_font strip_font(const bmp_rec& strip, int32_t glyph_width, int32_t key);
 
 constexpr int glyph_new_line = -13;
 constexpr int glyph_space = -32;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 constexpr int entity_slot_count = 171;
+constexpr int32_t ownship_slot = 0;  // the ownship's entity slot
 constexpr int vm_record_max = 150;
 constexpr int vm_station_max = 9;
 constexpr int vm_weapon_param_size = 68;

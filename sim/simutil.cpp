@@ -174,7 +174,7 @@ int32_t realism_score(const uint8_t options[option_block_size]) {
 
 void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east,
                          float* time) {
-    if (slot < 0 || slot >= entity_slot_count) slot = 0;
+    if (!entity_slot_valid(slot)) slot = 0;
     const float* vel = entity_table.entity_velocity[slot];
     const entity_position_rec p = entity_table.entity_position[slot];
     const float v = std::sqrt(vel[0] * vel[0] + vel[1] * vel[1] + vel[2] * vel[2]);

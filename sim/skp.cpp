@@ -211,7 +211,7 @@ int mission_rank(const char* mission) {
     if (lines < 3) return -1;
     size_t n = std::strcspn(line, " \t");
     for (int r = 0; r < skp_rank_count; ++r)
-        if (std::strlen(skp_rank_names[r]) == n && std::strncmp(line, skp_rank_names[r], n) == 0) return r;
+        if (std::strlen(skp_ranks[r].name) == n && std::strncmp(line, skp_ranks[r].name, n) == 0) return r;
     return -1;
 }
 
@@ -663,7 +663,7 @@ void promotion(final_scoring_run& s) {
         text_append(r.text, sizeof r.text, "RETIREMENT APPROVED. ");
         p.status = status_retired;
     } else {
-        text_append(r.text, sizeof r.text, "PROMOTION TO %s APPROVED. ", skp_rank_names[p.rank + 1]);
+        text_append(r.text, sizeof r.text, "PROMOTION TO %s APPROVED. ", skp_ranks[p.rank + 1].name);
         ++p.rank;
         p.day = game_state.day;
         p.month = game_state.month;

@@ -133,7 +133,14 @@ void skp_goal_check();
 // Final scoring and the pilot file update (msg_skp_final_scoring).
 void skp_final_scoring();
 
-extern const char* const skp_rank_names[skp_rank_count];
+// A rank's names: as the mission files and the debriefing write it, as the
+// career record shows it, and the short title before a pilot's name.
+struct skp_rank_names {
+    const char* name;
+    const char* word;
+    const char* title;
+};
+extern const skp_rank_names skp_ranks[skp_rank_count];
 
 // ---- The pilot scoring file ----
 // A text field as the file holds it: right-aligned in `width` characters. The

@@ -42,8 +42,11 @@ void copy_field(char* out, const char (&field)[N]) {
 }
 }  // namespace
 
-const char* const skp_rank_names[skp_rank_count] = {"LIEUTENANT", "CAPTAIN", "MAJOR",
-                                                    "LT_COLONEL", "COLONEL", "GENERAL"};
+const skp_rank_names skp_ranks[skp_rank_count] = {
+    {"LIEUTENANT", "Lieutenant", "Lt"}, {"CAPTAIN", "Captain", "Capt"},
+    {"MAJOR", "Major", "Maj"},          {"LT_COLONEL", "Lieutenant-Colonel", "Lt-Col"},
+    {"COLONEL", "Colonel", "Col"},      {"GENERAL", "General", "Gen"},
+};
 
 bool skp_field_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||

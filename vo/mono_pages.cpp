@@ -12,6 +12,11 @@
 #include "vo/mono.h"
 #include "vo/vo.h"
 
+int32_t mono_trunc(double v) {
+    if (!(v > -1e6)) return -1000000;
+    return static_cast<int32_t>(std::min(v, 1e6));
+}
+
 namespace {
 
 void text(int32_t x, int32_t y, const char* t, int mode = mono_set) { mono_text(x, y, 0, t, mode); }
@@ -22,13 +27,6 @@ void symbol(int id, int32_t x, int32_t y, int mode = mono_set) {
     const mono_bitmap& b = mono_symbol(id);
     mono_blit(b.width_bytes, b.rows, b.data, x, y, mode);
 }
-// A position on the second display to a pixel, toward zero: NaN gives the low
-// end and the rest is held within +-1e6.
-int32_t mono_trunc(double v) {
-    if (!(v > -1e6)) return -1000000;
-    return static_cast<int32_t>(std::min(v, 1e6));
-}
-
 void frame(const char* title) {
     mono_line(36, 20, 683, 20, mono_set);
     mono_line(36, 20, 36, 327, mono_set);
@@ -403,7 +401,7 @@ void mono_debug_page(int) {
         else std::snprintf(t, sizeof t, "VIEW    : %s\n", views[vb]);
         text(200, 30, t);
         const int32_t s = v.subject;
-        const bool valid = s >= 0 && s < entity_slot_count;
+        const bool valid = entity_slot_valid(s);
         const int32_t model = valid ? entity_table.entity_model[s] : 0;
         char name[21];
         std::memcpy(name, valid ? vm_of_model(model).name : entity_table.vm_database[0].name, 20);

@@ -11,6 +11,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
+#include "platform/bmp8.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
@@ -200,6 +201,52 @@ TEST_F(mfd_test, standby_sign_comes_from_the_demo_fonts) {
             if (mode == 0) EXPECT_GT(ink, c.w) << "panel mode " << c.panel_mode;
             else EXPECT_LT(ink, c.w) << "panel mode " << c.panel_mode << ": no sign while the radar radiates";
         }
+    }
+    mfd_release();
+}
+
+// The display fonts draw their glyphs whole from strips of any width: the
+// reader gives the rows exactly the width apart, not the width rounded up to
+// whole 32-bit words (every demo strip's width is a multiple of 4).
+TEST_F(mfd_test, display_fonts_of_any_width_draw_their_glyphs) {
+    for (const char* f : {"cockpit/radar.bmp", "cockpit/bradar.bmp"}) {
+        std::ifstream in(std::string(GAME_DATA_ROOT) + "/" + f, std::ios::binary);
+        ASSERT_TRUE(in) << f;
+        drive.write(f, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    const struct {
+        const char* file;
+        const picture_font* font;
+        int glyph_width, height, extra;
+    } fonts[] = {{"cockpit/mfdfnt8.bmp", &mfd_small_font, 6, 8, 1},
+                 {"cockpit/mfdfnt10.bmp", &mfd_medium_font, 7, 10, 2},
+                 {"cockpit/mfdfnt27.bmp", &mfd_large_font, 18, 27, 3}};
+    std::vector<std::vector<uint8_t>> strips;
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3);
+    for (const auto& c : fonts) {
+        const int w = 49 * c.glyph_width + c.extra;
+        std::vector<uint8_t>& px = strips.emplace_back(static_cast<size_t>(w) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < w; ++x)
+                px[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(1 + (x + 37 * y) % 255);
+        ASSERT_TRUE(write_bmp8((drive.path() + "/" + c.file).c_str(), px.data(), w, c.height, w, palette.data()));
+    }
+    mfd_setup();
+    for (size_t k = 0; k < std::size(fonts); ++k) {
+        const auto& c = fonts[k];
+        const int w = 49 * c.glyph_width + c.extra;
+        std::memset(back_buffer, 0, back_buffer_size);
+        text_item item{100, 100, "Z7", nullptr};
+        ASSERT_EQ(draw_text_list(&item, c.font), 0) << c.file;
+        for (int i = 0; i < 2; ++i)
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.glyph_width; ++x) {
+                    const int glyph = glyph_index("Z7"[i]);
+                    ASSERT_EQ(pixel(100 + i * c.glyph_width + x, 100 + y),
+                              strips[k][static_cast<size_t>(y) * w + glyph * c.glyph_width + x])
+                        << c.file << ", glyph " << i << " at (" << x << ", " << y << ")";
+                }
     }
     mfd_release();
 }

@@ -10,6 +10,7 @@
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "cockpit/frame.h"
+#include "platform/bmp8.h"
 #include "sim/os_state.h"
 #include "tests/shell/picture_fixture.h"
 
@@ -195,6 +196,34 @@ TEST_F(panel_test, blanked_leading_digits_cover_their_cells) {
         for (int y = c.y; y < c.y + 8; ++y)
             for (int x = c.next_x; x < c.next_x + 6; ++x) digit = digit || back_buffer[y * 640 + x] != blank;
         EXPECT_TRUE(digit) << c.what;
+    }
+}
+
+// A digit strip of any width draws its glyphs whole: the reader gives its rows
+// exactly the width apart, not the width rounded up to whole 32-bit words.
+TEST_F(panel_test, digit_strips_of_any_width_draw_their_glyphs) {
+    for (int extra : {1, 2, 3, 0}) {  // the demo strip's width, 276, is a multiple of 4
+        const int w = 46 * 6 + extra, h = 8;
+        std::vector<uint8_t> strip(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                strip[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(1 + (x + 37 * y) % 255);
+        std::vector<uint8_t> palette(768);
+        for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3);
+        ASSERT_TRUE(write_bmp8((fs::path(drive.path()) / "cockpit" / "white8.bmp").c_str(), strip.data(), w, h, w,
+                               palette.data()));
+        load_cockpit_bitmaps();
+        os_public.panel.panel_altitude = 12345;  // the altimeter shows 123 and two zeros
+        cockpit_full_redraw = 1;
+        draw_instruments();
+        cockpit_full_redraw = 0;
+        const int shown[5] = {1, 2, 3, 0, 0};
+        for (int i = 0; i < 5; ++i)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 6; ++x)
+                    ASSERT_EQ(back_buffer[(429 + y) * 640 + 355 + 6 * i + x],
+                              strip[static_cast<size_t>(y) * w + 6 * shown[i] + x])
+                        << "width " << w << ", cell " << i << " at (" << x << ", " << y << ")";
     }
 }
 
