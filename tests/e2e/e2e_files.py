@@ -2,6 +2,7 @@
 # scripts read or change in them, for the end-to-end scripts (lib.sh puts this
 # folder on PYTHONPATH). Each Record names a record of the game's (its C++
 # name first); check_layouts.py holds every one to the game's own layout.
+import os
 import struct
 import sys
 
@@ -442,6 +443,13 @@ def section(data, name, size, who, what):
 def saved(data, name, record, who, what):
     """The RECORD that starts the save's section NAME, as section() finds it."""
     return record.view(section(data, name, record.size, who, what))
+
+
+def at_default_level(root):
+    """Whether the game-state block in ROOT has the level a new pilot flies at, the demo's
+    default: the aircraft can be hit, damaged and shot down, and the sites and enemy weapons fire."""
+    options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), "rb").read()).option_block
+    return (options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1)
 
 
 class Frame:

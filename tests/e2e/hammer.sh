@@ -36,14 +36,6 @@ game=$1 data=$2 bmp2png=$3 late=${4:-0}
 e2e_fresh "hammer (${late} s late)" HAMMER_SHOTS
 d=$((late * 100))
 
-fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
-    # default level, flown; the flight starts about 550 ticks after the last click (1354)
-    click 600 50 452  # MISSIONS
-    click 650 135 400 # active duty
-    click 700 160 "$1"
-    click 800 586 439
-    click 1350 586 439 # FLY
-}
 press() { echo "$1 key $2 press"; }
 
 # The plan in ticks of the script (each save_and_continue pauses the flight for
@@ -110,16 +102,14 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the Hammer flown by the README did not end in the success it promises"
 import os, sys
-from e2e_files import (ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, SURFACE_ENTITY_SAVE,
+from e2e_files import (at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, SURFACE_ENTITY_SAVE,
                        saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
 
 # Flown at the level a new pilot has: he can be shot down, his systems damaged.
-options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read()).option_block
-need((options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1),
-     "not flown at the default level")
+need(at_default_level(root), "not flown at the default level")
 
 GM, FTT, GBU_10 = 7, 8, 5
 folder = os.path.join(root, "theater/qor/saved")

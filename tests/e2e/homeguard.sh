@@ -36,14 +36,6 @@ game=$1 data=$2 bmp2png=$3 late=${4:-0}
 e2e_fresh "homeguard (${late} s late)" HOMEGUARD_SHOTS
 d=$((late * 100))
 
-fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
-    # default level, flown; the flight starts about 550 ticks after the last click (1354)
-    click 600 50 452  # MISSIONS
-    click 650 135 400 # active duty
-    click 700 160 "$1"
-    click 800 586 439
-    click 1350 586 439 # FLY
-}
 at() { keys "$(($1 + d))" "${@:2}"; } # at TICK STEP KEY...: keys LATE later
 shifted_2() { # @: Shift+2, LATE later
     local t=$(($1 + d))
@@ -92,14 +84,13 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
 import os, sys
-from e2e_files import (ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+from e2e_files import (at_default_level, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
 # Flown at the level a new pilot has: he can be shot down, his systems damaged.
+need(at_default_level(root), "not flown at the default level")
 g = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read())
-o = g.option_block
-need((o.ownship_destructible, o.ownship_damage, o.sites, o.enemy_weapons) == (1, 1, 1, 1), "not flown at the default level")
 need(g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\guard.msn', "not Homeguard: %r" % g.mission_file)
 # The saves: each bomber locked (STT) and answering the IFF question as an enemy.
 folder = os.path.join(root, "theater/qor/saved")

@@ -139,3 +139,14 @@ save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     echo "$(($1 + 55)) key Up press"
     echo "$(($1 + 60)) key Return press"
 }
+
+fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
+    # level the game-state block has (the demo's default), flown; the flight starts about 550
+    # ticks after the last click (1354). Rows: Homeguard 368, Hammer 380, Weasel 396, Tide 410,
+    # Nightfall 424.
+    click 600 50 452  # MISSIONS
+    click 650 135 400 # active duty
+    click 700 160 "$1"
+    click 800 586 439
+    click 1350 586 439 # FLY
+}

@@ -37,14 +37,6 @@ game=$1 data=$2 bmp2png=$3 late=${4:-0}
 e2e_fresh "nightfall (${late} s late)" NIGHTFALL_SHOTS
 d=$((late * 100))
 
-fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
-    # default level, flown; the flight starts about 550 ticks after the last click (1354)
-    click 600 50 452  # MISSIONS
-    click 650 135 400 # active duty
-    click 700 160 "$1"
-    click 800 586 439
-    click 1350 586 439 # FLY
-}
 end_flight() { keys "$1" 10 Escape && keys $(($1 + 100)) 10 Down Return; } # END MISSION
 
 release=${NIGHTFALL_RELEASE:-7510}
@@ -82,13 +74,11 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come back from the Nightfall with its goals met as the README promises"
 import os, sys
-from e2e_files import (ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+from e2e_files import (at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
-options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read()).option_block
-need((options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1),
-     "not flown at the default level")
+need(at_default_level(root), "not flown at the default level")
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
 head = PILOT_FILE_HEAD.view(b)
 need(head.pilot.status == 1, "pilot status %d, not active" % head.pilot.status)

@@ -40,14 +40,6 @@ game=$1 data=$2 bmp2png=$3 late=${4:-0}
 e2e_fresh "weasel (every key ${late} s late)" WEASEL_SHOTS
 d=$((late * 100))
 
-fly_at_default() { # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
-    # default level, flown; the flight starts about 550 ticks after the last click (1354)
-    click 600 50 452  # MISSIONS
-    click 650 135 400 # active duty
-    click 700 160 "$1"
-    click 800 586 439
-    click 1350 586 439 # FLY
-}
 at() { echo $(($1 + d)); }
 
 to_the_second() { # the flight to the second battery's shot, the Mk 84 selected after it
@@ -132,14 +124,12 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the newcomer did not win the Weasel as the README promises"
 import os, sys
-from e2e_files import ENTITY_TABLE, GAME_STATE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved
+from e2e_files import at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
 
-options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read()).option_block
-need((options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1),
-     "not flown at the default level")
+need(at_default_level(root), "not flown at the default level")
 
 # The saves: each battery the target of interest with the emitter symbol (6)
 # before its shot, in the ground map (7), and the aircraft on the ground by Qor.
