@@ -452,6 +452,32 @@ def at_default_level(root):
     return (options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1)
 
 
+def mission_won(root, mission):
+    """The one flown mission of the demo pilot's career in ROOT (its entry and debriefing text), and
+    what keeps it from the end the README promises, as a list of problems: the mission file MISSION
+    (b"hammer.msn") flown once, its goals met ("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"), the
+    landing accepted, the pilot alive on active duty and no aircraft lost."""
+    b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
+    head = PILOT_FILE_HEAD.view(b)
+    entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+    text = entry.result.text.split(b"\0")[0].decode(errors="replace")
+    problems = []
+    if head.entry_count != 1:
+        problems.append("%d flown missions, not 1" % head.entry_count)
+    if mission not in entry.mission:
+        problems.append("the entry is not %s: %r" % (mission.decode(), entry.mission.split(b"\0")[0]))
+    if head.pilot.status != 1:
+        problems.append("pilot status %d, not alive on active duty" % head.pilot.status)
+    if head.pilot.aircraft_lost != 0 or entry.result.result == 2:
+        problems.append("the aircraft was lost (%d lost, result %d): %s" % (head.pilot.aircraft_lost,
+                                                                           entry.result.result, text))
+    if entry.result.goals_met != 1 or not text.startswith("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"):
+        problems.append("the goals were not met: %s" % text)
+    if "LAND" in text:
+        problems.append("the landing was not accepted: %s" % text)
+    return entry, text, problems
+
+
 class Frame:
     """A frame dump (an 8-bit BMP): its palette index at (x, y), y down from the top."""
 

@@ -102,8 +102,7 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the Hammer flown by the README did not end in the success it promises"
 import os, sys
-from e2e_files import (at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, SURFACE_ENTITY_SAVE,
-                       saved)
+from e2e_files import at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, SURFACE_ENTITY_SAVE, saved
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -162,17 +161,9 @@ if len(saves) == 9:
          "%s: gear %d, state %d, %.0f ft, %.1f nm from the field" % (name, own.panel.gear_down,
                                                                     table.entity_state[0], -p.down, field))
 
-b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-head = PILOT_FILE_HEAD.view(b)
-need(head.entry_count == 1, "%d missions in the career, not 1" % head.entry_count)
-entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-text = entry.result.text.split(b"\0")[0].decode(errors="replace")
-need(b"hammer.msn" in entry.mission, "the entry is not the Hammer")
-need(head.pilot.status == 1, "pilot status %d, not alive on active duty" % head.pilot.status)
-need(head.pilot.aircraft_lost == 0 and entry.result.result == 0, "the aircraft was lost or damaged: %s" % text)
-need(entry.result.goals_met == 1 and text.startswith("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"),
-     "the goals were not met: %s" % text)
-need("LAND" not in text, "no landing: %s" % text)
+entry, text, lost = mission_won(root, b"hammer.msn")
+problems += lost
+need(entry.result.result == 0, "the aircraft was damaged: %s" % text)
 events = entry.events[:min(entry.event_count, 100)]
 mine = [(e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == 206]
 need(len(mine) == 4 and (21, 16) in mine and (20, 16) in mine,

@@ -84,7 +84,7 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
 import os, sys
-from e2e_files import (at_default_level, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -103,17 +103,9 @@ for k, slot in ((0, 1), (2, 2)):
     need(r.radar_mode == STT and tracks == [(3, slot)], "save %d: radar mode %d, tracks %s" % (k + 1, r.radar_mode, tracks))
     need(b"RESP" in own.panel.ded_line3, "save %d: the IFF answer %r" % (k + 1, own.panel.ded_line3))
 # The career: the debriefing's success, the pilot alive, the aircraft kept and landed.
+entry, text, lost = mission_won(root, b"guard.msn")
+problems += lost
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-head = PILOT_FILE_HEAD.view(b)
-need(head.pilot.status != 2, "the pilot is dead")
-need(head.pilot.aircraft_lost == 0, "aircraft lost: %d" % head.pilot.aircraft_lost)
-need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
-entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-text = entry.result.text.split(b'\0')[0]
-need(b'guard.msn' in entry.mission, "the entry is not Homeguard")
-need(entry.result.result != 2, "the aircraft was lost: %r" % text)
-need(entry.result.goals_met == 1 and text.startswith(b'CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!'), "the goals were not met: %r" % text)
-need(b'LAND' not in text, "the landing was not accepted: %r" % text)
 need(entry.result.friendly_units == 0, "a friendly was hit")
 events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
           for k in range(min(entry.event_count, 100))]

@@ -74,23 +74,13 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come back from the Nightfall with its goals met as the README promises"
 import os, sys
-from e2e_files import (at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
 need(at_default_level(root), "not flown at the default level")
-b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-head = PILOT_FILE_HEAD.view(b)
-need(head.pilot.status == 1, "pilot status %d, not active" % head.pilot.status)
-need(head.pilot.aircraft_lost == 0, "an aircraft lost")
-need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
-entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-text = entry.result.text.split(b'\0')[0]
-need(b'night.msn' in entry.mission, "the entry is not the Nightfall")
-need(entry.result.result != 2, "the aircraft was lost: %r" % text)
-need(entry.result.goals_met == 1 and text.startswith(b'CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!'),
-     "the goals were not met: %r" % text)
-need(b'LAND' not in text, "the landing was not accepted: %r" % text)
+entry, text, lost = mission_won(root, b"night.msn")
+problems += lost
 need(entry.result.friendly_units == 0, "a friendly hit")
 events = entry.events[:min(entry.event_count, 100)]
 need(not [e for e in events if e.shooter_model == 406], "an SA-6 battery fired at the pilot")
@@ -113,7 +103,7 @@ gone = [s for s in range(40, 46) if states[s] != 1]
 need(len(gone) >= 3, "only %s of the priority targets destroyed" % gone)
 if problems:
     sys.exit("nightfall: " + "; ".join(problems))
-print("nightfall: targets destroyed %s; %s" % (gone, text[:60].decode()))
+print("nightfall: targets destroyed %s; %s" % (gone, text[:60]))
 PY
 keep_shots
 echo "nightfall: $late s late, the newcomer stopped the column, met the goals and landed alive"

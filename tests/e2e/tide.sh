@@ -83,7 +83,7 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the pilot did not come home from the Tide with its goals met as the README promises"
 import os, sys
-from e2e_files import (at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -127,18 +127,8 @@ if len(saves) == 6:
     print("tide: on the ground %.1f nm from the field, %.1f nm %s of it" %
           (off, abs(p.north - field_north) / nm, "north" if p.north > field_north else "south"))
 
-b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-head = PILOT_FILE_HEAD.view(b)
-need(head.pilot.status == 1, "pilot status %d, not alive on active duty" % head.pilot.status)
-need(head.pilot.aircraft_lost == 0, "%d aircraft lost" % head.pilot.aircraft_lost)
-need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
-entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-text = entry.result.text.split(b'\0')[0]
-need(b'tide.msn' in entry.mission, "the entry is not the Tide")
-need(entry.result.result != 2, "the aircraft was lost: %r" % text)
-need(entry.result.goals_met == 1 and text.startswith(b'CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!'),
-     "the goals were not met: %r" % text)
-need(b'LAND' not in text, "no landing: %r" % text)
+entry, text, lost = mission_won(root, b"tide.msn")
+problems += lost
 events = entry.events[:min(entry.event_count, 100)]
 mine = lambda model: [(e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == model]
 need((BOAT, 16) in mine(204) and (FREIGHTER, 16) in mine(204),

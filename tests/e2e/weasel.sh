@@ -124,7 +124,7 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the newcomer did not win the Weasel as the README promises"
 import os, sys
-from e2e_files import at_default_level, ENTITY_TABLE, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved
+from e2e_files import at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -153,17 +153,10 @@ if len(views) == 3:
     off = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
     need(own.panel.gear_down == 1 and off < 5.0, "%s: gear %d, %.1f nm from Qor" % (name, own.panel.gear_down, off))
 
-b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-head = PILOT_FILE_HEAD.view(b)
-need(head.entry_count == 1, "%d flown missions, not 1" % head.entry_count)
-entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-text = entry.result.text.split(b'\0')[0].decode(errors="replace")
-need(b'weasel.msn' in entry.mission, "the entry is not the Weasel")
-need(entry.result.goals_met == 1 and text.startswith("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"),
-     "the goals were not met: %r" % text)
-need(head.pilot.status == 1 and head.pilot.aircraft_lost == 0 and entry.result.result == 0,
-     "pilot status %d, aircraft lost %d, result %d" % (head.pilot.status, head.pilot.aircraft_lost, entry.result.result))
-need("LAND" not in text and "FRIENDL" not in text, "the debriefing complains: %r" % text)
+entry, text, lost = mission_won(root, b"weasel.msn")
+problems += lost
+need(entry.result.result == 0, "the aircraft was damaged: result %d" % entry.result.result)
+need("FRIENDL" not in text, "the debriefing complains: %r" % text)
 events = entry.events[:min(entry.event_count, 100)]
 mine = [(e.weapon_model, e.target_slot, e.result_code) for e in events if e.shooter_slot == 0]
 need(sum(1 for w, _, _ in mine if w == 205) == 2, "not two AGM-88s fired: %s" % mine)
