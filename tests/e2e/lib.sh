@@ -117,7 +117,7 @@ click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 
 keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
     local t=$1 step=$2
     shift 2
-    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
+    for k in "$@"; do echo "$t key $k press"; pace_last=$t; t=$((t + step)); done
 }
 fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at Rookie
     # (no damage), flown; the flight starts about 550 ticks after the last click (1354)
@@ -150,3 +150,46 @@ fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page
     click 800 586 439
     click 1350 586 439 # FLY
 }
+
+# A person's pace. The mission scripts plan each of the pilot's actions at a
+# tick and take a PACE argument: a number of seconds is a person late by that
+# much at every action; seedN is a person late by his own 0 to 3 s at each
+# action, drawn from N (the same draws in every flight a script makes, so a
+# look-flight sees what the flight will do). An action never comes before the
+# last key of the one before it, and its own keys keep their gaps.
+#   pace_begin PACE   at the start of each flight's script (the draws restart)
+#   act TICK          sets $T, the tick at which the action planned at TICK
+#                     happens, and $d, its delay in ticks; then
+#                     keys "$T" STEP KEY... (or "$(at TICK)" for a line that
+#                     goes with that action: a shot, a text)
+# keys records its last tick, so that the next action follows it.
+pace_begin() {
+    pace=$1
+    pace_count=0
+    pace_last=0
+    d=0
+    case "$pace" in
+        seed[0-9]*) ;;
+        *[!0-9]* | '') echo "pace: '$pace' is neither seconds nor seedN" >&2; exit 2 ;;
+    esac
+}
+
+pace_draw() {  # the delay, in ticks (0 to 300), of the action numbered $1 at seed $2
+    local x=$(( ($2 * 1000003 + $1 * 7919 + 12345) & 0x7fffffff ))
+    local i
+    for i in 1 2 3; do x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); x=$(( x ^ (x >> 13) )); done
+    echo $(( x % 301 ))
+}
+
+act() {  # act TICK: $T and $d for the next action planned at TICK
+    pace_count=$((pace_count + 1))
+    case "$pace" in
+        seed*) d=$(pace_draw "$pace_count" "${pace#seed}") ;;
+        *) d=$((pace * 100)) ;;
+    esac
+    T=$(($1 + d))
+    [ "$T" -gt "$pace_last" ] || T=$((pace_last + 10))
+    d=$((T - $1))
+}
+
+at() { echo $(($1 + d)); }  # a tick planned with the current action, moved as it was

@@ -7,7 +7,8 @@
 # CTest starts each test on its own, so a test that leans on what an earlier
 # one left behind (a queued error box, a filled table, a loaded script) passes
 # there and fails here. With no seeds given it uses 99 4242 31337 7 2024 65535.
-# JOBS (default 4) programs run at once. Each run gets a scratch HOME and
+# JOBS (default 4) programs run at once; a program that runs longer than
+# SHUFFLE_TIMEOUT seconds (default 900) has hung, and fails. Each run gets a scratch HOME and
 # player's folder. The log of every failing run is kept and named at the end;
 # the status is 1 when any run failed.
 set -u
@@ -41,7 +42,7 @@ run_one() {
     if (cd "$(dirname "$program")" &&
         HOME="$home" GAME_PLAYER_DIR="$home/player" GAME_BACKEND=headless \
             ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-            "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1); then
+            timeout "${SHUFFLE_TIMEOUT:-900}" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1); then
         echo "ok    $name seed $seed"
         rm -f "$log"
     else
