@@ -43,7 +43,7 @@ printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
     echo "4450 shot short.bmp"
     keys 4500 5 "Keypad 2"    # the flare
     keys 5300 3 - - - - - -   # over the threshold: idle
-    keys 5800 10 b            # on the runway: the wheel brakes
+    keys 5830 10 b            # on the runway: the wheel brakes (after the save at 5750..5810)
     echo "5850 shot rollout.bmp"
     for t in $(seq 1350 400 10950); do save_and_continue "$t"; done
     echo "11050 shot stopped.bmp"
@@ -80,7 +80,9 @@ for name in saves:
         assert height > math.tan(math.radians(2)) * (rw_north - north), "below the glide path:\n" + "\n".join(log)
 assert touchdown is not None, "no touchdown:\n" + "\n".join(log)
 assert speed < 5, "still rolling at %.0f ft/s:\n%s" % (speed, "\n".join(log))
-assert 0 < north - rw_north < 10000, "stopped %.0f ft from the threshold" % (north - rw_north)
+# With the wheel brakes on it stops some 2,500 ft past the threshold; rolling
+# out without them, some 5,000.
+assert 0 < north - rw_north < 4000, "stopped %.0f ft from the threshold" % (north - rw_north)
 PY
 
 # The debriefing: landed at the base, the aircraft undamaged.
