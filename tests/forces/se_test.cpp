@@ -17,7 +17,7 @@
 
 namespace {
 
-struct se_site_spec {
+struct se_site_case {
     int32_t slot, model = 100, side = 2;
     double north = 0, east = 0;
     int32_t kind = 9, state = 2, type = 2;
@@ -28,7 +28,7 @@ struct se_site_spec {
     float mask = 0.0f;
 };
 
-struct se_unit_spec {
+struct se_unit_case {
     int32_t slot, model = 102;
     double north = 0, east = 0;
     float vn = 0, ve = 0;
@@ -41,8 +41,8 @@ struct se_unit_spec {
 
 struct se_file {
     std::vector<std::array<double, 4>> statics;  // slot, model, north, east
-    std::vector<se_site_spec> sites;
-    std::vector<se_unit_spec> units;
+    std::vector<se_site_case> sites;
+    std::vector<se_unit_case> units;
     int32_t force_waypoints = -1;
 
     // The records of sim/world_files.h; the down value is replaced from the terrain.
