@@ -165,9 +165,7 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
 
 void fire(const gun_fire_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= gun_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
-        in.target >= entity_slot_count)
-        return;
+    if (type < 1 || type >= gun_type_count || !entity_slot_valid(shooter) || !entity_slot_or_none(in.target)) return;
     if (entity_table.entity_state[shooter] == state_out_of_play) return;
     const float u = gun_types[type].muzzle_speed;
     double m[3];
@@ -297,7 +295,7 @@ void gun_update_rounds(int32_t record, float dt) {
             test = false;
             continue;
         }
-        const int vuln = g.type == 3 ? vuln_heavy_gun : vuln_light_gun;
+        const int vuln = g.type == gun_type_site ? vuln_heavy_gun : vuln_light_gun;
         float damage = (1.0f - d / t.hit_radius) * static_cast<float>(r.count) *
                        t.damage[shooter_level(g.shooter, option_own_weapons, option_enemy_weapons)] *
                        vulnerability_factor(g.target, vuln);

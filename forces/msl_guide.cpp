@@ -260,7 +260,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         m.state = msl_fuzed;
         const int32_t level = shooter_level(m.shooter, option_own_weapons, option_enemy_weapons);
         float pk = t.kill_probability[level];
-        if (m.type >= msl_type_aim9 && m.type <= msl_type_site_3)
+        if (m.type >= msl_type_aim9 && m.type <= msl_type_sa9)
             pk *= vulnerability_to_model(m.target, msl_type_model(m.type));
         float reason = 1.0f;
         if (m.end_reason == msl_decoyed) {
