@@ -161,9 +161,10 @@ std::FILE* open_world_file(int index, const char* what, char* name, int32_t size
 }
 
 void flag_store_present(int32_t type) {
-    if ((type >= 1 && type <= 12) || type == store_ecm_pod || type == store_fuel)
-        model_used_table[model_aim9 - 1 + type] = 1;
-    if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
+    // The weapon stores, AIM-9 to B-61, each have a model and a sound.
+    const bool weapon = type >= store_aim_9 && type <= store_b_61;
+    if (weapon || type == store_ecm_pod || type == store_fuel) model_used_table[model_aim9 + (type - store_aim_9)] = 1;
+    if (weapon) sound_cue_block.reserved[type - store_aim_9] = 1;
 }
 
 void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {

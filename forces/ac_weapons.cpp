@@ -78,7 +78,8 @@ void envelope(aircraft_rec& r, ac_station_rec& st) {
             break;
         }
     }
-    if (st.store_type >= 1 && st.store_type <= 4) time = std::fmin(time, t.max_flight_time);
+    if (st.store_type >= store_aim_9 && st.store_type <= store_radar_missile_2)
+        time = std::fmin(time, t.max_flight_time);
     const float vt = r.target_speed;
     const float w = (vt * r.target_aspect_sin) * (vt * r.target_aspect_sin);
     const float s = w < v * v ? std::sqrt(v * v - w) : 0.0f;

@@ -74,7 +74,9 @@ void end_bomb(int32_t slot) {
 
 void release(const bmb_release_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= bmb_type_count || !entity_slot_valid(shooter) || !entity_slot_or_none(in.target)) return;
+    if (type < bmb_type_mk82 || type >= bmb_type_count || !entity_slot_valid(shooter) ||
+        !entity_slot_or_none(in.target))
+        return;
     if (entity_table.entity_state[shooter] == state_out_of_play || bomb_table.count >= bmb_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
@@ -353,7 +355,7 @@ void bmb_restore() {
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
         ok = entity_slot_valid(s) && index[s] >= 0 && index[s] < bmb_max && records.records[index[s]].slot == s &&
-             records.records[index[s]].type >= 1 && records.records[index[s]].type < bmb_type_count;
+             records.records[index[s]].type >= bmb_type_mk82 && records.records[index[s]].type < bmb_type_count;
     }
     for (int i = 0; ok && i < bmb_max; ++i) ok = records.records[i].type < bmb_type_count;
     if (!ok) restore_section_corrupt(f, "BMB");

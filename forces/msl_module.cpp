@@ -108,7 +108,9 @@ void end_missile(int32_t slot) {
 
 void launch(const msl_launch_message& in) {
     const int32_t type = in.type, shooter = in.shooter, station = in.station;
-    if (type < 1 || type >= msl_type_count || !entity_slot_valid(shooter) || !entity_slot_or_none(in.target)) return;
+    if (type < msl_type_aim9 || type >= msl_type_count || !entity_slot_valid(shooter) ||
+        !entity_slot_or_none(in.target))
+        return;
     if (entity_table.entity_state[shooter] == state_out_of_play || msl_table.count >= msl_max) return;
     const int32_t slot = free_weapon_slot();
     if (slot < 0) return;
@@ -391,7 +393,7 @@ void msl_restore() {
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
         ok = entity_slot_valid(s) && records.record_of_slot[s] >= 0 && records.record_of_slot[s] < msl_max &&
-             records.records[records.record_of_slot[s]].type >= 1 &&
+             records.records[records.record_of_slot[s]].type >= msl_type_aim9 &&
              records.records[records.record_of_slot[s]].type < msl_type_count &&
              records.records[records.record_of_slot[s]].slot == s;
     }

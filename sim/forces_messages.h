@@ -85,6 +85,10 @@ enum msl_launch_mode : uint8_t {
     launch_at_silent_site = 4,  // an AGM-88 at a site whose radar is off
 };
 
+// The weapon class a hit message (and a weapon result) names: the ownship's
+// damage reads it too.
+enum hit_weapon_class : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
+
 #pragma pack(push, 1)
 struct msl_launch_message {
     msl_type type;
