@@ -68,7 +68,7 @@ struct ac_combat : ac_fixture {
         obs.north = 0.0;
         obs.east = 0.0;
         obs.targets = {2};
-        obs.stations = {{1, 2}, {2, 2}, {13, 200}};
+        obs.stations = {{store_aim_9, 2}, {store_aim_120, 2}, {store_gun_1, 200}};
         file_aircraft cand;
         cand.slot = 2;
         cand.side = 1;
@@ -232,17 +232,17 @@ TEST_F(ac_combat, launch_envelopes_by_store_type) {
     // Gun: 2000 + 860 ft/s for 2 s.
     EXPECT_NEAR(r.stations[2].max_range, 5000.0f, 0.01f);
     // The target at 50000 ft is only inside the AIM-120's reach.
-    EXPECT_EQ(r.selected_store, 2);
+    EXPECT_EQ(r.selected_store, store_aim_120);
     EXPECT_EQ(r.selected_station, 1);
     // Radar off: no radar missile is chosen.
     r.radar_on = 0;
     ac_weapons();
-    EXPECT_EQ(r.selected_store, 0);
+    EXPECT_EQ(r.selected_store, store_none);
     // Close in: the shortest-reaching store that reaches, the gun.
     r.radar_on = 1;
     r.target_range = 3000.0f;
     ac_weapons();
-    EXPECT_EQ(r.selected_store, 13);
+    EXPECT_EQ(r.selected_store, store_gun_1);
 }
 
 TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_message) {
@@ -353,7 +353,7 @@ TEST_F(ac_combat, a_gun_burst_fires_a_hundred_rounds_a_second_and_no_more_than_r
     EXPECT_EQ(g_sent[0].as<gun_fire_message>().count, 2);  // the last two rounds
     EXPECT_EQ(r.stations[2].count, 0);
     EXPECT_EQ(r.no_air_weapons, 1);
-    EXPECT_EQ(r.selected_store, 0);
+    EXPECT_EQ(r.selected_store, store_none);
 }
 
 // Every frame length, as the flight loop makes it from its clock ticks, fires
