@@ -230,7 +230,7 @@ TEST_F(msl_fixture, launch_geometry_answers_reach_and_intercept) {
     double n = 0, e = 0;
     float d = 0, flyout = 0, intercept = 0;
     const uint32_t seed_before = static_cast<uint32_t>(entity_table.random_seed);
-    msl_launch_geometry(6, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(6, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_GT(intercept, 5.0f);
     EXPECT_LT(intercept, 30.0f);
     EXPECT_GT(flyout, intercept);  // the second flight against the far target
@@ -241,13 +241,13 @@ TEST_F(msl_fixture, launch_geometry_answers_reach_and_intercept) {
     // Out of reach: no intercept, the end point of the first flight.
     place(7, kind_aircraft, 2, 400000.0, 0.0, 10000.0f);
     velocity(7, 900, 0, 0);
-    msl_launch_geometry(7, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(7, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_FLOAT_EQ(intercept, -1.0f);
     EXPECT_GT(flyout, 0.0f);
     EXPECT_LT(n, 400000.0);
 
     // No target.
-    msl_launch_geometry(-1, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(-1, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_FLOAT_EQ(intercept, -1.0f);
 }
 
