@@ -12,7 +12,6 @@
 #include "shell/screen.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
-#include "vo/mono.h"
 
 namespace {
 
@@ -35,8 +34,8 @@ geometry geometry_of(int32_t x, int32_t y) {
 }
 
 void scope(const geometry& g, float a, float r, int32_t& px, int32_t& py) {
-    px = mono_trunc(g.r * static_cast<double>(a) + g.cx);
-    py = mono_trunc((1.0 - r) * g.r * 2.0 + g.y);
+    px = pixel_trunc(g.r * static_cast<double>(a) + g.cx);
+    py = pixel_trunc((1.0 - r) * g.r * 2.0 + g.y);
 }
 
 void glyph(const picture_font* f, int n, int32_t x, int32_t y) {
@@ -92,14 +91,14 @@ void mfd_radar_scales(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t t, i
         const int32_t xs = x + 14;
         for (int k : {-3, -2, -1, 1, 2, 3}) line(xs, cy + k * f - 1, xs + t, cy + k * f - 1);
         line(xs, cy - 1, xs + t * 3 / 2, cy - 1);
-        glyph(font, 49, xs + t - w / 2 + 1, mono_trunc((1.0 - r.el_caret) * d + y) - h / 2);
+        glyph(font, 49, xs + t - w / 2 + 1, pixel_trunc((1.0 - r.el_caret) * d + y) - h / 2);
     }
     if (r.az_caret_shown) {
         const int32_t ys = y + d - t;
         for (int k : {-3, -2, -1}) line(cx + k * f - 1, ys, cx + k * f - 1, ys - t);
         line(cx, ys, cx, ys - t * 3 / 2);
         for (int k : {1, 2, 3}) line(cx + k * f, ys, cx + k * f, ys - t);
-        glyph(font, 50, mono_trunc(r.az_caret * static_cast<float>(d) / 2.0 + cx) - w / 2 - 1, ys - t - h / 2);
+        glyph(font, 50, pixel_trunc(r.az_caret * static_cast<float>(d) / 2.0 + cx) - w / 2 - 1, ys - t - h / 2);
     }
 }
 
@@ -142,20 +141,20 @@ void target_number(const radar_display_rec& r, const geometry& g, const picture_
             }
         scope(g, r.radar_tracks[k].track_x, r.radar_tracks[k].track_y, tx, ty);
     }
-    number(f, r.toi_altitude, 2, mono_trunc(tx - 1.5 * f->glyph_width), ty + g.m);
+    number(f, r.toi_altitude, 2, pixel_trunc(tx - 1.5 * f->glyph_width), ty + g.m);
 }
 
 // 6: cursor at (cx, cy).
 void cursor(const radar_display_rec& r, const geometry& g, const picture_font* f, int32_t cx, int32_t cy) {
     if (r.cursor_mode == cursor_air) {
-        const int32_t top = mono_trunc(cy - g.m / 2.0);
-        const int32_t left = mono_trunc(cx - g.m / 2.0);
+        const int32_t top = pixel_trunc(cy - g.m / 2.0);
+        const int32_t left = pixel_trunc(cx - g.m / 2.0);
         for (int t = 0; t < g.bar; ++t) {
             line(left - t, top, left - t, top + g.m - 1);
             line(left + g.m + t, top, left + g.m + t, top + g.m - 1);
         }
         if (r.scan_width_shown) {
-            const int32_t nx = cx + g.m + 2, ny = mono_trunc(cy - (f->glyph_width + g.m) / 2.0);
+            const int32_t nx = cx + g.m + 2, ny = pixel_trunc(cy - (f->glyph_width + g.m) / 2.0);
             number_left(f, r.alt_cover_top, 2, nx, ny);
             number_left(f, r.alt_cover_bottom, 2, nx, ny + g.m);
         }
@@ -198,7 +197,7 @@ void top_readouts(const radar_display_rec& r, const geometry& g, const picture_f
     const int32_t w = f->glyph_width;
     const int32_t ry = g.y + g.row_offset;
     if (r.heading_shown) {
-        const int32_t fx = mono_trunc(g.first_column + 2.3 * g.step);
+        const int32_t fx = pixel_trunc(g.first_column + 2.3 * g.step);
         number(f, r.toi_heading, 3, fx, ry);
         glyph(f, 38, fx + 3 * w - 2, ry);
     }
@@ -208,7 +207,7 @@ void top_readouts(const radar_display_rec& r, const geometry& g, const picture_f
     }
     if (r.speed_shown) number(f, r.toi_speed, 4, g.first_column + 5 * g.step, ry);
     if (r.closure_shown) {
-        const int32_t fx = mono_trunc(g.first_column + 8.0 * g.step);
+        const int32_t fx = pixel_trunc(g.first_column + 8.0 * g.step);
         const int32_t magnitude = std::abs(std::clamp<int32_t>(+r.toi_closure, -9999, 9999));
         const int b = count_leading_blanks(magnitude, 4);
         glyph(f, r.toi_closure < 0 ? 36 : 44, fx + b * w, ry);
@@ -233,7 +232,7 @@ void target_range(const radar_display_rec& r, const geometry& g, const picture_f
     }
     // Rounded once, so that 99.96 reads 99.9 and never a wrong digit.
     const int32_t tenths = std::min(static_cast<int32_t>((static_cast<double>(range) + 0.05) * 10.0), 999);
-    const int32_t px = g.x + 2 * g.r - 5 * w, py = mono_trunc(g.y + 2 * g.r - 1.5 * f->glyph_height);
+    const int32_t px = g.x + 2 * g.r - 5 * w, py = pixel_trunc(g.y + 2 * g.r - 1.5 * f->glyph_height);
     number(f, tenths / 10, 2, px, py);
     glyph(f, 37, px + 2 * w, py);
     glyph(f, tenths % 10, px + 3 * w, py);
@@ -245,7 +244,7 @@ void edge_ticks(const radar_display_rec& r, const geometry& g) {
     const int32_t xe = g.x + 2 * g.r - g.tick;
     const float f[3] = {r.lz_max, r.lz_min, r.lz_optimum};
     for (int i = 0; i < 3; ++i) {
-        const int32_t row = mono_trunc(g.y + 2 * g.r - 1 - 2.0 * g.r * f[i]);
+        const int32_t row = pixel_trunc(g.y + 2 * g.r - 1 - 2.0 * g.r * f[i]);
         line(xe, row, xe - g.tick, row);
         if (i == 0) line(xe, row, xe, row + g.tick / 2);
         if (i == 1) line(xe, row, xe, row - g.tick / 2);
@@ -305,8 +304,8 @@ void contacts(const radar_display_rec& r, const geometry& g) {
     const picture_rec& s = *g.symbols;
     auto contact = [&](const radar_track& t, int cell) {
         if (s.pixels == nullptr || (cell + 1) * g.cell > s.width) return;
-        const int32_t px = mono_trunc(R * static_cast<double>(t.track_x) + g.cx - g.cell / 2.0);
-        const int32_t py = mono_trunc((1.0 - t.track_y) * 2.0 * R + g.y - s.height / 2.0);
+        const int32_t px = pixel_trunc(R * static_cast<double>(t.track_x) + g.cx - g.cell / 2.0);
+        const int32_t py = pixel_trunc((1.0 - t.track_y) * 2.0 * R + g.y - s.height / 2.0);
         blit_clipped(px, py, s.pixels, cell * g.cell, 0, g.cell, s.height, s.width, 0);
     };
     const int32_t tracks = track_total(r);
@@ -348,7 +347,7 @@ void azimuth_bars(const radar_display_rec& r, const geometry& g) {
     const int32_t bars = std::clamp<int32_t>(+r.strobe_count, 0, 10);
     const double S = mfd_panel_mode == mfd_full_screen ? 239.5 : 69.5;
     for (int i = 0; i < bars; ++i) {
-        const int32_t bx = g.x + mono_trunc((r.strobe_x[i] + 1.0) * S + 0.5);
+        const int32_t bx = g.x + pixel_trunc((r.strobe_x[i] + 1.0) * S + 0.5);
         const int spread = mfd_panel_mode == mfd_full_screen ? 3 : 2;
         for (int d = -spread; d <= spread; ++d) line(bx + d, g.y, bx + d, g.y + 2 * g.r - 1);
     }

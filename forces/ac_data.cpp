@@ -161,9 +161,10 @@ std::FILE* open_world_file(int index, const char* what, char* name, int32_t size
 }
 
 void flag_store_present(int32_t type) {
-    if ((type >= 1 && type <= 12) || type == store_ecm_pod || type == store_fuel)
-        model_used_table[model_aim9 - 1 + type] = 1;
-    if (type >= 1 && type <= 12) sound_cue_block.reserved[type - 1] = 1;
+    // The weapon stores, AIM-9 to B-61, each have a model and a sound.
+    const bool weapon = type >= store_aim_9 && type <= store_b_61;
+    if (weapon || type == store_ecm_pod || type == store_fuel) model_used_table[model_aim9 + (type - store_aim_9)] = 1;
+    if (weapon) sound_cue_block.reserved[type - store_aim_9] = 1;
 }
 
 void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
@@ -240,7 +241,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         p.param1 = in.finite(f.param1);
         p.param2 = in.finite(f.param2);
         p.param3 = in.finite(f.param3);
-        if (p.tactical_sub_mode > sub_destroyed || p.entity < -1 || p.entity >= entity_slot_count) in.broken();
+        if (p.tactical_sub_mode > sub_destroyed || !entity_slot_or_none(p.entity)) in.broken();
     }
     r.track_count = e.target_count;
     for (int32_t k = 0; k < r.track_count; ++k) {
@@ -428,9 +429,9 @@ bool image_sound(const aircraft_table_rec& t, const airbase_table_rec& b, const 
         for (const auto& s : a.initial_stations)
             if (s.store_type >= ac_store_type_count) return false;
         for (const auto& k : a.tracks)
-            if (k.entity < -1 || k.entity >= entity_slot_count) return false;
+            if (!entity_slot_or_none(k.entity)) return false;
         for (const auto& w : a.waypoints)
-            if (w.entity < -1 || w.entity >= entity_slot_count) return false;
+            if (!entity_slot_or_none(w.entity)) return false;
     }
     return true;
 }

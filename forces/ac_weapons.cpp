@@ -78,7 +78,8 @@ void envelope(aircraft_rec& r, ac_station_rec& st) {
             break;
         }
     }
-    if (st.store_type >= 1 && st.store_type <= 4) time = std::fmin(time, t.max_flight_time);
+    if (st.store_type >= store_aim_9 && st.store_type <= store_radar_missile_2)
+        time = std::fmin(time, t.max_flight_time);
     const float vt = r.target_speed;
     const float w = (vt * r.target_aspect_sin) * (vt * r.target_aspect_sin);
     const float s = w < v * v ? std::sqrt(v * v - w) : 0.0f;
@@ -301,8 +302,9 @@ void ac_weapons() {
         case class_ir_missile:
         case class_radar_missile: {
             if (missiles_in_flight() >= missile_max) return;
-            const msl_launch_message launch{r.selected_store, aircraft_station, current_slot,
-                                            r.target,         launch_guided,    {}};
+            // The missile store types are the missile types' numbers.
+            const msl_launch_message launch{
+                static_cast<msl_type>(r.selected_store), aircraft_station, current_slot, r.target, launch_guided, {}};
             post_message(module_msl, msg_msl_launch, -1.0f, &launch, sizeof launch);
             r.weapon_in_flight = 1;
             st.count -= 1;
@@ -318,7 +320,8 @@ void ac_weapons() {
             // A burst fires at most the rounds that remain.
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
-            const gun_fire_message burst{r.selected_store - store_gun_1 + 1, current_slot, r.target, rounds};
+            const gun_fire_message burst{static_cast<gun_type>(r.selected_store - store_gun_1 + gun_type_aircraft_1),
+                                         current_slot, r.target, rounds};
             post_message(module_gun, msg_gun_fire, -1.0f, &burst, sizeof burst);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
@@ -329,8 +332,8 @@ void ac_weapons() {
         case class_free_fall_bomb: {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
-            const bmb_release_message bomb{r.selected_store - store_mk_82 + 1, aircraft_station, current_slot, r.target,
-                                           0};
+            const bmb_release_message bomb{static_cast<bmb_type>(r.selected_store - store_mk_82 + bmb_type_mk82),
+                                           aircraft_station, current_slot, r.target, 0};
             post_message(module_bmb, msg_bmb_release, -1.0f, &bomb, sizeof bomb);
             r.weapon_in_flight = 1;
             st.count -= 1;

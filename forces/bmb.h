@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 
 constexpr int bmb_max = 10;
-constexpr int bmb_type_count = 7;  // types 1..6; entry 0 holds no type
+constexpr int bmb_type_count = bmb_type_jettisoned + 1;  // types 1..6; entry 0 holds no type
 
 struct bomb_type_rec {
     float drag_factor;

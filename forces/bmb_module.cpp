@@ -27,6 +27,10 @@ int32_t bomb_record_of_slot[entity_slot_count];
 
 namespace {
 
+// A bomb, not a store jettisoned: only a bomb opens a shot, blasts and reports
+// its result; a jettisoned store falls as a dud, drawn as the store it was.
+bool live_bomb(int32_t type) { return type <= bmb_type_b61; }
+
 // Bombs that have reached the ground and wait for their end message; one whose
 // message was dropped is removed by the next update instead of landing again.
 uint8_t g_landed[bmb_max];
@@ -70,8 +74,8 @@ void end_bomb(int32_t slot) {
 
 void release(const bmb_release_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= bmb_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
-        in.target >= entity_slot_count)
+    if (type < bmb_type_mk82 || type >= bmb_type_count || !entity_slot_valid(shooter) ||
+        !entity_slot_or_none(in.target))
         return;
     if (entity_table.entity_state[shooter] == state_out_of_play || bomb_table.count >= bmb_max) return;
     const int32_t slot = free_weapon_slot();
@@ -92,7 +96,7 @@ void release(const bmb_release_message& in) {
     b.type = static_cast<uint8_t>(type);
     b.shooter = shooter;
     b.target = in.target;
-    entity_table.entity_model[slot] = type <= 5 ? model_bomb_first + type - 1 : in.store_model;
+    entity_table.entity_model[slot] = live_bomb(type) ? model_bomb_first + (type - bmb_type_mk82) : in.store_model;
     const int32_t shown[3] = {slot, shooter, in.station};
     post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
     if (shooter == 0) post_message(module_ao, msg_ao_bomb_release, msg_this_frame, nullptr, 0);
@@ -171,11 +175,11 @@ void release(const bmb_release_message& in) {
         }
         if (air >= 0 && (best < 0 || air_d < best_d)) best = air, best_d = air_d;
         b.target = best;
-        if (type <= 5 && best >= 0 && best_d >= 50.0 * bomb_types[type].blast_radius) b.target = -1;
+        if (live_bomb(type) && best >= 0 && best_d >= 50.0 * bomb_types[type].blast_radius) b.target = -1;
     } else {
         b.designated = 1;
     }
-    if (type <= 5) {
+    if (live_bomb(type)) {
         const int32_t opened[3] = {shooter, b.target, slot};
         post_message(module_skp, msg_skp_shot_opened, msg_this_frame, opened, sizeof opened);
     }
@@ -192,7 +196,7 @@ bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
     float p = t.damage[shooter_level(b.shooter, option_own_weapons, option_enemy_weapons)] * (1.0f - d / radius);
     p *= vulnerability_to_model(entity, entity_table.entity_model[b.slot]);
     p = std::min(p, 1.0f);
-    if (b.type > 5) return false;
+    if (!live_bomb(b.type)) return false;
     hit_message hit{};
     hit.hit_entity = entity;
     hit.aimed_target = b.target;
@@ -212,7 +216,8 @@ void impact(bomb_rec& b) {
     g_landed[&b - bomb_records.records] = 1;
     const int32_t ended[2] = {slot, b.target};
     if (b.time < t.arming_time) {
-        if (b.type <= 5) post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
+        if (live_bomb(b.type))
+            post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
         post_message(module_bmb, msg_bmb_end, msg_this_frame, &slot, sizeof slot);
         post_message(module_vo, msg_vo_bomb_remove, msg_this_frame, ended, sizeof ended);
         return;
@@ -350,7 +355,7 @@ void bmb_restore() {
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
         ok = entity_slot_valid(s) && index[s] >= 0 && index[s] < bmb_max && records.records[index[s]].slot == s &&
-             records.records[index[s]].type >= 1 && records.records[index[s]].type < bmb_type_count;
+             records.records[index[s]].type >= bmb_type_mk82 && records.records[index[s]].type < bmb_type_count;
     }
     for (int i = 0; ok && i < bmb_max; ++i) ok = records.records[i].type < bmb_type_count;
     if (!ok) restore_section_corrupt(f, "BMB");

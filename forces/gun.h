@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 
 constexpr int gun_max = 4;
 constexpr int gun_ring_size = 40;
-constexpr int gun_ring_limit = 39;  // rounds in flight per gun
-constexpr int gun_type_count = 4;   // types 1..3; entry 0 holds no type
+constexpr int gun_ring_limit = 39;                 // rounds in flight per gun
+constexpr int gun_type_count = gun_type_site + 1;  // types 1..3; entry 0 holds no type
 
 struct gun_type_rec {
     float muzzle_speed;

@@ -165,8 +165,8 @@ int32_t automatic_target(int32_t shooter, const double w[3], float u, float h) {
 
 void fire(const gun_fire_message& in) {
     const int32_t type = in.type, shooter = in.shooter;
-    if (type < 1 || type >= gun_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
-        in.target >= entity_slot_count)
+    if (type < gun_type_aircraft_1 || type >= gun_type_count || !entity_slot_valid(shooter) ||
+        !entity_slot_or_none(in.target))
         return;
     if (entity_table.entity_state[shooter] == state_out_of_play) return;
     const float u = gun_types[type].muzzle_speed;
@@ -247,7 +247,8 @@ void gun_update_rounds(int32_t record, float dt) {
     }
     gun_rec& g = gun_records.records[record];
     if (g.type == 0) return;
-    const gun_type_rec& t = gun_types[g.type_ref >= 1 && g.type_ref < gun_type_count ? g.type_ref : g.type];
+    const gun_type_rec& t =
+        gun_types[g.type_ref >= gun_type_aircraft_1 && g.type_ref < gun_type_count ? g.type_ref : g.type];
     const int32_t n = gun_table.rounds_in_flight[record];
     auto next_unpassed = [&](int32_t k) {
         if (k + 1 >= n) return false;
@@ -297,7 +298,7 @@ void gun_update_rounds(int32_t record, float dt) {
             test = false;
             continue;
         }
-        const int vuln = g.type == 3 ? vuln_heavy_gun : vuln_light_gun;
+        const int vuln = g.type == gun_type_site ? vuln_heavy_gun : vuln_light_gun;
         float damage = (1.0f - d / t.hit_radius) * static_cast<float>(r.count) *
                        t.damage[shooter_level(g.shooter, option_own_weapons, option_enemy_weapons)] *
                        vulnerability_factor(g.target, vuln);
@@ -395,8 +396,9 @@ void gun_restore() {
     bool ok = table.active_count >= 0 && table.active_count <= gun_max && count >= 0 && count <= entity_slot_count;
     for (int32_t i = 0; ok && i < table.active_count; ++i) {
         const int32_t r = table.active[i];
-        ok = r >= 0 && r < gun_max && records.records[r].type >= 1 && records.records[r].type < gun_type_count &&
-             table.rounds_in_flight[r] >= 0 && table.rounds_in_flight[r] <= gun_ring_limit;
+        ok = r >= 0 && r < gun_max && records.records[r].type >= gun_type_aircraft_1 &&
+             records.records[r].type < gun_type_count && table.rounds_in_flight[r] >= 0 &&
+             table.rounds_in_flight[r] <= gun_ring_limit;
         for (int32_t k = 0; ok && k < table.rounds_in_flight[r]; ++k)
             ok = table.order[r][k] >= 0 && table.order[r][k] < gun_ring_size;
     }

@@ -10,7 +10,7 @@
 #include "sim/forces_messages.h"
 
 constexpr int msl_max = 10;
-constexpr int msl_type_count = msl_type_site_3 + 1;  // types 1..10; record 0 holds no type
+constexpr int msl_type_count = msl_type_sa9 + 1;  // types 1..10; record 0 holds no type
 
 // Missile states (the end reason takes the same values and 14).
 enum : uint8_t {
@@ -115,7 +115,7 @@ extern int32_t msl_decoy_thresholds[3];
 // the computer aircraft's types, the sites' missile models for theirs).
 inline int32_t msl_type_model(int32_t type) {
     return type <= msl_type_gbu10 ? model_missile_first + (type - msl_type_aim9)
-                                  : model_site_missile_first + (type - msl_type_site_1);
+                                  : model_site_missile_first + (type - msl_type_sa6);
 }
 
 // One flight step of a missile: see the module's source. Position {north, east,

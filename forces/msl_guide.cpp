@@ -122,7 +122,7 @@ float wrap_once(float a) {
 void msl_guide(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
                const float target_velocity[3], float attitude[3], missile_rec& m, float dt, uint8_t& motor_phase,
                float& time_to_closest) {
-    if (m.type_ref < 1 || m.type_ref >= msl_type_count) return;
+    if (m.type_ref < msl_type_aim9 || m.type_ref >= msl_type_count) return;
     const missile_type_rec& t = missile_types[m.type_ref];
 
     // 1. Ground.
@@ -260,7 +260,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         m.state = msl_fuzed;
         const int32_t level = shooter_level(m.shooter, option_own_weapons, option_enemy_weapons);
         float pk = t.kill_probability[level];
-        if (m.type >= msl_type_aim9 && m.type <= msl_type_site_3)
+        if (m.type >= msl_type_aim9 && m.type <= msl_type_sa9)
             pk *= vulnerability_to_model(m.target, msl_type_model(m.type));
         float reason = 1.0f;
         if (m.end_reason == msl_decoyed) {
@@ -341,7 +341,7 @@ void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, d
     end_down = own.down;
     flyout_time = 0.0f;
     intercept_time = -1.0f;
-    if (!entity_slot_valid(target_slot) || type < 1 || type >= msl_type_count) return;
+    if (!entity_slot_valid(target_slot) || type < msl_type_aim9 || type >= msl_type_count) return;
 
     trial_flight f{};
     f.pos = own;

@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "sim/bkp.h"
-
-// Weapon classes of the hit message.
-enum : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
+#include "sim/forces_messages.h"
 
 #pragma pack(push, 1)
 struct hit_message {

@@ -108,8 +108,8 @@ void end_missile(int32_t slot) {
 
 void launch(const msl_launch_message& in) {
     const int32_t type = in.type, shooter = in.shooter, station = in.station;
-    if (type < 1 || type >= msl_type_count || !entity_slot_valid(shooter) || in.target < -1 ||
-        in.target >= entity_slot_count)
+    if (type < msl_type_aim9 || type >= msl_type_count || !entity_slot_valid(shooter) ||
+        !entity_slot_or_none(in.target))
         return;
     if (entity_table.entity_state[shooter] == state_out_of_play || msl_table.count >= msl_max) return;
     const int32_t slot = free_weapon_slot();
@@ -177,7 +177,7 @@ void launch(const msl_launch_message& in) {
         if (x >= 0.0f) m.speed_estimate = x < 1.0f ? static_cast<float>(r0) : static_cast<float>(r0 / x);
     }
     float* vel = entity_table.entity_velocity[slot];
-    if (type >= msl_type_site_1 && r0 > 1.0) {
+    if (type >= msl_type_sa6 && r0 > 1.0) {  // a site's missile
         for (int i = 0; i < 3; ++i) vel[i] = static_cast<float>(300.0 * los[i] / r0);
     } else {
         for (int i = 0; i < 3; ++i) vel[i] = entity_table.entity_velocity[shooter][i];
@@ -239,7 +239,7 @@ void decoy(int32_t dispenser) {
     for (int32_t i = 0; i < msl_table.count; ++i) {
         missile_rec* m = record_of(msl_table.slots[i]);
         if (m == nullptr || m->done || m->target != dispenser || !(m->time_to_go < 4.0f)) continue;
-        const bool infrared = m->type == msl_type_aim9 || m->type == msl_type_aircraft_ir || m->type == msl_type_site_3;
+        const bool infrared = m->type == msl_type_aim9 || m->type == msl_type_aircraft_ir || m->type == msl_type_sa9;
         if (!infrared) continue;
         if (sim_random(&entity_table.random_seed) > static_cast<float>(msl_decoy_thresholds[index])) {
             m->decoy_north = where.north;
@@ -393,7 +393,7 @@ void msl_restore() {
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
         ok = entity_slot_valid(s) && records.record_of_slot[s] >= 0 && records.record_of_slot[s] < msl_max &&
-             records.records[records.record_of_slot[s]].type >= 1 &&
+             records.records[records.record_of_slot[s]].type >= msl_type_aim9 &&
              records.records[records.record_of_slot[s]].type < msl_type_count &&
              records.records[records.record_of_slot[s]].slot == s;
     }

@@ -15,7 +15,11 @@ constexpr int se_cue_max = 4;
 constexpr int se_target_max = 10;
 constexpr int se_waypoint_max = 10;  // the file gives at most 9; the entry after the last has time -1
 constexpr int se_site_type_count = 6;
-constexpr int se_weapon_class_count = 5;
+
+// A site's or armed unit's weapon class: none, one of three missiles (each
+// fires the missile type of its name) or guns.
+enum : uint8_t { se_weapon_none = 0, se_weapon_sa6 = 1, se_weapon_sa8 = 2, se_weapon_sa9 = 3, se_weapon_guns = 4 };
+constexpr int se_weapon_class_count = se_weapon_guns + 1;
 
 // Site states.
 enum : uint8_t { se_dormant = 0, se_dormant_cued = 1, se_search = 2, se_track = 3, se_engage = 4 };

@@ -139,9 +139,13 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
 
 namespace {
 
-// A site's missiles are the missile type of its weapon class 1..3 (from
-// msl_type_site_1), with no station; its guns (class 4) gun type 3.
-constexpr int32_t site_station = -1, site_gun_type = 3;
+// A site fires from no station.
+constexpr int32_t site_station = -1;
+
+// The missile type a site's missile class fires.
+msl_type site_missile(uint8_t weapon_class) {
+    return static_cast<msl_type>(msl_type_sa6 + (weapon_class - se_weapon_sa6));
+}
 
 struct engagement {
     int32_t slot;
@@ -180,7 +184,7 @@ struct engagement {
             s.jamming_count = 0;
         }
     }
-    bool shows_ownship() const { return s.current_target == 0 && s.weapon_class != 3; }
+    bool shows_ownship() const { return s.current_target == 0 && s.weapon_class != se_weapon_sa9; }
 
     void dormant(bool needs_rounds, bool cued) {
         status = threat_silent;
@@ -220,12 +224,12 @@ struct engagement {
         const int32_t target = s.current_target;
         for (int32_t k = 0; s.rounds > 0 && k < w.salvo_size; ++k) {
             const float at = mt + static_cast<float>(k) * w.shot_interval;
-            if (s.weapon_class == 4) {
-                const gun_fire_message burst{site_gun_type, slot, target, w.salvo_size};
+            if (s.weapon_class == se_weapon_guns) {
+                const gun_fire_message burst{gun_type_site, slot, target, w.salvo_size};
                 post_message(module_gun, msg_gun_fire, at, &burst, sizeof burst);
             } else {
                 const msl_launch_message launch{
-                    msl_type_site_1 - 1 + s.weapon_class, site_station, slot, target, launch_guided, {}};
+                    site_missile(s.weapon_class), site_station, slot, target, launch_guided, {}};
                 post_message(module_msl, msg_msl_launch, at, &launch, sizeof launch);
             }
             --s.rounds;
@@ -274,7 +278,7 @@ struct engagement {
             case se_dormant_cued: dormant(false, false); break;
             case se_search:
                 if (s.acquire_timer < 0.0f) {
-                    sweep(delay, jam, threat_search, s.weapon_class != 3 ? threat_acquire : no_change);
+                    sweep(delay, jam, threat_search, s.weapon_class != se_weapon_sa9 ? threat_acquire : no_change);
                 } else if (s.acquire_timer <= mt) {
                     s.state = se_track;
                     s.reacquire = 0;
@@ -328,7 +332,7 @@ struct engagement {
 
     void engage() {
         const int32_t t = s.current_target;
-        if (!target_in_play(t) || s.weapon_class < 1 || s.weapon_class > 4) return;
+        if (!target_in_play(t) || s.weapon_class < se_weapon_sa6 || s.weapon_class > se_weapon_guns) return;
         const entity_position_rec sp = entity_table.entity_position[slot], tp = entity_table.entity_position[t];
         const double dn = tp.north - sp.north, de = tp.east - sp.east;
         const double rh = std::sqrt(dn * dn + de * de);

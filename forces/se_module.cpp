@@ -86,9 +86,9 @@ void take_engagement(const sfc_engagement_entry& in, bounded_reader& r, site_rec
     static_assert(se_cue_max == sfc_file_cue_max && se_target_max == sfc_file_target_max);
     for (int32_t i = 0; i < in.cue_count; ++i) site.cue_sites[i] = in.cue_sites[i];
     for (int32_t i = 0; i < in.target_count; ++i) site.targets[i] = in.targets[i];
-    if (site.rounds > 0 && weapon_class >= 1 && weapon_class <= 3) {
-        model_used_table[model_site_missile_first + weapon_class - 1] = 1;
-        sound_cue_block.reserved[12 + weapon_class - 1] = 1;
+    if (site.rounds > 0 && weapon_class >= se_weapon_sa6 && weapon_class <= se_weapon_sa9) {
+        model_used_table[model_site_missile_first + weapon_class - se_weapon_sa6] = 1;
+        sound_cue_block.reserved[12 + weapon_class - se_weapon_sa6] = 1;
     }
 }
 

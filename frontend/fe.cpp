@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "platform/files.h"
 #include "shell/font.h"
 #include "shell/misc.h"
 #include "shell/screen.h"
@@ -70,7 +72,7 @@ int32_t g_later_count = 0;
 // The files already told of in this run of the front end.
 struct told_rec {
     char name[80];
-    uint32_t hash;
+    std::optional<uint32_t> mark;
 };
 constexpr int32_t told_max = 16;
 told_rec g_told[told_max];
@@ -102,13 +104,17 @@ void fe_show_later_errors() {
     error_box(text);
 }
 
-bool fe_told_before(const char* name, uint32_t hash) {
+bool fe_told_before(const char* name, std::optional<uint32_t> mark) {
     for (int32_t i = 0; i < g_told_count; ++i)
-        if (g_told[i].hash == hash && std::strcmp(g_told[i].name, name) == 0) return true;
+        if (g_told[i].mark == mark && std::strcmp(g_told[i].name, name) == 0) return true;
+    return false;
+}
+
+void fe_note_told(const char* name, std::optional<uint32_t> mark) {
+    if (fe_told_before(name, mark)) return;
     told_rec& t = g_told[g_told_count < told_max ? g_told_count++ : told_max - 1];
     std::snprintf(t.name, sizeof t.name, "%s", name);
-    t.hash = hash;
-    return false;
+    t.mark = mark;
 }
 
 void fe_damaged_list(const char* dos_name, const char* bytes) {
@@ -117,6 +123,7 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
     uint32_t hash = 2166136261u;
     for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
     if (fe_told_before(dos_name, hash)) return;
+    fe_note_told(dos_name, hash);
 
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
@@ -138,6 +145,22 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
         std::snprintf(text, sizeof text, "FILE DAMAGED, NOT KEPT:\n%s\n%s", name, file_error_words(file_error));
         std::fprintf(stderr, "File damaged: %s, not kept: %s\n", name, file_error_words(file_error));
     }
+    upper_case(text);
+    fe_error_later(text);
+}
+
+void fe_unreadable_list(const char* dos_name) {
+    if (fe_told_before(dos_name)) return;
+    fe_note_told(dos_name);
+    char name[resolve_path_size];
+    std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
+    // The host's own words for the cause go to the log.
+    int err = 0;
+    if (std::FILE* f = dos_fopen(name, "rb")) std::fclose(f);
+    else err = errno;
+    std::fprintf(stderr, "File not readable: %s (%s), kept as it is\n", name, std::strerror(err));
+    char text[resolve_path_size + 64];
+    std::snprintf(text, sizeof text, "FILE NOT READABLE:\n%s\nKEPT AS IT IS", name);
     upper_case(text);
     fe_error_later(text);
 }

@@ -3,6 +3,7 @@
 // builder; null until then), and the page hooks.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "frontend/gui.h"
 
@@ -119,14 +120,20 @@ void fe_show_later_errors();
 // Forgets the errors still waiting and the files told of: the front
 // end's close, after which no box of them can show.
 void fe_drop_later_errors();
-// Whether the player was told of the file `name` (with `hash`, a mark of what
-// was found in it) before in this run of the front end; the first time, it is
-// noted as told.
-bool fe_told_before(const char* name, uint32_t hash);
+// The files the player was told of in this run of the front end: whether the
+// file `name` was told of before (with `mark`, when given, a mark of what was
+// found in it: the same file found otherwise is told again), and the noting of
+// it once it is told.
+bool fe_told_before(const char* name, std::optional<uint32_t> mark = std::nullopt);
+void fe_note_told(const char* name, std::optional<uint32_t> mark = std::nullopt);
 // A player's list that did not read whole (`bytes`, as it was read): the
 // player is told once, naming the file, and the damaged file is kept beside
 // it as "<name>.dmg" before the game writes the list again.
 void fe_damaged_list(const char* dos_name, const char* bytes);
+// A player's list that stands on disc but cannot be read (see
+// file_unreadable): the player is told once, naming the file, and the game
+// never writes the list over it.
+void fe_unreadable_list(const char* dos_name);
 
 // Hooks of the pages.
 void refresh_page_texts();

@@ -408,8 +408,10 @@ void read_saved_missions() {
     saved_count = 0;
     char* text = load_file(path);
     // A pilot without a saved list has no saves: his list starts empty, as a
-    // new pilot's does, and is written with his first save.
+    // new pilot's does, and is written with his first save. A list on disc
+    // that cannot be read is told, and kept: it is not written over.
     if (!text) {
+        if (file_unreadable(path)) fe_unreadable_list(path);
         std::snprintf(save_counter, sizeof save_counter, "0000");
         return;
     }
@@ -466,6 +468,10 @@ int write_saved_missions() {
                              s.save, s.mission, s.date, s.start_time, s.time_flown, s.result);
     }
     len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
+    if (file_unreadable(path)) {
+        file_error = file_error_unreadable;
+        return 0;
+    }
     return save_file(path, text, len);
 }
 

@@ -118,7 +118,8 @@ bool same_pilot_files(const char* a, const char* b) {
 // player is told once a run for each such picture. `why` is the reader's own
 // error, when it has one.
 void tell_no_portrait(const char* what, const char* picture, const char* pilot, const char* why = nullptr) {
-    if (fe_told_before(picture, 0)) return;
+    if (fe_told_before(picture)) return;
+    fe_note_told(picture);
     char shown[resolve_path_size];
     copy_bounded(shown, sizeof shown, resolve_path(picture));
     char reason[80] = "";
@@ -276,8 +277,19 @@ void scan_pilot_pictures() {
     pilot_picture_count = kept;
 }
 
+namespace {
+constexpr char roster_file[] = "hd:pilots\\pilots.lst";
+
+// A roster on disc that cannot be read is never written over: the pilots it
+// holds would be lost. file_error says so when it is.
+bool roster_kept_unreadable() {
+    if (!file_unreadable(roster_file)) return false;
+    file_error = file_error_unreadable;
+    return true;
+}
+}  // namespace
+
 void read_pilot_lists() {
-    static const char roster_file[] = "hd:pilots\\pilots.lst";
     char* text = load_file("hd:pilots\\callsign.lst");
     if (!text) fatal_error_file("callsign file not found", resolve_path("hd:pilots\\callsign.lst"), 3);
     if (fe.callsign_list) gui_list_clear(fe.callsign_list);
@@ -294,8 +306,18 @@ void read_pilot_lists() {
     scan_pilot_pictures();
 
     text = load_file(roster_file);
-    if (!text) fatal_error_file("pilots file not found", resolve_path(roster_file), 3);
     if (fe.pilot_list) gui_list_clear(fe.pilot_list);
+    if (!text && file_unreadable(roster_file)) {
+        // Told, and shown as a roster of none: not the data root's demo
+        // roster, which the next write would put in its place.
+        fe_unreadable_list(roster_file);
+        roster_count = 0;
+        copy_bounded(pilot_counter, sizeof pilot_counter, "0000");
+        select_remembered_pilot();
+        select_remembered_callsign();
+        return;
+    }
+    if (!text) fatal_error_file("pilots file not found", resolve_path(roster_file), 3);
     const char* p = text;
     const char* e = p;
     while (*e && *e != '\r' && *e != '\n') ++e;
@@ -358,8 +380,9 @@ int write_pilots_list() {
                              roster[i].file, roster[i].picture);
     }
     len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
+    if (roster_kept_unreadable()) return 0;
     // Written beside the old roster and put in its place only when whole.
-    return save_file("hd:pilots\\pilots.lst", text, len);
+    return save_file(roster_file, text, len);
 }
 
 void select_remembered_pilot() {
@@ -440,6 +463,12 @@ void cb_pilot_new(button_rec* b, int32_t event) {
     // "@" would split the roster line and "#" would end the roster early.
     if (!name[0] || name[0] == '#' || std::strchr(name, '@') || pilot_row(name) >= 0 || roster_count >= max_pilots)
         return;
+    // A roster that cannot be written makes no pilot: his files would be
+    // left on disc without him.
+    if (roster_kept_unreadable()) {
+        fe_write_error(file_error);
+        return;
+    }
     roster_rec& r = roster[roster_count];
     r = roster_rec{};
     copy_bounded(r.name, sizeof r.name, name);

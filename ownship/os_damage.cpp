@@ -14,6 +14,7 @@
 #include "ownship/os_world.h"
 #include "shell/gamestate.h"
 #include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
@@ -97,15 +98,15 @@ bool hit_source(const hit_payload& h, os_vec3& offset) {
     double n = 0.0, east = 0.0;
     float d = 0.0f;
     switch (h.weapon_class) {
-        case 1:
+        case weapon_class_gun:
             if (!os_world_entity(h.shooter, e)) return false;
             n = e.north, east = e.east, d = e.down;
             break;
-        case 2:
+        case weapon_class_bomb:
             if (!os_world_entity(h.weapon, e)) return false;
             n = e.north, east = e.east, d = e.down;
             break;
-        case 0:
+        case weapon_class_missile:
             // Where the missile was five seconds before.
             if (!os_world_entity(h.weapon, e)) return false;
             n = e.north - 5.0 * e.vel[0];
@@ -154,9 +155,9 @@ void weapon_hit(const void* payload) {
     uint8_t kind = h.kind;
     if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
         os_world_set_slot0_state(state_destroyed);
-        if (h.weapon_class != 1) kind = 16;
+        if (h.weapon_class != weapon_class_gun) kind = 16;
     }
-    if (h.weapon_class != 1 && h.credited_a == h.credited_b) {
+    if (h.weapon_class != weapon_class_gun && h.credited_a == h.credited_b) {
         if (s != state_in_play) kind = 17;
         unsigned char m[24] = {};
         const int32_t words[5] = {h.weapon, kind, 0, h.score_a, h.score_b};

@@ -23,11 +23,8 @@
 
 namespace {
 
-// Bomb types, as the bomb module numbers them: MK_82 1 up to B_61 5 by store
-// kind, and 6 for any store jettisoned.
-int32_t bomb_type(uint8_t kind) { return kind - MK_82 + 1; }
-constexpr int32_t jettisoned_store = 6;
-constexpr int32_t own_gun_type = 1;
+// The bomb type of a bomb's store kind (MK_82 to B_61 in the same order).
+bmb_type bomb_type_of(uint8_t kind) { return static_cast<bmb_type>(kind - MK_82 + bmb_type_mk82); }
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
@@ -217,8 +214,8 @@ void release() {
             case RDR_GMTI: target = option(option_radar) == 0 ? toi : -1; break;
             default: break;
         }
-        uint8_t mode = target == -1 ? launch_unguided : launch_guided;
-        int32_t type = 0;
+        msl_launch_mode mode = target == -1 ? launch_unguided : launch_guided;
+        msl_type type{};
         switch (kind) {
             case AIM_9:
                 type = msl_type_aim9;
@@ -258,7 +255,7 @@ void release() {
         const msl_launch_message launch{type, station, ownship_slot, target, mode, {}};
         post(module_msl, msg_msl_launch, &launch, sizeof launch);
     } else {
-        const bmb_release_message release{bomb_type(kind), station, ownship_slot, toi, os_store_model(station)};
+        const bmb_release_message release{bomb_type_of(kind), station, ownship_slot, toi, os_store_model(station)};
         post(module_bmb, msg_bmb_release, &release, sizeof release);
     }
     if (option(option_stores_used_up) != 1) return;  // stores are not used up
@@ -340,8 +337,8 @@ void gun_trigger() {
         int32_t rounds = wanted > 0.0 ? (wanted < 1e6 ? static_cast<int32_t>(wanted) : 1000000) : 0;
         const bool used_up = option(option_stores_used_up) == 1;
         if (used_up && rounds > s.gun_rounds) rounds = s.gun_rounds;
-        const gun_fire_message burst{own_gun_type, ownship_slot, entity_slot_valid(w.toi_entity) ? w.toi_entity : -1,
-                                     rounds};
+        const gun_fire_message burst{gun_type_aircraft_1, ownship_slot,
+                                     entity_slot_valid(w.toi_entity) ? w.toi_entity : -1, rounds};
         post(module_gun, msg_gun_fire, &burst, sizeof burst);
         post_ao(msg_ao_gun_on);
         if (!used_up) return;
@@ -389,7 +386,7 @@ uint8_t drop_station(int32_t station) {
     station_rec& st = os_public.stores.stations[station];
     const uint8_t kind = st.station_kind < store_kind_count ? st.station_kind : static_cast<uint8_t>(NONE);
     const int32_t count = st.station_count;
-    const bmb_release_message release{jettisoned_store, station, ownship_slot, -1, os_store_model(station)};
+    const bmb_release_message release{bmb_type_jettisoned, station, ownship_slot, -1, os_store_model(station)};
     post(module_bmb, msg_bmb_release, &release, sizeof release);
     take_off_station(station, kind, count);
     if (kind == FUEL)

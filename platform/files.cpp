@@ -32,6 +32,13 @@ bool exists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
+// Anything at the name, whether it can be followed or not (a link that loops
+// or leads nowhere too).
+bool on_disc(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
 // "dir/name". Built by appending, never by putting text in front of a string
 // (which g++ at -O3 wrongly warns of as an overlapping copy).
 std::string joined(const std::string& dir, const std::string& name) {
@@ -157,11 +164,13 @@ bool overlaid(char drive) {
 
 // Where a name is read: the player's file when there is one, else the data
 // root's; a name in neither is the player's (that is where it would be made).
+// Whatever stands at the name in the player's folder is his, one that cannot
+// be read too (a link that loops): the data root's file of that name is not.
 std::string read_path(char drive, const std::vector<std::string>& comps) {
     std::string base = dos_drive_folder(drive);
     if (!overlaid(drive)) return under(base, comps);
     std::string mine = under(g_player_folder, comps);
-    if (exists(mine)) return mine;
+    if (on_disc(mine)) return mine;
     std::string data = under(base, comps);
     return exists(data) ? data : mine;
 }

@@ -8,9 +8,10 @@
 //
 // The player's folder, when one is set, lies over the data root: on a drive
 // without a variable of its own, a name is read from the player's folder when
-// the file is there and from the data root otherwise, and every file written,
-// renamed, removed or made goes to the player's folder. The data root is never
-// written, so the data the build generates and the player's own files stay apart.
+// anything stands there (one that cannot be read too) and from the data root
+// otherwise, and every file written, renamed, removed or made goes to the
+// player's folder. The data root is never written, so the data the build
+// generates and the player's own files stay apart.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -64,6 +64,8 @@ bool file_exists(const char* name) {
 
 bool name_on_disc(const char* name) { return dos_name_exists(resolve_path(name)); }
 
+bool file_unreadable(const char* name) { return !file_exists(name) && name_on_disc(name); }
+
 char* load_file(const char* name) {
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
     if (f == nullptr) return nullptr;
@@ -147,6 +149,7 @@ const char* file_error_words(int32_t err) {
         case ENOTDIR: return "the file or its folder is missing";
         case ENAMETOOLONG: return "the file name is too long";
         case EISDIR: return "a folder has the file's name";
+        case file_error_unreadable: return "the file there cannot be read";
         default: return "the disk could not write it";
     }
 }

@@ -12,6 +12,9 @@ extern int32_t loaded_size;
 // safe_file_commit, copy_file); file_error_words says it in a player's words.
 extern int32_t file_error;
 const char* file_error_words(int32_t err);
+// file_error for a player's list not written because the file it would
+// replace cannot be read (see file_unreadable): that file is kept as it is.
+constexpr int32_t file_error_unreadable = -1;
 
 constexpr int resolve_path_size = 128;
 constexpr int token_size = 81;
@@ -25,6 +28,10 @@ bool file_exists(const char* name);
 // Anything is on disc at this name, whatever it is (a folder too): a name a
 // new file must not take.
 bool name_on_disc(const char* name);
+// Something stands at this name that cannot be opened for reading: a link
+// that loops, a FIFO, a socket, a folder, a file without read permission.
+// Nothing waits on it (a FIFO is never opened).
+bool file_unreadable(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);

@@ -131,6 +131,8 @@ extern entity_table_block entity_table;
 
 // Whether a slot number lies inside the entity table.
 inline bool entity_slot_valid(int32_t slot) { return slot >= 0 && slot < entity_slot_count; }
+// Whether a slot field holds -1 (none) or a slot inside the entity table.
+inline bool entity_slot_or_none(int32_t slot) { return slot == -1 || entity_slot_valid(slot); }
 
 extern float start_time_of_day;
 

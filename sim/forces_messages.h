@@ -3,8 +3,10 @@
 // (module_bmb) and gun (module_gun). The numbers are the protocol's own; every
 // other code is ignored. Below them the payloads of a launch, a release and a
 // burst, which the ownship, the computer aircraft and the sites fill and the
-// weapon modules read, and the missile types and launch modes they carry.
+// weapon modules read, and the missile, bomb and gun types and the launch
+// modes they carry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum ac_message : uint32_t {
@@ -38,7 +40,8 @@ enum gun_message : uint32_t {
 
 // The missile types: the missile module flies each by its row of the missile
 // types' table. The computer aircraft's missile store types 1..4 are the
-// same numbers; a site fires the type of its weapon class 1..3.
+// same numbers; a site fires the type of its weapon class (the SA-6, SA-8 and
+// SA-9 in that order).
 enum msl_type : int32_t {
     msl_type_aim9 = 1,
     msl_type_aim120 = 2,
@@ -47,9 +50,29 @@ enum msl_type : int32_t {
     msl_type_agm65 = 5,
     msl_type_agm88 = 6,
     msl_type_gbu10 = 7,  // the guided bomb: unpowered, an entity of the bomb kind
-    msl_type_site_1 = 8,
-    msl_type_site_2 = 9,
-    msl_type_site_3 = 10,
+    msl_type_sa6 = 8,
+    msl_type_sa8 = 9,
+    msl_type_sa9 = 10,  // infrared: flares decoy it
+};
+
+// The bomb types, as the bomb module numbers them: the five free-fall bombs
+// (the ownship's store kinds MK_82 to B_61 and the computer aircraft's bomb
+// stores, in the same order), and any store jettisoned, which falls as a dud.
+enum bmb_type : int32_t {
+    bmb_type_mk82 = 1,
+    bmb_type_mk84 = 2,
+    bmb_type_mk20 = 3,
+    bmb_type_cbu72 = 4,
+    bmb_type_b61 = 5,
+    bmb_type_jettisoned = 6,
+};
+
+// The gun types: the aircraft's two (the ownship's M61A1 is the first; the
+// computer aircraft's two gun stores are the two) and the gun sites' heavier one.
+enum gun_type : int32_t {
+    gun_type_aircraft_1 = 1,
+    gun_type_aircraft_2 = 2,
+    gun_type_site = 3,
 };
 
 // How a missile leaves: guided at its target, or unguided from the start for
@@ -62,31 +85,38 @@ enum msl_launch_mode : uint8_t {
     launch_at_silent_site = 4,  // an AGM-88 at a site whose radar is off
 };
 
+// The weapon class a hit message (and a weapon result) names: the ownship's
+// damage reads it too.
+enum hit_weapon_class : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
+
 #pragma pack(push, 1)
 struct msl_launch_message {
-    int32_t type;         // msl_type
-    int32_t station;      // the ownship's 0..8, a computer aircraft's 4, a site's -1
-    int32_t shooter;      // entity slot; 0 the ownship
-    int32_t target;       // entity slot, -1 none
-    uint8_t launch_mode;  // msl_launch_mode
+    msl_type type;
+    int32_t station;  // the ownship's 0..8, a computer aircraft's 4, a site's -1
+    int32_t shooter;  // entity slot; 0 the ownship
+    int32_t target;   // entity slot, -1 none
+    msl_launch_mode launch_mode;
     uint8_t spare[3];
 };
 static_assert(sizeof(msl_launch_message) == 20);
+static_assert(offsetof(msl_launch_message, target) == 12 && offsetof(msl_launch_message, launch_mode) == 16);
 
 struct bmb_release_message {
-    int32_t type;  // bomb type: 1..5 (MK_82, MK_84, MK_20, CBU_72, B_61), 6 a jettisoned store
+    bmb_type type;
     int32_t station;
     int32_t shooter;      // entity slot; 0 the ownship
     int32_t target;       // entity slot, -1 none
     int32_t store_model;  // the released store's visual model (a jettisoned store is drawn as it)
 };
 static_assert(sizeof(bmb_release_message) == 20);
+static_assert(offsetof(bmb_release_message, store_model) == 16);
 
 struct gun_fire_message {
-    int32_t type;     // gun type: 1 and 2 the aircraft's guns, 3 a site's
+    gun_type type;
     int32_t shooter;  // entity slot; 0 the ownship
     int32_t target;   // entity slot, -1 none
     int32_t count;    // rounds
 };
 static_assert(sizeof(gun_fire_message) == 16);
+static_assert(offsetof(gun_fire_message, count) == 12);
 #pragma pack(pop)

@@ -1,10 +1,11 @@
-// Small numeric helpers the simulation's modules share: a clamp by value, pi
-// and the degree/radian factors. The factors come at the precision each module
-// was built with (six figures in the flight models, the panel and the views;
-// float precision in the sensors), and each keeps its own, so results stay the
-// same: the values differ in their low bits, so a module takes the one it was
-// built with.
+// Small numeric helpers the simulation's modules and the displays share: a
+// clamp by value, pi, the degree/radian factors, and a display position cut to
+// a pixel. The factors come at the precision each module was built with (six
+// figures in the flight models, the panel and the views; float precision in
+// the sensors), and each keeps its own, so results stay the same: the values
+// differ in their low bits, so a module takes the one it was built with.
 #pragma once
+#include <cstdint>
 
 // v held to lo..hi, taken and returned by value (a NaN passes through).
 template <typename T>
@@ -47,3 +48,10 @@ constexpr double half_pi_10d = 1.570796327;
 constexpr float to_radians_f(float degrees) { return degrees * pi_f / 180.0f; }
 constexpr double to_radians_d(double degrees) { return degrees * pi_d / 180.0; }
 constexpr double to_radians_10d(double degrees) { return degrees * pi_10d / 180.0; }
+
+// A position on a display (the second display or the cockpit's MFDs) to a
+// pixel, toward zero: NaN gives the low end and the rest is held within +-1e6.
+constexpr int32_t pixel_trunc(double v) {
+    if (!(v > -1e6)) return -1000000;
+    return static_cast<int32_t>(v < 1e6 ? v : 1e6);
+}

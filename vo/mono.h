@@ -59,9 +59,6 @@ void mono_blit(int32_t width_bytes, int32_t rows, const uint8_t* data, int32_t x
 void mono_text(int32_t x, int32_t y, int direction, const char* text, int mode);
 void mono_glyph(int32_t x, int32_t y, int mode, int character);
 int mono_ellipse_points(mono_point* points, int32_t cx, int32_t cy, int32_t rx, int32_t ry);
-// A position on a display (this one or the cockpit's MFDs) to a pixel, toward
-// zero: NaN gives the low end and the rest is held within +-1e6.
-int32_t mono_trunc(double v);
 
 // The six pages and their dispatch by the second-display page byte.
 void mono_draw_page(int mode);

@@ -12,11 +12,6 @@
 #include "vo/mono.h"
 #include "vo/vo.h"
 
-int32_t mono_trunc(double v) {
-    if (!(v > -1e6)) return -1000000;
-    return static_cast<int32_t>(std::min(v, 1e6));
-}
-
 namespace {
 
 void text(int32_t x, int32_t y, const char* t, int mode = mono_set) { mono_text(x, y, 0, t, mode); }
@@ -42,7 +37,7 @@ void stub(int32_t px, int32_t py, int32_t octant) {
     static constexpr double d[8][2] = {{0, -10.41}, {21.57, -10.41}, {21.57, 0},  {21.57, 10.41},
                                        {0, 10.41},  {-21.57, 10.41}, {-21.57, 0}, {-21.57, -10.41}};
     const double* v = octant >= 0 && octant < 8 ? d[octant] : d[0];
-    mono_line(px, py, mono_trunc(px + v[0]), mono_trunc(py + v[1]), mono_set);
+    mono_line(px, py, pixel_trunc(px + v[0]), pixel_trunc(py + v[1]), mono_set);
 }
 
 void clock_text(char* out, size_t n, int32_t s) {
@@ -52,13 +47,13 @@ void clock_text(char* out, size_t n, int32_t s) {
 }
 
 void radar_point(float x, float y, int32_t& px, int32_t& py) {
-    px = std::clamp(mono_trunc(359.5 + 323.5 * x), 36, 683);
-    py = std::clamp(mono_trunc(307.0 - 307.0 * y + 20.0), 20, 327);
+    px = std::clamp(pixel_trunc(359.5 + 323.5 * x), 36, 683);
+    py = std::clamp(pixel_trunc(307.0 - 307.0 * y + 20.0), 20, 327);
 }
 
 void jtids_point(float x, float y, int32_t& px, int32_t& py) {
-    px = std::clamp(mono_trunc(x * 288.0 + 359.5), 36, 683);
-    py = std::clamp(mono_trunc(173.5 - y * 153.5), 20, 327);
+    px = std::clamp(pixel_trunc(x * 288.0 + 359.5), 36, 683);
+    py = std::clamp(pixel_trunc(173.5 - y * 153.5), 20, 327);
 }
 
 void dotted_ellipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t limit_y = 1000) {
@@ -276,7 +271,7 @@ void mono_radar_page(int) {
     }
     if (r.altitude_shown && have) {
         std::snprintf(t, sizeof t, "%-2d", static_cast<int>(r.toi_altitude));
-        text(mono_trunc(sx - 12.145 - 8.0), sy + 12, t);
+        text(pixel_trunc(sx - 12.145 - 8.0), sy + 12, t);
     }
     if (r.cursor_mode == cursor_air) {
         for (int32_t dx : {-12, -11, 12, 13}) mono_line(sx + dx, sy - 8, sx + dx, sy + 8, mono_set);

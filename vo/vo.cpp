@@ -241,8 +241,8 @@ void check_restored() {
     view_block_rec& b = view_block;
     const view_steps_rec& s = view_steps;
     auto trail_ok = [](const trail_rec& t) { return t.count == 0 || (t.count >= 3 && t.count <= vo_trail_point_max); };
-    bool ok = (b.view_byte <= view_recon || b.view_byte == view_reselect) && b.subject >= -1 &&
-              b.subject < entity_slot_count && b.second_display_page <= mono_page_damage && b.render_size <= 3;
+    bool ok = (b.view_byte <= view_recon || b.view_byte == view_reselect) && entity_slot_or_none(b.subject) &&
+              b.second_display_page <= mono_page_damage && b.render_size <= 3;
     for (const view_entity_rec& e : b.view_entities) ok = ok && trail_ok(e.trail);
     for (const weapon_view_rec& w : b.weapons) ok = ok && trail_ok(w.trail);
     ok = ok && in_table(s.az_index, 12) && in_table(s.el_index, 13) && in_table(s.weapon_view_az, 12) &&

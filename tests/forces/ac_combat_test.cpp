@@ -1,5 +1,6 @@
 // A computer aircraft's sensors, weapons and countermeasures: detection and
 // locks, the launch envelopes, the release gates and messages, and decoys.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -15,13 +16,23 @@ struct sent {
     uint8_t module;
     uint32_t code;
     std::vector<uint8_t> payload;
+    // The payload read as the record its module reads.
+    template <typename T>
+    T as() const {
+        T v{};
+        std::memcpy(&v, payload.data(), std::min(sizeof v, payload.size()));
+        return v;
+    }
 };
 std::vector<sent> g_sent;
 
 template <uint8_t M>
 void record(uint32_t code, const void* payload) {
     const auto* p = static_cast<const uint8_t*>(payload);
-    g_sent.push_back({M, code, std::vector<uint8_t>(p, p + 20)});
+    const size_t n = M == module_msl && code == msg_msl_launch ? sizeof(msl_launch_message)
+                     : M == module_gun && code == msg_gun_fire ? sizeof(gun_fire_message)
+                                                               : 20;
+    g_sent.push_back({M, code, std::vector<uint8_t>(p, p + n)});
 }
 
 int32_t word(const sent& s, int i) {
@@ -57,7 +68,7 @@ struct ac_combat : ac_fixture {
         obs.north = 0.0;
         obs.east = 0.0;
         obs.targets = {2};
-        obs.stations = {{1, 2}, {2, 2}, {13, 200}};
+        obs.stations = {{store_aim_9, 2}, {store_aim_120, 2}, {store_gun_1, 200}};
         file_aircraft cand;
         cand.slot = 2;
         cand.side = 1;
@@ -221,17 +232,17 @@ TEST_F(ac_combat, launch_envelopes_by_store_type) {
     // Gun: 2000 + 860 ft/s for 2 s.
     EXPECT_NEAR(r.stations[2].max_range, 5000.0f, 0.01f);
     // The target at 50000 ft is only inside the AIM-120's reach.
-    EXPECT_EQ(r.selected_store, 2);
+    EXPECT_EQ(r.selected_store, store_aim_120);
     EXPECT_EQ(r.selected_station, 1);
     // Radar off: no radar missile is chosen.
     r.radar_on = 0;
     ac_weapons();
-    EXPECT_EQ(r.selected_store, 0);
+    EXPECT_EQ(r.selected_store, store_none);
     // Close in: the shortest-reaching store that reaches, the gun.
     r.radar_on = 1;
     r.target_range = 3000.0f;
     ac_weapons();
-    EXPECT_EQ(r.selected_store, 13);
+    EXPECT_EQ(r.selected_store, store_gun_1);
 }
 
 TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_message) {
@@ -256,11 +267,12 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0].module, module_msl);
     EXPECT_EQ(g_sent[0].code, uint32_t{msg_msl_launch});
-    EXPECT_EQ(word(g_sent[0], 0), r.stations[0].count == 1 ? 1 : 2);
-    EXPECT_EQ(word(g_sent[0], 1), 4);
-    EXPECT_EQ(word(g_sent[0], 2), 1);
-    EXPECT_EQ(word(g_sent[0], 3), 2);
-    EXPECT_EQ(g_sent[0].payload[16], 0);
+    const msl_launch_message launch = g_sent[0].as<msl_launch_message>();
+    EXPECT_EQ(launch.type, r.stations[0].count == 1 ? msl_type_aim9 : msl_type_aim120);
+    EXPECT_EQ(launch.station, 4);
+    EXPECT_EQ(launch.shooter, 1);
+    EXPECT_EQ(launch.target, 2);
+    EXPECT_EQ(launch.launch_mode, launch_guided);
     EXPECT_EQ(r.weapon_in_flight, 1);
     EXPECT_NEAR(r.next_launch_time, entity_table.mission_time + 30.0f, 0.1f);
     g_sent.clear();
@@ -325,10 +337,11 @@ TEST_F(ac_combat, a_gun_burst_fires_a_hundred_rounds_a_second_and_no_more_than_r
     dispatch_messages(entity_table.mission_time);
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(g_sent[0].module, module_gun);
-    EXPECT_EQ(word(g_sent[0], 0), 1);  // gun type 1
-    EXPECT_EQ(word(g_sent[0], 1), 1);
-    EXPECT_EQ(word(g_sent[0], 2), 2);
-    EXPECT_EQ(word(g_sent[0], 3), 5);
+    const gun_fire_message burst = g_sent[0].as<gun_fire_message>();
+    EXPECT_EQ(burst.type, gun_type_aircraft_1);  // the first gun store
+    EXPECT_EQ(burst.shooter, 1);
+    EXPECT_EQ(burst.target, 2);
+    EXPECT_EQ(burst.count, 5);
     EXPECT_EQ(r.stations[2].count, 2);
     EXPECT_EQ(r.gun_firing, 1);
     EXPECT_NEAR(r.burst_end_time, entity_table.mission_time + 1.0f, 1e-4f);
@@ -337,10 +350,10 @@ TEST_F(ac_combat, a_gun_burst_fires_a_hundred_rounds_a_second_and_no_more_than_r
     ac_weapons();
     dispatch_messages(entity_table.mission_time);
     ASSERT_EQ(g_sent.size(), 1u);
-    EXPECT_EQ(word(g_sent[0], 3), 2);  // the last two rounds
+    EXPECT_EQ(g_sent[0].as<gun_fire_message>().count, 2);  // the last two rounds
     EXPECT_EQ(r.stations[2].count, 0);
     EXPECT_EQ(r.no_air_weapons, 1);
-    EXPECT_EQ(r.selected_store, 0);
+    EXPECT_EQ(r.selected_store, store_none);
 }
 
 // Every frame length, as the flight loop makes it from its clock ticks, fires
@@ -363,7 +376,7 @@ TEST_F(ac_combat, a_gun_burst_fires_one_round_per_clock_tick_at_every_frame_leng
         ac_weapons();
         dispatch_messages(entity_table.mission_time);
         ASSERT_EQ(g_sent.size(), 1u) << ticks;
-        EXPECT_EQ(word(g_sent[0], 3), ticks);
+        EXPECT_EQ(g_sent[0].as<gun_fire_message>().count, ticks);
         EXPECT_EQ(before - r.stations[2].count, ticks);
     }
 }

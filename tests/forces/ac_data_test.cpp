@@ -23,11 +23,17 @@ TEST_F(ac_data, weights_fuel_and_weapon_flags_follow_the_stations) {
     };
     const row rows[] = {
         {"no stations", 0, {}, 5000.0f, 18500.0f + 5000.0f, 1, 0},
-        {"bombs only", 0, {{8, 4}, {9, 1}}, 5000.0f, 18500.0f + 2040.0f + 1970.0f + 5000.0f, 1, 0},
-        {"a gun with rounds", 1, {{13, 300}}, 5000.0f, 12880.0f + 60.0f + 5000.0f, 0, 0},
-        {"an empty missile rail", 0, {{1, 0}}, 5000.0f, 18500.0f + 5000.0f, 1, 0},
-        {"two fuel tanks", 0, {{16, 1}, {16, 1}}, 5000.0f + 3900.0f, 18500.0f + 766.0f + 8900.0f, 1, 0},
-        {"a jammer pod", 2, {{15, 1}, {2, 2}}, 5000.0f, 23600.0f + 138.0f + 676.0f + 5000.0f, 0, 1},
+        {"bombs only", 0, {{store_mk_82, 4}, {store_mk_84, 1}}, 5000.0f, 18500.0f + 2040.0f + 1970.0f + 5000.0f, 1, 0},
+        {"a gun with rounds", 1, {{store_gun_1, 300}}, 5000.0f, 12880.0f + 60.0f + 5000.0f, 0, 0},
+        {"an empty missile rail", 0, {{store_aim_9, 0}}, 5000.0f, 18500.0f + 5000.0f, 1, 0},
+        {"two fuel tanks", 0, {{store_fuel, 1}, {store_fuel, 1}}, 5000.0f + 3900.0f, 18500.0f + 766.0f + 8900.0f, 1, 0},
+        {"a jammer pod",
+         2,
+         {{store_ecm_pod, 1}, {store_aim_120, 2}},
+         5000.0f,
+         23600.0f + 138.0f + 676.0f + 5000.0f,
+         0,
+         1},
     };
     for (const row& r : rows) {
         file_aircraft a;
@@ -47,7 +53,7 @@ TEST_F(ac_data, weights_fuel_and_weapon_flags_follow_the_stations) {
 TEST_F(ac_data, the_load_places_aircraft_in_their_slots_and_marks_what_they_use) {
     file_aircraft a;
     a.slot = 4;
-    a.stations = {{1, 2}, {13, 100}, {16, 1}};
+    a.stations = {{store_aim_9, 2}, {store_gun_1, 100}, {store_fuel, 1}};
     a.targets = {7, 0, 3};
     file_waypoint escort;
     escort.sub_mode = 2;
@@ -167,11 +173,11 @@ TEST_F(ac_data, broken_files_are_fatal_errors_naming_the_file) {
         {"type 4", with([](file_aircraft& a) { a.type = 4; }), bases, "air.bin"},
         {"model 600", with([](file_aircraft& a) { a.model = 600; }), bases, "air.bin"},
         {"six stations", with([](file_aircraft& a) {
-             a.stations.resize(6, {1, 1});
+             a.stations.resize(6, {store_aim_9, 1});
          }),
          bases, "air.bin", " (6 stations, at most 5)"},
         {"store 17", with([](file_aircraft& a) {
-             a.stations = {{17, 1}};
+             a.stations = {{ac_store_type_count, 1}};
          }),
          bases, "air.bin"},
         {"eleven waypoints", with([](file_aircraft& a) { a.waypoints.resize(11); }), bases, "air.bin",
@@ -223,7 +229,7 @@ std::string file_bytes(const std::string& path) {
 
 TEST_F(ac_data, a_save_restores_byte_for_byte) {
     file_aircraft a;
-    a.stations = {{2, 2}, {13, 200}};
+    a.stations = {{store_aim_120, 2}, {store_gun_1, 200}};
     a.targets = {0};
     a.waypoints = {file_waypoint{}, file_waypoint{}};
     file_aircraft b = a;

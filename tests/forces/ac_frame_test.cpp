@@ -242,7 +242,7 @@ TEST_F(ac_frame, an_aircraft_without_a_route_circles_right_at_its_cruise_load) {
 
 TEST_F(ac_frame, a_route_is_flown_waypoint_by_waypoint_and_rearms_after_the_last) {
     file_aircraft a;
-    a.stations = {{1, 2}};
+    a.stations = {{store_aim_9, 2}};
     file_waypoint w1, w2;
     w1.north = 100000.0 + 40000.0;
     w1.east = 100000.0 + 30000.0;
@@ -450,7 +450,7 @@ TEST_F(ac_frame, instant_action_keeps_its_opponents_in_the_spawn_bands) {
         a.aggressive = 1;
         a.targets = {0};
         a.north = 1.0e6;  // far away: taken out of play at once
-        a.stations = {{1, 2}, {store_fuel, 1}};
+        a.stations = {{store_aim_9, 2}, {store_fuel, 1}};
         list.push_back(a);
     }
     ASSERT_TRUE(load(list));
@@ -583,7 +583,7 @@ TEST_F(ac_frame, a_bomb_falls_once_per_run_when_its_impact_passes_the_target) {
     file_aircraft a;
     a.altitude = 3000.0f;
     a.speed = 500.0f;
-    a.stations = {{8, 4}};
+    a.stations = {{store_mk_82, 4}};
     file_waypoint run;
     run.sub_mode = 4;
     run.entity = 20;

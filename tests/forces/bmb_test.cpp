@@ -20,7 +20,7 @@ struct bmb_fixture : weapons_fixture {
         surface_entity_list = surface_entity_list_rec{};
         vulnerable(0, 1.0f, 0);
     }
-    int32_t release(int32_t type, int32_t shooter, int32_t target, int32_t model = 0, int32_t station = 4) {
+    int32_t release(bmb_type type, int32_t shooter, int32_t target, int32_t model = 0, int32_t station = 4) {
         bmb_release_message in{type, station, shooter, target, model};
         const int32_t before = bomb_table.count;
         bmb_handle_message(msg_bmb_release, &in);
@@ -39,7 +39,7 @@ struct bmb_fixture : weapons_fixture {
 
 TEST_F(bmb_fixture, a_bomb_from_rest_falls_straight_down) {
     place(5, 9, 2, 100.0, 200.0, 1000.0f);  // a shooter that is neither ownship nor aircraft
-    const int32_t s = release(1, 5, 12);
+    const int32_t s = release(bmb_type_mk82, 5, 12);
     ASSERT_GE(s, 0);
     const bomb_rec& b = rec(s);
     EXPECT_FLOAT_EQ(b.direction[0], 1.0f);
@@ -74,7 +74,7 @@ TEST_F(bmb_fixture, release_sets_up_the_bomb_and_tells_the_others) {
     velocity(0, 600, 0, 0);
     entity_table.entity_attitude[0][2] = 0.2f;
     add_surface(30, 8000.0, 0.0);
-    const int32_t s = release(2, 0, 30, 0, 6);
+    const int32_t s = release(bmb_type_mk84, 0, 30, 0, 6);
     ASSERT_EQ(s, 170);
     EXPECT_EQ(entity_table.entity_kind[s], kind_bomb);
     EXPECT_EQ(entity_table.entity_model[s], 208);
@@ -88,20 +88,20 @@ TEST_F(bmb_fixture, release_sets_up_the_bomb_and_tells_the_others) {
     EXPECT_EQ(of(module_vo, msg_vo_weapon_launched)[0].i32(8), 6);
     EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 1u);
     // A fuel tank keeps the shooter's roll; unknown types and shooters out of play are ignored.
-    const int32_t tank = release(6, 0, -1, 215, 2);
+    const int32_t tank = release(bmb_type_jettisoned, 0, -1, 215, 2);
     EXPECT_EQ(entity_table.entity_model[tank], 215);
     EXPECT_FLOAT_EQ(entity_table.entity_attitude[tank][2], 0.2f);
-    EXPECT_EQ(release(0, 0, -1), -1);
-    EXPECT_EQ(release(7, 0, -1), -1);
-    EXPECT_EQ(release(1, 0, 999), -1);
+    EXPECT_EQ(release(bmb_type{0}, 0, -1), -1);
+    EXPECT_EQ(release(bmb_type{bmb_type_count}, 0, -1), -1);
+    EXPECT_EQ(release(bmb_type_mk82, 0, 999), -1);
     entity_table.entity_state[0] = 0;
-    EXPECT_EQ(release(1, 0, -1), -1);
+    EXPECT_EQ(release(bmb_type_mk82, 0, -1), -1);
 }
 
 TEST_F(bmb_fixture, a_jettisoned_store_lands_as_a_dud_and_reports_nothing) {
     velocity(0, 500, 0, 0);
     entity_table.entity_position[0].down = -2000.0f;
-    const int32_t s = release(6, 0, -1, 215);
+    const int32_t s = release(bmb_type_jettisoned, 0, -1, 215);
     fall();
     EXPECT_EQ(bomb_table.count, 0);
     EXPECT_EQ(entity_table.entity_kind[s], kind_free);
@@ -116,7 +116,7 @@ TEST_F(bmb_fixture, a_bomb_below_its_arming_time_is_a_dud) {
     add_surface(30, 0.0, 0.0);
     vulnerable(100, 1.0f, 1);
     entity_table.entity_position[0].down = -200.0f;
-    const int32_t s = release(1, 0, 30);
+    const int32_t s = release(bmb_type_mk82, 0, 30);
     fall();
     auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
     vulnerable(0, 0.1f, 0);
     game_state.option_block[option_own_weapons] = 0;
     entity_table.entity_position[0].down = -12000.0f;
-    const int32_t s = release(5, 0, -1);
+    const int32_t s = release(bmb_type_b61, 0, -1);
     // The ownship waits on the ground 3000 ft east of where the bomb lands.
     for (int i = 0; i < 4000 && bomb_table.count > 0; ++i) {
         const entity_position_rec b = entity_table.entity_position[s];
@@ -172,16 +172,16 @@ TEST_F(bmb_fixture, the_module_picks_a_target_near_the_predicted_impact) {
     ac_slots[1] = 3;
     ac_airborne[0] = 0;
     ac_airborne[1] = 1;
-    int32_t s = release(1, 0, -1);
+    int32_t s = release(bmb_type_mk82, 0, -1);
     EXPECT_EQ(rec(s).target, 2);
     EXPECT_EQ(rec(s).designated, 0);
     ac_count = 0;
-    s = release(1, 0, -1);
+    s = release(bmb_type_mk82, 0, -1);
     EXPECT_EQ(rec(s).target, 31);
     // Too far from every entity (50 x 300 ft): no target.
     surface_entity_list.count = 0;
     add_surface(32, 40000.0, 0.0);
-    s = release(1, 0, -1);
+    s = release(bmb_type_mk82, 0, -1);
     EXPECT_EQ(rec(s).target, -1);
     dispatch();
     EXPECT_EQ(of(module_skp, msg_skp_shot_opened).back().i32(4), -1);
@@ -195,7 +195,7 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     add_surface(31, 2900.0, 100.0);  // in the blast
     add_surface(33, 2950.0, 50.0);   // in the blast but out of play
     entity_table.entity_state[33] = 0;
-    int32_t s = release(1, 0, 30);
+    int32_t s = release(bmb_type_mk82, 0, 30);
     entity_position_rec far = entity_table.entity_position[30];
     far.north = 9000.0;
     entity_table.entity_position[30] = far;
@@ -215,7 +215,7 @@ TEST_F(bmb_fixture, impacts_report_hits_and_misses) {
     entity_table.entity_position[0] = {0.0, 0.0, -1500.0f};
     far.north = 3000.0;
     entity_table.entity_position[30] = far;
-    s = release(1, 0, 30);
+    s = release(bmb_type_mk82, 0, 30);
     for (int i = 0; i < 2000 && bomb_table.count > 0; ++i) {
         const entity_position_rec b = entity_table.entity_position[s];
         entity_table.entity_position[30] = {b.north, b.east + 10.0, 0.0f};
@@ -237,7 +237,7 @@ TEST_F(bmb_fixture, the_blast_reaches_every_entity_in_its_radius_whatever_its_st
     place(2, kind_aircraft, 2, 3000.0, 0.0, 0.0f);
     ac_count = 1;
     ac_slots[0] = 2;
-    const int32_t s = release(1, 0, 30);
+    const int32_t s = release(bmb_type_mk82, 0, 30);
     ASSERT_GE(s, 0);
     entity_table.entity_state[30] = 0;  // destroyed by an earlier weapon
     entity_table.entity_state[0] = 2;   // the pilot has ejected
@@ -264,8 +264,8 @@ TEST_F(bmb_fixture, the_blast_reaches_every_entity_in_its_radius_whatever_its_st
 TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {
     place(5, 9, 2, 0.0, 0.0, 3000.0f);
     place(6, 9, 2, 0.0, 500.0, 500.0f);
-    const int32_t high = release(1, 5, 12);
-    const int32_t low = release(1, 6, 12);
+    const int32_t high = release(bmb_type_mk82, 5, 12);
+    const int32_t low = release(bmb_type_mk82, 6, 12);
     for (int i = 0; i < 200 && bomb_table.count == 2; ++i) frame(bmb_update);
     ASSERT_EQ(bomb_table.count, 1);
     EXPECT_EQ(bomb_table.slots[0], high);  // the younger one landed and left
@@ -279,7 +279,7 @@ TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {
     EXPECT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);
     // An end message for a slot that holds no bomb changes nothing.
     live({module_bmb});
-    const int32_t again = release(1, 5, 12);
+    const int32_t again = release(bmb_type_mk82, 5, 12);
     int32_t stranger = 77;
     bmb_handle_message(msg_bmb_end, &stranger);
     EXPECT_EQ(bomb_table.count, 1);
@@ -288,8 +288,8 @@ TEST_F(bmb_fixture, each_bomb_is_removed_by_its_own_slot_and_lands_once) {
 
 TEST_F(bmb_fixture, the_save_section_round_trips) {
     place(5, 9, 2, 0.0, 0.0, 3000.0f);
-    release(1, 5, 12);
-    release(3, 5, -1);
+    release(bmb_type_mk82, 5, 12);
+    release(bmb_type_mk20, 5, -1);
     frame(bmb_update);
     const bomb_table_block table = bomb_table;
     const bomb_records_block records = bomb_records;

@@ -20,7 +20,7 @@ struct gun_fixture : weapons_fixture {
         os_public.head.height_above_terrain = 10000.0f;
         vulnerable(50, 1.0f, 1);
     }
-    void fire(int32_t type, int32_t shooter, int32_t target, int32_t count = 1) {
+    void fire(gun_type type, int32_t shooter, int32_t target, int32_t count = 1) {
         gun_fire_message in{type, shooter, target, count};
         gun_handle_message(msg_gun_fire, &in);
     }
@@ -32,7 +32,7 @@ struct gun_fixture : weapons_fixture {
 
 TEST_F(gun_fixture, a_ring_holds_39_rounds) {
     place(6, kind_aircraft, 2, 1.0e6, 0.0, 10000.0f, 50);
-    for (int i = 0; i < 40; ++i) fire(1, 0, 6);
+    for (int i = 0; i < 40; ++i) fire(gun_type_aircraft_1, 0, 6);
     EXPECT_EQ(gun_table.active_count, 1);
     EXPECT_EQ(rounds(0), 39);
     // The oldest expires after 2 s and makes room.
@@ -40,14 +40,14 @@ TEST_F(gun_fixture, a_ring_holds_39_rounds) {
     EXPECT_EQ(rounds(0), 0);
     EXPECT_EQ(gun_table.active_count, 0);
     EXPECT_EQ(gun_records.records[0].type, 0);
-    fire(1, 0, 6);
+    fire(gun_type_aircraft_1, 0, 6);
     EXPECT_EQ(rounds(0), 1);
 }
 
 TEST_F(gun_fixture, a_round_without_a_target_is_never_tested_and_expires) {
     place(6, kind_aircraft, 2, 2000.0, 0.0, 10000.0f, 50);  // right ahead, but not within the automatic reach? it is
     ac_count = 0;                                           // not in the aircraft list: no automatic choice
-    fire(1, 0, -1, 7);
+    fire(gun_type_aircraft_1, 0, -1, 7);
     ASSERT_EQ(gun_table.active_count, 1);
     EXPECT_EQ(gun_records.records[0].target, -1);
     EXPECT_EQ(gun_records.records[0].ring[0].passed, 1);
@@ -64,7 +64,7 @@ TEST_F(gun_fixture, a_round_without_a_target_is_never_tested_and_expires) {
 TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
     place(6, kind_aircraft, 2, 2000.0, 25.0, 10000.0f, 50);
     game_state.option_block[option_own_weapons] = 0;
-    fire(1, 0, 6, 5);
+    fire(gun_type_aircraft_1, 0, 6, 5);
     frames(30);
     auto hits = of(module_ac, msg_ac_hit);
     ASSERT_EQ(hits.size(), 1u);
@@ -82,7 +82,7 @@ TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
 
 TEST_F(gun_fixture, closest_approach_ahead_passes_and_near_misses) {
     place(6, kind_aircraft, 2, 2000.0, 200.0, 10000.0f, 50);
-    fire(1, 0, 6);
+    fire(gun_type_aircraft_1, 0, 6);
     frame(gun_update);
     EXPECT_EQ(gun_records.records[0].ring[0].passed, 0);  // still ahead: neither hit nor passed
     EXPECT_EQ(gun_table.near_miss, 0);
@@ -107,7 +107,7 @@ TEST_F(gun_fixture, automatic_targets) {
     place(6, kind_aircraft, 2, 3000.0, 10.0, 10000.0f, 50);
     ac_count = 1;
     ac_slots[0] = 6;
-    fire(1, 0, -1);
+    fire(gun_type_aircraft_1, 0, -1);
     EXPECT_EQ(gun_records.records[0].target, 6);
 
     gun_load();
@@ -117,10 +117,10 @@ TEST_F(gun_fixture, automatic_targets) {
     surface_entity_list.slots[0] = 30;
     gun_load();
     ASSERT_EQ(gun_vulnerable_count, 1);
-    fire(1, 0, -1);
+    fire(gun_type_aircraft_1, 0, -1);
     EXPECT_EQ(gun_records.records[0].target, -1);  // 10000 ft up
     os_public.head.height_above_terrain = 1000.0f;
-    fire(1, 0, -1);
+    fire(gun_type_aircraft_1, 0, -1);
     EXPECT_EQ(gun_records.records[1].target, 30);
 }
 
@@ -154,7 +154,7 @@ TEST_F(gun_fixture, the_automatic_choice_is_the_target_the_rounds_pass_closest) 
             gun_load();
         }
         posted().clear();
-        fire(1, 0, -1, 4);
+        fire(gun_type_aircraft_1, 0, -1, 4);
         ASSERT_EQ(gun_table.active_count, 1);
         EXPECT_EQ(gun_records.records[0].target, 30);
         if (c.kind == kind_aircraft) continue;  // nothing moves the aircraft here
@@ -170,9 +170,9 @@ TEST_F(gun_fixture, a_site_leads_its_target_and_holds_fire_without_one) {
     place(30, 8, 2, 0.0, 0.0, 0.0f);
     place(6, kind_aircraft, 1, 4000.0, -2000.0, 3000.0f, 50);
     velocity(6, 0, 400, 0);
-    fire(3, 30, -1, 10);
+    fire(gun_type_site, 30, -1, 10);
     EXPECT_EQ(gun_table.active_count, 0);
-    fire(3, 30, 6, 10);
+    fire(gun_type_site, 30, 6, 10);
     ASSERT_EQ(gun_table.active_count, 1);
     for (int i = 0; i < 60 && of(module_ac, msg_ac_hit).empty(); ++i) {
         entity_position_rec p = entity_table.entity_position[6];
@@ -187,12 +187,12 @@ TEST_F(gun_fixture, a_site_leads_its_target_and_holds_fire_without_one) {
 
 TEST_F(gun_fixture, each_round_is_removed_by_its_own_index_and_hits_once) {
     place(6, kind_aircraft, 2, 2000.0, 0.0, 10000.0f, 50);
-    fire(1, 0, 6);  // ring 0
+    fire(gun_type_aircraft_1, 0, 6);  // ring 0
     frames(2);
     // A second round fired from right behind the target hits first.
     entity_position_rec own = entity_table.entity_position[0];
     entity_table.entity_position[0] = {1900.0, 0.0, own.down};
-    fire(1, 0, 6);  // ring 1
+    fire(gun_type_aircraft_1, 0, 6);  // ring 1
     entity_table.entity_position[0] = own;
     for (int i = 0; i < 3 && of(module_ac, msg_ac_hit).empty(); ++i) frame(gun_update);
     ASSERT_EQ(of(module_ac, msg_ac_hit).size(), 1u);
@@ -207,27 +207,27 @@ TEST_F(gun_fixture, each_round_is_removed_by_its_own_index_and_hits_once) {
 
 TEST_F(gun_fixture, a_fifth_gun_and_shooters_out_of_play_are_dropped) {
     for (int32_t t = 6; t < 10; ++t) place(t, kind_aircraft, 2, 1.0e6, 0.0, 10000.0f, 50);
-    for (int32_t t = 6; t < 10; ++t) fire(1, 0, t);
+    for (int32_t t = 6; t < 10; ++t) fire(gun_type_aircraft_1, 0, t);
     EXPECT_EQ(gun_table.active_count, 4);
     place(10, kind_aircraft, 2, 1.0e6, 0.0, 10000.0f, 50);
-    fire(1, 0, 10);
+    fire(gun_type_aircraft_1, 0, 10);
     EXPECT_EQ(gun_table.active_count, 4);
-    fire(2, 0, 6);  // another type is another gun
+    fire(gun_type_aircraft_2, 0, 6);  // another type is another gun
     EXPECT_EQ(gun_table.active_count, 4);
     entity_table.entity_state[0] = 0;
-    fire(1, 0, 6);
+    fire(gun_type_aircraft_1, 0, 6);
     EXPECT_EQ(rounds(0), 1);
-    fire(0, 6, 0);
-    fire(4, 6, 0);
-    fire(1, 200, 0);
+    fire(gun_type{0}, 6, 0);
+    fire(gun_type{gun_type_count}, 6, 0);
+    fire(gun_type_aircraft_1, 200, 0);
     EXPECT_EQ(gun_table.active_count, 4);
 }
 
 TEST_F(gun_fixture, the_save_section_round_trips) {
     place(6, kind_aircraft, 2, 1.0e5, 0.0, 10000.0f, 50);
-    fire(1, 0, 6, 3);
+    fire(gun_type_aircraft_1, 0, 6, 3);
     frames(3);
-    fire(1, 0, 6, 4);
+    fire(gun_type_aircraft_1, 0, 6, 4);
     const gun_table_block table = gun_table;
     const gun_records_block records = gun_records;
     gun_save();

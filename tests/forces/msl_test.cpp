@@ -19,7 +19,8 @@ struct msl_fixture : weapons_fixture {
         live({module_msl});
     }
     // Launch message straight to the handler; returns the new missile's slot or -1.
-    int32_t launch(int32_t type, int32_t shooter, int32_t target, uint8_t mode = 0, int32_t station = 4) {
+    int32_t launch(msl_type type, int32_t shooter, int32_t target, msl_launch_mode mode = launch_guided,
+                   int32_t station = 4) {
         msl_launch_message in{type, station, shooter, target, mode, {}};
         const int32_t before = msl_table.count;
         msl_handle_message(msg_msl_launch, &in);
@@ -27,7 +28,7 @@ struct msl_fixture : weapons_fixture {
     }
     missile_rec& rec(int32_t slot) { return msl_records.records[msl_records.record_of_slot[slot]]; }
     // A missile record of a type, flying from the origin at 10000 ft.
-    missile_rec trial(int32_t type) {
+    missile_rec trial(msl_type type) {
         missile_rec m{};
         m.type = static_cast<uint8_t>(type);
         m.type_ref = type;
@@ -41,7 +42,7 @@ TEST_F(msl_fixture, a_missile_below_the_terrain_ends_on_it_before_anything_else)
     entity_position_rec pos{100.0, 200.0, 15.0f};  // 15 ft below sea level
     entity_position_rec tgt{5000.0, 200.0, -1000.0f};
     float vel[3] = {900, 0, 0}, tv[3] = {}, att[3] = {0.3f, 0.1f, 0.2f};
-    missile_rec m = trial(1);
+    missile_rec m = trial(msl_type_aim9);
     m.flight_time = 3.0f;
     uint8_t phase = 1;
     float tc = -1;
@@ -57,13 +58,14 @@ TEST_F(msl_fixture, a_missile_below_the_terrain_ends_on_it_before_anything_else)
 
 TEST_F(msl_fixture, motor_phases_by_flight_time) {
     struct row {
-        int type;
+        msl_type type;
         float flight_time;
         uint8_t phase;
     } rows[] = {
-        {1, 0.5f, 2}, {1, 2.0f, 1}, {1, 5.0f, 0},  // launch phase, boost, burnt out
-        {2, 3.0f, 1}, {2, 7.0f, 0},                // sustainer, burnt out
-        {7, 0.0f, 0}, {7, 1.0f, 0},                // the guided bomb has no motor
+        {msl_type_aim9, 0.5f, 2},   {msl_type_aim9, 2.0f, 1},
+        {msl_type_aim9, 5.0f, 0},                                // launch phase, boost, burnt out
+        {msl_type_aim120, 3.0f, 1}, {msl_type_aim120, 7.0f, 0},  // sustainer, burnt out
+        {msl_type_gbu10, 0.0f, 0},  {msl_type_gbu10, 1.0f, 0},   // the guided bomb has no motor
     };
     for (const row& r : rows) {
         entity_position_rec pos{0.0, 0.0, -10000.0f}, tgt{30000.0, 0.0, -10000.0f};
@@ -82,7 +84,7 @@ TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
     for (float ft : {3.0f, 0.5f}) {
         entity_position_rec pos{1000.0, 1000.0, -5000.0f}, tgt = pos;
         float vel[3] = {0, 0, 0}, tv[3] = {0, 0, 0}, att[3] = {};
-        missile_rec m = trial(1);
+        missile_rec m = trial(msl_type_aim9);
         m.flight_time = ft;
         uint8_t phase = 0;
         float tc = -1;
@@ -104,7 +106,7 @@ TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
 TEST_F(msl_fixture, a_missile_from_rest_keeps_finite_values_while_unguided) {
     entity_position_rec pos{0.0, 0.0, -3000.0f}, tgt{0.0, 0.0, -3000.0f};
     float vel[3] = {0, 0, 0}, tv[3] = {}, att[3] = {};
-    missile_rec m = trial(7);
+    missile_rec m = trial(msl_type_gbu10);
     m.state = msl_unguided;
     uint8_t phase = 0;
     float tc = 0;
@@ -133,7 +135,7 @@ TEST_F(msl_fixture, fuzing_kill_probability_by_reason) {
         entity_position_rec tgt{1000.0, 0.0, -10000.0f};
         entity_position_rec pos{0.0 + r.decoy_offset, 0.0, -10000.0f};
         float vel[3] = {2000, 0, 0}, tv[3] = {0, 0, 0}, att[3] = {};
-        missile_rec m = trial(1);
+        missile_rec m = trial(msl_type_aim9);
         m.shooter = 5;
         place(5, kind_aircraft, 2, 0.0, 0.0, 9000.0f);
         m.target = 6;
@@ -167,7 +169,7 @@ TEST_F(msl_fixture, the_ownships_hard_turn_may_spoil_a_shot_at_it) {
         entity_position_rec tgt = entity_table.entity_position[0];
         entity_position_rec pos{tgt.north - 60.0, tgt.east, tgt.down};
         float vel[3] = {2000, 0, 0}, tv[3] = {}, att[3] = {};
-        missile_rec m = trial(9);
+        missile_rec m = trial(msl_type_sa8);
         m.target = 0;
         m.flight_time = 4.0f;
         uint8_t phase = 0;
@@ -179,7 +181,7 @@ TEST_F(msl_fixture, the_ownships_hard_turn_may_spoil_a_shot_at_it) {
             EXPECT_LT(m.kill_probability, 0.5f * 0.5f);
         } else {
             ++full;
-            EXPECT_FLOAT_EQ(m.kill_probability, 0.5f);  // type 9, other shooter: level 1
+            EXPECT_FLOAT_EQ(m.kill_probability, 0.5f);  // the SA-8, another shooter: level 1
         }
     }
     EXPECT_GT(evaded, 5);
@@ -191,7 +193,7 @@ TEST_F(msl_fixture, a_radar_missile_launched_in_rws_loses_support_beyond_acquisi
     entity_position_rec pos{0.0, 0.0, -10000.0f};
     entity_position_rec tgt = entity_table.entity_position[6];
     float vel[3] = {1000, 0, 0}, tv[3] = {}, att[3] = {};
-    missile_rec m = trial(2);
+    missile_rec m = trial(msl_type_aim120);
     m.shooter = 0;
     m.radar_mode = 1;  // RWS
     m.aim_north = tgt.north;
@@ -207,7 +209,7 @@ TEST_F(msl_fixture, a_radar_missile_launched_in_rws_loses_support_beyond_acquisi
     EXPECT_EQ(m.state_changes, 0);
 
     // Launched in STT and still locked in SAM: keeps guiding; inside the range it goes autonomous.
-    m = trial(2);
+    m = trial(msl_type_aim120);
     m.shooter = 0;
     m.radar_mode = 4;
     m.aim_north = tgt.north;
@@ -228,7 +230,7 @@ TEST_F(msl_fixture, launch_geometry_answers_reach_and_intercept) {
     double n = 0, e = 0;
     float d = 0, flyout = 0, intercept = 0;
     const uint32_t seed_before = static_cast<uint32_t>(entity_table.random_seed);
-    msl_launch_geometry(6, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(6, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_GT(intercept, 5.0f);
     EXPECT_LT(intercept, 30.0f);
     EXPECT_GT(flyout, intercept);  // the second flight against the far target
@@ -239,13 +241,13 @@ TEST_F(msl_fixture, launch_geometry_answers_reach_and_intercept) {
     // Out of reach: no intercept, the end point of the first flight.
     place(7, kind_aircraft, 2, 400000.0, 0.0, 10000.0f);
     velocity(7, 900, 0, 0);
-    msl_launch_geometry(7, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(7, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_FLOAT_EQ(intercept, -1.0f);
     EXPECT_GT(flyout, 0.0f);
     EXPECT_LT(n, 400000.0);
 
     // No target.
-    msl_launch_geometry(-1, 1, n, e, d, flyout, intercept);
+    msl_launch_geometry(-1, msl_type_aim9, n, e, d, flyout, intercept);
     EXPECT_FLOAT_EQ(intercept, -1.0f);
 }
 
@@ -254,7 +256,7 @@ TEST_F(msl_fixture, launch_sets_up_the_missile_and_tells_the_others) {
     velocity(0, 700, 0, 0);
     entity_table.entity_attitude[0][2] = 0.1f;
     os_public.head.launch_flight_time = 20.0f;
-    const int32_t s = launch(1, 0, 6, 0, 2);
+    const int32_t s = launch(msl_type_aim9, 0, 6, launch_guided, 2);
     ASSERT_EQ(s, 170);
     EXPECT_EQ(entity_table.entity_kind[s], kind_missile);
     EXPECT_EQ(entity_table.entity_model[s], 200);
@@ -277,7 +279,7 @@ TEST_F(msl_fixture, launch_sets_up_the_missile_and_tells_the_others) {
 
     // A site missile leaves at 300 ft/s along the line of sight; target -1 means the ownship.
     place(30, 9, 2, 0.0, 10000.0, 0.0f);
-    const int32_t t = launch(10, 30, -1, 0, -1);
+    const int32_t t = launch(msl_type_sa9, 30, -1, launch_guided, -1);
     ASSERT_EQ(t, 169);
     EXPECT_EQ(rec(t).target, 0);
     EXPECT_EQ(msl_table.targets[1], -1);
@@ -297,13 +299,14 @@ TEST_F(msl_fixture, an_ownship_radar_missile_inside_its_active_range_leaves_auto
     os_public.radar.radar_mode = 2;  // TWS
     struct row {
         uint8_t in_range;
-        int32_t type, shooter;
+        msl_type type;
+        int32_t shooter;
         uint8_t autonomous, radar_mode;
     } rows[] = {
-        {0, 2, 0, 0, 2},  // outside: the ownship's radar supports it
-        {1, 2, 0, 1, 2},  // inside: guides itself from launch
-        {1, 1, 0, 0, 0},  // a heat seeker has no radar support at all
-        {1, 2, 7, 0, 0},  // another shooter's missile never reads the ownship's cue
+        {0, msl_type_aim120, 0, 0, 2},  // outside: the ownship's radar supports it
+        {1, msl_type_aim120, 0, 1, 2},  // inside: guides itself from launch
+        {1, msl_type_aim9, 0, 0, 0},    // a heat seeker has no radar support at all
+        {1, msl_type_aim120, 7, 0, 0},  // another shooter's missile never reads the ownship's cue
     };
     for (const row& r : rows) {
         os_public.head.aam_in_range = r.in_range;
@@ -317,28 +320,33 @@ TEST_F(msl_fixture, an_ownship_radar_missile_inside_its_active_range_leaves_auto
 TEST_F(msl_fixture, launch_modes_and_refusals) {
     place(6, kind_aircraft, 2, 20000.0, 0.0, 10000.0f);
     struct row {
-        uint8_t mode;
+        msl_launch_mode mode;
         uint8_t state;
-    } rows[] = {{0, 0}, {1, 8}, {2, 11}, {3, 12}, {4, 13}, {9, 8}};
+    } rows[] = {{launch_guided, msl_guided},
+                {launch_unguided, msl_unguided},
+                {launch_no_tone, msl_unguided_11},
+                {launch_at_jammer, msl_unguided_12},
+                {launch_at_silent_site, msl_unguided_13},
+                {msl_launch_mode{9}, msl_unguided}};  // a mode of no meaning flies unguided
     for (const row& r : rows) {
-        const int32_t s = launch(1, 0, 6, r.mode);
+        const int32_t s = launch(msl_type_aim9, 0, 6, r.mode);
         ASSERT_GE(s, 0);
         EXPECT_EQ(rec(s).state, r.state);
         EXPECT_EQ(rec(s).end_reason, r.state);
     }
     // Unknown types, shooters out of play and slots outside the table are refused.
-    EXPECT_EQ(launch(0, 0, 6), -1);
-    EXPECT_EQ(launch(11, 0, 6), -1);
-    EXPECT_EQ(launch(1, 171, 6), -1);
-    EXPECT_EQ(launch(1, 0, 400), -1);
+    EXPECT_EQ(launch(msl_type{0}, 0, 6), -1);
+    EXPECT_EQ(launch(msl_type{msl_type_count}, 0, 6), -1);
+    EXPECT_EQ(launch(msl_type_aim9, 171, 6), -1);
+    EXPECT_EQ(launch(msl_type_aim9, 0, 400), -1);
     entity_table.entity_state[6] = 0;
-    EXPECT_EQ(launch(1, 6, 0), -1);
+    EXPECT_EQ(launch(msl_type_aim9, 6, 0), -1);
 }
 
 TEST_F(msl_fixture, the_eleventh_launch_is_ignored_until_one_ends) {
     place(6, kind_aircraft, 2, 20000.0, 0.0, 10000.0f);
-    for (int i = 0; i < 10; ++i) ASSERT_GE(launch(1, 0, 6), 0);
-    EXPECT_EQ(launch(1, 0, 6), -1);
+    for (int i = 0; i < 10; ++i) ASSERT_GE(launch(msl_type_aim9, 0, 6), 0);
+    EXPECT_EQ(launch(msl_type_aim9, 0, 6), -1);
     EXPECT_EQ(msl_table.count, 10);
     const int32_t first = msl_table.slots[0];
     int32_t end = first;
@@ -347,7 +355,7 @@ TEST_F(msl_fixture, the_eleventh_launch_is_ignored_until_one_ends) {
     EXPECT_EQ(entity_table.entity_kind[first], kind_free);
     EXPECT_EQ(msl_table.slots[0], 169);  // later entries moved down
     EXPECT_EQ(msl_table.slots[9], -1);
-    EXPECT_EQ(launch(1, 0, 6), first);  // the highest free slot again
+    EXPECT_EQ(launch(msl_type_aim9, 0, 6), first);  // the highest free slot again
 }
 
 TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
@@ -357,7 +365,7 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
     velocity(6, 500, 200, 0);
     entity_table.entity_attitude[0][0] = 0.0f;
     game_state.option_block[option_own_weapons] = 0;
-    const int32_t s = launch(1, 0, 6);
+    const int32_t s = launch(msl_type_aim9, 0, 6);
     ASSERT_GE(s, 0);
     float max_tti = -1;
     for (int i = 0; i < 600 && of(module_ac, msg_ac_hit).empty(); ++i) {
@@ -396,7 +404,7 @@ TEST_F(msl_fixture, a_missile_that_leaves_the_cone_then_hits_the_ground_reports_
     place(6, kind_aircraft, 2, -20000.0, 0.0, 10000.0f);  // behind the shooter
     place(5, kind_aircraft, 1, 0.0, 0.0, 1000.0f);
     velocity(5, 900, 0, 0);
-    const int32_t s = launch(3, 5, 6);
+    const int32_t s = launch(msl_type_aircraft_ir, 5, 6);
     ASSERT_GE(s, 0);
     for (int i = 0; i < 2000 && msl_table.count > 0; ++i) frame(msl_update);
     EXPECT_EQ(msl_table.count, 0);
@@ -413,7 +421,7 @@ TEST_F(msl_fixture, an_unguided_launch_reports_its_reason_and_no_distance) {
     place(6, kind_aircraft, 2, 20000.0, 0.0, 500.0f);
     velocity(0, 500, 0, 0);
     entity_table.entity_position[0].down = -500.0f;
-    launch(1, 0, 6, 1);
+    launch(msl_type_aim9, 0, 6, launch_unguided);
     for (int i = 0; i < 2000 && msl_table.count > 0; ++i) frame(msl_update);
     auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
@@ -424,9 +432,9 @@ TEST_F(msl_fixture, an_unguided_launch_reports_its_reason_and_no_distance) {
 TEST_F(msl_fixture, flares_decoy_close_missiles_of_the_decoyable_types) {
     place(6, kind_aircraft, 2, 0.0, 3000.0, 10000.0f);
     place(7, kind_aircraft, 2, 0.0, -3000.0, 10000.0f);
-    const int32_t a = launch(3, 6, 0);   // decoyable, at the ownship
-    const int32_t b = launch(4, 7, 0);   // not a decoyable type
-    const int32_t c = launch(10, 6, 7);  // decoyable, at another entity
+    const int32_t a = launch(msl_type_aircraft_ir, 6, 0);     // decoyable, at the ownship
+    const int32_t b = launch(msl_type_aircraft_radar, 7, 0);  // not a decoyable type
+    const int32_t c = launch(msl_type_sa9, 6, 7);             // decoyable, at another entity
     for (int32_t s : {a, b, c}) rec(s).time_to_go = 2.0f;
     int32_t nobody = 12;
     msl_handle_message(msg_msl_decoy, &nobody);  // nobody aims at slot 12
@@ -450,7 +458,7 @@ TEST_F(msl_fixture, flares_decoy_close_missiles_of_the_decoyable_types) {
 TEST_F(msl_fixture, a_site_losing_its_track_marks_its_missiles) {
     place(30, 9, 2, 0.0, 10000.0, 0.0f);
     place(31, 9, 2, 0.0, -10000.0, 0.0f);
-    const int32_t a = launch(9, 30, 0), b = launch(9, 31, 0);
+    const int32_t a = launch(msl_type_sa8, 30, 0), b = launch(msl_type_sa8, 31, 0);
     int32_t site = 30;
     msl_handle_message(msg_msl_site_lost, &site);
     EXPECT_EQ(rec(a).state, msl_site_lost_track);
@@ -461,7 +469,7 @@ TEST_F(msl_fixture, a_site_losing_its_track_marks_its_missiles) {
 TEST_F(msl_fixture, a_missile_whose_end_message_is_dropped_is_still_removed) {
     place(6, kind_aircraft, 2, 5000.0, 0.0, 10000.0f);
     live({});  // the end message goes nowhere
-    const int32_t s = launch(1, 0, 6);
+    const int32_t s = launch(msl_type_aim9, 0, 6);
     entity_position_rec p = entity_table.entity_position[s];
     p.down = 10.0f;  // below the ground: ends this frame
     entity_table.entity_position[s] = p;
@@ -476,13 +484,13 @@ TEST_F(msl_fixture, a_guided_bomb_checks_its_glide) {
     place(40, kind_static, 2, 12000.0, 0.0, 0.0f);
     velocity(0, 600, 0, 0);
     // At 10000 ft the fall takes about 25 s: 600 ft/s reaches some 15000 ft.
-    EXPECT_EQ(rec(launch(7, 0, 40)).state, msl_guided);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 40)).state, msl_guided);
     place(41, kind_static, 2, 40000.0, 0.0, 0.0f);
-    EXPECT_EQ(rec(launch(7, 0, 41)).state, msl_unguided);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 41)).state, msl_unguided);
     place(42, kind_static, 2, 12000.0, 9000.0, 0.0f);  // too far aside
-    EXPECT_EQ(rec(launch(7, 0, 42)).state, msl_unguided);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 42)).state, msl_unguided);
     velocity(0, 0, 0, 0);  // from rest
-    EXPECT_EQ(rec(launch(7, 0, 40)).state, msl_unguided);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 40)).state, msl_unguided);
     EXPECT_EQ(entity_table.entity_kind[msl_table.slots[0]], kind_bomb);
     dispatch();
     EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 4u);
@@ -491,8 +499,8 @@ TEST_F(msl_fixture, a_guided_bomb_checks_its_glide) {
 TEST_F(msl_fixture, the_save_section_round_trips) {
     place(6, kind_aircraft, 2, 20000.0, 0.0, 10000.0f);
     velocity(0, 800, 0, 0);
-    launch(1, 0, 6);
-    launch(2, 0, 6);
+    launch(msl_type_aim9, 0, 6);
+    launch(msl_type_aim120, 0, 6);
     frame(msl_update);
     const missile_table_block table = msl_table;
     const missile_records_block records = msl_records;

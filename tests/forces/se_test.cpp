@@ -17,22 +17,22 @@
 
 namespace {
 
-struct se_site_spec {
+struct se_site_case {
     int32_t slot, model = 100, side = 2;
     double north = 0, east = 0;
     int32_t kind = 9, state = 2, type = 2;
     float centre = 0.0f, half_width = 3.2f;
-    int32_t weapon_class = 2, rounds = 4;
+    int32_t weapon_class = se_weapon_sa8, rounds = 4;
     std::vector<int32_t> cues = {}, targets = {0};
     float threshold = 0.5f;
     float mask = 0.0f;
 };
 
-struct se_unit_spec {
+struct se_unit_case {
     int32_t slot, model = 102;
     double north = 0, east = 0;
     float vn = 0, ve = 0;
-    int32_t state = 0, type = 0, weapon_class = 0, rounds = 0;
+    int32_t state = 0, type = 0, weapon_class = se_weapon_none, rounds = 0;
     std::vector<int32_t> targets = {};
     float start = 0.0f;
     int32_t loop = 0;
@@ -41,8 +41,8 @@ struct se_unit_spec {
 
 struct se_file {
     std::vector<std::array<double, 4>> statics;  // slot, model, north, east
-    std::vector<se_site_spec> sites;
-    std::vector<se_unit_spec> units;
+    std::vector<se_site_case> sites;
+    std::vector<se_unit_case> units;
     int32_t force_waypoints = -1;
 
     // The records of sim/world_files.h; the down value is replaced from the terrain.
@@ -121,13 +121,13 @@ struct se_fixture : weapons_fixture {
 TEST_F(se_fixture, the_file_places_statics_sites_and_units) {
     se_file f;
     f.statics = {{20, 104, 100.0, 200.0}};
-    f.sites = {{.slot = 30, .north = 5000.0, .weapon_class = 1, .rounds = 2, .cues = {31}},
-               {.slot = 31, .kind = 10, .weapon_class = 4}};
+    f.sites = {{.slot = 30, .north = 5000.0, .weapon_class = se_weapon_sa6, .rounds = 2, .cues = {31}},
+               {.slot = 31, .kind = 10, .weapon_class = se_weapon_guns}};
     f.units = {{.slot = 40,
                 .north = 10.0,
                 .east = 20.0,
                 .vn = 3.0f,
-                .weapon_class = 3,
+                .weapon_class = se_weapon_sa9,
                 .rounds = 1,
                 .route = {{100, 1000, 20}, {200, 1000, 1000}}}};
     load(f);
@@ -223,7 +223,7 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
         {"weapon class 5",
          [] {
              se_file f;
-             f.sites = {{.slot = 30, .weapon_class = 5}};
+             f.sites = {{.slot = 30, .weapon_class = se_weapon_class_count}};
              return f.bytes();
          }},
         {"site kind 7",
@@ -435,8 +435,9 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
 
 TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownship) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4},
-               {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = 4, .rounds = 10, .cues = {30}}};
+    f.sites = {
+        {.slot = 30, .type = 2, .weapon_class = se_weapon_sa8, .rounds = 4},
+        {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = se_weapon_guns, .rounds = 10, .cues = {30}}};
     load(f);
     live({module_msl});
     game_state.option_block[option_sites] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
@@ -466,15 +467,16 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
     EXPECT_EQ(site(31).rounds, 0);  // one burst of 10 (a salvo of 20 at this level)
     auto bursts = of(module_gun, msg_gun_fire);
     ASSERT_FALSE(bursts.empty());
-    EXPECT_EQ(bursts[0].i32(0), 3);
-    EXPECT_EQ(bursts[0].i32(4), 31);
-    EXPECT_EQ(bursts[0].i32(8), 0);
-    EXPECT_EQ(bursts[0].i32(12), 20);
+    const gun_fire_message burst = bursts[0].as<gun_fire_message>();
+    EXPECT_EQ(burst.type, gun_type_site);
+    EXPECT_EQ(burst.shooter, 31);
+    EXPECT_EQ(burst.target, 0);
+    EXPECT_EQ(burst.count, 20);
 }
 
 TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .weapon_class = 2, .rounds = 4}};
+    f.sites = {{.slot = 30, .type = 2, .weapon_class = se_weapon_sa8, .rounds = 4}};
     load(f);
     game_state.option_block[option_sites] = 1;  // salvo 2, interval 10 s
     site(30).state = se_engage;
@@ -492,8 +494,9 @@ TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     auto launches = of(module_msl, msg_msl_launch);
     ASSERT_EQ(launches.size(), 2u);
     const msl_launch_message m = launches[1].as<msl_launch_message>();
-    EXPECT_EQ(m.type, 9);
+    EXPECT_EQ(m.type, msl_type_sa8);
     EXPECT_EQ(m.station, -1);
+    EXPECT_EQ(m.launch_mode, launch_guided);
     EXPECT_EQ(m.shooter, 30);
     EXPECT_EQ(m.target, 0);
 }
@@ -502,10 +505,10 @@ TEST_F(se_fixture, cycle_rules) {
     // A short-range (class 3) battery never shows acquiring or tracking; an
     // early-warning type never engages; a site without rounds stays dormant.
     se_file f;
-    f.sites = {{.slot = 30, .type = 3, .weapon_class = 3, .rounds = 2},
-               {.slot = 31, .type = 5, .weapon_class = 1, .rounds = 2},
+    f.sites = {{.slot = 30, .type = 3, .weapon_class = se_weapon_sa9, .rounds = 2},
+               {.slot = 31, .type = 5, .weapon_class = se_weapon_sa6, .rounds = 2},
                {.slot = 32, .state = 0, .type = 2, .rounds = 0, .cues = {31}},
-               {.slot = 33, .kind = 10, .type = 2, .weapon_class = 0, .rounds = 0}};
+               {.slot = 33, .kind = 10, .type = 2, .weapon_class = se_weapon_none, .rounds = 0}};
     load(f);
     entity_table.entity_position[0] = {5000.0, 100.0, -3000.0f};
     entity_table.sim_dt = 1.0f;

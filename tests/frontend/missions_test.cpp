@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "frontend/fe.h"
 #include "frontend/options.h"
@@ -26,6 +29,7 @@
 #include "tests/frontend/gui_fixture.h"
 #include "tests/shell/picture_files.h"
 #include "tests/support/le_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -531,6 +535,85 @@ TEST_F(roster_fixture, damaged_lists_are_told_and_kept_aside) {
     EXPECT_TRUE(close_later_box());
     EXPECT_FALSE(close_later_box());
     EXPECT_EQ(drive.read("pilots/qorp0002.dmg"), list);
+}
+
+// A roster or saved-mission list in the player's folder that stands there but
+// cannot be read (a link that loops, a FIFO, a socket) is told once and kept
+// as it is: the data root's list of that name does not stand in for it, no
+// write replaces it, and nothing waits on a FIFO.
+TEST_F(roster_fixture, unreadable_lists_are_told_and_never_written_over) {
+    temp_folder player("player");
+    dos_set_player_folder(player.path());
+    struct back_to_the_data_root {
+        ~back_to_the_data_root() { dos_set_player_folder(""); }
+    } restore;
+    std::filesystem::create_directories(player.path() + "/pilots");
+    enum kind_id { link_loop, fifo, socket_file };
+    auto make = [](const std::string& at, kind_id kind) {
+        if (kind == link_loop) std::filesystem::create_symlink(std::filesystem::path(at).filename(), at);
+        if (kind == fifo) {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        }
+        if (kind == socket_file) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            ASSERT_LT(at.size(), sizeof a.sun_path);
+            std::strcpy(a.sun_path, at.c_str());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+            ::close(fd);
+        }
+    };
+    auto still = [](const std::string& at, kind_id kind) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return false;
+        return kind == link_loop ? S_ISLNK(st.st_mode) : kind == fifo ? S_ISFIFO(st.st_mode) : S_ISSOCK(st.st_mode);
+    };
+    const std::string demo_roster = drive.read("pilots/pilots.lst"), demo_list = drive.read("pilots/qorp0002.pts");
+    for (kind_id kind : {link_loop, fifo, socket_file}) {
+        SCOPED_TRACE(kind);
+        fe_drop_later_errors();
+        const std::string roster_at = player.path() + "/pilots/pilots.lst";
+        make(roster_at, kind);
+        read_pilot_lists();
+        EXPECT_EQ(roster_count, 0);  // not the data root's two pilots
+        EXPECT_EQ(fe.pilot_list->row_count, 0);
+        EXPECT_TRUE(close_later_box());
+        EXPECT_FALSE(close_later_box());
+        // No new pilot, no roster written: the box says why.
+        type_name("Nia");
+        button_rec b{};
+        cb_pilot_new(&b, event_release);
+        EXPECT_EQ(roster_count, 0);
+        EXPECT_TRUE(close_error_box());
+        EXPECT_FALSE(std::filesystem::exists(player.path() + "/pilots/qorp0001.pts"));
+        EXPECT_EQ(write_pilots_list(), 0);
+        EXPECT_EQ(file_error, file_error_unreadable);
+        EXPECT_TRUE(still(roster_at, kind));
+        EXPECT_EQ(drive.read("pilots/pilots.lst"), demo_roster);
+        std::filesystem::remove(roster_at);
+
+        // Mara's saved list: read as none, told once, and a save is refused
+        // rather than listed alone in its place.
+        const std::string list_at = player.path() + "/pilots/qorp0002.pts";
+        make(list_at, kind);
+        std::strcpy(game_state.pilot_file, "hd:pilots\\qorp0002.plt");
+        for (int i = 0; i < 2; ++i) {
+            saved_count = 1;
+            read_saved_missions();
+            EXPECT_EQ(saved_count, 0);  // not the data root's one save
+        }
+        EXPECT_TRUE(close_later_box());
+        EXPECT_FALSE(close_later_box());
+        ASSERT_EQ(add_saved_mission(), 1);
+        EXPECT_EQ(commit_saved_mission(), 0);
+        EXPECT_EQ(file_error, file_error_unreadable);
+        EXPECT_EQ(saved_count, 0);
+        EXPECT_TRUE(still(list_at, kind));
+        EXPECT_EQ(drive.read("pilots/qorp0002.pts"), demo_list);
+        std::filesystem::remove(list_at);
+    }
 }
 
 // A damaged roster loses its counter and lines: a new pilot still never

@@ -12,6 +12,7 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_tables.h"
 #include "sim/ao_messages.h"
+#include "sim/forces_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
@@ -36,7 +37,7 @@ void keep(uint32_t code, const void* payload) {
 
 struct hit {
     int32_t a = 5, b = 5, shooter = 5;
-    uint8_t weapon_class = 0;
+    uint8_t weapon_class = weapon_class_missile;
     int32_t weapon = 160;
     float damage = 0.5f;
     uint8_t kind = 3;
@@ -126,8 +127,9 @@ TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
         uint8_t shooter_state, destroy;
         int32_t kind;  // -1: no message
     } cases[] = {
-        {"credited missile", 0, 5, 1, 0, 3},     {"gun bullet", 1, 5, 1, 0, -1},     {"not credited", 0, 6, 1, 0, -1},
-        {"shooter out of play", 2, 5, 0, 0, 17}, {"destroying hit", 0, 5, 1, 1, 16},
+        {"credited missile", weapon_class_missile, 5, 1, 0, 3}, {"gun bullet", weapon_class_gun, 5, 1, 0, -1},
+        {"not credited", weapon_class_missile, 6, 1, 0, -1},    {"shooter out of play", weapon_class_bomb, 5, 0, 0, 17},
+        {"destroying hit", weapon_class_missile, 5, 1, 1, 16},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -166,17 +168,17 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
         std::vector<int> failed;
     } cases[] = {
         // Behind and below the tail: speed brake, engine, expendables; not the autopilot.
-        {"bomb behind and below", 2, -1000.0f, 10.0f, 1732.0f, {FR_SPB, FR_ENG, FR_EXP}},
-        {"bomb ahead and above", 2, 1000.0f, 10.0f, -1000.0f, {FR_RDR}},
-        {"bullets from beside and below", 1, 10.0f, 1000.0f, 600.0f, {FR_LGR, FR_WPN}},
+        {"bomb behind and below", weapon_class_bomb, -1000.0f, 10.0f, 1732.0f, {FR_SPB, FR_ENG, FR_EXP}},
+        {"bomb ahead and above", weapon_class_bomb, 1000.0f, 10.0f, -1000.0f, {FR_RDR}},
+        {"bullets from beside and below", weapon_class_gun, 10.0f, 1000.0f, 600.0f, {FR_LGR, FR_WPN}},
         // A missile is placed where it was 5 s before the hit.
-        {"missile from straight ahead", 0, 1000.0f, 10.0f, 0.0f, {FR_AP}},
+        {"missile from straight ahead", weapon_class_missile, 1000.0f, 10.0f, 0.0f, {FR_AP}},
     };
     for (const auto& c : cases) {
         SetUp();
         game_state.option_block[option_ownship_damage] = 1;
         source_at(c.forward, c.right, c.down);
-        if (c.weapon_class == 0) {
+        if (c.weapon_class == weapon_class_missile) {
             // Now behind the ownship, flying forward at 1000 ft/s: 5 s ago it was ahead.
             entity_table.entity_position[160] = entity_position_rec{c.forward - 5000.0, c.right, -10000.0f + c.down};
             entity_table.entity_velocity[160][0] = -1000.0f;

@@ -13,7 +13,9 @@
 #include "ownship/os_hud.h"
 #include "ownship/os_stores.h"
 #include "ownship/os_tables.h"
+#include "sim/ao_messages.h"
 #include "sim/forces_messages.h"
+#include "sim/modules.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/vo_messages.h"
@@ -29,9 +31,9 @@ struct sent {
 std::vector<sent> g_sent;
 
 int payload_size(uint8_t module, uint32_t code) {
-    if ((module == module_msl && code == msg_msl_launch) || (module == module_bmb && code == msg_bmb_release))
-        return 20;
-    if (module == module_gun && code == msg_gun_fire) return 16;
+    if (module == module_msl && code == msg_msl_launch) return sizeof(msl_launch_message);
+    if (module == module_bmb && code == msg_bmb_release) return sizeof(bmb_release_message);
+    if (module == module_gun && code == msg_gun_fire) return sizeof(gun_fire_message);
     if ((module == module_msl && code == msg_msl_decoy) || (module == module_vo && code == msg_vo_chaff)) return 4;
     return 0;
 }
@@ -51,6 +53,22 @@ std::vector<uint8_t> words(std::initializer_list<int32_t> values, int size) {
         at += 4;
     }
     return out;
+}
+
+// A payload as the weapon modules read it: the record's bytes, padding included.
+template <typename T>
+std::vector<uint8_t> bytes_of(const T& record) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&record);
+    return std::vector<uint8_t>(p, p + sizeof record);
+}
+std::vector<uint8_t> launch_of(msl_type type, int32_t station, int32_t shooter, int32_t target, msl_launch_mode mode) {
+    return bytes_of(msl_launch_message{type, station, shooter, target, mode, {}});
+}
+std::vector<uint8_t> release_of(bmb_type type, int32_t station, int32_t shooter, int32_t target, int32_t model) {
+    return bytes_of(bmb_release_message{type, station, shooter, target, model});
+}
+std::vector<uint8_t> burst_of(gun_type type, int32_t shooter, int32_t target, int32_t count) {
+    return bytes_of(gun_fire_message{type, shooter, target, count});
 }
 
 struct OwnshipWeapons : ::testing::Test {
@@ -110,28 +128,36 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         uint8_t kind, radar_mode, lock_byte, track_symbol, emitter, opt9;
         int32_t toi;
         std::vector<uint8_t> launch;
-        uint8_t module;
+        module_id module;
     } cases[] = {
-        {"AIM_9 with a target, no tone lock", AIM_9, 2, 1, 0, 0, 0, 3, {}, 6},
-        {"AIM_9 with the tone lock", AIM_9, 2, 2, 0, 0, 0, 3, {}, 6},
-        {"AIM_120 in RWS", AIM_120, 1, 0, 0, 0, 0, 3, {}, 6},
-        {"AIM_120 on a locked track", AIM_120, 2, 0, 4, 0, 0, 3, {}, 6},
-        {"AGM_88 on a silent site", AGM_88, 8, 0, 0, 0, 0, 20, {}, 6},
-        {"AGM_88 on an emitter", AGM_88, 8, 0, 0, 3, 0, 20, {}, 6},
-        {"AGM_65 in GM, radar difficulty up", AGM_65, 7, 0, 0, 0, 1, 20, {}, 6},
-        {"MK_84", MK_84, 7, 0, 0, 0, 0, 20, {}, 2},
-        {"GBU_10 in GM, radar difficulty up", GBU_10, 7, 0, 0, 0, 1, 20, {}, 6},
-        {"MK_82", MK_82, 7, 0, 0, 0, 0, 20, {}, 2},
-        {"MK_20", MK_20, 7, 0, 0, 0, 0, 20, {}, 2},
-        {"CBU_72", CBU_72, 7, 0, 0, 0, 0, 20, {}, 2},
-        {"B_61 with no target", B_61, 7, 0, 0, 0, 0, -1, {}, 2},
+        {"AIM_9 with a target, no tone lock", AIM_9, 2, 1, 0, 0, 0, 3, {}, module_msl},
+        {"AIM_9 with the tone lock", AIM_9, 2, 2, 0, 0, 0, 3, {}, module_msl},
+        {"AIM_120 in RWS", AIM_120, 1, 0, 0, 0, 0, 3, {}, module_msl},
+        {"AIM_120 on a locked track", AIM_120, 2, 0, 4, 0, 0, 3, {}, module_msl},
+        {"AGM_88 on a silent site", AGM_88, 8, 0, 0, 0, 0, 20, {}, module_msl},
+        {"AGM_88 on an emitter", AGM_88, 8, 0, 0, 3, 0, 20, {}, module_msl},
+        {"AGM_65 in GM, radar difficulty up", AGM_65, 7, 0, 0, 0, 1, 20, {}, module_msl},
+        {"MK_84", MK_84, 7, 0, 0, 0, 0, 20, {}, module_bmb},
+        {"GBU_10 in GM, radar difficulty up", GBU_10, 7, 0, 0, 0, 1, 20, {}, module_msl},
+        {"MK_82", MK_82, 7, 0, 0, 0, 0, 20, {}, module_bmb},
+        {"MK_20", MK_20, 7, 0, 0, 0, 0, 20, {}, module_bmb},
+        {"CBU_72", CBU_72, 7, 0, 0, 0, 0, 20, {}, module_bmb},
+        {"B_61 with no target", B_61, 7, 0, 0, 0, 0, -1, {}, module_bmb},
     };
     const std::vector<std::vector<uint8_t>> expected = {
-        words({1, 0, 0, 3, 2}, 20),    words({1, 0, 0, 3, 0}, 20),    words({2, 0, 0, -1, 1}, 20),
-        words({2, 0, 0, 3, 3}, 20),    words({6, 0, 0, 20, 4}, 20),   words({6, 0, 0, 20, 0}, 20),
-        words({5, 0, 0, -1, 1}, 20),   words({2, 0, 0, 20, 208}, 20), words({7, 0, 0, -1, 1}, 20),
-        words({1, 0, 0, 20, 207}, 20), words({3, 0, 0, 20, 209}, 20), words({4, 0, 0, 20, 210}, 20),
-        words({5, 0, 0, -1, 211}, 20),
+        launch_of(msl_type_aim9, 0, 0, 3, launch_no_tone),
+        launch_of(msl_type_aim9, 0, 0, 3, launch_guided),
+        launch_of(msl_type_aim120, 0, 0, -1, launch_unguided),
+        launch_of(msl_type_aim120, 0, 0, 3, launch_at_jammer),
+        launch_of(msl_type_agm88, 0, 0, 20, launch_at_silent_site),
+        launch_of(msl_type_agm88, 0, 0, 20, launch_guided),
+        launch_of(msl_type_agm65, 0, 0, -1, launch_unguided),
+        release_of(bmb_type_mk84, 0, 0, 20, 208),
+        launch_of(msl_type_gbu10, 0, 0, -1, launch_unguided),
+        release_of(bmb_type_mk82, 0, 0, 20, 207),
+        release_of(bmb_type_mk20, 0, 0, 20, 209),
+        release_of(bmb_type_cbu72, 0, 0, 20, 210),
+        release_of(bmb_type_b61, 0, 0, -1, 211),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -147,7 +173,8 @@ TEST_F(OwnshipWeapons, ReleasePostsTheLaunchOrReleaseOfEachStore) {
         if (c.toi >= 0) target(c.toi, c.toi == 3 ? 2 : 7);
         else os_work.toi_entity = -1;
         const auto s = run(msg_os_release);
-        const sent* m = find(s, c.module, 1);
+        const uint32_t code = c.module == module_msl ? uint32_t{msg_msl_launch} : uint32_t{msg_bmb_release};
+        const sent* m = find(s, c.module, code);
         ASSERT_NE(m, nullptr) << c.what;
         EXPECT_EQ(m->payload, expected[i]) << c.what;  // padding included
     }
@@ -164,8 +191,8 @@ TEST_F(OwnshipWeapons, TheWeaponVideoSeekerChoosesTheTarget) {
     os_public.video.seeker_locked = 1;
     os_public.mfd_page_right = 6;
     auto s = run(msg_os_release);
-    ASSERT_NE(find(s, 6, 1), nullptr);
-    EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, 31, 0}, 20));
+    ASSERT_NE(find(s, module_msl, msg_msl_launch), nullptr);
+    EXPECT_EQ(find(s, module_msl, msg_msl_launch)->payload, launch_of(msl_type_agm65, 2, 0, 31, launch_guided));
     // Neither display on the video page: the seeker aims at the radar's target;
     // beyond the seeker's reach the missile goes without one.
     os_public.mfd_page_right = 3;
@@ -173,7 +200,7 @@ TEST_F(OwnshipWeapons, TheWeaponVideoSeekerChoosesTheTarget) {
     put(2, AGM_65, 1);
     os_select_store(AGM_65);
     s = run(msg_os_release);
-    EXPECT_EQ(find(s, 6, 1)->payload, words({5, 2, 0, -1, 1}, 20));
+    EXPECT_EQ(find(s, module_msl, msg_msl_launch)->payload, launch_of(msl_type_agm65, 2, 0, -1, launch_unguided));
     EXPECT_EQ(+os_work.seeker_aim_north, 200000.0);
 }
 
@@ -249,24 +276,24 @@ TEST_F(OwnshipWeapons, RefusalsHaveTheirTextAndTone) {
         os_public.hud.weapon_label = M61A1;
         c.set();
         const auto s = run(c.code);
-        EXPECT_NE(find(s, 1, 60), nullptr) << c.what;
+        EXPECT_NE(find(s, module_ao, msg_ao_refusal_tone), nullptr) << c.what;
         EXPECT_EQ(line(1), c.header) << c.what;
         EXPECT_EQ(line(2), c.reason) << c.what;
         EXPECT_EQ(line(3), "  > REQ DENIED <   ") << c.what;
-        EXPECT_EQ(find(s, 6, 1), nullptr) << c.what;
-        EXPECT_EQ(find(s, 2, 1), nullptr) << c.what;
+        EXPECT_EQ(find(s, module_msl, msg_msl_launch), nullptr) << c.what;
+        EXPECT_EQ(find(s, module_bmb, msg_bmb_release), nullptr) << c.what;
     }
 }
 
 TEST_F(OwnshipWeapons, FlaresAndChaff) {
     world_set_mission_time(42.0f);
     auto s = run(msg_os_flare);
-    ASSERT_NE(find(s, 6, 2), nullptr);
-    EXPECT_EQ(find(s, 6, 2)->payload, words({0}, 4));
-    EXPECT_NE(find(s, 1, 58), nullptr);
+    ASSERT_NE(find(s, module_msl, msg_msl_decoy), nullptr);
+    EXPECT_EQ(find(s, module_msl, msg_msl_decoy)->payload, words({0}, 4));
+    EXPECT_NE(find(s, module_ao, msg_ao_dispense), nullptr);
     EXPECT_EQ(+os_public.stores.flare_count, 2);  // not used up
     s = run(msg_os_chaff);
-    EXPECT_EQ(find(s, 11, 54)->payload, words({0}, 4));
+    EXPECT_EQ(find(s, module_vo, msg_vo_chaff)->payload, words({0}, 4));
     EXPECT_EQ(+os_public.head.chaff_time, 42.0f);
     game_state.option_block[option_countermeasures_used_up] = 1;
     run(msg_os_flare);
@@ -284,9 +311,9 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
     game_state.option_block[option_stores_used_up] = 1;
     // 0.05 s of trigger: 5 rounds sent, 5 taken off.
     auto s = run(msg_os_gun_trigger);
-    ASSERT_NE(find(s, 5, 1), nullptr);
-    EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 5}, 16));
-    EXPECT_NE(find(s, 1, 80), nullptr);
+    ASSERT_NE(find(s, module_gun, msg_gun_fire), nullptr);
+    EXPECT_EQ(find(s, module_gun, msg_gun_fire)->payload, burst_of(gun_type_aircraft_1, 0, 4, 5));
+    EXPECT_NE(find(s, module_ao, msg_ao_gun_on), nullptr);
     EXPECT_EQ(+os_public.stores.gun_rounds, 505);
     EXPECT_EQ(+os_work.store_count[M61A1], 505);
     // Frames of whole ticks (0.01 s each, as the frame time is made) fire
@@ -295,20 +322,20 @@ TEST_F(OwnshipWeapons, GunSendsAndTakesOffOneWholeCountOfRounds) {
         os_work.frame_dt = static_cast<float>(ticks) * 0.01f;
         os_public.stores.gun_rounds = 505;
         s = run(msg_os_gun_trigger);
-        EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, ticks}, 16)) << ticks;
+        EXPECT_EQ(find(s, module_gun, msg_gun_fire)->payload, burst_of(gun_type_aircraft_1, 0, 4, ticks)) << ticks;
         EXPECT_EQ(+os_public.stores.gun_rounds, 505 - ticks) << ticks;
     }
     os_public.stores.gun_rounds = 505;
     // A 0.004 s frame: nothing sent, nothing taken.
     os_work.frame_dt = 0.004f;
     s = run(msg_os_gun_trigger);
-    EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 0}, 16));
+    EXPECT_EQ(find(s, module_gun, msg_gun_fire)->payload, burst_of(gun_type_aircraft_1, 0, 4, 0));
     EXPECT_EQ(+os_public.stores.gun_rounds, 505);
     // The last rounds: no more than are left, then the gun is put away.
     os_work.frame_dt = 0.05f;
     os_public.stores.gun_rounds = 3;
     s = run(msg_os_gun_trigger);
-    EXPECT_EQ(find(s, 5, 1)->payload, words({1, 0, 4, 3}, 16));
+    EXPECT_EQ(find(s, module_gun, msg_gun_fire)->payload, burst_of(gun_type_aircraft_1, 0, 4, 3));
     EXPECT_EQ(+os_public.stores.gun_rounds, 0);
     EXPECT_EQ(+os_public.hud.master_mode, NAV);
     EXPECT_EQ(+os_public.hud.weapon_label, 0);
@@ -362,9 +389,9 @@ TEST_F(OwnshipWeapons, AJettisonedTankTakesItsFuel) {
         os_work.gross_weight = 30000.0f;
         os_public.stores.jettison_station = 4;
         const auto s = run(msg_os_jettison);
-        ASSERT_NE(find(s, 2, 1), nullptr);
-        EXPECT_EQ(find(s, 2, 1)->payload, words({6, 4, 0, -1, 215}, 20));
-        EXPECT_NE(find(s, 1, 54), nullptr);
+        ASSERT_NE(find(s, module_bmb, msg_bmb_release), nullptr);
+        EXPECT_EQ(find(s, module_bmb, msg_bmb_release)->payload, release_of(bmb_type_jettisoned, 4, 0, -1, 215));
+        EXPECT_NE(find(s, module_ao, msg_ao_jettison), nullptr);
         EXPECT_FLOAT_EQ(+os_work.external_fuel, c.external - c.dropped) << c.external;
         EXPECT_FLOAT_EQ(+os_work.fuel, 5000.0f - c.dropped) << c.external;
         EXPECT_FLOAT_EQ(+os_work.gross_weight, 30000.0f - 383.0f - c.dropped) << c.external;
@@ -385,9 +412,10 @@ TEST_F(OwnshipWeapons, JettisonAllDropsEveryLoadedStationAndThePod) {
     const auto s = run(msg_os_jettison);
     std::vector<std::vector<uint8_t>> drops;
     for (const sent& m : s)
-        if (m.module == 2) drops.push_back(m.payload);
-    EXPECT_EQ(drops, (std::vector<std::vector<uint8_t>>{words({6, 0, 0, -1, 207}, 20), words({6, 3, 0, -1, 214}, 20),
-                                                        words({6, 8, 0, -1, 207}, 20)}));
+        if (m.module == module_bmb) drops.push_back(m.payload);
+    EXPECT_EQ(drops, (std::vector<std::vector<uint8_t>>{release_of(bmb_type_jettisoned, 0, 0, -1, 207),
+                                                        release_of(bmb_type_jettisoned, 3, 0, -1, 214),
+                                                        release_of(bmb_type_jettisoned, 8, 0, -1, 207)}));
     EXPECT_EQ(+os_work.store_count[MK_82], 0);
     EXPECT_EQ(+os_work.store_present[MK_82], 0);
     EXPECT_EQ(+os_work.ecm_pod_fitted, 0);

@@ -109,6 +109,22 @@ TEST(player_folder, listing_joins_both_and_the_players_file_hides_the_datas) {
     EXPECT_EQ(names, (std::vector<std::string>{"qorp0001.plt", "qorp0002.pts", "qorp0003.pts"}));
 }
 
+// What stands in the player's folder is his whether it can be read or not: a
+// link that loops or leads nowhere hides the data root's file of its name
+// (read, the player would see the demo's file, and a write would replace his).
+TEST(player_folder, a_players_file_that_cannot_be_read_still_hides_the_datas) {
+    overlay o;
+    fs::create_directories(o.player + "/pilots");
+    for (const char* target : {"pilots.lst", "nowhere.lst"}) {
+        SCOPED_TRACE(target);
+        fs::create_symlink(target, o.player + "/pilots/pilots.lst");
+        EXPECT_EQ(read_dos("c:pilots\\pilots.lst"), "<none>");
+        EXPECT_TRUE(dos_name_exists("c:pilots\\pilots.lst"));
+        fs::remove(o.player + "/pilots/pilots.lst");
+    }
+    EXPECT_EQ(read_dos("c:pilots\\pilots.lst"), "demo roster");
+}
+
 TEST(player_folder, the_data_root_itself_or_a_drive_of_its_own_is_not_overlaid) {
     overlay o;
     // A drive with its own folder is that folder alone.

@@ -48,7 +48,7 @@ std::string fixture(const std::string& name) {
 
 // ---- an independent writer of the format ----
 
-struct bmp_spec {
+struct bmp_case {
     int w, h;
     uint32_t info_size = 40;  // 40, or the larger 108 (v4) and 124 (v5) headers
     int colours = 256;        // palette entries written; 256 is written as a colour count of 0
@@ -65,7 +65,7 @@ struct bmp_spec {
 // and for RLE8 the areas the encoding skips (colour 0): a band passed over by a
 // delta, the end of each row after an early end of line, and the top row after
 // an early end of the picture.
-std::vector<uint8_t> case_indices(const bmp_spec& s) {
+std::vector<uint8_t> case_indices(const bmp_case& s) {
     std::vector<uint8_t> out(static_cast<size_t>(s.w) * s.h);
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x) {
@@ -126,7 +126,7 @@ std::string rle8(const std::vector<uint8_t>& px, int w, int h) {
     return out;
 }
 
-std::string write_bmp(const bmp_spec& s) {
+std::string write_bmp(const bmp_case& s) {
     const std::vector<uint8_t> px = case_indices(s);
     std::string data = s.raw_data;
     if (!data.empty()) {
@@ -171,7 +171,7 @@ std::string write_bmp(const bmp_spec& s) {
     return f + data;
 }
 
-picture expected_of(const bmp_spec& s) {
+picture expected_of(const bmp_case& s) {
     picture p{s.w, s.h, {}};
     for (uint8_t c : case_indices(s)) p.px.push_back(formula_rgb(c));
     return p;
@@ -249,7 +249,7 @@ TEST_F(standard_bmp_test, pictures_of_a_paint_program_decode_to_their_pixels) {
 TEST_F(standard_bmp_test, every_shape_of_the_format_decodes_to_its_pixels) {
     struct {
         const char* what;
-        bmp_spec spec;
+        bmp_case shape;
     } cases[] = {
         {"top-down rows", {.w = 63, .h = 5, .top_down = true}},
         {"top-down, width a multiple of 4", {.w = 64, .h = 3, .top_down = true}},
@@ -268,8 +268,8 @@ TEST_F(standard_bmp_test, every_shape_of_the_format_decodes_to_its_pixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        drive.write("case.bmp", write_bmp(c.spec));
-        expect_both("case.bmp", expected_of(c.spec));
+        drive.write("case.bmp", write_bmp(c.shape));
+        expect_both("case.bmp", expected_of(c.shape));
     }
 }
 
