@@ -70,11 +70,11 @@ plan() {
             act $((cue[1] + 200))
             keys "$T" 10 Return # the second GBU-10 on the same hall
             act $((cue[1] + 400))
-            typed "$T" @ # back to GM
-            act $((cue[1] + 1400))
+            typed "$T" @ # back to GM: the map is drawn again within 8 s
+            act $((T + 1000))
             echo "$((T - 20)) shot gm.bmp"
-            keys "$T" 10 1 # the farther hall, once the map is drawn again
-            act $((cue[1] + 1600))
+            keys "$T" 10 1 # the farther hall, once the map shows
+            act $((T + 200))
             keys "$T" 10 2 # FTT on it
             echo "$((T + 100)) shot second.bmp"
             save_and_continue $((T + 150))
@@ -170,7 +170,7 @@ PY
 }
 
 look 1 3400 200 # IN RNG on the nearer hall, some 55 s after the lock
-look 2 1500 200 # IN RNG on the farther hall, some 35 s after its lock
+look 2 300 200 # IN RNG on the farther hall, some 20 to 35 s after its lock
 look 3 8000 300 # 14/QOR, some two minutes after the turn for home
 look 4 200 120  # below 270 knots, some 15 s after the throttle
 look 5 14000 400 # down, some 3.5 minutes after the gear
