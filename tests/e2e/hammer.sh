@@ -9,15 +9,16 @@
 #    hall lies 8 nm short of it on the same line. Once the halls show, the
 #    radar's next mode (2) locks the nearer one (FTT) and hands it to the
 #    bomb's seeker; 6 three times brings the weapon video to the right
-#    display. At IN RNG Enter releases a GBU-10 and Enter again a second on
-#    the same hall; @ steps the radar back to GM, 1 makes the farther hall the
-#    target once the map is drawn again, 2 locks it. At its own IN RNG, some
+#    display. At IN RNG Enter releases a GBU-10 and Enter again two seconds
+#    later a second on the same hall; @ steps the radar back to GM, 1 makes
+#    the farther hall the target once the map is drawn again (within 8 s: the
+#    script waits 10), 2 locks it. At its own IN RNG, some
 #    50 s after the first, two more GBU-10s go onto it, and y and l turn the
 #    autopilot for Qor, away from the SA-6 battery north of the works.
 #  - Home, the autopilot on: at 14/QOR the throttle to idle (- 25 times) and
 #    the speed brake out (b); below 270 knots the gear down (g), the speed
 #    brake in (b) and the throttle five steps up (=): the autopilot holds the
-#    height until the jet has slowed to some 130 knots and then lets it settle
+#    height until the jet has slowed to some 140 knots and then lets it settle
 #    at some 60 ft a second onto the level ground before the field. Down, idle
 #    (- five times) and the wheel brakes (b). Then Esc, END MISSION.
 # PACE (the fourth argument) is a person's pace: seconds late at every action,
@@ -31,8 +32,9 @@
 # pilot's career file holds the debriefing: the goals met, both halls
 # destroyed by the pilot's GBU-10s, no friendly hit, no SA-6 fired (at him or
 # gone astray), nothing at the pilot, the landing made, the pilot alive with
-# his aircraft. HAMMER_SHOTS=<folder> keeps the frames as PNG. The flights are
-# open-loop in virtual time and repeat to the byte.
+# his aircraft. HAMMER_SHOTS=<folder> keeps the frames as PNG, HAMMER_LOOKS=<folder>
+# the look-flights' data folders with their saves. The flights are open-loop
+# in virtual time and repeat to the byte.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
@@ -40,7 +42,6 @@ game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 e2e_fresh "hammer (pace $pace)" HAMMER_SHOTS
 pace_begin "$pace"
 
-press() { echo "$1 key $2 press"; }
 typed() { echo "$1 text $2"; pace_last=$1; } # a Shift key (@), as the game's input script types it
 
 # The cues, each a tick of the real flight: the first IN RNG (the nearer
