@@ -12,19 +12,20 @@
 #    lock held; those left once it is down fly on unguided.
 #  - The ships: 4 three times (the ground map with no store, the Mk 84, the
 #    AGM-65) and 6 three times (the weapon video). Once the ground map shows
-#    the four ships, the nearest, the leading patrol boat, is the target of
-#    interest: 2 locks it (FTT), and at IN RNG two Mavericks go at it (Enter,
-#    Enter). The video then follows the first (MAV INF) and shows no IN RNG
-#    until it strikes: @ steps the radar back to the ground map; once the
-#    ships show again 1 makes the leading freighter the target, 2 locks it
+#    the four ships, the nearest, the leading freighter, is the target of
+#    interest (the patrol boats sail some 1.5 nm beyond the freighters): 2
+#    locks it (FTT), and at IN RNG two Mavericks go at it (Enter, Enter).
+#    The video then follows the first (MAV INF) and shows no IN RNG until it
+#    strikes: @ steps the radar back to the ground map; once the
+#    ships show again 1 makes the other freighter the target, 2 locks it
 #    (its range on the HUD) and two more Mavericks go, aimed by the radar's
 #    lock. Then y and l: the autopilot turns for Qor, and the time is
 #    compressed (q four times).
 #  - Home: at 30/QOR the compression comes out (Q four times); at 24/QOR the
 #    throttle ten steps back (- ten times), the speed brake out and the
 #    autopilot off (b, a): the jet settles into a glide that meets the ground
-#    by the field; the gear goes down a minute into the glide, well below 300
-#    knots (g). The touchdown retracts the speed brake; once the wheels are
+#    by the field; the gear goes down two minutes into the glide, the HUD's
+#    speed under 250 knots (g). The touchdown retracts the speed brake; once the wheels are
 #    down, the throttle to idle (- fifteen times more) and the wheel brakes
 #    (b): the jet stops by the field. Then Esc, END MISSION.
 # A person is slower than a script, and watches the game: PACE (the fourth
@@ -37,7 +38,7 @@
 # glide, then every second up to the touchdown), finds that cue, plus the
 # person's delay. The saves of the last flight hold the radar and the weapon
 # video at each step; the pilot's career file holds the debriefing: the goals
-# met, the pilot alive with his aircraft landed, both ships sunk by his
+# met, the pilot alive with his aircraft landed, both freighters sunk by his
 # Mavericks, the MiG-21 shot down by his AIM-120, no friendly hit and no
 # missile fired at him (not even one that lost him on its way). TIDE_SHOTS=
 # <folder> keeps the frames as PNG. The flights are open-loop in virtual time
@@ -89,20 +90,20 @@ flight() {
     # The last away: the ground map, the Mk 84, the AGM-65; the weapon video.
     act $((${cue[m15]} + 3400)); keys "$T" 10 4 4 4 6 6 6
     look ships 20 200 || return
-    # The ships on the ground map, the leading boat the target of interest: FTT.
+    # The ships on the ground map, the leading freighter the target of interest: FTT.
     act "${cue[ships]}"; save "$T"
     echo "$(at $((${cue[ships]} + 80))) shot gm.bmp"
     keys "$(at $((${cue[ships]} + 100)))" 10 2
     look inrng 40 200 || return
-    # IN RNG: two Mavericks at the boat.
+    # IN RNG: two Mavericks at the freighter.
     act "${cue[inrng]}"; save "$T"
-    echo "$(at $((${cue[inrng]} + 80))) shot boat.bmp"
+    echo "$(at $((${cue[inrng]} + 80))) shot first.bmp"
     keys "$(at $((${cue[inrng]} + 100)))" 10 Return
     act $((${cue[inrng]} + 500)); keys "$T" 10 Return
     echo "$((T + 100)) shot mav_inf.bmp"
     act $((${cue[inrng]} + 900)); typed "$T" @ # back to the ground map
     look again 20 200 || return
-    # The ships again: the leading freighter, FTT, two Mavericks; home.
+    # The ships again: the other freighter, FTT, two Mavericks; home.
     act "${cue[again]}"; keys "$T" 10 1
     act $((${cue[again]} + 100)); keys "$T" 10 2
     save $((T + 100))
@@ -118,7 +119,7 @@ flight() {
     # 24/QOR: the throttle ten steps back, the speed brake, the autopilot off.
     act "${cue[q24]}"; keys "$T" 10 - - - - - - - - - - b a
     glide=$T
-    act $((${cue[q24]} + 6000)); keys "$T" 10 g # a minute into the glide: the gear
+    act $((${cue[q24]} + 12000)); keys "$T" 10 g # two minutes into the glide, under 250 knots: the gear
     echo "$((T + 100)) shot gear.bmp"
     look glide 25 1500 || return
     look down 25 200 "${cue[glide]}" || return
@@ -163,7 +164,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     p = t.entity_position
     dist = lambda s: math.dist((p[0].north, p[0].east, p[0].down), (p[s].north, p[s].east, p[s].down)) / NM
     rows.append(dict(time=t.mission_time, comp=t.time_compression, mode=radar.radar_mode, tracks=tracks,
-                     mig=dist(1), boat=dist(42), freighter=dist(40), inrng=own.video.in_range,
+                     mig=dist(1), boat=min(dist(42), dist(43)), freighter=dist(40), second=dist(41), inrng=own.video.in_range,
                      qor=struct.unpack_from("<i", raw, hud + 116)[0], tag=raw[hud + 124:hud + 128],
                      knots=struct.unpack_from("<i", raw, hud + 5)[0], alt=-p[0].down,
                      climb=-t.entity_velocity[0][2]))
@@ -180,17 +181,17 @@ if want == "mig":
     print("mig=%d m15=%d" % (tick(a), tick(b)), file=sys.stdout)
     print("tide: the MiG shows %.1f nm off; 15 nm %.0f s later" % (a["mig"], b["time"] - a["time"]), file=sys.stderr)
 elif want == "ships":
-    a = first_of(lambda r: r["mode"] == GM and 42 in r["tracks"], "the ships on the ground map")
+    a = first_of(lambda r: r["mode"] == GM and 40 in r["tracks"], "the ships on the ground map")
     print("ships=%d" % tick(a))
-    print("tide: the ships show %.0f s after the 4s, the boat %.1f nm off" % (a["time"] - t0, a["boat"]), file=sys.stderr)
+    print("tide: the ships show %.0f s after the 4s, the first freighter %.1f nm off" % (a["time"] - t0, a["freighter"]), file=sys.stderr)
 elif want == "inrng":
     a = first_of(lambda r: r["inrng"] == 1, "IN RNG")
     print("inrng=%d" % tick(a))
-    print("tide: IN RNG %.0f s after the lock, the boat %.1f nm off" % (a["time"] - t0, a["boat"]), file=sys.stderr)
+    print("tide: IN RNG %.0f s after the lock, the first freighter %.1f nm off" % (a["time"] - t0, a["freighter"]), file=sys.stderr)
 elif want == "again":
-    a = first_of(lambda r: r["mode"] == GM and 40 in r["tracks"], "the ships again")
+    a = first_of(lambda r: r["mode"] == GM and 41 in r["tracks"], "the ships again")
     print("again=%d" % tick(a))
-    print("tide: the ships again %.0f s after @, the freighter %.1f nm off" % (a["time"] - t0, a["freighter"]), file=sys.stderr)
+    print("tide: the ships again %.0f s after @, the second freighter %.1f nm off, the nearest boat %.1f nm" % (a["time"] - t0, a["second"], a["boat"]), file=sys.stderr)
 elif want in ("q30", "q24"):
     n = int(want[1:])
     a = first_of(lambda r: r["tag"].startswith(b"QOR") and 0 < r["qor"] <= n, "%d/QOR" % n)
@@ -201,6 +202,8 @@ elif want == "glide":
     before = rows[max(0, rows.index(a) - 1)]
     print("glide=%d" % tick(before))
     print("tide: on the ground some %.0f s after the gear (%d knots at the gear)" % (a["time"] - t0, rows[0]["knots"]), file=sys.stderr)
+    if rows[0]["knots"] >= 270:
+        sys.exit("tide: the gear went down at %d knots" % rows[0]["knots"])
 elif want == "down":
     a = first_of(lambda r: r["climb"] > -0.5, "the touchdown")
     print("down=%d" % tick(a))
@@ -229,7 +232,7 @@ need = lambda ok, what: ok or problems.append(what)
 need(at_default_level(root), "not flown at the default level")
 
 GM, FTT = 7, 8
-BOAT, FREIGHTER, MIG = 42, 40, 1
+FIRST, SECOND, MIG = 40, 41, 1
 folder = os.path.join(root, "theater/qor/saved")
 saves = []
 for name in sorted(os.listdir(folder)):
@@ -241,15 +244,15 @@ for name in sorted(os.listdir(folder)):
     saves.append((name, radar.radar_mode, tracks, own.video, table, own))
 need(len(saves) == 4, "%d saves, not 4" % len(saves))
 if len(saves) == 4:
-    # The ground map: the four ships, the leading patrol boat the target of
-    # interest with the emitter symbol; the MiG-21 already down.
+    # The ground map: the four ships, the leading freighter the target of
+    # interest (the filled plain symbol); the MiG-21 already down.
     name, mode, tracks, video, table, own = saves[0]
-    need(mode == GM and {e for _, e in tracks} == {40, 41, 42, 43} and (6, BOAT) in tracks,
+    need(mode == GM and {e for _, e in tracks} == {40, 41, 42, 43} and (2, FIRST) in tracks,
          "%s: the ground map (mode %d) shows %s" % (name, mode, tracks))
     need(table.entity_state[MIG] != 1, "%s: the MiG-21 still flies" % name)
-    # FTT on the boat: the seeker locked, IN RNG. Then FTT on the freighter,
-    # while the video follows a Maverick on its way to the boat (no IN RNG).
-    for (name, mode, tracks, video, table, own), ship in zip(saves[1:3], (BOAT, FREIGHTER)):
+    # FTT on the first freighter: the seeker locked, IN RNG. Then FTT on the
+    # other, while the video follows a Maverick on its way to the first.
+    for (name, mode, tracks, video, table, own), ship in zip(saves[1:3], (FIRST, SECOND)):
         need(mode == FTT and [e for _, e in tracks] == [ship], "%s: mode %d, tracks %s" % (name, mode, tracks))
     name, mode, tracks, video, table, own = saves[1]
     need(video.video_weapon == 1 and video.seeker_locked == 1 and video.in_range == 1,
@@ -272,8 +275,8 @@ need(entry.result.result == 0, "the aircraft was damaged: result %d" % entry.res
 need("FRIENDL" not in text, "the debriefing complains: %r" % text)
 events = entry.events[:min(entry.event_count, 100)]
 mine = lambda model: [(e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == model]
-need((BOAT, 16) in mine(204) and (FREIGHTER, 16) in mine(204),
-     "the Mavericks (target, result) %s did not sink the boat and the freighter (16)" % mine(204))
+need((FIRST, 16) in mine(204) and (SECOND, 16) in mine(204),
+     "the Mavericks (target, result) %s did not sink both freighters (16)" % mine(204))
 need((MIG, 16) in mine(201), "no AIM-120 shot the MiG-21 down: %s" % mine(201))
 # A missile fired at the pilot that lost him on its way is recorded with no
 # target (-1): every enemy launch at him or at nothing counts.
@@ -286,4 +289,4 @@ if problems:
     sys.exit("tide: " + "; ".join(problems))
 PY
 keep_shots
-echo "tide: at pace $pace the newcomer shot the MiG-21 down, sank the boat and the freighter, and landed at Qor alive"
+echo "tide: at pace $pace the newcomer shot the MiG-21 down, sank both freighters, and landed at Qor alive"
