@@ -24,8 +24,8 @@
 #  - Home: at 30/QOR the compression comes out (Q four times); at 24/QOR the
 #    throttle ten steps back (- ten times), the speed brake out and the
 #    autopilot off (b, a): the jet settles into a glide that meets the ground
-#    by the field; the gear goes down two minutes into the glide, the HUD's
-#    speed under 250 knots (g). The touchdown retracts the speed brake; once the wheels are
+#    by the field; the gear goes down two minutes into the glide, settled
+#    some 30 knots below 300 indicated (g). The touchdown retracts the speed brake; once the wheels are
 #    down, the throttle to idle (- fifteen times more) and the wheel brakes
 #    (b): the jet stops by the field. Then Esc, END MISSION.
 # A person is slower than a script, and watches the game: PACE (the fourth
@@ -119,7 +119,7 @@ flight() {
     # 24/QOR: the throttle ten steps back, the speed brake, the autopilot off.
     act "${cue[q24]}"; keys "$T" 10 - - - - - - - - - - b a
     glide=$T
-    act $((${cue[q24]} + 12000)); keys "$T" 10 g # two minutes into the glide, under 250 knots: the gear
+    act $((${cue[q24]} + 12000)); keys "$T" 10 g # two minutes into the glide, settled: the gear
     echo "$((T + 100)) shot gear.bmp"
     look glide 25 1500 || return
     look down 25 200 "${cue[glide]}" || return
@@ -166,7 +166,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     rows.append(dict(time=t.mission_time, comp=t.time_compression, mode=radar.radar_mode, tracks=tracks,
                      mig=dist(1), boat=min(dist(42), dist(43)), freighter=dist(40), second=dist(41), inrng=own.video.in_range,
                      qor=struct.unpack_from("<i", raw, hud + 116)[0], tag=raw[hud + 124:hud + 128],
-                     knots=struct.unpack_from("<i", raw, hud + 5)[0], alt=-p[0].down,
+                     knots=struct.unpack_from("<i", raw, hud + 5)[0], ias=struct.unpack_from("<i", raw, 218 + 95)[0], alt=-p[0].down,
                      climb=-t.entity_velocity[0][2]))
 t0 = rows[0]["time"]
 tick = lambda r: first + round((r["time"] - t0) * 100 / max(1, r["comp"]))
@@ -201,9 +201,10 @@ elif want == "glide":
     a = first_of(lambda r: r["climb"] > -0.5, "the touchdown")
     before = rows[max(0, rows.index(a) - 1)]
     print("glide=%d" % tick(before))
-    print("tide: on the ground some %.0f s after the gear (%d knots at the gear)" % (a["time"] - t0, rows[0]["knots"]), file=sys.stderr)
-    if rows[0]["knots"] >= 270:
-        sys.exit("tide: the gear went down at %d knots" % rows[0]["knots"])
+    print("tide: on the ground some %.0f s after the gear (the HUD's speed %d knots, indicated %d at the gear)" %
+          (a["time"] - t0, rows[0]["knots"], rows[0]["ias"]), file=sys.stderr)
+    if rows[0]["ias"] > 270:
+        sys.exit("tide: the gear went down at %d knots indicated" % rows[0]["ias"])
 elif want == "down":
     a = first_of(lambda r: r["climb"] > -0.5, "the touchdown")
     print("down=%d" % tick(a))
