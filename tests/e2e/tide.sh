@@ -208,7 +208,7 @@ elif want == "glide":
 elif want == "down":
     a = first_of(lambda r: r["climb"] > -0.5, "the touchdown")
     print("down=%d" % tick(a))
-    print("tide: down %.0f s into the glide, %.0f knots" % (a["time"] - t0, a["knots"]), file=sys.stderr)
+    print("tide: the touchdown at %.0f knots" % a["knots"], file=sys.stderr)
 PY
 ) || fail "the look-flight for '$want' did not find its cue"
     for kv in $found; do cue[${kv%%=*}]=${kv#*=}; done
