@@ -4,87 +4,206 @@
 # MISSIONS page's active-duty list and flies it at the level a new pilot has
 # (the demo's default, "Intermediate": he can be hit, damaged and shot down).
 #  - The scramble from runway 36: the engine (9), full afterburner (\ three
-#    times), the stick back at about 160 knots (keypad 2 five times), centred
-#    once the nose is up (keypad 5), the gear up (g); the radar on (r) and the
-#    AIM-120 (3); the afterburner out (- three times) and the autopilot
-#    (a) holds the height, heading north down the runway's line.
+#    times); at 160 knots on the HUD the stick back (keypad 2 five times); as
+#    the wheels leave the ground (the HUD's height starts to climb) the stick
+#    centred (keypad 5) and the gear up (g), long before 300 knots; as the
+#    HUD's height passes 1,000 ft the afterburner out (- three times) and the
+#    autopilot (a) holds the height, heading north down the runway's line;
+#    then the radar on (r) and the AIM-120 (3).
 #  - The two MiG-21s come south down the valley at the field, one some twelve
-#    miles behind the other, and show in the radar's box straight ahead: 2
-#    twice locks the nearer (SAM, then STT), i asks it who it is ("NO RESP":
-#    an enemy), and at 15 nm Enter fires an AIM-120, Enter again a few seconds
-#    later a second. Once the first bomber is down, @ twice puts the radar back
-#    in RWS, the second (the nearest bomber still flying) shows in the box, and
-#    the same again with three missiles: 2 twice, i, Enter three times.
-#  - Home: y and l turn the autopilot, still on, for Qor; 10 nm out the throttle
-#    to idle (- 25 times) and the speed brake out (b); below 300 knots the gear
-#    down (g), the speed brake in (b) and five steps of throttle (= five
-#    times): the autopilot holds the height while the aircraft slows, then lets
-#    it settle gently onto the level ground by the field. On the ground Esc
-#    and END MISSION.
-# A person is slower than a script: LATE (the fourth argument, in seconds) puts
-# every key after the flight starts that much later. The pilot's career file
-# must hold the debriefing's success, the pilot alive with his aircraft, the
-# landing made, both bombers downed by his own AIM-120s, both shelters standing
-# and no friendly hit; the saves on the way hold the radar's lock on each
-# bomber and the answer to the IFF question.
-# HOMEGUARD_SHOTS=<folder> keeps the frames as PNG. The flight is open-loop in
-# virtual time and repeats to the byte.
+#    miles behind the other. Once the nearer shows in the radar's box
+#    straight ahead, 2 twice locks it (SAM, then STT), i asks it who it is
+#    ("NO RESP": an enemy), and at 15 nm on the HUD Enter fires an AIM-120,
+#    Enter again five seconds later a second. Once its box goes blank (the
+#    wreck falling), @ twice puts the radar back in RWS; once a contact shows
+#    in the box more than 5 nm up the page (the falling wreck, nearer, goes
+#    within seconds), 2 twice, i, and at 15 nm (at once when nearer) Enter
+#    three times, five seconds apart.
+#  - Home, once its box goes blank too: y and l turn the autopilot, still on,
+#    for Qor; at "8/QOR" the throttle to idle (- 25 times) and the speed
+#    brake out (b); at 250 knots on the HUD the gear down (g), the speed brake
+#    in (b) and five steps of throttle (= five times): the autopilot holds the
+#    height while the aircraft slows, then lets it settle gently onto the
+#    level ground north of the field. Once the wheels are down (the HUD's
+#    height stops falling) the throttle to idle (- ten times) and the wheel
+#    brakes (b); once the jet stands, Esc and END MISSION.
+# PACE (the fourth argument) is a person's: a number of seconds puts every
+# action that much after its cue, seedN each action its own 0 to 3 s after it
+# (lib.sh's act). A person watches the HUD; the script looks at the game
+# instead: for each cue a first flight, the same as the real one up to there,
+# saved every second or so from then on, finds when the game shows it, and
+# the action comes that much later. The pilot's career file must hold the
+# debriefing's success, the pilot alive with his aircraft kept and undamaged,
+# the landing made, both bombers downed by his own AIM-120s, both shelters
+# standing, no friendly hit and no missile fired at him; the saves on the way
+# hold the radar's lock on each bomber and the answer to the IFF question, and
+# the last one the jet standing on the ground within 5 nm of the field.
+# HOMEGUARD_SHOTS=<folder> keeps the frames as PNG; HOMEGUARD_DEBUG=1 prints
+# each cue's tick as the look-flights find it. The flights are open-loop in
+# virtual time and repeat to the byte.
 set -uo pipefail
-game=$1 data=$2 bmp2png=$3 late=${4:-0}
+game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
-[ -z "${HOMEGUARD_SHOTS:-}" ] || HOMEGUARD_SHOTS="$HOMEGUARD_SHOTS/late$late"
-e2e_fresh "homeguard (${late} s late)" HOMEGUARD_SHOTS
-d=$((late * 100))
+[ -z "${HOMEGUARD_SHOTS:-}" ] || HOMEGUARD_SHOTS="$HOMEGUARD_SHOTS/$pace"
+e2e_fresh "homeguard (pace $pace)" HOMEGUARD_SHOTS
+pace_begin "$pace"
 
-at() { keys "$(($1 + d))" "${@:2}"; } # at TICK STEP KEY...: keys LATE later
-shifted_2() { # @: Shift+2, LATE later
-    local t=$(($1 + d))
-    echo "$t key Left Shift down"
-    echo "$((t + 2)) key 2 press"
-    echo "$((t + 6)) key Left Shift up"
+shifted_2() { # @: Shift+2
+    echo "$1 key Left Shift down"
+    echo "$(($1 + 2)) key 2 press"
+    echo "$(($1 + 6)) key Left Shift up"
+    pace_last=$(($1 + 6))
 }
 throttle_idle=$(printf -- '- %.0s' $(seq 25))
+ten_down=$(printf -- '- %.0s' $(seq 10))
 
-{
+# The cues as the look-flights found them (ticks); the flight is planned as
+# far as they are known.
+rotate= liftoff= climbed= box1= range15= blank1= box2= range15b= blank2= qor8= slow= down= stopped=
+
+plan() { # the flight's script, as far as its cues are known; $saves: the pause-menu saves in it
+    pace_begin "$pace"
+    saves=0
     fly_at_default 368 # Homeguard, the first active-duty mission
-    at 2000 10 9                      # engine start
-    at 2100 17 '\' '\' '\'            # full afterburner: rolling
-    at 3950 10 "Keypad 2" "Keypad 2" "Keypad 2" "Keypad 2" "Keypad 2" # about 160 knots: the stick back
-    at 4400 10 "Keypad 5"             # off the ground, the nose at 10 degrees: the stick centred
-    at 4550 10 g                      # gear up
-    at 4700 10 r 3                    # radar on; the AIM-120
-    at 5300 10 - - - a                # afterburner out; the autopilot holds the height
-    echo "$((5450 + d)) shot boxed.bmp" # the bombers in the radar's box, straight ahead
-    at 5500 20 2 2                    # SAM, then STT: the nearer bomber locked
-    at 5600 10 i                      # who is it? "NO RESP": an enemy
-    save_and_continue $((5650 + d))
-    echo "$((5720 + d)) shot locked.bmp"
-    at 10562 500 Return Return        # 15 nm: an AIM-120, and a second after it
-    echo "$((10600 + d)) shot fired.bmp"
-    save_and_continue $((15300 + d))  # the first bomber down
-    shifted_2 15824; shifted_2 15844  # back to RWS: the second bomber in the box
-    at 16324 20 2 2 i                 # locked; "NO RESP"
-    save_and_continue $((16400 + d))
-    at 16486 500 Return Return Return # three more AIM-120s
-    save_and_continue $((20000 + d))  # the second bomber down
-    at 20100 10 y l                   # home: the field and its ILS; the autopilot turns for it
-    save_and_continue $((26000 + d))  # on the way home
-    echo "$((26100 + d)) shot home.bmp"
-    at 32290 3 $throttle_idle b       # 10 nm out: the throttle to idle, the speed brake out
-    at 33500 10 g b                   # below 300 knots: the gear down, the speed brake in
-    at 33600 10 = = = = =             # five steps of throttle
-    for t in 38000 41000 44000; do save_and_continue $((t + d)); done # settling; down
-    echo "$((44100 + d)) shot landed.bmp"
-    at 44200 10 Escape                # the pause menu: END MISSION
-    at 44300 10 Down Return
-    at 44700 10 Return
-} >"$work/fly.script"
-code=$(e2e_run "$c" fly 46000)
+    act 2000; keys "$T" 10 9         # engine start
+    act 2100; keys "$T" 17 '\' '\' '\' # full afterburner: rolling
+    [ -n "$rotate" ] || return 0
+    act "$rotate"; keys "$T" 10 "Keypad 2" "Keypad 2" "Keypad 2" "Keypad 2" "Keypad 2" # 160 knots: the stick back
+    [ -n "$liftoff" ] || return 0
+    act "$liftoff"; keys "$T" 10 "Keypad 5" g # off the ground: the stick centred, the gear up
+    [ -n "$climbed" ] || return 0
+    act "$climbed"; keys "$T" 10 - - - a # 1,000 ft: afterburner out; the autopilot holds the height
+    act $((pace_last + 100)); keys "$T" 10 r 3 # radar on, the AIM-120
+    [ -n "$box1" ] || return 0
+    echo "$box1 shot boxed.bmp" # the nearer bomber in the radar's box, straight ahead
+    act "$box1"; keys "$T" 20 2 2 # SAM, then STT: the nearer bomber locked
+    act $((pace_last + 100)); keys "$T" 10 i   # who is it? "NO RESP": an enemy
+    save_and_continue $((pace_last + 60)); saves=$((saves + 1))
+    echo "$((pace_last + 130)) shot locked.bmp"
+    [ -n "$range15" ] || return 0
+    act "$range15"; keys "$T" 10 Return # 15 nm: an AIM-120
+    echo "$(at 50) shot fired.bmp"
+    act $((range15 + 500)); keys "$T" 10 Return # five seconds later a second
+    [ -n "$blank1" ] || return 0
+    act "$blank1"; shifted_2 "$T"; shifted_2 $((T + 20)) # its box blank: back to RWS
+    [ -n "$box2" ] || return 0
+    act "$box2"; keys "$T" 20 2 2 # the second bomber in the box: locked
+    act $((pace_last + 100)); keys "$T" 10 i # "NO RESP"
+    save_and_continue $((pace_last + 60)); saves=$((saves + 1))
+    [ -n "$range15b" ] || return 0
+    act "$range15b"; keys "$T" 10 Return # 15 nm (or at once, nearer): three more AIM-120s, five seconds apart
+    act $((range15b + 500)); keys "$T" 10 Return
+    act $((range15b + 1000)); keys "$T" 10 Return
+    [ -n "$blank2" ] || return 0
+    act "$blank2"; keys "$T" 10 y l # home: the field and its ILS; the autopilot turns for it
+    echo "$(at 6000) shot home.bmp"
+    [ -n "$qor8" ] || return 0
+    act "$qor8"; keys "$T" 3 $throttle_idle b # 8/QOR: the throttle to idle, the speed brake out
+    [ -n "$slow" ] || return 0
+    act "$slow"; keys "$T" 10 g b = = = = = # 250 knots: the gear down, the speed brake in, five steps of throttle
+    [ -n "$down" ] || return 0
+    act "$down"; keys "$T" 5 $ten_down b # on the ground: idle, the wheel brakes
+    [ -n "$stopped" ] || return 0
+    act "$stopped"
+    save_and_continue "$T"; saves=$((saves + 1))
+    echo "$((T + 100)) shot landed.bmp"
+    keys $((T + 200)) 10 Escape # the pause menu: END MISSION
+    keys $((T + 300)) 10 Down Return
+    keys $((T + 700)) 10 Return
+}
+
+# look NAME CUE AFTER STEP COUNT: a first flight, the flight as planned so far
+# and then a save every STEP ticks, COUNT of them, from AFTER ticks after its
+# last key (the game keeps 32 saves: COUNT stays under 30); prints the tick at which the game first shows the cue CUE (empty if it
+# never does), as the real flight meets it (the look-flight's saves pause it,
+# the real flight's do not).
+look() {
+    local name=$1 cue=$2 after=$3 step=$4 count=$5 from t
+    { plan; from=$((pace_last + after)); echo "$from" >"$work/$name.from"; echo "$saves" >"$work/$name.saves"
+      for ((t = from; t < from + step * count; t += step)); do save_and_continue "$t"; done
+    } >"$work/$name.script"
+    from=$(cat "$work/$name.from")
+    rm -rf "$work/$name"; cp -r "$data" "$work/$name"
+    e2e_run "$work/$name" "$name" $((from + step * count + 100)) >/dev/null
+    python3 - "$work/$name" "$(cat "$work/$name.saves")" "$from" "$cue" <<'PY'
+import os, struct, sys
+from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+root, planned, first, cue = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+folder = os.path.join(root, "theater/qor/saved")
+names = sorted(os.listdir(folder))[planned:] if os.path.isdir(folder) else []  # the look's own saves
+t0 = None
+for name in names:
+    data = open(os.path.join(folder, name), 'rb').read()
+    e = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entities")
+    own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
+    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")
+    hud = raw[448:448 + 415]  # the HUD's record: what it shows
+    speed = struct.unpack_from("<i", hud, 9 if hud[4] else 5)[0]  # calibrated or true, as it shows
+    height = struct.unpack_from("<i", hud, 20)[0]
+    range_on, target_range = hud[100], struct.unpack_from("<f", hud, 101)[0]
+    steer, base = struct.unpack_from("<i", hud, 116)[0], hud[124:129].split(b"\0")[0].strip()
+    r = own.radar
+    tracks = [(t.track_symbol, t.track_y) for t in r.radar_tracks[:min(r.track_count, 40)]]  # y: up the page, 0 to 1
+    t0 = e.mission_time if t0 is None else t0
+    seen = {
+        "rotate": speed >= 160,                                # the HUD's speed reads 160
+        "liftoff": height > 410,                               # the HUD's height leaves the runway's
+        "climbed": height >= 1000,                             # the HUD's height reads 1,000
+        "range15": range_on and int(target_range) <= 15,       # the HUD's range reads 15
+        "blank": not any(s in (3, 4) for s, _ in tracks),      # the locked (or jamming) target's box gone
+        "box": any(s == 2 and y > 0.125 for s, y in tracks),   # a contact in the box, 5 nm or more up the page
+        "qor8": base == b"QOR" and 0 < steer <= 8,             # "8/QOR"
+        "slow": speed <= 250,                                  # the HUD's speed reads 250
+        "down": raw[53] == 0,                                  # on the ground: the HUD's height stops falling
+        "stopped": speed == 0,                                 # the HUD's speed reads 0
+    }[cue]
+    tick = first + round((e.mission_time - t0) * 100)  # as the real flight, without these pauses, meets it
+    if seen:
+        print("early" if name == names[0] else tick)
+        break
+else:
+    print("after", tick if names else first)
+PY
+}
+
+find_cue() { # find_cue VAR CUE AFTER STEP COUNT: VAR set to the cue's tick, from look-flights
+    local tick after=$3 k
+    plan >/dev/null # its $pace_last: the last key before the cue
+    for k in 1 2 3 4 5 6; do
+        tick=$(look "look_$1" "$2" "$after" "$4" "$5")
+        [ -z "${HOMEGUARD_DEBUG:-}" ] || echo "cue $1 (from $after after the last key): $tick" >&2
+        case "$tick" in
+            early) [ "$after" -gt 60 ] || { tick=$((pace_last + after)); break; } # shown already
+                   after=$((after / 2)) ;;                  # the window began too late
+            after*) after=$((${tick#after } - pace_last)) ;; # too early: on from its end
+            *) break ;;
+        esac
+    done
+    case "$tick" in ''|early|after*) fail "the look-flights for $1 did not see its cue ($2)" ;; esac
+    printf -v "$1" %s "$tick"
+}
+find_cue rotate rotate 1500 80 28
+find_cue liftoff liftoff 100 80 28
+find_cue climbed climbed 50 80 28
+find_cue box1 box 50 80 28
+find_cue range15 range15 3500 120 28
+find_cue blank1 blank 3000 150 28
+find_cue box2 box 50 80 28
+find_cue range15b range15 50 100 28
+find_cue blank2 blank 1500 150 28
+find_cue qor8 qor8 5000 300 28
+find_cue slow slow 500 120 28
+find_cue down down 1500 200 28
+find_cue stopped stopped 300 150 27
+
+plan >"$work/fly.script"
+code=$(e2e_run "$c" fly $((T + 1000)))
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
-import os, sys
-from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, saved)
+import math, os, sys
+from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY,
+                       PILOT_FILE_HEAD, saved, section)
 root = sys.argv[1]
 problems = []
 need = lambda ok, what: ok or problems.append(what)
@@ -95,28 +214,45 @@ need(g.mission_file.split(b'\0')[0] == b'hd:theater\\qor\\guard.msn', "not Homeg
 # The saves: each bomber locked (STT) and answering the IFF question as an enemy.
 folder = os.path.join(root, "theater/qor/saved")
 saves = [open(os.path.join(folder, n), 'rb').read() for n in sorted(os.listdir(folder))]
+need(len(saves) == 3, "%d saves, not 3" % len(saves))
 STT = 4
-for k, slot in ((0, 1), (2, 2)):
+for k, slot in ((0, 1), (1, 2)):
     own = saved(saves[k], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
     r = own.radar
     tracks = [(t.track_symbol, t.track_entity) for t in r.radar_tracks[:min(r.track_count, 40)]]
     need(r.radar_mode == STT and tracks == [(3, slot)], "save %d: radar mode %d, tracks %s" % (k + 1, r.radar_mode, tracks))
     need(b"RESP" in own.panel.ded_line3, "save %d: the IFF answer %r" % (k + 1, own.panel.ded_line3))
-# The career: the debriefing's success, the pilot alive, the aircraft kept and landed.
+# The last save: the jet standing on the ground, within 5 nm of Qor air base, nothing failed.
+t = saved(saves[-1], b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity table")
+own = saved(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
+p, v = t.entity_position[0], t.entity_velocity[0]
+field = (531658.75, 531658.75)
+off = math.hypot(p.north - field[0], p.east - field[1]) / 6076.1
+need(math.hypot(v[0], v[1]) < 1.0 and off < 5.0, "the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), off))
+need(own.panel.gear_down == 1, "the gear not down at the end")
+failed = section(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]
+need(not any(failed), "systems failed: %s" % failed.hex())
+# Both shelters (slots 20 and 21) standing at the end.
+need(t.entity_state[20] == 1 and t.entity_state[21] == 1, "the shelters: %d %d" % (t.entity_state[20], t.entity_state[21]))
+# The career: the debriefing's success, the pilot alive, the aircraft kept, undamaged and landed.
 entry, text, lost = mission_won(root, b"guard.msn")
 problems += lost
+need(entry.result.result == 0, "the aircraft came home damaged (result %d)" % entry.result.result)
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
-need(entry.result.friendly_units == 0, "a friendly was hit")
+need(entry.result.friendly_units == 0, "a friendly was destroyed")
 events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
           for k in range(min(entry.event_count, 100))]
-# Both bombers (slots 1 and 2) destroyed by the pilot's own AIM-120s (model 201); nothing hit him.
+# Both bombers (slots 1 and 2) destroyed by the pilot's own AIM-120s (model 201).
 downed = {e.target_slot for e in events if e.shooter_slot == 0 and e.weapon_model == 201 and e.result_code == 16}
 need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
-hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events if e.target_slot == 0 and e.result_code in (7, 16, 17)]
-need(not hits, "the pilot was hit: %s" % hits)
-# Both shelters (slots 20 and 21) standing at the end.
-t = saved(saves[-1], b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity table")
-need(t.entity_state[20] == 1 and t.entity_state[21] == 1, "the shelters: %d %d" % (t.entity_state[20], t.entity_state[21]))
+# No friendly (side 1) hit by anyone, and nothing fired at the pilot: a missile
+# that lost its target is logged against target -1, so every enemy launch counts.
+friendly_hit = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
+                if e.target_side == 1 and e.result_code in (7, 16, 17)]
+need(not friendly_hit, "a friendly was hit: %s" % friendly_hit)
+at_him = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
+          if e.shooter_side != 1 and e.target_slot in (0, -1)]
+need(not at_him, "missiles at the pilot: %s" % at_him)
 if problems:
     sys.exit("homeguard: " + "; ".join(problems))
 PY
@@ -124,4 +260,4 @@ for shot in boxed locked fired home landed; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 keep_shots
-echo "homeguard: with every key $late s late the newcomer downed both bombers, kept the shelters and landed at Qor alive"
+echo "homeguard: at pace $pace the newcomer downed both bombers, kept the shelters and landed at Qor alive, his jet undamaged"
