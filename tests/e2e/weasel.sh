@@ -34,91 +34,107 @@
 # frames as PNG. The flights are open-loop in virtual time and repeat to the
 # byte; after a change to the flight model the ticks below may need trimming.
 set -uo pipefail
-game=$1 data=$2 bmp2png=$3 late=${4:-0}
+game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
-[ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/late$late"
-e2e_fresh "weasel (every key ${late} s late)" WEASEL_SHOTS
-d=$((late * 100))
+[ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/$pace"
+e2e_fresh "weasel (pace $pace)" WEASEL_SHOTS
 
-at() { echo $(($1 + d)); }
+# The game draws its chances from a generator seeded by the clock as the
+# mission loads; headless the clock is the script's tick, and nothing draws
+# before the HARMs strike: the first strike takes the first draw, the second
+# the second, at every pace. FLY is clicked at a tick whose draws let both
+# HARMs destroy their batteries (as they do for a person 72 times in 100).
+fly=${WEASEL_FLY_TICK:-1370}
+o=$((fly - 1350))
 
-to_the_second() { # the flight to the second battery's shot, the Mk 84 selected after it
-    fly_at_default 396 # Weasel, the third active-duty mission
-    keys "$(at 1910)" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
-    echo "$(at 2890) shot compressed.bmp"
-    echo "$(at 2900) text QQQQ" # the HUD reads some 31 nm to waypoint 1
+typed() { echo "$1 text $2"; pace_last=$1; } # typed TICK TEXT: Shift keys, typed as text
+
+# The flight as far as the cues found so far ($dead, $low, $slow, $near,
+# $down: the ticks at which a person sees them, each found by a look-flight
+# of the flight before it); each action is a person's, late by the pace.
+flight() {
+    pace_begin "$pace"
+    click 600 50 452  # MISSIONS
+    click 650 135 400 # active duty
+    click 700 160 396 # the Weasel, the third active-duty mission
+    click 800 586 439
+    click "$fly" 586 439 # FLY
+    act $((o + 1910)); keys "$T" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
+    echo "$(at $((o + 2890))) shot compressed.bmp"
+    act $((o + 2900)); typed "$T" QQQQ # the HUD reads some 31 nm to waypoint 1: back to 1x
     # The southern battery: shown some 20 nm out, locked, fired at.
-    save_and_continue "$(at 9100)"
-    echo "$(at 9175) shot first_gm.bmp"
-    keys "$(at 9200)" 20 2 Return
-    echo "$(at 9250) shot first_fired.bmp"
-    echo "$(at 9400) text @" # back to GM
-    keys "$(at 9420)" 10 w   # the steering to waypoint 2, beyond the western battery
-    # The western battery, the same way; the Mk 84 selected after the shot.
-    save_and_continue "$(at 13650)"
-    echo "$(at 13725) shot second_gm.bmp"
-    keys "$(at 13812)" 20 2 Return
-    echo "$(at 13912) text \$"
+    save_and_continue $((o + 9100))
+    echo "$((o + 9175)) shot first_gm.bmp"
+    act $((o + 9200)); keys "$T" 20 2 Return
+    echo "$(at $((o + 9250))) shot first_fired.bmp"
+    act $((o + 9400)); typed "$T" @; keys $((T + 20)) 10 w # back to GM; the steering to waypoint 2, beyond the western battery
+    # The western battery, the same way.
+    save_and_continue $((o + 13650))
+    echo "$((o + 13725)) shot second_gm.bmp"
+    act $((o + 13812)); keys "$T" 20 2 Return
+    shot2=$T
+    [ -n "${dead:-}" ] || return 0
+    # Its HARM strikes some 45 s later; the battery destroyed leaves the
+    # ground map and the threat scope: home at once, the time compressed.
+    act "$dead"; keys "$T" 10 y l q q q q
+    turn=$T
+    # Once it flies straight for Qor: 1x, the throttle at six tenths, the
+    # speed brake, the autopilot off, the nose down; centred at 15 degrees.
+    act $((turn + 950)); typed "$T" QQQQ; keys $((T + 50)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
+    act $((T + 1450)); keys "$T" 5 "Keypad 5"
+    echo "$(at $((T + 40))) shot descent.bmp"
+    descent=$T
+    [ -n "${low:-}" ] || return 0
+    act "$low"; keys "$T" 10 a # 2,500 ft: the autopilot levels off
+    level=$T
+    [ -n "${slow:-}" ] || return 0
+    act "$slow"; keys "$T" 10 g b # under 260 knots: the gear down, the speed brake in
+    gear=$T
+    [ -n "${near:-}" ] || return 0
+    echo "$(at $((near - 50))) shot four_out.bmp"
+    act "$near"; keys "$T" 10 a - - - - - # 3/QOR: the glide, the throttle lower
+    glide=$T
+    [ -n "${down:-}" ] || return 0
+    act "$down"; keys "$T" 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
+    save_and_continue $((T + 2500))
+    echo "$((T + 2600)) shot landed.bmp"
+    keys $((T + 3000)) 10 Escape
+    keys $((T + 3100)) 10 Down Return # END MISSION
+    end=$((T + 5000))
 }
 
-# A person watches the count on the HUD and the battery's symbol; the script
-# looks at them in a first flight, the same to the second battery's shot,
-# saved every few seconds from then on: whether the battery still stands, and
-# when the Mk 84's count goes out. The flight is the same in both runs up to
-# there (a pause changes nothing in it).
-{
-    to_the_second
-    for t in $(seq 16500 500 21000); do save_and_continue "$(at "$t")"; done
-    for t in $(seq 21110 110 26000); do save_and_continue "$(at "$t")"; done
-} >"$work/look.script"
-cp -r "$c" "$work/look"
-code=$(e2e_run "$work/look" look $((26100 + d)))
-[ "$code" = 124 ] || { tail -5 "$work/look.err"; fail "the first flight ended with $code"; }
-read -r release turn < <(python3 - "$work/look" "$(at 16500)" <<'PY'
-import os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
-root, first = sys.argv[1], int(sys.argv[2])
-folder = os.path.join(root, "theater/qor/saved")
-rows = []
-for name in sorted(os.listdir(folder))[2:]:
-    data = open(os.path.join(folder, name), 'rb').read()
-    entities = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")
-    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
-    hud = 448  # the HUD's record in the ownship's section: the release count's lamp at 110, seconds at 111
-    rows.append((entities.mission_time, entities.entity_state[31], raw[hud + 110], struct.unpack_from("<i", raw, hud + 111)[0]))
-t0 = rows[0][0]
-tick = lambda t: first + round((t - t0) * 100)  # no pause in the second flight from the first save on
-dead = [t for t, state, on, count in rows if state != 1]
-if dead:  # the HARM destroyed it: home at once
-    print(0, tick(dead[0]) + 100)
-else:  # the count: the whole seconds to the release point; released as it goes out
-    marks = [(t + count, t + count + 1) for t, state, on, count in rows if on and count <= 12]
-    out = max(a for a, b in marks)
-    assert out < min(b for a, b in marks), marks
-    print(tick(out) + 15, tick(out) + 165)
-PY
-)
-[ -n "${turn:-}" ] || fail "the first flight did not show the second battery's fate"
-{
-    to_the_second
-    [ "$release" = 0 ] || { keys "$release" 10 Return; echo "$((release + 30)) shot mk84.bmp"; }
-    keys "$turn" 10 y l q q q q # home: the ILS steering, 5x
-    # Turned for Qor, some 36 nm out: the descent, the nose 15 degrees down.
-    echo "$((turn + 900)) text QQQQ"
-    keys $((turn + 950)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
-    keys $((turn + 2460)) 5 "Keypad 5"
-    echo "$((turn + 2500)) shot descent.bmp"
-    keys $((turn + 20472)) 20 a g # 2,500 ft: level off, gear down
-    echo "$((turn + 37025)) shot four_out.bmp"
-    keys $((turn + 37075)) 10 a - - - - - # some 3.5 nm out: the glide, the throttle lower
-    echo "$((turn + 42000)) shot short_final.bmp"
-    keys $((turn + 44000)) 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
-    save_and_continue $((turn + 45500))
-    echo "$((turn + 45600)) shot landed.bmp"
-    keys $((turn + 46000)) 10 Escape
-    keys $((turn + 46100)) 10 Down Return # END MISSION
-} >"$work/fly.script"
-code=$(e2e_run "$c" fly $((turn + 48000)))
+# look NAME WHAT FROM TO STEP: a look-flight of the flight so far, saved
+# every STEP ticks from FROM to TO; sets $cue to the tick at which WHAT first
+# shows (weasel_cue.py), in the flight without these saves.
+look() {
+    local name=$1 what=$2 from=$3 to=$4 step=$5 t skip code
+    flight >"$work/$name.script"
+    skip=$(grep -c " key Escape press" "$work/$name.script")
+    for t in $(seq "$from" "$step" "$to"); do save_and_continue "$t"; done >>"$work/$name.script"
+    rm -rf "${work:?}/$name"
+    cp -r "$c" "$work/$name"
+    code=$(e2e_run "$work/$name" "$name" $((to + 200)))
+    [ "$code" = 124 ] || { tail -5 "$work/$name.err"; fail "the look-flight $name ended with $code"; }
+    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || fail "$cue"
+}
+
+flight >/dev/null
+look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150
+dead=$((cue + 100)) # the battery gone from the ground map at the next sweep
+flight >/dev/null
+look look2 alt2500 $((descent + 500)) $((descent + 45000)) 200
+low=$cue
+flight >/dev/null
+look look3 slow $((level + 200)) $((level + 30000)) 200
+slow=$cue
+flight >/dev/null
+look look4 nm3 $((gear + 200)) $((gear + 60000)) 200
+near=$cue
+flight >/dev/null
+look look5 down $((glide + 200)) $((glide + 25000)) 100
+down=$cue
+flight >"$work/fly.script"
+code=$(e2e_run "$c" fly "$end")
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 
@@ -151,7 +167,9 @@ if len(views) == 3:
     name, own, entities = views[2]
     p = entities.entity_position[0]
     off = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
-    need(own.panel.gear_down == 1 and off < 5.0, "%s: gear %d, %.1f nm from Qor" % (name, own.panel.gear_down, off))
+    speed = sum(v * v for v in entities.entity_velocity[0]) ** 0.5
+    need(own.panel.gear_down == 1 and off < 5.0 and speed < 5.0,
+         "%s: gear %d, %.1f nm from Qor, %.0f ft/s" % (name, own.panel.gear_down, off, speed))
 
 entry, text, lost = mission_won(root, b"weasel.msn")
 problems += lost
@@ -161,7 +179,9 @@ events = entry.events[:min(entry.event_count, 100)]
 mine = [(e.weapon_model, e.target_slot, e.result_code) for e in events if e.shooter_slot == 0]
 need(sum(1 for w, _, _ in mine if w == 205) == 2, "not two AGM-88s fired: %s" % mine)
 need({s for w, s, r in mine if r == 16} == {30, 31}, "the batteries not both destroyed by the pilot: %s" % mine)
-sams = [(round(e.launch_time), round(e.range)) for e in events if e.shooter_model == 406 and e.target_slot == 0]
+# A missile that lost its target is logged with target -1: it was fired at him all the same.
+sams = [(round(e.launch_time), round(e.range), e.target_slot) for e in events
+        if e.shooter_model == 406 and e.target_slot in (0, -1)]
 need(not sams, "an SA-6 battery fired at the pilot (time, range in ft): %s" % sams)
 hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events
         if e.target_slot == 0 and e.result_code in (7, 16, 17)]
@@ -170,4 +190,4 @@ if problems:
     sys.exit("weasel: " + "; ".join(problems))
 PY
 keep_shots
-echo "weasel: every key $late s late, the newcomer destroyed both batteries and landed at Qor alive"
+echo "weasel: at pace $pace, the newcomer destroyed both batteries and landed at Qor alive"

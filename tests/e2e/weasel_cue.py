@@ -1,0 +1,36 @@
+"""The tick at which a person sees a cue in a look-flight of the Weasel: the
+saves of ROOT from the N-th on (taken at 1x or a steady compression), the
+first whose state meets WHAT; printed as the tick of the flight without the
+look-flight's extra saves (the saves' mission time from the first one,
+taken at tick FIRST)."""
+import os, struct, sys
+from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+
+root, first, skip, what = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+folder = os.path.join(root, "theater/qor/saved")
+rows = []
+for name in sorted(os.listdir(folder))[skip:]:
+    data = open(os.path.join(folder, name), 'rb').read()
+    entities = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")
+    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
+    hud = 448
+    row = dict(t=entities.mission_time, battery=entities.entity_state[31],
+               kias=struct.unpack_from("<i", raw, hud + 9)[0], alt=struct.unpack_from("<i", raw, hud + 20)[0], ralt=struct.unpack_from("<i", raw, hud + 25)[0],
+               vs=struct.unpack_from("<i", raw, hud + 35)[0], x=struct.unpack_from("<i", raw, hud + 76)[0],
+               nm=struct.unpack_from("<i", raw, hud + 116)[0], v=entities.entity_velocity[0])
+    rows.append(row)
+if not rows:
+    sys.exit("no saves")
+t0, x = rows[0]["t"], max(1, rows[0]["x"])
+tests = {
+    "dead": lambda r: r["battery"] != 1,
+    "alt2500": lambda r: r["alt"] <= 2500,
+    "slow": lambda r: r["kias"] <= 260,
+    "nm3": lambda r: 0 < r["nm"] <= 3,
+    "down": lambda r: r["ralt"] <= 10,
+}
+for r in rows:
+    if tests[what](r):
+        print(first + round((r["t"] - t0) * 100 / x))
+        sys.exit(0)
+sys.exit("weasel: no save shows %s: last %s" % (what, rows[-1]))
