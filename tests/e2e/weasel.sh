@@ -114,24 +114,34 @@ look() {
     rm -rf "${work:?}/$name"
     cp -r "$c" "$work/$name"
     code=$(e2e_run "$work/$name" "$name" $((to + 200)))
-    [ "$code" = 124 ] || { tail -5 "$work/$name.err"; fail "the look-flight $name ended with $code"; }
-    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || fail "$cue"
+    # (a look-flight may end early: a descent not levelled off meets the ground)
+    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || fail "$name: no $what"
+}
+
+# fine NAME WHAT FROM TO: look coarsely (some 40 saves), then again every
+# second about the first save that shows it.
+fine() {
+    local step=$((($4 - $3) / 40))
+    look "$1" "$2" "$3" "$4" "$step"
+    local from=$((cue - step - 200))
+    [ "$from" -ge "$3" ] || from=$3
+    look "$1" "$2" "$from" $((from + 40 * 100 + step)) 100
 }
 
 flight >/dev/null
 look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150
 dead=$((cue + 100)) # the battery gone from the ground map at the next sweep
 flight >/dev/null
-look look2 alt2500 $((descent + 500)) $((descent + 45000)) 200
+fine look2 alt2500 $((descent + 500)) $((descent + 45000))
 low=$cue
 flight >/dev/null
-look look3 slow $((level + 200)) $((level + 30000)) 200
+fine look3 slow $((level + 200)) $((level + 30000))
 slow=$cue
 flight >/dev/null
-look look4 nm3 $((gear + 200)) $((gear + 60000)) 200
+fine look4 nm3 $((gear + 200)) $((gear + 60000))
 near=$cue
 flight >/dev/null
-look look5 down $((glide + 200)) $((glide + 25000)) 100
+fine look5 down $((glide + 200)) $((glide + 25000))
 down=$cue
 flight >"$work/fly.script"
 code=$(e2e_run "$c" fly "$end")
