@@ -75,8 +75,10 @@ flight() {
     shot2=$T
     [ -n "${dead:-}" ] || return 0
     # Its HARM strikes some 45 s later; the battery destroyed leaves the
-    # ground map and the threat scope: home at once, the time compressed.
-    act "$dead"; keys "$T" 10 y l q q q q
+    # ground map and the threat scope. Flown on until the HUD's distance to
+    # waypoint 2 reads 6: home, the time compressed.
+    [ -n "${out:-}" ] || return 0
+    act "$out"; keys "$T" 10 y l q q q q
     turn=$T
     # Once it flies straight for Qor: 1x, the throttle at six tenths, the
     # speed brake, the autopilot off, the nose down; centred at 15 degrees.
@@ -88,7 +90,7 @@ flight() {
     act "$low"; keys "$T" 10 a # 2,500 ft: the autopilot levels off
     level=$T
     [ -n "${slow:-}" ] || return 0
-    act "$slow"; keys "$T" 10 g b # under 260 knots: the gear down, the speed brake in
+    act "$slow"; keys "$T" 10 g # under 265 knots: the gear down
     gear=$T
     [ -n "${near:-}" ] || return 0
     echo "$(at $((near - 50))) shot four_out.bmp"
@@ -130,7 +132,10 @@ fine() {
 
 flight >/dev/null
 look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150
-dead=$((cue + 100)) # the battery gone from the ground map at the next sweep
+dead=$cue
+flight >/dev/null
+fine look1b nm6 $((dead + 200)) $((dead + 16000))
+out=$cue
 flight >/dev/null
 fine look2 alt2500 $((descent + 500)) $((descent + 45000))
 low=$cue

@@ -15,7 +15,8 @@ for name in sorted(os.listdir(folder))[skip:]:
     raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
     hud = 448
     row = dict(t=entities.mission_time, battery=entities.entity_state[31],
-               kias=struct.unpack_from("<i", raw, hud + 9)[0], alt=struct.unpack_from("<i", raw, hud + 20)[0], ralt=struct.unpack_from("<i", raw, hud + 25)[0],
+               kias=struct.unpack_from("<i", raw, hud + 9)[0], ktas=struct.unpack_from("<i", raw, hud + 5)[0],
+               gs=round(sum(v * v for v in entities.entity_velocity[0]) ** 0.5 / 1.6878), alt=struct.unpack_from("<i", raw, hud + 20)[0], ralt=struct.unpack_from("<i", raw, hud + 25)[0],
                vs=struct.unpack_from("<i", raw, hud + 35)[0], x=struct.unpack_from("<i", raw, hud + 76)[0],
                nm=struct.unpack_from("<i", raw, hud + 116)[0], v=entities.entity_velocity[0])
     rows.append(row)
@@ -24,11 +25,15 @@ if not rows:
 t0, x = rows[0]["t"], max(1, rows[0]["x"])
 tests = {
     "dead": lambda r: r["battery"] != 1,
+    "nm6": lambda r: 0 < r["nm"] <= 6,
     "alt2500": lambda r: r["alt"] <= 2500,
-    "slow": lambda r: r["kias"] <= 260,
+    "slow": lambda r: r["gs"] <= 265 and r["alt"] < 4000,
     "nm3": lambda r: 0 < r["nm"] <= 3,
     "down": lambda r: r["ralt"] <= 10,
 }
+if os.environ.get("WEASEL_DEBUG"):
+    for r in rows:
+        print(what, first + round((r["t"] - t0) * 100 / x), {k: (round(v) if isinstance(v, float) else v) for k, v in r.items() if k != "v"}, file=sys.stderr)
 for r in rows:
     if tests[what](r):
         print(first + round((r["t"] - t0) * 100 / x))
