@@ -7,32 +7,33 @@
 #  - The start heads at the southern battery: 4 twice selects the AGM-88, r
 #    the ground map (GM), t and a have the autopilot steer for waypoint 1,
 #    beyond the battery, at military power (\, then -), the time compressed
-#    (q) until the HUD reads some 31 nm. About 20 nm out the battery shows as
-#    the target of interest with the emitter symbol: 2 locks it (FTT), Enter
-#    fires.
-#  - @ puts the radar back in GM and w steers for waypoint 2, beyond the
-#    western battery, which searches too and shows the same way: 2, Enter,
-#    and $ selects the Mk 84, whose release count runs on the lock. If the
-#    battery outlives its HARM, the Mk 84 goes as the count goes out; then y
-#    and l turn the autopilot for Qor, the time compressed.
-#  - Some 36 nm from the field: the time back to 1, the throttle at six
-#    tenths, the speed brake out, the autopilot off, the nose pushed 15
-#    degrees down; at 2,500 ft the autopilot levels off and the gear goes
-#    down; some 3.5 nm out the autopilot off again and the throttle lower,
-#    and the aircraft glides onto the level ground before the runway; idle
-#    and the wheel brakes, then END MISSION.
-# A person watches the HUD; the script looks at the game instead in a first
-# flight, the same up to the second shot and saved every few seconds after
-# it: whether the battery still stands and when the count goes out. A person
-# is slower than a script: LATE (the fourth argument, in seconds) puts every
-# key of the flight that much later. The saves of the second flight hold the
-# radar's picture of each battery before its shot and the aircraft on the
-# ground at the end. The pilot's career file must hold the Weasel's entry with
-# the goals met, both batteries destroyed by the pilot's own weapons (two
-# AGM-88s fired), no SA-6 fired at him, nothing of his hit, the landing made,
-# the pilot alive and his aircraft kept. WEASEL_SHOTS=<folder> keeps the
-# frames as PNG. The flights are open-loop in virtual time and repeat to the
-# byte; after a change to the flight model the ticks below may need trimming.
+#    (q) until the HUD reads 31 nm. Some 20 nm out the battery shows as the
+#    target of interest with the emitter symbol: 2 locks it (FTT), Enter
+#    fires. @ puts the radar back in GM and w steers for waypoint 2, beyond
+#    the western battery, which shows the same way: 2, Enter.
+#  - Once that battery is destroyed (the HARM strikes some 45 s after the
+#    shot), on until the HUD reads 6 nm to waypoint 2; then y and l turn the
+#    autopilot for Qor, the time compressed.
+#  - Once straight: the time back to 1, the throttle at six tenths, the speed
+#    brake out, the autopilot off, the nose pushed 15 degrees down; at 2,500
+#    ft the autopilot levels off; under 260 knots the gear down; at 3 nm (the
+#    HUD's whole miles) the autopilot off and the throttle lower, and the
+#    aircraft glides onto the level ground before the runway; on the ground
+#    idle and the wheel brakes, then END MISSION.
+# PACE (the fourth argument) is a person's pace (lib.sh: seconds late at every
+# action, or seedN). A person watches the HUD, the ground map and the threat
+# scope; the script looks at the game instead: each cue is found by a
+# look-flight of the flight so far, saved every second or so about where the
+# cue is due (weasel_cue.py reads the saves), and the person's action comes
+# at the cue plus his delay. The saves of the flight hold the radar's picture
+# of each battery before its shot and the aircraft stopped on the ground at
+# the end. The pilot's career file must hold the Weasel's entry with the goals
+# met, both batteries destroyed by the pilot's own weapons (two AGM-88s
+# fired), no SA-6 fired at him (at him when fired, whether or not it kept
+# him as its target), nothing of his hit, the landing made, the pilot alive
+# and his aircraft kept. WEASEL_SHOTS=<folder> keeps the frames as PNG;
+# WEASEL_DEBUG=1 prints what each look-flight saw. The flights are open-loop
+# in virtual time and repeat to the byte.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
@@ -60,18 +61,23 @@ flight() {
     click 800 586 439
     click "$fly" 586 439 # FLY
     act $((o + 1910)); keys "$T" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
-    echo "$(at $((o + 2890))) shot compressed.bmp"
-    act $((o + 2900)); typed "$T" QQQQ # the HUD reads some 31 nm to waypoint 1: back to 1x
-    # The southern battery: shown some 20 nm out, locked, fired at.
-    save_and_continue $((o + 9100))
-    echo "$((o + 9175)) shot first_gm.bmp"
-    act $((o + 9200)); keys "$T" 20 2 Return
-    echo "$(at $((o + 9250))) shot first_fired.bmp"
-    act $((o + 9400)); typed "$T" @; keys $((T + 20)) 10 w # back to GM; the steering to waypoint 2, beyond the western battery
+    start=$T
+    [ -n "${c31:-}" ] || return 0
+    echo "$(at $((c31 - 10))) shot compressed.bmp"
+    act "$c31"; typed "$T" QQQQ # the HUD reads 31 nm to waypoint 1: back to 1x
+    slowed=$T
+    # The southern battery: shown some 20 nm out (the save before the shot
+    # shows what the radar shows), locked, fired at.
+    [ -n "${show1:-}" ] || return 0
+    act "$show1"; save_and_continue "$T"; keys $((T + 100)) 20 2 Return
+    echo "$((T + 75)) shot first_gm.bmp"
+    echo "$((T + 150)) shot first_fired.bmp"
+    act $((T + 200)); typed "$T" @; keys $((T + 20)) 10 w # back to GM; the steering to waypoint 2, beyond the western battery
+    steer2=$T
     # The western battery, the same way.
-    save_and_continue $((o + 13650))
-    echo "$((o + 13725)) shot second_gm.bmp"
-    act $((o + 13812)); keys "$T" 20 2 Return
+    [ -n "${show2:-}" ] || return 0
+    act "$show2"; save_and_continue "$T"; keys $((T + 100)) 20 2 Return
+    echo "$((T + 75)) shot second_gm.bmp"
     shot2=$T
     [ -n "${dead:-}" ] || return 0
     # Its HARM strikes some 45 s later; the battery destroyed leaves the
@@ -130,6 +136,15 @@ fine() {
     look "$1" "$2" "$from" $((from + 40 * 100 + step)) 100
 }
 
+flight >/dev/null
+look look0a nm31 $((start + 400)) $((start + 2400)) 150
+c31=$cue
+flight >/dev/null
+look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
+show1=$cue
+flight >/dev/null
+look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
+show2=$cue
 flight >/dev/null
 look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150
 dead=$cue

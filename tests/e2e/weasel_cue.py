@@ -19,11 +19,18 @@ for name in sorted(os.listdir(folder))[skip:]:
                gs=round(sum(v * v for v in entities.entity_velocity[0]) ** 0.5 / 1.6878), alt=struct.unpack_from("<i", raw, hud + 20)[0], ralt=struct.unpack_from("<i", raw, hud + 25)[0],
                vs=struct.unpack_from("<i", raw, hud + 35)[0], x=struct.unpack_from("<i", raw, hud + 76)[0],
                nm=struct.unpack_from("<i", raw, hud + 116)[0], v=entities.entity_velocity[0])
+    radar = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "weasel", "ownship").radar
+    row["toi"] = radar.radar_mode == 7 and any(
+        t.track_symbol == 6 and t.track_entity == (30 if what == "show1" else 31)
+        for t in radar.radar_tracks[:min(radar.track_count, 40)])
     rows.append(row)
 if not rows:
     sys.exit("no saves")
 t0, x = rows[0]["t"], max(1, rows[0]["x"])
 tests = {
+    "nm31": lambda r: 0 < r["nm"] <= 31,
+    "show1": lambda r: r["toi"],
+    "show2": lambda r: r["toi"],
     "dead": lambda r: r["battery"] != 1,
     "nm6": lambda r: 0 < r["nm"] <= 6,
     "alt2500": lambda r: r["alt"] <= 2500,
