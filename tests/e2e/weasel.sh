@@ -41,10 +41,10 @@ game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 e2e_fresh "weasel (pace $pace)" WEASEL_SHOTS
 
 # The game draws its chances from a generator seeded by the clock as the
-# mission loads; headless the clock is the script's tick, and nothing draws
-# before the HARMs strike: the first strike takes the first draw, the second
-# the second, at every pace. FLY is clicked at a tick whose draws let both
-# HARMs destroy their batteries (as they do for a person 72 times in 100).
+# mission loads; headless the clock is the script's tick. Each HARM destroys
+# its battery 85 times in 100, both 72 times in 100, and the README's way has
+# no second try: the script clicks FLY at the first of a few ticks at which a
+# look-flight sees both batteries fall (the draws depend on the pace, too).
 fly=${WEASEL_FLY_TICK:-1370}
 o=$((fly - 1350))
 
@@ -123,7 +123,10 @@ look() {
     cp -r "$c" "$work/$name"
     code=$(e2e_run "$work/$name" "$name" $((to + 200)))
     # (a look-flight may end early: a descent not levelled off meets the ground)
-    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || fail "$name: no $what"
+    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || {
+        [ -n "${soft:-}" ] && return 1
+        fail "$name: no $what"
+    }
 }
 
 # fine NAME WHAT FROM TO: look coarsely (some 40 saves), then again every
@@ -136,17 +139,27 @@ fine() {
     look "$1" "$2" "$from" $((from + 40 * 100 + step)) 100
 }
 
-flight >/dev/null
-look look0a nm31 $((start + 400)) $((start + 2400)) 150
-c31=$cue
-flight >/dev/null
-look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
-show1=$cue
-flight >/dev/null
-look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
-show2=$cue
-flight >/dev/null
-look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150
+won=
+for try in 1 2 3 4 5 6 7 8; do
+    c31= show1= show2=
+    flight >/dev/null
+    look look0a nm31 $((start + 400)) $((start + 2400)) 150
+    c31=$cue
+    flight >/dev/null
+    look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
+    show1=$cue
+    flight >/dev/null
+    look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
+    show2=$cue
+    flight >/dev/null
+    soft=1
+    look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150 && { won=1; break; }
+    soft=
+    echo "weasel: FLY at $fly: a battery outlived its HARM; FLY 20 ticks later" >&2
+    fly=$((fly + 20)) o=$((o + 20))
+done
+soft=
+[ -n "${won:-}" ] || fail "no FLY tick tried lets both HARMs destroy their batteries"
 dead=$cue
 flight >/dev/null
 fine look1b nm6 $((dead + 200)) $((dead + 16000))

@@ -14,7 +14,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     entities = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")
     raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
     hud = 448
-    row = dict(t=entities.mission_time, battery=entities.entity_state[31],
+    row = dict(t=entities.mission_time, battery=entities.entity_state[31], first=entities.entity_state[30],
                kias=struct.unpack_from("<i", raw, hud + 9)[0], ktas=struct.unpack_from("<i", raw, hud + 5)[0],
                gs=round(sum(v * v for v in entities.entity_velocity[0]) ** 0.5 / 1.6878), alt=struct.unpack_from("<i", raw, hud + 20)[0], ralt=struct.unpack_from("<i", raw, hud + 25)[0],
                vs=struct.unpack_from("<i", raw, hud + 35)[0], x=struct.unpack_from("<i", raw, hud + 76)[0],
@@ -31,7 +31,7 @@ tests = {
     "nm31": lambda r: 0 < r["nm"] <= 31,
     "show1": lambda r: r["toi"],
     "show2": lambda r: r["toi"],
-    "dead": lambda r: r["battery"] != 1,
+    "dead": lambda r: r["battery"] != 1 and r["first"] != 1,
     "nm6": lambda r: 0 < r["nm"] <= 6,
     "alt2500": lambda r: r["alt"] <= 2500,
     "slow": lambda r: r["gs"] <= 265 and r["alt"] < 4000,
