@@ -7,118 +7,177 @@
 #  - The start heads at the southern battery: 4 twice selects the AGM-88, r
 #    the ground map (GM), t and a have the autopilot steer for waypoint 1,
 #    beyond the battery, at military power (\, then -), the time compressed
-#    (q) until the HUD reads some 31 nm. About 20 nm out the battery shows as
-#    the target of interest with the emitter symbol: 2 locks it (FTT), Enter
-#    fires.
-#  - @ puts the radar back in GM and w steers for waypoint 2, beyond the
-#    western battery, which searches too and shows the same way: 2, Enter,
-#    and $ selects the Mk 84, whose release count runs on the lock. If the
-#    battery outlives its HARM, the Mk 84 goes as the count goes out; then y
-#    and l turn the autopilot for Qor, the time compressed.
-#  - Some 36 nm from the field: the time back to 1, the throttle at six
-#    tenths, the speed brake out, the autopilot off, the nose pushed 15
-#    degrees down; at 2,500 ft the autopilot levels off and the gear goes
-#    down; some 3.5 nm out the autopilot off again and the throttle lower,
-#    and the aircraft glides onto the level ground before the runway; idle
-#    and the wheel brakes, then END MISSION.
-# A person watches the HUD; the script looks at the game instead in a first
-# flight, the same up to the second shot and saved every few seconds after
-# it: whether the battery still stands and when the count goes out. A person
-# is slower than a script: LATE (the fourth argument, in seconds) puts every
-# key of the flight that much later. The saves of the second flight hold the
-# radar's picture of each battery before its shot and the aircraft on the
-# ground at the end. The pilot's career file must hold the Weasel's entry with
-# the goals met, both batteries destroyed by the pilot's own weapons (two
-# AGM-88s fired), no SA-6 fired at him, nothing of his hit, the landing made,
-# the pilot alive and his aircraft kept. WEASEL_SHOTS=<folder> keeps the
-# frames as PNG. The flights are open-loop in virtual time and repeat to the
-# byte; after a change to the flight model the ticks below may need trimming.
+#    (q) until the HUD reads 31 nm. Some 20 nm out the battery shows as the
+#    target of interest with the emitter symbol: 2 locks it (FTT), Enter
+#    fires. @ puts the radar back in GM and w steers for waypoint 2, beyond
+#    the western battery, which shows the same way: 2, Enter.
+#  - Once that battery is destroyed (the HARM strikes some 45 s after the
+#    shot), on until the HUD reads 6 nm to waypoint 2; then y and l turn the
+#    autopilot for Qor, the time compressed.
+#  - Once straight: the time back to 1, the throttle at six tenths, the speed
+#    brake out, the autopilot off, the nose pushed 15 degrees down; at 2,500
+#    ft the autopilot levels off; under 260 knots the gear down; at 3 nm (the
+#    HUD's whole miles) the autopilot off and the throttle lower, and the
+#    aircraft glides onto the level ground before the runway; on the ground
+#    idle and the wheel brakes, then END MISSION.
+# PACE (the fourth argument) is a person's pace (lib.sh: seconds late at every
+# action, or seedN). A person watches the HUD, the ground map and the threat
+# scope; the script looks at the game instead: each cue is found by a
+# look-flight of the flight so far, saved every second or so about where the
+# cue is due (weasel_cue.py reads the saves), and the person's action comes
+# at the cue plus his delay. The saves of the flight hold the radar's picture
+# of each battery before its shot and the aircraft stopped on the ground at
+# the end. The pilot's career file must hold the Weasel's entry with the goals
+# met, both batteries destroyed by the pilot's own weapons (two AGM-88s
+# fired), no SA-6 fired at him (at him when fired, whether or not it kept
+# him as its target), nothing of his hit, the landing made, the pilot alive
+# and his aircraft kept. WEASEL_SHOTS=<folder> keeps the frames as PNG;
+# WEASEL_DEBUG=1 prints what each look-flight saw. The flights are open-loop
+# in virtual time and repeat to the byte.
 set -uo pipefail
-game=$1 data=$2 bmp2png=$3 late=${4:-0}
+game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
-[ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/late$late"
-e2e_fresh "weasel (every key ${late} s late)" WEASEL_SHOTS
-d=$((late * 100))
+[ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/$pace"
+e2e_fresh "weasel (pace $pace)" WEASEL_SHOTS
 
-at() { echo $(($1 + d)); }
+# The game draws its chances from a generator seeded by the clock as the
+# mission loads; headless the clock is the script's tick. Each HARM destroys
+# its battery 85 times in 100, both 72 times in 100, and the README's way has
+# no second try: the script clicks FLY at the first of a few ticks at which a
+# look-flight sees both batteries fall (the draws depend on the pace, too).
+fly=${WEASEL_FLY_TICK:-1370}
+o=$((fly - 1350))
 
-to_the_second() { # the flight to the second battery's shot, the Mk 84 selected after it
-    fly_at_default 396 # Weasel, the third active-duty mission
-    keys "$(at 1910)" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
-    echo "$(at 2890) shot compressed.bmp"
-    echo "$(at 2900) text QQQQ" # the HUD reads some 31 nm to waypoint 1
-    # The southern battery: shown some 20 nm out, locked, fired at.
-    save_and_continue "$(at 9100)"
-    echo "$(at 9175) shot first_gm.bmp"
-    keys "$(at 9200)" 20 2 Return
-    echo "$(at 9250) shot first_fired.bmp"
-    echo "$(at 9400) text @" # back to GM
-    keys "$(at 9420)" 10 w   # the steering to waypoint 2, beyond the western battery
-    # The western battery, the same way; the Mk 84 selected after the shot.
-    save_and_continue "$(at 13650)"
-    echo "$(at 13725) shot second_gm.bmp"
-    keys "$(at 13812)" 20 2 Return
-    echo "$(at 13912) text \$"
+typed() { echo "$1 text $2"; pace_last=$1; } # typed TICK TEXT: Shift keys, typed as text
+
+# The flight as far as the cues found so far ($dead, $low, $slow, $near,
+# $down: the ticks at which a person sees them, each found by a look-flight
+# of the flight before it); each action is a person's, late by the pace.
+flight() {
+    pace_begin "$pace"
+    click 600 50 452  # MISSIONS
+    click 650 135 400 # active duty
+    click 700 160 396 # the Weasel, the third active-duty mission
+    click 800 586 439
+    click "$fly" 586 439 # FLY
+    act $((o + 1910)); keys "$T" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
+    start=$T
+    [ -n "${c31:-}" ] || return 0
+    echo "$(at $((c31 - 10))) shot compressed.bmp"
+    act "$c31"; typed "$T" QQQQ # the HUD reads 31 nm to waypoint 1: back to 1x
+    slowed=$T
+    # The southern battery: shown some 20 nm out (the save before the shot
+    # shows what the radar shows), locked, fired at.
+    [ -n "${show1:-}" ] || return 0
+    act "$show1"; save_and_continue "$T"; keys $((T + 100)) 20 2 Return
+    echo "$((T + 75)) shot first_gm.bmp"
+    echo "$((T + 150)) shot first_fired.bmp"
+    act $((T + 200)); typed "$T" @; keys $((T + 20)) 10 w # back to GM; the steering to waypoint 2, beyond the western battery
+    steer2=$T
+    # The western battery, the same way.
+    [ -n "${show2:-}" ] || return 0
+    act "$show2"; save_and_continue "$T"; keys $((T + 100)) 20 2 Return
+    echo "$((T + 75)) shot second_gm.bmp"
+    shot2=$T
+    [ -n "${dead:-}" ] || return 0
+    # Its HARM strikes some 45 s later; the battery destroyed leaves the
+    # ground map and the threat scope. Flown on until the HUD's distance to
+    # waypoint 2 reads 6: home, the time compressed.
+    [ -n "${out:-}" ] || return 0
+    act "$out"; keys "$T" 10 y l q q q q
+    turn=$T
+    # Once it flies straight for Qor: 1x, the throttle at six tenths, the
+    # speed brake, the autopilot off, the nose down; centred at 15 degrees.
+    act $((turn + 950)); typed "$T" QQQQ; keys $((T + 50)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
+    act $((T + 1450)); keys "$T" 5 "Keypad 5"
+    echo "$(at $((T + 40))) shot descent.bmp"
+    descent=$T
+    [ -n "${low:-}" ] || return 0
+    act "$low"; keys "$T" 10 a # 2,500 ft: the autopilot levels off
+    level=$T
+    [ -n "${slow:-}" ] || return 0
+    act "$slow"; keys "$T" 10 g # under 265 knots: the gear down
+    gear=$T
+    [ -n "${near:-}" ] || return 0
+    echo "$(at $((near - 50))) shot four_out.bmp"
+    act "$near"; keys "$T" 10 a - - - - - # 3/QOR: the glide, the throttle lower
+    glide=$T
+    [ -n "${down:-}" ] || return 0
+    act "$down"; keys "$T" 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
+    save_and_continue $((T + 2500))
+    echo "$((T + 2600)) shot landed.bmp"
+    keys $((T + 3000)) 10 Escape
+    keys $((T + 3100)) 10 Down Return # END MISSION
+    end=$((T + 5000))
 }
 
-# A person watches the count on the HUD and the battery's symbol; the script
-# looks at them in a first flight, the same to the second battery's shot,
-# saved every few seconds from then on: whether the battery still stands, and
-# when the Mk 84's count goes out. The flight is the same in both runs up to
-# there (a pause changes nothing in it).
-{
-    to_the_second
-    for t in $(seq 16500 500 21000); do save_and_continue "$(at "$t")"; done
-    for t in $(seq 21110 110 26000); do save_and_continue "$(at "$t")"; done
-} >"$work/look.script"
-cp -r "$c" "$work/look"
-code=$(e2e_run "$work/look" look $((26100 + d)))
-[ "$code" = 124 ] || { tail -5 "$work/look.err"; fail "the first flight ended with $code"; }
-read -r release turn < <(python3 - "$work/look" "$(at 16500)" <<'PY'
-import os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
-root, first = sys.argv[1], int(sys.argv[2])
-folder = os.path.join(root, "theater/qor/saved")
-rows = []
-for name in sorted(os.listdir(folder))[2:]:
-    data = open(os.path.join(folder, name), 'rb').read()
-    entities = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")
-    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "weasel", "ownship")
-    hud = 448  # the HUD's record in the ownship's section: the release count's lamp at 110, seconds at 111
-    rows.append((entities.mission_time, entities.entity_state[31], raw[hud + 110], struct.unpack_from("<i", raw, hud + 111)[0]))
-t0 = rows[0][0]
-tick = lambda t: first + round((t - t0) * 100)  # no pause in the second flight from the first save on
-dead = [t for t, state, on, count in rows if state != 1]
-if dead:  # the HARM destroyed it: home at once
-    print(0, tick(dead[0]) + 100)
-else:  # the count: the whole seconds to the release point; released as it goes out
-    marks = [(t + count, t + count + 1) for t, state, on, count in rows if on and count <= 12]
-    out = max(a for a, b in marks)
-    assert out < min(b for a, b in marks), marks
-    print(tick(out) + 15, tick(out) + 165)
-PY
-)
-[ -n "${turn:-}" ] || fail "the first flight did not show the second battery's fate"
-{
-    to_the_second
-    [ "$release" = 0 ] || { keys "$release" 10 Return; echo "$((release + 30)) shot mk84.bmp"; }
-    keys "$turn" 10 y l q q q q # home: the ILS steering, 5x
-    # Turned for Qor, some 36 nm out: the descent, the nose 15 degrees down.
-    echo "$((turn + 900)) text QQQQ"
-    keys $((turn + 950)) 5 - - - - - - - - - - b a "Keypad 8" "Keypad 8"
-    keys $((turn + 2460)) 5 "Keypad 5"
-    echo "$((turn + 2500)) shot descent.bmp"
-    keys $((turn + 20472)) 20 a g # 2,500 ft: level off, gear down
-    echo "$((turn + 37025)) shot four_out.bmp"
-    keys $((turn + 37075)) 10 a - - - - - # some 3.5 nm out: the glide, the throttle lower
-    echo "$((turn + 42000)) shot short_final.bmp"
-    keys $((turn + 44000)) 10 - - - - - - - - - - b # on the ground: idle, the wheel brakes
-    save_and_continue $((turn + 45500))
-    echo "$((turn + 45600)) shot landed.bmp"
-    keys $((turn + 46000)) 10 Escape
-    keys $((turn + 46100)) 10 Down Return # END MISSION
-} >"$work/fly.script"
-code=$(e2e_run "$c" fly $((turn + 48000)))
+# look NAME WHAT FROM TO STEP: a look-flight of the flight so far, saved
+# every STEP ticks from FROM to TO; sets $cue to the tick at which WHAT first
+# shows (weasel_cue.py), in the flight without these saves.
+look() {
+    local name=$1 what=$2 from=$3 to=$4 step=$5 t skip code
+    flight >"$work/$name.script"
+    skip=$(grep -c " key Escape press" "$work/$name.script")
+    for t in $(seq "$from" "$step" "$to"); do save_and_continue "$t"; done >>"$work/$name.script"
+    rm -rf "${work:?}/$name"
+    cp -r "$c" "$work/$name"
+    code=$(e2e_run "$work/$name" "$name" $((to + 200)))
+    # (a look-flight may end early: a descent not levelled off meets the ground)
+    cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/$name" "$from" "$skip" "$what") || {
+        [ -n "${soft:-}" ] && return 1
+        fail "$name: no $what"
+    }
+}
+
+# fine NAME WHAT FROM TO: look coarsely (some 40 saves), then again every
+# second about the first save that shows it.
+fine() {
+    local step=$((($4 - $3) / 40))
+    look "$1" "$2" "$3" "$4" "$step"
+    local from=$((cue - step - 200))
+    [ "$from" -ge "$3" ] || from=$3
+    look "$1" "$2" "$from" $((from + 40 * 100 + step)) 100
+}
+
+won=
+for try in 1 2 3 4 5 6 7 8; do
+    c31= show1= show2=
+    flight >/dev/null
+    look look0a nm31 $((start + 400)) $((start + 2400)) 150
+    c31=$cue
+    flight >/dev/null
+    look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
+    show1=$cue
+    flight >/dev/null
+    look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
+    show2=$cue
+    flight >/dev/null
+    soft=1
+    look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150 && { won=1; break; }
+    soft=
+    echo "weasel: FLY at $fly: a battery outlived its HARM; FLY 20 ticks later" >&2
+    fly=$((fly + 20)) o=$((o + 20))
+done
+soft=
+[ -n "${won:-}" ] || fail "no FLY tick tried lets both HARMs destroy their batteries"
+dead=$cue
+flight >/dev/null
+fine look1b nm6 $((dead + 200)) $((dead + 16000))
+out=$cue
+flight >/dev/null
+fine look2 alt2500 $((descent + 500)) $((descent + 45000))
+low=$cue
+flight >/dev/null
+fine look3 slow $((level + 200)) $((level + 30000))
+slow=$cue
+flight >/dev/null
+fine look4 nm3 $((gear + 200)) $((gear + 60000))
+near=$cue
+flight >/dev/null
+fine look5 down $((glide + 200)) $((glide + 25000))
+down=$cue
+flight >"$work/fly.script"
+code=$(e2e_run "$c" fly "$end")
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 
@@ -151,7 +210,9 @@ if len(views) == 3:
     name, own, entities = views[2]
     p = entities.entity_position[0]
     off = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
-    need(own.panel.gear_down == 1 and off < 5.0, "%s: gear %d, %.1f nm from Qor" % (name, own.panel.gear_down, off))
+    speed = sum(v * v for v in entities.entity_velocity[0]) ** 0.5
+    need(own.panel.gear_down == 1 and off < 5.0 and speed < 5.0,
+         "%s: gear %d, %.1f nm from Qor, %.0f ft/s" % (name, own.panel.gear_down, off, speed))
 
 entry, text, lost = mission_won(root, b"weasel.msn")
 problems += lost
@@ -161,7 +222,9 @@ events = entry.events[:min(entry.event_count, 100)]
 mine = [(e.weapon_model, e.target_slot, e.result_code) for e in events if e.shooter_slot == 0]
 need(sum(1 for w, _, _ in mine if w == 205) == 2, "not two AGM-88s fired: %s" % mine)
 need({s for w, s, r in mine if r == 16} == {30, 31}, "the batteries not both destroyed by the pilot: %s" % mine)
-sams = [(round(e.launch_time), round(e.range)) for e in events if e.shooter_model == 406 and e.target_slot == 0]
+# A missile that lost its target is logged with target -1: it was fired at him all the same.
+sams = [(round(e.launch_time), round(e.range), e.target_slot) for e in events
+        if e.shooter_model == 406 and e.target_slot in (0, -1)]
 need(not sams, "an SA-6 battery fired at the pilot (time, range in ft): %s" % sams)
 hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events
         if e.target_slot == 0 and e.result_code in (7, 16, 17)]
@@ -170,4 +233,4 @@ if problems:
     sys.exit("weasel: " + "; ".join(problems))
 PY
 keep_shots
-echo "weasel: every key $late s late, the newcomer destroyed both batteries and landed at Qor alive"
+echo "weasel: at pace $pace, the newcomer destroyed both batteries and landed at Qor alive"
