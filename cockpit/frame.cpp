@@ -6,6 +6,7 @@
 #include "cockpit/cockpit_view.h"
 #include "cockpit/composer.h"
 #include "cockpit/overlay.h"
+#include "platform/host/host.h"
 #include "render/effects.h"
 #include "render/group.h"
 #include "render/light.h"
@@ -114,12 +115,15 @@ void frame_render() {
 
 void frame_draw_views() {
     time_of_day_light();
+    // The views are kept up to date every frame; only a frame that will be
+    // seen is rastered.
+    const bool seen = host_frame_seen();
     if (main_camera != 0) {
         main_view_raster = group_camera_begin(main_camera, 0);
         group_camera_clear(0);
         const int32_t s = update_cockpit_view();
         current_view_zoom = place_rendered_view(cockpit_view, 0, s);
-        render_view_world(s, 0, main_camera, true);
+        render_view_world(s, 0, main_camera, true, seen);
         group_camera_end(0);
     }
     if (video_camera != 0 && mfd_panel_mode == mfd_on_panel && os_public.video.video_weapon != 0 &&
@@ -127,14 +131,14 @@ void frame_draw_views() {
         weapon_video_raster = group_camera_begin(video_camera, 1);
         group_camera_clear(1);
         place_rendered_view(3, 1, 1);
-        render_view_world(1, 1, video_camera, true);
+        render_view_world(1, 1, video_camera, true, seen);
         group_camera_end(1);
     }
     if (overlay_camera != 0 && render_size == 0 && os_public.overlay.window_on != 0) {
         overlay_raster = group_camera_begin(overlay_camera, 2);
         group_camera_clear(2);
         place_rendered_view(0, 2, 2);
-        render_view_world(2, 2, overlay_camera, false);
+        render_view_world(2, 2, overlay_camera, false, seen);
         group_camera_end(2);
         overlay_window_draw();
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct script_event {
 };
 
 std::deque<script_event> g_events;     // in script order
+std::multiset<uint64_t> g_shot_ticks;  // of the shot and monoshot lines not yet taken
+bool g_draw_all = true;                // every frame drawn (GAME_HEADLESS_DRAW is not "shots")
+// A frame is drawn this many ticks before a shot, so the shot finds it whole.
+constexpr uint64_t shot_lead_ticks = 30;
 std::vector<script_event> g_releases;  // key ups of presses, by tick
 uint64_t g_time = 0;
 uint64_t g_max_ticks = default_max_ticks;
@@ -241,6 +246,7 @@ void deliver_due() {
     while (!g_events.empty() && g_events.front().tick <= now) {
         script_event e = g_events.front();
         g_events.pop_front();
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.erase(g_shot_ticks.find(e.tick));
         deliver(e);
         if (e.kind == event_kind::key && e.c > 0) {
             // The release keeps its own time, outside the script's order.
@@ -293,6 +299,9 @@ bool host_headless_load_script(const char* text, const char* source_name) {
         }
     }
     g_events.assign(parsed.begin(), parsed.end());
+    g_shot_ticks.clear();
+    for (const script_event& e : parsed)
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.insert(e.tick);
     g_releases.clear();
     g_time = 0;
     g_timer_ticks = 0;
@@ -304,6 +313,8 @@ uint64_t host_virtual_time() { return g_time; }
 
 void host_set_max_ticks(uint64_t ticks) { g_max_ticks = ticks; }
 
+void host_headless_draw_for_shots(bool only) { g_draw_all = !only; }
+
 namespace host_detail {
 
 void headless_start() {
@@ -314,6 +325,7 @@ void headless_start() {
             std::fprintf(stderr, "headless: GAME_MAX_TICKS=%s is not a whole number; using %llu\n", v,
                          static_cast<unsigned long long>(g_max_ticks));
     }
+    if (const char* v = std::getenv("GAME_HEADLESS_DRAW")) host_headless_draw_for_shots(std::strcmp(v, "shots") == 0);
     const char* name = std::getenv("GAME_INPUT_SCRIPT");
     if (name == nullptr || *name == '\0') return;
     std::ifstream in(name, std::ios::binary);
@@ -336,6 +348,13 @@ void headless_poll() { advance_to(g_time + 1); }
 void headless_wait_tick() { advance_to((tick_now() + 1) * units_per_tick); }
 
 uint64_t headless_tick_count() { return tick_now(); }
+
+bool headless_frame_seen() {
+    if (g_draw_all) return true;
+    // A line waits for the lines before it in the script, so a shot may be
+    // due already.
+    return !g_shot_ticks.empty() && *g_shot_ticks.begin() <= tick_now() + shot_lead_ticks;
+}
 
 void headless_timer(void (*tick)(), int hz) {
     g_tick = tick;

@@ -140,6 +140,11 @@ void host_timer_stop() {
     host_detail::headless_timer(nullptr, 0);
 }
 
+bool host_frame_seen() {
+    host_init();
+    return host_current_backend() != host_backend::headless || host_detail::headless_frame_seen();
+}
+
 uint64_t host_tick_count() {
 #ifdef GAME_HAVE_SDL
     if (host_current_backend() == host_backend::sdl) return host_detail::sdl_tick_count();

@@ -32,6 +32,13 @@ void host_timer_start(void (*tick)(), int hz);
 void host_timer_stop();
 // Host ticks of 10 ms since start (virtual in headless).
 uint64_t host_tick_count();
+// Whether the frame drawn now will be seen: always in a window. Headless, a
+// run with GAME_HEADLESS_DRAW=shots sees only the frames just before a shot
+// line of its script, so the 3D views of the others need not be rastered
+// (nothing the simulation does depends on them).
+bool host_frame_seen();
+// Headless: only the frames shot lines take are seen (GAME_HEADLESS_DRAW=shots).
+void host_headless_draw_for_shots(bool only);
 
 // --- Screen -----------------------------------------------------------------
 // The program has shown a frame (screen stacks flushed): the window shows the

@@ -33,6 +33,7 @@ bool headless_in_retrace();
 void headless_poll();
 void headless_wait_tick();
 uint64_t headless_tick_count();
+bool headless_frame_seen();
 void headless_timer(void (*tick)(), int hz);
 
 #ifdef GAME_HAVE_SDL

@@ -55,8 +55,11 @@ fail() {
     exit 1
 }
 
+# The runs raster the 3D views only for the frames their shot lines take
+# (GAME_HEADLESS_DRAW=shots): the same flight, the same saves and the same
+# shots, in a quarter of the time. E2E_DRAW=all rasters every frame.
 e2e_run() {  # e2e_run ROOT NAME TICKS: the game headless on the data root ROOT; prints its exit status
-    (cd "$1" && GAME_BACKEND=headless GAME_DATA_ROOT="$1" GAME_MAX_TICKS=$3 \
+    (cd "$1" && GAME_BACKEND=headless GAME_HEADLESS_DRAW=${E2E_DRAW:-shots} GAME_DATA_ROOT="$1" GAME_MAX_TICKS=$3 \
         GAME_INPUT_SCRIPT="$work/$2.script" "$game" skip_intro >"$work/$2.out" 2>"$work/$2.err")
     echo $?
 }

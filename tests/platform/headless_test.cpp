@@ -24,6 +24,7 @@ struct headless_test : ::testing::Test {
         host_timer_stop();
         host_set_max_ticks(360000);
         host_headless_load_script("", "none");
+        host_headless_draw_for_shots(false);
     }
     void run_to_tick(uint64_t tick) {
         while (host_tick_count() < tick) host_idle();
@@ -35,6 +36,26 @@ struct headless_test : ::testing::Test {
         return out;
     }
 };
+
+// Drawn for shots only, a frame is seen in the ticks before a shot line is
+// taken, and a shot line waits for the lines before it in the script.
+TEST_F(headless_test, frames_before_a_shot_are_seen) {
+    const std::string dir = ::testing::TempDir();
+    const std::string script = "100 shot " + dir + "/a.bmp\n" + "300 key A press\n" + "120 shot " + dir + "/b.bmp\n" +
+                               "500 shot " + dir + "/c.bmp\n";
+    ASSERT_TRUE(host_headless_load_script(script.c_str(), "frames"));
+    EXPECT_TRUE(host_frame_seen()) << "every frame is seen unless asked otherwise";
+    host_headless_draw_for_shots(true);
+    struct seen_case {
+        uint64_t tick;
+        bool seen;
+    };
+    for (const seen_case& c : {seen_case{10, false}, seen_case{75, true}, seen_case{250, true}, seen_case{320, false},
+                               seen_case{475, true}, seen_case{520, false}}) {
+        run_to_tick(c.tick);
+        EXPECT_EQ(host_frame_seen(), c.seen) << "at tick " << c.tick;
+    }
+}
 
 TEST_F(headless_test, unreadable_lines_are_named) {
     struct bad_case {
