@@ -15,10 +15,11 @@
 #    mile. At 10/QOR, l and @: the steering goes back to waypoint 1 and the
 #    autopilot turns round for the next pass.
 #  - Home after the third: l with the throttle eighteen steps back (-): the
-#    autopilot turns for Qor, holds its height while the jet slows, then lets
-#    it sink at some 1,500 ft a minute, wings level, toward the runway. At
-#    7/QOR the gear (g); it touches down on the level ground before the field;
-#    once down, idle (-) and the wheel brakes (b); Esc, END MISSION.
+#    autopilot turns for Qor and holds its height, wings level, while the jet
+#    slows. At 11/QOR the gear (g): the jet settles into a steady descent
+#    toward the runway and touches down on the level ground some 4 nm short
+#    of the field; once down, idle (-) and the wheel brakes (b); Esc, END
+#    MISSION.
 # PACE (the fourth argument) is a person's pace (lib.sh: seconds, or seedN).
 # Every key the README ties to a cue (the column showing, IN RNG, NN/QOR, the
 # wheels down) is timed from the cue as a look-flight finds it in its saves,
@@ -37,7 +38,9 @@ game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 [ -z "${NIGHTFALL_SHOTS:-}" ] || NIGHTFALL_SHOTS="$NIGHTFALL_SHOTS/$pace"
 e2e_fresh "nightfall (pace $pace)" NIGHTFALL_SHOTS
 
-cues=()   # the ticks of the cues found so far, in the flight's order
+# the ticks of the cues found so far, in the flight's order (NIGHTFALL_CUES,
+# the ticks a run printed, skips the look-flights that found them)
+read -r -a cues <<<"${NIGHTFALL_CUES:-}"
 pending=  # the cue the script stops at (kind, argument), when not yet found
 passes=3
 
@@ -106,7 +109,7 @@ look() {
         inrng) every=100 count=12 ;;
         redraw) every=100 count=25 ;;
         qor) every=500 count=30 ;;
-        ground) every=600 count=30 ;;
+        ground) every=800 count=30 ;;
     esac
     local i root="$work/look_$1"
     {
@@ -166,7 +169,7 @@ PY
 }
 
 flight >/dev/null
-looks=0
+looks=${#cues[@]}
 while [ -n "$pending" ]; do
     look "$looks"
     looks=$((looks + 1))
@@ -209,10 +212,11 @@ def radar(folder):
         out.append((r.radar_mode, [t.track_entity for t in r.radar_tracks[:min(r.track_count, 40)]]))
     return out
 column = set(range(40, 48))
-shown = [(m, t) for m, t in radar(os.path.join(work, "saves_0")) if t]
-need(shown and shown[0][0] == 9 and set(shown[0][1]) <= column, "GMTI (9): %s" % shown[:1])
-locked = [(m, t) for m, t in radar(os.path.join(work, "saves_1")) if m == 10]
-need(locked and len(locked[0][1]) == 1 and locked[0][1][0] in column, "GMTT (10): %s" % locked[:1])
+if os.path.isdir(os.path.join(work, "saves_1")):  # not with NIGHTFALL_CUES given
+    shown = [(m, t) for m, t in radar(os.path.join(work, "saves_0")) if t]
+    need(shown and shown[0][0] == 9 and set(shown[0][1]) <= column, "GMTI (9): %s" % shown[:1])
+    locked = [(m, t) for m, t in radar(os.path.join(work, "saves_1")) if m == 10]
+    need(locked and len(locked[0][1]) == 1 and locked[0][1][0] in column, "GMTT (10): %s" % locked[:1])
 # Stopped on the ground within 5 nm of the field.
 folder = os.path.join(root, "theater/qor/saved")
 last = sorted(os.listdir(folder))[-1]
@@ -225,4 +229,5 @@ if problems:
 print("nightfall: destroyed %s; stopped %.1f nm from the field; %s" % (sorted(killed), off, text[:60]))
 PY
 keep_shots
+echo "nightfall: cues ${cues[*]}"
 echo "nightfall: pace $pace, the newcomer stopped the column, met the goals and landed alive"
