@@ -2,6 +2,7 @@
 # scripts read or change in them, for the end-to-end scripts (lib.sh puts this
 # folder on PYTHONPATH). Each Record names a record of the game's (its C++
 # name first); check_layouts.py holds every one to the game's own layout.
+import math
 import os
 import struct
 import sys
@@ -450,6 +451,38 @@ def at_default_level(root):
     default: the aircraft can be hit, damaged and shot down, and the sites and enemy weapons fire."""
     options = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), "rb").read()).option_block
     return (options.ownship_destructible, options.ownship_damage, options.sites, options.enemy_weapons) == (1, 1, 1, 1)
+
+
+# The demo world's places and the units the HUD counts in.
+NM_FT = 6076.1                               # feet in a nautical mile
+QOR_FIELD = (531658.75, 531658.75)           # Qor air base (north, east): the 5 nm of a landing count from it
+QOR_THRESHOLD_36 = (526658.75, 531658.75)    # runway 36's threshold, whose miles the HUD counts ("NN/QOR")
+HIT_CODES = (7, 16, 17)                      # mission-log result codes of a hit: damaged, destroyed, killed
+
+
+def miles_from(place, position):
+    """Nautical miles from PLACE (north, east) to an entity POSITION (its .north, .east)."""
+    return math.hypot(position.north - place[0], position.east - place[1]) / NM_FT
+
+
+def radar_tracks(radar):
+    """The radar display's tracks in use (its track count, at most the 40 it holds)."""
+    return radar.radar_tracks[:min(radar.track_count, 40)]
+
+
+def shots_at_pilot(events):
+    """The log's launches by others at the pilot: at his slot, or at none (-1: a missile that lost
+    its target is logged so, whoever it was fired at)."""
+    return [e for e in events if e.shooter_slot != 0 and e.target_slot in (0, -1)]
+
+
+class Problems(list):
+    """What keeps a run from the end the README promises: need(ok, what) notes WHAT unless OK."""
+
+    def need(self, ok, what):
+        if not ok:
+            self.append(what)
+        return ok
 
 
 def mission_won(root, mission):
