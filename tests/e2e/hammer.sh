@@ -135,7 +135,7 @@ look() {
     [ "$code" = 124 ] || { tail -5 "$work/look$n.err"; fail "the look-flight for cue $n ended with $code"; }
     cue[n]=$(python3 - "$work/look" "$n" $((last + from)) "$(grep -c " key Escape press" <<<"$lines")" <<'PY'
 import os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+from e2e_files import radar_tracks, saved, section, ENTITY_TABLE, OS_PUBLIC
 root, k, first, skip = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 folder = os.path.join(root, "theater/qor/saved")
 FTT = 8
@@ -146,7 +146,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "hammer", "ownship")
     raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "hammer", "ownship")
     radar = own.radar
-    tracks = [t.track_entity for t in radar.radar_tracks[:min(radar.track_count, 40)]]
+    tracks = [t.track_entity for t in radar_tracks(radar)]
     hud, panel = 448, 218  # the HUD's miles to the steerpoint at 116; the panel's airspeed at 95
     miles = struct.unpack_from("<i", raw, hud + 116)[0]
     ias = struct.unpack_from("<i", raw, panel + 95)[0]
@@ -184,10 +184,11 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the Hammer flown by the README did not end in the success it promises"
 import os, sys
-from e2e_files import at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, SURFACE_ENTITY_SAVE, saved
+from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, shots_at_pilot, Problems,
+                       ENTITY_TABLE, OS_PUBLIC, QOR_FIELD, SURFACE_ENTITY_SAVE)
 root = sys.argv[1]
-problems = []
-need = lambda ok, what: ok or problems.append(what)
+problems = Problems()
+need = problems.need
 
 # Flown at the level a new pilot has: he can be shot down, his systems damaged.
 need(at_default_level(root), "not flown at the default level")
@@ -201,7 +202,7 @@ for name in sorted(os.listdir(folder)):
     table = saved(data, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "hammer", "entity table")
     se = saved(data, b"SURFACE_ENTITY_SAVE", SURFACE_ENTITY_SAVE, "hammer", "surface entities")
     radar = own.radar
-    tracks = [(t.track_symbol, t.track_entity) for t in radar.radar_tracks[:min(radar.track_count, 40)]]
+    tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(radar)]
     saves.append((name, own, table, se, radar.radar_mode, tracks))
 need(len(saves) == 4, "%d saves, not 4" % len(saves))
 if len(saves) == 4:
@@ -225,7 +226,7 @@ if len(saves) == 4:
          "%s: the halls' states %d %d" % (name, table.entity_state[20], table.entity_state[21]))
     p = table.entity_position[0]
     v = table.entity_velocity[0]
-    field = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
+    field = miles_from(QOR_FIELD, p)
     need(own.panel.gear_down == 1 and table.entity_state[0] == 1 and -p.down < 500 and field < 5
          and (v[0] ** 2 + v[1] ** 2) ** 0.5 < 1,
          "%s: gear %d, state %d, %.0f ft, %.1f nm from the field, %.0f ft/s" % (
@@ -244,8 +245,7 @@ need(not friendly, "the pilot hit a friendly: %s" % friendly)
 # the pilot counts, whatever its target at the end.
 sams = [(round(e.launch_time), e.target_slot, round(e.range)) for e in events if e.shooter_model == 406]
 need(not sams, "an SA-6 battery fired (time, target, range): %s" % sams)
-at_me = [(e.shooter_model, e.weapon_model, e.launch_time, e.range) for e in events
-         if e.shooter_slot != 0 and e.target_slot in (0, -1)]
+at_me = [(e.shooter_model, e.weapon_model, e.launch_time, e.range) for e in shots_at_pilot(events)]
 need(not at_me, "shot at the pilot (shooter, weapon, time, range): %s" % at_me)
 if problems:
     sys.exit("hammer: " + "; ".join(problems))

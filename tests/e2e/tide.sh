@@ -148,10 +148,10 @@ for want in $cues; do
     [ "$code" = 124 ] || { tail -5 "$work/look.err"; fail "the look-flight for '$want' ended with $code"; }
     found=$(python3 - "$work/look" "$want" "$first" "$skip" <<'PY'
 import math, os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+from e2e_files import radar_tracks, saved, section, ENTITY_TABLE, NM_FT, OS_PUBLIC
 root, want, first, skip = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 folder = os.path.join(root, "theater/qor/saved")
-GM, NM = 7, 6076.1
+GM, NM = 7, NM_FT
 rows = []
 for name in sorted(os.listdir(folder))[skip:]:
     data = open(os.path.join(folder, name), 'rb').read()
@@ -160,7 +160,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     own = OS_PUBLIC.view(raw)
     hud = 448
     radar = own.radar
-    tracks = [tr.track_entity for tr in radar.radar_tracks[:min(radar.track_count, 40)]]
+    tracks = [tr.track_entity for tr in radar_tracks(radar)]
     p = t.entity_position
     dist = lambda s: math.dist((p[0].north, p[0].east, p[0].down), (p[s].north, p[s].east, p[s].down)) / NM
     rows.append(dict(time=t.mission_time, comp=t.time_compression, mode=radar.radar_mode, tracks=tracks,
@@ -224,10 +224,11 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the pilot did not come home from the Tide with its goals met as the README promises"
 import os, sys
-from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved)
+from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, shots_at_pilot, Problems,
+                       ENTITY_TABLE, HIT_CODES, NM_FT, OS_PUBLIC, QOR_FIELD)
 root = sys.argv[1]
-problems = []
-need = lambda ok, what: ok or problems.append(what)
+problems = Problems()
+need = problems.need
 
 # Flown at the level a new pilot has: he can be shot down, his systems damaged.
 need(at_default_level(root), "not flown at the default level")
@@ -241,7 +242,7 @@ for name in sorted(os.listdir(folder)):
     own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "tide", "ownship")
     table = saved(data, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "tide", "entity table")
     radar = own.radar
-    tracks = [(t.track_symbol, t.track_entity) for t in radar.radar_tracks[:min(radar.track_count, 40)]]
+    tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(radar)]
     saves.append((name, radar.radar_mode, tracks, own.video, table, own))
 need(len(saves) == 4, "%d saves, not 4" % len(saves))
 if len(saves) == 4:
@@ -261,8 +262,8 @@ if len(saves) == 4:
     # Stopped on the ground by the field, the aircraft whole, the gear down.
     name, mode, tracks, video, table, own = saves[3]
     p, v = table.entity_position[0], table.entity_velocity[0]
-    field_north, field_east, nm = 531658.75, 531658.75, 6076.1
-    off = ((p.north - field_north) ** 2 + (p.east - field_east) ** 2) ** 0.5 / nm
+    field_north, nm = QOR_FIELD[0], NM_FT
+    off = miles_from(QOR_FIELD, p)
     speed = (v[0] ** 2 + v[1] ** 2) ** 0.5
     need(table.entity_state[0] == 1 and off < 5.0 and speed < 1.0 and own.panel.gear_down == 1,
          "%s: the jet (state %d, gear %d) %.1f nm from the field at %.0f ft/s" %
@@ -281,10 +282,9 @@ need((FIRST, 16) in mine(204) and (SECOND, 16) in mine(204),
 need((MIG, 16) in mine(201), "no AIM-120 shot the MiG-21 down: %s" % mine(201))
 # A missile fired at the pilot that lost him on its way is recorded with no
 # target (-1): every enemy launch at him or at nothing counts.
-at_me = [(e.shooter_slot, e.weapon_model, round(e.range), e.result_code) for e in events
-         if e.shooter_slot != 0 and e.target_slot in (0, -1)]
+at_me = [(e.shooter_slot, e.weapon_model, round(e.range), e.result_code) for e in shots_at_pilot(events)]
 need(not at_me, "a missile was fired at the pilot (shooter, weapon, range, result): %s" % at_me)
-hits = [(e.shooter_slot, e.weapon_model, e.result_code) for e in events if e.target_slot == 0 and e.result_code in (7, 16, 17)]
+hits = [(e.shooter_slot, e.weapon_model, e.result_code) for e in events if e.target_slot == 0 and e.result_code in HIT_CODES]
 need(not hits, "the pilot was hit: %s" % hits)
 if problems:
     sys.exit("tide: " + "; ".join(problems))
