@@ -118,6 +118,7 @@ look() {
     local name=$1 what=$2 from=$3 to=$4 step=$5 t skip code
     flight >"$work/$name.script"
     skip=$(grep -c " key Escape press" "$work/$name.script")
+    look_skip=$skip
     for t in $(seq "$from" "$step" "$to"); do save_and_continue "$t"; done >>"$work/$name.script"
     rm -rf "${work:?}/$name"
     cp -r "$c" "$work/$name"
@@ -129,40 +130,56 @@ look() {
     }
 }
 
-# fine NAME WHAT FROM TO: look coarsely (some 40 saves), then again every
-# second about the first save that shows it.
+# The game keeps some 30 saves in its folder: a look-flight takes at most 28.
+# Each save holds the flight some 60 ticks in the pause menu, so saves STEP
+# ticks apart are STEP - 60 ticks of flight apart.
+
+# refine NAME WHAT CUE COARSE: look again every second or so (saves 150 ticks
+# apart, some 90 of flight) about CUE, found by saves COARSE ticks apart.
+refine() {
+    local from=$(($3 - $4 - 200))
+    look "$1" "$2" "$from" $((from + 28 * 150)) 150
+}
+
+# fine NAME WHAT FROM TO: look coarsely (28 saves), then refine.
 fine() {
-    local step=$((($4 - $3) / 40))
+    local step=$((($4 - $3) / 28))
     look "$1" "$2" "$3" "$4" "$step"
-    local from=$((cue - step - 200))
-    [ "$from" -ge "$3" ] || from=$3
-    look "$1" "$2" "$from" $((from + 40 * 100 + step)) 100
+    refine "$1" "$2" "$cue" "$step"
 }
 
 won=
+c31= show1= show2=
 for try in 1 2 3 4 5 6 7 8; do
-    c31= show1= show2=
+    # A later FLY click moves the whole flight by as many ticks: the cues
+    # found for the first try hold for the next, moved so.
+    if [ -z "$c31" ]; then
+        flight >/dev/null
+        look look0a nm31 $((start + 400)) $((start + 2400)) 150
+        c31=$cue
+        flight >/dev/null
+        look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
+        show1=$cue
+        flight >/dev/null
+        look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
+        show2=$cue
+    fi
     flight >/dev/null
-    look look0a nm31 $((start + 400)) $((start + 2400)) 150
-    c31=$cue
-    flight >/dev/null
-    look look0b show1 $((slowed + 4500)) $((slowed + 9500)) 150
-    show1=$cue
-    flight >/dev/null
-    look look0c show2 $((steer2 + 2500)) $((steer2 + 8500)) 150
-    show2=$cue
-    flight >/dev/null
+    # One look-flight shows both whether the batteries fall and, coarsely,
+    # when the HUD reads 6 nm to waypoint 2.
     soft=1
-    look look1 dead $((shot2 + 3000)) $((shot2 + 14000)) 150 && { won=1; break; }
+    look look1 dead $((shot2 + 3000)) $((shot2 + 3000 + 28 * 650)) 650 && { won=1; break; }
     soft=
     echo "weasel: FLY at $fly: a battery outlived its HARM; FLY 20 ticks later" >&2
-    fly=$((fly + 20)) o=$((o + 20))
+    fly=$((fly + 20)) o=$((o + 20)) c31=$((c31 + 20)) show1=$((show1 + 20)) show2=$((show2 + 20))
 done
 soft=
 [ -n "${won:-}" ] || fail "no FLY tick tried lets both HARMs destroy their batteries"
 dead=$cue
+cue=$(python3 "$(dirname "$0")/weasel_cue.py" "$work/look1" $((shot2 + 3000)) "$look_skip" nm6) ||
+    fail "look1: no nm6"
 flight >/dev/null
-fine look1b nm6 $((dead + 200)) $((dead + 16000))
+refine look1b nm6 "$cue" 650
 out=$cue
 flight >/dev/null
 fine look2 alt2500 $((descent + 500)) $((descent + 45000))
