@@ -200,10 +200,11 @@ e2e_sane fly
 
 python3 - "$c" <<'PY' || fail "the newcomer did not win the Weasel as the README promises"
 import os, sys
-from e2e_files import at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved
+from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, Problems, ENTITY_TABLE,
+                       HIT_CODES, OS_PUBLIC, QOR_FIELD)
 root = sys.argv[1]
-problems = []
-need = lambda ok, what: ok or problems.append(what)
+problems = Problems()
+need = problems.need
 
 need(at_default_level(root), "not flown at the default level")
 
@@ -220,13 +221,13 @@ for name in names:
                   saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "weasel", "entities")))
 for (name, own, _), battery in zip(views, (30, 31)):
     radar = own.radar
-    tracks = [(t.track_symbol, t.track_entity) for t in radar.radar_tracks[:min(radar.track_count, 40)]]
+    tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(radar)]
     need(radar.radar_mode == GM and (EMITTER_TOI, battery) in tracks,
          "%s: battery %d not the emitter target of interest in GM: mode %d, tracks %s" % (name, battery, radar.radar_mode, tracks))
 if len(views) == 3:
     name, own, entities = views[2]
     p = entities.entity_position[0]
-    off = ((p.north - 531658.75) ** 2 + (p.east - 531658.75) ** 2) ** 0.5 / 6076.1
+    off = miles_from(QOR_FIELD, p)
     speed = sum(v * v for v in entities.entity_velocity[0]) ** 0.5
     need(own.panel.gear_down == 1 and off < 5.0 and speed < 5.0,
          "%s: gear %d, %.1f nm from Qor, %.0f ft/s" % (name, own.panel.gear_down, off, speed))
@@ -244,7 +245,7 @@ sams = [(round(e.launch_time), round(e.range), e.target_slot) for e in events
         if e.shooter_model == 406 and e.target_slot in (0, -1)]
 need(not sams, "an SA-6 battery fired at the pilot (time, range in ft): %s" % sams)
 hits = [(e.weapon_model, e.shooter_slot, e.result_code) for e in events
-        if e.target_slot == 0 and e.result_code in (7, 16, 17)]
+        if e.target_slot == 0 and e.result_code in HIT_CODES]
 need(not hits, "the pilot was hit: %s" % hits)
 if problems:
     sys.exit("weasel: " + "; ".join(problems))

@@ -4,7 +4,7 @@ first whose state meets WHAT; printed as the tick of the flight without the
 look-flight's extra saves (the saves' mission time from the first one,
 taken at tick FIRST)."""
 import os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+from e2e_files import radar_tracks, saved, section, ENTITY_TABLE, OS_PUBLIC
 
 root, first, skip, what = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 folder = os.path.join(root, "theater/qor/saved")
@@ -22,7 +22,7 @@ for name in sorted(os.listdir(folder))[skip:]:
     radar = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "weasel", "ownship").radar
     row["toi"] = radar.radar_mode == 7 and any(
         t.track_symbol == 6 and t.track_entity == (30 if what == "show1" else 31)
-        for t in radar.radar_tracks[:min(radar.track_count, 40)])
+        for t in radar_tracks(radar))
     rows.append(row)
 if not rows:
     sys.exit("no saves")
