@@ -10,8 +10,8 @@
 #    HUD's height passes 1,000 ft the afterburner out (- three times) and the
 #    autopilot (a) holds the height, heading north down the runway's line;
 #    then the radar on (r) and the AIM-120 (3).
-#  - The two MiG-21s come south down the valley at the field, one some twelve
-#    miles behind the other. Once the nearer shows in the radar's box
+#  - The two MiG-21s come south down the valley at the field, one some
+#    seventeen miles behind the other. Once the nearer shows in the radar's box
 #    straight ahead, 2 twice locks it (SAM, then STT), i asks it who it is
 #    ("NO RESP": an enemy), and at 15 nm on the HUD Enter fires an AIM-120,
 #    Enter again five seconds later a second. Once its box goes blank (the
