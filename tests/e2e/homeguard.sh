@@ -127,7 +127,7 @@ look() {
     e2e_run "$work/$name" "$name" $((from + step * count + 100)) >/dev/null
     python3 - "$work/$name" "$(cat "$work/$name.saves")" "$from" "$cue" <<'PY'
 import os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+from e2e_files import radar_tracks, saved, section, ENTITY_TABLE, OS_PUBLIC
 root, planned, first, cue = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 folder = os.path.join(root, "theater/qor/saved")
 names = sorted(os.listdir(folder))[planned:] if os.path.isdir(folder) else []  # the look's own saves
@@ -143,7 +143,7 @@ for name in names:
     range_on, target_range = hud[100], struct.unpack_from("<f", hud, 101)[0]
     steer, base = struct.unpack_from("<i", hud, 116)[0], hud[124:129].split(b"\0")[0].strip()
     r = own.radar
-    tracks = [(t.track_symbol, t.track_y) for t in r.radar_tracks[:min(r.track_count, 40)]]  # y: up the page, 0 to 1
+    tracks = [(t.track_symbol, t.track_y) for t in radar_tracks(r)]  # y: up the page, 0 to 1
     t0 = e.mission_time if t0 is None else t0
     seen = {
         "rotate": speed >= 160,                                # the HUD's speed reads 160
@@ -202,11 +202,11 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
 import math, os, sys
-from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, GAME_STATE, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY,
-                       PILOT_FILE_HEAD, saved, section)
+from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, section, Problems, ENTITY_TABLE,
+                       GAME_STATE, HIT_CODES, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, QOR_FIELD)
 root = sys.argv[1]
-problems = []
-need = lambda ok, what: ok or problems.append(what)
+problems = Problems()
+need = problems.need
 # Flown at the level a new pilot has: he can be shot down, his systems damaged.
 need(at_default_level(root), "not flown at the default level")
 g = GAME_STATE.view(open(os.path.join(root, "qd_exp.dat"), 'rb').read())
@@ -219,15 +219,14 @@ STT = 4
 for k, slot in ((0, 1), (1, 2)):
     own = saved(saves[k], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
     r = own.radar
-    tracks = [(t.track_symbol, t.track_entity) for t in r.radar_tracks[:min(r.track_count, 40)]]
+    tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(r)]
     need(r.radar_mode == STT and tracks == [(3, slot)], "save %d: radar mode %d, tracks %s" % (k + 1, r.radar_mode, tracks))
     need(b"RESP" in own.panel.ded_line3, "save %d: the IFF answer %r" % (k + 1, own.panel.ded_line3))
 # The last save: the jet standing on the ground, within 5 nm of Qor air base, nothing failed.
 t = saved(saves[-1], b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity table")
 own = saved(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
 p, v = t.entity_position[0], t.entity_velocity[0]
-field = (531658.75, 531658.75)
-off = math.hypot(p.north - field[0], p.east - field[1]) / 6076.1
+off = miles_from(QOR_FIELD, p)
 need(math.hypot(v[0], v[1]) < 1.0 and off < 5.0, "the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), off))
 need(own.panel.gear_down == 1, "the gear not down at the end")
 failed = section(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]
@@ -248,7 +247,7 @@ need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
 # No friendly (side 1) hit by anyone, and nothing fired at the pilot: a missile
 # that lost its target is logged against target -1, so every enemy launch counts.
 friendly_hit = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
-                if e.target_side == 1 and e.result_code in (7, 16, 17)]
+                if e.target_side == 1 and e.result_code in HIT_CODES]
 need(not friendly_hit, "a friendly was hit: %s" % friendly_hit)
 at_him = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
           if e.shooter_side != 1 and e.target_slot in (0, -1)]

@@ -123,7 +123,7 @@ look() {
     local tick
     tick=$(python3 - "$root" "$from" "$kind" "$arg" <<'PY'
 import math, os, struct, sys
-from e2e_files import ENTITY_TABLE, OS_PUBLIC, saved, section
+from e2e_files import miles_from, radar_tracks, saved, section, ENTITY_TABLE, OS_PUBLIC, QOR_THRESHOLD_36
 root, first, kind, arg = sys.argv[1], int(sys.argv[2]), sys.argv[3], float(sys.argv[4])
 folder = os.path.join(root, "theater/qor/saved")
 rows = []
@@ -137,10 +137,9 @@ for name in sorted(os.listdir(folder)):
 t0 = rows[0][0]
 tick = lambda t: first + round((t - t0) * 100)  # no pause in the real flight from the first save on
 column = set(range(40, 48))
-THRESHOLD = (526658.75, 531658.75)  # runway 36's threshold, whose miles the HUD counts
 def seen(own, p):
     r = own.radar
-    tracks = {x.track_entity for x in r.radar_tracks[:min(r.track_count, 40)]}
+    tracks = {x.track_entity for x in radar_tracks(r)}
     if kind in ("show", "redraw"):
         return r.radar_mode == 9 and bool(tracks & column)
     if kind == "inrng":
@@ -149,7 +148,7 @@ def seen(own, p):
         return -p.down < 420.0
 found = None
 if kind == "qor":  # the HUD counts whole miles, cut down: it reads N from N + 1 miles in
-    miles = [(t, math.hypot(p.north - THRESHOLD[0], p.east - THRESHOLD[1]) / 6076.1) for t, own, p in rows]
+    miles = [(t, miles_from(QOR_THRESHOLD_36, p)) for t, own, p in rows]
     for (ta, a), (tb, b) in zip(miles, miles[1:]):
         if a >= arg + 1 > b:
             found = ta + (tb - ta) * (a - arg - 1) / (a - b)
@@ -188,19 +187,19 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (END MISSION)"; }
 python3 - "$c" "$work" <<'PY' || fail "the pilot did not come back from the Nightfall with its goals met as the README promises"
 import glob, math, os, sys
-from e2e_files import (at_default_level, mission_won, ENTITY_TABLE, OS_PUBLIC, saved)
+from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, shots_at_pilot, Problems,
+                       ENTITY_TABLE, HIT_CODES, OS_PUBLIC, QOR_FIELD)
 root, work = sys.argv[1], sys.argv[2]
-problems = []
-need = lambda ok, what: ok or problems.append(what)
+problems = Problems()
+need = problems.need
 need(at_default_level(root), "not flown at the default level")
 entry, text, lost = mission_won(root, b"night.msn")
 problems += lost
 need(entry.result.friendly_units == 0, "a friendly hit")
 events = entry.events[:min(entry.event_count, 100)]
-at_me = [(e.shooter_slot, e.shooter_model, e.weapon_model, e.result_code) for e in events
-         if e.shooter_slot != 0 and (e.target_slot in (0, -1))]
+at_me = [(e.shooter_slot, e.shooter_model, e.weapon_model, e.result_code) for e in shots_at_pilot(events)]
 need(not at_me, "shots at the pilot (shooter, model, weapon, result): %s" % at_me)
-need(not [e for e in events if e.target_slot == 0 and e.result_code in (7, 16, 17)], "the pilot was hit")
+need(not [e for e in events if e.target_slot == 0 and e.result_code in HIT_CODES], "the pilot was hit")
 mavericks = [(e.target_slot, e.result_code) for e in events if e.shooter_slot == 0 and e.weapon_model == 204]
 killed = {s for s, r in mavericks if r == 16 and 40 <= s <= 45}
 need(len(killed) >= 3, "his Mavericks (target, result) %s destroyed only %s of the trucks and tanks" % (mavericks, sorted(killed)))
@@ -209,7 +208,7 @@ def radar(folder):
     out = []
     for name in sorted(os.listdir(folder)):
         r = saved(open(os.path.join(folder, name), 'rb').read(), b"\nOWNSHIP_SAVE", OS_PUBLIC, "nightfall", "ownship").radar
-        out.append((r.radar_mode, [t.track_entity for t in r.radar_tracks[:min(r.track_count, 40)]]))
+        out.append((r.radar_mode, [t.track_entity for t in radar_tracks(r)]))
     return out
 column = set(range(40, 48))
 if os.path.isdir(os.path.join(work, "saves_1")):  # not with NIGHTFALL_CUES given
@@ -222,7 +221,7 @@ folder = os.path.join(root, "theater/qor/saved")
 last = sorted(os.listdir(folder))[-1]
 table = saved(open(os.path.join(folder, last), 'rb').read(), b"BOOKKEEPER_SAVE", ENTITY_TABLE, "nightfall", "entities")
 p, v = table.entity_position[0], table.entity_velocity[0]
-off = math.hypot(p.north - 531658.75, p.east - 531658.75) / 6076.1
+off = miles_from(QOR_FIELD, p)
 need(off < 5.0 and math.hypot(*v) < 5.0, "the jet %.1f nm from the field at %.0f ft/s" % (off, math.hypot(*v)))
 if problems:
     sys.exit("nightfall: " + "; ".join(problems))
