@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,9 +37,11 @@ struct script_event {
     std::string file;
 };
 
-std::deque<script_event> g_events;     // in script order
-std::multiset<uint64_t> g_shot_ticks;  // of the shot and monoshot lines not yet taken
-bool g_draw_all = true;                // every frame drawn (GAME_HEADLESS_DRAW is not "shots")
+std::deque<script_event> g_events;  // in script order
+// When each shot and monoshot line not yet taken will be: a line waits for
+// the lines before it in the script, so at the latest tick up to it.
+std::deque<uint64_t> g_shot_ticks;
+bool g_draw_all = true;  // every frame drawn (GAME_HEADLESS_DRAW is not "shots")
 // A frame is drawn this many ticks before a shot, so the shot finds it whole.
 constexpr uint64_t shot_lead_ticks = 30;
 std::vector<script_event> g_releases;  // key ups of presses, by tick
@@ -246,7 +247,7 @@ void deliver_due() {
     while (!g_events.empty() && g_events.front().tick <= now) {
         script_event e = g_events.front();
         g_events.pop_front();
-        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.erase(g_shot_ticks.find(e.tick));
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.pop_front();
         deliver(e);
         if (e.kind == event_kind::key && e.c > 0) {
             // The release keeps its own time, outside the script's order.
@@ -300,8 +301,11 @@ bool host_headless_load_script(const char* text, const char* source_name) {
     }
     g_events.assign(parsed.begin(), parsed.end());
     g_shot_ticks.clear();
-    for (const script_event& e : parsed)
-        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.insert(e.tick);
+    uint64_t latest = 0;
+    for (const script_event& e : parsed) {
+        latest = std::max(latest, e.tick);
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.push_back(latest);
+    }
     g_releases.clear();
     g_time = 0;
     g_timer_ticks = 0;
@@ -351,9 +355,7 @@ uint64_t headless_tick_count() { return tick_now(); }
 
 bool headless_frame_seen() {
     if (g_draw_all) return true;
-    // A line waits for the lines before it in the script, so a shot may be
-    // due already.
-    return !g_shot_ticks.empty() && *g_shot_ticks.begin() <= tick_now() + shot_lead_ticks;
+    return !g_shot_ticks.empty() && g_shot_ticks.front() <= tick_now() + shot_lead_ticks;
 }
 
 void headless_timer(void (*tick)(), int hz) {

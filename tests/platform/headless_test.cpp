@@ -38,7 +38,8 @@ struct headless_test : ::testing::Test {
 };
 
 // Drawn for shots only, a frame is seen in the ticks before a shot line is
-// taken, and a shot line waits for the lines before it in the script.
+// taken, and a shot line waits for the lines before it in the script (the
+// one at 120 is taken at 300).
 TEST_F(headless_test, frames_before_a_shot_are_seen) {
     const std::string dir = ::testing::TempDir();
     const std::string script = "100 shot " + dir + "/a.bmp\n" + "300 key A press\n" + "120 shot " + dir + "/b.bmp\n" +
@@ -50,8 +51,8 @@ TEST_F(headless_test, frames_before_a_shot_are_seen) {
         uint64_t tick;
         bool seen;
     };
-    for (const seen_case& c : {seen_case{10, false}, seen_case{75, true}, seen_case{250, true}, seen_case{320, false},
-                               seen_case{475, true}, seen_case{520, false}}) {
+    for (const seen_case& c : {seen_case{10, false}, seen_case{75, true}, seen_case{200, false}, seen_case{275, true},
+                               seen_case{320, false}, seen_case{475, true}, seen_case{520, false}}) {
         run_to_tick(c.tick);
         EXPECT_EQ(host_frame_seen(), c.seen) << "at tick " << c.tick;
     }
