@@ -6,7 +6,9 @@
 # column, heading west at it.
 #  - 4 twice (the Mk 20, then the AGM-65), r, @ (GMTI), P twice (10 nm), 6
 #    three times (the weapon video), t and a (the autopilot steers down the
-#    road for waypoint 1), \ and - (military power).
+#    road for waypoint 1), \ and - four times (three steps under military
+#    power: the passes are flown slower, so that the second Maverick of each
+#    still finds its vehicle inside the seeker's reach at a person's pace).
 #  - Three passes at the column head-on, each with two Mavericks at two of its
 #    vehicles: once the column shows in GMTI, 2 locks the nearest (GMTT); at IN
 #    RNG, Enter, then @ (GMTI again); once the column shows again, 1 (the next
@@ -14,12 +16,12 @@
 #    alone after): the autopilot turns away for Qor, well outside the guns'
 #    mile. At 10/QOR, l and @: the steering goes back to waypoint 1 and the
 #    autopilot turns round for the next pass.
-#  - Home after the third: l with the throttle eighteen steps back (-): the
-#    autopilot turns for Qor and holds its height, wings level, while the jet
-#    slows. At 11/QOR the gear (g): the jet settles into a steady descent
-#    toward the runway and touches down on the level ground some 4 nm short
-#    of the field; once down, idle (-) and the wheel brakes (b); Esc, END
-#    MISSION.
+#  - Home after the third: l with the throttle fifteen steps further back
+#    (-): the autopilot turns for Qor, wings level, while the jet slows and
+#    sinks a little. At 8/QOR the gear (g): the jet settles into a steady
+#    descent toward the runway and touches down on the level ground some 3
+#    nm short of the field; once down, idle (-) and the wheel brakes (b);
+#    Esc, END MISSION.
 # PACE (the fourth argument) is a person's pace (lib.sh: seconds, or seedN).
 # Every key the README ties to a cue (the column showing, IN RNG, NN/QOR, the
 # wheels down) is timed from the cue as a look-flight finds it in its saves,
@@ -84,18 +86,18 @@ flight() { # the script up to the first cue not found yet ($pending names it)
     pending=
     pace_begin "$pace"
     fly_at_default 424 # Nightfall, the fifth active-duty mission
-    step now 1910 10 4 4 r @ P P 6 6 6 t a '\' -
+    step now 1910 10 4 4 r @ P P 6 6 6 t a '\' - - - -  # four steps under full: three under military power
     local pass
     for pass in $(seq 1 $passes); do
         [ "$pass" = 1 ] || step qor 10 30 l @              # at 10/QOR: back for the next pass
-        step show $([ "$pass" = 1 ] && echo 0 || echo 2000) 10 2                                    # the column shows: GMTT on the nearest
+        step show $([ "$pass" = 1 ] && echo 0 || echo 2000) 10 2 # the column shows: GMTT on the nearest
         step inrng 0 150 Return @                           # IN RNG: a Maverick; GMTI again
         step redraw 0 150 1 2 Return                        # the column again: the next one, GMTT, a Maverick
         if [ "$pass" = 1 ]; then step now $((pace_last + 100)) 30 y l
         elif [ "$pass" -lt "$passes" ]; then step now $((pace_last + 100)) 30 l
-        else step now $((pace_last + 100)) 10 l - - - - - - - - - - - - - - - - - -; fi
+        else step now $((pace_last + 100)) 10 l - - - - - - - - - - - - - - -; fi # home, fifteen steps back
     done
-    step qor 11 10 g                                         # at 11/QOR: the gear
+    step qor 8 10 g                                          # at 8/QOR: the gear
     step ground 0 10 - - - - - - - b                         # down: idle, the wheel brakes
 }
 
@@ -108,7 +110,7 @@ look() {
         show) every=180 count=30 && from=$((from + arg)) ;;
         inrng) every=100 count=12 ;;
         redraw) every=100 count=25 ;;
-        qor) every=500 count=30 ;;
+        qor) every=800 count=30 ;;
         ground) every=800 count=30 ;;
     esac
     local i root="$work/look_$1"
@@ -225,7 +227,7 @@ off = miles_from(QOR_FIELD, p)
 need(off < 5.0 and math.hypot(*v) < 5.0, "the jet %.1f nm from the field at %.0f ft/s" % (off, math.hypot(*v)))
 if problems:
     sys.exit("nightfall: " + "; ".join(problems))
-print("nightfall: destroyed %s; stopped %.1f nm from the field; %s" % (sorted(killed), off, text[:60]))
+print("nightfall: Mavericks (target, result) %s; stopped %.1f nm from the field; %s" % (mavericks, off, text[:60]))
 PY
 keep_shots
 echo "nightfall: cues ${cues[*]}"
