@@ -143,6 +143,37 @@ TEST_F(demo_pictures, boxes_lamps_and_font_strips_load) {
     free_bmp(&rec);
 }
 
+// The threat scope draws its marks (the primary threat's, a tracking threat's
+// and a crowded sector's) over a threat's label in the same place: each mark
+// must leave every pixel of every label showing, or the label under it can
+// no longer be read.
+TEST_F(demo_pictures, threat_scope_marks_leave_the_labels_readable) {
+    bmp_rec strip{};
+    load_bmp(".\\cockpit\\gr8rwr.bmp", &strip);
+    ASSERT_NE(strip.pixels, nullptr);
+    const int width = strip.info.width, height = strip.info.height < 0 ? -strip.info.height : strip.info.height;
+    ASSERT_EQ(width, 12 * 16);
+    auto lit = [&](int glyph, int x, int y) { return strip.pixels[y * width + glyph * 16 + x] != 0; };
+    for (int label = 0; label < 9; ++label) {
+        int label_pixels = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 16; ++x) label_pixels += lit(label, x, y);
+        EXPECT_GT(label_pixels, 0) << "label " << label << " is empty";
+    }
+    for (int mark = 9; mark < 12; ++mark) {
+        int mark_pixels = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (!lit(mark, x, y)) continue;
+                ++mark_pixels;
+                for (int label = 0; label < 9; ++label)
+                    EXPECT_FALSE(lit(label, x, y)) << "mark " << mark << " covers label " << label << " at " << x << "," << y;
+            }
+        EXPECT_GT(mark_pixels, 0) << "mark " << mark << " is empty";
+    }
+    free_bmp(&strip);
+}
+
 TEST_F(demo_pictures, front_end_fonts_have_metrics_inside_their_strips) {
     font_table = {};
     for (const char* name :

@@ -2,7 +2,6 @@
 // dark ones), the digit strips, the threat scope's symbols, lamps and
 // background, the angle-of-attack and vertical-velocity tapes, and the two
 // attitude textures. Each lamp is the size of its place on the panel.
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -64,11 +63,26 @@ canvas adi_texture(uint8_t sky, uint8_t ground, bool sky_top) {
 MKDATA_GENERATOR(gen_panel) {
     write_bmp(ctx, "white10.bmp", digit_strip(7, 10));
     write_bmp(ctx, "white8.bmp", digit_strip(6, 8));
-    // Threat symbols 0..9, A, B in 16-pixel cells.
+    // Threat symbols in 16-pixel cells. The first nine are the threats' own
+    // labels: a threat of emitter type t shows cell t - 1 (the two later
+    // airborne types share cells 1 and 2). The demo's types: 1 to 3 the
+    // fighters (F), 4 the early-warning radar (S, search), 6 the
+    // ZSU-23-4 (A, its guns), 7 the SA-6 site, 8 the patrol boat (9, its
+    // SA-9s); 5 and 9 none (U, unknown). The last three are marks the scope
+    // draws over a label in the same place, so they keep clear of it: "9" a
+    // line under the primary threat, "A" a box round a threat that tracks
+    // you, "B" a small cross at the upper right (more threats in that sector).
     canvas rwr(192, 12, 0);
-    const char* chars = "0123456789AB";
-    for (int i = 0; i < 12; ++i)
-        rwr.text(std::string(1, chars[i]), i * 16 + 5, 2, 1, i >= 10 ? col::amber : col::lamp_green);
+    const char* const labels[9] = {"F", "F", "F", "S", "U", "A", "6", "9", "U"};
+    for (int i = 0; i < 9; ++i) rwr.text_centred(labels[i], i * 16 + 8, 2, 1, col::lamp_green);
+    const int primary = 9 * 16, lock = 10 * 16, stack = 11 * 16;
+    rwr.fill(primary + 2, 10, 12, 1, col::lamp_green);
+    rwr.fill(lock, 0, 16, 1, col::amber);
+    rwr.fill(lock, 11, 16, 1, col::amber);
+    rwr.fill(lock, 0, 1, 12, col::amber);
+    rwr.fill(lock + 15, 0, 1, 12, col::amber);
+    rwr.fill(stack + 13, 1, 3, 1, col::amber);
+    rwr.fill(stack + 14, 0, 1, 3, col::amber);
     write_bmp(ctx, "gr8rwr.bmp", rwr);
 
     write_bmp(ctx, "master.bmp", lit(36, 14, col::amber, "CAUT"));

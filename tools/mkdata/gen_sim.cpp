@@ -65,8 +65,8 @@ const std::vector<vm_model>& vm_models() {
         // radar, 406 SA-6, 407 guns, 411 aircraft shelter, 424 factory, 429 bridge,
         // 439 tank, 443 truck, 448 freighter, 449 patrol boat.
         {402, "Command bunker", 60.0f, 40.0f, 14.0f, 0.0f, 0, 0, 0.0f, 0, 45000.0f, 0, {}},
-        {405, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 8, {}},
-        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 100000.0f, 5, {}},
+        {405, "Radar tower", 20.0f, 20.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 4, {}},
+        {406, "SA-6 site", 24.0f, 10.5f, 11.0f, 0.0f, 0, 0, 0.0f, 0, 100000.0f, 7, {}},
         {407, "ZSU-23-4", 21.5f, 10.5f, 12.5f, 0.0f, 0, 0, 0.0f, 0, 26000.0f, 6, {}},
         {411, "Aircraft shelter", 90.0f, 72.0f, 25.0f, 0.0f, 0, 0, 0.0f, 0, 90000.0f, 0, {}},
         {424, "Factory", 200.0f, 120.0f, 60.0f, 0.0f, 0, 0, 0.0f, 0, 120000.0f, 0, {}},
@@ -74,7 +74,7 @@ const std::vector<vm_model>& vm_models() {
         {439, "T-72 tank", 31.0f, 11.8f, 7.3f, 0.0f, 0, 0, 0.0f, 0, 25000.0f, 0, {}},
         {443, "Army truck", 24.0f, 8.0f, 10.0f, 0.0f, 0, 0, 0.0f, 0, 20000.0f, 0, {}},
         {448, "Freighter", 450.0f, 60.0f, 70.0f, 20.0f, 0, 0, -20.0f, 0, 240000.0f, 0, {}},
-        {449, "Patrol boat", 130.0f, 24.0f, 20.0f, 20.0f, 0, 0, -20.0f, 0, 180000.0f, 7, {}},
+        {449, "Patrol boat", 130.0f, 24.0f, 20.0f, 20.0f, 0, 0, -20.0f, 0, 180000.0f, 8, {}},
         // Store models, numbered as the ownship's store-kind table numbers them.
         {200, "AIM-9", 9.4f, 2.1f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},
         {201, "AIM-120", 12.0f, 2.1f, 0.6f, 0.3f, 0, 0, 0, 0, 0, 0, {}},
