@@ -167,7 +167,8 @@ TEST_F(demo_pictures, threat_scope_marks_leave_the_labels_readable) {
                 if (!lit(mark, x, y)) continue;
                 ++mark_pixels;
                 for (int label = 0; label < 9; ++label)
-                    EXPECT_FALSE(lit(label, x, y)) << "mark " << mark << " covers label " << label << " at " << x << "," << y;
+                    EXPECT_FALSE(lit(label, x, y))
+                        << "mark " << mark << " covers label " << label << " at " << x << "," << y;
             }
         EXPECT_GT(mark_pixels, 0) << "mark " << mark << " is empty";
     }
