@@ -318,6 +318,11 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
+    ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed
+    ("panel_altitude", 103, "<i"),
+    ("panel_aoa", 115, "<f"),
+    ("panel_vvi", 119, "<i"),
+    ("panel_steer_range", 141, "<i"),
 ])
 RWR_SLOT = Record("rwr_slot", 3, [("symbol", 0, "B"), ("stacked", 1, "B"), ("locked", 2, "B")])
 RWR_DISPLAY = Record("rwr_display_rec", 72, [
@@ -373,12 +378,37 @@ OVERLAY_WINDOW = Record("overlay_window_rec", 162, [
     ("symbol_count", 53, "<i"),
     ("symbols", 57, OVERLAY_SYMBOL, 10),
 ])
+OS_PUBLIC_HEAD = Record("os_public_head", 218, [
+    ("airborne_out", 53, "B"),  # 0 once the wheels carry the jet
+    ("speed_brake_out", 54, "B"),
+    ("stall_warning", 56, "B"),  # the STL lamp
+    ("height_above_terrain", 57, "<f"),
+    ("ownship_health", 69, "<f"),  # 1 undamaged
+])
+# What the HUD shows, by the names the game gives its fields.
+HUD_SYMBOL = Record("hud_symbol_rec", 415, [
+    ("speed_calibrated", 4, "B"),  # which of the two speeds the scale shows
+    ("true_airspeed_kt", 5, "<i"),
+    ("calibrated_airspeed_kt", 9, "<i"),
+    ("altitude_ft", 20, "<i"),
+    ("vertical_speed_fpm", 35, "<i"),
+    ("hud_heading_deg", 41, "<f"),
+    ("ladder_pitch_deg", 60, "<f"),  # the nose above the horizon (down: below)
+    ("ladder_roll_deg", 64, "<f"),
+    ("target_range_on", 100, "B"),
+    ("target_range_nm", 101, "<f"),
+    ("steerpoint_data_on", 115, "B"),
+    ("steerpoint_distance", 116, "<i"),  # the "NN/QOR" miles, cut down to whole ones
+    ("steerpoint_number", 120, "<i"),
+    ("airbase_tag", 124, "5s"),
+    ("in_range_cue_on", 184, "B"),
+])
 OS_PUBLIC = Record("os_public_block", 2956, [  # "OWNSHIP_SAVE"
-    ("head", 0, Record("os_public_head", 218, [])),
+    ("head", 0, OS_PUBLIC_HEAD),
     ("panel", 218, PANEL_DISPLAY),
     ("rwr", 375, RWR_DISPLAY),
     ("pad_hud", 447, "B"),
-    ("hud", 448, Record("hud_symbol_rec", 415, [])),
+    ("hud", 448, HUD_SYMBOL),
     ("radar", 863, RADAR_DISPLAY),
     ("mfd_page_left", 1715, "B"),
     ("mfd_page_right", 1716, "B"),
@@ -410,6 +440,15 @@ SURFACE_ENTITY_SAVE = Record("surface_entity_save", 16960, [  # "SURFACE_ENTITY_
     ("pad", 2187, "B"),
     ("data", 2188, SE_BLOCK_2),
 ])
+GUN_REC = Record("gun_rec", 984, [  # a gun's burst in the air
+    ("type", 0, "B"),  # 0 a free record
+    ("shooter", 972, "<i"),
+    ("target", 976, "<i"),
+])
+GUN_SAVE = Record("gun_save", 3900 + 3936, [  # "GUN_SAVE": its table, then its records
+    ("table", 0, Record("gun_table_block", 3900, [])),
+    ("records", 3900, Record("gun_records_block", 3936, [("records", 0, GUN_REC, 4)])),
+])
 # ---- A frame dump (".bmp"): BMP_FILE_HEADER, BMP_INFO_HEADER, the palette and
 # the rows.
 BMP_FILE_HEADER = Record("bmp_file_header", 14, [("type", 0, "2s"), ("file_size", 2, "<I"), ("data_offset", 10, "<I")])
@@ -421,7 +460,7 @@ BMP_INFO_HEADER = Record("bmp_info_header", 40, [
     ("bits_per_pixel", 14, "<H"),
 ])
 RECORDS = [OWN_FILE, GAME_STATE, PILOT_FILE_HEAD, PILOT_FILE_ENTRY, SCORE_BLOCK, ENTITY_TABLE, OS_PUBLIC,
-           SURFACE_ENTITY_SAVE, BMP_FILE_HEADER, BMP_INFO_HEADER]
+           SURFACE_ENTITY_SAVE, GUN_REC, GUN_SAVE.fields["records"][1], GUN_SAVE.fields["table"][1], BMP_FILE_HEADER, BMP_INFO_HEADER]
 
 
 def own_file_set(path, **fields):
@@ -470,10 +509,52 @@ def radar_tracks(radar):
     return radar.radar_tracks[:min(radar.track_count, 40)]
 
 
-def shots_at_pilot(events):
-    """The log's launches by others at the pilot: at his slot, or at none (-1: a missile that lost
-    its target is logged so, whoever it was fired at)."""
-    return [e for e in events if e.shooter_slot != 0 and e.target_slot in (0, -1)]
+def shots_at_pilot(events, saves=()):
+    """Every shot by another at the pilot, as texts, by one rule for every script: a missile or a
+    bomb in the log at his slot or at none (-1: a missile that lost its target is logged so,
+    whoever it was fired at), and a gun's burst in the air at him in any of the SAVES (the
+    mission saves' bytes; gun rounds are not logged)."""
+    found = ["%s model %d at %.0f s from %.1f nm by slot %d (model %d), result %d" % (
+        "a launch" if e.target_slot == 0 else "a launch that lost its target", e.weapon_model, e.launch_time,
+        e.range / NM_FT, e.shooter_slot, e.shooter_model, e.result_code)
+        for e in events if e.shooter_slot != 0 and e.target_slot in (0, -1)]
+    for k, data in enumerate(saves):
+        guns = GUN_SAVE.view(section(data, b"\nGUN_SAVE", GUN_SAVE.size, "shots_at_pilot", "gun"))
+        found += ["save %d: a gun's burst by slot %d at the pilot" % (k + 1, g.shooter)
+                  for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
+    return found
+
+
+def launches(events, models):
+    """The pilot's own launches and releases in the log whose weapon model is one of MODELS."""
+    return [e for e in events if e.shooter_slot == 0 and e.weapon_model in models]
+
+
+def mission_events(root):
+    """The mission log of the demo pilot's one flown mission in ROOT."""
+    b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
+    entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
+    return [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
+            for k in range(min(entry.event_count, 100))]
+
+
+def mission_saves(root):
+    """The bytes of every mission save in ROOT, oldest first."""
+    folder = os.path.join(root, "theater/qor/saved")
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".sav")) if os.path.isdir(folder) else []
+    return [open(os.path.join(folder, n), "rb").read() for n in names]
+
+
+def aircraft_undamaged(entry, last_save):
+    """Problems, if any, with the pilot's aircraft at the end: the debriefing's result (0 intact)
+    and the health in the flight's last save (1 undamaged)."""
+    health = saved(last_save, b"\nOWNSHIP_SAVE", OS_PUBLIC, "aircraft_undamaged", "ownship").head.ownship_health
+    problems = []
+    if entry.result.result != 0:
+        problems.append("the aircraft came home damaged (result %d)" % entry.result.result)
+    if health != 1.0:
+        problems.append("the aircraft's health %.3f at the last save, not 1" % health)
+    return problems
 
 
 class Problems(list):
@@ -530,3 +611,101 @@ class Frame:
         entry = BMP_FILE_HEADER.size + BMP_INFO_HEADER.view(self.data, BMP_FILE_HEADER.size).size + 4 * self.at(x, y)
         blue, green, red = self.data[entry:entry + 3]
         return red, green, blue
+
+
+# ---- Input scripts and look-flights.
+def script_problems(path):
+    """What in the input script PATH would not reach the game as written: the host delivers its
+    lines in file order once the clock reaches each one's tick, so a line whose tick comes before
+    the one above it is late; and a line ticked inside a pause-menu save the script did not mean
+    it for (between lib.sh's "# save FROM" and "# saved TO") lands in that menu."""
+    problems, last, spans, lines = [], -1, [], []
+    for n, line in enumerate(open(path), 1):
+        words = line.split()
+        if words[:2] == ["#", "save"]:
+            spans.append([int(words[2]), None, n])
+        elif words[:2] == ["#", "saved"]:
+            spans[-1][1] = int(words[2])
+        elif words and not words[0].startswith("#"):
+            tick = int(words[0])
+            if tick < last and len(problems) < 3:
+                problems.append("line %d: tick %d after tick %d" % (n, tick, last))
+            last = max(last, tick)
+            lines.append((n, tick, line.strip()))
+    for start, end, at in spans:
+        inside = [(n, text) for n, tick, text in lines if start <= tick <= end and not at < n < at + 8]
+        if inside:
+            problems.append("in the save at %d..%d: %s" % (start, end, "; ".join("line %d: %s" % i for i in inside)))
+    return problems
+
+
+class SaveView:
+    """One mission save as a cue sees it: what the HUD, the panel, the radar and the weapon video
+    show, and where the jet is. A cue is a Python expression over these names (lib.sh find_cue)."""
+
+    def __init__(self, data):
+        self.data = data
+        self.table = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "look", "entity table")
+        self.own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "look", "ownship")
+
+    def names(self):
+        own, hud = self.own, self.own.hud
+        v = self.table.entity_velocity[0]
+        return dict(
+            data=self.data, table=self.table, own=own, head=own.head, hud=hud, panel=own.panel, radar=own.radar,
+            video=own.video, stores=own.stores,
+            tracks=[(t.track_symbol, t.track_y, t.track_entity) for t in radar_tracks(own.radar)],
+            speed=hud.calibrated_airspeed_kt if hud.speed_calibrated else hud.true_airspeed_kt,  # as the HUD shows it
+            height=hud.altitude_ft, pitch=hud.ladder_pitch_deg,
+            range_nm=hud.target_range_nm if hud.target_range_on else None,  # the HUD's target range
+            base=hud.airbase_tag.split(b"\0")[0].strip().decode(errors="replace"),
+            steer=hud.steerpoint_distance,  # the HUD's "NN/QOR" miles
+            pos=self.table.entity_position[0], ground_speed_kt=math.hypot(v[0], v[1]) * 3600 / NM_FT,
+            on_ground=own.head.airborne_out == 0, time=self.table.mission_time,
+            miles=lambda place: miles_from(place, self.table.entity_position[0]),
+            **{k: v for k, v in globals().items() if k.isupper()})
+
+
+def look_main(argv):
+    """lib.sh's look-flight: ROOT GAME SCRIPT TICKS FIRST SKIP CUE. Runs GAME headless on the data
+    root ROOT from SCRIPT (at most TICKS ticks) and reads each save after the SKIP the flight had
+    planned; FIRST is the real flight's tick at the first of them. Prints "early" when the first
+    save shows CUE already, "TICK BEFORE" when a later one does (the real flight's ticks of that
+    save and the one before; the saves' pauses do not count, as the real flight has none), or
+    "after TICK" when none does. The flight is stopped at the first save that shows it."""
+    import subprocess
+    import time
+    root, game, script, ticks, first, skip, cue = argv
+    ticks, first, skip = int(ticks), int(first), int(skip)
+    code = compile(cue, "cue", "eval")
+    env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
+               GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(ticks), GAME_INPUT_SCRIPT=script)
+    folder = os.path.join(root, "theater/qor/saved")
+    with open(script[:-len(".script")] + ".out", "w") as out, open(script[:-len(".script")] + ".err", "w") as err:
+        game_run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env, stdout=out, stderr=err)
+    seen, t0, before, result = 0, None, None, None
+    try:
+        while result is None:
+            ended = game_run.poll() is not None
+            names = sorted(n for n in os.listdir(folder) if n.endswith(".sav")) if os.path.isdir(folder) else []
+            for name in names[skip + seen:]:
+                try:
+                    view = SaveView(open(os.path.join(folder, name), "rb").read())
+                except (SystemExit, struct.error):  # not yet whole: read again at the next look
+                    break
+                t0 = view.table.mission_time if t0 is None else t0
+                tick = first + round((view.table.mission_time - t0) * 100)
+                seen += 1
+                if eval(code, view.names()):
+                    result = "early" if seen == 1 else "%d %d" % (tick, before)
+                    break
+                before = tick
+            if result is None and ended:
+                result = "after %d" % (before if before is not None else first)
+            elif result is None:
+                time.sleep(0.05)
+    finally:
+        if game_run.poll() is None:
+            game_run.kill()
+        game_run.wait()
+    print(result)

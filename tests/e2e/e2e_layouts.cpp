@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "forces/gun.h"
 #include "forces/se.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
@@ -273,8 +274,35 @@ int main() {
     FIELD(os_public_block, video);
     FIELD(os_public_block, overlay);
     FIELD(os_public_block, reserve);
+    RECORD(gun_table_block);
+    RECORD(gun_rec);
+    FIELD(gun_rec, type);
+    FIELD(gun_rec, shooter);
+    FIELD(gun_rec, target);
+    RECORD(gun_records_block);
+    FIELD(gun_records_block, records);
     RECORD(os_public_head);
+    FIELD(os_public_head, airborne_out);
+    FIELD(os_public_head, speed_brake_out);
+    FIELD(os_public_head, stall_warning);
+    FIELD(os_public_head, height_above_terrain);
+    FIELD(os_public_head, ownship_health);
     RECORD(hud_symbol_rec);
+    FIELD(hud_symbol_rec, speed_calibrated);
+    FIELD(hud_symbol_rec, true_airspeed_kt);
+    FIELD(hud_symbol_rec, calibrated_airspeed_kt);
+    FIELD(hud_symbol_rec, altitude_ft);
+    FIELD(hud_symbol_rec, vertical_speed_fpm);
+    FIELD(hud_symbol_rec, hud_heading_deg);
+    FIELD(hud_symbol_rec, ladder_pitch_deg);
+    FIELD(hud_symbol_rec, ladder_roll_deg);
+    FIELD(hud_symbol_rec, target_range_on);
+    FIELD(hud_symbol_rec, target_range_nm);
+    FIELD(hud_symbol_rec, steerpoint_data_on);
+    FIELD(hud_symbol_rec, steerpoint_distance);
+    FIELD(hud_symbol_rec, steerpoint_number);
+    FIELD(hud_symbol_rec, airbase_tag);
+    FIELD(hud_symbol_rec, in_range_cue_on);
     RECORD(systems_display_rec);
     RECORD(weapon_video_rec);
     FIELD(weapon_video_rec, video_weapon);
@@ -294,6 +322,11 @@ int main() {
     FIELD(panel_display_rec, ded_line1);
     FIELD(panel_display_rec, ded_line2);
     FIELD(panel_display_rec, ded_line3);
+    FIELD(panel_display_rec, panel_ias);
+    FIELD(panel_display_rec, panel_altitude);
+    FIELD(panel_display_rec, panel_aoa);
+    FIELD(panel_display_rec, panel_vvi);
+    FIELD(panel_display_rec, panel_steer_range);
     RECORD(rwr_display_rec);
     FIELD(rwr_display_rec, rwr_active);
     FIELD(rwr_display_rec, rwr_primary_near);

@@ -61,10 +61,9 @@ ten_down=$(printf -- '- %.0s' $(seq 10))
 # far as they are known.
 rotate= liftoff= climbed= box1= range15= blank1= box2= range15b= blank2= qor8= slow= down= stopped=
 
-plan() { # the flight's script, as far as its cues are known; $saves: the pause-menu saves in it
+plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
-    saves=0
-    fly_at_default 368 # Homeguard, the first active-duty mission
+        fly_at_default 368 # Homeguard, the first active-duty mission
     act 2000; keys "$T" 10 9         # engine start
     act 2100; keys "$T" 17 '\' '\' '\' # full afterburner: rolling
     [ -n "$rotate" ] || return 0
@@ -78,123 +77,55 @@ plan() { # the flight's script, as far as its cues are known; $saves: the pause-
     echo "$box1 shot boxed.bmp" # the nearer bomber in the radar's box, straight ahead
     act "$box1"; keys "$T" 20 2 2 # SAM, then STT: the nearer bomber locked
     act $((pace_last + 100)); keys "$T" 10 i   # who is it? "NO RESP": an enemy
-    save_and_continue $((pace_last + 60)); saves=$((saves + 1))
+    save_and_continue $((pace_last + 60))
     echo "$((pace_last + 130)) shot locked.bmp"
     [ -n "$range15" ] || return 0
     act "$range15"; keys "$T" 10 Return # 15 nm: an AIM-120
-    echo "$(at 50) shot fired.bmp"
+    echo "$(at $((range15 + 50))) shot fired.bmp"
     act $((range15 + 500)); keys "$T" 10 Return # five seconds later a second
     [ -n "$blank1" ] || return 0
     act "$blank1"; shifted_2 "$T"; shifted_2 $((T + 20)) # its box blank: back to RWS
     [ -n "$box2" ] || return 0
     act "$box2"; keys "$T" 20 2 2 # the second bomber in the box: locked
     act $((pace_last + 100)); keys "$T" 10 i # "NO RESP"
-    save_and_continue $((pace_last + 60)); saves=$((saves + 1))
+    save_and_continue $((pace_last + 60))
     [ -n "$range15b" ] || return 0
     act "$range15b"; keys "$T" 10 Return # 15 nm (or at once, nearer): three more AIM-120s, five seconds apart
     act $((range15b + 500)); keys "$T" 10 Return
     act $((range15b + 1000)); keys "$T" 10 Return
     [ -n "$blank2" ] || return 0
     act "$blank2"; keys "$T" 10 y l # home: the field and its ILS; the autopilot turns for it
-    echo "$(at 6000) shot home.bmp"
     [ -n "$qor8" ] || return 0
-    act "$qor8"; keys "$T" 3 $throttle_idle b # 8/QOR: the throttle to idle, the speed brake out
+    act "$qor8"
+    echo "$T shot home.bmp"
+    keys "$T" 3 $throttle_idle b # 8/QOR: the throttle to idle, the speed brake out
     [ -n "$slow" ] || return 0
     act "$slow"; keys "$T" 10 g b = = = = = # 250 knots: the gear down, the speed brake in, five steps of throttle
     [ -n "$down" ] || return 0
     act "$down"; keys "$T" 5 $ten_down b # on the ground: idle, the wheel brakes
     [ -n "$stopped" ] || return 0
     act "$stopped"
-    save_and_continue "$T"; saves=$((saves + 1))
+    save_and_continue "$T"
     echo "$((T + 100)) shot landed.bmp"
     keys $((T + 200)) 10 Escape # the pause menu: END MISSION
     keys $((T + 300)) 10 Down Return
     keys $((T + 700)) 10 Return
 }
 
-# look NAME CUE AFTER STEP COUNT: a first flight, the flight as planned so far
-# and then a save every STEP ticks, COUNT of them, from AFTER ticks after its
-# last key (the game keeps 32 saves: COUNT stays under 30); prints the tick at which the game first shows the cue CUE (empty if it
-# never does), as the real flight meets it (the look-flight's saves pause it,
-# the real flight's do not).
-look() {
-    local name=$1 cue=$2 after=$3 step=$4 count=$5 from t
-    { plan; from=$((pace_last + after)); echo "$from" >"$work/$name.from"; echo "$saves" >"$work/$name.saves"
-      for ((t = from; t < from + step * count; t += step)); do save_and_continue "$t"; done
-    } >"$work/$name.script"
-    from=$(cat "$work/$name.from")
-    rm -rf "$work/$name"; cp -r "$data" "$work/$name"
-    e2e_run "$work/$name" "$name" $((from + step * count + 100)) >/dev/null
-    python3 - "$work/$name" "$(cat "$work/$name.saves")" "$from" "$cue" <<'PY'
-import os, struct, sys
-from e2e_files import radar_tracks, saved, section, ENTITY_TABLE, OS_PUBLIC
-root, planned, first, cue = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-folder = os.path.join(root, "theater/qor/saved")
-names = sorted(os.listdir(folder))[planned:] if os.path.isdir(folder) else []  # the look's own saves
-t0 = None
-for name in names:
-    data = open(os.path.join(folder, name), 'rb').read()
-    e = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entities")
-    own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
-    raw = section(data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")
-    hud = raw[448:448 + 415]  # the HUD's record: what it shows
-    speed = struct.unpack_from("<i", hud, 9 if hud[4] else 5)[0]  # calibrated or true, as it shows
-    height = struct.unpack_from("<i", hud, 20)[0]
-    range_on, target_range = hud[100], struct.unpack_from("<f", hud, 101)[0]
-    steer, base = struct.unpack_from("<i", hud, 116)[0], hud[124:129].split(b"\0")[0].strip()
-    r = own.radar
-    tracks = [(t.track_symbol, t.track_y) for t in radar_tracks(r)]  # y: up the page, 0 to 1
-    t0 = e.mission_time if t0 is None else t0
-    seen = {
-        "rotate": speed >= 160,                                # the HUD's speed reads 160
-        "liftoff": height > 410,                               # the HUD's height leaves the runway's
-        "climbed": height >= 1000,                             # the HUD's height reads 1,000
-        "range15": range_on and int(target_range) <= 15,       # the HUD's range reads 15
-        "blank": not any(s in (3, 4) for s, _ in tracks),      # the locked (or jamming) target's box gone
-        "box": any(s == 2 and y > 0.125 for s, y in tracks),   # a contact in the box, 5 nm or more up the page
-        "qor8": base == b"QOR" and 0 < steer <= 8,             # "8/QOR"
-        "slow": speed <= 250,                                  # the HUD's speed reads 250
-        "down": raw[53] == 0,                                  # on the ground: the HUD's height stops falling
-        "stopped": speed == 0,                                 # the HUD's speed reads 0
-    }[cue]
-    tick = first + round((e.mission_time - t0) * 100)  # as the real flight, without these pauses, meets it
-    if seen:
-        print("early" if name == names[0] else tick)
-        break
-else:
-    print("after", tick if names else first)
-PY
-}
-
-find_cue() { # find_cue VAR CUE AFTER STEP COUNT: VAR set to the cue's tick, from look-flights
-    local tick after=$3 k
-    plan >/dev/null # its $pace_last: the last key before the cue
-    for k in 1 2 3 4 5 6; do
-        tick=$(look "look_$1" "$2" "$after" "$4" "$5")
-        [ -z "${HOMEGUARD_DEBUG:-}" ] || echo "cue $1 (from $after after the last key): $tick" >&2
-        case "$tick" in
-            early) [ "$after" -gt 60 ] || { tick=$((pace_last + after)); break; } # shown already
-                   after=$((after / 2)) ;;                  # the window began too late
-            after*) after=$((${tick#after } - pace_last)) ;; # too early: on from its end
-            *) break ;;
-        esac
-    done
-    case "$tick" in ''|early|after*) fail "the look-flights for $1 did not see its cue ($2)" ;; esac
-    printf -v "$1" %s "$tick"
-}
-find_cue rotate rotate 1500 80 28
-find_cue liftoff liftoff 100 80 28
-find_cue climbed climbed 50 80 28
-find_cue box1 box 50 80 28
-find_cue range15 range15 3500 120 28
-find_cue blank1 blank 3000 150 28
-find_cue box2 box 50 80 28
-find_cue range15b range15 50 100 28
-find_cue blank2 blank 1500 150 28
-find_cue qor8 qor8 5000 300 28
-find_cue slow slow 500 120 28
-find_cue down down 1500 200 28
-find_cue stopped stopped 300 150 27
+look_plan=plan look_data=$data
+find_cue rotate 'speed >= 160' 1500 80                                        # the HUD's speed reads 160
+find_cue liftoff 'height > 410' 100 80                                        # the HUD's height leaves the runway's
+find_cue climbed 'height >= 1000' 50 80                                       # the HUD's height reads 1,000
+find_cue box1 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80         # a contact in the box, 5 nm or more up the page
+find_cue range15 'range_nm is not None and int(range_nm) <= 15' 3500 120      # the HUD's range reads 15
+find_cue blank1 'not any(s in (3, 4) for s, y, e in tracks)' 3000 150         # the locked (or jamming) target's box gone
+find_cue box2 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80
+find_cue range15b 'range_nm is not None and int(range_nm) <= 15' 50 100
+find_cue blank2 'not any(s in (3, 4) for s, y, e in tracks)' 1500 150
+find_cue qor8 'base == "QOR" and 0 < steer <= 8' 5000 300                      # "8/QOR"
+find_cue slow 'speed <= 250' 500 120                                          # the HUD's speed reads 250
+find_cue down 'on_ground' 1500 200                                            # the HUD's height stops falling
+find_cue stopped 'speed == 0' 300 150                                         # the HUD's speed reads 0
 
 plan >"$work/fly.script"
 code=$(e2e_run "$c" fly $((T + 1000)))
@@ -202,7 +133,8 @@ e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
 import math, os, sys
-from e2e_files import (at_default_level, miles_from, mission_won, radar_tracks, saved, section, Problems, ENTITY_TABLE,
+from e2e_files import (aircraft_undamaged, at_default_level, launches, miles_from, mission_won, radar_tracks, saved,
+                       section, shots_at_pilot, Problems, ENTITY_TABLE,
                        GAME_STATE, HIT_CODES, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, QOR_FIELD)
 root = sys.argv[1]
 problems = Problems()
@@ -236,7 +168,7 @@ need(t.entity_state[20] == 1 and t.entity_state[21] == 1, "the shelters: %d %d" 
 # The career: the debriefing's success, the pilot alive, the aircraft kept, undamaged and landed.
 entry, text, lost = mission_won(root, b"guard.msn")
 problems += lost
-need(entry.result.result == 0, "the aircraft came home damaged (result %d)" % entry.result.result)
+problems += aircraft_undamaged(entry, saves[-1])
 b = open(os.path.join(root, "pilots/qorp0001.plt"), 'rb').read()
 need(entry.result.friendly_units == 0, "a friendly was destroyed")
 events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
@@ -249,9 +181,11 @@ need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
 friendly_hit = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
                 if e.target_side == 1 and e.result_code in HIT_CODES]
 need(not friendly_hit, "a friendly was hit: %s" % friendly_hit)
-at_him = [(e.weapon_model, e.shooter_slot, e.target_slot, e.result_code) for e in events
-          if e.shooter_side != 1 and e.target_slot in (0, -1)]
-need(not at_him, "missiles at the pilot: %s" % at_him)
+at_him = shots_at_pilot(events, saves)
+need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))
+# Every AIM-120 the README fires: two at the first bomber, three at the second.
+fired = launches(events, (201,))
+need(len(fired) == 5, "%d AIM-120s fired, not 5" % len(fired))
 if problems:
     sys.exit("homeguard: " + "; ".join(problems))
 PY

@@ -59,9 +59,17 @@ fail() {
 # (GAME_HEADLESS_DRAW=shots): the same flight, the same saves and the same
 # shots, in a quarter of the time. E2E_DRAW=all rasters every frame.
 e2e_run() {  # e2e_run ROOT NAME TICKS: the game headless on the data root ROOT; prints its exit status
+    e2e_script_sound "$work/$2.script"
     (cd "$1" && GAME_BACKEND=headless GAME_HEADLESS_DRAW=${E2E_DRAW:-shots} GAME_DATA_ROOT="$1" GAME_MAX_TICKS=$3 \
         GAME_INPUT_SCRIPT="$work/$2.script" "$game" skip_intro >"$work/$2.out" 2>"$work/$2.err")
     echo $?
+}
+
+e2e_script_sound() {  # e2e_script_sound FILE: every line of the input script FILE reaches the game as written
+    local problems
+    problems=$(python3 -c 'import sys, e2e_files; print("\n".join(e2e_files.script_problems(sys.argv[1])))' "$1") ||
+        fail "$1: could not be read"
+    [ -z "$problems" ] || fail "$(basename "$1"): $problems"
 }
 
 e2e_sane() {  # e2e_sane NAME: the run's log holds no sanitizer report
@@ -116,7 +124,11 @@ e2e_pngs() {  # e2e_pngs FROM TO BMP2PNG: every frame dump of FROM as PNG in TO
 }
 
 # Input script lines.
-click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
+# Each records its last tick in $pace_last, so that the next action follows it.
+click() {
+    printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"
+    pace_last=$(($1 + 4))
+}
 keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
     local t=$1 step=$2
     shift 2
@@ -133,7 +145,8 @@ fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page'
     click 1250 586 439
     click 1350 586 439        # FLY
 }
-save_and_continue() {  # 62 ticks: the pause menu's save, then continue
+save_and_continue() {  # 62 ticks: the pause menu's save, then continue; no other line may fall inside
+    echo "# save $1"
     echo "$1 key Escape press"
     echo "$(($1 + 20)) key Down press"
     echo "$(($1 + 25)) key Down press"
@@ -141,6 +154,8 @@ save_and_continue() {  # 62 ticks: the pause menu's save, then continue
     echo "$(($1 + 50)) key Up press"
     echo "$(($1 + 55)) key Up press"
     echo "$(($1 + 60)) key Return press"
+    echo "# saved $(($1 + 62))"
+    pace_last=$(($1 + 62))
 }
 
 fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
@@ -157,37 +172,38 @@ fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page
 # A person's pace. The mission scripts plan each of the pilot's actions at a
 # tick and take a PACE argument: a number of seconds is a person late by that
 # much at every action; seedN is a person late by his own 0 to 3 s at each
-# action, drawn from N (the same draws in every flight a script makes, so a
-# look-flight sees what the flight will do). An action never comes before the
-# last key of the one before it, and its own keys keep their gaps.
+# action, drawn from N, and wideN by his own 0 to 6 s (the same draws in every
+# flight a script makes, so a look-flight sees what the flight will do). An
+# action never comes before the last line of the one before it (a key, a click
+# or a pause-menu save), and its own keys keep their gaps.
 #   pace_begin PACE   at the start of each flight's script (the draws restart)
 #   act TICK          sets $T, the tick at which the action planned at TICK
 #                     happens, and $d, its delay in ticks; then
 #                     keys "$T" STEP KEY... (or "$(at TICK)" for a line that
 #                     goes with that action: a shot, a text)
-# keys records its last tick, so that the next action follows it.
 pace_begin() {
     pace=$1
     pace_count=0
     pace_last=0
     d=0
     case "$pace" in
-        seed[0-9]*) ;;
-        *[!0-9]* | '') echo "pace: '$pace' is neither seconds nor seedN" >&2; exit 2 ;;
+        seed[0-9]* | wide[0-9]*) ;;
+        *[!0-9]* | '') echo "pace: '$pace' is neither seconds, seedN nor wideN" >&2; exit 2 ;;
     esac
 }
 
-pace_draw() {  # the delay, in ticks (0 to 300), of the action numbered $1 at seed $2
+pace_draw() {  # pace_draw N SEED MOST: the delay, in ticks (0 to MOST), of the action numbered N at SEED
     local x=$(( ($2 * 1000003 + $1 * 7919 + 12345) & 0x7fffffff ))
     local i
     for i in 1 2 3; do x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); x=$(( x ^ (x >> 13) )); done
-    echo $(( x % 301 ))
+    echo $(( x % ($3 + 1) ))
 }
 
 act() {  # act TICK: $T and $d for the next action planned at TICK
     pace_count=$((pace_count + 1))
     case "$pace" in
-        seed*) d=$(pace_draw "$pace_count" "${pace#seed}") ;;
+        seed*) d=$(pace_draw "$pace_count" "${pace#seed}" 300) ;;
+        wide*) d=$(pace_draw "$pace_count" "${pace#wide}" 600) ;;
         *) d=$((pace * 100)) ;;
     esac
     T=$(($1 + d))
@@ -196,3 +212,60 @@ act() {  # act TICK: $T and $d for the next action planned at TICK
 }
 
 at() { echo $(($1 + d)); }  # a tick planned with the current action, moved as it was
+
+# Look-flights: how a script finds when the game shows a cue. A person watches
+# the screen; the script flies the flight as planned so far, then saves it from
+# the pause menu at intervals and reads the saves. The script names the
+# function that prints its flight as far as it is planned in $look_plan (it
+# must keep its variables, $pace_last among them, in this shell), and the data
+# root the flights start from in $look_data.
+#   find_cue VAR CUE AFTER STEP
+# sets VAR to the tick at which the real flight first shows CUE, a Python
+# expression over what a save shows (e2e_files.SaveView: speed, height, pitch,
+# range_nm, base, steer, tracks, hud, panel, radar, video, head, pos, miles()
+# ...). It looks from AFTER ticks after the plan's last line, with saves STEP
+# ticks apart (each save holds the flight some 62 ticks in the menu, so the
+# saves are STEP - 62 ticks of flight apart), earlier when the first save shows
+# the cue already, on when none does; then, where STEP is coarse, once more
+# about the cue with saves under a second of flight apart. So a cue is found
+# at most a second after the game shows it. Each look-flight stops at the first
+# save that shows its cue.
+look_fine=150 # ticks between a fine look's saves: 88 ticks of flight
+
+look_flight() {  # look_flight NAME FROM STEP COUNT CUE: prints early, TICK BEFORE or "after TICK"
+    local name=$1 from=$2 step=$3 count=$4 cue=$5 t skip
+    "$look_plan" | grep -v "^[0-9]* shot " >"$work/$name.script" # no frames: the same flight, sooner
+    skip=$(grep -c "^# save " "$work/$name.script")
+    [ "$count" -le $((30 - skip)) ] || count=$((30 - skip)) # the game keeps some 30 saves
+    for ((t = from; t < from + step * count; t += step)); do save_and_continue "$t"; done >>"$work/$name.script"
+    e2e_script_sound "$work/$name.script"
+    rm -rf "${work:?}/$name" && cp -r "$look_data" "$work/$name"
+    python3 -c 'import sys, e2e_files; e2e_files.look_main(sys.argv[1:])' "$work/$name" "$game" \
+        "$work/$name.script" $((from + step * count + 100)) "$from" "$skip" "$5" ||
+        fail "the look-flight $name could not be read"
+}
+
+find_cue() {  # find_cue VAR CUE AFTER STEP
+    local var=$1 cue=$2 after=$3 step=$4 base r k tick=
+    "$look_plan" >/dev/null
+    base=$pace_last
+    for k in 1 2 3 4 5 6 7 8; do
+        r=$(look_flight "look_$var" $((base + after)) "$step" 28 "$cue") || exit 1
+        [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var ($cue) from $((base + after)), every $step: $r" >&2
+        case "$r" in
+            early) if [ "$after" -le 20 ]; then tick=$((base + after)); break; fi # shown already
+                   after=$((after / 2)) ;;
+            after*) after=$((${r#after } - base)) ;;
+            *) tick=${r% *}
+               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from the save before
+                   r=$(look_flight "look_${var}_fine" "${r#* }" "$look_fine" $(((step - 62) / 88 + 2)) "$cue") || exit 1
+                   [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely: $r" >&2
+                   case "$r" in early | after*) fail "the fine look-flight for $var did not see its cue ($cue): $r" ;; esac
+                   tick=${r% *}
+               fi
+               break ;;
+        esac
+    done
+    [ -n "$tick" ] || fail "the look-flights for $var did not see its cue ($cue)"
+    printf -v "$var" %s "$tick"
+}
