@@ -618,24 +618,26 @@ def script_problems(path):
     """What in the input script PATH would not reach the game as written: the host delivers its
     lines in file order once the clock reaches each one's tick, so a line whose tick comes before
     the one above it is late; and a line ticked inside a pause-menu save the script did not mean
-    it for (between lib.sh's "# save FROM" and "# saved TO") lands in that menu."""
-    problems, last, spans, lines = [], -1, [], []
+    it for (lib.sh's save_and_continue, whose seven lines end in "# save") lands in that menu."""
+    problems, last, saves, lines = [], -1, [], []
     for n, line in enumerate(open(path), 1):
         words = line.split()
-        if words[:2] == ["#", "save"]:
-            spans.append([int(words[2]), None, n])
-        elif words[:2] == ["#", "saved"]:
-            spans[-1][1] = int(words[2])
-        elif words and not words[0].startswith("#"):
-            tick = int(words[0])
-            if tick < last and len(problems) < 3:
-                problems.append("line %d: tick %d after tick %d" % (n, tick, last))
-            last = max(last, tick)
+        if not words or words[0].startswith("#"):
+            continue
+        tick = int(words[0])
+        if tick < last and len(problems) < 3:
+            problems.append("line %d: tick %d after tick %d" % (n, tick, last))
+        last = max(last, tick)
+        if words[-2:] == ["#", "save"]:
+            if words[2] == "Escape" or not saves:
+                saves.append([tick, tick])
+            saves[-1][1] = tick
+        else:
             lines.append((n, tick, line.strip()))
-    for start, end, at in spans:
-        inside = [(n, text) for n, tick, text in lines if start <= tick <= end and not at < n < at + 8]
+    for start, end in saves:
+        inside = ["line %d: %s" % (n, text) for n, tick, text in lines if start <= tick <= end]
         if inside:
-            problems.append("in the save at %d..%d: %s" % (start, end, "; ".join("line %d: %s" % i for i in inside)))
+            problems.append("in the save at %d..%d: %s" % (start, end, "; ".join(inside)))
     return problems
 
 

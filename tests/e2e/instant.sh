@@ -40,8 +40,9 @@ end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }
     # A save every 600 ticks (about 25 s of mission time at five times), every
     # 150 while the first kill falls and its replacement comes (a pilot keeps
     # 32 saves).
-    for t in $(seq 2300 600 6500) $(seq 7000 150 9400); do save_and_continue "$t"; done
+    for t in $(seq 2300 600 6500) 7000; do save_and_continue "$t"; done
     echo "7100 shot fight.bmp"
+    for t in $(seq 7150 150 9400); do save_and_continue "$t"; done
     end_mission 9600
     keys 10000 10 Return
 } >"$work/first.script"

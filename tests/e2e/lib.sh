@@ -145,16 +145,10 @@ fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page'
     click 1250 586 439
     click 1350 586 439        # FLY
 }
-save_and_continue() {  # 62 ticks: the pause menu's save, then continue; no other line may fall inside
-    echo "# save $1"
-    echo "$1 key Escape press"
-    echo "$(($1 + 20)) key Down press"
-    echo "$(($1 + 25)) key Down press"
-    echo "$(($1 + 30)) key Return press"
-    echo "$(($1 + 50)) key Up press"
-    echo "$(($1 + 55)) key Up press"
-    echo "$(($1 + 60)) key Return press"
-    echo "# saved $(($1 + 62))"
+save_and_continue() {  # 62 ticks: the pause menu's save, then continue; its lines carry "# save", and
+    # no other line may fall between its first and its last (e2e_script_sound)
+    printf '%d key %s press # save\n' "$1" Escape $(($1 + 20)) Down $(($1 + 25)) Down $(($1 + 30)) Return \
+        $(($1 + 50)) Up $(($1 + 55)) Up $(($1 + 60)) Return
     pace_last=$(($1 + 62))
 }
 
@@ -235,7 +229,7 @@ look_fine=150 # ticks between a fine look's saves: 88 ticks of flight
 look_flight() {  # look_flight NAME FROM STEP COUNT CUE: prints early, TICK BEFORE or "after TICK"
     local name=$1 from=$2 step=$3 count=$4 cue=$5 t skip
     "$look_plan" | grep -v "^[0-9]* shot " >"$work/$name.script" # no frames: the same flight, sooner
-    skip=$(grep -c "^# save " "$work/$name.script")
+    skip=$(grep -c " key Escape press # save$" "$work/$name.script")
     [ "$count" -le $((30 - skip)) ] || count=$((30 - skip)) # the game keeps some 30 saves
     for ((t = from; t < from + step * count; t += step)); do save_and_continue "$t"; done >>"$work/$name.script"
     e2e_script_sound "$work/$name.script"

@@ -29,8 +29,9 @@ end=$((home + 6000))    # a minute on the way home: the two minutes the Sweep as
     echo "$((3006 + d)) shot boxed.bmp" # the MiG-29 in the radar's box, straight ahead
     keys $((3092 + d)) 20 2 2 # SAM, then STT: locked
     echo "$((3195 + d)) shot locked.bmp"
-    keys $fire 1000 Return Return # fired, and a second one ten seconds later; the lock held until they arrive
+    keys $fire 10 Return      # fired, and a second one ten seconds later; the lock held until they arrive
     echo "$((fire + 17)) shot fired.bmp"
+    keys $((fire + 1000)) 10 Return
     keys $home 10 y l a       # home: the friendly base, its ILS, the autopilot
     echo "$((home + 860)) shot home.bmp"
     keys $end 10 Escape       # the pause menu: the goals met; end the mission
