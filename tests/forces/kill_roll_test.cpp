@@ -102,6 +102,9 @@ struct shot_outcome {
 struct kill_roll : weapons_fixture, ::testing::WithParamInterface<weapon_row> {
     void SetUp() override {
         weapons_fixture::SetUp();
+        // The type tables the chances are read from, filled before any shot.
+        msl_load();
+        bmb_load();
         live({module_msl, module_bmb, module_se, module_ac});
     }
 
