@@ -96,7 +96,7 @@ void ac_acm_manoeuvre() {
     const aircraft_type_params& p = ac_par();
     const acm_level& lv = level();
     const uint8_t cls = store_type_table[r.selected_store < ac_store_type_count ? r.selected_store : 0].weapon_class;
-    const bool gun = r.selected_store != 0 && cls == class_gun;
+    const bool gun = r.selected_store != 0 && cls == store_class_gun;
     const double pn = gun ? r.gun_aim_n : r.target_dn, pe = gun ? r.gun_aim_e : r.target_de;
     const float pd = gun ? r.gun_aim_d : r.target_dd;
     const float* b = r.body_axes;
@@ -185,10 +185,10 @@ void ac_acm_track() {
     const uint8_t cls = store_type_table[selected ? r.selected_store : 0].weapon_class;
     switch (r.track_station) {
         case 0:
-            if (selected && cls <= class_gun) {
+            if (selected && cls <= store_class_gun) {
                 const float min_range = r.stations[r.selected_station].min_range;
                 x = 1.1f * min_range > 300.0f ? -1.1f * min_range : -300.0f;
-                z = cls == class_gun ? r.gun_aim_d : -50.0f;
+                z = cls == store_class_gun ? r.gun_aim_d : -50.0f;
             } else {
                 x = -500.0f;
                 z = -50.0f;

@@ -201,7 +201,7 @@ bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
     hit.hit_entity = entity;
     hit.aimed_target = b.target;
     hit.shooter = b.shooter;
-    hit.weapon_class = weapon_class_bomb;
+    hit.weapon = hit_weapon_bomb;
     hit.weapon_slot = b.slot;
     hit.kill_probability = p;
     hit.end_reason = p > 0.0f ? 7 : 9;
@@ -216,8 +216,7 @@ void impact(bomb_rec& b) {
     g_landed[&b - bomb_records.records] = 1;
     const int32_t ended[2] = {slot, b.target};
     if (b.time < t.arming_time) {
-        if (live_bomb(b.type))
-            post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
+        if (live_bomb(b.type)) post_weapon_result(hit_weapon_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
         post_message(module_bmb, msg_bmb_end, msg_this_frame, &slot, sizeof slot);
         post_message(module_vo, msg_vo_bomb_remove, msg_this_frame, ended, sizeof ended);
         return;
@@ -236,9 +235,9 @@ void impact(bomb_rec& b) {
         if (blast_on(b, e, t.blast_radius) && e == b.target) target_hit = true;
     }
     if (!target_hit || b.target == -1) {
-        if (b.target == -1) post_weapon_result(weapon_class_bomb, slot, 8, 0.0f, b.time, no_target_distance);
+        if (b.target == -1) post_weapon_result(hit_weapon_bomb, slot, 8, 0.0f, b.time, no_target_distance);
         else
-            post_weapon_result(weapon_class_bomb, slot, 9, 0.0f, b.time,
+            post_weapon_result(hit_weapon_bomb, slot, 9, 0.0f, b.time,
                                std::min(no_target_distance, distance_to(slot, b.target)));
     }
     post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);

@@ -214,7 +214,7 @@ TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
     read_ownship_file("hd:theater\\qor\\demo1.own");
     EXPECT_EQ(world_copy.static_count, 3);
     EXPECT_EQ(world_copy.site_count, 5);
-    EXPECT_EQ(world_copy.sites[0].weapon_class, 1);
+    EXPECT_EQ(world_copy.sites[0].site_weapon, 1);
     EXPECT_EQ(world_copy.unit_count, 4);
     EXPECT_EQ(world_copy.units[1].route_count, 4);
     EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].east, 370000.0);  // along the valley road
