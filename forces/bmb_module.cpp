@@ -30,6 +30,11 @@ namespace {
 // A bomb, not a store jettisoned: only a bomb opens a shot, blasts and reports
 // its result; a jettisoned store falls as a dud, drawn as the store it was.
 bool live_bomb(int32_t type) { return type <= bmb_type_b61; }
+// A live bomb is drawn with the weapon model of its type: the two run in one order.
+constexpr int32_t bomb_model(int32_t type) { return model_bomb_first + (type - bmb_type_mk82); }
+static_assert(bomb_model(bmb_type_mk82) == model_mk82 && bomb_model(bmb_type_mk84) == model_mk84 &&
+              bomb_model(bmb_type_mk20) == model_mk20 && bomb_model(bmb_type_cbu72) == model_cbu72 &&
+              bomb_model(bmb_type_b61) == model_b61);
 
 // Bombs that have reached the ground and wait for their end message; one whose
 // message was dropped is removed by the next update instead of landing again.
@@ -96,7 +101,7 @@ void release(const bmb_release_message& in) {
     b.type = static_cast<uint8_t>(type);
     b.shooter = shooter;
     b.target = in.target;
-    entity_table.entity_model[slot] = live_bomb(type) ? model_bomb_first + (type - bmb_type_mk82) : in.store_model;
+    entity_table.entity_model[slot] = live_bomb(type) ? bomb_model(type) : in.store_model;
     const int32_t shown[3] = {slot, shooter, in.station};
     post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
     if (shooter == 0) post_message(module_ao, msg_ao_bomb_release, msg_this_frame, nullptr, 0);
