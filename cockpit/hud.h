@@ -56,13 +56,6 @@ void hud_init_colour();
 void hud_set_colour();
 void do_hud();
 
-// A HUD position to a pixel, toward zero: a value that is not finite gives 0
-// and the rest is held within +-1e7.
-inline int32_t hud_trunc(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -1.0e7, 1.0e7));
-}
-
 // Pixel of a symbol point (u right, v up, -1..1).
 int32_t hud_point_x(float u);
 int32_t hud_point_y(float v);

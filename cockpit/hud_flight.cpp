@@ -10,6 +10,7 @@
 #include "cockpit/hud_frame.h"
 #include "shell/draw.h"
 #include "shell/error.h"
+#include "shell/pixel.h"
 #include "shell/screen.h"
 #include "sim/sim_math.h"
 
@@ -156,16 +157,16 @@ void hud_pitch_ladder() {
     int32_t off;
     if (d < 0) {
         if (d > -2.5f) {
-            off = hud_trunc(scale * d + static_cast<float>(cy)) - cy;
+            off = pixel_trunc(scale * d + static_cast<float>(cy)) - cy;
         } else {
-            off = hud_trunc(scale * (d + 5) + static_cast<float>(cy)) - cy;
+            off = pixel_trunc(scale * (d + 5) + static_cast<float>(cy)) - cy;
             base -= 5;
         }
     } else if (d >= 2.5f) {
-        off = hud_trunc(scale * (d - 5) + static_cast<float>(cy)) - cy;
+        off = pixel_trunc(scale * (d - 5) + static_cast<float>(cy)) - cy;
         base += 5;
     } else {
-        off = hud_trunc(scale * d + static_cast<float>(cy)) - cy;
+        off = pixel_trunc(scale * d + static_cast<float>(cy)) - cy;
     }
     const float e = -roll * deg_to_rad;
     const float co = std::cos(e), si = std::sin(e);
@@ -176,12 +177,12 @@ void hud_pitch_ladder() {
         const float y = static_cast<float>(30 * s + off);
         const int32_t f = base - 5 * s;
         const float half = f == 0 ? 35.0f : 30.0f;
-        const int32_t lx = hud_trunc(-half * co - y * si + static_cast<float>(px) + 0.5f),
-                      ly = hud_trunc(-half * si + y * co + static_cast<float>(py) + 0.5f);
-        const int32_t rx = hud_trunc(half * co - y * si + static_cast<float>(px) + 0.5f),
-                      ry = hud_trunc(half * si + y * co + static_cast<float>(py) + 0.5f);
-        const int32_t ax = hud_trunc(lx + 0.4 * (rx - lx) + 0.5), ay = hud_trunc(ly + 0.4 * (ry - ly) + 0.5);
-        const int32_t bx = hud_trunc(lx + 0.6 * (rx - lx) + 0.5), by = hud_trunc(ly + 0.6 * (ry - ly) + 0.5);
+        const int32_t lx = pixel_trunc(-half * co - y * si + static_cast<float>(px) + 0.5f),
+                      ly = pixel_trunc(-half * si + y * co + static_cast<float>(py) + 0.5f);
+        const int32_t rx = pixel_trunc(half * co - y * si + static_cast<float>(px) + 0.5f),
+                      ry = pixel_trunc(half * si + y * co + static_cast<float>(py) + 0.5f);
+        const int32_t ax = pixel_trunc(lx + 0.4 * (rx - lx) + 0.5), ay = pixel_trunc(ly + 0.4 * (ry - ly) + 0.5);
+        const int32_t bx = pixel_trunc(lx + 0.6 * (rx - lx) + 0.5), by = pixel_trunc(ly + 0.6 * (ry - ly) + 0.5);
         if (f >= 0) {
             hud_line(lx, ly, ax, ay);
             hud_line(bx, by, rx, ry);
@@ -191,7 +192,7 @@ void hud_pitch_ladder() {
         }
         if (f != 0) {
             // End ticks point toward the horizon.
-            const int32_t m = hud_trunc(0.5 + 3 * co), n = hud_trunc(0.5 - 3 * si);
+            const int32_t m = pixel_trunc(0.5 + 3 * co), n = pixel_trunc(0.5 - 3 * si);
             const int32_t sign = f > 0 ? 1 : -1;
             hud_line(lx, ly, lx + sign * n, ly + sign * m);
             hud_line(rx, ry, rx + sign * n, ry + sign * m);
@@ -203,10 +204,10 @@ void hud_pitch_ladder() {
         const double up = (gh / 2) * aco;
         text_item& li = items[2 * (s + 6)];
         text_item& ri = items[2 * (s + 6) + 1];
-        li = text_item{lx, hud_trunc(ly - up), left, nullptr};
-        ri = text_item{rx, hud_trunc(ry - up), right, nullptr};
-        text_item& moved = std::abs(hud_trunc(-roll)) > 90 ? ri : li;
-        moved.x = hud_trunc(moved.x - static_cast<double>(std::strlen(moved.text)) * aco * w);
+        li = text_item{lx, pixel_trunc(ly - up), left, nullptr};
+        ri = text_item{rx, pixel_trunc(ry - up), right, nullptr};
+        text_item& moved = std::abs(pixel_trunc(-roll)) > 90 ? ri : li;
+        moved.x = pixel_trunc(moved.x - static_cast<double>(std::strlen(moved.text)) * aco * w);
     }
     draw_labels(items, 26);
 }
@@ -414,10 +415,10 @@ void hud_heading_tape() {
     const float frac = heading - 10.0f * static_cast<float>(q);
     int32_t x, centre;
     if (frac < 5.0f) {
-        x = hud_trunc(static_cast<float>(cx) - h.heading_scale * frac);
+        x = pixel_trunc(static_cast<float>(cx) - h.heading_scale * frac);
         centre = 10 * q;
     } else {
-        x = hud_trunc(static_cast<float>(cx) + h.heading_scale * (10.0f - frac));
+        x = pixel_trunc(static_cast<float>(cx) + h.heading_scale * (10.0f - frac));
         centre = 10 * q + 10;
     }
     if (centre == 360) centre = 0;
@@ -442,7 +443,7 @@ void hud_heading_tape() {
         int32_t xc;
         if (std::fabs(diff) > 11.8f) xc = diff >= 0 ? cx + 39 : cx - 39;
         else if (diff == 0.0f) xc = cx;
-        else xc = cx + hud_trunc(h.heading_scale * diff + 0.5f);
+        else xc = cx + pixel_trunc(h.heading_scale * diff + 0.5f);
         if (above) {
             hud_line(xc, tick - 2, xc + 5, tick - 7);
             hud_line(xc, tick - 2, xc - 5, tick - 7);
@@ -476,12 +477,12 @@ void hud_bank_scale() {
     const int32_t ox = h.cx, oy = h.cy + 54;
     for (int i = 0; i < 11; ++i)
         hud_line(ox + bank_inner[i][0], oy + bank_inner[i][1], ox + bank_outer[i][0], oy + bank_outer[i][1]);
-    const int32_t a = hud_trunc(fin(hud_rec().ladder_roll_deg, 100000.0f));
+    const int32_t a = pixel_trunc(fin(hud_rec().ladder_roll_deg, 100000.0f));
     if (a < -90 || a > 90) return;
     const auto at = [&](float radius, float degrees, int32_t& x, int32_t& y) {
         const float rad = to_radians_f(degrees);
-        x = h.cx + hud_trunc(radius * std::cos(rad));
-        y = h.cy + hud_trunc(-radius * std::sin(rad)) + 54;
+        x = h.cx + pixel_trunc(radius * std::cos(rad));
+        y = h.cy + pixel_trunc(-radius * std::sin(rad)) + 54;
     };
     int32_t tx, ty, ax, ay, bx, by;
     at(28, static_cast<float>(a - 90), tx, ty);
@@ -497,8 +498,8 @@ void hud_ils_bars() {
     const hud_state_rec& h = hud_state;
     const float fx = (fin(r.ils_lateral, 100.0f) + 1.0f) * 107.0f;
     const float fy = (-fin(r.ils_vertical, 100.0f) - 1.0f) * 90.0f + 0.5f;
-    const float px = static_cast<float>(h.x0 + hud_trunc(fx + 0.5f));
-    const float py = static_cast<float>(h.y0 + hud_trunc(fy + 0.5f));
+    const float px = static_cast<float>(h.x0 + pixel_trunc(fx + 0.5f));
+    const float py = static_cast<float>(h.y0 + pixel_trunc(fy + 0.5f));
     const float angle = to_radians_f(fin(r.ils_roll_deg, 3600.0f));
     const float c = std::cos(angle), s = std::sin(angle);
     const float m[9] = {c, -s, 0, s, c, 0, px, py, 1};
@@ -512,8 +513,8 @@ void hud_ils_bars() {
             else in[0] = ils_vertical[i][0], in[1] = ils_vertical[i][1] + down;
             in[2] = 1;
             hud_transform_point(m, in, out);
-            pts[i][0] = hud_trunc(out[0]);
-            pts[i][1] = hud_trunc(out[1]);
+            pts[i][0] = pixel_trunc(out[0]);
+            pts[i][1] = pixel_trunc(out[1]);
         }
         for (int i = 0; i < 12; i += 2) hud_line(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]);
     }

@@ -7,6 +7,7 @@
 
 #include "cockpit/hud.h"
 #include "shell/draw.h"
+#include "shell/pixel.h"
 #include "sim/sim_math.h"
 
 namespace {
@@ -28,10 +29,10 @@ void symbol_line(hud_point a, hud_point b) {
 
 // The end of an arc of radius 16 that grows 30 degrees a thousand feet.
 void range_arc(int32_t x, int32_t y, double end_degrees, int32_t tick_outer, double round) {
-    draw_arc(x, y, 0, 0, 16.0, hud_colour_entry, -90, hud_trunc(end_degrees));
+    draw_arc(x, y, 0, 0, 16.0, hud_colour_entry, -90, pixel_trunc(end_degrees));
     const double e = to_radians_10d(end_degrees);
-    hud_line(hud_trunc(x + 16 * std::cos(e) + round), hud_trunc(y + 16 * std::sin(e) + round),
-             hud_trunc(x + tick_outer * std::cos(e) + round), hud_trunc(y + tick_outer * std::sin(e) + round));
+    hud_line(pixel_trunc(x + 16 * std::cos(e) + round), pixel_trunc(y + 16 * std::sin(e) + round),
+             pixel_trunc(x + tick_outer * std::cos(e) + round), pixel_trunc(y + tick_outer * std::sin(e) + round));
 }
 
 double range_feet(float nm) {
@@ -76,21 +77,21 @@ void hud_launch_zone_scale() {
     const int32_t top = h.y0 - (mrm ? 117 : 137);
     const int32_t yb = top + length;
     const int32_t w = glyph_w();
-    const int32_t z1 = hud_trunc(static_cast<float>(length) * fin(r.zone_max) + 0.5);
-    const int32_t z2 = hud_trunc(static_cast<float>(length) * fin(r.zone_min) + 0.5);
+    const int32_t z1 = pixel_trunc(static_cast<float>(length) * fin(r.zone_max) + 0.5);
+    const int32_t z2 = pixel_trunc(static_cast<float>(length) * fin(r.zone_min) + 0.5);
     hud_line(xs, yb - z1, xs, yb - z2);
     for (int32_t y : {yb - z1, yb - z2, top, yb}) hud_line(xs, y, xs + 2 * w, y);
     const double m = yb - (static_cast<float>(length) * fin(r.zone_target) + 0.5);
-    hud_line(xs - 1, hud_trunc(m), xs - 5, hud_trunc(m - 4));
-    hud_line(xs - 1, hud_trunc(m), xs - 5, hud_trunc(m + 4));
+    hud_line(xs - 1, pixel_trunc(m), xs - 5, pixel_trunc(m - 4));
+    hud_line(xs - 1, pixel_trunc(m), xs - 5, pixel_trunc(m + 4));
     char upper[16], lower[16] = "";
     std::snprintf(upper, sizeof upper, "%02d", r.zone_scale_nm);
     if (r.zone_time_s != -1) std::snprintf(lower, sizeof lower, "%3d", r.zone_time_s);
     hud_text(xs, top - glyph_h(), upper);
     hud_text(xs, yb, lower);
     if (r.no_escape_on) {
-        const int32_t t = hud_trunc(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_max));
-        const int32_t s = hud_trunc(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_min));
+        const int32_t t = pixel_trunc(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_max));
+        const int32_t s = pixel_trunc(static_cast<float>(yb) - static_cast<float>(length) * fin(r.no_escape_min));
         hud_line(xs, t, xs + w, t);
         hud_line(xs, s, xs + w, s);
         hud_line(xs + w, t, xs + w, s);
@@ -116,7 +117,7 @@ void hud_srm_reticle() {
 
 void hud_target_diamond() {
     const hud_symbol_rec& r = hud_rec();
-    const int32_t qx = hud_state.x0 + hud_trunc((fin(r.srm_seeker_x) + 1.0) * 107.0);
+    const int32_t qx = hud_state.x0 + pixel_trunc((fin(r.srm_seeker_x) + 1.0) * 107.0);
     const int32_t qy = hud_point_y(fin(r.srm_seeker_y));
     hud_line(qx, qy - 4, qx + 4, qy);
     hud_line(qx + 4, qy, qx, qy + 4);
@@ -131,8 +132,8 @@ void hud_aspect_caret(int32_t ox, int32_t oy, int32_t radius) {
     const double tx = ox + hud_state.cx + radius * c, ty = oy + hud_state.cy + radius * s;
     int32_t p[3][2];
     for (int i = 0; i < 3; ++i) {
-        p[i][0] = hud_trunc(caret[i][0] * c - caret[i][1] * s + tx + 0.5);
-        p[i][1] = hud_trunc(caret[i][0] * s + caret[i][1] * c + ty + 0.5);
+        p[i][0] = pixel_trunc(caret[i][0] * c - caret[i][1] * s + tx + 0.5);
+        p[i][1] = pixel_trunc(caret[i][0] * s + caret[i][1] * c + ty + 0.5);
     }
     hud_line(p[0][0], p[0][1], p[1][0], p[1][1]);
     hud_line(p[1][0], p[1][1], p[2][0], p[2][1]);
@@ -143,7 +144,7 @@ void hud_bomb_pipper() {
     const hud_symbol_rec& r = hud_rec();
     const int32_t px = hud_point_x(fin(r.impact_x));
     // Rounded twice: up to a row below the plain symbol row.
-    const int32_t py = hud_state.y0 + hud_trunc(hud_trunc((-fin(r.impact_y) - 1.0) * 90.0 + 0.5) + 0.5);
+    const int32_t py = hud_state.y0 + pixel_trunc(pixel_trunc((-fin(r.impact_y) - 1.0) * 90.0 + 0.5) + 0.5);
     draw_circle(px, py, 4.0f, hud_colour_entry);
     if (r.impact_clipped) {
         hud_line(px - 4, py - 4, px + 4, py + 4);
@@ -190,10 +191,10 @@ void hud_gun_symbols() {
         const int32_t px = hud_point_x(fin(r.designator_x)), py = hud_point_y(fin(r.designator_y));
         hud_line(px + 18, py, px + 19, py);
         const double end = range_feet(r.target_range_nm) / 1000.0 * 30.0 - 90.0 + 0.5;
-        draw_arc(px, py, 0, 0, 16.0, hud_colour_entry, -90, hud_trunc(end));
+        draw_arc(px, py, 0, 0, 16.0, hud_colour_entry, -90, pixel_trunc(end));
         const double e = to_radians_10d(end);
-        hud_line(hud_trunc(px + 16 * std::cos(e) + 0.5), hud_trunc(py + 16 * std::sin(e) + 0.5),
-                 hud_trunc(px + 11 * std::cos(e) + 0.5), hud_trunc(py + 11 * std::sin(e) + 0.5));
+        hud_line(pixel_trunc(px + 16 * std::cos(e) + 0.5), pixel_trunc(py + 16 * std::sin(e) + 0.5),
+                 pixel_trunc(px + 11 * std::cos(e) + 0.5), pixel_trunc(py + 11 * std::sin(e) + 0.5));
     }
     if (r.designator_kind == 6) hud_target_box();
     if (r.gun_no_target) {
@@ -203,8 +204,8 @@ void hud_gun_symbols() {
             if (a < -135.0 || a > -45.0) continue;
             const double rad = to_radians_10d(a);
             const double m = k == 0 ? 105.0 : 110.0;
-            hud_line(hud_trunc(cx - 125 * std::cos(rad)), hud_trunc(cy - 49 - 125 * std::sin(rad)),
-                     hud_trunc(cx - m * std::cos(rad)), hud_trunc(cy - 49 - m * std::sin(rad)));
+            hud_line(pixel_trunc(cx - 125 * std::cos(rad)), pixel_trunc(cy - 49 - 125 * std::sin(rad)),
+                     pixel_trunc(cx - m * std::cos(rad)), pixel_trunc(cy - 49 - m * std::sin(rad)));
         }
     }
     if (r.gun_funnel_on == 1) {

@@ -9,6 +9,7 @@
 #include "cockpit/mfd.h"
 #include "shell/error.h"
 #include "shell/font.h"
+#include "shell/pixel.h"
 #include "shell/screen.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"

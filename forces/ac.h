@@ -40,15 +40,16 @@ enum : uint8_t {
     store_fuel = 16,
 };
 
-// Weapon classes of the store table.
-enum : uint8_t {
-    class_ir_missile = 0,
-    class_radar_missile = 1,
-    class_gun = 2,
-    class_free_fall_bomb = 3,
-    class_guided_bomb = 4,
-    class_ground_missile = 5,
-    class_no_weapon = 6,
+// The store table's weapon class: what kind of weapon a store type is (not a
+// hit message's class nor a site's weapon).
+enum store_class : uint8_t {
+    store_class_ir_missile = 0,
+    store_class_radar_missile = 1,
+    store_class_gun = 2,
+    store_class_free_fall_bomb = 3,
+    store_class_guided_bomb = 4,
+    store_class_ground_missile = 5,
+    store_class_no_weapon = 6,
 };
 
 #pragma pack(push, 4)
@@ -315,7 +316,7 @@ static_assert(offsetof(aircraft_rec, path_axes) == 1892);
 #pragma pack(pop)
 
 struct store_type_rec {
-    uint8_t weapon_class;
+    store_class weapon_class;
     uint8_t pad[3];
     float unit_weight;
     float nominal_range;
@@ -324,7 +325,7 @@ struct store_type_rec {
     float speed_low, speed_high;
     float min_range_speed;
 };
-static_assert(sizeof(store_type_rec) == 32);
+static_assert(sizeof(store_type_rec) == 32 && sizeof(store_class) == 1);
 
 // One type's parameter set: 104 floats. Wing area, empty weight and tank fuel
 // lead; the four sensor values close the set.

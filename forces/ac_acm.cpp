@@ -95,8 +95,9 @@ void ac_acm_manoeuvre() {
     aircraft_rec& r = ac_cur();
     const aircraft_type_params& p = ac_par();
     const acm_level& lv = level();
-    const uint8_t cls = store_type_table[r.selected_store < ac_store_type_count ? r.selected_store : 0].weapon_class;
-    const bool gun = r.selected_store != 0 && cls == class_gun;
+    const store_class cls =
+        store_type_table[r.selected_store < ac_store_type_count ? r.selected_store : 0].weapon_class;
+    const bool gun = r.selected_store != 0 && cls == store_class_gun;
     const double pn = gun ? r.gun_aim_n : r.target_dn, pe = gun ? r.gun_aim_e : r.target_de;
     const float pd = gun ? r.gun_aim_d : r.target_dd;
     const float* b = r.body_axes;
@@ -182,13 +183,13 @@ void ac_acm_track() {
     float x, y = 0.0f, z;
     const bool selected = r.selected_store != 0 && r.selected_store < ac_store_type_count && r.selected_station >= 0 &&
                           r.selected_station < ac_station_max;
-    const uint8_t cls = store_type_table[selected ? r.selected_store : 0].weapon_class;
+    const store_class cls = store_type_table[selected ? r.selected_store : 0].weapon_class;
     switch (r.track_station) {
         case 0:
-            if (selected && cls <= class_gun) {
+            if (selected && cls <= store_class_gun) {
                 const float min_range = r.stations[r.selected_station].min_range;
                 x = 1.1f * min_range > 300.0f ? -1.1f * min_range : -300.0f;
-                z = cls == class_gun ? r.gun_aim_d : -50.0f;
+                z = cls == store_class_gun ? r.gun_aim_d : -50.0f;
             } else {
                 x = -500.0f;
                 z = -50.0f;

@@ -132,23 +132,23 @@ void fill_params() {
 
 void fill_stores() {
     static const store_type_rec stores[ac_store_type_count] = {
-        {class_no_weapon, {}, 0, 0, 0, 0, 0, 0, 0},
-        {class_ir_missile, {}, 195, 91141.5f, 2, 30, 675, 750, 725},
-        {class_radar_missile, {}, 338, 182283, 2, 80, 400, 1000, 680},
-        {class_ir_missile, {}, 166, 60761, 1, 25, 480, 800, 690},
-        {class_radar_missile, {}, 338, 121522, 2, 60, 100, 400, 600},
-        {class_ground_missile, {}, 464, 0, 0, 0, 0, 0, 0},
-        {class_ground_missile, {}, 770, 0, 0, 0, 0, 0, 0},
-        {class_guided_bomb, {}, 2052, 0, 0, 0, 0, 0, 0},
-        {class_free_fall_bomb, {}, 510, 60761, 0, 0, 0, 0, 0},
-        {class_free_fall_bomb, {}, 1970, 60761, 0, 0, 0, 0, 0},
-        {class_free_fall_bomb, {}, 490, 60761, 0, 0, 0, 0, 0},
-        {class_free_fall_bomb, {}, 500, 60761, 0, 0, 0, 0, 0},
-        {class_free_fall_bomb, {}, 751, 60761, 0, 0, 0, 0, 0},
-        {class_gun, {}, 0.2f, 5000, 0.01f, 2, 2000, 2000, 2000},
-        {class_gun, {}, 0.2f, 5000, 0.01f, 2, 2000, 2000, 2000},
-        {class_no_weapon, {}, 138, 0, 0, 0, 0, 0, 0},
-        {class_no_weapon, {}, 383, 0, 0, 0, 0, 0, 0},
+        {store_class_no_weapon, {}, 0, 0, 0, 0, 0, 0, 0},
+        {store_class_ir_missile, {}, 195, 91141.5f, 2, 30, 675, 750, 725},
+        {store_class_radar_missile, {}, 338, 182283, 2, 80, 400, 1000, 680},
+        {store_class_ir_missile, {}, 166, 60761, 1, 25, 480, 800, 690},
+        {store_class_radar_missile, {}, 338, 121522, 2, 60, 100, 400, 600},
+        {store_class_ground_missile, {}, 464, 0, 0, 0, 0, 0, 0},
+        {store_class_ground_missile, {}, 770, 0, 0, 0, 0, 0, 0},
+        {store_class_guided_bomb, {}, 2052, 0, 0, 0, 0, 0, 0},
+        {store_class_free_fall_bomb, {}, 510, 60761, 0, 0, 0, 0, 0},
+        {store_class_free_fall_bomb, {}, 1970, 60761, 0, 0, 0, 0, 0},
+        {store_class_free_fall_bomb, {}, 490, 60761, 0, 0, 0, 0, 0},
+        {store_class_free_fall_bomb, {}, 500, 60761, 0, 0, 0, 0, 0},
+        {store_class_free_fall_bomb, {}, 751, 60761, 0, 0, 0, 0, 0},
+        {store_class_gun, {}, 0.2f, 5000, 0.01f, 2, 2000, 2000, 2000},
+        {store_class_gun, {}, 0.2f, 5000, 0.01f, 2, 2000, 2000, 2000},
+        {store_class_no_weapon, {}, 138, 0, 0, 0, 0, 0, 0},
+        {store_class_no_weapon, {}, 383, 0, 0, 0, 0, 0, 0},
     };
     std::memcpy(store_type_table, stores, sizeof stores);
 }
@@ -284,7 +284,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
         st.max_range = t.nominal_range;
         flag_store_present(st.store_type);
-        if (t.weapon_class <= class_gun && st.count > 0) r.no_air_weapons = 0;
+        if (t.weapon_class <= store_class_gun && st.count > 0) r.no_air_weapons = 0;
         if (st.store_type == store_ecm_pod) r.has_ecm_pod = 1;
     }
     sound_cue_block.reserved[0] = 1;
@@ -484,7 +484,7 @@ void ac_load_initial_stores(aircraft_rec& r) {
         r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
         if (st.store_type == store_fuel) r.fuel += p.tank_fuel;
         st.max_range = t.nominal_range;
-        if (t.weapon_class <= class_gun && st.count > 0) r.no_air_weapons = 0;
+        if (t.weapon_class <= store_class_gun && st.count > 0) r.no_air_weapons = 0;
     }
     r.gross_weight += r.fuel;
 }

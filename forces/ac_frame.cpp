@@ -92,7 +92,7 @@ void weapon_hit(const hit_message& m) {
         aircraft_table.ac_hit[index] = 1;
         post_slot(module_vo, msg_vo_trail_on, m.hit_entity);
         bool destroyed;
-        if (m.weapon_class == weapon_class_gun) {
+        if (m.weapon == hit_weapon_gun) {
             r->health *= 1.0f - m.kill_probability;
             destroyed = r->health < r->kill_threshold;
         } else {
@@ -108,10 +108,10 @@ void weapon_hit(const hit_message& m) {
             }
         }
     }
-    if (m.weapon_class != weapon_class_gun && m.hit_entity == m.aimed_target) {
+    if (m.weapon != hit_weapon_gun && m.hit_entity == m.aimed_target) {
         if (state_before != state_in_play) end_reason = 17;
-        post_weapon_result(m.weapon_class == weapon_class_missile ? weapon_class_missile : weapon_class_bomb,
-                           m.weapon_slot, end_reason, m.kill_probability, m.flight_time, m.miss_distance);
+        post_weapon_result(m.weapon == hit_weapon_missile ? hit_weapon_missile : hit_weapon_bomb, m.weapon_slot,
+                           end_reason, m.kill_probability, m.flight_time, m.miss_distance);
     }
 }
 

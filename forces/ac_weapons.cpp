@@ -22,6 +22,24 @@ namespace {
 // number the weapon modules' types: the missiles 1..4 are the missile types,
 // the bombs from MK_82 the bomb types 1..5, the two guns the gun types 1 and 2.
 constexpr int32_t aircraft_station = 4;
+constexpr msl_type aircraft_missile_type(uint8_t store) { return static_cast<msl_type>(store); }
+static_assert(aircraft_missile_type(store_aim_9) == msl_type_aim9 &&
+              aircraft_missile_type(store_aim_120) == msl_type_aim120 &&
+              aircraft_missile_type(store_ir_missile_2) == msl_type_aircraft_ir &&
+              aircraft_missile_type(store_radar_missile_2) == msl_type_aircraft_radar);
+
+constexpr bmb_type aircraft_bomb_type(uint8_t store) {
+    return static_cast<bmb_type>(store - store_mk_82 + bmb_type_mk82);
+}
+static_assert(aircraft_bomb_type(store_mk_82) == bmb_type_mk82 && aircraft_bomb_type(store_mk_84) == bmb_type_mk84 &&
+              aircraft_bomb_type(store_mk_20) == bmb_type_mk20 && aircraft_bomb_type(store_cbu_72) == bmb_type_cbu72 &&
+              aircraft_bomb_type(store_b_61) == bmb_type_b61);
+
+constexpr gun_type aircraft_gun_type(uint8_t store) {
+    return static_cast<gun_type>(store - store_gun_1 + gun_type_aircraft_1);
+}
+static_assert(aircraft_gun_type(store_gun_1) == gun_type_aircraft_1 &&
+              aircraft_gun_type(store_gun_2) == gun_type_aircraft_2);
 
 struct weapon_skill {
     float boresight_cos, missile_interval, gun_pause, gun_burst;
@@ -100,9 +118,9 @@ void choose_store(aircraft_rec& r) {
             ac_station_rec& st = r.stations[s];
             if (st.store_type >= ac_store_type_count) continue;
             const store_type_rec& t = store_type_table[st.store_type];
-            if (t.weapon_class > class_gun || st.count <= 0) continue;
+            if (t.weapon_class > store_class_gun || st.count <= 0) continue;
             envelope(r, st);
-            if (t.weapon_class == class_radar_missile && !r.radar_on) continue;
+            if (t.weapon_class == store_class_radar_missile && !r.radar_on) continue;
             if (!(r.target_range < st.max_range)) continue;
             if (r.selected_station < 0 || t.nominal_range < store_type_table[r.selected_store].nominal_range) {
                 r.selected_store = st.store_type;
@@ -116,7 +134,7 @@ void choose_store(aircraft_rec& r) {
         for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) {
             const ac_station_rec& st = r.stations[s];
             if (st.store_type == wanted && st.count > 0 && st.store_type < ac_store_type_count &&
-                store_type_table[st.store_type].weapon_class == class_free_fall_bomb) {
+                store_type_table[st.store_type].weapon_class == store_class_free_fall_bomb) {
                 r.selected_store = st.store_type;
                 r.selected_station = s;
                 return;
@@ -233,11 +251,11 @@ void ac_weapons() {
     const store_type_rec& type = store_type_table[r.selected_store];
     bool release = false;
     switch (type.weapon_class) {
-        case class_ir_missile:
-        case class_radar_missile: {
+        case store_class_ir_missile:
+        case store_class_radar_missile: {
             bool ok = r.target_range > st.min_range && r.target_range < 0.75f * st.max_range &&
                       r.target_boresight_cos > skill.boresight_cos && track_state_is(r, track_locked, track_locked);
-            if (type.weapon_class == class_ir_missile) {
+            if (type.weapon_class == store_class_ir_missile) {
                 const float thr = target_throttle(r.target);
                 const float heat = thr > 2.0f ? 2.0f : std::fmax(0.5f * thr, 0.25f);
                 r.ir_lock_range =
@@ -261,7 +279,7 @@ void ac_weapons() {
             r.burst_end_time = -1.0f;
             break;
         }
-        case class_gun: {
+        case store_class_gun: {
             double aim_n, aim_e;  // the record's doubles are 4-byte aligned: no references to them
             float aim_d;
             ac_weapon_solution(aim_n, aim_e, aim_d);
@@ -281,7 +299,7 @@ void ac_weapons() {
                        track_state_is(r, track_visual, track_locked) && now > r.next_launch_time && phase_rule(r));
             break;
         }
-        case class_free_fall_bomb: {
+        case store_class_free_fall_bomb: {
             if (!r.weapon_in_flight && r.attack_run && r.target_range_h < type.nominal_range && r.target >= 0) {
                 double in, ie;
                 float fall;
@@ -299,12 +317,12 @@ void ac_weapons() {
     if (!release) return;
     r.gun_firing = 0;
     switch (type.weapon_class) {
-        case class_ir_missile:
-        case class_radar_missile: {
+        case store_class_ir_missile:
+        case store_class_radar_missile: {
             if (missiles_in_flight() >= missile_max) return;
             // The missile store types are the missile types' numbers.
             const msl_launch_message launch{
-                static_cast<msl_type>(r.selected_store), aircraft_station, current_slot, r.target, launch_guided, {}};
+                aircraft_missile_type(r.selected_store), aircraft_station, current_slot, r.target, launch_guided, {}};
             post_message(module_msl, msg_msl_launch, -1.0f, &launch, sizeof launch);
             r.weapon_in_flight = 1;
             st.count -= 1;
@@ -312,7 +330,7 @@ void ac_weapons() {
             r.next_launch_time = now + skill.missile_interval;
             break;
         }
-        case class_gun: {
+        case store_class_gun: {
             // A frame is a whole number of clock ticks, each one round: rounded,
             // since the tick count times 0.01 can fall just short of it.
             int32_t rounds = static_cast<int32_t>(frame_dt * 100.0f + 0.5f);
@@ -320,8 +338,7 @@ void ac_weapons() {
             // A burst fires at most the rounds that remain.
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
-            const gun_fire_message burst{static_cast<gun_type>(r.selected_store - store_gun_1 + gun_type_aircraft_1),
-                                         current_slot, r.target, rounds};
+            const gun_fire_message burst{aircraft_gun_type(r.selected_store), current_slot, r.target, rounds};
             post_message(module_gun, msg_gun_fire, -1.0f, &burst, sizeof burst);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
@@ -329,11 +346,11 @@ void ac_weapons() {
             if (r.burst_end_time < 0.0f) r.burst_end_time = now + skill.gun_burst;
             break;
         }
-        case class_free_fall_bomb: {
+        case store_class_free_fall_bomb: {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
-            const bmb_release_message bomb{static_cast<bmb_type>(r.selected_store - store_mk_82 + bmb_type_mk82),
-                                           aircraft_station, current_slot, r.target, 0};
+            const bmb_release_message bomb{aircraft_bomb_type(r.selected_store), aircraft_station, current_slot,
+                                           r.target, 0};
             post_message(module_bmb, msg_bmb_release, -1.0f, &bomb, sizeof bomb);
             r.weapon_in_flight = 1;
             st.count -= 1;
@@ -348,7 +365,7 @@ void ac_weapons() {
         r.no_air_weapons = 1;
         for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) {
             const ac_station_rec& o = r.stations[s];
-            if (o.store_type < ac_store_type_count && store_type_table[o.store_type].weapon_class <= class_gun &&
+            if (o.store_type < ac_store_type_count && store_type_table[o.store_type].weapon_class <= store_class_gun &&
                 o.count > 0)
                 r.no_air_weapons = 0;
         }

@@ -30,6 +30,11 @@ namespace {
 // A bomb, not a store jettisoned: only a bomb opens a shot, blasts and reports
 // its result; a jettisoned store falls as a dud, drawn as the store it was.
 bool live_bomb(int32_t type) { return type <= bmb_type_b61; }
+// A live bomb is drawn with the weapon model of its type: the two run in one order.
+constexpr int32_t bomb_model(int32_t type) { return model_bomb_first + (type - bmb_type_mk82); }
+static_assert(bomb_model(bmb_type_mk82) == model_mk82 && bomb_model(bmb_type_mk84) == model_mk84 &&
+              bomb_model(bmb_type_mk20) == model_mk20 && bomb_model(bmb_type_cbu72) == model_cbu72 &&
+              bomb_model(bmb_type_b61) == model_b61);
 
 // Bombs that have reached the ground and wait for their end message; one whose
 // message was dropped is removed by the next update instead of landing again.
@@ -96,7 +101,7 @@ void release(const bmb_release_message& in) {
     b.type = static_cast<uint8_t>(type);
     b.shooter = shooter;
     b.target = in.target;
-    entity_table.entity_model[slot] = live_bomb(type) ? model_bomb_first + (type - bmb_type_mk82) : in.store_model;
+    entity_table.entity_model[slot] = live_bomb(type) ? bomb_model(type) : in.store_model;
     const int32_t shown[3] = {slot, shooter, in.station};
     post_message(module_vo, msg_vo_weapon_launched, msg_this_frame, shown, sizeof shown);
     if (shooter == 0) post_message(module_ao, msg_ao_bomb_release, msg_this_frame, nullptr, 0);
@@ -201,7 +206,7 @@ bool blast_on(const bomb_rec& b, int32_t entity, float radius) {
     hit.hit_entity = entity;
     hit.aimed_target = b.target;
     hit.shooter = b.shooter;
-    hit.weapon_class = weapon_class_bomb;
+    hit.weapon = hit_weapon_bomb;
     hit.weapon_slot = b.slot;
     hit.kill_probability = p;
     hit.end_reason = p > 0.0f ? 7 : 9;
@@ -216,8 +221,7 @@ void impact(bomb_rec& b) {
     g_landed[&b - bomb_records.records] = 1;
     const int32_t ended[2] = {slot, b.target};
     if (b.time < t.arming_time) {
-        if (live_bomb(b.type))
-            post_weapon_result(weapon_class_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
+        if (live_bomb(b.type)) post_weapon_result(hit_weapon_bomb, slot, 5, 0.0f, b.time, distance_to(slot, b.target));
         post_message(module_bmb, msg_bmb_end, msg_this_frame, &slot, sizeof slot);
         post_message(module_vo, msg_vo_bomb_remove, msg_this_frame, ended, sizeof ended);
         return;
@@ -236,9 +240,9 @@ void impact(bomb_rec& b) {
         if (blast_on(b, e, t.blast_radius) && e == b.target) target_hit = true;
     }
     if (!target_hit || b.target == -1) {
-        if (b.target == -1) post_weapon_result(weapon_class_bomb, slot, 8, 0.0f, b.time, no_target_distance);
+        if (b.target == -1) post_weapon_result(hit_weapon_bomb, slot, 8, 0.0f, b.time, no_target_distance);
         else
-            post_weapon_result(weapon_class_bomb, slot, 9, 0.0f, b.time,
+            post_weapon_result(hit_weapon_bomb, slot, 9, 0.0f, b.time,
                                std::min(no_target_distance, distance_to(slot, b.target)));
     }
     post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);

@@ -311,7 +311,7 @@ void gun_update_rounds(int32_t record, float dt) {
         hit.hit_entity = g.target;
         hit.aimed_target = g.target;
         hit.shooter = g.shooter;
-        hit.weapon_class = weapon_class_gun;
+        hit.weapon = hit_weapon_gun;
         hit.kill_probability = damage;
         const uint8_t kind = entity_table.entity_kind[g.target];
         if (kind == kind_aircraft || kind == kind_ownship) hit.weapon_slot = record;

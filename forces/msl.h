@@ -113,10 +113,15 @@ extern int32_t msl_decoy_thresholds[3];
 
 // The visual model of a missile type (the weapon models for the ownship's and
 // the computer aircraft's types, the sites' missile models for theirs).
-inline int32_t msl_type_model(int32_t type) {
+constexpr int32_t msl_type_model(int32_t type) {
     return type <= msl_type_gbu10 ? model_missile_first + (type - msl_type_aim9)
                                   : model_site_missile_first + (type - msl_type_sa6);
 }
+// The two numberings run in the same order.
+static_assert(msl_type_model(msl_type_aim9) == model_aim9 && msl_type_model(msl_type_gbu10) == model_gbu10 &&
+              model_gbu10 - model_aim9 == msl_type_gbu10 - msl_type_aim9);
+static_assert(msl_type_model(msl_type_sa6) == model_sa6 && msl_type_model(msl_type_sa8) == model_sa8 &&
+              msl_type_model(msl_type_sa9) == model_sa9);
 
 // One flight step of a missile: see the module's source. Position {north, east,
 // down} and velocity are updated, attitude written (roll read too).

@@ -35,10 +35,10 @@ bool send_hit(const hit_message& hit) {
     }
 }
 
-void post_weapon_result(uint8_t weapon_class, int32_t weapon_slot, int32_t end_reason, float kill_probability,
+void post_weapon_result(hit_weapon weapon, int32_t weapon_slot, int32_t end_reason, float kill_probability,
                         float flight_time, float distance) {
     weapon_result_message r{};
-    r.weapon_class = weapon_class;
+    r.weapon = weapon;
     r.weapon_slot = weapon_slot;
     r.end_reason = end_reason;
     r.kill_probability = kill_probability;

@@ -3,6 +3,7 @@
 // shooter and a target's vulnerability to a weapon model (the ownship values
 // the weapons read are in forces/ownship_values.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "sim/bkp.h"
@@ -13,7 +14,7 @@ struct hit_message {
     int32_t hit_entity;
     int32_t aimed_target;
     int32_t shooter;
-    uint8_t weapon_class;
+    hit_weapon weapon;
     uint8_t spare_1[3];
     int32_t weapon_slot;     // the gun record index for the gun
     float kill_probability;  // or damage fraction, 0..1
@@ -23,9 +24,11 @@ struct hit_message {
     float miss_distance;
 };
 static_assert(sizeof(hit_message) == 36);
+static_assert(sizeof(hit_weapon) == 1 && offsetof(hit_message, weapon) == 12 &&
+              offsetof(hit_message, weapon_slot) == 16);
 
 struct weapon_result_message {
-    uint8_t weapon_class;  // 0 missile, 2 bomb or bomb-kind missile
+    hit_weapon weapon;  // never the gun: a bomb-kind missile reports as a bomb
     uint8_t spare[3];
     int32_t weapon_slot;
     int32_t end_reason;
@@ -34,6 +37,7 @@ struct weapon_result_message {
     float distance;
 };
 static_assert(sizeof(weapon_result_message) == 24);
+static_assert(offsetof(weapon_result_message, weapon_slot) == 4);
 #pragma pack(pop)
 
 // Distance reported for a weapon without a target.
@@ -47,7 +51,7 @@ int32_t free_weapon_slot();
 // surface entities or the ownship; other kinds (and slots outside the table) get
 // nothing. Returns whether a message was posted.
 bool send_hit(const hit_message& hit);
-void post_weapon_result(uint8_t weapon_class, int32_t weapon_slot, int32_t end_reason, float kill_probability,
+void post_weapon_result(hit_weapon weapon, int32_t weapon_slot, int32_t end_reason, float kill_probability,
                         float flight_time, float distance);
 
 // The level (0..2) of a weapon's effect by its shooter: the ownship reads

@@ -65,8 +65,8 @@ void publish() {
     }
 }
 
-uint8_t weapon_class_of(int32_t slot) {
-    return entity_table.entity_kind[slot] == kind_bomb ? weapon_class_bomb : weapon_class_missile;
+hit_weapon hit_weapon_of(int32_t slot) {
+    return entity_table.entity_kind[slot] == kind_bomb ? hit_weapon_bomb : hit_weapon_missile;
 }
 
 float distance_between(int32_t a, int32_t b) {
@@ -332,14 +332,14 @@ void msl_update() {
             msl_table.time_to_impact = std::max(msl_table.time_to_impact, m.range / m.speed_estimate);
         msl_table.states[i] = m.state;
 
-        const uint8_t cls = weapon_class_of(slot);
+        const hit_weapon cls = hit_weapon_of(slot);
         if (m.state == msl_fuzed) {
             const int32_t ended[2] = {slot, m.target};
             post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);
             hit_message hit{};
             hit.hit_entity = hit.aimed_target = m.target;
             hit.shooter = m.shooter;
-            hit.weapon_class = cls;
+            hit.weapon = cls;
             hit.weapon_slot = slot;
             hit.kill_probability = m.kill_probability;
             hit.end_reason = m.end_reason;

@@ -8,6 +8,7 @@
 
 #include "forces/forces.h"
 #include "sim/bkp.h"
+#include "sim/forces_messages.h"
 
 constexpr int se_site_max = 20;
 constexpr int se_unit_max = 20;
@@ -16,10 +17,37 @@ constexpr int se_target_max = 10;
 constexpr int se_waypoint_max = 10;  // the file gives at most 9; the entry after the last has time -1
 constexpr int se_site_type_count = 6;
 
-// A site's or armed unit's weapon class: none, one of three missiles (each
-// fires the missile type of its name) or guns.
-enum : uint8_t { se_weapon_none = 0, se_weapon_sa6 = 1, se_weapon_sa8 = 2, se_weapon_sa9 = 3, se_weapon_guns = 4 };
-constexpr int se_weapon_class_count = se_weapon_guns + 1;
+// What a site or armed unit fires: nothing, one of three missiles (each fires
+// the missile type of its name) or guns. Not the class of a hit message nor of
+// the aircraft's store table.
+enum se_weapon : uint8_t {
+    se_weapon_none = 0,
+    se_weapon_sa6 = 1,
+    se_weapon_sa8 = 2,
+    se_weapon_sa9 = 3,
+    se_weapon_guns = 4
+};
+constexpr int se_weapon_count = se_weapon_guns + 1;
+
+// What each missile a site may carry is: the missile type it launches, the
+// visual model to load and the sound-cue block's store-present flag to set.
+struct se_missile_names {
+    se_weapon weapon;
+    msl_type type;
+    int32_t model;
+    int store_flag;
+};
+constexpr se_missile_names se_missiles[] = {
+    {se_weapon_sa6, msl_type_sa6, model_sa6, 12},
+    {se_weapon_sa8, msl_type_sa8, model_sa8, 13},
+    {se_weapon_sa9, msl_type_sa9, model_sa9, 14},
+};
+// The row of a site's missile, nullptr for none and for guns.
+constexpr const se_missile_names* se_missile_of(se_weapon w) {
+    for (const se_missile_names& m : se_missiles)
+        if (m.weapon == w) return &m;
+    return nullptr;
+}
 
 // Site states.
 enum : uint8_t { se_dormant = 0, se_dormant_cued = 1, se_search = 2, se_track = 3, se_engage = 4 };
@@ -31,7 +59,7 @@ enum : uint8_t { threat_silent = 0, threat_search = 1, threat_acquire = 2, threa
 struct site_rec {
     uint8_t state;
     uint8_t site_type;
-    uint8_t weapon_class;
+    se_weapon site_weapon;
     uint8_t pad_3;
     int32_t rounds;
     int32_t cue_sites[se_cue_max];
@@ -47,6 +75,7 @@ struct site_rec {
     float masking[mask_sectors][mask_bands];
 };
 static_assert(sizeof(site_rec) == 192);
+static_assert(sizeof(se_weapon) == 1 && offsetof(site_rec, site_weapon) == 2 && offsetof(site_rec, rounds) == 4);
 static_assert(offsetof(site_rec, wake_time) == 64);
 static_assert(offsetof(site_rec, masking) == 96);
 
@@ -97,7 +126,7 @@ struct se_weapon_row {
     float reload_time, shot_interval;
 };
 extern se_detection_row se_detection_table[se_site_type_count][3];
-extern se_weapon_row se_weapon_table[se_weapon_class_count][3];
+extern se_weapon_row se_weapon_table[se_weapon_count][3];
 extern const float se_masking_ranges[mask_bands];
 
 // The site record of a site or unit slot; null for other slots.

@@ -15,7 +15,7 @@
 #include "sim/simutil.h"
 
 se_detection_row se_detection_table[se_site_type_count][3];
-se_weapon_row se_weapon_table[se_weapon_class_count][3];
+se_weapon_row se_weapon_table[se_weapon_count][3];
 const float se_masking_ranges[mask_bands] = {11000.0f, 50000.0f, 400000.0f};
 
 namespace {
@@ -48,14 +48,14 @@ void se_fill_tables() {
         int32_t salvo[3];
         float reload[3], interval[3];
     };
-    static const wpn weapons[se_weapon_class_count] = {
+    static const wpn weapons[se_weapon_count] = {
         {},
         {{48608, 60760, 72960}, 31, {20000, 25000, 35000}, {1, 2, 2}, {60, 45, 30}, {15, 10, 5}},
         {{24304, 30380, 40736}, 22, {15000, 18000, 22000}, {1, 2, 3}, {30, 45, 30}, {15, 10, 5}},
         {{7898, 9721, 11544}, 11, {9000, 12000, 18000}, {1, 1, 2}, {30, 25, 20}, {12, 8, 5}},
         {{4250, 6100, 7900}, 0, {5000, 8000, 10000}, {5, 10, 20}, {10, 5, 2}, {0.2f, 0.1f, 0.05f}},
     };
-    for (int c = 0; c < se_weapon_class_count; ++c)
+    for (int c = 0; c < se_weapon_count; ++c)
         for (int l = 0; l < 3; ++l) {
             const wpn& w = weapons[c];
             se_weapon_table[c][l] = {w.range[l], w.rate_factor, w.height[l], w.salvo[l], w.reload[l], w.interval[l]};
@@ -142,11 +142,6 @@ namespace {
 // A site fires from no station.
 constexpr int32_t site_station = -1;
 
-// The missile type a site's missile class fires.
-msl_type site_missile(uint8_t weapon_class) {
-    return static_cast<msl_type>(msl_type_sa6 + (weapon_class - se_weapon_sa6));
-}
-
 struct engagement {
     int32_t slot;
     site_rec& s;
@@ -155,7 +150,7 @@ struct engagement {
     float dt;
 
     const se_detection_row& det() const { return se_detection_table[s.site_type][level(option_sites)]; }
-    const se_weapon_row& wpn() const { return se_weapon_table[s.weapon_class][level(option_sites)]; }
+    const se_weapon_row& wpn() const { return se_weapon_table[s.site_weapon][level(option_sites)]; }
 
     bool target_in_play(int32_t t) const {
         return entity_slot_valid(t) && entity_table.entity_state[t] == state_in_play;
@@ -184,7 +179,7 @@ struct engagement {
             s.jamming_count = 0;
         }
     }
-    bool shows_ownship() const { return s.current_target == 0 && s.weapon_class != se_weapon_sa9; }
+    bool shows_ownship() const { return s.current_target == 0 && s.site_weapon != se_weapon_sa9; }
 
     void dormant(bool needs_rounds, bool cued) {
         status = threat_silent;
@@ -224,12 +219,11 @@ struct engagement {
         const int32_t target = s.current_target;
         for (int32_t k = 0; s.rounds > 0 && k < w.salvo_size; ++k) {
             const float at = mt + static_cast<float>(k) * w.shot_interval;
-            if (s.weapon_class == se_weapon_guns) {
+            if (s.site_weapon == se_weapon_guns) {
                 const gun_fire_message burst{gun_type_site, slot, target, w.salvo_size};
                 post_message(module_gun, msg_gun_fire, at, &burst, sizeof burst);
-            } else {
-                const msl_launch_message launch{
-                    site_missile(s.weapon_class), site_station, slot, target, launch_guided, {}};
+            } else if (const se_missile_names* m = se_missile_of(s.site_weapon)) {
+                const msl_launch_message launch{m->type, site_station, slot, target, launch_guided, {}};
                 post_message(module_msl, msg_msl_launch, at, &launch, sizeof launch);
             }
             --s.rounds;
@@ -278,7 +272,7 @@ struct engagement {
             case se_dormant_cued: dormant(false, false); break;
             case se_search:
                 if (s.acquire_timer < 0.0f) {
-                    sweep(delay, jam, threat_search, s.weapon_class != se_weapon_sa9 ? threat_acquire : no_change);
+                    sweep(delay, jam, threat_search, s.site_weapon != se_weapon_sa9 ? threat_acquire : no_change);
                 } else if (s.acquire_timer <= mt) {
                     s.state = se_track;
                     s.reacquire = 0;
@@ -332,7 +326,7 @@ struct engagement {
 
     void engage() {
         const int32_t t = s.current_target;
-        if (!target_in_play(t) || s.weapon_class < se_weapon_sa6 || s.weapon_class > se_weapon_guns) return;
+        if (!target_in_play(t) || s.site_weapon < se_weapon_sa6 || s.site_weapon > se_weapon_guns) return;
         const entity_position_rec sp = entity_table.entity_position[slot], tp = entity_table.entity_position[t];
         const double dn = tp.north - sp.north, de = tp.east - sp.east;
         const double rh = std::sqrt(dn * dn + de * de);

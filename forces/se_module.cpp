@@ -75,20 +75,20 @@ void take_engagement(const sfc_engagement_entry& in, bounded_reader& r, site_rec
     const int32_t type = e.site_type;
     se_sector_centre[slot] = e.sector_centre;
     se_sector_half_width[slot] = e.sector_half_width;
-    const int32_t weapon_class = e.weapon_class;
-    if (state < 0 || state > se_engage || type < 0 || type >= se_site_type_count || weapon_class < 0 ||
-        weapon_class >= se_weapon_class_count)
+    const int32_t weapon = e.site_weapon;
+    if (state < 0 || state > se_engage || type < 0 || type >= se_site_type_count || weapon < 0 ||
+        weapon >= se_weapon_count)
         r.broken();
     site.state = static_cast<uint8_t>(state);
     site.site_type = static_cast<uint8_t>(type);
-    site.weapon_class = static_cast<uint8_t>(weapon_class);
+    site.site_weapon = static_cast<se_weapon>(weapon);
     site.rounds = e.rounds;
     static_assert(se_cue_max == sfc_file_cue_max && se_target_max == sfc_file_target_max);
     for (int32_t i = 0; i < in.cue_count; ++i) site.cue_sites[i] = in.cue_sites[i];
     for (int32_t i = 0; i < in.target_count; ++i) site.targets[i] = in.targets[i];
-    if (site.rounds > 0 && weapon_class >= se_weapon_sa6 && weapon_class <= se_weapon_sa9) {
-        model_used_table[model_site_missile_first + weapon_class - se_weapon_sa6] = 1;
-        sound_cue_block.reserved[12 + weapon_class - se_weapon_sa6] = 1;
+    if (const se_missile_names* m = se_missile_of(site.site_weapon); m && site.rounds > 0) {
+        model_used_table[m->model] = 1;
+        sound_cue_block.reserved[m->store_flag] = 1;
     }
 }
 
@@ -195,7 +195,7 @@ void hit(const hit_message& h) {
     const bool in_play = entity_table.entity_state[slot] == state_in_play;
     int32_t reason = h.end_reason;
     if (h.kill_probability > 0.0f) {
-        if (h.weapon_class == weapon_class_gun) {
+        if (h.weapon == hit_weapon_gun) {
             se_data.health[slot] *= 1.0f - h.kill_probability;
             if (in_play && se_data.health[slot] < se_data.destruction_threshold[slot]) destroy(slot, h.shooter == 0);
         } else if (sim_random(&entity_table.random_seed) < h.kill_probability) {
@@ -203,10 +203,10 @@ void hit(const hit_message& h) {
             if (in_play) destroy(slot, h.shooter == 0);
         }
     }
-    if (h.weapon_class != weapon_class_gun && h.hit_entity == h.aimed_target) {
+    if (h.weapon != hit_weapon_gun && h.hit_entity == h.aimed_target) {
         if (!in_play) reason = 17;
-        post_weapon_result(h.weapon_class == weapon_class_missile ? weapon_class_missile : weapon_class_bomb,
-                           h.weapon_slot, reason, h.kill_probability, h.flight_time, h.miss_distance);
+        post_weapon_result(h.weapon == hit_weapon_missile ? hit_weapon_missile : hit_weapon_bomb, h.weapon_slot, reason,
+                           h.kill_probability, h.flight_time, h.miss_distance);
     }
 }
 
@@ -286,7 +286,7 @@ void check_restored(std::FILE* f) {
     for (int s = 0; ok && s < entity_slot_count; ++s)
         ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
     auto site_ok = [](const site_rec& r) {
-        return r.state <= se_engage && r.site_type < se_site_type_count && r.weapon_class < se_weapon_class_count;
+        return r.state <= se_engage && r.site_type < se_site_type_count && r.site_weapon < se_weapon_count;
     };
     for (const site_rec& r : se_data.sites) ok = ok && site_ok(r);
     for (const moving_unit_rec& u : se_data.units)

@@ -145,7 +145,7 @@ struct surface_rec {
     double north, east;
     float heading;
     int32_t kind;  // sites: 3, 8, 9 or 10
-    int32_t weapon_class;
+    int32_t site_weapon;
     int32_t route_count;
     route_point route[max_route_points];
 };

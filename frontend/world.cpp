@@ -81,7 +81,7 @@ void read_surface_head(const sfc_file_head& h, surface_rec& s) {
 }  // namespace
 
 void read_surface_entities(const char* name) {
-    // The copies of the map: kinds, positions, weapon classes and routes.
+    // The copies of the map: kinds, positions, site weapons and routes.
     struct map_sections final : sfc_file_sections {
         mission_world& w = world_copy;
         int32_t count(section which, int32_t n, bounded_reader& r) override {
@@ -101,14 +101,14 @@ void read_surface_entities(const char* name) {
             surface_rec& s = w.sites[i];
             read_surface_head(e.head, s);
             s.kind = e.kind;
-            s.weapon_class = e.engagement.fields.weapon_class;
+            s.site_weapon = e.engagement.fields.site_weapon;
             w.site_count = i + 1;
         }
         void unit(int32_t i, const sfc_unit_entry& e, bounded_reader&) override {
             surface_rec& s = w.units[i];
             read_surface_head(e.head, s);
             s.kind = kind_moving_unit;
-            s.weapon_class = e.engagement.fields.weapon_class;
+            s.site_weapon = e.engagement.fields.site_weapon;
             s.route_count = e.route.route_count;
             for (int32_t k = 0; k < s.route_count; ++k) {
                 s.route[k].time = e.points[k].time;

@@ -66,8 +66,8 @@ void destruction_schedule() {
 struct hit_payload {
     int32_t credited_a, credited_b;
     int32_t shooter;
-    uint8_t weapon_class;
-    int32_t weapon;
+    hit_weapon weapon;
+    int32_t weapon_slot;
     float damage;
     uint8_t kind;
     int32_t score_a, score_b;
@@ -80,8 +80,8 @@ hit_payload read_hit(const void* payload) {
     std::memcpy(&h.credited_a, b + 0, 4);
     std::memcpy(&h.credited_b, b + 4, 4);
     std::memcpy(&h.shooter, b + 8, 4);
-    h.weapon_class = b[12];
-    std::memcpy(&h.weapon, b + 16, 4);
+    h.weapon = static_cast<hit_weapon>(b[12]);
+    std::memcpy(&h.weapon_slot, b + 16, 4);
     std::memcpy(&h.damage, b + 20, 4);
     h.kind = b[24];
     std::memcpy(&h.score_a, b + 28, 4);
@@ -97,18 +97,18 @@ bool hit_source(const hit_payload& h, os_vec3& offset) {
     os_entity_view e;
     double n = 0.0, east = 0.0;
     float d = 0.0f;
-    switch (h.weapon_class) {
-        case weapon_class_gun:
+    switch (h.weapon) {
+        case hit_weapon_gun:
             if (!os_world_entity(h.shooter, e)) return false;
             n = e.north, east = e.east, d = e.down;
             break;
-        case weapon_class_bomb:
-            if (!os_world_entity(h.weapon, e)) return false;
+        case hit_weapon_bomb:
+            if (!os_world_entity(h.weapon_slot, e)) return false;
             n = e.north, east = e.east, d = e.down;
             break;
-        case weapon_class_missile:
+        case hit_weapon_missile:
             // Where the missile was five seconds before.
-            if (!os_world_entity(h.weapon, e)) return false;
+            if (!os_world_entity(h.weapon_slot, e)) return false;
             n = e.north - 5.0 * e.vel[0];
             east = e.east - 5.0 * e.vel[1];
             d = e.down - 5.0f * e.vel[2];
@@ -155,12 +155,12 @@ void weapon_hit(const void* payload) {
     uint8_t kind = h.kind;
     if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
         os_world_set_slot0_state(state_destroyed);
-        if (h.weapon_class != weapon_class_gun) kind = 16;
+        if (h.weapon != hit_weapon_gun) kind = 16;
     }
-    if (h.weapon_class != weapon_class_gun && h.credited_a == h.credited_b) {
+    if (h.weapon != hit_weapon_gun && h.credited_a == h.credited_b) {
         if (s != state_in_play) kind = 17;
         unsigned char m[24] = {};
-        const int32_t words[5] = {h.weapon, kind, 0, h.score_a, h.score_b};
+        const int32_t words[5] = {h.weapon_slot, kind, 0, h.score_a, h.score_b};
         std::memcpy(m + 4, &words[0], 4);
         std::memcpy(m + 8, &words[1], 4);
         std::memcpy(m + 12, &h.damage, 4);

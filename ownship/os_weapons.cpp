@@ -24,7 +24,10 @@
 namespace {
 
 // The bomb type of a bomb's store kind (MK_82 to B_61 in the same order).
-bmb_type bomb_type_of(uint8_t kind) { return static_cast<bmb_type>(kind - MK_82 + bmb_type_mk82); }
+constexpr bmb_type bomb_type_of(uint8_t kind) { return static_cast<bmb_type>(kind - MK_82 + bmb_type_mk82); }
+static_assert(bomb_type_of(MK_82) == bmb_type_mk82 && bomb_type_of(MK_84) == bmb_type_mk84 &&
+              bomb_type_of(MK_20) == bmb_type_mk20 && bomb_type_of(CBU_72) == bmb_type_cbu72 &&
+              bomb_type_of(B_61) == bmb_type_b61);
 
 uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/vga.h"
+#include "shell/pixel.h"
 #include "shell/screen.h"
 
 int32_t mfd_panel_mode = mfd_off;
@@ -155,8 +156,8 @@ void draw_box(const box_rec* box) {
 void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32_t colour, int32_t start, int32_t end) {
     const double cx = static_cast<double>(x) + dx, cy = static_cast<double>(y) + dy;
     auto point = [&](int32_t a, int32_t& px, int32_t& py) {
-        px = display_trunc(cx + radius * std::cos(arc_radians(a)) + 0.5);
-        py = display_trunc(cy + radius * std::sin(arc_radians(a)) + 0.5);
+        px = pixel_trunc(cx + radius * std::cos(arc_radians(a)) + 0.5);
+        py = pixel_trunc(cy + radius * std::sin(arc_radians(a)) + 0.5);
     };
     int32_t px, py;
     point(start, px, py);
@@ -171,8 +172,8 @@ void draw_arc(int32_t x, int32_t y, int32_t dx, int32_t dy, double radius, int32
 }
 
 void draw_line_scaled(const scaled_line_rec* l) {
-    auto sx = [&](float u) { return l->origin_x + display_trunc((l->width + 0.5) * 0.5 * (u + 1.0)); };
-    auto sy = [&](float v) { return l->origin_y + display_trunc((l->height + 0.5) * 0.5 * (v + 1.0)); };
+    auto sx = [&](float u) { return l->origin_x + pixel_trunc((l->width + 0.5) * 0.5 * (u + 1.0)); };
+    auto sy = [&](float v) { return l->origin_y + pixel_trunc((l->height + 0.5) * 0.5 * (v + 1.0)); };
     draw_line(sx(l->u0), sy(l->v0), sx(l->u1), sy(l->v1), l->colour);
 }
 
@@ -185,21 +186,21 @@ void mfd_draw_line(int32_t ox, int32_t oy, float u0, float v0, float u1, float v
         v0 = hold(v0);
         v1 = hold(v1);
     }
-    draw_line(display_trunc((u0 + 1.0) * h + ox), display_trunc((1.0 - v0) * h + 0.5 + oy),
-              display_trunc((u1 + 1.0) * h + ox), display_trunc((1.0 - v1) * h + 0.5 + oy), mfd_colour);
+    draw_line(pixel_trunc((u0 + 1.0) * h + ox), pixel_trunc((1.0 - v0) * h + 0.5 + oy),
+              pixel_trunc((u1 + 1.0) * h + ox), pixel_trunc((1.0 - v1) * h + 0.5 + oy), mfd_colour);
 }
 
 void mfd_draw_circle(int32_t ox, int32_t oy, float u, float v, float radius) {
     const double h = mfd_half_size();
-    draw_circle(display_trunc((u + 1.0) * h + ox), display_trunc((1.0 - v) * h + 0.5 + oy),
-                static_cast<float>(radius * h), mfd_colour);
+    draw_circle(pixel_trunc((u + 1.0) * h + ox), pixel_trunc((1.0 - v) * h + 0.5 + oy), static_cast<float>(radius * h),
+                mfd_colour);
 }
 
 void mfd_draw_box(int32_t ox, int32_t oy, const mfd_box_rec* b) {
     if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
-    box_rec box{ox + display_trunc((b->u0 + 1.0) * h),  oy + display_trunc((1.0 - b->v0) * h + 0.5),
-                ox + display_trunc((b->u1 + 1.0) * h),  oy + display_trunc((1.0 - b->v1) * h + 0.5),
+    box_rec box{ox + pixel_trunc((b->u0 + 1.0) * h),    oy + pixel_trunc((1.0 - b->v0) * h + 0.5),
+                ox + pixel_trunc((b->u1 + 1.0) * h),    oy + pixel_trunc((1.0 - b->v1) * h + 0.5),
                 mfd_panel_mode == mfd_on_panel ? 1 : 3, mfd_colour};
     draw_box(&box);
 }
@@ -207,17 +208,17 @@ void mfd_draw_box(int32_t ox, int32_t oy, const mfd_box_rec* b) {
 void mfd_draw_arc(int32_t ox, int32_t oy, const mfd_arc_rec* a) {
     if (mfd_panel_mode == mfd_off) return;
     const double h = mfd_half_size();
-    draw_arc(ox, oy, display_trunc((a->u + 1.0) * h), display_trunc((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h,
-             a->colour, a->start, a->end);
+    draw_arc(ox, oy, pixel_trunc((a->u + 1.0) * h), pixel_trunc((1.0 - a->v) * h + 0.5), (a->r + 1.0) * h, a->colour,
+             a->start, a->end);
 }
 
 void hud_draw_line(int32_t x, int32_t y, float u0, float v0, float u1, float v1, int32_t colour) {
-    auto hx = [&](float u) { return x + display_trunc((u + 1.0f) * 107.0f + 0.5f); };
-    auto hy = [&](float v) { return y + display_trunc((v - 1.0f) * 90.0f + 1.0f); };
+    auto hx = [&](float u) { return x + pixel_trunc((u + 1.0f) * 107.0f + 0.5f); };
+    auto hy = [&](float v) { return y + pixel_trunc((v - 1.0f) * 90.0f + 1.0f); };
     draw_line(hx(u0), hy(v0), hx(u1), hy(v1), colour);
 }
 
 void hud_draw_circle(int32_t x, int32_t y, float u, float v, float radius, int32_t colour) {
-    draw_circle(display_trunc((u + 1.0f) * 107.0f + static_cast<float>(x)),
-                display_trunc((v - 1.0f) * 90.0f + 0.5f + static_cast<float>(y)), radius * 90.0f, colour);
+    draw_circle(pixel_trunc((u + 1.0f) * 107.0f + static_cast<float>(x)),
+                pixel_trunc((v - 1.0f) * 90.0f + 0.5f + static_cast<float>(y)), radius * 90.0f, colour);
 }

@@ -30,15 +30,6 @@ struct mfd_arc_rec {
 
 constexpr int32_t mfd_colour = 210;
 
-// A position in display units to a pixel, toward zero: NaN gives 0 and the
-// rest is held within +-1e8 (positions come from records and may be wild).
-inline int32_t display_trunc(double v) {
-    if (!(v == v)) return 0;
-    if (v > 1e8) return 100000000;
-    if (v < -1e8) return -100000000;
-    return static_cast<int32_t>(v);
-}
-
 // The MFDs' drawing mode (`mfd_panel_mode`).
 enum mfd_panel_mode_id : int32_t {
     mfd_off = 0,          // no MFD drawing

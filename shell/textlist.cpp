@@ -6,6 +6,7 @@
 
 #include "platform/vga.h"
 #include "shell/draw.h"
+#include "shell/pixel.h"
 #include "shell/screen.h"
 
 picture_font strip_font(const picture_rec& strip, int32_t glyph_width, int32_t key) {
@@ -93,15 +94,15 @@ int draw_text_list(const text_item* list, const picture_font* font) {
 int mfd_draw_text_list(int32_t x, int32_t y, const unit_text_item* list, const picture_font* font) {
     const double s = mfd_panel_mode == mfd_on_panel ? 69.5 : 239.5;
     return draw_list(list, font, [&](const unit_text_item& i, int32_t& px, int32_t& py) {
-        px = display_trunc((i.x + 1.0) * s + x) - text_width(i.text, font);
-        py = display_trunc((i.y + 1.0) * s + y) - font->glyph_height / 2;
+        px = pixel_trunc((i.x + 1.0) * s + x) - text_width(i.text, font);
+        py = pixel_trunc((i.y + 1.0) * s + y) - font->glyph_height / 2;
     });
 }
 
 int hud_draw_text_list(int32_t x, int32_t y, const unit_text_item* list, const picture_font* font) {
     return draw_list(list, font, [&](const unit_text_item& i, int32_t& px, int32_t& py) {
-        px = display_trunc((i.x + 1.0) * 107.0 + x) - text_width(i.text, font);
-        py = display_trunc((i.y - 1.0) * 90.0 + 0.5 + y) - font->glyph_height / 2;
+        px = pixel_trunc((i.x + 1.0) * 107.0 + x) - text_width(i.text, font);
+        py = pixel_trunc((i.y - 1.0) * 90.0 + 0.5 + y) - font->glyph_height / 2;
     });
 }
 

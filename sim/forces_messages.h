@@ -40,8 +40,7 @@ enum gun_message : uint32_t {
 
 // The missile types: the missile module flies each by its row of the missile
 // types' table. The computer aircraft's missile store types 1..4 are the
-// same numbers; a site fires the type of its weapon class (the SA-6, SA-8 and
-// SA-9 in that order).
+// same numbers; a site fires the type its se_weapon names (forces/se.h).
 enum msl_type : int32_t {
     msl_type_aim9 = 1,
     msl_type_aim120 = 2,
@@ -85,9 +84,10 @@ enum msl_launch_mode : uint8_t {
     launch_at_silent_site = 4,  // an AGM-88 at a site whose radar is off
 };
 
-// The weapon class a hit message (and a weapon result) names: the ownship's
-// damage reads it too.
-enum hit_weapon_class : uint8_t { weapon_class_missile = 0, weapon_class_gun = 1, weapon_class_bomb = 2 };
+// What struck, as a hit message (and a weapon result) names it: the ownship's
+// damage reads it too. Not a site's weapon (se_weapon) nor the aircraft store
+// table's class (store_class).
+enum hit_weapon : uint8_t { hit_weapon_missile = 0, hit_weapon_gun = 1, hit_weapon_bomb = 2 };
 
 #pragma pack(push, 1)
 struct msl_launch_message {

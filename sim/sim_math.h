@@ -48,10 +48,3 @@ constexpr double half_pi_10d = 1.570796327;
 constexpr float to_radians_f(float degrees) { return degrees * pi_f / 180.0f; }
 constexpr double to_radians_d(double degrees) { return degrees * pi_d / 180.0; }
 constexpr double to_radians_10d(double degrees) { return degrees * pi_10d / 180.0; }
-
-// A position on a display (the second display or the cockpit's MFDs) to a
-// pixel, toward zero: NaN gives the low end and the rest is held within +-1e6.
-constexpr int32_t pixel_trunc(double v) {
-    if (!(v > -1e6)) return -1000000;
-    return static_cast<int32_t>(v < 1e6 ? v : 1e6);
-}

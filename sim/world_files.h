@@ -187,7 +187,7 @@ struct sfc_file_engagement {
     int32_t site_type;
     float sector_centre;  // radians
     float sector_half_width;
-    int32_t weapon_class;
+    int32_t site_weapon;
     int32_t rounds;
 };
 struct sfc_file_unit_route {

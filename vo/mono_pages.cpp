@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/pixel.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"

@@ -121,7 +121,7 @@ TEST_F(bmb_fixture, a_bomb_below_its_arming_time_is_a_dud) {
     auto results = of(module_skp, msg_skp_shot_result);
     ASSERT_EQ(results.size(), 1u);
     const weapon_result_message r = results[0].as<weapon_result_message>();
-    EXPECT_EQ(r.weapon_class, weapon_class_bomb);
+    EXPECT_EQ(r.weapon, hit_weapon_bomb);
     EXPECT_EQ(r.weapon_slot, s);
     EXPECT_EQ(r.end_reason, 5);
     EXPECT_LT(r.distance, 20.0f);
@@ -144,7 +144,7 @@ TEST_F(bmb_fixture, the_nuclear_bomb_reaches_the_ownship) {
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 0);
     EXPECT_EQ(h.shooter, 0);
-    EXPECT_EQ(h.weapon_class, weapon_class_bomb);
+    EXPECT_EQ(h.weapon, hit_weapon_bomb);
     EXPECT_EQ(h.weapon_slot, s);
     EXPECT_NEAR(h.miss_distance, 3000.0f, 1.0f);
     EXPECT_NEAR(h.kill_probability, 6.0f * (1.0f - h.miss_distance / 60000.0f) * 0.1f, 1e-4f);

@@ -71,7 +71,7 @@ TEST_F(gun_fixture, a_hit_at_25_ft_scales_by_distance_count_and_level) {
     const hit_message h = hits[0].as<hit_message>();
     EXPECT_EQ(h.hit_entity, 6);
     EXPECT_EQ(h.shooter, 0);
-    EXPECT_EQ(h.weapon_class, weapon_class_gun);
+    EXPECT_EQ(h.weapon, hit_weapon_gun);
     EXPECT_EQ(h.weapon_slot, 0);
     EXPECT_NEAR(h.kill_probability, 0.5f * 5 * 0.15f, 2e-3f);
     ASSERT_EQ(of(module_skp, msg_skp_gun_count_a).size(), 1u);

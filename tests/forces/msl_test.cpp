@@ -383,7 +383,7 @@ TEST_F(msl_fixture, an_ownship_shot_flies_fuzes_and_hits_the_aircraft) {
     EXPECT_EQ(h.hit_entity, 6);
     EXPECT_EQ(h.aimed_target, 6);
     EXPECT_EQ(h.shooter, 0);
-    EXPECT_EQ(h.weapon_class, weapon_class_missile);
+    EXPECT_EQ(h.weapon, hit_weapon_missile);
     EXPECT_EQ(h.weapon_slot, s);
     EXPECT_FLOAT_EQ(h.kill_probability, 0.8f);
     EXPECT_EQ(h.end_reason, msl_fuzed);

@@ -22,7 +22,7 @@ struct se_site_case {
     double north = 0, east = 0;
     int32_t kind = 9, state = 2, type = 2;
     float centre = 0.0f, half_width = 3.2f;
-    int32_t weapon_class = se_weapon_sa8, rounds = 4;
+    int32_t site_weapon = se_weapon_sa8, rounds = 4;
     std::vector<int32_t> cues = {}, targets = {0};
     float threshold = 0.5f;
     float mask = 0.0f;
@@ -32,7 +32,7 @@ struct se_unit_case {
     int32_t slot, model = 102;
     double north = 0, east = 0;
     float vn = 0, ve = 0;
-    int32_t state = 0, type = 0, weapon_class = se_weapon_none, rounds = 0;
+    int32_t state = 0, type = 0, site_weapon = se_weapon_none, rounds = 0;
     std::vector<int32_t> targets = {};
     float start = 0.0f;
     int32_t loop = 0;
@@ -65,7 +65,7 @@ struct se_file {
         for (const auto& s : sites) {
             head(b, s.slot, s.model, s.side, s.north, s.east);
             b.i32(s.kind);
-            const sfc_file_engagement e{s.state, s.type, s.centre, s.half_width, s.weapon_class, s.rounds};
+            const sfc_file_engagement e{s.state, s.type, s.centre, s.half_width, s.site_weapon, s.rounds};
             b.raw(&e, sizeof e);
             list(b, s.cues);
             list(b, s.targets);
@@ -77,7 +77,7 @@ struct se_file {
             head(b, u.slot, u.model, 2, u.north, u.east);
             const sfc_file_unit unit{{u.vn, u.ve, 0.0f}, 5};
             b.raw(&unit, sizeof unit);
-            const sfc_file_engagement e{u.state, u.type, 0.0f, 3.2f, u.weapon_class, u.rounds};
+            const sfc_file_engagement e{u.state, u.type, 0.0f, 3.2f, u.site_weapon, u.rounds};
             b.raw(&e, sizeof e);
             list(b, {});
             list(b, u.targets);
@@ -121,13 +121,13 @@ struct se_fixture : weapons_fixture {
 TEST_F(se_fixture, the_file_places_statics_sites_and_units) {
     se_file f;
     f.statics = {{20, 104, 100.0, 200.0}};
-    f.sites = {{.slot = 30, .north = 5000.0, .weapon_class = se_weapon_sa6, .rounds = 2, .cues = {31}},
-               {.slot = 31, .kind = 10, .weapon_class = se_weapon_guns}};
+    f.sites = {{.slot = 30, .north = 5000.0, .site_weapon = se_weapon_sa6, .rounds = 2, .cues = {31}},
+               {.slot = 31, .kind = 10, .site_weapon = se_weapon_guns}};
     f.units = {{.slot = 40,
                 .north = 10.0,
                 .east = 20.0,
                 .vn = 3.0f,
-                .weapon_class = se_weapon_sa9,
+                .site_weapon = se_weapon_sa9,
                 .rounds = 1,
                 .route = {{100, 1000, 20}, {200, 1000, 1000}}}};
     load(f);
@@ -220,10 +220,10 @@ TEST_F(se_fixture, files_beyond_the_tables_are_fatal_and_named) {
              f.sites = {{.slot = 30, .type = 6}};
              return f.bytes();
          }},
-        {"weapon class 5",
+        {"site weapon 5",
          [] {
              se_file f;
-             f.sites = {{.slot = 30, .weapon_class = se_weapon_class_count}};
+             f.sites = {{.slot = 30, .site_weapon = se_weapon_count}};
              return f.bytes();
          }},
         {"site kind 7",
@@ -322,7 +322,7 @@ TEST_F(se_fixture, hits_damage_and_destroy) {
     se_file f;
     f.sites = {{.slot = 30, .threshold = 0.3f}, {.slot = 31}};
     load(f);
-    hit_message gun{30, 30, 0, weapon_class_gun, {}, 2, 0.5f, 0, {}, 0.0f, 0.0f};
+    hit_message gun{30, 30, 0, hit_weapon_gun, {}, 2, 0.5f, 0, {}, 0.0f, 0.0f};
     se_handle_message(msg_se_hit, &gun);
     EXPECT_FLOAT_EQ(se_data.health[30], 0.5f);
     EXPECT_EQ(entity_table.entity_state[30], 1);
@@ -338,7 +338,7 @@ TEST_F(se_fixture, hits_damage_and_destroy) {
 
     // A missile on the site already out of play: reason 17, no kill credit.
     posted().clear();
-    hit_message msl{30, 30, 0, weapon_class_missile, {}, 150, 1.0f, 7, {}, 3.0f, 12.0f};
+    hit_message msl{30, 30, 0, hit_weapon_missile, {}, 150, 1.0f, 7, {}, 3.0f, 12.0f};
     se_handle_message(msg_se_hit, &msl);
     dispatch();
     EXPECT_TRUE(of(module_skp, msg_skp_surface_destroyed).empty());
@@ -347,14 +347,14 @@ TEST_F(se_fixture, hits_damage_and_destroy) {
 
     // A sure kill on the other: reason 16; a miss (probability 0) still reports.
     posted().clear();
-    hit_message bomb{31, 31, 5, weapon_class_bomb, {}, 160, 1.0f, 7, {}, 9.0f, 40.0f};
+    hit_message bomb{31, 31, 5, hit_weapon_bomb, {}, 160, 1.0f, 7, {}, 9.0f, 40.0f};
     se_handle_message(msg_se_hit, &bomb);
     dispatch();
     EXPECT_EQ(entity_table.entity_state[31], 0);
     EXPECT_TRUE(of(module_skp, msg_skp_surface_destroyed).empty());  // not the ownship's kill
     ASSERT_EQ(of(module_skp, msg_skp_shot_result).size(), 1u);
     const weapon_result_message r = of(module_skp, msg_skp_shot_result)[0].as<weapon_result_message>();
-    EXPECT_EQ(r.weapon_class, weapon_class_bomb);
+    EXPECT_EQ(r.weapon, hit_weapon_bomb);
     EXPECT_EQ(r.weapon_slot, 160);
     EXPECT_EQ(r.end_reason, 16);
     EXPECT_FLOAT_EQ(r.distance, 40.0f);
@@ -436,8 +436,8 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
 TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownship) {
     se_file f;
     f.sites = {
-        {.slot = 30, .type = 2, .weapon_class = se_weapon_sa8, .rounds = 4},
-        {.slot = 31, .kind = 8, .state = 0, .type = 3, .weapon_class = se_weapon_guns, .rounds = 10, .cues = {30}}};
+        {.slot = 30, .type = 2, .site_weapon = se_weapon_sa8, .rounds = 4},
+        {.slot = 31, .kind = 8, .state = 0, .type = 3, .site_weapon = se_weapon_guns, .rounds = 10, .cues = {30}}};
     load(f);
     live({module_msl});
     game_state.option_block[option_sites] = 2;  // salvo 3, interval 5 s, acquire 20 s, track 5 s
@@ -476,7 +476,7 @@ TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownsh
 
 TEST_F(se_fixture, salvo_shots_are_timed_one_interval_apart) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .weapon_class = se_weapon_sa8, .rounds = 4}};
+    f.sites = {{.slot = 30, .type = 2, .site_weapon = se_weapon_sa8, .rounds = 4}};
     load(f);
     game_state.option_block[option_sites] = 1;  // salvo 2, interval 10 s
     site(30).state = se_engage;
@@ -505,10 +505,10 @@ TEST_F(se_fixture, cycle_rules) {
     // A short-range (class 3) battery never shows acquiring or tracking; an
     // early-warning type never engages; a site without rounds stays dormant.
     se_file f;
-    f.sites = {{.slot = 30, .type = 3, .weapon_class = se_weapon_sa9, .rounds = 2},
-               {.slot = 31, .type = 5, .weapon_class = se_weapon_sa6, .rounds = 2},
+    f.sites = {{.slot = 30, .type = 3, .site_weapon = se_weapon_sa9, .rounds = 2},
+               {.slot = 31, .type = 5, .site_weapon = se_weapon_sa6, .rounds = 2},
                {.slot = 32, .state = 0, .type = 2, .rounds = 0, .cues = {31}},
-               {.slot = 33, .kind = 10, .type = 2, .weapon_class = se_weapon_none, .rounds = 0}};
+               {.slot = 33, .kind = 10, .type = 2, .site_weapon = se_weapon_none, .rounds = 0}};
     load(f);
     entity_table.entity_position[0] = {5000.0, 100.0, -3000.0f};
     entity_table.sim_dt = 1.0f;
@@ -575,7 +575,7 @@ TEST_F(se_fixture, the_save_section_round_trips) {
     EXPECT_EQ(std::memcmp(&data, &se_data, sizeof data), 0);
     EXPECT_EQ(std::memcmp(&list, &surface_entity_list, sizeof list), 0);
     EXPECT_EQ(std::memcmp(status, se_threat_status, sizeof status), 0);
-    // A site record with a weapon class beyond the table is a corrupt section.
+    // A site record with a site weapon beyond the table is a corrupt section.
     std::string bytes = drive.read("save.sav");
     const size_t at = bytes.find("SURFACE_ENTITY_SAVE\n") + 20 + 2188 + 10932 + 2;
     bytes[at] = 9;

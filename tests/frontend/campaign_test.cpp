@@ -214,13 +214,13 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
         }
 
         // The mission log names what was fought as what it is: every SA-6
-        // battery fires SA-6 missiles (weapon class 1, the missile model the
+        // battery fires SA-6 missiles (site weapon 1, the missile model the
         // log names "SA6"), and every force has its own word in the log, a
         // transport a "C130", never the "F111" of model 5 (the words are
         // held to the drawn shapes below).
         for (int32_t i = 0; i < w.site_count; ++i)
             if (w.sites[i].model == 406) {
-                EXPECT_EQ(w.sites[i].weapon_class, 1) << "site " << w.sites[i].slot;
+                EXPECT_EQ(w.sites[i].site_weapon, 1) << "site " << w.sites[i].slot;
             }
         fielded.insert(w.ownship.model);
         for (int32_t i = 0; i < w.aircraft_count; ++i) fielded.insert(w.aircraft[i].model);
@@ -228,7 +228,7 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             for (int32_t i = 0; i < n; ++i) {
                 fielded.insert(r[i].model);
                 // What a site or unit fires: missile model 300, 301 or 302.
-                if (r[i].weapon_class >= 1 && r[i].weapon_class <= 3) fired.insert(299 + r[i].weapon_class);
+                if (r[i].site_weapon >= 1 && r[i].site_weapon <= 3) fired.insert(299 + r[i].site_weapon);
             }
         };
         field(w.statics, w.static_count);
@@ -344,10 +344,10 @@ TEST_F(campaign, every_mission_loads_and_its_files_agree_with_each_other_and_the
             if (armed) named_in_briefing(entity_table.entity_model[slot], "aircraft");
         }
         for (int32_t i = 0; i < w.site_count; ++i)
-            if (w.sites[i].side == 2 && (w.sites[i].weapon_class != 0 || w.sites[i].kind == 10))
+            if (w.sites[i].side == 2 && (w.sites[i].site_weapon != 0 || w.sites[i].kind == 10))
                 named_in_briefing(w.sites[i].model, "site");
         for (int32_t i = 0; i < w.unit_count; ++i)
-            if (w.units[i].side == 2 && w.units[i].weapon_class != 0) named_in_briefing(w.units[i].model, "unit");
+            if (w.units[i].side == 2 && w.units[i].site_weapon != 0) named_in_briefing(w.units[i].model, "unit");
         // The ground-mapping radar can find every building, site, vehicle and ship.
         for (int32_t i = 0; i < surface_entity_list.count; ++i) {
             const int32_t model = entity_table.entity_model[surface_entity_list.slots[i]];

@@ -214,7 +214,7 @@ TEST_F(missions_fixture, world_readers_on_the_demo_binaries) {
     read_ownship_file("hd:theater\\qor\\demo1.own");
     EXPECT_EQ(world_copy.static_count, 3);
     EXPECT_EQ(world_copy.site_count, 5);
-    EXPECT_EQ(world_copy.sites[0].weapon_class, 1);
+    EXPECT_EQ(world_copy.sites[0].site_weapon, 1);
     EXPECT_EQ(world_copy.unit_count, 4);
     EXPECT_EQ(world_copy.units[1].route_count, 4);
     EXPECT_DOUBLE_EQ(world_copy.units[0].route[1].east, 370000.0);  // along the valley road
@@ -370,7 +370,7 @@ struct roster_fixture : missions_fixture {
         missions_fixture::SetUp();
         fe.pilot_list = lists[0];
         fe.callsign_list = lists[1];
-        drive.write("pilots/callsign.lst", "Viper\r\nRazor\r\n#\r\n");
+        drive.write("pilots/callsign.lst", "Jester\r\nRazor\r\n#\r\n");
         drive.write("pilots/pilots.lst", "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nMara@qorp0002.plt\r\n#");
         drive.write("pilots/a.bmp", solid_bmp(2, 2, 1));
         drive.write("pilots/b.bmp", solid_bmp(2, 2, 1));
@@ -445,7 +445,7 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
         fe.callsign_list->selected = row;
         cb_callsign_list_select(fe.callsign_list, row);
     };
-    record("hd:pilots\\qorp0001.plt", "Viper");  // Kai's
+    record("hd:pilots\\qorp0001.plt", "Jester");  // Kai's
     choose_sign(0);
     button_rec b{};
     type_name("Nia");
@@ -459,7 +459,29 @@ TEST_F(roster_fixture, a_new_pilot_takes_a_call_sign_nobody_flies_under) {
     choose_sign(0);
     type_name("Oda");
     cb_pilot_new(&b, event_release);
-    EXPECT_STREQ(game_state.callsign, "Viper");
+    EXPECT_STREQ(game_state.callsign, "Jester");
+}
+
+// A career started under a call sign that the list no longer has (an older
+// demo list's) keeps it: the record shows the career's own, and choosing from
+// the list changes only the sign shown on the main page.
+TEST_F(roster_fixture, a_career_keeps_a_call_sign_the_list_no_longer_has) {
+    skp_pilot_header h{};
+    std::strcpy(h.name, "Kai");
+    std::strcpy(h.callsign, "Viper");
+    std::FILE* f = dos_fopen(resolve_path("hd:pilots\\qorp0001.plt"), "wb");
+    skp_write_header(f, h);
+    std::fclose(f);
+    std::strcpy(game_state.callsign, "Viper");  // remembered from then
+    read_pilot_lists();
+    EXPECT_STREQ(game_state.pilot_name, "Kai");
+    EXPECT_STREQ(career.callsign, "Viper");
+    fe.callsign_list->selected = 1;
+    cb_callsign_list_select(fe.callsign_list, 1);
+    EXPECT_STREQ(game_state.callsign, "Razor");
+    EXPECT_STREQ(career.callsign, "Viper");
+    cb_pilot_list_select(fe.pilot_list, 0);
+    EXPECT_STREQ(career.callsign, "Viper");
 }
 
 // A roster or a saved-mission list that does not read whole is told once,

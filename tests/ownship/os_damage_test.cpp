@@ -37,8 +37,8 @@ void keep(uint32_t code, const void* payload) {
 
 struct hit {
     int32_t a = 5, b = 5, shooter = 5;
-    uint8_t weapon_class = weapon_class_missile;
-    int32_t weapon = 160;
+    hit_weapon weapon = hit_weapon_missile;
+    int32_t weapon_slot = 160;
     float damage = 0.5f;
     uint8_t kind = 3;
     int32_t c = 77, d = 88;
@@ -47,8 +47,8 @@ struct hit {
         std::memcpy(&out[0], &a, 4);
         std::memcpy(&out[4], &b, 4);
         std::memcpy(&out[8], &shooter, 4);
-        out[12] = weapon_class;
-        std::memcpy(&out[16], &weapon, 4);
+        out[12] = weapon;
+        std::memcpy(&out[16], &weapon_slot, 4);
         std::memcpy(&out[20], &damage, 4);
         out[24] = kind;
         std::memcpy(&out[28], &c, 4);
@@ -122,21 +122,21 @@ TEST_F(OwnshipDamage, HitLowersHealthAndDestroysOnlyWithTheOption) {
 TEST_F(OwnshipDamage, TheScorekeeperHearsOfCreditedHitsButNotOfBullets) {
     const struct {
         const char* what;
-        uint8_t weapon_class;
+        hit_weapon weapon;
         int32_t b;
         uint8_t shooter_state, destroy;
         int32_t kind;  // -1: no message
     } cases[] = {
-        {"credited missile", weapon_class_missile, 5, 1, 0, 3}, {"gun bullet", weapon_class_gun, 5, 1, 0, -1},
-        {"not credited", weapon_class_missile, 6, 1, 0, -1},    {"shooter out of play", weapon_class_bomb, 5, 0, 0, 17},
-        {"destroying hit", weapon_class_missile, 5, 1, 1, 16},
+        {"credited missile", hit_weapon_missile, 5, 1, 0, 3}, {"gun bullet", hit_weapon_gun, 5, 1, 0, -1},
+        {"not credited", hit_weapon_missile, 6, 1, 0, -1},    {"shooter out of play", hit_weapon_bomb, 5, 0, 0, 17},
+        {"destroying hit", hit_weapon_missile, 5, 1, 1, 16},
     };
     for (const auto& c : cases) {
         SetUp();
         entity_table.entity_state[5] = c.shooter_state;
         game_state.option_block[option_ownship_destructible] = c.destroy;
         hit h;
-        h.weapon_class = c.weapon_class;
+        h.weapon = c.weapon;
         h.b = c.b;
         h.damage = c.destroy ? 0.9f : 0.1f;
         const auto s = hit_with(h);
@@ -163,28 +163,28 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
     game_state.option_block[option_ownship_damage] = 1;
     const struct {
         const char* what;
-        uint8_t weapon_class;
+        hit_weapon weapon;
         float forward, right, down;
         std::vector<int> failed;
     } cases[] = {
         // Behind and below the tail: speed brake, engine, expendables; not the autopilot.
-        {"bomb behind and below", weapon_class_bomb, -1000.0f, 10.0f, 1732.0f, {FR_SPB, FR_ENG, FR_EXP}},
-        {"bomb ahead and above", weapon_class_bomb, 1000.0f, 10.0f, -1000.0f, {FR_RDR}},
-        {"bullets from beside and below", weapon_class_gun, 10.0f, 1000.0f, 600.0f, {FR_LGR, FR_WPN}},
+        {"bomb behind and below", hit_weapon_bomb, -1000.0f, 10.0f, 1732.0f, {FR_SPB, FR_ENG, FR_EXP}},
+        {"bomb ahead and above", hit_weapon_bomb, 1000.0f, 10.0f, -1000.0f, {FR_RDR}},
+        {"bullets from beside and below", hit_weapon_gun, 10.0f, 1000.0f, 600.0f, {FR_LGR, FR_WPN}},
         // A missile is placed where it was 5 s before the hit.
-        {"missile from straight ahead", weapon_class_missile, 1000.0f, 10.0f, 0.0f, {FR_AP}},
+        {"missile from straight ahead", hit_weapon_missile, 1000.0f, 10.0f, 0.0f, {FR_AP}},
     };
     for (const auto& c : cases) {
         SetUp();
         game_state.option_block[option_ownship_damage] = 1;
         source_at(c.forward, c.right, c.down);
-        if (c.weapon_class == weapon_class_missile) {
+        if (c.weapon == hit_weapon_missile) {
             // Now behind the ownship, flying forward at 1000 ft/s: 5 s ago it was ahead.
             entity_table.entity_position[160] = entity_position_rec{c.forward - 5000.0, c.right, -10000.0f + c.down};
             entity_table.entity_velocity[160][0] = -1000.0f;
         }
         hit h;
-        h.weapon_class = c.weapon_class;
+        h.weapon = c.weapon;
         h.damage = 1.0f;  // every draw is below the chance
         hit_with(h);
         EXPECT_EQ(scheduled(), c.failed) << c.what;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,20 @@ TEST_F(textlist_test, mfd_and_hud_lists_centre_their_items) {
     unit_text_item h{0.0f, -0.9f, "AB", nullptr};
     hud_draw_text_list(212, 300, &h, &font);
     EXPECT_EQ(cells(212 + 107 - 6, 300 - 171 - 4, 2), (std::vector<int>{10, 11}));
+}
+
+TEST_F(textlist_test, an_item_at_a_position_that_is_not_a_number_is_not_drawn) {
+    // Not at the top of the screen, where a NaN cut to 0 used to put it.
+    const float nan = std::nanf("");
+    const std::vector<uint8_t> blank(640 * 480, 0);
+    unit_text_item cases[] = {{0.0f, nan, "ABCD", nullptr}, {nan, 0.0f, "ABCD", nullptr}, {nan, nan, "AB", nullptr}};
+    for (unit_text_item& i : cases) {
+        std::memset(back_buffer, 0, 640 * 480);
+        mfd_panel_mode = 1;
+        mfd_draw_text_list(10, 20, &i, &font);
+        hud_draw_text_list(212, 300, &i, &font);
+        EXPECT_EQ(std::memcmp(blank.data(), back_buffer, 640 * 480), 0) << i.x << " " << i.y;
+    }
 }
 
 TEST_F(textlist_test, seconds_as_clock_time) {

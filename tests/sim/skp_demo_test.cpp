@@ -146,7 +146,7 @@ TEST_F(skp_demo, the_roster_names_the_demo_pilot) {
     EXPECT_EQ(roster.substr(0, 30), "0002\r\nKai Harper@qorp0001.plt@");
     EXPECT_EQ(roster.substr(roster.size() - 3), "#\r\n");
     std::string callsigns = drive.read("pilots/callsign.lst");
-    EXPECT_EQ(callsigns.substr(0, 7), "Viper\r\n");
+    EXPECT_EQ(callsigns.substr(0, 8), "Jester\r\n");
     EXPECT_EQ(callsigns.substr(callsigns.size() - 3), "#\r\n");
 }
 

@@ -89,7 +89,7 @@ const std::vector<vm_model>& vm_models() {
         {212, "20 mm round", 0.5f, 0.1f, 0.1f, 0.05f, 0, 0, 0, 0, 0, 0, {}},
         {214, "ECM pod", 9.5f, 1.0f, 1.3f, 0.7f, 0, 0, 0, 0, 0, 0, {}},
         {215, "Fuel tank", 14.5f, 2.0f, 2.0f, 1.0f, 0, 0, 0, 0, 0, 0, {}},
-        // The site missiles of weapon classes 1 to 3, named as the mission log names them.
+        // The site missiles of site weapons 1 to 3, named as the mission log names them.
         {300, "SA-6 missile", 19.0f, 4.0f, 1.1f, 0.6f, 0, 0, 0, 0, 0, 0, {}},
         {301, "SA-8 missile", 10.2f, 2.1f, 0.7f, 0.4f, 0, 0, 0, 0, 0, 0, {}},
         {302, "SA-9 missile", 5.9f, 1.2f, 0.4f, 0.2f, 0, 0, 0, 0, 0, 0, {}},

@@ -35,7 +35,7 @@ struct entity {
     int32_t kind = 0;
     int32_t state = 0, site_type = 0;
     float sector_centre = 0, sector_half_width = 0;
-    int32_t weapon_class = 0, rounds = 0;
+    int32_t site_weapon = 0, rounds = 0;
     std::vector<int32_t> cues, targets;
     float threshold = 0.3f;
     float vn = 0, ve = 0;
@@ -78,7 +78,7 @@ std::vector<entity> parse(const std::string& path) {
         } else if (k == "state") l.need(1), e.state = l.i(0);
         else if (k == "site_type") l.need(1), e.site_type = l.i(0);
         else if (k == "sector") l.need(2), e.sector_centre = radians(l, 0), e.sector_half_width = radians(l, 1);
-        else if (k == "weapon") l.need(2), e.weapon_class = l.i(0), e.rounds = l.i(1);
+        else if (k == "weapon") l.need(2), e.site_weapon = l.i(0), e.rounds = l.i(1);
         else if (k == "cue") {
             for (size_t n = 0; n < l.values.size(); ++n) e.cues.push_back(l.i(n));
             if (e.cues.size() > static_cast<size_t>(sfc_file_cue_max)) l.fail("at most 4 cue sites");
@@ -110,7 +110,7 @@ void common(mkdata::bytes& b, const entity& e) {
 }
 
 void engagement(mkdata::bytes& b, const entity& e) {
-    b.record(sfc_file_engagement{e.state, e.site_type, e.sector_centre, e.sector_half_width, e.weapon_class, e.rounds});
+    b.record(sfc_file_engagement{e.state, e.site_type, e.sector_centre, e.sector_half_width, e.site_weapon, e.rounds});
     b.i32(static_cast<int32_t>(e.cues.size()));
     for (int32_t c : e.cues) b.i32(c);
     b.i32(static_cast<int32_t>(e.targets.size()));
