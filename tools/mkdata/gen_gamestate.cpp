@@ -15,7 +15,7 @@ MKDATA_GENERATOR(gen_gamestate) {
     b.mission_kind = 0;
     put(b.pilot_file, sizeof b.pilot_file, "hd:pilots\\qorp0001.plt");
     put(b.pilot_name, sizeof b.pilot_name, "Kai Harper");
-    put(b.callsign, sizeof b.callsign, "Viper");
+    put(b.callsign, sizeof b.callsign, "Jester");
     put(b.replay_file, sizeof b.replay_file, "replay.rpl");
     // The "Intermediate" difficulty; the mission map shows the mission's forces.
     const uint8_t options[option_block_size] = {1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

@@ -15,7 +15,7 @@ MKDATA_GENERATOR(gen_pilots) {
     pilot.year = 1996;  // as DOS gives it, and as the scorekeeper writes it
     char name[skp_name_width + 1], callsign[skp_name_width + 1];
     skp_print_field(name, "Kai Harper", skp_name_width);
-    skp_print_field(callsign, "Viper", skp_name_width);
+    skp_print_field(callsign, "Jester", skp_name_width);
     mkdata::bytes b;
     b.raw(name, skp_name_width);
     b.raw(callsign, skp_name_width);
