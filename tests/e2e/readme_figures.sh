@@ -16,6 +16,10 @@
 #    autopilot levels off near 1,200 ft. The HUD's scale shows the true
 #    airspeed in NAV (near the KTS dial's on the runway, above it higher up)
 #    and the dial's once a weapon is selected (3).
+#  - The Sweep (step 3): some 3 s after r the MiG-29 shows in the radar's box
+#    some 24 nm off; locked (2 twice) and fired at (Enter) at once, the first
+#    AIM-120 flies some 70 s, the second, ten seconds after it, some 60, and
+#    the MiG-29 falls.
 #  - The way down (Homeguard, its bombers left at home, from 10 nm south of
 #    runway 36 at 2,400 ft and 250 knots): the gear down, the field and its
 #    ILS and the autopilot (g y l a). At idle the autopilot holds the height
@@ -45,6 +49,47 @@ fresh() { # fresh NAME: $root, a fresh copy of the demo data
     root="$work/$1"
     cp -r "$data" "$root"
 }
+
+# ---- The Sweep: the MiG-29 in the box, locked and fired at as it shows.
+fresh sweep
+start=1180 # FLY on the main page: the flight starts here
+saves="150 200 250 300 345 400 9000"
+{
+    click 650 586 439
+    keys "$(tick 90)" 10 r 3 3
+    keys "$(tick 360)" 20 2 2        # the box
+    keys "$(tick 420)" 10 Return     # the lock
+    keys "$(tick 1420)" 10 Return    # ten seconds later
+    saves_at
+    echo "$(($(tick 9000) + 200)) quit"
+} | sort -s -n -k1,1 >"$work/sweep.script"
+e2e_fly "$root" sweep $(($(tick 9000) + 300))
+python3 - "$root" <<'PY' || fail "the Sweep does not fly as README's step 3 says"
+import sys
+from e2e_files import (SaveView, mission_saves, miles_from, saved, Problems, NM_FT, SCORE_BLOCK)
+views = [SaveView(d) for d in mission_saves(sys.argv[1])]
+s = [v.names() for v in views]
+problems = Problems()
+mig = lambda x: [e for sym, y, e in x["tracks"] if sym in (2, 3) and x["table"].entity_model[e] == 103]  # boxed or locked
+box = next((x for x in s[:-1] if mig(x)), None)
+far = box and miles_from((box["pos"].north, box["pos"].east), box["table"].entity_position[mig(box)[0]])
+problems.need(box and 2 <= box["time"] - 0.9 <= 4 and 22.5 <= far <= 25,
+              "the MiG-29 does not show in the box some 3 s after r, some 24 nm off")
+score = saved(views[-1].data, b"SCOREKEEPER_SAVE", SCORE_BLOCK, "readme_figures", "score")
+shots = [score.events[k] for k in range(min(score.event_count, 100)) if score.events[k].shooter_slot == 0]
+problems.need(len(shots) == 2, "%d launches, not 2" % len(shots))
+if len(shots) == 2:
+    first, second = shots
+    problems.need(23 <= first.range / NM_FT <= 25 and 65 <= first.time_of_flight <= 78,
+                  "the first AIM-120, from %.1f nm, flew %.0f s, not some 70 from 24" % (
+                      first.range / NM_FT, first.time_of_flight))
+    problems.need(55 <= second.time_of_flight <= 68, "the second flew %.0f s, not some 60" % second.time_of_flight)
+    problems.need(any(e.result_code == 16 for e in shots), "the MiG-29 did not fall")
+if problems:
+    sys.exit("readme_figures: " + "; ".join(problems))
+print("readme_figures: the MiG-29 boxed %.1f s after r, %.1f nm off; AIM-120s from %.1f and %.1f nm flew %.0f and %.0f s" % (
+    box["time"] - 0.9, far, first.range / NM_FT, second.range / NM_FT, first.time_of_flight, second.time_of_flight))
+PY
 
 # ---- The take-off, every key at its cue (the cues as the saves find them).
 fresh takeoff
@@ -172,4 +217,4 @@ problems.need(stop and stop["time"] - brakes <= 15, "the jet does not stop withi
 if problems:
     sys.exit("readme_figures: " + "; ".join(problems))
 PY
-echo "readme_figures: the take-off and the way down fly as README's steps 3 and 4 say"
+echo "readme_figures: the Sweep, the take-off and the way down fly as README's steps 3 and 4 say"
