@@ -64,6 +64,13 @@ const char* fly_error() {
     if (career_damaged) return "PILOT FILE DAMAGED!";
     if (restoring()) {
         const int32_t r = saved_record_of_row(mission_rows[kind_row_saved]);
+        // Checked again: the file may have changed since it was chosen.
+        if (r >= 0 && !saved_mission_restorable(r)) {
+            restore_chosen = 0;
+            mission_rows[kind_row_saved] = -1;
+            if (fe.mission_list && saved_list_mode) fe.mission_list->selected = -1;
+            return "";
+        }
         if (r >= 0) {
             std::snprintf(game_state.mission_file, sizeof game_state.mission_file, "%s", saved_missions[r].mission);
             std::snprintf(game_state.theater_name, sizeof game_state.theater_name, "%s", saved_missions[r].theatre);
@@ -84,7 +91,7 @@ void cb_main_fly(button_rec* b, int32_t event) {
     const char* error = fly_error();
     if (error) {
         fly_flag = 0;
-        fe_error(error);
+        if (error[0]) fe_error(error);  // "" when the box is open already
         return;
     }
     fly_flag = 1;
@@ -211,7 +218,14 @@ void cb_mission_list_select(list_rec* l, int32_t row) {
     if (l) l->selected = row;
     if (saved_list_mode) {
         mission_rows[kind_row_saved] = row;
-        const int32_t r = saved_record_of_row(row);
+        int32_t r = saved_record_of_row(row);
+        // A save that cannot be restored is refused here, before the flight
+        // (its restore would end the program); the file stays as it is.
+        if (r >= 0 && !saved_mission_restorable(r)) {
+            r = row = -1;
+            if (l) l->selected = -1;
+            mission_rows[kind_row_saved] = -1;
+        }
         restore_chosen = r >= 0 ? 1 : 0;
         if (r >= 0) std::snprintf(game_state.save_file, sizeof game_state.save_file, "%s", saved_missions[r].save);
     } else {

@@ -4,6 +4,7 @@
 #include "frontend/missions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,6 +455,20 @@ void read_saved_missions() {
     if (saved_count < max_saved_missions && (!p || *p != '#')) damaged = true;
     if (damaged) fe_damaged_list(path, text);
     mfree(text);
+}
+
+bool saved_mission_restorable(int32_t r) {
+    if (r < 0 || r >= saved_count) return false;
+    const char* save = saved_missions[r].save;
+    if (te_save_restorable(save, game_state.pilot_file)) return true;
+    char name[resolve_path_size];
+    copy_bounded(name, sizeof name, resolve_path(save));
+    std::fprintf(stderr, "Saved mission damaged: %s, kept as it is, not flown\n", name);
+    static char text[resolve_path_size + 64];
+    std::snprintf(text, sizeof text, "SAVED MISSION DAMAGED:\n%s\nKEPT AS IT IS", name);
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    fe_error(text);
+    return false;
 }
 
 int write_saved_missions() {

@@ -182,6 +182,10 @@ int skp_check_entry(std::FILE* f, skp_entry& e);
 // entry count was lowered, and the entries it no longer counts would be lost
 // with the next rewrite. 0 at the end of the file, else 2 (the count).
 int skp_check_end(std::FILE* f);
+// Whether the scorekeeper's section of a mission save, read from just after
+// its name line, restores into the career `career`: made for that career, its
+// block whole with an event count in range, and the copy of the career whole.
+bool skp_save_section_whole(std::FILE* f, const char* career);
 void skp_read_end(std::FILE* f, const char* name);
 // A whole pilot file by the checks above: 0 when it reads whole, the part n
 // that could not be read, or -1 when it cannot be opened.

@@ -14,6 +14,7 @@
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/sim_math.h"
+#include "sim/skp.h"
 #include "sim/skp_messages.h"
 #include "sim/te_messages.h"
 #include "sim/terrain.h"
@@ -268,6 +269,27 @@ bool restore_section(const char* tag, const char* section, std::initializer_list
     for (const section_block& b : blocks) restore_section_block(f, b.data, b.size, tag);
     std::fclose(f);
     return true;
+}
+
+bool te_save_restorable(const char* save, const char* career) {
+    std::FILE* f = dos_fopen(resolve_path(save), "rb");
+    if (f == nullptr) return false;
+    // The sections in the order the save writes them; the modules' restores
+    // find each by its line and read their blocks after it.
+    static const char* const sections[] = {
+        "PILOT_IO_SAVE", "OWNSHIP_SAVE",    "VARLO_AIRCRAFT_SAVE", "SURFACE_ENTITY_SAVE",
+        "MISSILE_SAVE",  "BOMB_SAVE",       "GUN_SAVE",            "BOOKKEEPER_SAVE",
+        "AUDIO_OUTPUT_SAVE", "VISUAL_OUTPUT_SAVE", "SCOREKEEPER_SAVE"};
+    static te_block_rec block;
+    int32_t reserved = 0;
+    bool whole = restore_section_seek(f, te_section) && std::fread(&block, sizeof block, 1, f) == 1 &&
+                 std::fread(&reserved, sizeof reserved, 1, f) == 1;
+    for (const char* section : sections) whole = whole && restore_section_seek(f, section);
+    // The scorekeeper's section is the last, and ends with the career's copy:
+    // a file cut anywhere is short there.
+    whole = whole && skp_save_section_whole(f, career);
+    std::fclose(f);
+    return whole;
 }
 
 namespace {

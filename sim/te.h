@@ -35,6 +35,13 @@ void te_restore_mission();
 // te_save_error is then the errno that stopped it.
 bool te_save_mission();
 extern int32_t te_save_error;
+// Whether the mission save file `save` (a DOS name) restores into the career
+// `career`: every module's section there in the order they are written, each
+// block the restore reads before the next section whole, down to the whole
+// copy of the career that ends the file. A save cut short, emptied or
+// overwritten fails it; the front end refuses such a save of the player's
+// before the flight (the restore of a save that fails it is fatal).
+bool te_save_restorable(const char* save, const char* career);
 void te_frame();
 void te_end_flight();
 void te_precompute_sites();
