@@ -7,6 +7,7 @@
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
+#include "sim/skp.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -114,6 +115,10 @@ void flight_setup(bool pictures, int32_t intro_slot) {
 void startup_sequence() {
     startup_services();
 
+    // A write cut short between its file made whole and its rename is
+    // finished; what is left of the others goes.
+    skp_finish_cut_careers();
+    finish_cut_saves();
     remove_leftover_temps();
     load_game_state_block();
     if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);

@@ -362,7 +362,7 @@ void skp_restore() {
 }
 
 bool skp_save_section_whole(std::FILE* f, const char* career) {
-    if (!save_made_for(f, career)) return false;
+    if (career && !save_made_for(f, career)) return false;
     static score_block_rec block;
     if (std::fread(&block, sizeof block, 1, f) != 1) return false;
     if (block.event_count < 0 || block.event_count > skp_event_max) return false;

@@ -361,15 +361,22 @@ void te_restore_mission() {
 // The save's sections in order, into the file the game-state block names.
 static void te_save_sections();
 
-bool te_save_mission() {
-    // The modules append their sections to the file the block names; for the
-    // length of the save it names a temporary file beside the real one, which
-    // replaces the old save only when every section was written whole.
-    char real[sizeof game_state.save_file + 1];
+namespace {
+// The save's file and its temporary file beside it; false when the temporary
+// name would not fit the block's field.
+bool save_names(char (&real)[sizeof game_state.save_file + 1], char (&temp)[resolve_path_size]) {
     save_file_name(real);
+    return safe_file_temp_name(real, temp) && std::strlen(temp) < sizeof game_state.save_file;
+}
+}  // namespace
+
+bool te_save_mission_written() {
+    // The modules append their sections to the file the block names; for the
+    // length of the save it names the temporary file.
+    char real[sizeof game_state.save_file + 1];
     char temp[resolve_path_size];
     te_save_error = 0;
-    if (!safe_file_temp_name(real, temp) || std::strlen(temp) >= sizeof game_state.save_file) {
+    if (!save_names(real, temp)) {
         te_save_error = ENAMETOOLONG;
         return false;
     }
@@ -380,18 +387,35 @@ bool te_save_mission() {
     g_save_failed = false;
     te_save_sections();
     std::memcpy(game_state.save_file, kept, sizeof kept);
-    char from[resolve_path_size];
-    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
-    if (!g_save_failed) {
-        errno = 0;
-        if (dos_rename(from, resolve_path(real)) != 0) save_failed(errno);
-    }
-    g_save_failed = g_save_failed || te_save_error != 0;
-    if (g_save_failed) dos_remove(from);
-    const bool ok = !g_save_failed;
+    const bool ok = !g_save_failed && te_save_error == 0;
     g_save_failed = false;
+    if (!ok) te_save_mission_dropped();
     return ok;
 }
+
+bool te_save_mission_placed() {
+    char real[sizeof game_state.save_file + 1];
+    char temp[resolve_path_size];
+    if (!save_names(real, temp)) {
+        te_save_error = ENAMETOOLONG;
+        return false;
+    }
+    char from[resolve_path_size];
+    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
+    errno = 0;
+    if (dos_rename(from, resolve_path(real)) == 0) return true;
+    te_save_error = errno != 0 ? errno : EIO;
+    dos_remove(from);
+    return false;
+}
+
+void te_save_mission_dropped() {
+    char real[sizeof game_state.save_file + 1];
+    char temp[resolve_path_size];
+    if (save_names(real, temp)) dos_remove(resolve_path(temp));
+}
+
+bool te_save_mission() { return te_save_mission_written() && te_save_mission_placed(); }
 
 static void te_save_sections() {
     char name[sizeof game_state.save_file + 1];
