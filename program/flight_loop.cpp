@@ -65,6 +65,10 @@ void save_failed(const char* cause, const char* file) {
     mfd_show_message(g_save_message, 1);
 }
 
+}  // namespace
+
+void (*save_flight_step)(int32_t step) = nullptr;
+
 // The new list whole beside the list, the save whole beside its place, then
 // the save put in place and the list last: the list never names a save that
 // is not on disc, a save refused makes nothing, and a start after a cut
@@ -84,12 +88,16 @@ void save_flight() {
         save_failed(file_error_words(err), list);
         return;
     }
-    if (!flight_save_written() || !flight_save_placed()) {
+    if (save_flight_step) save_flight_step(1);
+    const bool written = flight_save_written();
+    if (written && save_flight_step) save_flight_step(2);
+    if (!written || !flight_save_placed()) {
         drop_staged_saved_missions();
         drop_saved_mission();
         save_failed(file_error_words(te_save_error), file);
         return;
     }
+    if (save_flight_step) save_flight_step(3);
     if (!place_saved_missions()) {
         const int32_t err = file_error;
         char name[sizeof file + 1];
@@ -99,7 +107,6 @@ void save_flight() {
         save_failed(file_error_words(err), list);
     }
 }
-}  // namespace
 
 void flight_reset_for_tests() {
     flight_state = loop_done;

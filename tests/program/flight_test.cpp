@@ -7,16 +7,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
+#include "frontend/missions.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
 #include "program/flight_loop.h"
 #include "program/startup.h"
+#include "shell/misc.h"
+#include "sim/skp.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
@@ -325,6 +330,113 @@ TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) 
     }
     memory_tier = tier;
     game_state = saved;
+}
+
+// What the next start does with the player's files (the process killed at a
+// write): the writes cut between their file made whole and its rename are
+// finished, what is left of the others goes.
+void start_after_a_cut() {
+    skp_finish_cut_careers();
+    finish_cut_saves();
+    remove_leftover_temps();
+}
+
+std::vector<std::string> temps_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!std::filesystem::exists(folder)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.back() == '~' || (n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
+    }
+    return out;
+}
+
+// SAVE stopped after each of its steps, and in the middle of writing the save
+// itself: at the next start the pilot's list names the new save exactly when
+// its file was whole, every save it names restores, the earlier save and its
+// line stay, and no temporary file is left.
+TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_listed) {
+    struct cut_here {};
+    flight_start();
+    frame_ticks = 51;
+    flight_frame();
+    drive.write("pilots/qorp0001.pts", "0000\r\n#");
+    std::filesystem::create_directories(drive.path() + "/theater/qor/saved");
+    read_saved_missions();
+    save_flight();  // an earlier save, whole and listed
+    ASSERT_EQ(saved_count, 1);
+    const std::string earlier = saved_missions[0].save;
+    ASSERT_TRUE(te_save_restorable(earlier.c_str(), game_state.pilot_file));
+    const std::string list_before = drive.read("pilots/qorp0001.pts");
+    const std::string whole_save = drive.read("theater/qor/saved/00010001.sav");
+    const struct {
+        int step;            // the step after which the process stops; 4: the save ran to its end
+        size_t save_temp;    // at step 1, the save's temporary file cut to this many bytes (npos: not begun)
+        bool listed;         // the new save is listed after the start
+    } cuts[] = {
+        {1, std::string::npos, false}, {1, 0, false}, {1, 1, false}, {1, whole_save.size() / 2, false},
+        {1, whole_save.size() - 1, false}, {2, 0, true}, {3, 0, true}, {4, 0, true},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + " save temp " + std::to_string(c.save_temp));
+        drive.write("pilots/qorp0001.pts", list_before);
+        read_saved_missions();
+        static int stop_at;
+        stop_at = c.step;
+        save_flight_step = [](int32_t step) {
+            if (step == stop_at) throw cut_here{};
+        };
+        try {
+            save_flight();
+        } catch (const cut_here&) {
+        }
+        save_flight_step = nullptr;
+        const std::string made = std::string(game_state.save_file);
+        ASSERT_NE(made, earlier);
+        if (c.step == 1 && c.save_temp != std::string::npos)
+            drive.write("theater/qor/saved/00010002.sav~", whole_save.substr(0, c.save_temp));
+        start_after_a_cut();
+        read_saved_missions();
+        EXPECT_TRUE(temps_in(drive.path() + "/pilots").empty());
+        EXPECT_TRUE(temps_in(drive.path() + "/theater/qor/saved").empty());
+        ASSERT_EQ(saved_count, c.listed ? 2 : 1);
+        EXPECT_EQ(saved_missions[0].save, earlier);
+        for (int32_t i = 0; i < saved_count; ++i)
+            EXPECT_TRUE(te_save_restorable(saved_missions[i].save, game_state.pilot_file)) << saved_missions[i].save;
+        if (c.listed) EXPECT_EQ(saved_missions[1].save, made);
+        else EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
+        std::filesystem::remove(drive.path() + "/theater/qor/saved/00010002.sav");
+    }
+}
+
+// END MISSION's career write stopped at each of its steps: its temporary file
+// cut anywhere is dropped at the next start and the career stays as it was;
+// whole (stopped before its rename), it is put in the career's place.
+TEST_F(flight_frame_fixture, a_career_write_cut_at_each_step_keeps_the_finished_career) {
+    flight_start();
+    const std::string old_career = drive.read("pilots/qorp0001.plt");
+    flight_end();
+    const std::string new_career = drive.read("pilots/qorp0001.plt");
+    ASSERT_NE(new_career, old_career);
+    std::vector<size_t> lengths = {0, 1, new_career.size() / 2, new_career.size() - 1, new_career.size()};
+    for (size_t at = 0; at < new_career.size(); at += 37) lengths.push_back(at);
+    for (size_t length : lengths) {
+        SCOPED_TRACE("temporary file of " + std::to_string(length) + " bytes");
+        drive.write("pilots/qorp0001.plt", old_career);
+        drive.write("pilots/qorp0001.tmp", new_career.substr(0, length));
+        testing::internal::CaptureStderr();
+        start_after_a_cut();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const bool whole = length == new_career.size();
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), whole ? new_career : old_career);
+        EXPECT_EQ(told.find("Career finished: ") != std::string::npos, whole) << told;
+        EXPECT_TRUE(temps_in(drive.path() + "/pilots").empty());
+    }
+    // A new pilot's first career, not yet in place, is put there too.
+    std::filesystem::remove(drive.path() + "/pilots/qorp0001.plt");
+    drive.write("pilots/qorp0001.tmp", new_career);
+    start_after_a_cut();
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), new_career);
 }
 
 }  // namespace
