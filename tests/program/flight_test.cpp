@@ -332,6 +332,37 @@ TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) 
     game_state = saved;
 }
 
+// A save that cannot be restored is known before its restore, which would
+// end the program: cut anywhere (empty, one byte, half, one byte short),
+// overwritten with other bytes, or made for another career.
+TEST_F(flight_frame_fixture, a_save_that_cannot_be_restored_is_known_before_the_restore) {
+    flight_start();
+    frame_ticks = 51;
+    flight_frame();
+    ASSERT_TRUE(flight_save());
+    const std::string whole = drive.read("save.sav");
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", game_state.pilot_file));
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", "HD:PILOTS\\QORP0001.PLT"));
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", nullptr));
+    EXPECT_FALSE(te_save_restorable("hd:save.sav", "hd:pilots\\qorp0002.plt"));
+    EXPECT_FALSE(te_save_restorable("hd:none.sav", nullptr));
+    std::vector<size_t> cuts = {0, 1, whole.size() / 2, whole.size() - 1};
+    for (size_t at = 0; at < whole.size(); at += 211) cuts.push_back(at);
+    for (size_t cut : cuts) {
+        drive.write("cut.sav", whole.substr(0, cut));
+        EXPECT_FALSE(te_save_restorable("hd:cut.sav", nullptr)) << "cut at " << cut << " of " << whole.size();
+    }
+    std::string noise(whole.size(), '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    drive.write("noise.sav", noise);
+    EXPECT_FALSE(te_save_restorable("hd:noise.sav", nullptr));
+    // The check leaves the save as it was, and the whole save restores.
+    EXPECT_EQ(drive.read("save.sav"), whole);
+    restore_chosen = 1;
+    flight_start();
+}
+
 // What the next start does with the player's files (the process killed at a
 // write): the writes cut between their file made whole and its rename are
 // finished, what is left of the others goes.
