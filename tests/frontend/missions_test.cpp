@@ -641,7 +641,14 @@ TEST_F(roster_fixture, unreadable_lists_are_told_and_never_written_over) {
         fe_drop_later_errors();
         const std::string roster_at = player.path() + "/pilots/pilots.lst";
         make(roster_at, kind);
+        testing::internal::CaptureStderr();
         read_pilot_lists();
+        const std::string told = testing::internal::GetCapturedStderr();
+        // The log says what stands there.
+        EXPECT_NE(told.find(kind == link_loop ? "File not readable: c:pilots\\pilots.lst (Too many levels of symbolic links)"
+                                              : "File not readable: c:pilots\\pilots.lst (not a regular file)"),
+                  std::string::npos)
+            << told;
         EXPECT_EQ(roster_count, 0);  // not the data root's two pilots
         EXPECT_EQ(fe.pilot_list->row_count, 0);
         EXPECT_TRUE(close_later_box());

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
+#include "frontend/fe.h"
 #include "frontend/frontend.h"
 #include "frontend/missions.h"
 #include "platform/host/host.h"
@@ -29,6 +31,7 @@
 #include "sim/os_state.h"
 #include "sim/te.h"
 #include "tests/sim/skp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -361,6 +364,32 @@ TEST_F(flight_frame_fixture, a_save_that_cannot_be_restored_is_known_before_the_
     EXPECT_EQ(drive.read("save.sav"), whole);
     restore_chosen = 1;
     flight_start();
+}
+
+// A save refused because the pilot's list cannot be read (a FIFO in its
+// place) names that list, not its folder, and makes nothing in the player's
+// folder: no save, no folder for saves.
+TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
+    temp_folder player("player");
+    dos_set_player_folder(player.path());
+    struct back_to_the_data_root {
+        ~back_to_the_data_root() { dos_set_player_folder(""); }
+    } restore;
+    std::filesystem::create_directories(drive.path() + "/theater/qor/saved");
+    std::filesystem::create_directories(player.path() + "/pilots");
+    ASSERT_EQ(::mkfifo((player.path() + "/pilots/qorp0001.pts").c_str(), 0600), 0);
+    flight_start();
+    read_saved_missions();
+    fe_drop_later_errors();
+    testing::internal::CaptureStderr();
+    save_flight();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Mission not saved: the file there cannot be read (c:pilots\\qorp0001.pts)"),
+              std::string::npos)
+        << told;
+    EXPECT_FALSE(std::filesystem::exists(player.path() + "/theater"));
+    EXPECT_TRUE(std::filesystem::is_fifo(player.path() + "/pilots/qorp0001.pts"));
+    EXPECT_EQ(saved_count, 0);
 }
 
 // What the next start does with the player's files (the process killed at a
