@@ -5,7 +5,11 @@
  *   WRITE_FAULT=full           every file opened for writing is the full device (ENOSPC)
  *   WRITE_FAULT=kill:N         the process is killed at the Nth write event
  *   WRITE_FAULT=count          counts the write events; the count goes to
- *                              WRITE_FAULT_COUNT (a file) at exit
+ *                              WRITE_FAULT_COUNT (a file) at exit, and with
+ *                              WRITE_FAULT_LOG (a file) each event is listed
+ *                              there: "N open|write|close|rename|remove PATH"
+ *                              (the path of a rename is where it renames from;
+ *                              writes and closes have none)
  * A write event is an open for writing, a write (fwrite, fputc, fputs,
  * fprintf), a close of such a file, a rename or a remove under the folder.
  * Only the C library's stream calls the game makes are watched, and the
@@ -73,8 +77,17 @@ static void watch(FILE* f, int on) {
         }
 }
 
-static void event(void) {
+static void event_of(const char* kind, const char* path) {
     ++g_events;
+    const char* log = getenv("WRITE_FAULT_LOG");
+    if (g_mode == 4 && log) {
+        FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "fopen");
+        FILE* f = real(log, "a");
+        if (f) {
+            fprintf(f, "%ld %s %s\n", g_events, kind, path ? path : "-");
+            fclose(f);
+        }
+    }
     if (g_mode == 3 && g_events == g_kill_at) raise(SIGKILL);
 }
 
@@ -98,7 +111,7 @@ static FILE* open_with(const char* sym, const char* path, const char* mode) {
             return NULL;
         }
         if (g_mode == 2) return real("/dev/full", "wb");
-        event();
+        event_of("open", path);
         FILE* f = real(path, mode);
         if (f) watch(f, 1);
         return f;
@@ -125,11 +138,11 @@ static int open_fd_with(const char* sym, const char* path, int flags, mode_t per
             return -1;
         }
         if (g_mode == 2) {
-            int fd = real("/dev/full", O_WRONLY);
+            int fd = real("/dev/full", flags & O_ACCMODE);
             if (fd >= 0 && fd < 1024) g_full_fds[fd] = 1;
             return fd;
         }
-        event();
+        event_of("open", path);
         int fd = real(path, flags, perm);
         if (fd >= 0) watch_fd(fd, 1);
         return fd;
@@ -200,28 +213,28 @@ FILE* fopen64(const char* path, const char* mode) { return open_with("fopen64", 
 size_t fwrite(const void* data, size_t size, size_t n, FILE* f) {
     setup();
     size_t (*real)(const void*, size_t, size_t, FILE*) = dlsym(RTLD_NEXT, "fwrite");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(data, size, n, f);
 }
 
 int fputc(int c, FILE* f) {
     setup();
     int (*real)(int, FILE*) = dlsym(RTLD_NEXT, "fputc");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(c, f);
 }
 
 int fputs(const char* s, FILE* f) {
     setup();
     int (*real)(const char*, FILE*) = dlsym(RTLD_NEXT, "fputs");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(s, f);
 }
 
 int fprintf(FILE* f, const char* format, ...) {
     setup();
     int (*real)(FILE*, const char*, va_list) = dlsym(RTLD_NEXT, "vfprintf");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     va_list ap;
     va_start(ap, format);
     int r = real(f, format, ap);
@@ -235,7 +248,7 @@ int fclose(FILE* f) {
     int fd = f ? fileno(f) : -1;
     if (fd >= 0 && fd < 1024) g_full_fds[fd] = 0;
     if (watched(f)) {
-        event();
+        event_of("close", NULL);
         watch(f, 0);
     }
     return real(f);
@@ -249,7 +262,7 @@ int rename(const char* from, const char* to) {
             errno = EROFS;
             return -1;
         }
-        event();
+        event_of("rename", from);
     }
     return real(from, to);
 }
@@ -262,7 +275,7 @@ int remove(const char* path) {
             errno = EROFS;
             return -1;
         }
-        event();
+        event_of("remove", path);
     }
     return real(path);
 }
