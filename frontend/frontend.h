@@ -42,3 +42,5 @@ void drop_staged_saved_missions();
 // the new save it names finished from its own whole temporary file. A list
 // whose new save is not whole is left: that save was cut short.
 void finish_cut_saves();
+// The same for the roster: a new roster left whole beside it takes its place.
+void finish_cut_roster();

@@ -576,7 +576,9 @@ void finish_saved_list(const char* name, void*) {
     if (!finished) return;
     char from[resolve_path_size];
     copy_bounded(from, sizeof from, resolve_path(temp));
-    if (dos_rename(from, resolve_path(list)) == 0) std::fprintf(stderr, "Saved-mission list finished: %s\n", from);
+    char to[resolve_path_size];
+    copy_bounded(to, sizeof to, resolve_path(list));
+    if (dos_rename(from, to) == 0) std::fprintf(stderr, "Saved-mission list finished: %s\n", to);
 }
 }  // namespace
 

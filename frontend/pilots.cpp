@@ -384,6 +384,24 @@ int write_pilots_list() {
     return save_file(roster_file, text, len);
 }
 
+void finish_cut_roster() {
+    char temp[resolve_path_size];
+    if (!safe_file_temp_name(resolve_path(roster_file), temp)) return;
+    char* text = load_file(temp);
+    if (!text) return;
+    // Whole in form: the counter of four digits, lines of a name and a file,
+    // and the "#" line the roster ends with.
+    bool whole = std::strspn(text, "0123456789") == 4 && (text[4] == '\r' || text[4] == '\n');
+    const char* p = next_line(text);
+    for (; whole && *p && *p != '#'; p = next_line(p)) whole = std::memchr(p, '@', std::strcspn(p, "\r\n")) != nullptr;
+    whole = whole && *p == '#';
+    mfree(text);
+    if (!whole) return;
+    char to[resolve_path_size];
+    copy_bounded(to, sizeof to, resolve_path(roster_file));
+    if (dos_rename(temp, to) == 0) std::fprintf(stderr, "Roster finished: %s\n", to);
+}
+
 namespace {
 // The remembered pilot's damaged career is told in the box at once, as the
 // other damaged files are: the front end comes up with another pilot, and

@@ -255,7 +255,8 @@ for name in os.listdir(saved) if os.path.isdir(saved) else []:
 event = next((l.split() for l in open(log) if l.split()[0] == n), None)
 if event and event[1] == "rename":
     rel = os.path.relpath(event[2], counted_root)
-    done = {".tmp": rel[:-4] + ".plt", ".pts~": rel[:-1], ".sav~": rel[:-1]}
+    done = {".tmp": rel[:-4] + ".plt", ".pts~": rel[:-1], ".sav~": rel[:-1], ".lst~": rel[:-1], ".dat~": rel[:-1],
+            ".bak~": rel[:-1]}
     for ending, placed in done.items():
         if rel.endswith(ending):
             whole = open(os.path.join(temps, rel), "rb").read()

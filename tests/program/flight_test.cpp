@@ -398,6 +398,8 @@ TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
 void start_after_a_cut() {
     skp_finish_cut_careers();
     finish_cut_saves();
+    finish_cut_roster();
+    finish_cut_settings();
     remove_leftover_temps();
 }
 
@@ -497,6 +499,35 @@ TEST_F(flight_frame_fixture, a_career_write_cut_at_each_step_keeps_the_finished_
     drive.write("pilots/qorp0001.tmp", new_career);
     start_after_a_cut();
     EXPECT_EQ(drive.read("pilots/qorp0001.plt"), new_career);
+}
+
+// The roster, the settings block and a career's backup, each written whole
+// beside its file and cut before the rename: the start puts it in place. Cut
+// anywhere before it is whole, it goes and the file stays as it was.
+TEST_F(flight_frame_fixture, the_roster_settings_and_backup_cut_at_each_step_keep_what_was_finished) {
+    const std::string career = drive.read("pilots/qorp0001.plt");
+    const std::string roster_old = "0001\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\n#";
+    const std::string roster_new = "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nNova@qorp0002.plt@hd:pilots\\a.bmp\r\n#";
+    const std::string settings_old(sizeof(game_state_block), '\1'), settings_new(sizeof(game_state_block), '\2');
+    const struct {
+        const char* file;
+        std::string old_bytes, new_bytes;
+    } files[] = {
+        {"pilots/pilots.lst", roster_old, roster_new},
+        {"qd_exp.dat", settings_old, settings_new},
+        {"pilots/qorp0001.bak", "", career},
+    };
+    for (const auto& f : files) {
+        std::vector<size_t> lengths = {0, 1, f.new_bytes.size() / 2, f.new_bytes.size() - 1, f.new_bytes.size()};
+        for (size_t length : lengths) {
+            SCOPED_TRACE(std::string(f.file) + " cut to " + std::to_string(length));
+            drive.write(f.file, f.old_bytes);
+            drive.write(std::string(f.file) + "~", f.new_bytes.substr(0, length));
+            start_after_a_cut();
+            EXPECT_EQ(drive.read(f.file), length == f.new_bytes.size() ? f.new_bytes : f.old_bytes);
+            EXPECT_FALSE(drive.exists(std::string(f.file) + "~"));
+        }
+    }
 }
 
 }  // namespace
