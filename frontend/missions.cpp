@@ -479,8 +479,8 @@ int saved_list_text(char* text, size_t size) {
     for (int32_t i = 0; i < saved_count; ++i) {
         const saved_mission_rec& s = saved_missions[i];
         if (s.deleted) continue;
-        len += std::snprintf(text + len, size - static_cast<size_t>(len), "%s@%s@%s@%s@%s@%s@%s\r\n", s.theatre,
-                             s.save, s.mission, s.date, s.start_time, s.time_flown, s.result);
+        len += std::snprintf(text + len, size - static_cast<size_t>(len), "%s@%s@%s@%s@%s@%s@%s\r\n", s.theatre, s.save,
+                             s.mission, s.date, s.start_time, s.time_flown, s.result);
     }
     len += std::snprintf(text + len, size - static_cast<size_t>(len), "#");
     return len;

@@ -110,7 +110,6 @@ void finish_career(const char* name, void*) {
     if (skp_replace_pilot_file(temp, career) == 0) std::fprintf(stderr, "Career finished: %s\n", shown);
 }
 
-
 void finish_backup(const char* name, void*) {
     // "<pilot>.bak~": the copy of his career made whole, not yet his backup.
     const size_t n = std::strlen(name);

@@ -277,9 +277,9 @@ bool te_save_restorable(const char* save, const char* career) {
     // The sections in the order the save writes them; the modules' restores
     // find each by its line and read their blocks after it.
     static const char* const sections[] = {
-        "PILOT_IO_SAVE", "OWNSHIP_SAVE",    "VARLO_AIRCRAFT_SAVE", "SURFACE_ENTITY_SAVE",
-        "MISSILE_SAVE",  "BOMB_SAVE",       "GUN_SAVE",            "BOOKKEEPER_SAVE",
-        "AUDIO_OUTPUT_SAVE", "VISUAL_OUTPUT_SAVE", "SCOREKEEPER_SAVE"};
+        "PILOT_IO_SAVE",   "OWNSHIP_SAVE", "VARLO_AIRCRAFT_SAVE", "SURFACE_ENTITY_SAVE", "MISSILE_SAVE",
+        "BOMB_SAVE",       "GUN_SAVE",     "BOOKKEEPER_SAVE",     "AUDIO_OUTPUT_SAVE",   "VISUAL_OUTPUT_SAVE",
+        "SCOREKEEPER_SAVE"};
     static te_block_rec block;
     int32_t reserved = 0;
     bool whole = restore_section_seek(f, te_section) && std::fread(&block, sizeof block, 1, f) == 1 &&

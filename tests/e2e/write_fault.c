@@ -33,7 +33,7 @@ static long g_events = 0;
 static char g_dir[PATH_MAX];
 static FILE* g_watched[64];
 static int g_watched_fds[64]; /* descriptors opened for writing under the folder, plus one */
-static char g_full_fds[1024];  /* descriptors of the full device standing for a file */
+static char g_full_fds[1024]; /* descriptors of the full device standing for a file */
 
 static void setup(void) {
     if (g_mode >= 0) return;

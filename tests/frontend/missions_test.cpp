@@ -555,8 +555,7 @@ TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_and
     std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(restore_chosen, 0);
     EXPECT_EQ(mission_rows[kind_row_saved], -1);
-    EXPECT_NE(told.find("Saved mission damaged: c:theater\\qor\\saved\\00020001.sav, kept as it is"),
-              std::string::npos)
+    EXPECT_NE(told.find("Saved mission damaged: c:theater\\qor\\saved\\00020001.sav, kept as it is"), std::string::npos)
         << told;
     EXPECT_TRUE(close_error_box());
     EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
@@ -645,9 +644,10 @@ TEST_F(roster_fixture, unreadable_lists_are_told_and_never_written_over) {
         read_pilot_lists();
         const std::string told = testing::internal::GetCapturedStderr();
         // The log says what stands there.
-        EXPECT_NE(told.find(kind == link_loop ? "File not readable: c:pilots\\pilots.lst (Too many levels of symbolic links)"
-                                              : "File not readable: c:pilots\\pilots.lst (not a regular file)"),
-                  std::string::npos)
+        EXPECT_NE(
+            told.find(kind == link_loop ? "File not readable: c:pilots\\pilots.lst (Too many levels of symbolic links)"
+                                        : "File not readable: c:pilots\\pilots.lst (not a regular file)"),
+            std::string::npos)
             << told;
         EXPECT_EQ(roster_count, 0);  // not the data root's two pilots
         EXPECT_EQ(fe.pilot_list->row_count, 0);

@@ -22,13 +22,13 @@
 #include "platform/kbc.h"
 #include "program/flight_loop.h"
 #include "program/startup.h"
-#include "shell/misc.h"
-#include "sim/skp.h"
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
+#include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/skp.h"
 #include "sim/te.h"
 #include "tests/sim/skp_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -384,8 +384,7 @@ TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
     testing::internal::CaptureStderr();
     save_flight();
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("Mission not saved: the file there cannot be read (c:pilots\\qorp0001.pts)"),
-              std::string::npos)
+    EXPECT_NE(told.find("Mission not saved: the file there cannot be read (c:pilots\\qorp0001.pts)"), std::string::npos)
         << told;
     EXPECT_FALSE(std::filesystem::exists(player.path() + "/theater"));
     EXPECT_TRUE(std::filesystem::is_fifo(player.path() + "/pilots/qorp0001.pts"));
@@ -432,12 +431,12 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
     const std::string list_before = drive.read("pilots/qorp0001.pts");
     const std::string whole_save = drive.read("theater/qor/saved/00010001.sav");
     const struct {
-        int step;            // the step after which the process stops; 4: the save ran to its end
-        size_t save_temp;    // at step 1, the save's temporary file cut to this many bytes (npos: not begun)
-        bool listed;         // the new save is listed after the start
+        int step;          // the step after which the process stops; 4: the save ran to its end
+        size_t save_temp;  // at step 1, the save's temporary file cut to this many bytes (npos: not begun)
+        bool listed;       // the new save is listed after the start
     } cuts[] = {
-        {1, std::string::npos, false}, {1, 0, false}, {1, 1, false}, {1, whole_save.size() / 2, false},
-        {1, whole_save.size() - 1, false}, {2, 0, true}, {3, 0, true}, {4, 0, true},
+        {1, std::string::npos, false},     {1, 0, false}, {1, 1, false}, {1, whole_save.size() / 2, false},
+        {1, whole_save.size() - 1, false}, {2, 0, true},  {3, 0, true},  {4, 0, true},
     };
     for (const auto& c : cuts) {
         SCOPED_TRACE("step " + std::to_string(c.step) + " save temp " + std::to_string(c.save_temp));
@@ -450,8 +449,7 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
         };
         try {
             save_flight();
-        } catch (const cut_here&) {
-        }
+        } catch (const cut_here&) {}
         save_flight_step = nullptr;
         const std::string made = std::string(game_state.save_file);
         ASSERT_NE(made, earlier);
@@ -507,7 +505,8 @@ TEST_F(flight_frame_fixture, a_career_write_cut_at_each_step_keeps_the_finished_
 TEST_F(flight_frame_fixture, the_roster_settings_and_backup_cut_at_each_step_keep_what_was_finished) {
     const std::string career = drive.read("pilots/qorp0001.plt");
     const std::string roster_old = "0001\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\n#";
-    const std::string roster_new = "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nNova@qorp0002.plt@hd:pilots\\a.bmp\r\n#";
+    const std::string roster_new =
+        "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nNova@qorp0002.plt@hd:pilots\\a.bmp\r\n#";
     const std::string settings_old(sizeof(game_state_block), '\1'), settings_new(sizeof(game_state_block), '\2');
     const struct {
         const char* file;
