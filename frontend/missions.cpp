@@ -569,6 +569,19 @@ void finish_saved_list(const char* name, void*) {
     int32_t count = 0;
     bool finished = saved_list_whole(text, saves, max_saved_missions, count);
     mfree(text);
+    // A list that drops a save of the old one (a deletion cut short) is not
+    // finished: the save stays on disc and listed.
+    if (char* old = finished ? load_file(list) : nullptr) {
+        static char old_saves[max_saved_missions][sizeof saved_mission_rec::save];
+        int32_t old_count = 0;
+        saved_list_whole(old, old_saves, max_saved_missions, old_count);
+        mfree(old);
+        for (int32_t i = 0; finished && i < old_count; ++i) {
+            bool kept = false;
+            for (int32_t k = 0; k < count && !kept; ++k) kept = strcasecmp(saves[k], old_saves[i]) == 0;
+            finished = kept;
+        }
+    }
     // The saves it names that the old list does not are the ones the cut
     // write was adding: each must be whole in its place.
     for (int32_t i = 0; finished && i < count; ++i)
