@@ -468,6 +468,7 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
         std::filesystem::remove(drive.path() + "/theater/qor/saved/00010002.sav");
     }
     // A deletion cut before its list's rename leaves the save listed.
+    drive.write("pilots/qorp0001.pts", list_before);
     drive.write("pilots/qorp0001.pts~", "0001\r\n#");
     start_after_a_cut();
     EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
