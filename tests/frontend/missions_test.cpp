@@ -540,8 +540,8 @@ TEST_F(roster_fixture, damaged_lists_are_told_and_kept_aside) {
 
 // A saved mission that cannot be restored (the fixture's is four bytes) is
 // told in the box and refused when it is chosen on the saved list, and again
-// at FLY when it was chosen whole and damaged since; the file stays.
-TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_and_at_fly) {
+// at GO and FLY when it was chosen whole and damaged since; the file stays.
+TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_at_go_and_at_fly) {
     fe.pilot_list->selected = 1;
     cb_pilot_list_select(fe.pilot_list, 1);  // Mara
     ASSERT_EQ(saved_count, 2);
@@ -572,6 +572,18 @@ TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_and
     EXPECT_EQ(restore_chosen, 0);
     EXPECT_NE(told.find("Saved mission damaged: "), std::string::npos) << told;
     EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+
+    // And GO on the missions page, the same.
+    restore_chosen = 1;
+    mission_rows[kind_row_saved] = 0;
+    error = done_error();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(restore_chosen, 0);
+    EXPECT_EQ(mission_rows[kind_row_saved], -1);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_STREQ(done_error(), "NO MISSION IS SELECTED!");
     EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
     saved_list_mode = 0;
 }
