@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "frontend/pilots.h"
 #include "platform/files.h"
 #include "shell/font.h"
 #include "shell/misc.h"
@@ -69,12 +70,15 @@ constexpr int32_t later_max = 4;
 char g_later[later_max][200];
 int32_t g_later_count = 0;
 
-// The files already told of in this run of the front end.
+// The files already told of in this run of the front end. Each pilot has two
+// files that can be damaged (his career and his saved list), and the roster,
+// the call signs and the pictures may be told besides; a file found when the
+// table is full is told every time it is found, never left untold.
 struct told_rec {
-    char name[80];
+    char name[resolve_path_size];
     std::optional<uint32_t> mark;
 };
-constexpr int32_t told_max = 16;
+constexpr int32_t told_max = 2 * max_pilots + max_pilot_pictures;
 told_rec g_told[told_max];
 int32_t g_told_count = 0;
 
@@ -104,17 +108,15 @@ void fe_show_later_errors() {
     error_box(text);
 }
 
-bool fe_told_before(const char* name, std::optional<uint32_t> mark) {
+bool fe_already_told(const char* name, std::optional<uint32_t> mark) {
     for (int32_t i = 0; i < g_told_count; ++i)
         if (g_told[i].mark == mark && std::strcmp(g_told[i].name, name) == 0) return true;
+    if (g_told_count < told_max) {
+        told_rec& t = g_told[g_told_count++];
+        std::snprintf(t.name, sizeof t.name, "%s", name);
+        t.mark = mark;
+    }
     return false;
-}
-
-void fe_note_told(const char* name, std::optional<uint32_t> mark) {
-    if (fe_told_before(name, mark)) return;
-    told_rec& t = g_told[g_told_count < told_max ? g_told_count++ : told_max - 1];
-    std::snprintf(t.name, sizeof t.name, "%s", name);
-    t.mark = mark;
 }
 
 void fe_damaged_list(const char* dos_name, const char* bytes) {
@@ -122,8 +124,7 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
     // again at every choice of its pilot.
     uint32_t hash = 2166136261u;
     for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
-    if (fe_told_before(dos_name, hash)) return;
-    fe_note_told(dos_name, hash);
+    if (fe_already_told(dos_name, hash)) return;
 
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
@@ -150,15 +151,16 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
 }
 
 void fe_unreadable_list(const char* dos_name) {
-    if (fe_told_before(dos_name)) return;
-    fe_note_told(dos_name);
+    if (fe_already_told(dos_name)) return;
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
     // The host's own words for the cause go to the log.
     int err = 0;
     if (std::FILE* f = dos_fopen(name, "rb")) std::fclose(f);
     else err = errno;
-    std::fprintf(stderr, "File not readable: %s (%s), kept as it is\n", name, std::strerror(err));
+    // The file layer refuses anything but a regular file with EINVAL.
+    std::fprintf(stderr, "File not readable: %s (%s), kept as it is\n", name,
+                 err == EINVAL ? "not a regular file" : std::strerror(err));
     char text[resolve_path_size + 64];
     std::snprintf(text, sizeof text, "FILE NOT READABLE:\n%s\nKEPT AS IT IS", name);
     upper_case(text);

@@ -22,12 +22,25 @@ void error_box_wait();
 void map_reset_forces();
 void map_release_symbols();
 void free_theatres();
-// A save of the flight in three steps, so that the list never names a save that
-// is not on disc: add_saved_mission makes the new entry (in memory) and names
-// its file in the game-state block, 0 when the list is full and nothing may be
-// saved; once the save file is written, commit_saved_mission writes the list
-// (0 when it cannot: the entry is dropped again); drop_saved_mission takes the
-// entry back when the save failed.
+// A save of the flight in steps, so that the list never names a save that is
+// not on disc: add_saved_mission makes the new entry (in memory) and names its
+// file in the game-state block, 0 when the list is full and nothing may be
+// saved; stage_saved_missions writes the new list whole beside the list (0
+// when it cannot, file_error saying why, nothing left); once the save file is
+// in place, place_saved_missions puts the list in the old one's place (0 when
+// it cannot: it is removed). drop_staged_saved_missions removes the staged
+// list, drop_saved_mission takes the entry back, when the save failed.
+// commit_saved_mission writes the list in one step.
 int add_saved_mission();
 int commit_saved_mission();
 void drop_saved_mission();
+int stage_saved_missions();
+int place_saved_missions();
+void drop_staged_saved_missions();
+// At the start, before the temporary files of writes cut short are removed:
+// a pilot's new list left whole beside his list is put in its place, with
+// the new save it names finished from its own whole temporary file. A list
+// whose new save is not whole is left: that save was cut short.
+void finish_cut_saves();
+// The same for the roster: a new roster left whole beside it takes its place.
+void finish_cut_roster();

@@ -4,6 +4,7 @@
 #include "frontend/missions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "frontend/copy_bounded.h"
 #include "frontend/fe.h"
 #include "frontend/pilots.h"
+#include "platform/files.h"
 #include "render/group.h"
 #include "shell/error.h"
 #include "shell/gamestate.h"
@@ -456,23 +458,147 @@ void read_saved_missions() {
     mfree(text);
 }
 
-int write_saved_missions() {
-    char path[80];
-    saved_list_path(game_state.pilot_file, path);
-    static char text[max_saved_missions * 400 + 64];
-    int len = std::snprintf(text, sizeof text, "%s\r\n", save_counter);
+bool saved_mission_restorable(int32_t r) {
+    if (r < 0 || r >= saved_count) return false;
+    const char* save = saved_missions[r].save;
+    if (te_save_restorable(save, game_state.pilot_file)) return true;
+    char name[resolve_path_size];
+    copy_bounded(name, sizeof name, resolve_path(save));
+    std::fprintf(stderr, "Saved mission damaged: %s, kept as it is, not flown\n", name);
+    static char text[resolve_path_size + 64];
+    std::snprintf(text, sizeof text, "SAVED MISSION DAMAGED:\n%s\nKEPT AS IT IS", name);
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    fe_error(text);
+    return false;
+}
+
+namespace {
+// The current pilot's list as it is to be written, into `text`; its length.
+int saved_list_text(char* text, size_t size) {
+    int len = std::snprintf(text, size, "%s\r\n", save_counter);
     for (int32_t i = 0; i < saved_count; ++i) {
         const saved_mission_rec& s = saved_missions[i];
         if (s.deleted) continue;
-        len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "%s@%s@%s@%s@%s@%s@%s\r\n", s.theatre,
-                             s.save, s.mission, s.date, s.start_time, s.time_flown, s.result);
+        len += std::snprintf(text + len, size - static_cast<size_t>(len), "%s@%s@%s@%s@%s@%s@%s\r\n", s.theatre, s.save,
+                             s.mission, s.date, s.start_time, s.time_flown, s.result);
     }
-    len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "#");
+    len += std::snprintf(text + len, size - static_cast<size_t>(len), "#");
+    return len;
+}
+
+char g_list_text[max_saved_missions * 400 + 64];
+safe_file g_staged{};
+}  // namespace
+
+int write_saved_missions() {
+    char path[80];
+    saved_list_path(game_state.pilot_file, path);
+    const int len = saved_list_text(g_list_text, sizeof g_list_text);
     if (file_unreadable(path)) {
         file_error = file_error_unreadable;
         return 0;
     }
-    return save_file(path, text, len);
+    return save_file(path, g_list_text, len);
+}
+
+int stage_saved_missions() {
+    char path[80];
+    saved_list_path(game_state.pilot_file, path);
+    const int len = saved_list_text(g_list_text, sizeof g_list_text);
+    if (file_unreadable(path)) {
+        file_error = file_error_unreadable;
+        return 0;
+    }
+    if (!safe_file_open(path, g_staged)) return 0;
+    std::fwrite(g_list_text, 1, static_cast<size_t>(len), g_staged.file);
+    return safe_file_written(g_staged) ? 1 : 0;
+}
+
+int place_saved_missions() { return safe_file_placed(g_staged) ? 1 : 0; }
+
+void drop_staged_saved_missions() { dos_remove(g_staged.temp); }
+
+namespace {
+// The save files a list's text names into `saves` (the first `max`), and
+// whether the text is whole in form: the counter of four digits, lines of
+// seven fields, the "#" line.
+bool saved_list_whole(const char* text, char (*saves)[sizeof saved_mission_rec::save], int32_t max, int32_t& count) {
+    count = 0;
+    size_t n = std::strcspn(text, "\r\n");
+    bool whole = n == 4 && std::strspn(text, "0123456789") >= 4;
+    const char* p = next_line(text);
+    for (; p && *p && *p != '#'; p = next_line(p)) {
+        const size_t len = std::strcspn(p, "\r\n");
+        const char* at1 = static_cast<const char*>(std::memchr(p, '@', len));
+        if (std::count(p, p + len, '@') < 6 || !at1) {
+            whole = false;
+            continue;
+        }
+        const char* at2 = static_cast<const char*>(std::memchr(at1 + 1, '@', len - static_cast<size_t>(at1 + 1 - p)));
+        if (count < max) saved_field(saves[count++], sizeof saves[0], at1 + 1, at2);
+    }
+    return whole && p && *p == '#';
+}
+
+// A list's new save, cut before its file was put in place: the file is
+// finished when its temporary file is whole, as the save left it.
+bool finish_save(const char* save) {
+    if (name_on_disc(save)) return true;
+    // Only a save of the saved missions' folder is the game's to finish.
+    if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) != 0 || std::strpbrk(save + 21, "\\/:")) return false;
+    char temp[resolve_path_size];
+    if (!safe_file_temp_name(save, temp) || !te_save_restorable(temp, nullptr)) return false;
+    char from[resolve_path_size];
+    copy_bounded(from, sizeof from, resolve_path(temp));
+    if (dos_rename(from, resolve_path(save)) != 0) return false;
+    std::fprintf(stderr, "Saved mission finished: %s\n", resolve_path(save));
+    return true;
+}
+
+void finish_saved_list(const char* name, void*) {
+    // "<pilot>.pts~": its list, whole beside the list it was to replace.
+    const size_t n = std::strlen(name);
+    if (n < 6 || n > 13 || strcasecmp(name + n - 5, ".pts~") != 0) return;
+    char temp[80], list[80], pilot[80];
+    std::snprintf(temp, sizeof temp, "hd:pilots\\%s", name);
+    std::snprintf(list, sizeof list, "hd:pilots\\%.*s", static_cast<int>(n - 1), name);
+    std::snprintf(pilot, sizeof pilot, "%.*s.plt", static_cast<int>(n - 5), name);
+    char* text = load_file(temp);
+    if (!text) return;
+    static char saves[max_saved_missions][sizeof saved_mission_rec::save];
+    int32_t count = 0;
+    bool finished = saved_list_whole(text, saves, max_saved_missions, count);
+    mfree(text);
+    // A list that drops a save of the old one (a deletion cut short) is not
+    // finished: the save stays on disc and listed.
+    if (char* old = finished ? load_file(list) : nullptr) {
+        static char old_saves[max_saved_missions][sizeof saved_mission_rec::save];
+        int32_t old_count = 0;
+        saved_list_whole(old, old_saves, max_saved_missions, old_count);
+        mfree(old);
+        for (int32_t i = 0; finished && i < old_count; ++i) {
+            bool kept = false;
+            for (int32_t k = 0; k < count && !kept; ++k) kept = strcasecmp(saves[k], old_saves[i]) == 0;
+            finished = kept;
+        }
+    }
+    // The saves it names that the old list does not are the ones the cut
+    // write was adding: each must be whole in its place.
+    for (int32_t i = 0; finished && i < count; ++i)
+        if (!saved_list_names(pilot, saves[i])) finished = finish_save(saves[i]);
+    if (!finished) return;
+    char from[resolve_path_size];
+    copy_bounded(from, sizeof from, resolve_path(temp));
+    char to[resolve_path_size];
+    copy_bounded(to, sizeof to, resolve_path(list));
+    if (dos_rename(from, to) == 0) std::fprintf(stderr, "Saved-mission list finished: %s\n", to);
+}
+}  // namespace
+
+void finish_cut_saves() {
+    char folder[resolve_path_size];
+    copy_bounded(folder, sizeof folder, resolve_path("hd:pilots"));
+    if (folder[0]) dos_list_dir(folder, "*.pts~", finish_saved_list, nullptr);
 }
 
 int write_empty_saved_missions(const char* pilot_file_name) {

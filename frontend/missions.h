@@ -108,6 +108,10 @@ void show_mission_text(int32_t row);
 // The saved-mission record that row `row` of the saved list stands for; -1 when none.
 int32_t saved_record_of_row(int32_t row);
 void read_saved_missions();
+// Whether saved mission `r` restores for the current pilot; one that does not
+// (cut short, emptied, overwritten) is told in the error box, naming the file,
+// which is kept as it is.
+bool saved_mission_restorable(int32_t r);
 // 1 when written whole (save_file).
 int write_saved_missions();
 int write_empty_saved_missions(const char* pilot_file_name);

@@ -21,9 +21,11 @@ button_rec* add_help_button(page_rec* page, button_callback cb);
 button_rec* add_plus_button(page_rec* page, int32_t x, int32_t y, button_callback cb);
 button_rec* add_minus_button(page_rec* page, int32_t x, int32_t y, button_callback cb);
 
-// The first error that keeps the flight from starting, or null.
+// The first error that keeps the flight from starting, or null; "" when the
+// error box already tells it (a saved mission that cannot be restored).
 const char* fly_error();
-// The first error of the done check, or null (a nuclear refusal is reported once).
+// The first error of the done check, or null (a nuclear refusal is reported
+// once); "" as fly_error's.
 const char* done_error();
 
 void cb_main_fly(button_rec*, int32_t);

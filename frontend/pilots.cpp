@@ -118,8 +118,7 @@ bool same_pilot_files(const char* a, const char* b) {
 // player is told once a run for each such picture. `why` is the reader's own
 // error, when it has one.
 void tell_no_portrait(const char* what, const char* picture, const char* pilot, const char* why = nullptr) {
-    if (fe_told_before(picture)) return;
-    fe_note_told(picture);
+    if (fe_already_told(picture)) return;
     char shown[resolve_path_size];
     copy_bounded(shown, sizeof shown, resolve_path(picture));
     char reason[80] = "";
@@ -385,6 +384,44 @@ int write_pilots_list() {
     return save_file(roster_file, text, len);
 }
 
+void finish_cut_roster() {
+    char temp[resolve_path_size];
+    if (!safe_file_temp_name(resolve_path(roster_file), temp)) return;
+    char* text = load_file(temp);
+    if (!text) return;
+    // Whole in form: the counter of four digits, lines of a name and a file,
+    // and the "#" line the roster ends with.
+    bool whole = std::strspn(text, "0123456789") == 4 && (text[4] == '\r' || text[4] == '\n');
+    const char* p = next_line(text);
+    for (; whole && *p && *p != '#'; p = next_line(p)) whole = std::memchr(p, '@', std::strcspn(p, "\r\n")) != nullptr;
+    whole = whole && *p == '#';
+    mfree(text);
+    if (!whole) return;
+    char to[resolve_path_size];
+    copy_bounded(to, sizeof to, resolve_path(roster_file));
+    if (dos_rename(temp, to) == 0) std::fprintf(stderr, "Roster finished: %s\n", to);
+}
+
+namespace {
+// The remembered pilot's damaged career is told in the box at once, as the
+// other damaged files are: the front end comes up with another pilot, and
+// the player must not learn it only when he chooses him. OK only closes this
+// box; the backup is offered when he is chosen on PILOTS, where OK puts it
+// back as his career (the current pilot here is another).
+void tell_remembered_career_damaged(const char* path) {
+    if (fe_already_told(path, static_cast<uint32_t>(career_damaged))) return;
+    char name[resolve_path_size];
+    copy_bounded(name, sizeof name, resolve_path(path));
+    char kept[backup_name_size];
+    char text[2 * resolve_path_size + 64];
+    if (with_extension(path, ".dmp", kept) && file_exists(kept))
+        std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nKEPT AS %s", name, resolve_path(kept));
+    else std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nNOT KEPT", name);
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    fe_error_later(text);
+}
+}  // namespace
+
 void select_remembered_pilot() {
     g_choosing_at_start = true;
     struct done {
@@ -396,6 +433,7 @@ void select_remembered_pilot() {
     if (l && l->row_count > 0) {
         l->selected = row;
         cb_pilot_list_select(l, row);
+        if (career_damaged) tell_remembered_career_damaged(game_state.pilot_file);
         // A remembered pilot whose file is damaged gives way to the first that
         // can fly; the roster shows the damaged one when it is chosen.
         for (int32_t r = 0; career_damaged && r < l->row_count; ++r) {

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -323,14 +325,47 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
         }
     }
     // Only a regular file opens: a folder, or a FIFO, device or socket at the
-    // name, is refused at once (opened, a FIFO would wait for a writer for ever).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // name, is refused at once. The type is taken from the opened descriptor,
+    // so nothing put at the name meanwhile is taken for the file; the open
+    // does not wait (a FIFO would wait for a writer for ever).
+    if (g_full_disc && writes) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+        return std::fopen("/dev/full", "wb");
+    }
+    const bool plus = m.find('+') != std::string::npos;
+    int flags = plus ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    if (m[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (m[0] == 'a') flags |= O_CREAT | O_APPEND;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO without a reader, or a socket, refuses a writer that does not wait.
+        if (errno == ENXIO) errno = EINVAL;
         return nullptr;
     }
-    if (g_full_disc && writes) return std::fopen("/dev/full", "wb");
-    return std::fopen(path.c_str(), m.c_str());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, m.c_str());
+    if (f == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 bool dos_name_exists(const char* dos_name) {

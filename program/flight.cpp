@@ -67,6 +67,8 @@ void flight_frame() {
 }
 
 bool flight_save() { return te_save_mission(); }
+bool flight_save_written() { return te_save_mission_written(); }
+bool flight_save_placed() { return te_save_mission_placed(); }
 
 void flight_end() {
     // The backup is the career as the last flight left it: a file that became

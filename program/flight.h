@@ -23,4 +23,8 @@ void flight_prepare();
 void flight_frame();
 // False when the save could not be written (te_save_error says why).
 bool flight_save();
+// The same in two steps: the save whole in its temporary file, then put in
+// place (see te_save_mission_written).
+bool flight_save_written();
+bool flight_save_placed();
 void flight_end();

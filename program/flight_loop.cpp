@@ -9,6 +9,7 @@
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
 #include "frontend/frontend.h"
+#include "frontend/missions.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -64,8 +65,14 @@ void save_failed(const char* cause, const char* file) {
     mfd_show_message(g_save_message, 1);
 }
 
-// The save file first, then its entry in the saved-mission list: the list
-// never names a save that is not on disc.
+}  // namespace
+
+void (*save_flight_step)(int32_t step) = nullptr;
+
+// The new list whole beside the list, the save whole beside its place, then
+// the save put in place and the list last: the list never names a save that
+// is not on disc, a save refused makes nothing, and a start after a cut
+// finishes a save whose two files were whole (finish_cut_saves).
 void save_flight() {
     if (!add_saved_mission()) {
         save_failed("the save list is full", "");
@@ -73,20 +80,33 @@ void save_flight() {
     }
     char file[sizeof game_state.save_file];
     std::memcpy(file, game_state.save_file, sizeof file);
-    if (!flight_save()) {
+    char list[80];
+    saved_list_path(game_state.pilot_file, list);
+    if (!stage_saved_missions()) {
+        const int32_t err = file_error;
+        drop_saved_mission();
+        save_failed(file_error_words(err), list);
+        return;
+    }
+    if (save_flight_step) save_flight_step(1);
+    const bool written = flight_save_written();
+    if (written && save_flight_step) save_flight_step(2);
+    if (!written || !flight_save_placed()) {
+        drop_staged_saved_missions();
         drop_saved_mission();
         save_failed(file_error_words(te_save_error), file);
         return;
     }
-    if (!commit_saved_mission()) {
+    if (save_flight_step) save_flight_step(3);
+    if (!place_saved_missions()) {
         const int32_t err = file_error;
         char name[sizeof file + 1];
         std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof file), file);
         dos_remove(resolve_path(name));
-        save_failed(file_error_words(err), "hd:pilots");
+        drop_saved_mission();
+        save_failed(file_error_words(err), list);
     }
 }
-}  // namespace
 
 void flight_reset_for_tests() {
     flight_state = loop_done;

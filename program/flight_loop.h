@@ -24,6 +24,14 @@ void flight_loop_pass(bool& result);
 // One pass of the loop's state step (without the sounds, the render and the shot).
 void flight_state_step(int32_t key, bool& result);
 
+// SAVE of the pause menu: the flight's save and its line in the pilot's list
+// (the menu and the right display tell a save that failed).
+void save_flight();
+// Tests: called after each step of a save that went well so far: 1 the new
+// list whole beside the list, 2 the save whole beside its place, 3 the save in
+// its place (the list is put in place last).
+extern void (*save_flight_step)(int32_t step);
+
 // Shows a notice on the HUD over the last picture of the flight (a title and
 // its cause) until Enter or Escape.
 void flight_notice(const char* title, const char* cause);

@@ -108,7 +108,7 @@ bool safe_file_open(const char* name, safe_file& out) {
     return out.file != nullptr;
 }
 
-bool safe_file_commit(safe_file& sf) {
+bool safe_file_written(safe_file& sf) {
     if (sf.file == nullptr) return false;
     errno = 0;
     bool ok = std::fflush(sf.file) == 0 && std::ferror(sf.file) == 0;
@@ -118,15 +118,21 @@ bool safe_file_commit(safe_file& sf) {
         err = errno;
     }
     sf.file = nullptr;
-    if (ok) {
-        errno = 0;
-        if (dos_rename(sf.temp, sf.name) == 0) return true;
-        err = errno;
-    }
+    if (ok) return true;
     note_error(err);
     dos_remove(sf.temp);
     return false;
 }
+
+bool safe_file_placed(safe_file& sf) {
+    errno = 0;
+    if (dos_rename(sf.temp, sf.name) == 0) return true;
+    note_error(errno);
+    dos_remove(sf.temp);
+    return false;
+}
+
+bool safe_file_commit(safe_file& sf) { return safe_file_written(sf) && safe_file_placed(sf); }
 
 int save_file(const char* name, const void* data, int32_t length) {
     safe_file sf;

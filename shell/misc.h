@@ -53,6 +53,11 @@ bool safe_file_open(const char* name, safe_file& out);
 // Checks the writes, closes and renames; false leaves the old file as it was
 // and removes the temporary one.
 bool safe_file_commit(safe_file& sf);
+// The same in two steps, so that another file can be made whole between
+// them: the temporary file checked and closed (false: removed), then put in
+// the file's place (false: removed, the old file as it was).
+bool safe_file_written(safe_file& sf);
+bool safe_file_placed(safe_file& sf);
 // The temporary file's DOS name for a file; false when it would be too long.
 bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]);
 // 0 copied; -1 the source cannot be opened; -2 the copy could not be written

@@ -361,6 +361,19 @@ void skp_restore() {
         skp_file_error("Could not rename temp pilot scoring file", name, error_not_found);
 }
 
+bool skp_save_section_whole(std::FILE* f, const char* career) {
+    if (career && !save_made_for(f, career)) return false;
+    static score_block_rec block;
+    if (std::fread(&block, sizeof block, 1, f) != 1) return false;
+    if (block.event_count < 0 || block.event_count > skp_event_max) return false;
+    skp_pilot_header h;
+    if (skp_check_header(f, h) != 0) return false;
+    static skp_entry e;
+    for (int32_t i = 0; i < h.entry_count; ++i)
+        if (skp_check_entry(f, e) != 0) return false;
+    return true;
+}
+
 // ---- Goal check ----
 
 void skp_goal_check() {

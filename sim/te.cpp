@@ -14,6 +14,7 @@
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/sim_math.h"
+#include "sim/skp.h"
 #include "sim/skp_messages.h"
 #include "sim/te_messages.h"
 #include "sim/terrain.h"
@@ -270,6 +271,27 @@ bool restore_section(const char* tag, const char* section, std::initializer_list
     return true;
 }
 
+bool te_save_restorable(const char* save, const char* career) {
+    std::FILE* f = dos_fopen(resolve_path(save), "rb");
+    if (f == nullptr) return false;
+    // The sections in the order the save writes them; the modules' restores
+    // find each by its line and read their blocks after it.
+    static const char* const sections[] = {
+        "PILOT_IO_SAVE",   "OWNSHIP_SAVE", "VARLO_AIRCRAFT_SAVE", "SURFACE_ENTITY_SAVE", "MISSILE_SAVE",
+        "BOMB_SAVE",       "GUN_SAVE",     "BOOKKEEPER_SAVE",     "AUDIO_OUTPUT_SAVE",   "VISUAL_OUTPUT_SAVE",
+        "SCOREKEEPER_SAVE"};
+    static te_block_rec block;
+    int32_t reserved = 0;
+    bool whole = restore_section_seek(f, te_section) && std::fread(&block, sizeof block, 1, f) == 1 &&
+                 std::fread(&reserved, sizeof reserved, 1, f) == 1;
+    for (const char* section : sections) whole = whole && restore_section_seek(f, section);
+    // The scorekeeper's section is the last, and ends with the career's copy:
+    // a file cut anywhere is short there.
+    whole = whole && skp_save_section_whole(f, career);
+    std::fclose(f);
+    return whole;
+}
+
 namespace {
 
 // One operation of one module, through the module table.
@@ -339,15 +361,22 @@ void te_restore_mission() {
 // The save's sections in order, into the file the game-state block names.
 static void te_save_sections();
 
-bool te_save_mission() {
-    // The modules append their sections to the file the block names; for the
-    // length of the save it names a temporary file beside the real one, which
-    // replaces the old save only when every section was written whole.
-    char real[sizeof game_state.save_file + 1];
+namespace {
+// The save's file and its temporary file beside it; false when the temporary
+// name would not fit the block's field.
+bool save_names(char (&real)[sizeof game_state.save_file + 1], char (&temp)[resolve_path_size]) {
     save_file_name(real);
+    return safe_file_temp_name(real, temp) && std::strlen(temp) < sizeof game_state.save_file;
+}
+}  // namespace
+
+bool te_save_mission_written() {
+    // The modules append their sections to the file the block names; for the
+    // length of the save it names the temporary file.
+    char real[sizeof game_state.save_file + 1];
     char temp[resolve_path_size];
     te_save_error = 0;
-    if (!safe_file_temp_name(real, temp) || std::strlen(temp) >= sizeof game_state.save_file) {
+    if (!save_names(real, temp)) {
         te_save_error = ENAMETOOLONG;
         return false;
     }
@@ -358,18 +387,35 @@ bool te_save_mission() {
     g_save_failed = false;
     te_save_sections();
     std::memcpy(game_state.save_file, kept, sizeof kept);
-    char from[resolve_path_size];
-    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
-    if (!g_save_failed) {
-        errno = 0;
-        if (dos_rename(from, resolve_path(real)) != 0) save_failed(errno);
-    }
-    g_save_failed = g_save_failed || te_save_error != 0;
-    if (g_save_failed) dos_remove(from);
-    const bool ok = !g_save_failed;
+    const bool ok = !g_save_failed && te_save_error == 0;
     g_save_failed = false;
+    if (!ok) te_save_mission_dropped();
     return ok;
 }
+
+bool te_save_mission_placed() {
+    char real[sizeof game_state.save_file + 1];
+    char temp[resolve_path_size];
+    if (!save_names(real, temp)) {
+        te_save_error = ENAMETOOLONG;
+        return false;
+    }
+    char from[resolve_path_size];
+    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
+    errno = 0;
+    if (dos_rename(from, resolve_path(real)) == 0) return true;
+    te_save_error = errno != 0 ? errno : EIO;
+    dos_remove(from);
+    return false;
+}
+
+void te_save_mission_dropped() {
+    char real[sizeof game_state.save_file + 1];
+    char temp[resolve_path_size];
+    if (save_names(real, temp)) dos_remove(resolve_path(temp));
+}
+
+bool te_save_mission() { return te_save_mission_written() && te_save_mission_placed(); }
 
 static void te_save_sections() {
     char name[sizeof game_state.save_file + 1];

@@ -35,6 +35,20 @@ void te_restore_mission();
 // te_save_error is then the errno that stopped it.
 bool te_save_mission();
 extern int32_t te_save_error;
+// The same in two steps, so that another file can be made whole between
+// them: the save whole in its temporary file beside the save (false, nothing
+// left, when it cannot be), then that file put in the save's place (false,
+// the temporary file removed, when it cannot be), or dropped.
+bool te_save_mission_written();
+bool te_save_mission_placed();
+void te_save_mission_dropped();
+// Whether the mission save file `save` (a DOS name) restores into the career
+// `career` (null: any career): the executive's block whole, every module's
+// section there in the order they are written, and the last, the
+// scorekeeper's, whole down to the copy of the career that ends the file, so
+// that a file cut anywhere, emptied or overwritten fails it. The front end
+// refuses such a save of the player's before the flight (its restore is fatal).
+bool te_save_restorable(const char* save, const char* career);
 void te_frame();
 void te_end_flight();
 void te_precompute_sites();

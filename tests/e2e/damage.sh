@@ -3,9 +3,10 @@
 # the data root as a player's install has it. A damaged file costs nothing
 # else, and the player is told:
 #   - a save without its world (the bookkeeper's section renamed) or of random
-#     bytes is refused with the restore error, and the career stays as it was;
+#     bytes is told in the error box and refused when it is chosen, the game
+#     goes on, the save is kept and the career stays as it was;
 #   - a save restores into its own pilot only: a second pilot whose saved list
-#     names the first pilot's save is refused with the restore error, and no
+#     names the first pilot's save is told and refused the same way, and no
 #     career or backup changes;
 #   - a damaged roster (random bytes, cut short) is told in the Control
 #     Center's error box and kept as pilots.dmg; a new pilot then takes files
@@ -13,8 +14,9 @@
 #   - a roster line whose pilot has no saved-mission list opens the Control
 #     Center with an empty list;
 #   - a damaged saved-mission list is told and kept as .dmg;
-#   - the damaged-pilot box: OK puts the backup into the very file the game
-#     reads (the damaged file kept as .dmp first), and the click reaches no
+#   - the pilot of the last run with a damaged career: told in the box at the
+#     start (its OK only closes it); the damaged-pilot box: OK puts the backup
+#     into the very file the game reads (the damaged file kept as .dmp first), and the click reaches no
 #     button under the box;
 #   - a roster picture that is not there: the game starts, told once;
 #   - a roster picture cut short in the pilots folder: the game starts, the
@@ -82,6 +84,19 @@ PY
 export HERE="$here"
 ok() { click "$1" 320 410; }  # the error box's OK
 
+refused() {  # refused NAME WHAT: the run NAME on $p told the save in the box, refused it, and went on
+    local code
+    code=$(run "$1" "$p" 4000)
+    e2e_sane "$1"
+    [ "$code" = 0 ] || { tail -5 "$work/$1.err"; fail "$2: the game ended with $code, not 0 (closed)"; }
+    ! grep -q "FILE IO ERROR\|Abnormal exit" "$work/$1.err" "$work/$1.out" || { tail -5 "$work/$1.err"; fail "$2: the restore ran"; }
+    grep -q 'Saved mission damaged: c:theater\\qor\\saved\\00010001.sav, kept as it is' "$work/$1.err" ||
+        { tail -5 "$work/$1.err"; fail "$2: not told"; }
+    box_says "$shots/$1.bmp" "SAVED MISSION DAMAGED:" 'C:THEATER\QOR\SAVED\00010001.SAV' "KEPT AS IT IS" ||
+        fail "$2: the error box does not say it"
+    [ "$(cd "$p" && md5sum pilots/* theater/qor/saved/*)" = "$before" ] || fail "$2: a pilot's file or the save changed"
+}
+
 # ---- A save that cannot be restored whole is refused; the career stays.
 p="$work/saver"
 fresh "$p"
@@ -104,20 +119,16 @@ for how in renamed noise; do
     else
         noise "$sav" "$(stat -c %s "$work/whole.sav")" 7
     fi
-    before=$(cd "$p" && md5sum pilots/*)
+    before=$(cd "$p" && md5sum pilots/* theater/qor/saved/*)
     {
         click 600 50 452      # MISSIONS
         click 700 135 440     # saved
-        click 800 160 368     # the save
-        click 900 586 439     # done
-        click 1000 586 439    # FLY
+        click 800 160 368     # the save: refused
+        echo "880 shot $shots/restore-$how.bmp"
+        ok 900
+        echo "1000 quit"
     } >"$work/restore-$how.script"
-    code=$(run "restore-$how" "$p" 4000)
-    e2e_sane "restore-$how"
-    [ "$code" = 0 ] || { tail -5 "$work/restore-$how.err"; fail "$how save: the game ended with $code, not the fatal error's 0"; }
-    grep -q 'FILE IO ERROR \[BKP\]. Mission restore file corrupted, c:theater\\qor\\saved\\00010001.sav' \
-        "$work/restore-$how.err" || { tail -5 "$work/restore-$how.err"; fail "$how save: not refused with its restore error"; }
-    [ "$(cd "$p" && md5sum pilots/*)" = "$before" ] || fail "$how save: a pilot's file changed"
+    refused "restore-$how" "$how save"
 done
 
 # ---- A save restores into its own pilot only. Mara Voss has a career and a
@@ -143,20 +154,16 @@ open(sys.argv[3], "wb").write(state)
 PY
 cp "$p/pilots/qorp0002.plt" "$p/pilots/qorp0002.bak"
 cp "$p/pilots/qorp0001.plt" "$p/pilots/qorp0001.bak"
-before=$(cd "$p" && md5sum pilots/*)
+before=$(cd "$p" && md5sum pilots/* theater/qor/saved/*)
 {
     click 600 50 452          # MISSIONS
     click 700 135 440         # saved: Kai's save, in Mara's list
-    click 800 160 368         # the save
-    click 900 586 439         # done
-    click 1000 586 439        # FLY
+    click 800 160 368         # the save: refused
+    echo "880 shot $shots/foreign.bmp"
+    ok 900
+    echo "1000 quit"
 } >"$work/foreign.script"
-code=$(run foreign "$p" 4000)
-e2e_sane foreign
-[ "$code" = 0 ] || { tail -5 "$work/foreign.err"; fail "another pilot's save: the game ended with $code, not the fatal error's 0"; }
-grep -q 'FILE IO ERROR \[SKP\]. Mission restore file corrupted, c:theater\\qor\\saved\\00010001.sav' \
-    "$work/foreign.err" || { tail -5 "$work/foreign.err"; fail "another pilot's save: not refused with its restore error"; }
-[ "$(cd "$p" && md5sum pilots/*)" = "$before" ] || fail "another pilot's save: a pilot's file changed"
+refused foreign "another pilot's save"
 
 # ---- A damaged roster: told, kept aside; a new pilot takes files of his own.
 for how in noise cut; do
@@ -259,6 +266,8 @@ good=$(md5sum <"$plt")
 truncate -s 50 "$plt"
 cp "$plt" "$work/damaged.plt"
 {
+    echo "500 shot $shots/pilot-start.bmp"
+    ok 550                    # the remembered pilot's damaged career, told at the start: OK only closes
     click 600 50 372          # PILOTS
     click 700 260 368         # Kai Harper, the damaged one
     echo "780 shot $shots/pilot.bmp"
@@ -275,6 +284,8 @@ e2e_sane pilot
 [ "$(md5sum <"$plt")" = "$good" ] || fail "damaged pilot: OK left the file $(stat -c %s "$plt") bytes, not its backup"
 grep -aq "Kai Harper" "$p/qd_exp.dat" || fail "damaged pilot: the click on OK chose another pilot under the box"
 cmp -s "$work/damaged.plt" "$p/pilots/qorp0001.dmp" || fail "damaged pilot: not kept aside before OK replaced it"
+box_says "$shots/pilot-start.bmp" "PILOT FILE DAMAGED:" 'C:PILOTS\QORP0001.PLT' 'KEPT AS C:PILOTS\QORP0001.DMP' ||
+    fail "damaged pilot: not told at the start"
 
 # ---- A roster picture the game cannot show: the game starts, the pilot is
 # kept without a picture, and the player is told once.

@@ -5,19 +5,26 @@
  *   WRITE_FAULT=full           every file opened for writing is the full device (ENOSPC)
  *   WRITE_FAULT=kill:N         the process is killed at the Nth write event
  *   WRITE_FAULT=count          counts the write events; the count goes to
- *                              WRITE_FAULT_COUNT (a file) at exit
+ *                              WRITE_FAULT_COUNT (a file) at exit, and with
+ *                              WRITE_FAULT_LOG (a file) each event is listed
+ *                              there: "N open|write|close|rename|remove PATH"
+ *                              (the path of a rename is where it renames from;
+ *                              writes and closes have none)
  * A write event is an open for writing, a write (fwrite, fputc, fputs,
  * fprintf), a close of such a file, a rename or a remove under the folder.
- * Only the C library's stream calls the game makes are watched. */
+ * Only the C library's stream calls the game makes are watched, and the
+ * descriptors it opens with open() and turns into streams with fdopen(). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count */
@@ -25,6 +32,8 @@ static long g_kill_at = 0;
 static long g_events = 0;
 static char g_dir[PATH_MAX];
 static FILE* g_watched[64];
+static int g_watched_fds[64]; /* descriptors opened for writing under the folder, plus one */
+static char g_full_fds[1024]; /* descriptors of the full device standing for a file */
 
 static void setup(void) {
     if (g_mode >= 0) return;
@@ -68,8 +77,17 @@ static void watch(FILE* f, int on) {
         }
 }
 
-static void event(void) {
+static void event_of(const char* kind, const char* path) {
     ++g_events;
+    const char* log = getenv("WRITE_FAULT_LOG");
+    if (g_mode == 4 && log) {
+        FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "fopen");
+        FILE* f = real(log, "a");
+        if (f) {
+            fprintf(f, "%ld %s %s\n", g_events, kind, path ? path : "-");
+            fclose(f);
+        }
+    }
     if (g_mode == 3 && g_events == g_kill_at) raise(SIGKILL);
 }
 
@@ -93,7 +111,7 @@ static FILE* open_with(const char* sym, const char* path, const char* mode) {
             return NULL;
         }
         if (g_mode == 2) return real("/dev/full", "wb");
-        event();
+        event_of("open", path);
         FILE* f = real(path, mode);
         if (f) watch(f, 1);
         return f;
@@ -102,33 +120,121 @@ static FILE* open_with(const char* sym, const char* path, const char* mode) {
 }
 
 FILE* fopen(const char* path, const char* mode) { return open_with("fopen", path, mode); }
+
+static void watch_fd(int fd, int on) {
+    for (int i = 0; i < 64; ++i)
+        if (on ? g_watched_fds[i] == 0 : g_watched_fds[i] == fd + 1) {
+            g_watched_fds[i] = on ? fd + 1 : 0;
+            return;
+        }
+}
+
+static int open_fd_with(const char* sym, const char* path, int flags, mode_t perm) {
+    setup();
+    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, sym);
+    if (g_mode > 0 && (flags & O_ACCMODE) != O_RDONLY && under(path)) {
+        if (g_mode == 1) {
+            errno = EROFS;
+            return -1;
+        }
+        if (g_mode == 2) {
+            int fd = real("/dev/full", flags & O_ACCMODE);
+            if (fd >= 0 && fd < 1024) g_full_fds[fd] = 1;
+            return fd;
+        }
+        event_of("open", path);
+        int fd = real(path, flags, perm);
+        if (fd >= 0) watch_fd(fd, 1);
+        return fd;
+    }
+    return real(path, flags, perm);
+}
+
+int open(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    mode_t perm = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    return open_fd_with("open", path, flags, perm);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    mode_t perm = (flags & O_CREAT) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    return open_fd_with("open64", path, flags, perm);
+}
+
+/* The full device stands for a regular file: the game refuses to write to
+ * anything else. */
+static int full_stat(int fd, struct stat* st) {
+    if (fd < 0 || fd >= 1024 || !g_full_fds[fd]) return 0;
+    memset(st, 0, sizeof *st);
+    st->st_mode = S_IFREG | 0644;
+    return 1;
+}
+
+int fstat(int fd, struct stat* st) {
+    int (*real)(int, struct stat*) = dlsym(RTLD_NEXT, "fstat");
+    return full_stat(fd, st) ? 0 : real(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+    int (*real)(int, struct stat64*) = dlsym(RTLD_NEXT, "fstat64");
+    if (fd >= 0 && fd < 1024 && g_full_fds[fd]) {
+        memset(st, 0, sizeof *st);
+        st->st_mode = S_IFREG | 0644;
+        return 0;
+    }
+    return real(fd, st);
+}
+
+int close(int fd) {
+    int (*real)(int) = dlsym(RTLD_NEXT, "close");
+    if (fd >= 0 && fd < 1024) g_full_fds[fd] = 0;
+    return real(fd);
+}
+
+FILE* fdopen(int fd, const char* mode) {
+    setup();
+    FILE* (*real)(int, const char*) = dlsym(RTLD_NEXT, "fdopen");
+    FILE* f = real(fd, mode);
+    for (int i = 0; f && i < 64; ++i)
+        if (g_watched_fds[i] == fd + 1) {
+            watch_fd(fd, 0);
+            watch(f, 1);
+            break;
+        }
+    return f;
+}
 FILE* fopen64(const char* path, const char* mode) { return open_with("fopen64", path, mode); }
 
 size_t fwrite(const void* data, size_t size, size_t n, FILE* f) {
     setup();
     size_t (*real)(const void*, size_t, size_t, FILE*) = dlsym(RTLD_NEXT, "fwrite");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(data, size, n, f);
 }
 
 int fputc(int c, FILE* f) {
     setup();
     int (*real)(int, FILE*) = dlsym(RTLD_NEXT, "fputc");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(c, f);
 }
 
 int fputs(const char* s, FILE* f) {
     setup();
     int (*real)(const char*, FILE*) = dlsym(RTLD_NEXT, "fputs");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     return real(s, f);
 }
 
 int fprintf(FILE* f, const char* format, ...) {
     setup();
     int (*real)(FILE*, const char*, va_list) = dlsym(RTLD_NEXT, "vfprintf");
-    if (watched(f)) event();
+    if (watched(f)) event_of("write", NULL);
     va_list ap;
     va_start(ap, format);
     int r = real(f, format, ap);
@@ -139,8 +245,10 @@ int fprintf(FILE* f, const char* format, ...) {
 int fclose(FILE* f) {
     setup();
     int (*real)(FILE*) = dlsym(RTLD_NEXT, "fclose");
+    int fd = f ? fileno(f) : -1;
+    if (fd >= 0 && fd < 1024) g_full_fds[fd] = 0;
     if (watched(f)) {
-        event();
+        event_of("close", NULL);
         watch(f, 0);
     }
     return real(f);
@@ -154,7 +262,7 @@ int rename(const char* from, const char* to) {
             errno = EROFS;
             return -1;
         }
-        event();
+        event_of("rename", from);
     }
     return real(from, to);
 }
@@ -167,7 +275,7 @@ int remove(const char* path) {
             errno = EROFS;
             return -1;
         }
-        event();
+        event_of("remove", path);
     }
     return real(path);
 }

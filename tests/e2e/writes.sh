@@ -5,12 +5,14 @@
 #    start; SAVE in the pause menu and END MISSION keep the flight
 #    going, say why on the frame, change no byte and leave no temporary file;
 #  - quitting on a read-only folder: the error box stays until its OK;
-#  - a damaged pilot file: the front end comes up with another pilot, the
+#  - a damaged pilot file of the pilot of the last run: the front end comes
+#    up with another pilot and tells the damage in its box at once; the
 #    roster shows the damaged one's error, and OK takes its backup back;
 #  - the process killed at write events of a new pilot, a save and a flight's
-#    end (every WRITES_KILL_EVERY-th event, default 13; 1 tries every one):
-#    the next start works, every listed save is whole, no career is shorter,
-#    no temporary file is left.
+#    end (every WRITES_KILL_EVERY-th event, default 13; 1 tries every one; and
+#    every rename): the next start works, every listed save is whole and every
+#    whole save listed, no career is shorter, a file killed at its rename is
+#    put in place, no temporary file is left.
 set -uo pipefail
 game=$1
 data=$2
@@ -22,7 +24,8 @@ cc -shared -fPIC -O1 -o "$work/fault.so" "$(dirname "$0")/write_fault.c" -ldl ||
 click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
 faulty() {  # faulty MODE ROOT NAME TICKS: the game on ROOT with the disc broken under it; prints its status
     (cd "$2" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        WRITE_FAULT="$1" WRITE_FAULT_DIR="$2" WRITE_FAULT_COUNT="$work/$3.count" GAME_BACKEND=headless \
+        WRITE_FAULT="$1" WRITE_FAULT_DIR="$2" WRITE_FAULT_COUNT="$work/$3.count" WRITE_FAULT_LOG="$work/$3.log" \
+        GAME_BACKEND=headless \
         GAME_DATA_ROOT="$2" GAME_PLAYER_DIR="$2" GAME_MAX_TICKS="$4" GAME_INPUT_SCRIPT="$work/$3.script" "$game" skip_intro \
         >"$work/$3.out" 2>"$work/$3.err")
     echo $?
@@ -49,6 +52,18 @@ from e2e_files import Frame
 a, b = Frame(sys.argv[1]), Frame(sys.argv[2])
 x0, y0, w, h = (int(v) for v in sys.argv[3:7])
 print(sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if a.at(x, y) != b.at(x, y)))
+PY
+}
+box_shown() {  # box_shown FRAME: the error box's top and bottom rows, where no text goes, are on the frame
+    python3 - "$1" "$data/bmps/errorbox.bmp" "$(dirname "$0")/../../tools/scripts" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from bmp2png import read_bmp
+from e2e_files import Frame
+frame = Frame(sys.argv[1])
+w, h, box, _ = read_bmp(sys.argv[2])
+for y in (0, h - 1):  # the box's top and bottom rows, where no text goes
+    assert all(frame.at(224 + x, 328 + y) == box[y][x] for x in range(w)), y
 PY
 }
 keep_png() { [ -n "${WRITES_SHOTS:-}" ] && [ -n "$bmp2png" ] && mkdir -p "$WRITES_SHOTS" && python3 "$bmp2png" "$1" "$WRITES_SHOTS/$2.png"; true; }
@@ -82,7 +97,7 @@ for mode in readonly full; do
     [ "$mode" = full ] && words="the disk is full"
     grep -q "Settings not saved: $words" "$work/$mode.err" || fail "$mode: the failed settings block was not reported"
     grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
-    grep -q "Career not saved: $words" "$work/$mode.err" || fail "$mode: the failed career was not reported"
+    grep -q "Career not saved: $words" "$work/$mode.err" || { cat "$work/$mode.err"; fail "$mode: the failed career was not reported"; }
     [ "$(band_pixels "$work/$mode-save.bmp" 148)" -gt 40 ] || fail "$mode: the pause menu does not say why the save failed"
     # The right display held the settings' message; the screen shot's own must replace it on screen.
     [ "$(changed_pixels "$work/$mode-start.bmp" "$work/$mode-shot.bmp" 456 340 140 140)" -gt 50 ] ||
@@ -116,17 +131,7 @@ e2e_sane quit
 grep -q "Settings not saved: the folder is read-only" "$work/quit.err" || fail "quit: the failed settings block was not reported"
 for shot in quit-box quit-keys; do
     [ -f "$work/$shot.bmp" ] || fail "quit: no $shot frame: the box did not wait for its OK"
-    python3 - "$work/$shot.bmp" "$data/bmps/errorbox.bmp" "$(dirname "$0")/../../tools/scripts" <<'PY' ||
-import sys
-sys.path.insert(0, sys.argv[3])
-from bmp2png import read_bmp
-from e2e_files import Frame
-frame = Frame(sys.argv[1])
-w, h, box, _ = read_bmp(sys.argv[2])
-for y in (0, h - 1):  # the box's top and bottom rows, where no text goes
-    assert all(frame.at(224 + x, 328 + y) == box[y][x] for x in range(w)), y
-PY
-        fail "quit: $shot does not show the error box"
+    box_shown "$work/$shot.bmp" || fail "quit: $shot does not show the error box"
 done
 keep_png "$work/quit-box.bmp" quit-box
 
@@ -143,6 +148,8 @@ PILOT_FILE_HEAD.view(b).pilot.rank = 9  # no such rank
 open(sys.argv[1], 'wb').write(b)
 PY
 {
+    echo "500 shot $work/damaged-start.bmp"
+    click 550 320 410             # OK: the box of the remembered pilot's damaged career
     click 600 50 372              # PILOTS
     click 700 260 368             # Kai Harper, the damaged one
     echo "780 shot $work/damaged.bmp"
@@ -158,6 +165,12 @@ e2e_sane damaged
 grep -q 'FILE IO ERROR \[SKP.1\]. PLT file corrupted. Delete c:pilots\\qorp0001.plt' "$work/damaged.err" ||
     fail "the damaged pilot's error was not shown"
 grep -aq "Mara Voss" "$root/qd_exp.dat" || fail "the front end did not come up with a pilot who can fly"
+# Kai Harper was the pilot of the last run: his damaged career is told in the
+# box at the start, before anyone chooses him.
+box_shown "$work/damaged-start.bmp" || fail "the remembered pilot's damaged career was not told at the start"
+[ "$(grep -c 'File damaged: c:pilots\\qorp0001.plt, kept as c:pilots\\qorp0001.dmp' "$work/damaged.err")" -ge 1 ] ||
+    fail "the damaged career was not kept aside"
+keep_png "$work/damaged-start.bmp" damaged-start
 keep_png "$work/damaged.bmp" damaged
 cp "$plt" "$root/damaged.keep"
 cp "$data/pilots/qorp0001.plt" "$root/pilots/qorp0001.bak"
@@ -199,12 +212,12 @@ code=$(faulty count "$root" events 5000)
 [ "$code" = 3 ] || { tail -5 "$work/events.err"; fail "the counted run ended with $code, not 3"; }
 total=$(cat "$work/events.count")
 [ "$total" -gt 10 ] || fail "only $total write events counted"
-e2e_check_after_kill() {  # ROOT N
+e2e_check_after_kill() {  # ROOT N TEMPS: TEMPS holds the temporary files the killed run left
     local root=$1 n=$2
     no_temps "$root" "killed at event $n, started again"
-    python3 - "$root" "$data" "$n" <<'PY' || fail "killed at event $n: the player's files are not whole"
+    python3 - "$root" "$data" "$n" "$3" "$work/events.log" "$work/events" <<'PY' || fail "killed at event $n: the player's files are not whole"
 import os, sys
-root, data, n = sys.argv[1:]
+root, data, n, temps, log, counted_root = sys.argv[1:]
 sections = [b"TE_EXEC_SAVE", b"PILOT_IO_SAVE", b"OWNSHIP_SAVE", b"VARLO_AIRCRAFT_SAVE", b"SURFACE_ENTITY_SAVE",
             b"MISSILE_SAVE", b"BOMB_SAVE", b"GUN_SAVE", b"BOOKKEEPER_SAVE", b"AUDIO_OUTPUT_SAVE",
             b"VISUAL_OUTPUT_SAVE", b"SCOREKEEPER_SAVE"]
@@ -229,6 +242,25 @@ for name in os.listdir(pilots):
         old = os.path.join(data, "pilots", name)
         if os.path.exists(old):
             assert os.path.getsize(os.path.join(pilots, name)) >= os.path.getsize(old), name
+# The list of a pilot names every whole save made for him.
+saved = os.path.join(root, "theater", "qor", "saved")
+for name in os.listdir(saved) if os.path.isdir(saved) else []:
+    body = open(os.path.join(saved, name), "rb").read()
+    if not all(b"\n" + s + b"\n" in body for s in sections):
+        continue
+    career = body.split(b"\0", 1)[0].decode().split("\\")[-1]
+    listed = open(os.path.join(pilots, career[:-4] + ".pts"), "rb").read()
+    assert ("saved\\" + name).encode() in listed.lower(), (name, career)
+# Killed at the rename that puts a whole file in place: the start finishes it.
+event = next((l.split() for l in open(log) if l.split()[0] == n), None)
+if event and event[1] == "rename":
+    rel = os.path.relpath(event[2], counted_root)
+    done = {".tmp": rel[:-4] + ".plt", ".pts~": rel[:-1], ".sav~": rel[:-1], ".lst~": rel[:-1], ".dat~": rel[:-1],
+            ".bak~": rel[:-1]}
+    for ending, placed in done.items():
+        if rel.endswith(ending):
+            whole = open(os.path.join(temps, rel), "rb").read()
+            assert open(os.path.join(root, placed), "rb").read() == whole, (rel, "not put in place")
 PY
 }
 every=${WRITES_KILL_EVERY:-13}
@@ -239,14 +271,18 @@ kill_one() {  # N: killed at event N, then started again to the main page and qu
     local code
     code=$(faulty "kill:$n" "$root" "kill$n" 5000 2>/dev/null)
     [ "$code" = 137 ] || fail "event $n of $total: the run was not killed there (status $code)"
+    mkdir -p "$work/temps$n"
+    (cd "$root" && find . \( -name '*~' -o -iname '*.tmp' \) -exec cp --parents {} "$work/temps$n/" \;)
     { click 650 586 373; echo "900 key Return press"; } >"$work/again$n.script"
     code=$(faulty none "$root" "again$n" 3000)
     e2e_sane "again$n"
     [ "$code" = 0 ] || { tail -5 "$work/again$n.err"; fail "killed at event $n: the next start ended with $code"; }
-    e2e_check_after_kill "$root" "$n"
-    rm -rf "$root"
+    e2e_check_after_kill "$root" "$n" "$work/temps$n"
+    rm -rf "$root" "$work/temps$n"
 }
-points=$(seq 1 "$every" "$total"; echo "$total")
+# Every rename is among the points: killed there, the file it would put in
+# place is whole, and the next start must finish it.
+points=$(seq 1 "$every" "$total"; echo "$total"; awk '$2 == "rename" { print $1 }' "$work/events.log")
 jobs=${WRITES_KILL_JOBS:-1}  # kill runs at once
 run_point() { ( kill_one "$1" ) 2>"$work/kill$1.log" || touch "$work/failed$1"; }
 for n in $(printf '%s\n' $points | sort -un); do
@@ -255,4 +291,5 @@ for n in $(printf '%s\n' $points | sort -un); do
 done
 wait
 for f in "$work"/failed*; do [ -e "$f" ] && { cat "$work/kill${f##*failed}.log"; fail "a killed write spoiled the player's files"; }; done
-echo "writes: $total write events, killed at $(printf '%s\n' $points | sort -un | wc -l) of them"
+echo "writes: $total write events, killed at $(printf '%s\n' $points | sort -un | wc -l) of them, among them the renames of" \
+    $(awk '$2 == "rename" { n = split($3, p, "/"); print p[n] }' "$work/events.log")

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "frontend/fe.h"
 #include "frontend/options.h"
@@ -559,6 +560,81 @@ TEST_F(roster_fixture, damaged_lists_are_told_and_kept_aside) {
     EXPECT_EQ(drive.read("pilots/qorp0002.dmg"), list);
 }
 
+// A saved mission that cannot be restored (the fixture's is four bytes) is
+// told in the box and refused when it is chosen on the saved list, and again
+// at GO and FLY when it was chosen whole and damaged since; the file stays.
+TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_at_go_and_at_fly) {
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+    ASSERT_EQ(saved_count, 2);
+    std::strcpy(game_state.theater_name, "t");
+    saved_list_mode = 1;
+    fe.mission_list = lists[2];
+    gui_list_clear(fe.mission_list);
+    for (const char* row : {"m", "m"}) list_add_row_pilot(fe.mission_list, row);
+    testing::internal::CaptureStderr();
+    cb_mission_list_select(fe.mission_list, 0);
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(restore_chosen, 0);
+    EXPECT_EQ(mission_rows[kind_row_saved], -1);
+    EXPECT_NE(told.find("Saved mission damaged: c:theater\\qor\\saved\\00020001.sav, kept as it is"), std::string::npos)
+        << told;
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+
+    // Chosen before the damage: FLY refuses it, the box says why.
+    restore_chosen = 1;
+    mission_rows[kind_row_saved] = 0;
+    career_loaded = 0;
+    testing::internal::CaptureStderr();
+    const char* error = fly_error();
+    told = testing::internal::GetCapturedStderr();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(restore_chosen, 0);
+    EXPECT_NE(told.find("Saved mission damaged: "), std::string::npos) << told;
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+
+    // And GO on the missions page, the same.
+    restore_chosen = 1;
+    mission_rows[kind_row_saved] = 0;
+    error = done_error();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(restore_chosen, 0);
+    EXPECT_EQ(mission_rows[kind_row_saved], -1);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_STREQ(done_error(), "NO MISSION IS SELECTED!");
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+    saved_list_mode = 0;
+}
+
+// Each file is told once a run, however many files are told: the table of
+// the files told keeps all it can hold, and one found past it is told every
+// time rather than never.
+TEST(told_files, each_file_is_told_once_while_the_table_holds_it) {
+    fe_drop_later_errors();
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) names.push_back("hd:pilots\\qorp" + std::to_string(1000 + i) + ".pts");
+    for (const auto& n : names) EXPECT_FALSE(fe_already_told(n.c_str())) << n;
+    for (const auto& n : names) EXPECT_TRUE(fe_already_told(n.c_str())) << n;
+    // The mark tells another damage of the same file again, once.
+    EXPECT_FALSE(fe_already_told(names[0].c_str(), 7u));
+    EXPECT_TRUE(fe_already_told(names[0].c_str(), 7u));
+    int told_again = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string n = "hd:x" + std::to_string(i);
+        fe_already_told(n.c_str());
+        told_again += fe_already_told(n.c_str()) ? 0 : 1;
+    }
+    EXPECT_GT(told_again, 0);  // past the table: told again, not lost
+    for (const auto& n : names) EXPECT_TRUE(fe_already_told(n.c_str())) << n;
+    fe_drop_later_errors();
+    EXPECT_FALSE(fe_already_told(names[0].c_str()));
+    fe_drop_later_errors();
+}
+
 // A roster or saved-mission list in the player's folder that stands there but
 // cannot be read (a link that loops, a FIFO, a socket) is told once and kept
 // as it is: the data root's list of that name does not stand in for it, no
@@ -598,7 +674,15 @@ TEST_F(roster_fixture, unreadable_lists_are_told_and_never_written_over) {
         fe_drop_later_errors();
         const std::string roster_at = player.path() + "/pilots/pilots.lst";
         make(roster_at, kind);
+        testing::internal::CaptureStderr();
         read_pilot_lists();
+        const std::string told = testing::internal::GetCapturedStderr();
+        // The log says what stands there.
+        EXPECT_NE(
+            told.find(kind == link_loop ? "File not readable: c:pilots\\pilots.lst (Too many levels of symbolic links)"
+                                        : "File not readable: c:pilots\\pilots.lst (not a regular file)"),
+            std::string::npos)
+            << told;
         EXPECT_EQ(roster_count, 0);  // not the data root's two pilots
         EXPECT_EQ(fe.pilot_list->row_count, 0);
         EXPECT_TRUE(close_later_box());
@@ -980,10 +1064,26 @@ TEST_F(roster_fixture, a_damaged_pilot_file_leaves_the_roster_open) {
     bad[career_at + offsetof(pilot_rec, rank)] = 9;  // no such rank
     drive.write("pilots/qorp0001.plt", bad);
     std::strcpy(game_state.pilot_name, "Kai");
+    drive.write("pilots/qorp0001.bak", good);
+    testing::internal::CaptureStderr();
     read_pilot_lists();
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_STREQ(game_state.pilot_name, "Mara");  // the remembered pilot gave way
     EXPECT_EQ(career_damaged, 0);
-    EXPECT_FALSE(error_box_showing());  // the front end opens without a box
+    EXPECT_FALSE(error_box_showing());  // the front end opens without a box of his...
+    // ... but his damaged career is told in the box once the front end is up,
+    // once, and its OK only closes it: Mara's career, his and the backup stay.
+    EXPECT_NE(told.find("File damaged: c:pilots\\qorp0001.plt, kept as c:pilots\\qorp0001.dmp"), std::string::npos)
+        << told;
+    const std::string mara = drive.read("pilots/qorp0002.plt");
+    EXPECT_TRUE(close_later_box());
+    EXPECT_FALSE(close_later_box());
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), bad);
+    EXPECT_EQ(drive.read("pilots/qorp0001.bak"), good);
+    EXPECT_EQ(drive.read("pilots/qorp0002.plt"), mara);
+    read_pilot_lists();
+    EXPECT_FALSE(close_later_box());  // told once a run
+    std::filesystem::remove(drive.path() + "/pilots/qorp0001.bak");
 
     fe.pilot_list->selected = 0;
     cb_pilot_list_select(fe.pilot_list, 0);

@@ -7,12 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
+#include "frontend/fe.h"
 #include "frontend/frontend.h"
+#include "frontend/missions.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
 #include "program/flight_loop.h"
@@ -20,10 +25,13 @@
 #include "shell/entry.h"
 #include "shell/gamestate.h"
 #include "shell/menus.h"
+#include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/skp.h"
 #include "sim/te.h"
 #include "tests/sim/skp_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -325,6 +333,206 @@ TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) 
     }
     memory_tier = tier;
     game_state = saved;
+}
+
+// A save that cannot be restored is known before its restore, which would
+// end the program: cut anywhere (empty, one byte, half, one byte short),
+// overwritten with other bytes, or made for another career.
+TEST_F(flight_frame_fixture, a_save_that_cannot_be_restored_is_known_before_the_restore) {
+    flight_start();
+    frame_ticks = 51;
+    flight_frame();
+    ASSERT_TRUE(flight_save());
+    const std::string whole = drive.read("save.sav");
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", game_state.pilot_file));
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", "HD:PILOTS\\QORP0001.PLT"));
+    EXPECT_TRUE(te_save_restorable("hd:save.sav", nullptr));
+    EXPECT_FALSE(te_save_restorable("hd:save.sav", "hd:pilots\\qorp0002.plt"));
+    EXPECT_FALSE(te_save_restorable("hd:none.sav", nullptr));
+    std::vector<size_t> cuts = {0, 1, whole.size() / 2, whole.size() - 1};
+    for (size_t at = 0; at < whole.size(); at += 211) cuts.push_back(at);
+    for (size_t cut : cuts) {
+        drive.write("cut.sav", whole.substr(0, cut));
+        EXPECT_FALSE(te_save_restorable("hd:cut.sav", nullptr)) << "cut at " << cut << " of " << whole.size();
+    }
+    std::string noise(whole.size(), '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    drive.write("noise.sav", noise);
+    EXPECT_FALSE(te_save_restorable("hd:noise.sav", nullptr));
+    // The check leaves the save as it was, and the whole save restores.
+    EXPECT_EQ(drive.read("save.sav"), whole);
+    restore_chosen = 1;
+    flight_start();
+}
+
+// A save refused because the pilot's list cannot be read (a FIFO in its
+// place) names that list, not its folder, and makes nothing in the player's
+// folder: no save, no folder for saves.
+TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
+    temp_folder player("player");
+    dos_set_player_folder(player.path());
+    struct back_to_the_data_root {
+        ~back_to_the_data_root() { dos_set_player_folder(""); }
+    } restore;
+    std::filesystem::create_directories(drive.path() + "/theater/qor/saved");
+    std::filesystem::create_directories(player.path() + "/pilots");
+    ASSERT_EQ(::mkfifo((player.path() + "/pilots/qorp0001.pts").c_str(), 0600), 0);
+    flight_start();
+    read_saved_missions();
+    fe_drop_later_errors();
+    testing::internal::CaptureStderr();
+    save_flight();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Mission not saved: the file there cannot be read (c:pilots\\qorp0001.pts)"), std::string::npos)
+        << told;
+    EXPECT_FALSE(std::filesystem::exists(player.path() + "/theater"));
+    EXPECT_TRUE(std::filesystem::is_fifo(player.path() + "/pilots/qorp0001.pts"));
+    EXPECT_EQ(saved_count, 0);
+}
+
+// What the next start does with the player's files (the process killed at a
+// write): the writes cut between their file made whole and its rename are
+// finished, what is left of the others goes.
+void start_after_a_cut() {
+    skp_finish_cut_careers();
+    finish_cut_saves();
+    finish_cut_roster();
+    finish_cut_settings();
+    remove_leftover_temps();
+}
+
+std::vector<std::string> temps_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!std::filesystem::exists(folder)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n.back() == '~' || (n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
+    }
+    return out;
+}
+
+// SAVE stopped after each of its steps, and in the middle of writing the save
+// itself: at the next start the pilot's list names the new save exactly when
+// its file was whole, every save it names restores, the earlier save and its
+// line stay, and no temporary file is left.
+TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_listed) {
+    struct cut_here {};
+    flight_start();
+    frame_ticks = 51;
+    flight_frame();
+    drive.write("pilots/qorp0001.pts", "0000\r\n#");
+    std::filesystem::create_directories(drive.path() + "/theater/qor/saved");
+    read_saved_missions();
+    save_flight();  // an earlier save, whole and listed
+    ASSERT_EQ(saved_count, 1);
+    const std::string earlier = saved_missions[0].save;
+    ASSERT_TRUE(te_save_restorable(earlier.c_str(), game_state.pilot_file));
+    const std::string list_before = drive.read("pilots/qorp0001.pts");
+    const std::string whole_save = drive.read("theater/qor/saved/00010001.sav");
+    const struct {
+        int step;          // the step after which the process stops; 4: the save ran to its end
+        size_t save_temp;  // at step 1, the save's temporary file cut to this many bytes (npos: not begun)
+        bool listed;       // the new save is listed after the start
+    } cuts[] = {
+        {1, std::string::npos, false},     {1, 0, false}, {1, 1, false}, {1, whole_save.size() / 2, false},
+        {1, whole_save.size() - 1, false}, {2, 0, true},  {3, 0, true},  {4, 0, true},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + " save temp " + std::to_string(c.save_temp));
+        drive.write("pilots/qorp0001.pts", list_before);
+        read_saved_missions();
+        static int stop_at;
+        stop_at = c.step;
+        save_flight_step = [](int32_t step) {
+            if (step == stop_at) throw cut_here{};
+        };
+        try {
+            save_flight();
+        } catch (const cut_here&) {}
+        save_flight_step = nullptr;
+        const std::string made = std::string(game_state.save_file);
+        ASSERT_NE(made, earlier);
+        if (c.step == 1 && c.save_temp != std::string::npos)
+            drive.write("theater/qor/saved/00010002.sav~", whole_save.substr(0, c.save_temp));
+        start_after_a_cut();
+        read_saved_missions();
+        EXPECT_TRUE(temps_in(drive.path() + "/pilots").empty());
+        EXPECT_TRUE(temps_in(drive.path() + "/theater/qor/saved").empty());
+        ASSERT_EQ(saved_count, c.listed ? 2 : 1);
+        EXPECT_EQ(saved_missions[0].save, earlier);
+        for (int32_t i = 0; i < saved_count; ++i)
+            EXPECT_TRUE(te_save_restorable(saved_missions[i].save, game_state.pilot_file)) << saved_missions[i].save;
+        if (c.listed) EXPECT_EQ(saved_missions[1].save, made);
+        else EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
+        std::filesystem::remove(drive.path() + "/theater/qor/saved/00010002.sav");
+    }
+    // A deletion cut before its list's rename leaves the save listed.
+    drive.write("pilots/qorp0001.pts", list_before);
+    drive.write("pilots/qorp0001.pts~", "0001\r\n#");
+    start_after_a_cut();
+    EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.pts~"));
+}
+
+// END MISSION's career write stopped at each of its steps: its temporary file
+// cut anywhere is dropped at the next start and the career stays as it was;
+// whole (stopped before its rename), it is put in the career's place.
+TEST_F(flight_frame_fixture, a_career_write_cut_at_each_step_keeps_the_finished_career) {
+    flight_start();
+    const std::string old_career = drive.read("pilots/qorp0001.plt");
+    flight_end();
+    const std::string new_career = drive.read("pilots/qorp0001.plt");
+    ASSERT_NE(new_career, old_career);
+    std::vector<size_t> lengths = {0, 1, new_career.size() / 2, new_career.size() - 1, new_career.size()};
+    for (size_t at = 0; at < new_career.size(); at += 37) lengths.push_back(at);
+    for (size_t length : lengths) {
+        SCOPED_TRACE("temporary file of " + std::to_string(length) + " bytes");
+        drive.write("pilots/qorp0001.plt", old_career);
+        drive.write("pilots/qorp0001.tmp", new_career.substr(0, length));
+        testing::internal::CaptureStderr();
+        start_after_a_cut();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const bool whole = length == new_career.size();
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), whole ? new_career : old_career);
+        EXPECT_EQ(told.find("Career finished: ") != std::string::npos, whole) << told;
+        EXPECT_TRUE(temps_in(drive.path() + "/pilots").empty());
+    }
+    // A new pilot's first career, not yet in place, is put there too.
+    std::filesystem::remove(drive.path() + "/pilots/qorp0001.plt");
+    drive.write("pilots/qorp0001.tmp", new_career);
+    start_after_a_cut();
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), new_career);
+}
+
+// The roster, the settings block and a career's backup, each written whole
+// beside its file and cut before the rename: the start puts it in place. Cut
+// anywhere before it is whole, it goes and the file stays as it was.
+TEST_F(flight_frame_fixture, the_roster_settings_and_backup_cut_at_each_step_keep_what_was_finished) {
+    const std::string career = drive.read("pilots/qorp0001.plt");
+    const std::string roster_old = "0001\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\n#";
+    const std::string roster_new =
+        "0002\r\nKai@qorp0001.plt@hd:pilots\\b.bmp\r\nNova@qorp0002.plt@hd:pilots\\a.bmp\r\n#";
+    const std::string settings_old(sizeof(game_state_block), '\1'), settings_new(sizeof(game_state_block), '\2');
+    const struct {
+        const char* file;
+        std::string old_bytes, new_bytes;
+    } files[] = {
+        {"pilots/pilots.lst", roster_old, roster_new},
+        {"qd_exp.dat", settings_old, settings_new},
+        {"pilots/qorp0001.bak", "", career},
+    };
+    for (const auto& f : files) {
+        std::vector<size_t> lengths = {0, 1, f.new_bytes.size() / 2, f.new_bytes.size() - 1, f.new_bytes.size()};
+        for (size_t length : lengths) {
+            SCOPED_TRACE(std::string(f.file) + " cut to " + std::to_string(length));
+            drive.write(f.file, f.old_bytes);
+            drive.write(std::string(f.file) + "~", f.new_bytes.substr(0, length));
+            start_after_a_cut();
+            EXPECT_EQ(drive.read(f.file), length == f.new_bytes.size() ? f.new_bytes : f.old_bytes);
+            EXPECT_FALSE(drive.exists(std::string(f.file) + "~"));
+        }
+    }
 }
 
 }  // namespace
