@@ -1,7 +1,9 @@
-# Sourced by ./run and ./test: installs the Debian packages a fresh machine lacks.
+# Sourced by ./run and ./test: installs the Debian packages a fresh machine lacks,
+# and those named as arguments (./test's window tests' X server and xdotool).
 game_install_deps() {
     local need=()
-    local pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev python3 clang libclang-rt-dev clang-format)
+    local pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev python3 clang libclang-rt-dev clang-format
+                "$@")
     for p in "${pkgs[@]}"; do
         dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
     done

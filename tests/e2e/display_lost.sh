@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The game in a real window (under Xvfb) ends within a bounded wait, leaving
+# the player's files as they were, when its display goes away or it is told to
+# stop. CASE is one of
+#   flight  the X server killed during a flight
+#   center  the X server killed at the Control Center
+#   report  the X server killed while the exit report waits for a key
+#   term    SIGTERM during a flight
+#   hup     SIGHUP during a flight
+# Needs Xvfb and xdotool; without them it is skipped (77).
+set -uo pipefail
+game=$1 root=$2 case=$3
+. "$(dirname "$0")/lib.sh"
+e2e_begin "display_lost_$case"
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "display_lost: $tool is missing; skipped"; exit 77; }
+done
+case $case in flight | center | report | term | hup) ;; *) fail "no case '$case'" ;; esac
+cp -r "$root" "$work/d"
+player="$work/player"  # the first start makes it from the demo's files
+if [ "$case" = report ]; then
+    rm "$work/d/pilots/pilots.lst"
+    mkdir -p "$player/pilots"  # the player's folder, also without a roster: the report
+fi
+xvfb= pid=
+# Whatever happens, nothing started here outlives the test.
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; e2e_capture; rm -rf "$work"' EXIT
+
+until_true() {  # until_true SECONDS WHAT CMD...: polls CMD until it holds; fails (naming WHAT) after SECONDS
+    local within=$1 what=$2
+    local limit=$((SECONDS + within))
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err" 2>/dev/null; fail "$what: not within ${within}s"; }
+        sleep 0.2
+    done
+}
+alive() { kill -0 "$pid" 2>/dev/null; }
+gone() { ! alive; }
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb=$!
+until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+
+(cd "$work/d" && ASAN_OPTIONS=detect_leaks=0 GAME_BACKEND=sdl SDL_AUDIODRIVER=dummy GAME_DATA_ROOT="$work/d" \
+    GAME_PLAYER_DIR="$player" exec "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
+pid=$!
+window() {
+    alive || { cat "$work/game.err"; fail "the game ended before its window opened"; }
+    id=$(xdotool search --name '^Skarnvale$' 2>/dev/null | head -1) && [ -n "$id" ]
+}
+until_true 120 "the window opens" window
+# The Control Center puts the pointer on FLY (576, 432 in the window, which the
+# X server centres at 80, 60) once it is up.
+on_fly() {
+    alive || { cat "$work/game.err"; fail "the game ended before its Control Center"; }
+    local X Y
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    [ "${X:-0}" -ge 600 ] && [ "${Y:-0}" -ge 450 ]
+}
+# While flying the game holds the pointer in its window: moved away, it stays there.
+held() {
+    local X Y
+    eval "$(xdotool mousemove 5 5 getmouselocation --shell 2>/dev/null)"
+    [ "${X:-5}" != 5 ] || [ "${Y:-5}" != 5 ]
+}
+# A click is held long enough for the game's poll to see it pressed.
+click() { xdotool mousemove --window "$id" "$1" "$2" mousedown 1 sleep 0.2 mouseup 1 2>/dev/null; }
+to_flight() {  # FLY, clicked again while no flight has started (a click before the page is up is lost)
+    local limit=$((SECONDS + 300)) next=0
+    until held && sleep 0.3 && held; do
+        alive || { cat "$work/game.err"; fail "the game ended before its flight"; }
+        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err"; fail "no flight within 300s"; }
+        if [ "$SECONDS" -ge "$next" ]; then
+            click 586 439
+            next=$((SECONDS + 30))
+        fi
+        sleep 0.5
+    done
+}
+
+# A few seconds into the flight the old exit hung most often (Xlib's exit
+# handlers looping over the dead connection): the flight goes on that long.
+fly_on() {
+    local until=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$until" ]; do
+        alive || { cat "$work/game.err"; fail "the flight ended by itself"; }
+        sleep 0.5
+    done
+}
+case $case in
+    flight) to_flight && fly_on 6 ;;
+    term | hup) to_flight ;;
+    center) until_true 120 "the Control Center comes up" on_fly ;;
+    report) until_true 120 "the report is told" grep -q "fatal error" "$work/game.err" ;;
+esac
+alive || { cat "$work/game.err"; fail "the game ended before the $case case began"; }
+sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+sums >"$work/before"
+case $case in
+    flight | center | report) kill "$xvfb" ;;
+    term) kill -TERM "$pid" ;;
+    hup) kill -HUP "$pid" ;;
+esac
+start=$SECONDS
+until_true 60 "the game ends" gone
+{ wait "$pid"; } 2>/dev/null  # no word from bash of the signal that ended it
+status=$?
+pid=
+e2e_sane game
+sums >"$work/after"
+diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "the player's files changed"; }
+[ "$case" = report ] || [ -s "$work/before" ] || fail "the player's folder holds no file"
+case $case in
+    flight | center | report)
+        grep -q "connection to the display was lost" "$work/game.err" || { cat "$work/game.err"; fail "no word of the lost display"; }
+        [ "$status" = 1 ] || fail "the game ended with $status, not 1" ;;
+    term) [ "$status" = 143 ] || fail "the game ended with $status, not by SIGTERM (143)" ;;
+    hup) [ "$status" = 129 ] || fail "the game ended with $status, not by SIGHUP (129)" ;;
+esac
+echo "display_lost_$case: ended in $((SECONDS - start))s with $status; the player's files as they were"
