@@ -7,15 +7,20 @@
 #   report  the X server killed while the exit report waits for a key
 #   term    SIGTERM during a flight
 #   hup     SIGHUP during a flight
-# Needs Xvfb and xdotool; without them it is skipped (77).
+#   term_headless, hup_headless  the same, headless
+# The window's cases need Xvfb and xdotool; without them they are skipped (77).
 set -uo pipefail
 game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "display_lost_$case"
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "display_lost: $tool is missing; skipped"; exit 77; }
-done
-case $case in flight | center | report | term | hup) ;; *) fail "no case '$case'" ;; esac
+case $case in
+    flight | center | report | term | hup)
+        for tool in Xvfb xdotool; do
+            command -v "$tool" >/dev/null || { echo "display_lost: $tool is missing; skipped"; exit 77; }
+        done ;;
+    term_headless | hup_headless) ;;
+    *) fail "no case '$case'" ;;
+esac
 cp -r "$root" "$work/d"
 player="$work/player"  # the first start makes it from the demo's files
 if [ "$case" = report ]; then
@@ -37,6 +42,35 @@ until_true() {  # until_true SECONDS WHAT CMD...: polls CMD until it holds; fail
 }
 alive() { kill -0 "$pid" 2>/dev/null; }
 gone() { ! alive; }
+
+sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+ended() {  # ended STATUS: after the signal or the kill, the game must end soon, the player's files as they
+    # were before it ($work/before)
+    until_true 60 "the game ends" gone
+    { wait "$pid"; } 2>/dev/null  # no word from bash of the signal that ended it
+    status=$?
+    pid=
+    e2e_sane game
+    sums >"$work/after"
+    diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "the player's files changed"; }
+    [ "$case" = report ] || [ -s "$work/before" ] || fail "the player's folder holds no file"
+    [ "$status" = "$1" ] || { cat "$work/game.err"; fail "the game ended with $status, not $1"; }
+}
+
+if [ "${case%_headless}" != "$case" ]; then
+    # Headless, in flight (the shot is taken some 500 ticks into it) and flying on.
+    { fly_at_default 368; echo "2400 shot flying.bmp"; } >"$work/fly.script"
+    (cd "$work/d" && ASAN_OPTIONS=detect_leaks=0 GAME_BACKEND=headless GAME_HEADLESS_DRAW=shots GAME_MAX_TICKS=100000000 \
+        GAME_DATA_ROOT="$work/d" GAME_INPUT_SCRIPT="$work/fly.script" GAME_PLAYER_DIR="$player" \
+        exec "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
+    pid=$!
+    until_true 600 "the flight begins" test -f "$work/d/flying.bmp"
+    alive || { cat "$work/game.err"; fail "the game ended before the signal"; }
+    sums >"$work/before"
+    if [ "$case" = term_headless ]; then kill -TERM "$pid" && ended 143; else kill -HUP "$pid" && ended 129; fi
+    echo "display_lost_$case: ended by the signal; the player's files as they were"
+    exit 0
+fi
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 xvfb=$!
@@ -66,14 +100,15 @@ held() {
     [ "${X:-5}" != 5 ] || [ "${Y:-5}" != 5 ]
 }
 # A click is held long enough for the game's poll to see it pressed.
-click() { xdotool mousemove --window "$id" "$1" "$2" mousedown 1 sleep 0.2 mouseup 1 2>/dev/null; }
-to_flight() {  # FLY, clicked again while no flight has started (a click before the page is up is lost)
+press_at() { xdotool mousemove --window "$id" "$1" "$2" mousedown 1 sleep 0.2 mouseup 1 2>/dev/null; }
+to_flight() {  # FLY once the Control Center is up, clicked again while no flight has started
+    until_true 120 "the Control Center comes up" on_fly
     local limit=$((SECONDS + 300)) next=0
     until held && sleep 0.3 && held; do
         alive || { cat "$work/game.err"; fail "the game ended before its flight"; }
         [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err"; fail "no flight within 300s"; }
         if [ "$SECONDS" -ge "$next" ]; then
-            click 586 439
+            press_at 586 439
             next=$((SECONDS + 30))
         fi
         sleep 0.5
@@ -96,27 +131,14 @@ case $case in
     report) until_true 120 "the report is told" grep -q "fatal error" "$work/game.err" ;;
 esac
 alive || { cat "$work/game.err"; fail "the game ended before the $case case began"; }
-sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 sums >"$work/before"
-case $case in
-    flight | center | report) kill "$xvfb" ;;
-    term) kill -TERM "$pid" ;;
-    hup) kill -HUP "$pid" ;;
-esac
 start=$SECONDS
-until_true 60 "the game ends" gone
-{ wait "$pid"; } 2>/dev/null  # no word from bash of the signal that ended it
-status=$?
-pid=
-e2e_sane game
-sums >"$work/after"
-diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "the player's files changed"; }
-[ "$case" = report ] || [ -s "$work/before" ] || fail "the player's folder holds no file"
 case $case in
     flight | center | report)
-        grep -q "connection to the display was lost" "$work/game.err" || { cat "$work/game.err"; fail "no word of the lost display"; }
-        [ "$status" = 1 ] || fail "the game ended with $status, not 1" ;;
-    term) [ "$status" = 143 ] || fail "the game ended with $status, not by SIGTERM (143)" ;;
-    hup) [ "$status" = 129 ] || fail "the game ended with $status, not by SIGHUP (129)" ;;
+        kill "$xvfb"
+        ended 1
+        grep -q "connection to the display was lost" "$work/game.err" || { cat "$work/game.err"; fail "no word of the lost display"; } ;;
+    term) kill -TERM "$pid" && ended 143 ;;
+    hup) kill -HUP "$pid" && ended 129 ;;
 esac
 echo "display_lost_$case: ended in $((SECONDS - start))s with $status; the player's files as they were"
