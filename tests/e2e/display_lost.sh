@@ -8,14 +8,15 @@
 #   term    SIGTERM during a flight
 #   hup     SIGHUP during a flight
 #   term_headless, hup_headless  the same, headless
-# The window's cases need Xvfb and xdotool; without them they are skipped (77).
+# The window's cases need Xvfb, xdotool and ImageMagick's import; without them
+# they are skipped (77).
 set -uo pipefail
 game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "display_lost_$case"
 case $case in
     flight | center | report | term | hup)
-        for tool in Xvfb xdotool; do
+        for tool in Xvfb xdotool import convert; do
             command -v "$tool" >/dev/null || { echo "display_lost: $tool is missing; skipped"; exit 77; }
         done ;;
     term_headless | hup_headless) ;;
@@ -85,13 +86,13 @@ window() {
     id=$(xdotool search --name '^Skarnvale$' 2>/dev/null | head -1) && [ -n "$id" ]
 }
 until_true 120 "the window opens" window
-# The Control Center puts the pointer on FLY (576, 432 in the window, which the
-# X server centres at 80, 60) once it is up.
-on_fly() {
+# The Control Center is up once its title ("CONTROL CENTER", in the top 20
+# rows) shows in its own colour, at the end of the fade-in.
+center_up() {
     alive || { cat "$work/game.err"; fail "the game ended before its Control Center"; }
-    local X Y
-    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
-    [ "${X:-0}" -ge 600 ] && [ "${Y:-0}" -ge 450 ]
+    import -window "$id" "$work/window.png" 2>/dev/null &&
+        [ "$(convert "$work/window.png" -crop 640x20+0+0 +repage -fill black +opaque 'srgb(255,207,69)' \
+            -format '%[fx:maxima>0?1:0]' info: 2>/dev/null)" = 1 ]
 }
 # While flying the game holds the pointer in its window: moved away, it stays there.
 held() {
@@ -102,14 +103,14 @@ held() {
 # A click is held long enough for the game's poll to see it pressed.
 press_at() { xdotool mousemove --window "$id" "$1" "$2" mousedown 1 sleep 0.2 mouseup 1 2>/dev/null; }
 to_flight() {  # FLY once the Control Center is up, clicked again while no flight has started
-    until_true 120 "the Control Center comes up" on_fly
+    until_true 120 "the Control Center comes up" center_up
     local limit=$((SECONDS + 300)) next=0
     until held && sleep 0.3 && held; do
         alive || { cat "$work/game.err"; fail "the game ended before its flight"; }
         [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err"; fail "no flight within 300s"; }
         if [ "$SECONDS" -ge "$next" ]; then
             press_at 586 439
-            next=$((SECONDS + 30))
+            next=$((SECONDS + 10))
         fi
         sleep 0.5
     done
@@ -127,7 +128,7 @@ fly_on() {
 case $case in
     flight) to_flight && fly_on 6 ;;
     term | hup) to_flight ;;
-    center) until_true 120 "the Control Center comes up" on_fly ;;
+    center) until_true 120 "the Control Center comes up" center_up ;;
     report) until_true 120 "the report is told" grep -q "fatal error" "$work/game.err" ;;
 esac
 alive || { cat "$work/game.err"; fail "the game ended before the $case case began"; }

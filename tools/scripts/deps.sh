@@ -1,5 +1,5 @@
 # Sourced by ./run and ./test: installs the Debian packages a fresh machine lacks,
-# and those named as arguments (./test's window tests' X server and xdotool).
+# and those named as arguments (./test's tools for its window tests).
 game_install_deps() {
     local need=()
     local pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev python3 clang libclang-rt-dev clang-format
