@@ -3,6 +3,7 @@
 # the player's files as they were, when its display goes away or it is told to
 # stop. CASE is one of
 #   flight  the X server killed during a flight
+#   pause   the X server killed in the pause menu
 #   center  the X server killed at the Control Center
 #   report  the X server killed while the exit report waits for a key
 #   term    SIGTERM during a flight
@@ -15,7 +16,7 @@ game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "display_lost_$case"
 case $case in
-    flight | center | report | term | hup)
+    flight | pause | center | report | term | hup)
         for tool in Xvfb xdotool import convert; do
             command -v "$tool" >/dev/null || { echo "display_lost: $tool is missing; skipped"; exit 77; }
         done ;;
@@ -125,8 +126,29 @@ fly_on() {
         sleep 0.5
     done
 }
+# The pause menu's box, dark on the view, over the top of the view.
+paused() {
+    alive || { cat "$work/game.err"; fail "the game ended before its pause menu"; }
+    import -window "$id" "$work/window.png" 2>/dev/null &&
+        [ "$(convert "$work/window.png" -crop 640x100+0+40 +repage -fill black +opaque 'srgb(4,8,4)' -fill white \
+            -opaque 'srgb(4,8,4)' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)" -gt 1000 ]
+}
+to_pause() {  # Escape, pressed again while no pause menu shows (keys pressed as the flight begins are
+    # dropped; the menu itself takes no Escape)
+    local limit=$((SECONDS + 120)) next=0
+    until paused; do
+        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err"; fail "no pause menu within 120s"; }
+        if [ "$SECONDS" -ge "$next" ]; then
+            # The keys go to the window with the focus (the pointer came and went by it).
+            xdotool windowfocus "$id" key Escape 2>/dev/null
+            next=$((SECONDS + 3))
+        fi
+        sleep 0.5
+    done
+}
 case $case in
     flight) to_flight && fly_on 6 ;;
+    pause) to_flight && to_pause ;;
     term | hup) to_flight ;;
     center) until_true 120 "the Control Center comes up" center_up ;;
     report) until_true 120 "the report is told" grep -q "fatal error" "$work/game.err" ;;
@@ -135,7 +157,7 @@ alive || { cat "$work/game.err"; fail "the game ended before the $case case bega
 sums >"$work/before"
 start=$SECONDS
 case $case in
-    flight | center | report)
+    flight | pause | center | report)
         kill "$xvfb"
         ended 1
         grep -q "connection to the display was lost" "$work/game.err" || { cat "$work/game.err"; fail "no word of the lost display"; } ;;
