@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The game in a real window (under Xvfb) ends within a bounded wait, leaving
-# the player's files as they were, when its display goes away or it is told to
-# stop. CASE is one of
+# The game ends within a bounded wait, leaving the player's files as they
+# were, when its display (Xvfb) goes away or it is told to stop. CASE is one of
 #   flight  the X server killed during a flight
 #   pause   the X server killed in the pause menu
 #   center  the X server killed at the Control Center
@@ -129,9 +128,11 @@ fly_on() {
 # The pause menu's box, dark on the view, over the top of the view.
 paused() {
     alive || { cat "$work/game.err"; fail "the game ended before its pause menu"; }
+    local box
     import -window "$id" "$work/window.png" 2>/dev/null &&
-        [ "$(convert "$work/window.png" -crop 640x100+0+40 +repage -fill black +opaque 'srgb(4,8,4)' -fill white \
-            -opaque 'srgb(4,8,4)' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)" -gt 1000 ]
+        box=$(convert "$work/window.png" -crop 640x100+0+40 +repage -fill black +opaque 'srgb(4,8,4)' -fill white \
+            -opaque 'srgb(4,8,4)' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null) &&
+        [ "${box:-0}" -gt 1000 ] 2>/dev/null
 }
 to_pause() {  # Escape, pressed again while no pause menu shows (keys pressed as the flight begins are
     # dropped; the menu itself takes no Escape)
