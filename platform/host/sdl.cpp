@@ -452,6 +452,8 @@ bool sdl_start() {
     combine_controls();
     SDL_Keymod mod = SDL_GetModState();
     lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    // Runs over a live display only: one lost on the way ends the process in
+    // display_lost, which never comes here.
     std::atexit([] {
         sdl_timer(nullptr, 0);
         close_mono_window();
