@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>  // Xlib's declarations, when SDL has its X11 driver
 
 #include "platform/bios.h"
 #include "platform/host/host.h"
@@ -341,6 +344,34 @@ void pump() {
     else if (g_mono_pending) draw_mono();
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's answer to a lost display is exit(), whose handlers then destroy the
+// window over the dead connection, and Xlib loops there for ever. The game
+// ends at once instead, touching nothing of the display: no player file needs
+// a last write (each is written aside and renamed into place).
+int display_lost(Display*) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    static const char message[] = "host: the connection to the display was lost; the game ends\n";
+    if (::write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+    ::_exit(1);
+}
+
+// SDL links or loads libX11 itself; the handler's hook is taken from the copy
+// already in the process, so the game links no library of its own for it.
+void catch_display_loss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    if (auto set = reinterpret_cast<decltype(&XSetIOErrorHandler)>(::dlsym(x11, "XSetIOErrorHandler")))
+        set(display_lost);
+    ::dlclose(x11);
+}
+#else
+void catch_display_loss() {}
+#endif
+
 void timer_loop(void (*tick)(), int hz) {
     auto period = std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(1.0 / hz));
     auto next = clock_type::now() + period;
@@ -359,7 +390,12 @@ namespace host_detail {
 
 bool sdl_start() {
     g_start = clock_type::now();
+    // SDL would turn SIGTERM (and SIGINT) into a quit event that waits for the
+    // next pump; they keep their own action, ending the game at once in any
+    // state, as SIGHUP does and as they do headless.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    catch_display_loss();
     bool fullscreen = false;
     if (const char* f = std::getenv("GAME_FULLSCREEN")) fullscreen = std::strcmp(f, "1") == 0;
     // The largest whole multiple of 640 x 480 that fits the desktop comfortably.
@@ -416,6 +452,8 @@ bool sdl_start() {
     combine_controls();
     SDL_Keymod mod = SDL_GetModState();
     lock_state((mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    // Runs over a live display only: one lost on the way ends the process in
+    // display_lost, which never comes here.
     std::atexit([] {
         sdl_timer(nullptr, 0);
         close_mono_window();
