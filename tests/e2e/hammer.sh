@@ -166,9 +166,9 @@ if len(saves) == 5:
          "%s: the halls' states %d %d" % (name, table.entity_state[FARTHER], table.entity_state[NEARER]))
     p, v = table.entity_position[0], table.entity_velocity[0]
     field = miles_from(QOR_FIELD, p)
-    need(own.panel.gear_down == 1 and table.entity_state[0] == 1 and field < 5 and math.hypot(v[0], v[1]) < 1,
-         "%s: gear %d, state %d, %.1f nm from the field, %.0f ft/s" % (
-             name, own.panel.gear_down, table.entity_state[0], field, math.hypot(v[0], v[1])))
+    need(own.panel.gear_down == 1 and own.panel.brake_lamp == 1 and table.entity_state[0] == 1 and field < 5
+         and math.hypot(v[0], v[1]) < 1, "%s: gear %d, wheel brakes %d, state %d, %.1f nm from the field, %.0f ft/s" % (
+             name, own.panel.gear_down, own.panel.brake_lamp, table.entity_state[0], field, math.hypot(v[0], v[1])))
 
 entry, text, lost = mission_won(root, b"hammer.msn")
 problems += lost
