@@ -30,13 +30,16 @@
 # script looks at the game instead: each cue is found by a look-flight (lib.sh
 # find_cue), the same flight as the real one up to the cue and saved every
 # second or so about it, and the action follows the cue by the person's delay.
-# HAMMER_BRAKES_LATE=<seconds> puts the wheel brakes that much later after the
-# touchdown (the jet must still stop within the 5 nm).
+# HAMMER_BRAKES_LATE=<seconds> puts the idle and the wheel brakes that much
+# later after the touchdown (the jet must still stop within the 5 nm).
 # The real flight's saves from the pause menu hold the radar's modes and
-# tracks, the weapon video, the stores and the touchdown; the pilot's career
-# file holds the debriefing: the goals met, both halls destroyed by the
-# pilot's four GBU-10s, no friendly hit, no SA-6 fired, nothing at the pilot,
-# the landing made, the pilot alive with his aircraft kept and undamaged.
+# tracks, the weapon video, the stores, the touchdown (on or short of the
+# field, rolling toward it) and the jet standing with its wheel brakes on
+# within 5 nm of the field; the pilot's career file holds the debriefing: the
+# goals met, both halls destroyed by the pilot's four GBU-10s, no friendly hit,
+# no SA-6 fired, nothing at the pilot (no missile in the log, no gun burst in a
+# save), the landing made, the pilot alive with his aircraft kept and
+# undamaged.
 # HAMMER_SHOTS=<folder> keeps the frames as PNG, HAMMER_KEEP=<folder> the real
 # flight's input script as <folder>/PACE.script. The flights are open-loop in
 # virtual time and repeat to the byte.
