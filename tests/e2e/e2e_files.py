@@ -635,7 +635,8 @@ def script_problems(path):
         else:
             lines.append((n, tick, line.strip()))
     for start, end in saves:
-        inside = ["line %d: %s" % (n, text) for n, tick, text in lines if start <= tick <= end]
+        # the save's last key is let go 2 ticks after its press: a key before then is lost
+        inside = ["line %d: %s" % (n, text) for n, tick, text in lines if start <= tick <= end + 1]
         if inside:
             problems.append("in the save at %d..%d: %s" % (start, end, "; ".join(inside)))
     return problems
