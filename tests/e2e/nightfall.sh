@@ -9,10 +9,13 @@
 #    road for waypoint 1 and holds the height), \ and - four times (three
 #    steps under military power).
 #  - Three passes at the column head-on, each with two Mavericks at one of its
-#    trucks or tanks: once the filled symbol in GMTI is a plain one (not the
-#    emitter symbol of a gun, which the goals do not count), 2 locks it
-#    (GMTT); at IN RNG, Enter twice; then at once y and l (the first time; l
-#    alone after): the autopilot turns away for Qor, well outside the guns'
+#    trucks or tanks (the guns, the emitter symbol, the goals do not count):
+#    on the first, once the trucks show in GMTI behind the tank at its head
+#    (the filled symbol), 1 steps to the truck just behind it and 2 locks it
+#    (GMTT); on the next two, once the column shows, 2 locks the filled
+#    symbol, a tank. At IN RNG, Enter twice: both go while the vehicle is
+#    well inside the Maverick's reach. Then at once y and l (the first time;
+#    l alone after): the autopilot turns away for Qor, well outside the guns'
 #    mile. At 10/QOR, l and @: the steering goes back to waypoint 1 and the
 #    autopilot turns round for the next pass.
 #  - Home after the third: l with the throttle fifteen steps further back
@@ -64,7 +67,7 @@ brakes_late=${NIGHTFALL_BRAKES_LATE:-0}
 # The cues as the look-flights found them (ticks); the flight is planned as
 # far as they are known. Pass N: back_N (10/QOR: round for it, from the
 # second), show_N (pass 1: the trucks in GMTI; then a tank filled), inrng_N
-# ("IN RNG"); lock_N, the keys that lock a truck or tank at show_N.
+# ("IN RNG").
 for k in $(seq 1 $passes); do printf -v "back_$k" %s ''; printf -v "show_$k" %s ''; printf -v "inrng_$k" %s ''; done
 gear= down=
 
@@ -79,8 +82,8 @@ plan() { # the flight's script, as far as its cues are known
         if [ "$pass" -gt 1 ]; then
             cue "back_$pass" || return 0; press "$T" 30 l @   # 10/QOR: the ILS off, GMTI; round for the next pass
         fi
-        local lock="lock_$pass"
-        cue "show_$pass" || return 0; press "$T" 50 ${!lock}   # a truck (1 2) or a tank (2) to lock: GMTT
+        cue "show_$pass" || return 0
+        if [ "$pass" = 1 ]; then press "$T" 50 1 2; else press "$T" 10 2; fi # GMTT on the truck behind the tank; on a tank
         cue "inrng_$pass" || return 0; press "$T" 100 Return Return # IN RNG: two Mavericks at it
         act $((pace_last + 100))                               # at once: away for Qor, short of the column
         if [ "$pass" = 1 ]; then press "$T" 30 y l
@@ -101,31 +104,14 @@ plan() { # the flight's script, as far as its cues are known
 look_plan=plan look_data=$data
 # Pass 1 takes a truck: once the trucks show too (more than the four symbols
 # of the two tanks and the two guns), 1 steps from the tank at the column's
-# head (the filled symbol) to the truck just behind it. Passes 2 and 3
-# take the tanks: the filled symbol a plain one (a gun's is the emitter
-# symbol, and the goals do not count the guns). Should a gun be filled at the
-# cue all the same, ! steps to the vehicle nearer it (the symbols are listed
-# nearest first).
+# head (the filled symbol) to the truck just behind it. Passes 2 and 3 take
+# the tanks, each the filled symbol as the column shows (a plain one: a gun's
+# is the emitter symbol, and the goals do not count the guns).
 trucks_shown="radar.radar_mode == 9 and sum($column for s, y, e in tracks) > 4" # more than the tanks and guns
 plain_filled="radar.radar_mode == 9 and any(s == 2 and $column for s, y, e in tracks)"
-lock_keys() { # lock_keys VAR: the keys that lock a truck or tank, from the save at the cue VAR
-    python3 - "$work/look_$1_fine" "$work/look_$1" "$2" <<'PY' || fail "the save at the cue $1 could not be read"
-import sys
-from e2e_files import mission_saves, SaveView
-saves = mission_saves(sys.argv[1]) or mission_saves(sys.argv[2])
-tracks = SaveView(saves[-1]).names()["tracks"]
-print("! 2" if any(s == 6 for s, y, e in tracks) else sys.argv[3])
-PY
-}
 for k in $(seq 1 $passes); do
     [ "$k" = 1 ] || find_cue "back_$k" 'base == "QOR" and 0 < steer <= 10' 3000 400 # "10/QOR"
-    if [ "$k" = 1 ]; then
-        find_cue show_1 "$trucks_shown" 1500 200
-        printf -v lock_1 %s "$(lock_keys show_1 "1 2")"
-    else
-        find_cue "show_$k" "$plain_filled" 2500 200
-        printf -v "lock_$k" %s "$(lock_keys "show_$k" 2)"
-    fi
+    if [ "$k" = 1 ]; then find_cue show_1 "$trucks_shown" 1500 200; else find_cue "show_$k" "$plain_filled" 2500 200; fi
     find_cue "inrng_$k" 'video.seeker_locked == 1 and video.in_range == 1' 50 100   # "LOCK", "IN RNG"
 done
 find_cue gear 'base == "QOR" and 0 < steer <= 8' 2000 400                            # "8/QOR"
@@ -162,12 +148,13 @@ looked = [s for d in sorted(glob.glob(os.path.join(work, "look_*"))) for s in mi
 at_me = shots_at_pilot(events, saves + looked)
 need(not at_me, "shot at the pilot: %s" % "; ".join(at_me))
 need(not [e for e in events if e.target_slot == 0 and e.result_code in HIT_CODES], "the pilot was hit")
-# The README's six Mavericks, two a pass, each guided to a vehicle of the column (none
-# GIMBL, 1, nor NOTGT, 8), and three or more of its six trucks and tanks destroyed.
+# The README's six Mavericks, two a pass, each guided to a truck or a tank of the column
+# (none GIMBL, 1, nor NOTGT, 8), and three or more of them destroyed.
 fired = launches(events, (204,))
 need(len(fired) == 6, "%d Mavericks fired, not 6" % len(fired))
 mavericks = [(e.target_slot, e.result_code) for e in fired]
-need(all(40 <= s <= 47 and r not in (1, 8) for s, r in mavericks), "Mavericks (target, result) not guided: %s" % mavericks)
+need(all(40 <= s <= 45 and r not in (1, 8) for s, r in mavericks),
+     "Mavericks (target, result) not guided to a truck or a tank: %s" % mavericks)
 killed = {s for s, r in mavericks if r == 16 and 40 <= s <= 45}
 need(len(killed) >= 3, "his Mavericks (target, result) %s destroyed only %s of the trucks and tanks" % (mavericks, sorted(killed)))
 # The first pass's look-flights: the column in GMTI, then the nearest locked in GMTT.
