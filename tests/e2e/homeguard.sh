@@ -59,7 +59,7 @@ ten_down=$(printf -- '- %.0s' $(seq 10))
 
 # The cues as the look-flights found them (ticks); the flight is planned as
 # far as they are known.
-rotate= liftoff= climbed= box1= range15= blank1= box2= range15b= blank2= qor8= slow= down= stopped=
+rotate= liftoff= climbed= box1= range12= blank1= box2= range12b= blank2= qor8= slow= down= stopped=
 
 plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
@@ -79,20 +79,20 @@ plan() { # the flight's script, as far as its cues are known
     act $((pace_last + 100)); keys "$T" 10 i   # who is it? "NO RESP": an enemy
     save_and_continue $((pace_last + 60))
     echo "$((pace_last + 130)) shot locked.bmp"
-    [ -n "$range15" ] || return 0
-    act "$range15"; keys "$T" 10 Return # 15 nm: an AIM-120
-    echo "$(at $((range15 + 50))) shot fired.bmp"
-    act $((range15 + 500)); keys "$T" 10 Return # five seconds later a second
+    [ -n "$range12" ] || return 0
+    act "$range12"; keys "$T" 10 Return # 12 nm: an AIM-120
+    echo "$(at $((range12 + 50))) shot fired.bmp"
+    act $((pace_last + 500)); keys "$T" 10 Return # five seconds later a second
     [ -n "$blank1" ] || return 0
     act "$blank1"; shifted_2 "$T"; shifted_2 $((T + 20)) # its box blank: back to RWS
     [ -n "$box2" ] || return 0
     act "$box2"; keys "$T" 20 2 2 # the second bomber in the box: locked
     act $((pace_last + 100)); keys "$T" 10 i # "NO RESP"
     save_and_continue $((pace_last + 60))
-    [ -n "$range15b" ] || return 0
-    act "$range15b"; keys "$T" 10 Return # 15 nm (or at once, nearer): three more AIM-120s, five seconds apart
-    act $((range15b + 500)); keys "$T" 10 Return
-    act $((range15b + 1000)); keys "$T" 10 Return
+    [ -n "$range12b" ] || return 0
+    act "$range12b"; keys "$T" 10 Return # 12 nm (or at once, nearer): three more AIM-120s, three seconds apart
+    act $((pace_last + 300)); keys "$T" 10 Return
+    act $((pace_last + 300)); keys "$T" 10 Return
     [ -n "$blank2" ] || return 0
     act "$blank2"; keys "$T" 10 y l # home: the field and its ILS; the autopilot turns for it
     [ -n "$qor8" ] || return 0
@@ -117,10 +117,10 @@ find_cue rotate 'speed >= 160' 1500 80                                        # 
 find_cue liftoff 'height > 410' 100 80                                        # the HUD's height leaves the runway's
 find_cue climbed 'height >= 1000' 50 80                                       # the HUD's height reads 1,000
 find_cue box1 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80         # a contact in the box, 5 nm or more up the page
-find_cue range15 'range_nm is not None and int(range_nm) <= 15' 3500 120      # the HUD's range reads 15
+find_cue range12 'range_nm is not None and range_nm < 12.05' 4500 120          # the HUD's range reads 12.0
 find_cue blank1 'not any(s in (3, 4) for s, y, e in tracks)' 3000 150         # the locked (or jamming) target's box gone
 find_cue box2 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80
-find_cue range15b 'range_nm is not None and int(range_nm) <= 15' 50 100
+find_cue range12b 'range_nm is not None and range_nm < 12.05' 50 100
 find_cue blank2 'not any(s in (3, 4) for s, y, e in tracks)' 1500 150
 find_cue qor8 'base == "QOR" and 0 < steer <= 8' 5000 300                      # "8/QOR"
 find_cue slow 'speed <= 250' 500 120                                          # the HUD's speed reads 250
