@@ -59,7 +59,8 @@ ten_down=$(printf -- '- %.0s' $(seq 10))
 
 # The cues as the look-flights found them (ticks); the flight is planned as
 # far as they are known.
-rotate= liftoff= climbed= box1= range12= blank1= box2= range12b= blank2= qor8= slow= down= stopped=
+brakes_late=0 # ticks
+rotate= liftoff= climbed= levelled= reversed= north= box1= range12= blank1= box2= range12b= blank2= qor8= slow= down= stopped=
 
 plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
@@ -72,6 +73,12 @@ plan() { # the flight's script, as far as its cues are known
     act "$liftoff"; keys "$T" 10 "Keypad 5" g # off the ground: the stick centred, the gear up
     [ -n "$climbed" ] || return 0
     act "$climbed"; keys "$T" 10 - - - a # 1,000 ft: afterburner out; the autopilot holds the height
+    [ -n "$reversed" ] || return 0
+    if [ "$reversed" = 1 ]; then # levelled off heading south (a take-off looped over the top)
+        act "$levelled"; keys "$T" 10 t # the steering on: the autopilot turns for waypoint 1, north
+        [ -n "$north" ] || return 0
+        act "$north"; keys "$T" 10 t # heading north again: the steering off, straight on
+    fi
     act $((pace_last + 100)); keys "$T" 10 r 3 # radar on, the AIM-120
     [ -n "$box1" ] || return 0
     echo "$box1 shot boxed.bmp" # the nearer bomber in the radar's box, straight ahead
@@ -102,7 +109,8 @@ plan() { # the flight's script, as far as its cues are known
     [ -n "$slow" ] || return 0
     act "$slow"; keys "$T" 10 g b = = = = = # 250 knots: the gear down, the speed brake in, five steps of throttle
     [ -n "$down" ] || return 0
-    act "$down"; keys "$T" 5 $ten_down b # on the ground: idle, the wheel brakes
+    [ "$brakes_late" = 0 ] || save_and_continue "$down" # the touchdown
+    act $((down + brakes_late)); keys "$T" 5 $ten_down b # on the ground: idle, the wheel brakes
     [ -n "$stopped" ] || return 0
     act "$stopped"
     save_and_continue "$T"
@@ -116,6 +124,13 @@ look_plan=plan look_data=$data
 find_cue rotate 'speed >= 160' 1500 80                                        # the HUD's speed reads 160
 find_cue liftoff 'height > 410' 100 80                                        # the HUD's height leaves the runway's
 find_cue climbed 'height >= 1000' 50 80                                       # the HUD's height reads 1,000
+# Levelled off (the HUD's height steady, the wings level): heading south, the take-off looped over the top.
+find_cue levelled 'not on_ground and abs(table.entity_velocity[0][2]) < 5 and abs(pitch) < 3 and abs(hud.ladder_roll_deg) < 5' 50 80
+case $(look_flight look_heading "$levelled" 100 1 '90 < hud.hud_heading_deg < 270') in
+    early) reversed=1
+           find_cue north 'hud.hud_heading_deg < 3 or hud.hud_heading_deg > 357' 300 80 ;; # the HUD's heading 36
+    *) reversed=0 ;;
+esac
 find_cue box1 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80         # a contact in the box, 5 nm or more up the page
 find_cue range12 'range_nm is not None and range_nm < 12.05' 4500 120          # the HUD's range reads 12.0
 find_cue blank1 'not any(s in (3, 4) for s, y, e in tracks)' 3000 150         # the locked (or jamming) target's box gone
@@ -131,6 +146,36 @@ plan >"$work/fly.script"
 code=$(e2e_run "$c" fly $((T + 1000)))
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
+# The way down once more, with idle and the wheel brakes 40 s after the touchdown: the jet
+# touches down short of the field (or on it), rolling toward it, and still stops inside the 5 nm.
+brakes_late=4000 stopped=$((down + 4000 + 4500))
+plan >"$work/late.script"
+cp -r "$data" "$work/late"
+code=$(e2e_run "$work/late" late $((T + 1000)))
+[ "$code" = 3 ] || { tail -5 "$work/late.err"; fail "the flight with the brakes late ended with $code, not 3"; }
+python3 - "$work/late" <<'PY' || fail "with the wheel brakes 40 s late the jet did not stop inside the field's 5 nm"
+import math, sys
+from e2e_files import mission_saves, miles_from, saved, ENTITY_TABLE, NM_FT, QOR_FIELD
+saves = mission_saves(sys.argv[1])
+assert len(saves) == 4, "%d saves, not 4" % len(saves)
+def state(save):
+    t = saved(save, b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity table")
+    return t.entity_position[0], t.entity_velocity[0]
+p, v = state(saves[2])
+ahead = (QOR_FIELD[0] - p.north) * v[0] + (QOR_FIELD[1] - p.east) * v[1]
+off = miles_from(QOR_FIELD, p)
+# The runway runs 0.8 nm either side of the field's middle.
+problems = []
+if not (ahead > 0 or off < 0.8):
+    problems.append("touched down %.1f nm past the field" % off)
+p, v = state(saves[3])
+if not (math.hypot(v[0], v[1]) < 1.0 and miles_from(QOR_FIELD, p) < 5.0):
+    problems.append("40 s late, the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), miles_from(QOR_FIELD, p)))
+print("homeguard: touched down %.2f nm from the field; with the brakes 40 s late it stopped %.2f nm from it" % (off, miles_from(QOR_FIELD, p)))
+if problems:
+    sys.exit("homeguard: " + "; ".join(problems))
+PY
+
 python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with its goals met as the README promises"
 import math, os, sys
 from e2e_files import (aircraft_undamaged, at_default_level, launches, miles_from, mission_won, radar_tracks, saved,
