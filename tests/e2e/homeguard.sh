@@ -8,39 +8,45 @@
 #    the wheels leave the ground (the HUD's height starts to climb) the stick
 #    centred (keypad 5) and the gear up (g), long before 300 knots; as the
 #    HUD's height passes 1,000 ft the afterburner out (- three times) and the
-#    autopilot (a) holds the height, heading north down the runway's line;
-#    then the radar on (r) and the AIM-120 (3).
-#  - The two MiG-21s come south down the valley at the field, one some
-#    seventeen miles behind the other. Once the nearer shows in the radar's box
-#    straight ahead, 2 twice locks it (SAM, then STT), i asks it who it is
-#    ("NO RESP": an enemy), and at 15 nm on the HUD Enter fires an AIM-120,
-#    Enter again five seconds later a second. Once its box goes blank (the
-#    wreck falling), @ twice puts the radar back in RWS; once a contact shows
-#    in the box more than 5 nm up the page (the falling wreck, nearer, goes
-#    within seconds), 2 twice, i, and at 15 nm (at once when nearer) Enter
-#    three times, five seconds apart.
+#    autopilot (a) holds the height, heading north down the runway's line.
+#    Should it level off heading south (a take-off looped over the top), t
+#    turns it back for waypoint 1 and, once the HUD's heading reads north, t
+#    again flies on straight. Then the radar on (r) and the AIM-120 (3).
+#  - The two MiG-21s come south down the valley at the field, one some seventeen
+#    miles behind the other. Once the nearer shows in the radar's box straight
+#    ahead, 2 twice locks it (SAM, then STT), i asks it who it is ("NO RESP": an
+#    enemy), and at 12 nm on the HUD (well inside the missile's reach at that
+#    height) Enter fires an AIM-120, Enter again five seconds later a second.
+#    Once its box goes blank (the wreck falling), @ twice puts the radar back in
+#    RWS; once a contact shows in the box more than 5 nm up the page (the
+#    falling wreck, nearer, goes within seconds), 2 twice, i, and at 12 nm (at
+#    once when nearer) Enter three times, three seconds apart.
 #  - Home, once its box goes blank too: y and l turn the autopilot, still on,
-#    for Qor; at "8/QOR" the throttle to idle (- 25 times) and the speed
-#    brake out (b); at 250 knots on the HUD the gear down (g), the speed brake
-#    in (b) and five steps of throttle (= five times): the autopilot holds the
-#    height while the aircraft slows, then lets it settle gently onto the
-#    level ground north of the field. Once the wheels are down (the HUD's
-#    height stops falling) the throttle to idle (- ten times) and the wheel
-#    brakes (b); once the jet stands, Esc and END MISSION.
+#    for Qor; at "8/QOR" ("10/QOR" when levelled off above 4,500 ft) the
+#    throttle to idle (- 25 times) and the speed brake out (b); at 250 knots on
+#    the HUD the gear down (g), the speed brake in (b) and five steps of
+#    throttle (= five times): the autopilot holds the height while the aircraft
+#    slows, then lets it settle gently onto the level ground north of the field.
+#    Once the wheels are down (the HUD's height stops falling) the throttle to
+#    idle (- ten times) and the wheel brakes (b); once the jet stands, Esc and
+#    END MISSION. The way down is flown once more with idle and the wheel brakes
+#    40 s after the touchdown: the touchdown must come short of the field or on
+#    it, rolling toward it, and the jet must still stop within 5 nm of it.
 # PACE (the fourth argument) is a person's: a number of seconds puts every
-# action that much after its cue, seedN each action its own 0 to 3 s after it
-# (lib.sh's act). A person watches the HUD; the script looks at the game
-# instead: for each cue a first flight, the same as the real one up to there,
-# saved every second or so from then on, finds when the game shows it, and
-# the action comes that much later. The pilot's career file must hold the
-# debriefing's success, the pilot alive with his aircraft kept and undamaged,
-# the landing made, both bombers downed by his own AIM-120s, both shelters
-# standing, no friendly hit and no missile fired at him; the saves on the way
-# hold the radar's lock on each bomber and the answer to the IFF question, and
-# the last one the jet standing on the ground within 5 nm of the field.
-# HOMEGUARD_SHOTS=<folder> keeps the frames as PNG; HOMEGUARD_DEBUG=1 prints
-# each cue's tick as the look-flights find it. The flights are open-loop in
-# virtual time and repeat to the byte.
+# action that much after its cue, seedN each action its own 0 to 3 s after it,
+# wideN its own 0 to 6 s (lib.sh's act). A person watches the HUD; the script
+# looks at the game instead: for each cue a first flight, the same as the real
+# one up to there, saved every second or so from then on, finds when the game
+# shows it, and the action comes that much later. The pilot's career file must
+# hold the debriefing's success, the pilot alive with his aircraft kept and
+# undamaged, the landing made, both bombers downed by his own AIM-120s, both
+# shelters standing, the five AIM-120s the README fires, no friendly hit and no
+# missile or gun round fired at him; the saves on the way hold the radar's lock
+# on each bomber and the answer to the IFF question, and the last one the jet
+# standing on the ground within 5 nm of the field. HOMEGUARD_SHOTS=<folder>
+# keeps the frames as PNG; E2E_LOOK_DEBUG=1 prints each cue's tick as the
+# look-flights find it. The flights are open-loop in virtual time and repeat to
+# the byte.
 set -uo pipefail
 game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
@@ -105,7 +111,7 @@ plan() { # the flight's script, as far as its cues are known
     [ -n "$qor8" ] || return 0
     act "$qor8"
     echo "$T shot home.bmp"
-    keys "$T" 3 $throttle_idle b # 8/QOR: the throttle to idle, the speed brake out
+    keys "$T" 3 $throttle_idle b # 8/QOR (10 from high up): the throttle to idle, the speed brake out
     [ -n "$slow" ] || return 0
     act "$slow"; keys "$T" 10 g b = = = = = # 250 knots: the gear down, the speed brake in, five steps of throttle
     [ -n "$down" ] || return 0
@@ -124,20 +130,24 @@ look_plan=plan look_data=$data
 find_cue rotate 'speed >= 160' 1500 80                                        # the HUD's speed reads 160
 find_cue liftoff 'height > 410' 100 80                                        # the HUD's height leaves the runway's
 find_cue climbed 'height >= 1000' 50 80                                       # the HUD's height reads 1,000
-# Levelled off (the HUD's height steady, the wings level): heading south, the take-off looped over the top.
-find_cue levelled 'not on_ground and abs(table.entity_velocity[0][2]) < 5 and abs(pitch) < 3 and abs(hud.ladder_roll_deg) < 5' 50 80
+# Levelled off (the HUD's height steady, the wings level, the speed picking up): heading south, the
+# take-off looped over the top.
+find_cue levelled 'speed >= 250 and abs(table.entity_velocity[0][2]) < 5 and abs(pitch) < 3 and abs(hud.ladder_roll_deg) < 5' 50 80
 case $(look_flight look_heading "$levelled" 100 1 '90 < hud.hud_heading_deg < 270') in
     early) reversed=1
            find_cue north 'hud.hud_heading_deg < 3 or hud.hud_heading_deg > 357' 300 80 ;; # the HUD's heading 36
     *) reversed=0 ;;
 esac
+# Levelled off above 4,500 ft, the way down starts at 10/QOR, not 8: from higher up it would reach the field.
+home_nm=8
+case $(look_flight look_high $((levelled + 300)) 100 1 'height > 4500') in early) home_nm=10 ;; esac
 find_cue box1 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80         # a contact in the box, 5 nm or more up the page
 find_cue range12 'range_nm is not None and range_nm < 12.05' 4500 120          # the HUD's range reads 12.0
 find_cue blank1 'not any(s in (3, 4) for s, y, e in tracks)' 3000 150         # the locked (or jamming) target's box gone
 find_cue box2 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80
 find_cue range12b 'range_nm is not None and range_nm < 12.05' 50 100
 find_cue blank2 'not any(s in (3, 4) for s, y, e in tracks)' 1500 150
-find_cue qor8 'base == "QOR" and 0 < steer <= 8' 5000 300                      # "8/QOR"
+find_cue qor8 "base == 'QOR' and 0 < steer <= $home_nm" 5000 300               # "8/QOR"
 find_cue slow 'speed <= 250' 500 120                                          # the HUD's speed reads 250
 find_cue down 'on_ground' 1500 200                                            # the HUD's height stops falling
 find_cue stopped 'speed == 0' 300 150                                         # the HUD's speed reads 0
@@ -169,7 +179,7 @@ problems = []
 if not (ahead > 0 or off < 0.8):
     problems.append("touched down %.1f nm past the field" % off)
 p, v = state(saves[3])
-if not (math.hypot(v[0], v[1]) < 1.0 and miles_from(QOR_FIELD, p) < 5.0):
+if not (math.hypot(v[0], v[1]) < 2.0 and miles_from(QOR_FIELD, p) < 5.0):
     problems.append("40 s late, the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), miles_from(QOR_FIELD, p)))
 print("homeguard: touched down %.2f nm from the field; with the brakes 40 s late it stopped %.2f nm from it" % (off, miles_from(QOR_FIELD, p)))
 if problems:
@@ -204,7 +214,8 @@ t = saved(saves[-1], b"\nBOOKKEEPER_SAVE", ENTITY_TABLE, "homeguard", "entity ta
 own = saved(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC, "homeguard", "ownship")
 p, v = t.entity_position[0], t.entity_velocity[0]
 off = miles_from(QOR_FIELD, p)
-need(math.hypot(v[0], v[1]) < 1.0 and off < 5.0, "the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), off))
+# Standing: the HUD reads 0 knots (a jet on its brakes may still creep at a foot a second).
+need(math.hypot(v[0], v[1]) < 2.0 and off < 5.0, "the jet at the end: %.0f ft/s, %.1f nm from the field" % (math.hypot(v[0], v[1]), off))
 need(own.panel.gear_down == 1, "the gear not down at the end")
 failed = section(saves[-1], b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]
 need(not any(failed), "systems failed: %s" % failed.hex())
