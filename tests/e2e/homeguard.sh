@@ -133,14 +133,18 @@ find_cue climbed 'height >= 1000' 50 80                                       # 
 # Levelled off (the HUD's height steady, the wings level, the speed picking up): heading south, the
 # take-off looped over the top.
 find_cue levelled 'speed >= 250 and abs(table.entity_velocity[0][2]) < 5 and abs(pitch) < 3 and abs(hud.ladder_roll_deg) < 5' 50 80
-case $(look_flight look_heading "$levelled" 100 1 '90 < hud.hud_heading_deg < 270') in
+r=$(look_flight look_heading "$levelled" 100 1 '90 < hud.hud_heading_deg < 270') || exit 1
+case $r in
     early) reversed=1
-           find_cue north 'hud.hud_heading_deg < 3 or hud.hud_heading_deg > 357' 300 80 ;; # the HUD's heading 36
+           find_cue north 'hud.hud_heading_deg < 3 or hud.hud_heading_deg > 357' 300 80 ;; # the HUD's heading 00
     *) reversed=0 ;;
 esac
-# Levelled off above 4,500 ft, the way down starts at 10/QOR, not 8: from higher up it would reach the field.
+# Levelled off (and turned back) above 4,500 ft, the way down starts at 10/QOR, not 8: from higher up it
+# would come down past the field.
 home_nm=8
-case $(look_flight look_high $((levelled + 300)) 100 1 'height > 4500') in early) home_nm=10 ;; esac
+"$look_plan" >/dev/null
+r=$(look_flight look_high $((pace_last > levelled ? pace_last + 300 : levelled + 300)) 100 1 'height > 4500') || exit 1
+case $r in early) home_nm=10 ;; esac
 find_cue box1 'any(s == 2 and y > 0.125 for s, y, e in tracks)' 50 80         # a contact in the box, 5 nm or more up the page
 find_cue range12 'range_nm is not None and range_nm < 12.05' 4500 120          # the HUD's range reads 12.0
 find_cue blank1 'not any(s in (3, 4) for s, y, e in tracks)' 3000 150         # the locked (or jamming) target's box gone
