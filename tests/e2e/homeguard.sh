@@ -194,7 +194,8 @@ python3 - "$c" <<'PY' || fail "the pilot did not come home from Homeguard with i
 import math, os, sys
 from e2e_files import (aircraft_undamaged, at_default_level, launches, miles_from, mission_won, radar_tracks, saved,
                        section, shots_at_pilot, Problems, ENTITY_TABLE,
-                       GAME_STATE, HIT_CODES, MISSION_EVENT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, QOR_FIELD)
+                       GAME_STATE, HIT_CODES, MISSION_EVENT, NM_FT, OS_PUBLIC, PILOT_FILE_ENTRY, PILOT_FILE_HEAD,
+                       QOR_FIELD)
 root = sys.argv[1]
 problems = Problems()
 need = problems.need
@@ -246,6 +247,10 @@ need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))
 # Every AIM-120 the README fires: two at the first bomber, three at the second.
 fired = launches(events, (201,))
 need(len(fired) == 5, "%d AIM-120s fired, not 5" % len(fired))
+# Each inside the missile's reach with room both ways: it reaches some 15 nm at the bombers' height
+# and needs some 2 nm to arm and steer (the radar page's launch zone).
+far = [round(e.range / NM_FT, 1) for e in fired if not 3.0 <= e.range / NM_FT <= 12.5]
+need(not far, "AIM-120s fired outside 3 to 12.5 nm: %s" % far)
 if problems:
     sys.exit("homeguard: " + "; ".join(problems))
 PY
