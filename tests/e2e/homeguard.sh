@@ -163,13 +163,14 @@ e2e_sane fly
 # The way down once more, with idle and the wheel brakes 40 s after the touchdown: the jet
 # touches down short of the field (or on it), rolling toward it, and still stops inside the 5 nm.
 brakes_late=4000 stopped=$((down + 4000 + 4500))
-plan >"$work/late.script"
+plan | grep -v "^[0-9]* shot " >"$work/late.script" # no frames
 cp -r "$data" "$work/late"
 code=$(e2e_run "$work/late" late $((T + 1000)))
+e2e_sane late
 [ "$code" = 3 ] || { tail -5 "$work/late.err"; fail "the flight with the brakes late ended with $code, not 3"; }
 python3 - "$work/late" <<'PY' || fail "with the wheel brakes 40 s late the jet did not stop inside the field's 5 nm"
 import math, sys
-from e2e_files import mission_saves, miles_from, saved, ENTITY_TABLE, NM_FT, QOR_FIELD
+from e2e_files import mission_saves, miles_from, saved, ENTITY_TABLE, QOR_FIELD
 saves = mission_saves(sys.argv[1])
 assert len(saves) == 4, "%d saves, not 4" % len(saves)
 def state(save):
