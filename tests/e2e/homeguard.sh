@@ -163,7 +163,8 @@ e2e_sane fly
 # The way down once more, with idle and the wheel brakes 40 s after the touchdown: the jet
 # touches down short of the field (or on it), rolling toward it, and still stops inside the 5 nm.
 brakes_late=4000 stopped=$((down + 4000 + 4500))
-plan | grep -v "^[0-9]* shot " >"$work/late.script" # no frames
+plan >"$work/late.all"
+grep -v "^[0-9]* shot " "$work/late.all" >"$work/late.script" # no frames
 cp -r "$data" "$work/late"
 code=$(e2e_run "$work/late" late $((T + 1000)))
 e2e_sane late
