@@ -62,7 +62,9 @@ throttle_ten=$(printf -- '- %.0s' $(seq 10))
 throttle_fifteen=$(printf -- '- %.0s' $(seq 15))
 
 # The cues as the look-flights found them (ticks); the flight is planned as
-# far as they are known.
+# far as they are known. A save at a tick shows that tick's frame, whose keys
+# were read before the frame was drawn: a key that needs what a frame draws
+# (a radar symbol) comes a frame later, 10 ticks.
 mig= m15= ships= inrng= again= q35= glide= gear= down= stopped=
 
 plan() { # the flight's script, as far as its cues are known
@@ -70,7 +72,7 @@ plan() { # the flight's script, as far as its cues are known
     fly_at_default 410 # Tide, the fourth active-duty mission
     act 1910; keys "$T" 10 r 3 '\' - a # radar on; the AIM-120; military power; the height held
     [ -n "$mig" ] || return 0
-    act "$mig"; keys "$T" 20 2 2 # the MiG in the radar's box: SAM, then STT, locked
+    act $((mig + 10)); keys "$T" 20 2 2 # the MiG in the radar's box: SAM, then STT, locked
     echo "$((pace_last + 60)) shot mig.bmp"
     [ -n "$m15" ] || return 0
     # The HUD's range reads 15.0: four AIM-120s some ten seconds apart.
@@ -92,14 +94,14 @@ plan() { # the flight's script, as far as its cues are known
     echo "$((pace_last + 20)) shot first.bmp"
     keys $((pace_last + 40)) 10 Return
     act $((inrng + 500)); keys "$T" 10 Return
-    echo "$((T + 100)) shot mav_inf.bmp"
+    echo "$((pace_last + 5)) shot mav_inf.bmp" # the video follows the first
     act $((inrng + 900)); typed "$T" @ # back to the ground map
     [ -n "$again" ] || return 0
     # The ships again: the other freighter, FTT, two Mavericks 4 s apart; home.
-    act "$again"; keys "$T" 10 1
+    act $((again + 10)); keys "$T" 10 1
     act $((again + 100)); keys "$T" 10 2
     save_and_continue $((T + 100))
-    echo "$((pace_last + 20)) shot freighter.bmp"
+    echo "$((pace_last + 5)) shot freighter.bmp"
     act $((again + 300)); keys "$T" 10 Return
     act $((again + 700)); keys "$T" 10 Return
     act $((again + 1000)); keys "$T" 10 y l # home: Qor's runway 36 and its ILS; the autopilot turns
