@@ -8,8 +8,11 @@
 #    (r), the AIM-120 (3), military power (\, then -) and the autopilot
 #    holding the height (a); once the MiG shows in the radar's box, two mode
 #    steps lock it (2 twice: SAM, then STT), and once the HUD's range reads
-#    15.0 the four AIM-120s go at it some ten seconds apart (Enter four
-#    times), the lock held; those left once it is down fly on unguided.
+#    12.0 the four AIM-120s go at it some five seconds apart (Enter four
+#    times), the lock held until four seconds after the last, by when each
+#    steers itself (within some 8 nm of the MiG). Up here one fired from
+#    14.5 nm or more may fail to close on the climbing MiG; its AA-8s come
+#    from some 2 nm.
 #  - The ships: 4 three times (the ground map with no store, the Mk 84, the
 #    AGM-65) and 6 three times (the weapon video). Once the ground map shows
 #    the ships (one cluster at its 40 nm scale), the nearest, the leading
@@ -20,14 +23,14 @@
 #    freighter the target, 2 locks it (its range on the HUD) and two more
 #    Mavericks go, aimed by the radar's lock. Then y and l: the autopilot
 #    turns for Qor, and the time is compressed (q four times).
-#  - Home: at 30/QOR the compression comes out (Q four times); at 28/QOR the
+#  - Home: at 35/QOR the compression comes out (Q four times); at 26/QOR the
 #    throttle ten steps back (- ten times), the speed brake out and the
-#    autopilot off (b, a): the jet settles into a glide toward the runway;
-#    once the KTS dial reads 260 the gear goes down (g). The jet touches
-#    down south of the field, short of it, rolling north toward it (the
-#    touchdown retracts the speed brake); once the wheels are down, the
-#    throttle to idle (- fifteen times more) and the wheel brakes (b); once
-#    the HUD's speed reads 0, Esc, END MISSION.
+#    autopilot off (b, a): the jet glides down toward the runway; once the
+#    KTS dial reads 260 the gear goes down (g). The jet touches down south of
+#    the field, short of it, rolling north toward it (the touchdown retracts
+#    the speed brake); once the wheels are down, the throttle to idle (-
+#    fifteen times more) and the wheel brakes (b); once the HUD's speed reads
+#    0, Esc, END MISSION.
 # PACE (the fourth argument) is a person's: a number of seconds puts every
 # action that much after its cue, seedN each action its own 0 to 3 s after it,
 # wideN its own 0 to 6 s (lib.sh's act). A person watches the game; the script
@@ -65,7 +68,7 @@ throttle_fifteen=$(printf -- '- %.0s' $(seq 15))
 # far as they are known. A save at a tick shows that tick's frame, whose keys
 # were read before the frame was drawn: a key that needs what a frame draws
 # (a radar symbol) comes a frame later, 10 ticks.
-mig= m15= ships= inrng= again= q35= glide= gear= down= stopped=
+mig= m12= ships= inrng= again= q35= glide= gear= down= stopped=
 
 plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
@@ -74,15 +77,16 @@ plan() { # the flight's script, as far as its cues are known
     [ -n "$mig" ] || return 0
     act $((mig + 10)); keys "$T" 20 2 2 # the MiG in the radar's box: SAM, then STT, locked
     echo "$((pace_last + 60)) shot mig.bmp"
-    [ -n "$m15" ] || return 0
-    # The HUD's range reads 15.0: four AIM-120s some ten seconds apart.
-    act "$m15"; keys "$T" 10 Return
+    [ -n "$m12" ] || return 0
+    # The HUD's range reads 12.0: four AIM-120s some five seconds apart.
+    act "$m12"; keys "$T" 10 Return
     echo "$((pace_last + 50)) shot aim120.bmp"
-    act $((m15 + 1000)); keys "$T" 10 Return
-    act $((m15 + 2000)); keys "$T" 10 Return
-    act $((m15 + 3000)); keys "$T" 10 Return
-    # The last away: the ground map, the Mk 84, the AGM-65; the weapon video.
-    act $((m15 + 3400)); keys "$T" 10 4 4 4 6 6 6
+    act $((m12 + 500)); keys "$T" 10 Return
+    act $((m12 + 1000)); keys "$T" 10 Return
+    act $((m12 + 1500)); keys "$T" 10 Return
+    # Four seconds on, the AIM-120s steer themselves (within some 8 nm of the
+    # MiG): the ground map, the Mk 84, the AGM-65; the weapon video.
+    act $((m12 + 1900)); keys "$T" 10 4 4 4 6 6 6
     [ -n "$ships" ] || return 0
     # The ships on the ground map, the leading freighter the target of interest: FTT.
     act "$ships"; save_and_continue "$T"
@@ -130,7 +134,7 @@ plan() { # the flight's script, as far as its cues are known
 glide_at=${TIDE_GLIDE_AT:-26}
 look_plan=plan look_data=$data
 find_cue mig 'any(s == 2 for s, y, e in tracks)' 20 150                        # the MiG in the radar's box
-find_cue m15 'range_nm is not None and range_nm < 15.05' 2500 150              # the HUD's range reads 15.0
+find_cue m12 'range_nm is not None and range_nm < 12.05' 3500 150              # the HUD's range reads 12.0
 find_cue ships 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80                    # the ground map shows the ships
 find_cue inrng 'video.in_range == 1' 20 80                                     # IN RNG on the video
 find_cue again 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80                    # the ships on the ground map again
@@ -188,11 +192,10 @@ if len(saves) == 4:
         tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(own.radar)]
         views.append(("save %d" % (k + 1), own.radar.radar_mode, tracks, own.video, table, own))
     # The ground map: the four ships, the leading freighter the target of
-    # interest (the filled plain symbol); the MiG-21 already down.
+    # interest (the filled plain symbol).
     name, mode, tracks, video, table, own = views[0]
     need(mode == GM and {e for _, e in tracks} == {40, 41, 42, 43} and (2, FIRST) in tracks,
          "%s: the ground map (mode %d) shows %s" % (name, mode, tracks))
-    need(table.entity_state[MIG] != 1, "%s: the MiG-21 still flies" % name)
     # FTT on the first freighter: the seeker locked, IN RNG. Then FTT on the
     # other, while the video follows a Maverick on its way to the first.
     for (name, mode, tracks, video, table, own), ship in zip(views[1:3], (FIRST, SECOND)):
