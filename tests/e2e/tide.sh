@@ -131,18 +131,17 @@ plan() { # the flight's script, as far as its cues are known
     keys $((pace_last + 400)) 10 Return
 }
 
-glide_at=${TIDE_GLIDE_AT:-26}
 look_plan=plan look_data=$data
-find_cue mig 'any(s == 2 for s, y, e in tracks)' 20 150                        # the MiG in the radar's box
-find_cue m12 'range_nm is not None and range_nm < 12.05' 3500 150              # the HUD's range reads 12.0
-find_cue ships 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80                    # the ground map shows the ships
-find_cue inrng 'video.in_range == 1' 20 80                                     # IN RNG on the video
-find_cue again 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80                    # the ships on the ground map again
-find_cue q35 'base == "QOR" and 0 < steer <= 35' 3000 150                      # 35/QOR
-find_cue glide "base == 'QOR' and 0 < steer <= $glide_at" 50 120               # 26/QOR
-find_cue gear 'panel.panel_ias <= 260' 6000 300                                # the KTS dial reads 260
-find_cue down 'on_ground' 20000 300                                             # the HUD's height stops falling
-find_cue stopped 'on_ground and speed == 0' 1000 150                           # the HUD's speed reads 0
+find_cue mig 'any(s == 2 for s, y, e in tracks)' 20 150                  # the MiG in the radar's box
+find_cue m12 'range_nm is not None and range_nm < 12.05' 3500 150        # the HUD's range reads 12.0
+find_cue ships 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80        # the ground map (7) shows the ships
+find_cue inrng 'video.in_range == 1' 20 80                               # IN RNG on the video
+find_cue again 'radar.radar_mode == 7 and len(tracks) >= 4' 20 80        # the ships on the ground map again
+find_cue q35 'base == "QOR" and 0 < steer <= 35' 3000 150                # 35/QOR
+find_cue glide 'base == "QOR" and 0 < steer <= 26' 50 120                # 26/QOR
+find_cue gear 'panel.panel_ias <= 260' 6000 300                          # the KTS dial reads 260
+find_cue down 'on_ground' 20000 300                                      # the HUD's height stops falling
+find_cue stopped 'on_ground and speed == 0' 1000 150                     # the HUD's speed reads 0
 
 # The touchdown, as the look-flight that found it saw it: short of the field
 # (south of it), rolling north toward it.
