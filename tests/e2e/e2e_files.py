@@ -686,7 +686,7 @@ def look_main(argv):
     folder = os.path.join(root, "theater/qor/saved")
     with open(script[:-len(".script")] + ".out", "w") as out, open(script[:-len(".script")] + ".err", "w") as err:
         game_run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env, stdout=out, stderr=err)
-    seen, t0, before, result = 0, None, None, None
+    seen, t0, tick, before, result = 0, None, None, None, None
     try:
         while result is None:
             ended = game_run.poll() is not None
@@ -696,8 +696,10 @@ def look_main(argv):
                     view = SaveView(open(os.path.join(folder, name), "rb").read())
                 except (SystemExit, struct.error):  # not yet whole: read again at the next look
                     break
-                t0 = view.table.mission_time if t0 is None else t0
-                tick = first + round((view.table.mission_time - t0) * 100)
+                # Under time compression the mission's clock runs that many times the ticks'.
+                now = view.table.mission_time
+                tick = first if t0 is None else tick + round((now - t0) * 100 / max(1, view.table.time_compression))
+                t0 = now
                 seen += 1
                 if eval(code, view.names()):
                     result = "early" if seen == 1 else "%d %d" % (tick, before)
