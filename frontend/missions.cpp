@@ -488,28 +488,30 @@ int saved_list_text(char* text, size_t size) {
 
 char g_list_text[max_saved_missions * 400 + 64];
 safe_file g_staged{};
+
+// The current pilot's list as text in g_list_text, and its path; -1 when the
+// list on disc is one the game may not write over (file_error says why).
+int saved_list_ready(char (&path)[80]) {
+    saved_list_path(game_state.pilot_file, path);
+    const int len = saved_list_text(g_list_text, sizeof g_list_text);
+    if (file_unreadable(path)) {
+        file_error = file_error_unreadable;
+        return -1;
+    }
+    return len;
+}
 }  // namespace
 
 int write_saved_missions() {
     char path[80];
-    saved_list_path(game_state.pilot_file, path);
-    const int len = saved_list_text(g_list_text, sizeof g_list_text);
-    if (file_unreadable(path)) {
-        file_error = file_error_unreadable;
-        return 0;
-    }
-    return save_file(path, g_list_text, len);
+    const int len = saved_list_ready(path);
+    return len < 0 ? 0 : save_file(path, g_list_text, len);
 }
 
 int stage_saved_missions() {
     char path[80];
-    saved_list_path(game_state.pilot_file, path);
-    const int len = saved_list_text(g_list_text, sizeof g_list_text);
-    if (file_unreadable(path)) {
-        file_error = file_error_unreadable;
-        return 0;
-    }
-    if (!safe_file_open(path, g_staged)) return 0;
+    const int len = saved_list_ready(path);
+    if (len < 0 || !safe_file_open(path, g_staged)) return 0;
     std::fwrite(g_list_text, 1, static_cast<size_t>(len), g_staged.file);
     return safe_file_written(g_staged) ? 1 : 0;
 }
