@@ -12,16 +12,16 @@
 #    symbol: 2 locks it (FTT), Enter fires. @ puts the radar back in GM and w
 #    steers for waypoint 2, beyond the western battery; once that shows the
 #    same way: 2, Enter.
-#  - On until the HUD reads 6 nm to waypoint 2; then y and l turn the
-#    autopilot for Qor, the time compressed (q four times).
-#  - Once it flies straight (the wings level after the turn): the time back to
-#    1 (Q four times), the throttle at six tenths, the speed brake out, the
-#    autopilot off and keypad 8 twice; once the HUD's pitch ladder reads 15
-#    degrees down, keypad 5; at 2,500 ft on the HUD the autopilot levels off;
-#    under 260 knots on the KTS dial the gear down; at 3/QOR (the HUD's whole
-#    miles) the autopilot off and the throttle five steps lower, and the jet
-#    glides onto the ground before the field; once down (the wheels carry it)
-#    idle and the wheel brakes; once it stands, Esc and END MISSION.
+#  - Then y and l: the autopilot turns for Qor. Once it flies straight (the
+#    wings level, the heading steady): the throttle at six tenths, the speed
+#    brake out, the autopilot off and keypad 8 twice; once the HUD's pitch
+#    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the HUD the
+#    autopilot levels off; under 260 knots on the KTS dial (indicated
+#    airspeed, which the gear's limits count in) the gear down; at 3/QOR (the
+#    HUD's whole miles) the autopilot off and the throttle five steps lower,
+#    and the jet glides onto the ground before the field; once down (the
+#    wheels carry it) idle and the wheel brakes; once it stands (the HUD's
+#    speed reads 0), Esc and END MISSION.
 # PACE (the fourth argument) is a person's pace (lib.sh: seconds late at every
 # action, seedN or wideN). A person watches the HUD, the KTS dial and the
 # ground map; the script looks at the game instead: each cue is found by
@@ -54,6 +54,7 @@ e2e_fresh "weasel (pace $pace)" WEASEL_SHOTS
 
 fly=${WEASEL_FLY_TICK:-1370} # the FLY click (moved on while a battery outlives its HARM)
 o=$((fly - 1350))
+kp8=("Keypad 8" "Keypad 8")
 brakes_late=0 # ticks the idle and the wheel brakes wait after the touchdown cue (the late-brakes flight)
 
 typed() { echo "$1 text $2"; pace_last=$1; } # typed TICK TEXT: Shift keys, typed as text
@@ -61,7 +62,7 @@ throttle_down() { printf -- "$1 %.0s" $(seq "$2"); } # throttle_down KEY N: KEY 
 
 # The cues as the look-flights found them (ticks); the flight is planned as far
 # as they are known.
-c31= show1= show2= out= straight= dive15= low= slow= near= down= stopped=
+c31= show1= show2= straight= dive15= low= slow= near= down= stopped=
 
 plan() { # the flight's script, as far as its cues are known; each action a person's, late by the pace
     pace_begin "$pace"
@@ -72,8 +73,7 @@ plan() { # the flight's script, as far as its cues are known; each action a pers
     click "$fly" 586 439 # FLY
     act $((o + 1910)); keys "$T" 10 4 4 r t a '\' - q q q q # the AGM-88, GM, steering and autopilot, military power, 5x
     [ -n "$c31" ] || return 0
-    echo "$(at $((c31 - 10))) shot compressed.bmp"
-    act "$c31"; typed "$T" QQQQ # the HUD reads 31 nm to waypoint 1: back to 1x
+    act "$c31"; echo "$T shot compressed.bmp"; typed "$T" QQQQ # the HUD reads 31 nm to waypoint 1: back to 1x
     # The southern battery: on the ground map as the emitter target of interest
     # (the save before the shot shows what the radar shows), locked, fired at.
     [ -n "$show1" ] || return 0
@@ -87,23 +87,21 @@ plan() { # the flight's script, as far as its cues are known; each action a pers
     act "$show2"; save_and_continue "$T"
     echo "$((T + 75)) shot second_gm.bmp"
     keys $((T + 100)) 20 2 Return
-    # On until the HUD's distance to waypoint 2 reads 6: home, the time compressed.
-    [ -n "$out" ] || return 0
-    act "$out"; keys "$T" 10 y l q q q q
-    # Once it flies straight for Qor: 1x, the throttle at six tenths, the speed
-    # brake, the autopilot off, the nose down; the stick centred at 15 degrees.
+    act $((pace_last + 200)); keys "$T" 10 y l # then home: the autopilot turns for Qor
+    # Once it flies straight for Qor (the wings level, the heading steady): the
+    # throttle at six tenths, the speed brake, the autopilot off, the nose
+    # down; the stick centred at 15 degrees.
     [ -n "$straight" ] || return 0
-    act "$straight"; typed "$T" QQQQ; keys $((T + 50)) 5 $(throttle_down - 10) b a "Keypad 8" "Keypad 8"
+    act "$straight"; keys "$T" 5 $(throttle_down - 10) b a "${kp8[@]}"
     [ -n "$dive15" ] || return 0
     act "$dive15"; keys "$T" 5 "Keypad 5"
     echo "$(at $((dive15 + 40))) shot descent.bmp"
     [ -n "$low" ] || return 0
-    act "$low"; keys "$T" 10 a # 2,500 ft: the autopilot levels off
+    act "$low"; keys "$T" 10 a # 3,000 ft: the autopilot levels off
     [ -n "$slow" ] || return 0
     act "$slow"; keys "$T" 10 g # under 260 knots on the KTS dial: the gear down
     [ -n "$near" ] || return 0
-    echo "$(at $((near - 50))) shot four_out.bmp"
-    act "$near"; keys "$T" 10 a $(throttle_down - 5) # 3/QOR: the glide, the throttle lower
+    act "$near"; echo "$T shot three_out.bmp"; keys "$T" 10 a $(throttle_down - 5) # 3/QOR: the glide, the throttle lower
     [ -n "$down" ] || return 0
     save_and_continue $((pace_last > down ? pace_last + 10 : down)) # the touchdown
     act $((down + brakes_late)); keys "$T" 10 $(throttle_down - 10) b # on the ground: idle, the wheel brakes
@@ -134,10 +132,9 @@ for try in ${WEASEL_TRIES:-1 2 3 4 5 6 7 8 9 10}; do
 done
 [ -n "$won" ] || fail "no FLY tick tried lets both HARMs destroy their batteries"
 
-find_cue out 'base == "" and 0 < steer <= 6' 3000 300 # 6 nm to waypoint 2
-find_cue straight 'abs(hud.ladder_roll_deg) < 1 and 180 < hud.hud_heading_deg < 260' 200 100 # turned for Qor, the wings level (5x)
+find_cue straight 'abs(hud.ladder_roll_deg) < 0.2 and 180 < hud.hud_heading_deg < 260' 200 100 # turned for Qor, the wings level and the heading steady
 find_cue dive15 'pitch <= -15' 200 100 # the pitch ladder's 15 rung below the horizon
-find_cue low 'height <= 2500' 3000 300 # 2,500 ft on the HUD
+find_cue low 'height <= 3000' 3000 300 # 3,000 ft on the HUD
 find_cue slow 'panel.panel_ias < 260' 300 150 # the KTS dial under 260
 find_cue near 'base == "QOR" and 0 < steer <= 3' 1000 300 # 3/QOR
 find_cue down 'on_ground' 500 150 # the wheels carry it
@@ -227,7 +224,7 @@ need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))
 if problems:
     sys.exit("weasel: " + "; ".join(problems))
 PY
-for shot in compressed first_gm first_fired second_gm descent four_out landed; do
+for shot in compressed first_gm first_fired second_gm descent three_out landed; do
     [ -s "$c/$shot.bmp" ] || fail "no $shot.bmp"
 done
 keep_shots
