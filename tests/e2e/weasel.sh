@@ -50,7 +50,6 @@ game=$1 data=$2 bmp2png=$3 pace=${4:-0}
 . "$(dirname "$0")/lib.sh"
 [ -z "${WEASEL_SHOTS:-}" ] || WEASEL_SHOTS="$WEASEL_SHOTS/$pace"
 e2e_fresh "weasel (pace $pace)" WEASEL_SHOTS
-[ -z "${WEASEL_KEEP:-}" ] || { trap - EXIT; echo "work: $work" >&2; } # DEBUG
 
 fly=${WEASEL_FLY_TICK:-1370} # the FLY click (moved on while a battery outlives its HARM)
 o=$((fly - 1350))
