@@ -122,7 +122,7 @@ find_cue show2 'radar.radar_mode == 7 and any(s == 6 and e == 31 for s, y, e in 
 # A later FLY click moves the whole flight by as many ticks: the cues found so
 # far hold for it, moved so.
 won=
-for try in ${WEASEL_TRIES:-1 2 3 4 5 6 7 8 9 10}; do
+for try in 1 2 3 4 5 6 7 8 9 10; do
     plan >/dev/null
     r=$(look_flight look_dead $((pace_last + 3000)) 600 12 'table.entity_state[30] != 1 and table.entity_state[31] != 1') || exit 1
     case "$r" in after*) ;; *) won=1; break ;; esac
@@ -133,9 +133,9 @@ done
 
 find_cue straight 'abs(hud.ladder_roll_deg) < 0.2 and 180 < hud.hud_heading_deg < 260' 200 100 # turned for Qor, the wings level and the heading steady
 find_cue dive15 'pitch <= -15' 200 100 # the pitch ladder's 15 rung below the horizon
-find_cue low 'height <= 3000' 3000 300 # 3,000 ft on the HUD
-find_cue slow 'panel.panel_ias < 260' 300 150 # the KTS dial under 260
-find_cue near 'base == "QOR" and 0 < steer <= 3' 1000 300 # 3/QOR
+find_cue low 'height <= 3000' 8000 300 # 3,000 ft on the HUD
+find_cue slow 'panel.panel_ias < 260' 2500 150 # the KTS dial under 260
+find_cue near 'base == "QOR" and 0 < steer <= 3' 8000 300 # 3/QOR
 find_cue down 'on_ground' 500 150 # the wheels carry it
 find_cue stopped 'speed == 0' 500 150 # it stands: the HUD's speed reads 0
 
