@@ -686,7 +686,8 @@ def look_main(argv):
     folder = os.path.join(root, "theater/qor/saved")
     with open(script[:-len(".script")] + ".out", "w") as out, open(script[:-len(".script")] + ".err", "w") as err:
         game_run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env, stdout=out, stderr=err)
-    seen, t0, tick, before, result = 0, None, None, None, None
+    seen, t0, before, result = 0, None, None, None
+    flown, last_rate = 0.0, 1
     try:
         while result is None:
             ended = game_run.poll() is not None
@@ -696,10 +697,12 @@ def look_main(argv):
                     view = SaveView(open(os.path.join(folder, name), "rb").read())
                 except (SystemExit, struct.error):  # not yet whole: read again at the next look
                     break
-                # Under time compression the mission's clock runs that many times the ticks'.
-                now = view.table.mission_time
-                tick = first if t0 is None else tick + round((now - t0) * 100 / max(1, view.table.time_compression))
-                t0 = now
+                # The mission's clock runs at the time compression (q): a tick of the flight is
+                # that many hundredths of a second of it, as the save before this one had it.
+                t, rate = view.table.mission_time, max(1, view.table.time_compression)
+                flown = 0.0 if t0 is None else flown + (t - t0) * 100 / last_rate
+                t0, last_rate = t, rate
+                tick = first + round(flown)
                 seen += 1
                 if eval(code, view.names()):
                     result = "early" if seen == 1 else "%d %d" % (tick, before)

@@ -218,8 +218,8 @@ at() { echo $(($1 + d)); }  # a tick planned with the current action, moved as i
 # expression over what a save shows (e2e_files.SaveView: speed, height, pitch,
 # range_nm, base, steer, tracks, hud, panel, radar, video, head, pos, miles()
 # ...). It looks from AFTER ticks after the plan's last line, with saves STEP
-# ticks apart (each save holds the flight some 62 ticks in the menu, so the
-# saves are STEP - 62 ticks of flight apart), earlier when the first save shows
+# ticks apart (each save's seven keys take 62 ticks, some 50 of them with the
+# flight held in the menu), earlier when the first save shows
 # the cue already, on when none does; then, where STEP is coarse, once more
 # about the cue with saves under a second of flight apart. So a cue is found
 # at most a second after the game shows it. Each look-flight stops at the first
@@ -243,7 +243,7 @@ find_cue() {  # find_cue VAR CUE AFTER STEP
     local var=$1 cue=$2 after=$3 step=$4 base r k tick=
     "$look_plan" >/dev/null
     base=$pace_last
-    for k in 1 2 3 4 5 6 7 8; do
+    for k in 1 2 3 4 5 6 7 8 9 10 11 12; do
         r=$(look_flight "look_$var" $((base + after)) "$step" 28 "$cue") || exit 1
         [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var ($cue) from $((base + after)), every $step: $r" >&2
         case "$r" in
@@ -251,8 +251,11 @@ find_cue() {  # find_cue VAR CUE AFTER STEP
                    after=$((after / 2)) ;;
             after*) after=$((${r#after } - base)) ;;
             *) tick=${r% *}
-               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from the save before
-                   r=$(look_flight "look_${var}_fine" "${r#* }" "$look_fine" $(((step - 62) / 88 + 2)) "$cue") || exit 1
+               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from a step before the save before
+                   # (each look-flight's saves shift the game's steps against the ticks a little, so a
+                   # cue that comes just after that save may show at it in another look-flight)
+                   r=$((${r#* } - look_fine)); [ "$r" -gt $((base + 20)) ] || r=$((base + 20))
+                   r=$(look_flight "look_${var}_fine" "$r" "$look_fine" $(((step - 62) / 88 + 3)) "$cue") || exit 1
                    [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely: $r" >&2
                    case "$r" in early | after*) fail "the fine look-flight for $var did not see its cue ($cue): $r" ;; esac
                    tick=${r% *}
