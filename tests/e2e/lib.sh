@@ -251,12 +251,18 @@ find_cue() {  # find_cue VAR CUE AFTER STEP
                    after=$((after / 2)) ;;
             after*) after=$((${r#after } - base)) ;;
             *) tick=${r% *}
-               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from a step before the save before
-                   # (each look-flight's saves shift the game's steps against the ticks a little, so a
-                   # cue that comes just after that save may show at it in another look-flight)
-                   r=$((${r#* } - look_fine)); [ "$r" -gt $((base + 20)) ] || r=$((base + 20))
-                   r=$(look_flight "look_${var}_fine" "$r" "$look_fine" $(((step - 62) / 88 + 3)) "$cue") || exit 1
+               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from the save before
+                   local before=${r#* }
+                   r=$(look_flight "look_${var}_fine" "$before" "$look_fine" $(((step - 62) / 88 + 2)) "$cue") || exit 1
                    [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely: $r" >&2
+                   if [ "$r" = early ]; then
+                       # Each look-flight's saves shift the game's steps against the ticks a little, so
+                       # a cue that came just after that save may show at it in another look-flight:
+                       # from a step earlier.
+                       before=$((before - look_fine)); [ "$before" -gt $((base + 20)) ] || before=$((base + 20))
+                       r=$(look_flight "look_${var}_fine" "$before" "$look_fine" $(((step - 62) / 88 + 3)) "$cue") || exit 1
+                       [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely, earlier: $r" >&2
+                   fi
                    case "$r" in early | after*) fail "the fine look-flight for $var did not see its cue ($cue): $r" ;; esac
                    tick=${r% *}
                fi
