@@ -63,13 +63,18 @@ press() {
 passes=3
 column='40 <= e <= 47'                                          # the column's slots: trucks, tanks, guns
 brakes_late=${NIGHTFALL_BRAKES_LATE:-0}
+gear_late=${NIGHTFALL_GEAR_LATE:-0}
 
 # The cues as the look-flights found them (ticks); the flight is planned as
 # far as they are known. Pass N: back_N (10/QOR: round for it, from the
-# second), show_N (pass 1: the trucks in GMTI; then a tank filled), inrng_N
-# ("IN RNG").
-for k in $(seq 1 $passes); do printf -v "back_$k" %s ''; printf -v "show_$k" %s ''; printf -v "inrng_$k" %s ''; done
+# second), show_N (the filled symbol shows in GMTI), near_N (no P with it: a
+# gun; the HUD's range to it reads $near_nm nm), steps_N (the presses of 1 that
+# bring the P; then at once 2), inrng_N ("IN RNG").
+for k in $(seq 1 $passes); do
+    for v in back show near steps got inrng; do printf -v "${v}_$k" %s ''; done
+done
 gear= down=
+near_nm=${NIGHTFALL_NEAR:-4.6} # by then the trucks, ahead of the guns, show too
 
 cue() { local v=$1; [ -n "${!v}" ] && act "${!v}"; } # act at the cue VAR, once it is known
 
@@ -77,13 +82,22 @@ plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
     fly_at_default 424 # Nightfall, the fifth active-duty mission
     act 1910; press "$T" 10 4 4 r @ P P 6 6 6 t a '\' - - - - # three steps under military power
-    local pass
+    local pass v s
     for pass in $(seq 1 $passes); do
         if [ "$pass" -gt 1 ]; then
             cue "back_$pass" || return 0; press "$T" 30 l @   # 10/QOR: the ILS off, GMTI; round for the next pass
         fi
         cue "show_$pass" || return 0
-        if [ "$pass" = 1 ]; then press "$T" 50 1 2; else press "$T" 10 2; fi # GMTT on the truck behind the tank; on a tank
+        v="steps_$pass"
+        [ -n "${!v}" ] || return 0
+        if [ "${!v}" -gt 0 ]; then  # no P: a gun; from the range on, 1 once a second until the P shows
+            cue "near_$pass" || return 0
+            for ((s = 0; s < ${!v}; s++)); do press $((T + 100 * s)) 10 1; done
+            v="got_$pass"; [ -n "${!v}" ] || return 0
+            press $((pace_last + 50)) 10 2                         # the P: at once GMTT
+        else
+            press "$T" 10 2                                       # GMTT on the filled symbol with the P
+        fi
         cue "inrng_$pass" || return 0; press "$T" 100 Return Return # IN RNG: two Mavericks at it
         act $((pace_last + 100))                               # at once: away for Qor, short of the column
         if [ "$pass" = 1 ]; then press "$T" 30 y l
@@ -92,7 +106,7 @@ plan() { # the flight's script, as far as its cues are known
         save_and_continue $((pace_last + 150)) # the turn away, nearest the guns: any burst at the jet shows
         save_and_continue $((pace_last + 250))
     done
-    cue gear || return 0; press "$T" 10 g # 8/QOR: the gear
+    cue gear || return 0; act $((gear + gear_late * 100)); press "$T" 10 g # 8/QOR: the gear
     [ -n "$down" ] || return 0
     act $((down + brakes_late * 100)); press "$T" 10 - - - - - - - b # down: idle, the wheel brakes
     save_and_continue $((pace_last + 4000)) # stopped on the ground
@@ -101,17 +115,44 @@ plan() { # the flight's script, as far as its cues are known
     keys $((pace_last + 300)) 10 Down Return # END MISSION
 }
 
+# shown VAR 'EXPR': EXPR (Python over e2e_files.SaveView's names) on the save
+# at which the look-flight for VAR found its cue.
+shown() {
+    python3 - "$work" "$1" "$2" <<'PY'
+import os, sys
+from e2e_files import SaveView, mission_saves
+work, name, expr = sys.argv[1:]
+for folder in ("look_%s_fine" % name, "look_" + name):
+    found = mission_saves(os.path.join(work, folder))
+    if found:
+        print(eval(expr, SaveView(found[-1]).names()))
+        break
+PY
+}
+
 look_plan=plan look_data=$data
-# Pass 1 takes a truck: once the trucks show too (more than the four symbols
-# of the two tanks and the two guns), 1 steps from the tank at the column's
-# head (the filled symbol) to the truck just behind it. Passes 2 and 3 take
-# the tanks, each the filled symbol as the column shows (a plain one: a gun's
-# is the emitter symbol, and the goals do not count the guns).
-trucks_shown="radar.radar_mode == 9 and sum($column for s, y, e in tracks) > 4" # more than the tanks and guns
-plain_filled="radar.radar_mode == 9 and any(s == 2 and $column for s, y, e in tracks)"
+# Each pass takes the filled symbol (the target of interest: the nearest
+# vehicle the radar sees as the column shows) when the P shows with it (a
+# truck or a tank: the goals' targets). Passes 1 and 2: the tanks (they show
+# first, the trucks not before some 3.8 nm). Pass 3, the tanks stopped: the
+# filled symbol is a gun (the emitter symbol, no P); once the HUD's range to
+# it reads $near_nm nm, 1 steps (nearest first, round) until the P shows: a truck.
+filled="radar.radar_mode == 9 and any(s in (2, 6) and $column for s, y, e in tracks)"
 for k in $(seq 1 $passes); do
     [ "$k" = 1 ] || find_cue "back_$k" 'base == "QOR" and 0 < steer <= 10' 3000 400 # "10/QOR"
-    if [ "$k" = 1 ]; then find_cue show_1 "$trucks_shown" 1500 200; else find_cue "show_$k" "$plain_filled" 2500 200; fi
+    find_cue "show_$k" "$filled" $([ "$k" = 1 ] && echo 1500 || echo 2500) 200
+    if [ "$(shown "show_$k" 'radar.toi_priority')" = 1 ]; then
+        printf -v "steps_$k" %s 0
+    else
+        find_cue "near_$k" "radar.radar_mode == 9 and range_nm is not None and range_nm <= $near_nm" 100 100
+        for n in $(seq 1 12); do # 1 once a second: does the P show?
+            printf -v "steps_$k" %s "$n"
+            find_cue "step_${k}_$n" 'radar.radar_mode == 9' 30 100
+            [ "$(shown "step_${k}_$n" 'radar.toi_priority')" != 1 ] || break
+        done
+        [ "$(shown "step_${k}_$n" 'radar.toi_priority')" = 1 ] || fail "pass $k: no P after $n presses of 1"
+        printf -v "got_$k" %s 1
+    fi
     find_cue "inrng_$k" 'video.seeker_locked == 1 and video.in_range == 1' 50 100   # "LOCK", "IN RNG"
 done
 find_cue gear 'base == "QOR" and 0 < steer <= 8' 2000 400                            # "8/QOR"
