@@ -10,10 +10,13 @@
 #    steps under military power).
 #  - Three passes at the column head-on, each with two Mavericks at one of its
 #    trucks or tanks (the guns, the emitter symbol, the goals do not count):
-#    on the first, once the trucks show in GMTI behind the tank at its head
-#    (the filled symbol), 1 steps to the truck just behind it and 2 locks it
-#    (GMTT); on the next two, once the column shows, 2 locks the filled
-#    symbol, a tank. At IN RNG, Enter twice: both go while the vehicle is
+#    each time the filled symbol (the target of interest) shows in GMTI with
+#    the radar display's P (a priority target: a truck or a tank; a truck
+#    cannot be told from a tank on the screen, nor are their symbols apart in
+#    the blob the column makes), 2 locks it (GMTT). Where it shows with no P
+#    (a gun: on the third pass, the tanks stopped), from the HUD's range 4.6
+#    nm on, 1 once a second until the P shows (a truck), and at once 2. At
+#    IN RNG, Enter twice: both go while the vehicle is
 #    well inside the Maverick's reach. Then at once y and l (the first time;
 #    l alone after): the autopilot turns away for Qor, well outside the guns'
 #    mile. At 10/QOR, l and @: the steering goes back to waypoint 1 and the
@@ -132,11 +135,12 @@ PY
 
 look_plan=plan look_data=$data
 # Each pass takes the filled symbol (the target of interest: the nearest
-# vehicle the radar sees as the column shows) when the P shows with it (a
-# truck or a tank: the goals' targets). Passes 1 and 2: the tanks (they show
-# first, the trucks not before some 3.8 nm). Pass 3, the tanks stopped: the
-# filled symbol is a gun (the emitter symbol, no P); once the HUD's range to
-# it reads $near_nm nm, 1 steps (nearest first, round) until the P shows: a truck.
+# vehicle the radar sees as the column comes into its reach) when the P shows
+# with it (a truck or a tank: the goals' targets). Passes 1 and 2: a tank
+# or, late, a truck (the radar sees a tank from 5.1 nm, a truck from 4.1).
+# Pass 3, the tanks stopped: the filled symbol is a gun (the emitter symbol,
+# no P: seen from 5.3 nm); once the HUD's range to it reads $near_nm nm, 1 once
+# a second (each steps to the next farther, round) until the P shows: a truck.
 filled="radar.radar_mode == 9 and any(s in (2, 6) and $column for s, y, e in tracks)"
 for k in $(seq 1 $passes); do
     [ "$k" = 1 ] || find_cue "back_$k" 'base == "QOR" and 0 < steer <= 10' 3000 400 # "10/QOR"
@@ -229,4 +233,5 @@ if problems:
 PY
 keep_shots
 [ -s "$c/landed.bmp" ] || fail "no landed.bmp"
+echo "nightfall: presses of 1 on the passes: $steps_1 $steps_2 $steps_3"
 echo "nightfall: pace $pace, the newcomer stopped the column, met the goals and landed alive, his jet undamaged"
