@@ -14,7 +14,7 @@
 #    the radar display's P (a priority target: a truck or a tank; a truck
 #    cannot be told from a tank on the screen, nor are their symbols apart in
 #    the blob the column makes), 2 locks it (GMTT). Where it shows with no P
-#    (a gun: on the third pass, the tanks stopped), from the HUD's range 4.6
+#    (a gun: mostly on the third pass, the tanks stopped), from the HUD's range 4.6
 #    nm on, 1 once a second until the P shows (a truck), and at once 2. At
 #    IN RNG, Enter twice: both go while the vehicle is
 #    well inside the Maverick's reach. Then at once y and l (the first time;
@@ -136,11 +136,11 @@ PY
 look_plan=plan look_data=$data
 # Each pass takes the filled symbol (the target of interest: the nearest
 # vehicle the radar sees as the column comes into its reach) when the P shows
-# with it (a truck or a tank: the goals' targets). Passes 1 and 2: a tank
-# or, late, a truck (the radar sees a tank from 5.1 nm, a truck from 4.1).
-# Pass 3, the tanks stopped: the filled symbol is a gun (the emitter symbol,
-# no P: seen from 5.3 nm); once the HUD's range to it reads $near_nm nm, 1 once
-# a second (each steps to the next farther, round) until the P shows: a truck.
+# with it (a truck or a tank: the goals' targets): mostly a tank (the radar
+# sees a tank from 5.1 nm, a truck from 4.1). Where it shows with no P (a gun,
+# seen from 5.3 nm: mostly on pass 3, the tanks stopped; now and then on pass
+# 2), once the HUD's range to it reads $near_nm nm, 1 once a second (each steps
+# to the next farther, round) until the P shows: a truck; at once 2.
 filled="radar.radar_mode == 9 and any(s in (2, 6) and $column for s, y, e in tracks)"
 for k in $(seq 1 $passes); do
     [ "$k" = 1 ] || find_cue "back_$k" 'base == "QOR" and 0 < steer <= 10' 3000 400 # "10/QOR"
