@@ -33,7 +33,8 @@
 # second apart about it), plus the person's delay.
 # NIGHTFALL_BRAKES_LATE=SECONDS puts the idle and the wheel brakes that much
 # later again after the touchdown: with 40 the jet must still stop inside the
-# field's 5 nm.
+# field's 5 nm. NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after
+# 8/QOR (with 20 the jet touches down nearer, still short of the field).
 # The checks: the debriefing's success, the pilot alive, the aircraft kept,
 # undamaged (result and health) and landed, the six Mavericks fired and each
 # guided to a vehicle of the column (none GIMBL or NOTGT), at least three of
