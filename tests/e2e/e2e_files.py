@@ -346,6 +346,7 @@ RADAR_DISPLAY = Record("radar_display_rec", 852, [
     ("radar_tracks", 53, RADAR_TRACK, 40),
     ("range_shown", 792, "B"),
     ("toi_range", 793, "<f"),
+    ("toi_priority", 807, "B"),  # the "P": the target of interest is one of the mission's priority targets
 ])
 STATION = Record("station_rec", 5, [("station_kind", 0, "B"), ("station_count", 1, "<i")])
 STORES_DISPLAY = Record("stores_display_rec", 66, [

@@ -344,6 +344,7 @@ int main() {
     FIELD(radar_display_rec, radar_tracks);
     FIELD(radar_display_rec, range_shown);
     FIELD(radar_display_rec, toi_range);
+    FIELD(radar_display_rec, toi_priority);
     RECORD(radar_track);
     FIELD(radar_track, track_symbol);
     FIELD(radar_track, track_x);

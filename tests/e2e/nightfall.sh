@@ -10,10 +10,13 @@
 #    steps under military power).
 #  - Three passes at the column head-on, each with two Mavericks at one of its
 #    trucks or tanks (the guns, the emitter symbol, the goals do not count):
-#    on the first, once the trucks show in GMTI behind the tank at its head
-#    (the filled symbol), 1 steps to the truck just behind it and 2 locks it
-#    (GMTT); on the next two, once the column shows, 2 locks the filled
-#    symbol, a tank. At IN RNG, Enter twice: both go while the vehicle is
+#    each time the filled symbol (the target of interest) shows in GMTI with
+#    the radar display's P (a priority target: a truck or a tank; a truck
+#    cannot be told from a tank on the screen, nor are their symbols apart in
+#    the blob the column makes), 2 locks it (GMTT). Where it shows with no P
+#    (a gun: mostly on the third pass, the tanks stopped), from the HUD's range 4.6
+#    nm on, 1 once a second until the P shows (a truck), and at once 2. At
+#    IN RNG, Enter twice: both go while the vehicle is
 #    well inside the Maverick's reach. Then at once y and l (the first time;
 #    l alone after): the autopilot turns away for Qor, well outside the guns'
 #    mile. At 10/QOR, l and @: the steering goes back to waypoint 1 and the
@@ -30,7 +33,8 @@
 # second apart about it), plus the person's delay.
 # NIGHTFALL_BRAKES_LATE=SECONDS puts the idle and the wheel brakes that much
 # later again after the touchdown: with 40 the jet must still stop inside the
-# field's 5 nm.
+# field's 5 nm. NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after
+# 8/QOR (with 20 the jet touches down nearer, still short of the field).
 # The checks: the debriefing's success, the pilot alive, the aircraft kept,
 # undamaged (result and health) and landed, the six Mavericks fired and each
 # guided to a vehicle of the column (none GIMBL or NOTGT), at least three of
@@ -63,13 +67,18 @@ press() {
 passes=3
 column='40 <= e <= 47'                                          # the column's slots: trucks, tanks, guns
 brakes_late=${NIGHTFALL_BRAKES_LATE:-0}
+gear_late=${NIGHTFALL_GEAR_LATE:-0}
 
 # The cues as the look-flights found them (ticks); the flight is planned as
 # far as they are known. Pass N: back_N (10/QOR: round for it, from the
-# second), show_N (pass 1: the trucks in GMTI; then a tank filled), inrng_N
-# ("IN RNG").
-for k in $(seq 1 $passes); do printf -v "back_$k" %s ''; printf -v "show_$k" %s ''; printf -v "inrng_$k" %s ''; done
+# second), show_N (the filled symbol shows in GMTI), near_N (no P with it: a
+# gun; the HUD's range to it reads $near_nm nm), steps_N (the presses of 1 that
+# bring the P; then at once 2), inrng_N ("IN RNG").
+for k in $(seq 1 $passes); do
+    for v in back show near steps got inrng; do printf -v "${v}_$k" %s ''; done
+done
 gear= down=
+near_nm=${NIGHTFALL_NEAR:-4.6} # by then the trucks, ahead of the guns, show too
 
 cue() { local v=$1; [ -n "${!v}" ] && act "${!v}"; } # act at the cue VAR, once it is known
 
@@ -77,13 +86,22 @@ plan() { # the flight's script, as far as its cues are known
     pace_begin "$pace"
     fly_at_default 424 # Nightfall, the fifth active-duty mission
     act 1910; press "$T" 10 4 4 r @ P P 6 6 6 t a '\' - - - - # three steps under military power
-    local pass
+    local pass v s
     for pass in $(seq 1 $passes); do
         if [ "$pass" -gt 1 ]; then
             cue "back_$pass" || return 0; press "$T" 30 l @   # 10/QOR: the ILS off, GMTI; round for the next pass
         fi
         cue "show_$pass" || return 0
-        if [ "$pass" = 1 ]; then press "$T" 50 1 2; else press "$T" 10 2; fi # GMTT on the truck behind the tank; on a tank
+        v="steps_$pass"
+        [ -n "${!v}" ] || return 0
+        if [ "${!v}" -gt 0 ]; then  # no P: a gun; from the range on, 1 once a second until the P shows
+            cue "near_$pass" || return 0
+            for ((s = 0; s < ${!v}; s++)); do press $((T + 100 * s)) 10 1; done
+            v="got_$pass"; [ -n "${!v}" ] || return 0
+            press $((pace_last + 50)) 10 2                         # the P: at once GMTT
+        else
+            press "$T" 10 2                                       # GMTT on the filled symbol with the P
+        fi
         cue "inrng_$pass" || return 0; press "$T" 100 Return Return # IN RNG: two Mavericks at it
         act $((pace_last + 100))                               # at once: away for Qor, short of the column
         if [ "$pass" = 1 ]; then press "$T" 30 y l
@@ -92,7 +110,7 @@ plan() { # the flight's script, as far as its cues are known
         save_and_continue $((pace_last + 150)) # the turn away, nearest the guns: any burst at the jet shows
         save_and_continue $((pace_last + 250))
     done
-    cue gear || return 0; press "$T" 10 g # 8/QOR: the gear
+    cue gear || return 0; act $((gear + gear_late * 100)); press "$T" 10 g # 8/QOR: the gear
     [ -n "$down" ] || return 0
     act $((down + brakes_late * 100)); press "$T" 10 - - - - - - - b # down: idle, the wheel brakes
     save_and_continue $((pace_last + 4000)) # stopped on the ground
@@ -101,17 +119,45 @@ plan() { # the flight's script, as far as its cues are known
     keys $((pace_last + 300)) 10 Down Return # END MISSION
 }
 
+# shown VAR 'EXPR': EXPR (Python over e2e_files.SaveView's names) on the save
+# at which the look-flight for VAR found its cue.
+shown() {
+    python3 - "$work" "$1" "$2" <<'PY'
+import os, sys
+from e2e_files import SaveView, mission_saves
+work, name, expr = sys.argv[1:]
+for folder in ("look_%s_fine" % name, "look_" + name):
+    found = mission_saves(os.path.join(work, folder))
+    if found:
+        print(eval(expr, SaveView(found[-1]).names()))
+        break
+PY
+}
+
 look_plan=plan look_data=$data
-# Pass 1 takes a truck: once the trucks show too (more than the four symbols
-# of the two tanks and the two guns), 1 steps from the tank at the column's
-# head (the filled symbol) to the truck just behind it. Passes 2 and 3 take
-# the tanks, each the filled symbol as the column shows (a plain one: a gun's
-# is the emitter symbol, and the goals do not count the guns).
-trucks_shown="radar.radar_mode == 9 and sum($column for s, y, e in tracks) > 4" # more than the tanks and guns
-plain_filled="radar.radar_mode == 9 and any(s == 2 and $column for s, y, e in tracks)"
+# Each pass takes the filled symbol (the target of interest: the nearest
+# vehicle the radar sees as the column comes into its reach) when the P shows
+# with it (a truck or a tank: the goals' targets): mostly a tank (the radar
+# sees a tank from 5.1 nm, a truck from 4.1). Where it shows with no P (a gun,
+# seen from 5.3 nm: mostly on pass 3, the tanks stopped; now and then on pass
+# 2), once the HUD's range to it reads $near_nm nm, 1 once a second (each steps
+# to the next farther, round) until the P shows: a truck; at once 2.
+filled="radar.radar_mode == 9 and any(s in (2, 6) and $column for s, y, e in tracks)"
 for k in $(seq 1 $passes); do
     [ "$k" = 1 ] || find_cue "back_$k" 'base == "QOR" and 0 < steer <= 10' 3000 400 # "10/QOR"
-    if [ "$k" = 1 ]; then find_cue show_1 "$trucks_shown" 1500 200; else find_cue "show_$k" "$plain_filled" 2500 200; fi
+    find_cue "show_$k" "$filled" $([ "$k" = 1 ] && echo 1500 || echo 2500) 200
+    if [ "$(shown "show_$k" 'radar.toi_priority')" = 1 ]; then
+        printf -v "steps_$k" %s 0
+    else
+        find_cue "near_$k" "radar.radar_mode == 9 and range_nm is not None and range_nm <= $near_nm" 100 100
+        for n in $(seq 1 12); do # 1 once a second: does the P show?
+            printf -v "steps_$k" %s "$n"
+            find_cue "step_${k}_$n" 'radar.radar_mode == 9' 30 100
+            [ "$(shown "step_${k}_$n" 'radar.toi_priority')" != 1 ] || break
+        done
+        [ "$(shown "step_${k}_$n" 'radar.toi_priority')" = 1 ] || fail "pass $k: no P after $n presses of 1"
+        printf -v "got_$k" %s 1
+    fi
     find_cue "inrng_$k" 'video.seeker_locked == 1 and video.in_range == 1' 50 100   # "LOCK", "IN RNG"
 done
 find_cue gear 'base == "QOR" and 0 < steer <= 8' 2000 400                            # "8/QOR"
@@ -188,4 +234,5 @@ if problems:
 PY
 keep_shots
 [ -s "$c/landed.bmp" ] || fail "no landed.bmp"
+echo "nightfall: presses of 1 on the passes: $steps_1 $steps_2 $steps_3"
 echo "nightfall: pace $pace, the newcomer stopped the column, met the goals and landed alive, his jet undamaged"
