@@ -221,10 +221,10 @@ at() { echo $(($1 + d)); }  # a tick planned with the current action, moved as i
 # ticks apart (each save's seven keys take 62 ticks, some 50 of them with the
 # flight held in the menu), earlier when the first save shows
 # the cue already, on when none does; then, where STEP is coarse, once more
-# about the cue with saves under a second of flight apart. So a cue is found
+# about the cue with saves a second of flight apart. So a cue is found
 # at most a second after the game shows it. Each look-flight stops at the first
 # save that shows its cue.
-look_fine=150 # ticks between a fine look's saves: 88 ticks of flight
+look_fine=150 # ticks between a fine look's saves: some 100 ticks of flight, a second, between them
 
 look_flight() {  # look_flight NAME FROM STEP COUNT CUE: prints early, TICK BEFORE or "after TICK"
     local name=$1 from=$2 step=$3 count=$4 cue=$5 t skip
