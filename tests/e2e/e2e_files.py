@@ -683,7 +683,8 @@ def look_main(argv):
     ticks, first, skip = int(ticks), int(first), int(skip)
     code = compile(cue, "cue", "eval")
     env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
-               GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(ticks), GAME_INPUT_SCRIPT=script)
+               GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(ticks), GAME_INPUT_SCRIPT=script,
+               GAME_PLAYER_DIR=root)  # the look-flight's scratch copy, never the user's own folder
     folder = os.path.join(root, "theater/qor/saved")
     with open(script[:-len(".script")] + ".out", "w") as out, open(script[:-len(".script")] + ".err", "w") as err:
         game_run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env, stdout=out, stderr=err)
@@ -711,7 +712,7 @@ def look_main(argv):
                 before = tick
             if result is None and ended:
                 result = "after %d" % (before if before is not None else first)
-            elif result is None:
+            elif result is None:  # polled until a save shows the cue or the game ends (at TICKS at the latest)
                 time.sleep(0.05)
     finally:
         if game_run.poll() is None:
