@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "forces/forces.h"
-#include "shell/gamestate.h"
 #include "sim/forces_messages.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "vo/vo.h"
 
@@ -47,13 +47,6 @@ void post_weapon_result(hit_weapon weapon, int32_t weapon_slot, int32_t end_reas
     post_message(module_skp, msg_skp_shot_result, msg_this_frame, &r, sizeof r);
 }
 
-namespace {
-int32_t level_of_byte(int index) {
-    const uint8_t v = game_state.option_block[index];
-    return v > 2 ? 2 : v;
-}
-}  // namespace
-
 bool opposite_side(int32_t slot) {
     if (!entity_slot_valid(slot)) return false;
     const uint8_t a = entity_table.entity_side[slot], b = entity_table.entity_side[0];
@@ -61,8 +54,8 @@ bool opposite_side(int32_t slot) {
 }
 
 int32_t shooter_level(int32_t shooter, int own_byte, int enemy_byte) {
-    if (shooter == 0) return level_of_byte(own_byte);
-    if (opposite_side(shooter)) return 2 - level_of_byte(enemy_byte);
+    if (shooter == 0) return option_level(own_byte);
+    if (opposite_side(shooter)) return 2 - option_level(enemy_byte);
     return 1;
 }
 

@@ -229,12 +229,7 @@ void launch(const msl_launch_message& in) {
 void decoy(int32_t dispenser) {
     post_message(module_vo, msg_vo_flares, msg_this_frame, &dispenser, sizeof dispenser);
     if (!entity_slot_valid(dispenser)) return;
-    int32_t index;
-    if (dispenser == 0) index = game_state.option_block[option_own_countermeasures];
-    else if (opposite_side(dispenser))
-        index = 2 - std::min<int32_t>(2, game_state.option_block[option_enemy_countermeasures]);
-    else index = 1;
-    if (index < 0 || index > 2) index = 2;
+    const int32_t index = shooter_level(dispenser, option_own_countermeasures, option_enemy_countermeasures);
     const entity_position_rec where = entity_table.entity_position[dispenser];
     for (int32_t i = 0; i < msl_table.count; ++i) {
         missile_rec* m = record_of(msl_table.slots[i]);

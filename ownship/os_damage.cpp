@@ -19,11 +19,10 @@
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 #include "sim/skp_messages.h"
 
 namespace {
-
-uint8_t option(int byte) { return game_state.option_block[byte]; }
 
 // The systems-page flag of each failure record.
 constexpr int flag_of_record[os_system_count] = {
@@ -153,7 +152,7 @@ void weapon_hit(const void* payload) {
     const uint8_t s = os_world_entity(h.credited_a, credited) ? credited.state : uint8_t{state_out_of_play};
     head.ownship_health *= 1.0f - h.damage;
     uint8_t kind = h.kind;
-    if (option(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
+    if (option_setting(option_ownship_destructible) == 1 && head.ownship_health < head.destruction_threshold) {
         os_world_set_slot0_state(state_destroyed);
         if (h.weapon != hit_weapon_gun) kind = 16;
     }
@@ -168,11 +167,11 @@ void weapon_hit(const void* payload) {
         std::memcpy(m + 20, &words[4], 4);
         os_world_post(module_skp, msg_skp_shot_result, msg_this_frame, m, sizeof m);
     }
-    if (destroyed_this_frame() && option(option_ownship_damage)) {
+    if (destroyed_this_frame() && option_setting(option_ownship_damage)) {
         destruction_schedule();
         return;
     }
-    if (option(option_ownship_damage)) damage_by_direction(h);
+    if (option_setting(option_ownship_damage)) damage_by_direction(h);
 }
 
 void collision() {
@@ -195,7 +194,7 @@ void collision() {
         w.true_airspeed = 0.0f;
         os_world_set_slot0_velocity(0.0f, 0.0f, 0.0f);
         post_ao(msg_ao_bump);
-        if (option(option_ownship_damage)) {
+        if (option_setting(option_ownship_damage)) {
             for (int record : {FR_AP, FR_GUN, FR_FCS, FR_IFF, FR_OXG, FR_RDR}) {
                 if (w.failures[record].failure_time >= 0.0f) continue;
                 const float r = os_world_random();
@@ -204,9 +203,9 @@ void collision() {
         }
         return;
     }
-    if (option(option_ownship_destructible) == 1) os_world_set_slot0_state(state_destroyed);
+    if (option_setting(option_ownship_destructible) == 1) os_world_set_slot0_state(state_destroyed);
     post_ao(msg_ao_crash);
-    if (destroyed_this_frame() && option(option_ownship_damage)) destruction_schedule();
+    if (destroyed_this_frame() && option_setting(option_ownship_damage)) destruction_schedule();
 }
 
 void aircraft_in_play(const void* payload) {
@@ -275,7 +274,7 @@ void os_failures() {
     os_work_block& w = os_work;
     hud_symbol_rec& h = os_public.hud;
     const float now = os_world_mission_time();
-    if (option(option_random_failures) && now > w.next_failure_draw) {
+    if (option_setting(option_random_failures) && now > w.next_failure_draw) {
         int k = static_cast<int>(os_world_random() * 15.0f);
         if (k > os_system_count - 1) k = os_system_count - 1;
         const float v = os_world_random();

@@ -16,6 +16,7 @@
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 
 const float rws_half_width[3] = {10.0f, 30.0f, 60.0f};
 const float rws_cos_half_width[3] = {0.984808f, 0.866025f, 0.5f};
@@ -81,7 +82,7 @@ void apply_ground_set() {
     const int32_t gi = clamp(w.ground_width_index, 0, 2);
     w.scan_half_width = ground_half_width[gi];
     w.scan_cos_half_width = ground_cos_half_width[gi];
-    w.ground_frame_time = ground_frame_time_for(os_radar_difficulty(), gi);
+    w.ground_frame_time = ground_frame_time_for(gi);
 }
 
 // A pending mode change: the new mode's scan pattern, timers and flags.
@@ -89,7 +90,7 @@ void enter_mode() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const float now = os_world_mission_time();
-    const int32_t diff = os_radar_difficulty();
+    const int32_t diff = option_level(option_radar);
     w.radar_mode_changed = 0;
     w.caret_revisit = 0;
     w.caret_revisit_sweeps = 0;
@@ -493,7 +494,7 @@ void target_angles(float& horizon_el, float& body_el) {
 }
 
 float bar_elevation(uint8_t mode, int32_t bar) {
-    const int32_t diff = os_radar_difficulty();
+    const int32_t diff = option_level(option_radar);
     const int32_t i = bar - 1;
     switch (mode) {
         case RDR_RWS: {
@@ -558,7 +559,7 @@ void carets() {
         return;
     }
     r.az_caret_shown = r.el_caret_shown = 1;
-    const int32_t diff = os_radar_difficulty();
+    const int32_t diff = option_level(option_radar);
     switch (mode) {
         case RDR_RWS: w.caret_bars = r.scan_bar_count; break;
         case RDR_TWS: w.caret_bars = diff == 0 ? 6 : 3; break;
@@ -642,9 +643,8 @@ void carets() {
 
 }  // namespace
 
-float ground_frame_time_for(int32_t difficulty, int32_t width_index) {
-    const int32_t d = (difficulty == 0 || difficulty == 1) ? difficulty : 2;
-    return ground_frame_times[d][clamp(width_index, 0, 2)];
+float ground_frame_time_for(int32_t width_index) {
+    return ground_frame_times[option_level(option_radar)][clamp(width_index, 0, 2)];
 }
 
 void os_reset_radar_tables() {
@@ -660,14 +660,9 @@ void os_reset_radar_tables() {
     w.acm_range_saved = w.radar_range_saved = 40;
     w.lz_flight_time = w.lz_result = -1.0f;
     apply_rws_set();
-    w.ground_frame_time = ground_frame_time_for(os_radar_difficulty(), w.ground_width_index);
-    w.tws_frame_time = tws_sets[os_radar_difficulty()].frame_time;
+    w.ground_frame_time = ground_frame_time_for(w.ground_width_index);
+    w.tws_frame_time = tws_sets[option_level(option_radar)].frame_time;
     w.caret_bar = 1;
-}
-
-int32_t os_radar_difficulty() {
-    const uint8_t d = game_state.option_block[option_radar];
-    return d > 2 ? 2 : d;
 }
 
 void os_radar_data_block(uint8_t on) {

@@ -30,15 +30,12 @@ extern const float rws_frame_times[3][3];
 extern const float ground_half_width[3];
 extern const float ground_cos_half_width[3];
 extern const float ground_tan_half_width[3];
-// Ground frame time by radar difficulty (0, 1, any other) and width index.
-float ground_frame_time_for(int32_t difficulty, int32_t width_index);
+// Ground frame time by the radar's option level and a width index.
+float ground_frame_time_for(int32_t width_index);
 
 // A copy of the body matrix (the working block is packed: its floats are read
 // by value, never through a pointer).
 inline void os_body_axes(float m[9]) { std::memcpy(m, os_work.body_matrix, sizeof(float) * 9); }
-
-// Radar difficulty (0..2) of the option block.
-int32_t os_radar_difficulty();
 
 // The radar's tables and indexes at load, and the display shadow the radar page
 // record is reset from.

@@ -137,7 +137,7 @@ void os_radar_scan() {
     os_work_block& w = os_work;
     const radar_display_rec& r = os_public.radar;
     const uint8_t mode = r.radar_mode;
-    const int32_t diff = os_radar_difficulty();
+    const int32_t diff = option_level(option_radar);
     const float h = os_public.head.height_above_terrain;
     const beam_frame beam = scan_beam();
     const float limit = static_cast<float>(r.radar_range) * 6080.0f;
@@ -283,7 +283,7 @@ void os_radar_track_lock(int32_t entity) {
     float d[3] = {0.0f, 0.0f, 0.0f};
     float range = 0.0f, detect = 0.0f;
     const float* vt = nullptr;
-    const int32_t diff = os_radar_difficulty();
+    const int32_t diff = option_level(option_radar);
     if (holds) {
         const entity_position_rec& p = entity_table.entity_position[entity];
         r.toi_altitude = static_cast<int32_t>(clamp(-p.down / 1000.0f, -1.0e6f, 1.0e6f));

@@ -303,7 +303,7 @@ void width_step(uint32_t code) {
     } else if (w.radar_state == radar_ground && (mode == RDR_GM || mode == RDR_GMTI)) {
         const int32_t i = step(w.ground_width_index);
         w.ground_width_index = i;
-        w.ground_frame_time = ground_frame_time_for(quiet_option(), i);
+        w.ground_frame_time = ground_frame_time_for(i);
         w.scan_cos_half_width = ground_cos_half_width[i];
         w.scan_half_width = ground_half_width[i];
         w.scan_frame_end = w.ground_frame_time + os_world_mission_time();

@@ -19,6 +19,7 @@
 #include "sim/modules.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/simutil.h"
 #include "sim/vo_messages.h"
 
 namespace {
@@ -29,7 +30,6 @@ static_assert(bomb_type_of(MK_82) == bmb_type_mk82 && bomb_type_of(MK_84) == bmb
               bomb_type_of(MK_20) == bmb_type_mk20 && bomb_type_of(CBU_72) == bmb_type_cbu72 &&
               bomb_type_of(B_61) == bmb_type_b61);
 
-uint8_t option(int byte) { return game_state.option_block[byte]; }
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 
 // Nothing leaves the aircraft on its wheels, nor through a failed system (none
@@ -134,7 +134,7 @@ void drop_tank_fuel() {
     w.gross_weight -= dropped;
     if (w.fuel < 0.0f) w.fuel = 0.0f;
     if (w.external_fuel < 0.0f) w.external_fuel = 0.0f;
-    if (option(option_ownship_damage) && os_world_random() < 0.01f)
+    if (option_setting(option_ownship_damage) && os_world_random() < 0.01f)
         w.failures[FR_FUL].failure_time = os_world_mission_time();
 }
 
@@ -172,7 +172,7 @@ void store_step(uint32_t code) {
             }
             os_select_store(kind);
         } else {
-            if (air) r.radar_mode = w.air_mode_saved = option(option_radar) ? RDR_RWS : RDR_TWS;
+            if (air) r.radar_mode = w.air_mode_saved = option_setting(option_radar) ? RDR_RWS : RDR_TWS;
             else r.radar_mode = w.ground_mode_saved = RDR_GM;
             os_select_store(air ? w.aa_store_kind : w.ag_store_kind);
         }
@@ -214,7 +214,7 @@ void release() {
             case RDR_FTT:
             case RDR_GMTT: target = toi; break;
             case RDR_GM:
-            case RDR_GMTI: target = option(option_radar) == 0 ? toi : -1; break;
+            case RDR_GMTI: target = option_setting(option_radar) == 0 ? toi : -1; break;
             default: break;
         }
         msl_launch_mode mode = target == -1 ? launch_unguided : launch_guided;
@@ -261,7 +261,7 @@ void release() {
         const bmb_release_message release{bomb_type_of(kind), station, ownship_slot, toi, os_store_model(station)};
         post(module_bmb, msg_bmb_release, &release, sizeof release);
     }
-    if (option(option_stores_used_up) != 1) return;  // stores are not used up
+    if (option_setting(option_stores_used_up) != 1) return;  // stores are not used up
     station_rec& st = s.stations[station];
     st.station_count -= 1;
     w.store_count[kind] -= 1;
@@ -297,7 +297,7 @@ void dispense(bool flare) {
         post(module_vo, msg_vo_chaff, &dispenser, sizeof dispenser);
     }
     post_ao(msg_ao_dispense);
-    if (option(option_countermeasures_used_up) != 1) return;
+    if (option_setting(option_countermeasures_used_up) != 1) return;
     if (flare) {
         s.flare_count -= 1;
         os_public.panel.flare_count_panel -= 1;
@@ -338,7 +338,7 @@ void gun_trigger() {
         // below: without the allowance a 0.01 s frame would fire nothing.
         const double wanted = static_cast<double>(w.frame_dt) * 100.0 + 1e-3;
         int32_t rounds = wanted > 0.0 ? (wanted < 1e6 ? static_cast<int32_t>(wanted) : 1000000) : 0;
-        const bool used_up = option(option_stores_used_up) == 1;
+        const bool used_up = option_setting(option_stores_used_up) == 1;
         if (used_up && rounds > s.gun_rounds) rounds = s.gun_rounds;
         const gun_fire_message burst{gun_type_aircraft_1, ownship_slot,
                                      entity_slot_valid(w.toi_entity) ? w.toi_entity : -1, rounds};

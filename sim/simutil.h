@@ -1,6 +1,7 @@
 // Small numeric services of the simulation and the front end: the one random
 // generator, the standard atmosphere, control-axis shaping, loadout weight and
-// balance, the realism score, and the free-fall bomb impact prediction.
+// balance, the option block's settings and the realism score, and the
+// free-fall bomb impact prediction.
 #pragma once
 #include <cstdint>
 
@@ -46,6 +47,15 @@ void axis_shape_throttle(const throttle_calibration& calibration, axis_rec& axis
 
 enum { loadout_ok = 0, loadout_overweight = 1, loadout_right_heavy = 2, loadout_left_heavy = 3 };
 int32_t loadout_balance(const station_entry stations[station_count], float* gross_weight, float* radius);
+
+// The player's setting of an option byte (enum option_byte).
+inline uint8_t option_setting(int byte) { return game_state.option_block[byte]; }
+// A three-way option byte as an index into a table of three (0 easiest, 2
+// hardest): a larger byte counts as 2, so that no table is read past its end.
+inline int32_t option_level(int byte) {
+    const uint8_t setting = option_setting(byte);
+    return setting > 2 ? 2 : setting;
+}
 
 int32_t realism_score(const uint8_t options[option_block_size]);
 
