@@ -40,8 +40,8 @@ enum : uint8_t {
     store_fuel = 16,
 };
 
-// The store table's weapon class: what kind of weapon a store type is (not a
-// hit message's class nor a site's weapon).
+// The store table's weapon class (store_type_rec::weapon_class): what kind of
+// weapon a store type is (not a hit message's class nor a site's weapon).
 enum store_class : uint8_t {
     store_class_ir_missile = 0,
     store_class_radar_missile = 1,
@@ -51,6 +51,8 @@ enum store_class : uint8_t {
     store_class_ground_missile = 5,
     store_class_no_weapon = 6,
 };
+// The classes an aircraft fights other aircraft with: the two missiles and the gun.
+constexpr bool is_air_weapon(store_class c) { return c <= store_class_gun; }
 
 #pragma pack(push, 4)
 

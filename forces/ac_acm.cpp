@@ -186,7 +186,7 @@ void ac_acm_track() {
     const store_class cls = store_type_table[selected ? r.selected_store : 0].weapon_class;
     switch (r.track_station) {
         case 0:
-            if (selected && cls <= store_class_gun) {
+            if (selected && is_air_weapon(cls)) {
                 const float min_range = r.stations[r.selected_station].min_range;
                 x = 1.1f * min_range > 300.0f ? -1.1f * min_range : -300.0f;
                 z = cls == store_class_gun ? r.gun_aim_d : -50.0f;

@@ -284,7 +284,7 @@ void take_aircraft(const ac_entry& e, bounded_reader& in, int32_t index) {
         r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
         st.max_range = t.nominal_range;
         flag_store_present(st.store_type);
-        if (t.weapon_class <= store_class_gun && st.count > 0) r.no_air_weapons = 0;
+        if (is_air_weapon(t.weapon_class) && st.count > 0) r.no_air_weapons = 0;
         if (st.store_type == store_ecm_pod) r.has_ecm_pod = 1;
     }
     sound_cue_block.reserved[0] = 1;
@@ -484,7 +484,7 @@ void ac_load_initial_stores(aircraft_rec& r) {
         r.gross_weight += static_cast<float>(st.count) * t.unit_weight;
         if (st.store_type == store_fuel) r.fuel += p.tank_fuel;
         st.max_range = t.nominal_range;
-        if (t.weapon_class <= store_class_gun && st.count > 0) r.no_air_weapons = 0;
+        if (is_air_weapon(t.weapon_class) && st.count > 0) r.no_air_weapons = 0;
     }
     r.gross_weight += r.fuel;
 }

@@ -22,24 +22,26 @@ namespace {
 // number the weapon modules' types: the missiles 1..4 are the missile types,
 // the bombs from MK_82 the bomb types 1..5, the two guns the gun types 1 and 2.
 constexpr int32_t aircraft_station = 4;
-constexpr msl_type aircraft_missile_type(uint8_t store) { return static_cast<msl_type>(store); }
-static_assert(aircraft_missile_type(store_aim_9) == msl_type_aim9 &&
-              aircraft_missile_type(store_aim_120) == msl_type_aim120 &&
-              aircraft_missile_type(store_ir_missile_2) == msl_type_aircraft_ir &&
-              aircraft_missile_type(store_radar_missile_2) == msl_type_aircraft_radar);
+constexpr msl_type missile_type_of_store_type(uint8_t store) { return static_cast<msl_type>(store); }
+static_assert(missile_type_of_store_type(store_aim_9) == msl_type_aim9 &&
+              missile_type_of_store_type(store_aim_120) == msl_type_aim120 &&
+              missile_type_of_store_type(store_ir_missile_2) == msl_type_aircraft_ir &&
+              missile_type_of_store_type(store_radar_missile_2) == msl_type_aircraft_radar);
 
-constexpr bmb_type aircraft_bomb_type(uint8_t store) {
+constexpr bmb_type bomb_type_of_store_type(uint8_t store) {
     return static_cast<bmb_type>(store - store_mk_82 + bmb_type_mk82);
 }
-static_assert(aircraft_bomb_type(store_mk_82) == bmb_type_mk82 && aircraft_bomb_type(store_mk_84) == bmb_type_mk84 &&
-              aircraft_bomb_type(store_mk_20) == bmb_type_mk20 && aircraft_bomb_type(store_cbu_72) == bmb_type_cbu72 &&
-              aircraft_bomb_type(store_b_61) == bmb_type_b61);
+static_assert(bomb_type_of_store_type(store_mk_82) == bmb_type_mk82 &&
+              bomb_type_of_store_type(store_mk_84) == bmb_type_mk84 &&
+              bomb_type_of_store_type(store_mk_20) == bmb_type_mk20 &&
+              bomb_type_of_store_type(store_cbu_72) == bmb_type_cbu72 &&
+              bomb_type_of_store_type(store_b_61) == bmb_type_b61);
 
-constexpr gun_type aircraft_gun_type(uint8_t store) {
+constexpr gun_type gun_type_of_store_type(uint8_t store) {
     return static_cast<gun_type>(store - store_gun_1 + gun_type_aircraft_1);
 }
-static_assert(aircraft_gun_type(store_gun_1) == gun_type_aircraft_1 &&
-              aircraft_gun_type(store_gun_2) == gun_type_aircraft_2);
+static_assert(gun_type_of_store_type(store_gun_1) == gun_type_aircraft_1 &&
+              gun_type_of_store_type(store_gun_2) == gun_type_aircraft_2);
 
 struct weapon_skill {
     float boresight_cos, missile_interval, gun_pause, gun_burst;
@@ -118,7 +120,7 @@ void choose_store(aircraft_rec& r) {
             ac_station_rec& st = r.stations[s];
             if (st.store_type >= ac_store_type_count) continue;
             const store_type_rec& t = store_type_table[st.store_type];
-            if (t.weapon_class > store_class_gun || st.count <= 0) continue;
+            if (!is_air_weapon(t.weapon_class) || st.count <= 0) continue;
             envelope(r, st);
             if (t.weapon_class == store_class_radar_missile && !r.radar_on) continue;
             if (!(r.target_range < st.max_range)) continue;
@@ -321,8 +323,12 @@ void ac_weapons() {
         case store_class_radar_missile: {
             if (missiles_in_flight() >= missile_max) return;
             // The missile store types are the missile types' numbers.
-            const msl_launch_message launch{
-                aircraft_missile_type(r.selected_store), aircraft_station, current_slot, r.target, launch_guided, {}};
+            const msl_launch_message launch{missile_type_of_store_type(r.selected_store),
+                                            aircraft_station,
+                                            current_slot,
+                                            r.target,
+                                            launch_guided,
+                                            {}};
             post_message(module_msl, msg_msl_launch, -1.0f, &launch, sizeof launch);
             r.weapon_in_flight = 1;
             st.count -= 1;
@@ -338,7 +344,7 @@ void ac_weapons() {
             // A burst fires at most the rounds that remain.
             if (rounds > st.count) rounds = st.count;
             if (rounds <= 0) break;
-            const gun_fire_message burst{aircraft_gun_type(r.selected_store), current_slot, r.target, rounds};
+            const gun_fire_message burst{gun_type_of_store_type(r.selected_store), current_slot, r.target, rounds};
             post_message(module_gun, msg_gun_fire, -1.0f, &burst, sizeof burst);
             st.count -= rounds;
             r.gross_weight -= static_cast<float>(rounds) * type.unit_weight;
@@ -349,7 +355,7 @@ void ac_weapons() {
         case store_class_free_fall_bomb: {
             // With the bomb table full nothing is released and nothing spent.
             if (bomb_table.count >= bmb_max) return;
-            const bmb_release_message bomb{aircraft_bomb_type(r.selected_store), aircraft_station, current_slot,
+            const bmb_release_message bomb{bomb_type_of_store_type(r.selected_store), aircraft_station, current_slot,
                                            r.target, 0};
             post_message(module_bmb, msg_bmb_release, -1.0f, &bomb, sizeof bomb);
             r.weapon_in_flight = 1;
@@ -365,7 +371,7 @@ void ac_weapons() {
         r.no_air_weapons = 1;
         for (int32_t s = 0; s < r.station_count && s < ac_station_max; ++s) {
             const ac_station_rec& o = r.stations[s];
-            if (o.store_type < ac_store_type_count && store_type_table[o.store_type].weapon_class <= store_class_gun &&
+            if (o.store_type < ac_store_type_count && is_air_weapon(store_type_table[o.store_type].weapon_class) &&
                 o.count > 0)
                 r.no_air_weapons = 0;
         }

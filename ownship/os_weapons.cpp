@@ -25,10 +25,10 @@
 namespace {
 
 // The bomb type of a bomb's store kind (MK_82 to B_61 in the same order).
-constexpr bmb_type bomb_type_of(uint8_t kind) { return static_cast<bmb_type>(kind - MK_82 + bmb_type_mk82); }
-static_assert(bomb_type_of(MK_82) == bmb_type_mk82 && bomb_type_of(MK_84) == bmb_type_mk84 &&
-              bomb_type_of(MK_20) == bmb_type_mk20 && bomb_type_of(CBU_72) == bmb_type_cbu72 &&
-              bomb_type_of(B_61) == bmb_type_b61);
+constexpr bmb_type bomb_type_of_store_kind(uint8_t kind) { return static_cast<bmb_type>(kind - MK_82 + bmb_type_mk82); }
+static_assert(bomb_type_of_store_kind(MK_82) == bmb_type_mk82 && bomb_type_of_store_kind(MK_84) == bmb_type_mk84 &&
+              bomb_type_of_store_kind(MK_20) == bmb_type_mk20 && bomb_type_of_store_kind(CBU_72) == bmb_type_cbu72 &&
+              bomb_type_of_store_kind(B_61) == bmb_type_b61);
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
 
@@ -258,7 +258,8 @@ void release() {
         const msl_launch_message launch{type, station, ownship_slot, target, mode, {}};
         post(module_msl, msg_msl_launch, &launch, sizeof launch);
     } else {
-        const bmb_release_message release{bomb_type_of(kind), station, ownship_slot, toi, os_store_model(station)};
+        const bmb_release_message release{bomb_type_of_store_kind(kind), station, ownship_slot, toi,
+                                          os_store_model(station)};
         post(module_bmb, msg_bmb_release, &release, sizeof release);
     }
     if (option_setting(option_stores_used_up) != 1) return;  // stores are not used up
