@@ -783,8 +783,8 @@ TEST_F(roster_fixture, a_new_pilot_steps_past_any_name_on_disc) {
 // A file of the player's folder that is not a regular file (a FIFO: opened,
 // it waits for a writer for ever) is never read: the rules for a missing or
 // damaged file hold. One among the folder's pictures is not offered, one named
-// as a pilot's picture leaves him without one (each told once), and one in
-// place of a career reads as a pilot who has not flown.
+// as a pilot's picture leaves him without one, and one in place of a career
+// reads as a pilot who has not flown: each told once, and kept.
 TEST_F(roster_fixture, files_that_are_not_regular_files_are_not_read) {
     static button_rec panel;
     panel = button_rec{};
@@ -806,11 +806,13 @@ TEST_F(roster_fixture, files_that_are_not_regular_files_are_not_read) {
     for (int32_t i = 0; i < pilot_picture_count; ++i)
         EXPECT_EQ(std::string(pilot_pictures[i]).find("pipe"), std::string::npos);
     for (const char* line : {"Pilot picture NOT READABLE: c:pilots\\0pipe.bmp, left out of the pictures",
-                             "Pilot picture NOT READABLE: c:faces\\pipe.bmp, Kai has none"}) {
+                             "Pilot picture NOT READABLE: c:faces\\pipe.bmp, Kai has none",
+                             "File not readable: c:pilots\\qorp0001.plt (not a regular file), kept as it is"}) {
         const size_t found = told.find(line);
         EXPECT_NE(found, std::string::npos) << told;
         EXPECT_EQ(told.find(line, found + 1), std::string::npos) << told;
     }
+    EXPECT_TRUE(close_later_box());
     EXPECT_TRUE(close_later_box());
     EXPECT_TRUE(close_later_box());
     EXPECT_FALSE(close_later_box());
