@@ -511,7 +511,8 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     // The file is in place by now: a folder that cannot be synced does not
     // undo that, and is not told as a failed write.
     namespace fs = std::filesystem;
-    const std::string to_folder = fs::path(to).parent_path().string(), from_folder = fs::path(from).parent_path().string();
+    const std::string to_folder = fs::path(to).parent_path().string(),
+                      from_folder = fs::path(from).parent_path().string();
     sync_to_disc(to_folder.empty() ? "." : to_folder);
     if (from_folder != to_folder) sync_to_disc(from_folder.empty() ? "." : from_folder);
     return 0;

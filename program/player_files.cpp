@@ -100,6 +100,8 @@ void player_files_start() {
         platform_exit(1);
     }
     if (held < 0)
-        std::fprintf(stderr, "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
-                     folder.c_str(), why.c_str());
+        std::fprintf(
+            stderr,
+            "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
+            folder.c_str(), why.c_str());
 }

@@ -92,9 +92,8 @@ TEST(drive_map, a_rename_never_replaces_what_is_not_a_regular_file) {
     const struct {
         const char* what;
         int err;  // 0: replaced
-    } rows[] = {{"fifo", EINVAL},        {"device", EINVAL},     {"socket", EINVAL},
-                {"folder", EISDIR},      {"link nowhere", EINVAL}, {"link loop", EINVAL},
-                {"regular file", 0},     {"link to a file", 0}};
+    } rows[] = {{"fifo", EINVAL},         {"device", EINVAL},    {"socket", EINVAL},  {"folder", EISDIR},
+                {"link nowhere", EINVAL}, {"link loop", EINVAL}, {"regular file", 0}, {"link to a file", 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string what = r.what;
