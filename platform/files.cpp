@@ -290,7 +290,14 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
     // holding the folder it is made in meanwhile: the second finds it made.
     const fs::path parent = fs::path(folder).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
-    const held_folder parent_held(parent.empty() ? std::string(".") : parent.string(), true);
+    const std::string parent_name = parent.empty() ? std::string(".") : parent.string();
+    held_folder parent_held(parent_name, false);
+    if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
+        // Held by another start making a folder there (quickly done), or by
+        // a game whose own folder it is (until that game ends): said, as a wait.
+        std::fprintf(stderr, "Waiting for %s: another game holds it\n", parent_name.c_str());
+        parent_held = held_folder(parent_name, true);
+    }
     if (is_dir(folder)) return true;
     // Made beside the folder and put in its place only when whole, so that a
     // start killed half-way leaves no half-seeded folder behind.

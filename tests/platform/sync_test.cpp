@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -104,6 +110,52 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
         EXPECT_EQ(w.seen.back(), canonical(data.path() + "_seeded"));
     }
     fs::remove_all(data.path() + "_seeded");
+}
+
+// Two first starts at once make the player's folder once: the second waits
+// while the first holds the folder it is made in (the wait is said), then
+// finds the folder made and keeps it as it is.
+TEST(write_to_disc, a_second_start_waits_for_the_first_to_make_the_folder) {
+    temp_drive data;
+    data.write("qd_exp.dat", "block");
+    const std::string parent = data.path() + "_seeded", folder = parent + "/skarnvale";
+    fs::create_directories(parent);
+    const int first = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    // Standard error into a file of the test's own, read while the second start waits.
+    temp_folder logs("log");
+    const std::string log = logs.path() + "/err";
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int saved_err = ::dup(2);
+    ::dup2(log_fd, 2);
+    bool made = false;
+    std::atomic<bool> done{false};
+    std::string why;
+    std::thread second([&] {
+        const char* names[] = {"c:qd_exp.dat"};
+        made = dos_seed_folder(folder, names, 1, why);
+        done = true;
+    });
+    const auto told = [&] {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    while (!done && told().find("Waiting for " + parent) == std::string::npos) std::this_thread::yield();
+    EXPECT_FALSE(done) << "made without waiting";
+    // The first start's folder, made meanwhile, then let go.
+    fs::create_directories(folder);
+    { std::ofstream(folder + "/qd_exp.dat") << "the first start's"; }
+    ::close(first);
+    second.join();
+    ::dup2(saved_err, 2);
+    ::close(saved_err);
+    ::close(log_fd);
+    EXPECT_TRUE(made) << why;
+    std::ifstream in(folder + "/qd_exp.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the first start's");
+    EXPECT_FALSE(fs::exists(folder + ".seed~"));
+    fs::remove_all(parent);
 }
 
 }  // namespace
