@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "frontend/frontend.h"
 #include "frontend/gui.h"
 
 // Page numbers.
@@ -129,10 +130,6 @@ bool fe_already_told(const char* name, std::optional<uint32_t> mark = std::nullo
 // player is told once, naming the file, and the damaged file is kept beside
 // it as "<name>.dmg" before the game writes the list again.
 void fe_damaged_list(const char* dos_name, const char* bytes);
-// A player's list that stands on disc but cannot be read (see
-// file_unreadable): the player is told once, naming the file, and the game
-// never writes the list over it.
-void fe_unreadable_list(const char* dos_name);
 
 // Hooks of the pages.
 void refresh_page_texts();

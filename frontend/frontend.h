@@ -16,6 +16,10 @@ int run_front_end();
 // lists are read): shown in its error box once the page is drawn, one box
 // after another ("\n" between the box's rows).
 void fe_error_later(const char* text);
+// A player's file that stands on disc but cannot be read (see
+// file_unreadable: a FIFO, a device, a folder ...): the player is told once a
+// run, naming the file, through fe_error_later; the file is kept as it is.
+void fe_unreadable_list(const char* dos_name);
 // An error box shown once the front end has closed: the pointer is back and
 // the box stays until the player clicks its OK, as in the Control Center.
 void error_box_wait();

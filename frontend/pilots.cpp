@@ -289,8 +289,16 @@ bool roster_kept_unreadable() {
 }  // namespace
 
 void read_pilot_lists() {
-    char* text = load_file("hd:pilots\\callsign.lst");
-    if (!text) fatal_error_file("callsign file not found", resolve_path("hd:pilots\\callsign.lst"), 3);
+    constexpr char callsign_file[] = "hd:pilots\\callsign.lst";
+    char* text = load_file(callsign_file);
+    if (!text && file_unreadable(callsign_file)) {
+        // Told, and kept (the game never writes the list): the demo data's
+        // call signs are offered, or none when it has none of its own.
+        fe_unreadable_list(callsign_file);
+        text = load_data_file(callsign_file);
+    } else if (!text) {
+        fatal_error_file("callsign file not found", resolve_path(callsign_file), 3);
+    }
     if (fe.callsign_list) gui_list_clear(fe.callsign_list);
     for (const char* p = text; p && *p && *p != '#';) {
         const char* e = p;
@@ -300,7 +308,7 @@ void read_pilot_lists() {
         if (sign[0] && fe.callsign_list) list_add_row_callsign(fe.callsign_list, sign);
         p = next_line(p);
     }
-    mfree(text);
+    if (text) mfree(text);
 
     scan_pilot_pictures();
 
@@ -641,6 +649,10 @@ void read_pilot_file(const char* path) {
     career_damaged = 0;
     std::FILE* f = dos_fopen(resolve_path(path), "rb");
     if (!f) {
+        // A career on disc that cannot be read (a FIFO, a device ...) is told
+        // and kept: no career is shown, and the flight's end does not write
+        // over it.
+        if (file_unreadable(path)) fe_unreadable_list(path);
         no_career();
         return;
     }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +212,73 @@ bool write_host_path(const char* dos_name, std::string& host_path) {
     return write_path(drive, comps, host_path);
 }
 
+bool g_full_disc = false;
+bool g_read_only = false;
+bool g_failed_sync = false;
+
+// Puts what was written to a file or a folder on the disc, so that a power
+// cut after this keeps it; false, with errno saying why, when it cannot.
+bool sync_to_disc(const std::string& path) {
+    if (g_failed_sync) {
+        errno = EIO;
+        return false;
+    }
+    // Read-only and without waiting: a FIFO put at the name is not opened to wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) err = EINVAL;
+    else if (::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    errno = err;
+    return err == 0;
+}
+
+// A folder held for as long as the holder lives: by this process alone
+// (flock on the folder itself, which the system lets go when the process
+// ends, however it ends), so nothing is left on disc to say it. A folder that
+// cannot be held (no such folder, a file system without locks) is not.
+class held_folder {
+  public:
+    held_folder() = default;
+    held_folder(const std::string& folder, bool wait) {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+            error_ = errno;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~held_folder() { let_go(); }
+    held_folder(const held_folder&) = delete;
+    held_folder& operator=(const held_folder&) = delete;
+    held_folder(held_folder&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+    held_folder& operator=(held_folder&& other) noexcept {
+        let_go();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+        return *this;
+    }
+    bool held() const { return fd_ >= 0; }
+    // Why it is not held: EWOULDBLOCK while another holds it.
+    int error() const { return error_; }
+    void let_go() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 }  // namespace
 
 void dos_set_player_folder(const std::string& folder) { g_player_folder = folder; }
@@ -218,6 +286,19 @@ void dos_set_player_folder(const std::string& folder) { g_player_folder = folder
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // Two first starts at once make the folder one after the other, each
+    // holding the folder it is made in meanwhile: the second finds it made.
+    const fs::path parent = fs::path(folder).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    const std::string parent_name = parent.empty() ? std::string(".") : parent.string();
+    held_folder parent_held(parent_name, false);
+    if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
+        // Held by another start making a folder there (quickly done), or by
+        // a game whose own folder it is (until that game ends): said, as a wait.
+        std::fprintf(stderr, "Waiting for %s: another game holds it\n", parent_name.c_str());
+        parent_held = held_folder(parent_name, true);
+    }
+    if (is_dir(folder)) return true;
     // Made beside the folder and put in its place only when whole, so that a
     // start killed half-way leaves no half-seeded folder behind.
     const std::string temp = folder + ".seed~";
@@ -253,15 +334,26 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
             }
         }
     }
-    const fs::path parent = fs::path(folder).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    fs::rename(temp, folder, ec);
+    // On the disc, every copy and folder, before the folder appears: a power
+    // cut never leaves a player's folder of empty files.
+    std::vector<std::string> made{temp};
+    for (auto it = fs::recursive_directory_iterator(temp, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        made.push_back(it->path().string());
+    for (auto at = made.rbegin(); !ec && at != made.rend(); ++at)
+        if (!sync_to_disc(*at)) {
+            why = *at + ": " + std::strerror(errno);
+            fs::remove_all(temp, ec);
+            return false;
+        }
+    if (!ec) fs::rename(temp, folder, ec);
     if (ec) {
         why = folder + ": " + ec.message();
         std::error_code ignored;
         fs::remove_all(temp, ignored);
         return false;
     }
+    sync_to_disc(parent.empty() ? std::string(".") : parent.string());
     return true;
 }
 
@@ -279,13 +371,14 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
     return true;
 }
 
-namespace {
-bool g_full_disc = false;
-bool g_read_only = false;
-}  // namespace
-
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
 void dos_files_simulate_read_only(bool on) { g_read_only = on; }
+void dos_files_simulate_failed_sync(bool on) { g_failed_sync = on; }
+
+namespace {
+// Opens a host file, a regular one only (see dos_fopen); `m` is a byte mode.
+std::FILE* open_regular(const std::string& path, const std::string& m);
+}  // namespace
 
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     std::string m;
@@ -336,6 +429,12 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
         }
         return std::fopen("/dev/full", "wb");
     }
+    return open_regular(path, m);
+}
+
+namespace {
+std::FILE* open_regular(const std::string& path, const std::string& m) {
+    const bool writes = m.find_first_of("wa+") != std::string::npos;
     const bool plus = m.find('+') != std::string::npos;
     int flags = plus ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     if (m[0] == 'w') flags |= O_CREAT | O_TRUNC;
@@ -367,6 +466,17 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     }
     return f;
 }
+}  // namespace
+
+std::FILE* dos_fopen_data(const char* dos_name) {
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(dos_name, drive, comps) || !overlaid(drive)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return open_regular(under(dos_drive_folder(drive), comps), "rb");
+}
 
 bool dos_name_exists(const char* dos_name) {
     std::string path;
@@ -391,7 +501,45 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
         errno = EROFS;
         return -1;
     }
-    return std::rename(from.c_str(), to.c_str());
+    // Only a regular file is replaced: anything else at the name (a folder, a
+    // FIFO, a device, a link that leads nowhere) is the player's and stays.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        const bool followed = ::stat(to.c_str(), &st) == 0;
+        if (!followed || !S_ISREG(st.st_mode)) {
+            errno = followed && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return -1;
+        }
+    }
+    // The new file is on the disc before it takes the old one's place, and
+    // the folder's new entry after: a power cut leaves one of the two whole.
+    if (!sync_to_disc(from)) return -1;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return -1;
+    // The file is in place by now: a folder that cannot be synced does not
+    // undo that, and is not told as a failed write.
+    namespace fs = std::filesystem;
+    const std::string to_folder = fs::path(to).parent_path().string(),
+                      from_folder = fs::path(from).parent_path().string();
+    sync_to_disc(to_folder.empty() ? "." : to_folder);
+    if (from_folder != to_folder) sync_to_disc(from_folder.empty() ? "." : from_folder);
+    return 0;
+}
+
+namespace {
+held_folder g_held_folder;
+}  // namespace
+
+int dos_hold_folder(const std::string& folder, std::string& why) {
+    // One hold a process: this one's own earlier hold would stand in its way.
+    g_held_folder.let_go();
+    held_folder hold(folder, false);
+    if (hold.held()) {
+        g_held_folder = std::move(hold);
+        return 1;
+    }
+    if (hold.error() == EWOULDBLOCK) return 0;
+    why = std::strerror(hold.error());
+    return -1;
 }
 
 bool dos_make_dir(const char* dos_name) {

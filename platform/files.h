@@ -25,6 +25,10 @@ bool dos_host_path(const char* dos_name, std::string& host_path);
 // same. Only a regular file opens: a folder (EISDIR), a FIFO or a device
 // (EINVAL) at the name is refused, for reading and for writing.
 std::FILE* dos_fopen(const char* dos_name, const char* mode);
+// The name as the data root holds it, beneath the player's folder (the demo
+// data's own file), opened for reading as dos_fopen does; null when the
+// player's folder does not lie over the name's drive or the file cannot be opened.
+std::FILE* dos_fopen_data(const char* dos_name);
 // Whether anything stands at the name where it is read (a file, a folder, a
 // FIFO ..., whether it can be opened or not).
 bool dos_name_exists(const char* dos_name);
@@ -37,8 +41,18 @@ void dos_files_simulate_full_disc(bool on);
 // writing, removing and renaming fail with EROFS).
 void dos_files_simulate_read_only(bool on);
 
-// Removes / renames files through the drive map; 0 on success as the C library does.
+// Tests only: while on, putting a file on the disc (fsync) fails (EIO), so
+// every rename fails before it is made.
+void dos_files_simulate_failed_sync(bool on);
+
+// Removes a file through the drive map; 0 on success as the C library does.
 int dos_remove(const char* dos_name);
+// Renames a file through the drive map, as the last step of a write: the file
+// is put on the disc (fsync) before the rename and its folder after, so that
+// a power cut leaves the old file or the new one, whole. A file that cannot
+// be put on the disc is not renamed. Only a regular file (or nothing) at the
+// new name is replaced: a folder (EISDIR), a FIFO, device, socket or a link
+// that leads nowhere (EINVAL) is the player's and stays. 0 on success as the C library does.
 int dos_rename(const char* from_dos_name, const char* to_dos_name);
 
 // Makes the folder (and its parents) of a DOS name; true when it exists afterwards.
@@ -57,8 +71,14 @@ void dos_set_player_folder(const std::string& folder);
 const std::string& dos_player_folder();
 // Makes `folder` (which must not exist) holding copies of the data root's files
 // that match the DOS names given (a wildcard in the last component: "pilots\\*.plt").
-// The folder appears whole or not at all; false and the cause in `why` when it cannot be made.
+// The folder appears whole or not at all, its files on the disc (fsync); two
+// processes making it at once make it once. False and the cause in `why` when it cannot be made.
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why);
+// Holds a folder for this process until it ends, however it ends (a lock
+// the system lets go with the process; nothing is left on disc to say it),
+// letting go of the one it held before: 1 held; 0 another process holds it;
+// -1 it cannot be held (`why` says why: a file system without locks ...).
+int dos_hold_folder(const std::string& folder, std::string& why);
 // The folder that a drive's writes go to (the player's folder where it lies over the drive).
 std::string dos_drive_write_folder(char drive_letter);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace {
 // The demo data's files that belong to the player: a new player's folder
@@ -54,7 +55,8 @@ void tell_in_window(const char* first, const std::string& folder) {
 
 const char* player_files_problem() { return g_problem.empty() ? nullptr : g_problem.c_str(); }
 
-void player_files_start() {
+namespace {
+void lay_player_folder() {
     namespace fs = std::filesystem;
     std::string folder = player_folder_setting();
     if (folder.empty()) {
@@ -78,4 +80,28 @@ void player_files_start() {
         }
     }
     dos_set_player_folder(folder);
+}
+}  // namespace
+
+void player_files_start() {
+    lay_player_folder();
+    // One game a folder: two would each write the lists as they read them,
+    // and one's save would drop out of the other's list. A second game ends
+    // here, before it has touched a file of the folder; the hold goes with
+    // the first game, however it ends.
+    const std::string folder = dos_drive_write_folder('C');
+    std::string why;
+    const int held = dos_hold_folder(folder, why);
+    if (held == 0) {
+        std::fprintf(stderr,
+                     "Another game is running on the player's folder %s; only one game at a time can use it. "
+                     "This one ends: close the other first.\n",
+                     folder.c_str());
+        platform_exit(1);
+    }
+    if (held < 0)
+        std::fprintf(
+            stderr,
+            "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
+            folder.c_str(), why.c_str());
 }

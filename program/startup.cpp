@@ -64,7 +64,14 @@ void finish_cut_settings() {
 
 void load_game_state_block() {
     std::memset(&game_state, 0, sizeof game_state);
-    if (char* data = load_file(game_state_file)) {
+    char* data = load_file(game_state_file);
+    if (!data && file_unreadable(game_state_file)) {
+        // Told, and kept as it is (the block is not written over it): the
+        // demo data's settings stand in for it.
+        fe_unreadable_list(game_state_file);
+        data = load_data_file(game_state_file);
+    }
+    if (data) {
         // A short file leaves the rest zero; a longer one gives its first 728 bytes.
         size_t n = loaded_size < static_cast<int32_t>(sizeof game_state) ? static_cast<size_t>(loaded_size)
                                                                          : sizeof game_state;
@@ -170,7 +177,8 @@ void startup_sequence() {
     // start (the debriefing among them) reads: the player is told.
     static char not_saved[200] = "";
     char box[80] = "";
-    if (save_file(game_state_file, &game_state, sizeof game_state) != 1) {
+    // A file that cannot be read was told at the start and is kept: it is not told again.
+    if (save_file(game_state_file, &game_state, sizeof game_state) != 1 && !file_unreadable(game_state_file)) {
         const char* cause = file_error_words(file_error);
         std::fprintf(stderr, "Settings not saved: %s (%s)\n", cause, resolve_path(game_state_file));
         // The display's font has no underscore: the file's name goes to standard error only.

@@ -66,8 +66,9 @@ bool name_on_disc(const char* name) { return dos_name_exists(resolve_path(name))
 
 bool file_unreadable(const char* name) { return !file_exists(name) && name_on_disc(name); }
 
-char* load_file(const char* name) {
-    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+namespace {
+// The whole of an open file, read as load_file does; closes it.
+char* load_open_file(std::FILE* f) {
     if (f == nullptr) return nullptr;
     long length = file_length(f);
     if (length < 0 || length > 0x7FFFFFF0L) {
@@ -81,6 +82,11 @@ char* load_file(const char* name) {
     loaded_size = static_cast<int32_t>(got);
     return block;
 }
+}  // namespace
+
+char* load_file(const char* name) { return load_open_file(dos_fopen(resolve_path(name), "rb")); }
+
+char* load_data_file(const char* name) { return load_open_file(dos_fopen_data(resolve_path(name))); }
 
 bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]) {
     size_t n = std::strlen(name);
@@ -155,6 +161,7 @@ const char* file_error_words(int32_t err) {
         case ENOTDIR: return "the file or its folder is missing";
         case ENAMETOOLONG: return "the file name is too long";
         case EISDIR: return "a folder has the file's name";
+        case EINVAL:  // the file layer's word for what is no regular file (a FIFO, a device ...)
         case file_error_unreadable: return "the file there cannot be read";
         default: return "the disk could not write it";
     }

@@ -35,6 +35,10 @@ bool file_unreadable(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);
+// The same of the demo data's own file of that name, beneath the player's
+// folder (see dos_fopen_data): what a player's file that cannot be read
+// stands for. Null when there is none.
+char* load_data_file(const char* name);
 // Writes the whole file through a temporary file beside it: 1 when every byte
 // and the close succeeded and the file is in place, 0 otherwise (the old file,
 // if any, is untouched then).

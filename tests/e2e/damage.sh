@@ -24,6 +24,12 @@
 #   - a FIFO in the pilots folder standing for a roster picture (opened, it
 #     would wait for a writer for ever): the game starts, the FIFO is not
 #     read, not offered, told once;
+#   - the call signs as a FIFO or a folder (they stopped the game at every
+#     start): told once in the box, kept, and the demo data's call signs
+#     offered;
+#   - the settings and the remembered pilot's career as FIFOs: told once in
+#     the box at the start, kept through a flight and its end (the settings
+#     and the career not written over them), the demo data's settings read;
 #   - a player's folder that cannot be made (a file in its place, no HOME) is
 #     told in the window at start, naming the folder.
 # DAMAGE_SHOTS=<folder> keeps the frames as PNG.
@@ -334,6 +340,73 @@ sed -i 's|pilot1\.bmp|pipe.bmp|' "$p/pilots/pilots.lst"
 bad_portrait portrait-fifo "FIFO portrait" 'PILOT PICTURE NOT READABLE:' 'C:PILOTS\PIPE.BMP' 'LEFT OUT OF THE PICTURES' \
     'Pilot picture NOT READABLE: c:pilots\pipe.bmp, left out of the pictures'
 [ -p "$p/pilots/pipe.bmp" ] || fail "FIFO portrait: the FIFO did not stay as it was"
+
+# ---- Player's files that are no regular files: told once, kept as they are,
+# and the game goes on with what the demo data holds.
+for kind in fifo folder; do
+    name="callsign-$kind"
+    p="$work/$name"
+    fresh "$p"
+    rm "$p/pilots/callsign.lst"
+    if [ "$kind" = fifo ]; then mkfifo "$p/pilots/callsign.lst"; else mkdir -p "$p/pilots/callsign.lst/inside"; fi
+    {
+        echo "700 shot $shots/$name.bmp"
+        ok 750
+        click 850 586 373         # QUIT
+        echo "1000 key Return press"
+    } >"$work/$name.script"
+    code=$(run "$name" "$p" 3000)
+    e2e_sane "$name"
+    [ "$code" = 0 ] || { tail -5 "$work/$name.err"; fail "call signs as a $kind: the game ended with $code, not 0"; }
+    ! grep -q "fatal error\|callsign file not found" "$work/$name.err" "$work/$name.out" ||
+        fail "call signs as a $kind: $(grep -h "fatal error\|callsign file not found" "$work/$name.err" "$work/$name.out")"
+    box_says "$shots/$name.bmp" 'FILE NOT READABLE:' 'C:PILOTS\CALLSIGN.LST' 'KEPT AS IT IS' ||
+        fail "call signs as a $kind: the error box does not say so"
+    [ "$(grep -c 'File not readable: c:pilots\\callsign.lst' "$work/$name.err")" = 1 ] ||
+        fail "call signs as a $kind: not told once"
+    if [ "$kind" = fifo ]; then [ -p "$p/pilots/callsign.lst" ]; else [ -d "$p/pilots/callsign.lst/inside" ]; fi ||
+        fail "call signs as a $kind: not kept as they were"
+    # The call sign the settings keep is one of the demo data's.
+    python3 - "$p/qd_exp.dat" "$c/pilots/callsign.lst" <<'PY' || fail "call signs as a $kind: the demo data's were not offered"
+import sys
+from e2e_files import GAME_STATE
+sign = GAME_STATE.view(bytearray(open(sys.argv[1], "rb").read())).callsign.split(b"\0")[0]
+signs = open(sys.argv[2], "rb").read().split(b"#")[0].split()
+assert sign and sign in signs, (sign, signs)
+PY
+done
+
+# The settings and the remembered pilot's career as FIFOs, through a flight:
+# neither is opened to wait, nor written over at the flight's start and end.
+p="$work/fifos"
+fresh "$p"
+rm "$p/qd_exp.dat" "$p/pilots/qorp0001.plt"
+mkfifo "$p/qd_exp.dat" "$p/pilots/qorp0001.plt"
+{
+    echo "700 shot $shots/fifos-settings.bmp"
+    ok 750
+    echo "800 shot $shots/fifos-career.bmp"
+    ok 850
+    click 950 586 439         # FLY: Kai Harper, the demo settings' pilot
+    keys 1800 10 Escape
+    keys 1900 10 Down Return  # END MISSION
+    keys 2300 10 Return
+} >"$work/fifos.script"
+code=$(run fifos "$p" 4000)
+e2e_sane fifos
+[ "$code" = 3 ] || { tail -5 "$work/fifos.err"; fail "settings and career as FIFOs: the flight ended with $code, not 3"; }
+[ -p "$p/qd_exp.dat" ] || fail "settings as a FIFO: written over"
+[ -p "$p/pilots/qorp0001.plt" ] || fail "the career as a FIFO: written over"
+for f in 'c:qd_exp.dat' 'c:pilots\\qorp0001.plt'; do
+    [ "$(grep -c "File not readable: $f (not a regular file), kept as it is" "$work/fifos.err")" = 1 ] ||
+        { cat "$work/fifos.err"; fail "$f as a FIFO: not told once"; }
+done
+grep -q "Career not saved: the file there cannot be read" "$work/fifos.err" ||
+    { tail -5 "$work/fifos.err"; fail "the career as a FIFO: its flight's end not told"; }
+box_says "$shots/fifos-settings.bmp" 'FILE NOT READABLE:' 'C:QD_EXP.DAT' 'KEPT AS IT IS' ||
+    fail "settings as a FIFO: the error box does not say so"
+box_says "$shots/fifos-career.bmp" 'FILE NOT READABLE:' 'C:PILOTS\QORP0001.PLT' 'KEPT AS IT IS' ||
+    fail "the career as a FIFO: the error box does not say so"
 
 # ---- A player's folder that cannot be made.
 touch "$work/afile"

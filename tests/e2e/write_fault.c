@@ -3,15 +3,17 @@
  *   WRITE_FAULT_DIR=<folder>   the folder (absolute, no trailing slash)
  *   WRITE_FAULT=readonly       opening for writing, renaming and removing fail (EROFS)
  *   WRITE_FAULT=full           every file opened for writing is the full device (ENOSPC)
+ *   WRITE_FAULT=nosync         putting a file or folder on the disc (fsync,
+ *                              fdatasync) fails (EIO); everything else works
  *   WRITE_FAULT=kill:N         the process is killed at the Nth write event
  *   WRITE_FAULT=count          counts the write events; the count goes to
  *                              WRITE_FAULT_COUNT (a file) at exit, and with
  *                              WRITE_FAULT_LOG (a file) each event is listed
- *                              there: "N open|write|close|rename|remove PATH"
+ *                              there: "N open|write|close|sync|rename|remove PATH"
  *                              (the path of a rename is where it renames from;
  *                              writes and closes have none)
  * A write event is an open for writing, a write (fwrite, fputc, fputs,
- * fprintf), a close of such a file, a rename or a remove under the folder.
+ * fprintf), a close of such a file, a sync, a rename or a remove under the folder.
  * Only the C library's stream calls the game makes are watched, and the
  * descriptors it opens with open() and turns into streams with fdopen(). */
 #define _GNU_SOURCE
@@ -27,7 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count */
+static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count, 5 nosync */
 static long g_kill_at = 0;
 static long g_events = 0;
 static char g_dir[PATH_MAX];
@@ -46,6 +48,7 @@ static void setup(void) {
     else if (strcmp(mode, "full") == 0) g_mode = 2;
     else if (strncmp(mode, "kill:", 5) == 0) g_mode = 3, g_kill_at = atol(mode + 5);
     else if (strcmp(mode, "count") == 0) g_mode = 4;
+    else if (strcmp(mode, "nosync") == 0) g_mode = 5;
 }
 
 static int under(const char* path) {
@@ -105,7 +108,7 @@ __attribute__((destructor)) static void report(void) {
 static FILE* open_with(const char* sym, const char* path, const char* mode) {
     setup();
     FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, sym);
-    if (g_mode > 0 && writing(mode) && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && writing(mode) && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return NULL;
@@ -132,7 +135,7 @@ static void watch_fd(int fd, int on) {
 static int open_fd_with(const char* sym, const char* path, int flags, mode_t perm) {
     setup();
     int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, sym);
-    if (g_mode > 0 && (flags & O_ACCMODE) != O_RDONLY && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && (flags & O_ACCMODE) != O_RDONLY && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -257,7 +260,7 @@ int fclose(FILE* f) {
 int rename(const char* from, const char* to) {
     setup();
     int (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "rename");
-    if (g_mode > 0 && (under(from) || under(to))) {
+    if (g_mode > 0 && g_mode != 5 && (under(from) || under(to))) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -270,7 +273,7 @@ int rename(const char* from, const char* to) {
 int remove(const char* path) {
     setup();
     int (*real)(const char*) = dlsym(RTLD_NEXT, "remove");
-    if (g_mode > 0 && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -279,3 +282,28 @@ int remove(const char* path) {
     }
     return real(path);
 }
+
+/* A sync is known by the path its descriptor has. */
+static int sync_with(const char* sym, int fd) {
+    setup();
+    int (*real)(int) = dlsym(RTLD_NEXT, sym);
+    if (g_mode > 0) {
+        char link[64], path[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, path, sizeof path - 1);
+        if (n > 0) {
+            path[n] = '\0';
+            if (under(path)) {
+                if (g_mode == 5) {
+                    errno = EIO;
+                    return -1;
+                }
+                if (g_mode != 1 && g_mode != 2) event_of("sync", path);
+            }
+        }
+    }
+    return real(fd);
+}
+
+int fsync(int fd) { return sync_with("fsync", fd); }
+int fdatasync(int fd) { return sync_with("fdatasync", fd); }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The player's files on a broken disc, headless on copies of the demo data, with
 # a preload library (write_fault.c) breaking the player's folder on purpose:
-#  - read-only and full: the settings block not written is told at the flight's
-#    start; SAVE in the pause menu and END MISSION keep the flight
-#    going, say why on the frame, change no byte and leave no temporary file;
+#  - read-only, full, and a disc that cannot sync (fsync fails): the settings
+#    block not written is told at the flight's start; SAVE in the pause menu
+#    and END MISSION keep the flight going, say why on the frame, change no
+#    byte and leave no temporary file;
+#  - every rename of a player's file comes right after its file's sync, and
+#    the folder's sync right after it;
 #  - quitting on a read-only folder: the error box stays until its OK;
 #  - a damaged pilot file of the pilot of the last run: the front end comes
 #    up with another pilot and tells the damage in its box at once; the
@@ -68,8 +71,9 @@ PY
 }
 keep_png() { [ -n "${WRITES_SHOTS:-}" ] && [ -n "$bmp2png" ] && mkdir -p "$WRITES_SHOTS" && python3 "$bmp2png" "$1" "$WRITES_SHOTS/$2.png"; true; }
 
-# ---- A save and a flight's end on a read-only and on a full folder.
-for mode in readonly full; do
+# ---- A save and a flight's end on a read-only and on a full folder, and on
+# a disc that cannot put a file on it (a failed sync fails the write).
+for mode in readonly full nosync; do
     root="$work/$mode"
     cp -r "$data" "$root"
     before=$(snapshot "$root")
@@ -95,6 +99,7 @@ for mode in readonly full; do
     [ "$code" = 3 ] || { tail -5 "$work/$mode.err"; fail "$mode: the flight ended with $code, not 3 (back to the Control Center)"; }
     words="the folder is read-only"
     [ "$mode" = full ] && words="the disk is full"
+    [ "$mode" = nosync ] && words="the disk could not write it"
     grep -q "Settings not saved: $words" "$work/$mode.err" || fail "$mode: the failed settings block was not reported"
     grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
     grep -q "Career not saved: $words" "$work/$mode.err" || { cat "$work/$mode.err"; fail "$mode: the failed career was not reported"; }
@@ -212,6 +217,22 @@ code=$(faulty count "$root" events 5000)
 [ "$code" = 3 ] || { tail -5 "$work/events.err"; fail "the counted run ended with $code, not 3"; }
 total=$(cat "$work/events.count")
 [ "$total" -gt 10 ] || fail "only $total write events counted"
+# A file is on the disc before its rename puts it in place, and the folder's
+# new entry right after: a power cut costs at most the write in progress.
+python3 - "$work/events.log" <<'PY' || fail "a rename not between the syncs of its file and its folder"
+import os, sys
+events = [l.split(None, 2) for l in open(sys.argv[1])]
+renames = 0
+for i, e in enumerate(events):
+    if e[1] != "rename":
+        continue
+    renames += 1
+    path = os.path.realpath(e[2].strip())
+    before, after = events[i - 1], events[i + 1] if i + 1 < len(events) else None
+    assert before[1] == "sync" and os.path.realpath(before[2].strip()) == path, (e, before)
+    assert after and after[1] == "sync" and os.path.realpath(after[2].strip()) == os.path.dirname(path), (e, after)
+assert renames >= 4, renames
+PY
 e2e_check_after_kill() {  # ROOT N TEMPS: TEMPS holds the temporary files the killed run left
     local root=$1 n=$2
     no_temps "$root" "killed at event $n, started again"

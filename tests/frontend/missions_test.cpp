@@ -722,6 +722,72 @@ TEST_F(roster_fixture, unreadable_lists_are_told_and_never_written_over) {
     }
 }
 
+// The call signs on disc that cannot be read (a FIFO, a folder, a socket, a
+// link that loops) no longer stop the game at every start: told once, kept
+// as they are, and the demo data's call signs are offered; where the
+// player's folder is the data root there are none to offer, and the game
+// still goes on.
+TEST_F(roster_fixture, call_signs_that_cannot_be_read_are_told_kept_and_the_demos_offered) {
+    temp_folder player("player");
+    struct back_to_the_data_root {
+        ~back_to_the_data_root() { dos_set_player_folder(""); }
+    } restore;
+    const auto make = [](const std::string& at, const std::string& kind) {
+        if (kind == "fifo") ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        else if (kind == "folder") std::filesystem::create_directories(at + "/inside");
+        else if (kind == "link loop") std::filesystem::create_symlink(std::filesystem::path(at).filename(), at);
+        else {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            ASSERT_LT(at.size(), sizeof a.sun_path);
+            std::strcpy(a.sun_path, at.c_str());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+            ::close(fd);
+        }
+    };
+    for (const std::string kind : {"fifo", "folder", "socket", "link loop"}) {
+        for (const bool overlaid : {true, false}) {
+            SCOPED_TRACE(kind + (overlaid ? " in the player's folder" : " in the data root"));
+            fe_drop_later_errors();
+            dos_set_player_folder(overlaid ? player.path() : "");
+            const std::string folder = (overlaid ? player.path() : drive.path()) + "/pilots";
+            std::filesystem::create_directories(folder);
+            const std::string demo_signs = drive.read("pilots/callsign.lst");
+            if (!overlaid) std::filesystem::remove(folder + "/callsign.lst");
+            make(folder + "/callsign.lst", kind);
+            testing::internal::CaptureStderr();
+            const int status = exit_status_of([] {
+                read_pilot_lists();
+                read_pilot_lists();
+            });
+            const std::string told = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(status, -1) << error_message;
+            const size_t at = told.find("File not readable: c:pilots\\callsign.lst");
+            EXPECT_NE(at, std::string::npos) << told;
+            EXPECT_EQ(told.find("File not readable: c:pilots\\callsign.lst", at + 1), std::string::npos) << told;
+            EXPECT_TRUE(close_later_box());
+            EXPECT_FALSE(close_later_box());
+            if (overlaid) {
+                ASSERT_EQ(fe.callsign_list->row_count, 2);
+                EXPECT_STREQ(fe.callsign_list->rows[0].text, "Jester");
+                EXPECT_STREQ(fe.callsign_list->rows[1].text, "Razor");
+            } else {
+                EXPECT_EQ(fe.callsign_list->row_count, 0);
+            }
+            EXPECT_EQ(roster_count, 2);  // the roster is read as ever
+            const auto type = std::filesystem::symlink_status(folder + "/callsign.lst").type();
+            EXPECT_EQ(type, kind == "fifo"     ? std::filesystem::file_type::fifo
+                            : kind == "folder" ? std::filesystem::file_type::directory
+                            : kind == "socket" ? std::filesystem::file_type::socket
+                                               : std::filesystem::file_type::symlink);
+            std::filesystem::remove_all(folder + "/callsign.lst");
+            if (!overlaid) drive.write("pilots/callsign.lst", demo_signs);
+        }
+    }
+}
+
 // A damaged roster loses its counter and lines: a new pilot still never
 // takes a file that another pilot's career, backup or saved list has.
 TEST_F(roster_fixture, a_new_pilot_never_takes_files_that_exist) {
@@ -783,8 +849,8 @@ TEST_F(roster_fixture, a_new_pilot_steps_past_any_name_on_disc) {
 // A file of the player's folder that is not a regular file (a FIFO: opened,
 // it waits for a writer for ever) is never read: the rules for a missing or
 // damaged file hold. One among the folder's pictures is not offered, one named
-// as a pilot's picture leaves him without one (each told once), and one in
-// place of a career reads as a pilot who has not flown.
+// as a pilot's picture leaves him without one, and one in place of a career
+// reads as a pilot who has not flown: each told once, and kept.
 TEST_F(roster_fixture, files_that_are_not_regular_files_are_not_read) {
     static button_rec panel;
     panel = button_rec{};
@@ -806,11 +872,13 @@ TEST_F(roster_fixture, files_that_are_not_regular_files_are_not_read) {
     for (int32_t i = 0; i < pilot_picture_count; ++i)
         EXPECT_EQ(std::string(pilot_pictures[i]).find("pipe"), std::string::npos);
     for (const char* line : {"Pilot picture NOT READABLE: c:pilots\\0pipe.bmp, left out of the pictures",
-                             "Pilot picture NOT READABLE: c:faces\\pipe.bmp, Kai has none"}) {
+                             "Pilot picture NOT READABLE: c:faces\\pipe.bmp, Kai has none",
+                             "File not readable: c:pilots\\qorp0001.plt (not a regular file), kept as it is"}) {
         const size_t found = told.find(line);
         EXPECT_NE(found, std::string::npos) << told;
         EXPECT_EQ(told.find(line, found + 1), std::string::npos) << told;
     }
+    EXPECT_TRUE(close_later_box());
     EXPECT_TRUE(close_later_box());
     EXPECT_TRUE(close_later_box());
     EXPECT_FALSE(close_later_box());

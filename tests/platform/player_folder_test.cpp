@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -123,6 +124,26 @@ TEST(player_folder, a_players_file_that_cannot_be_read_still_hides_the_datas) {
         fs::remove(o.player + "/pilots/pilots.lst");
     }
     EXPECT_EQ(read_dos("c:pilots\\pilots.lst"), "demo roster");
+}
+
+// What the demo data holds beneath a player's file that cannot be read: its
+// own file of that name, read as any file is (a FIFO never waits); none where
+// the player's folder is the data root.
+TEST(player_folder, the_demo_datas_own_file_lies_beneath_the_players) {
+    overlay o;
+    fs::create_directories(o.player + "/pilots");
+    ASSERT_EQ(::mkfifo((o.player + "/pilots/callsign.lst").c_str(), 0600), 0);
+    o.data.write("Pilots/CALLSIGN.LST", "demo signs");
+    EXPECT_EQ(dos_fopen("c:pilots\\callsign.lst", "rb"), nullptr);
+    std::FILE* f = dos_fopen_data("c:pilots\\callsign.lst");
+    ASSERT_NE(f, nullptr);
+    char buf[16] = {};
+    EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, f), 10u);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "demo signs");
+    EXPECT_EQ(dos_fopen_data("c:pilots\\none.lst"), nullptr);
+    dos_set_player_folder("");
+    EXPECT_EQ(dos_fopen_data("c:pilots\\callsign.lst"), nullptr);
 }
 
 TEST(player_folder, the_data_root_itself_or_a_drive_of_its_own_is_not_overlaid) {

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "frontend/frontend.h"
 #include "platform/files.h"
+#include "program/startup.h"
+#include "shell/gamestate.h"
+#include "shell/misc.h"
 #include "tests/support/trap.h"
 
 namespace {
@@ -104,6 +113,77 @@ TEST(player_files, the_data_root_named_as_the_folder_keeps_them_together) {
     player_files_start();
     EXPECT_EQ(dos_player_folder(), "");
     EXPECT_FALSE(fs::exists(data.path() + ".seed~"));
+}
+
+// What is in a folder, each file with its bytes and time: what a start that
+// touches nothing leaves as it was.
+std::string listing(const std::string& folder) {
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        out += e.path().string() + " " + std::to_string(e.last_write_time().time_since_epoch().count());
+        if (e.is_regular_file()) out += " " + slurp(e.path().string());
+        out += "\n";
+    }
+    return out;
+}
+
+// One game a player's folder: a second start on a folder that a game holds
+// says so on standard error and ends with status 1, before it touches any
+// file of the folder; once the first game has ended, a start goes on.
+TEST(player_files, a_second_game_on_a_held_folder_ends_before_touching_it) {
+    trap_exit trap;
+    temp_drive data;
+    data.write("pilots/pilots.lst", "demo roster");
+    const std::string folder = data.path() + "_player";
+    fs::create_directories(folder + "/pilots");
+    { std::ofstream(folder + "/pilots/pilots.lst") << "my roster"; }
+    env_var p("GAME_PLAYER_DIR", folder.c_str());
+    const std::string before = listing(folder);
+    // The first game: another open of the folder, holding it.
+    const int first = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    testing::internal::CaptureStderr();
+    const int status = exit_status_of([] { player_files_start(); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(told.find("Another game is running on the player's folder " + folder), std::string::npos) << told;
+    EXPECT_EQ(listing(folder), before);
+    ::close(first);  // the first game ends, however it ends
+    EXPECT_EQ(exit_status_of([] { player_files_start(); }), -1);
+    EXPECT_EQ(dos_player_folder(), folder);
+    dos_set_player_folder("");
+    fs::remove_all(folder);
+}
+
+// The settings block on disc that is no regular file (a FIFO: opened, it
+// would wait for a writer for ever) is told once and kept as it is: the demo
+// data's block stands in for it, and the block written at the front end's end
+// does not replace it.
+TEST(player_files, settings_that_cannot_be_read_are_told_kept_and_the_demos_read) {
+    trap_exit trap;
+    temp_drive data;
+    game_state_block demo{};
+    std::strcpy(demo.pilot_name, "Demo Pilot");
+    demo.detail_level = 2;
+    data.write("qd_exp.dat", std::string(reinterpret_cast<const char*>(&demo), sizeof demo));
+    temp_folder player("player");
+    dos_set_player_folder(player.path());
+    ASSERT_EQ(::mkfifo((player.path() + "/qd_exp.dat").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    load_game_state_block();
+    load_game_state_block();
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string line = "File not readable: c:qd_exp.dat (not a regular file), kept as it is";
+    const size_t at = told.find(line);
+    EXPECT_NE(at, std::string::npos) << told;
+    EXPECT_EQ(told.find(line, at + 1), std::string::npos) << told;  // once
+    EXPECT_STREQ(game_state.pilot_name, "Demo Pilot");
+    EXPECT_EQ(game_state.detail_level, 2);
+    EXPECT_EQ(save_file("hd:qd_exp.dat", &game_state, sizeof game_state), 0);
+    EXPECT_TRUE(fs::is_fifo(player.path() + "/qd_exp.dat"));
+    EXPECT_FALSE(fs::exists(player.path() + "/qd_exp.dat~"));
+    dos_set_player_folder("");
 }
 
 }  // namespace

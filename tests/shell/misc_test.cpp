@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "shell/entry.h"
@@ -124,6 +126,33 @@ TEST_F(misc_fixture, copy_and_backups) {
     EXPECT_STREQ(bak, "hd:pilots\\qorp0001.bak");
     std::string too_long(90, 'a');
     EXPECT_FALSE(backup_name(too_long.c_str(), bak));
+}
+
+// A write whose file cannot be put on the disc, or whose name holds what is no
+// regular file (a FIFO), fails as a failed write does: the cause in
+// file_error for the player, the old file (or the FIFO) as it was, no
+// temporary file left.
+TEST_F(misc_fixture, a_write_not_on_the_disc_or_over_a_fifo_fails_and_keeps_the_old_file) {
+    drive.write("qd_exp.dat", "old block");
+    drive.write("pilots/qorp0001.plt", "career");
+    dos_files_simulate_failed_sync(true);
+    EXPECT_EQ(save_file("hd:qd_exp.dat", "new block", 9), 0);
+    EXPECT_EQ(file_error, EIO);
+    EXPECT_EQ(backup_file("hd:pilots\\qorp0001.plt"), -2);
+    dos_files_simulate_failed_sync(false);
+    EXPECT_STREQ(file_error_words(EIO), "the disk could not write it");
+    EXPECT_EQ(drive.read("qd_exp.dat"), "old block");
+    EXPECT_FALSE(drive.exists("qd_exp.dat~"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.bak"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.bak~"));
+
+    std::filesystem::remove(drive.path() + "/qd_exp.dat");
+    ASSERT_EQ(::mkfifo((drive.path() + "/qd_exp.dat").c_str(), 0600), 0);
+    EXPECT_EQ(save_file("hd:qd_exp.dat", "new block", 9), 0);
+    EXPECT_STREQ(file_error_words(file_error), "the file there cannot be read");
+    EXPECT_TRUE(std::filesystem::is_fifo(drive.path() + "/qd_exp.dat"));
+    EXPECT_FALSE(drive.exists("qd_exp.dat~"));
+    EXPECT_EQ(mem_block_count, 0);
 }
 
 TEST_F(misc_fixture, token_scanner) {
