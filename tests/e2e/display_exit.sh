@@ -5,7 +5,9 @@
 #                DISPLAY naming no server, and with the X server (Xvfb) killed
 #                at a spread of moments from 0 to 2 s after the start: before
 #                the display is opened, while the window is made, and at the
-#                Control Center
+#                Control Center; and a window asked for (GAME_BACKEND=sdl)
+#                with no display named, where SDL would fall back to its
+#                window-less stand-in
 #   stdout_gone  the X server killed while the exit report waits for a key,
 #                the game's standard output a pipe whose reader is gone
 #   stdout_full  the same, its standard output a pipe that has stopped
@@ -43,13 +45,13 @@ x_start() {  # a fresh X server; DISPLAY names it
     : >"$work/display"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
     xvfb=$!
+    disown "$xvfb"  # its end is no news to report
     until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
     display=":$(tr -dc 0-9 <"$work/display")"
 }
 x_kill() {  # x_kill SIGNAL: the X server ends
     kill "-$1" "$xvfb" 2>/dev/null
     until_true 60 "the X server ends" gone "$xvfb"
-    { wait "$xvfb"; } 2>/dev/null
     xvfb=
 }
 # game_start DISPLAY [REDIRECTION...]: the game in the background, as a player
@@ -62,16 +64,17 @@ game_start() {
         "$game" skip_intro 2>"$work/game.err" "$@") &
     pid=$!
 }
-ended() {  # ended WHAT DISPLAY: the game ends with status 1, saying so of DISPLAY, the player's files as before
+ended() {  # ended WHAT NAME: the game ends with status 1, with a line that names the display as NAME
+    # ("DISPLAY=:5"), the player's files as before
     until_true 60 "$1: the game ends" gone "$pid"
     { wait "$pid"; } 2>/dev/null  # no word from bash of a signal that ended it
     status=$?
     pid=
     e2e_sane game
     [ "$status" = 1 ] || { cat "$work/game.err"; fail "$1: the game ended with $status, not 1"; }
-    grep -qF "display (DISPLAY=$2)" "$work/game.err" ||
-        grep -qF "display was lost (DISPLAY=$2)" "$work/game.err" ||
-        { cat "$work/game.err"; fail "$1: no line names the display DISPLAY=$2"; }
+    grep -qF "no window can be opened on the display ($2)" "$work/game.err" ||
+        grep -qF "the connection to the display was lost ($2)" "$work/game.err" ||
+        { cat "$work/game.err"; fail "$1: no line names the display ($2)"; }
     sums >"$work/after"
     diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "$1: the player's files changed"; }
     echo "display_exit_$case: $1: status 1, $(grep -m1 -o 'host: [^;]*' "$work/game.err")"
@@ -89,7 +92,15 @@ if [ "$case" = start ]; then
     n=$((4000 + RANDOM % 2000))
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
     game_start ":$n" >"$work/game.out"
-    ended "no server" ":$n"
+    ended "no server" "DISPLAY=:$n"
+
+    # A window asked for, and no display named: SDL tries X11, then its
+    # stand-in.
+    (cd "$work/d" && exec env -u DISPLAY -u WAYLAND_DISPLAY GAME_BACKEND=sdl SDL_VIDEODRIVER=x11,offscreen \
+        ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$player" \
+        "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
+    pid=$!
+    ended "no display named" "no DISPLAY or WAYLAND_DISPLAY"
 
     # The spread: the window is made within the first tenths of a second (later
     # on a loaded machine), the Control Center comes up after it.
@@ -101,7 +112,7 @@ if [ "$case" = start ]; then
         gone "$pid" && { cat "$work/game.err"; fail "killed at ${at}s: the game ended before its display"; }
         # Killed hard and told to stop, in turn.
         if [ $((i % 2)) = 0 ]; then x_kill KILL; else x_kill TERM; fi
-        ended "killed at ${at}s" "$display"
+        ended "killed at ${at}s" "DISPLAY=$display"
         i=$((i + 1))
     done
     exit 0
@@ -138,4 +149,4 @@ told() {
 }
 until_true 120 "the report is told" told
 x_kill TERM
-ended "$case" "$display"
+ended "$case" "DISPLAY=$display"
