@@ -127,6 +127,7 @@ x_start
 if [ "$case" = stdout_gone ]; then
     # A pipe whose reader has ended.
     exec 7> >(exit 0)
+    until_true 60 "the pipe's reader ends" gone "$!"
 else
     # A pipe that nobody reads, filled to the brim beforehand.
     mkfifo "$work/pipe"
