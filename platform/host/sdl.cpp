@@ -56,6 +56,19 @@ void sleep_ms(double ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
+// Under X11 a window is drawn by the processor alone and shown through Xlib's
+// own calls (no GL): a display lost while the window is made or shown is then
+// met by display_lost, where a GL driver could crash on the dead connection.
+// The frames are 640 x 480, enlarged by whole factors. Elsewhere (Wayland,
+// which SDL gives no window surface of its own) SDL's choice of renderer.
+bool g_on_x11 = false;
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (!g_on_x11)
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) return r;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 // The monochrome monitor: its own window, opened at start when the adapter is
 // fitted. Closing it only closes it; the game goes on without it.
 SDL_Window* g_mono_window = nullptr;
@@ -113,7 +126,7 @@ void open_mono_window() {
     if (on == 0 && g_mono_placed) x = g_mono_place.x, y = g_mono_place.y, w = g_mono_place.w, h = g_mono_place.h;
     g_mono_window = SDL_CreateWindow("Skarnvale - second display", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (g_mono_window != nullptr) {
-        g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_SOFTWARE);  // as the main window's
+        g_mono_renderer = make_renderer(g_mono_window);
     }
     if (g_mono_renderer != nullptr) {
         SDL_RenderSetLogicalSize(g_mono_renderer, mono_width, mono_height);
@@ -442,11 +455,6 @@ void sdl_start() {
     // does and as it does headless. SIGINT stays ignored, as the program's
     // start set it: Ctrl-C in the terminal does not end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window is drawn by the processor alone, and shown through Xlib's
-    // own calls (no GL): a display lost while the window is made or shown is
-    // then met by display_lost, where a GL driver could crash on the dead
-    // connection. The frames are 640 x 480, enlarged by whole factors.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     name_display();
     pin_video_driver();
     catch_display_loss();
@@ -454,6 +462,8 @@ void sdl_start() {
     if (shows_nothing(SDL_GetCurrentVideoDriver()))
         no_window("SDL has only a window-less stand-in for it (GAME_BACKEND=headless runs without a window)");
     catch_display_loss();
+    g_on_x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    if (g_on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // see make_renderer
     bool fullscreen = false;
     if (const char* f = std::getenv("GAME_FULLSCREEN")) fullscreen = std::strcmp(f, "1") == 0;
     // The largest whole multiple of 640 x 480 that fits the desktop comfortably.
@@ -477,7 +487,7 @@ void sdl_start() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     g_window = SDL_CreateWindow("Skarnvale", x, y, screen_w * scale, screen_h * scale, flags);
     if (g_window == nullptr) no_window(SDL_GetError());
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    g_renderer = make_renderer(g_window);
     if (g_renderer == nullptr) no_window(SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_RenderSetLogicalSize(g_renderer, screen_w, screen_h);
