@@ -1,5 +1,6 @@
 #include "platform/host/host.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,11 @@
 #include "platform/vga.h"
 
 namespace {
+// Ignored for the whole process, from before main: the game's output goes to a
+// terminal, a log or a pipe, and a reader that went away must not end it (the
+// write fails unseen); the lost display's exit keeps its status 1.
+[[maybe_unused]] const bool g_sigpipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
 bool g_started = false;
 host_backend g_backend = host_backend::headless;
 void (*g_quit_handler)() = nullptr;
@@ -66,11 +72,14 @@ void host_init() {
         g_backend = ((display && *display) || (wayland && *wayland)) ? host_backend::sdl : host_backend::headless;
     }
 #ifdef GAME_HAVE_SDL
-    if (g_backend == host_backend::sdl && !host_detail::sdl_start()) {
-        std::fprintf(stderr, "host: no window can be opened; running headless\n");
-        g_backend = host_backend::headless;
-    }
+    // A window that cannot be had ends the game (sdl_start says why): run on
+    // headless, it would wait unseen for a player who cannot reach it.
+    if (g_backend == host_backend::sdl) host_detail::sdl_start();
 #else
+    if (g_backend == host_backend::sdl && v != nullptr) {
+        std::fprintf(stderr, "host: GAME_BACKEND=sdl, but this build has no SDL; the game ends\n");
+        std::_Exit(1);
+    }
     if (g_backend == host_backend::sdl) {
         std::fprintf(stderr, "host: built without SDL; running headless\n");
         g_backend = host_backend::headless;

@@ -1,6 +1,8 @@
 // The host: the one place that talks to the machine. Two backends behind this
 // interface, chosen at start by GAME_BACKEND ("sdl" or "headless"; default sdl
-// when a display can be opened, else headless).
+// when DISPLAY or WAYLAND_DISPLAY names a display, else headless). A window
+// that cannot be opened ends the process with status 1: it never falls back
+// to headless.
 #pragma once
 #include <cstdint>
 #include <ctime>

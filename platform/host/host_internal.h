@@ -38,7 +38,9 @@ void headless_timer(void (*tick)(), int hz);
 
 #ifdef GAME_HAVE_SDL
 // sdl.cpp
-bool sdl_start();
+// Opens the window; when no window can be had, says so and ends the process
+// with status 1.
+void sdl_start();
 void sdl_present();
 void sdl_screen_changed();
 bool sdl_in_retrace();

@@ -56,6 +56,19 @@ void sleep_ms(double ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
 }
 
+// Under X11 a window is drawn by the processor alone and shown through Xlib's
+// own calls (no GL): a display lost while the window is made or shown is then
+// met by display_lost, where a GL driver could crash on the dead connection.
+// The frames are 640 x 480, enlarged by whole factors. Elsewhere (Wayland,
+// which SDL gives no window surface of its own) SDL's choice of renderer.
+bool g_on_x11 = false;
+
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    if (!g_on_x11)
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) return r;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 // The monochrome monitor: its own window, opened at start when the adapter is
 // fitted. Closing it only closes it; the game goes on without it.
 SDL_Window* g_mono_window = nullptr;
@@ -113,8 +126,7 @@ void open_mono_window() {
     if (on == 0 && g_mono_placed) x = g_mono_place.x, y = g_mono_place.y, w = g_mono_place.w, h = g_mono_place.h;
     g_mono_window = SDL_CreateWindow("Skarnvale - second display", x, y, w, h, SDL_WINDOW_RESIZABLE);
     if (g_mono_window != nullptr) {
-        g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_ACCELERATED);
-        if (g_mono_renderer == nullptr) g_mono_renderer = SDL_CreateRenderer(g_mono_window, -1, SDL_RENDERER_SOFTWARE);
+        g_mono_renderer = make_renderer(g_mono_window);
     }
     if (g_mono_renderer != nullptr) {
         SDL_RenderSetLogicalSize(g_mono_renderer, mono_width, mono_height);
@@ -344,29 +356,77 @@ void pump() {
     else if (g_mono_pending) draw_mono();
 }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-// Xlib's answer to a lost display is exit(), whose handlers then destroy the
-// window over the dead connection, and Xlib loops there for ever. The game
-// ends at once instead, touching nothing of the display: no player file needs
-// a last write (each is written aside and renamed into place).
-int display_lost(Display*) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    static const char message[] = "host: the connection to the display was lost; the game ends\n";
-    if (::write(STDERR_FILENO, message, sizeof message - 1) < 0) {}
+// The display the player named, as the messages about it name it.
+char g_display_name[200] = "no DISPLAY or WAYLAND_DISPLAY";
+// What the lost display's exit writes, made ready while stdio may still be used.
+char g_lost_message[300] = "host: the connection to the display was lost; the game ends\n";
+size_t g_lost_length = std::strlen(g_lost_message);
+
+void name_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const bool has_x = x != nullptr && *x != '\0', has_w = w != nullptr && *w != '\0';
+    if (has_x && has_w) std::snprintf(g_display_name, sizeof g_display_name, "DISPLAY=%s, WAYLAND_DISPLAY=%s", x, w);
+    else if (has_x) std::snprintf(g_display_name, sizeof g_display_name, "DISPLAY=%s", x);
+    else if (has_w) std::snprintf(g_display_name, sizeof g_display_name, "WAYLAND_DISPLAY=%s", w);
+    const int n =
+        std::snprintf(g_lost_message, sizeof g_lost_message,
+                      "host: the connection to the display was lost (DISPLAY=%s); the game ends\n", has_x ? x : "");
+    if (n > 0) g_lost_length = std::min(static_cast<size_t>(n), sizeof g_lost_message - 1);
+}
+
+// No window can be had: the game says so and ends, rather than run on unseen
+// with no way for the player to reach it. Nothing is being written then, and
+// each player's file is written aside and renamed into place, so nothing is
+// lost by ending here.
+[[noreturn]] void no_window(const char* why) {
+    char line[600];
+    const int n =
+        std::snprintf(line, sizeof line, "host: no window can be opened on the display (%s): %s; the game ends\n",
+                      g_display_name, why != nullptr && *why != '\0' ? why : "no reason given");
+    if (n > 0 && ::write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1)) < 0) {}
     ::_exit(1);
 }
 
-// SDL links or loads libX11 itself; the handler's hook is taken from the copy
-// already in the process, so the game links no library of its own for it.
+// SDL falls back to its window-less stand-ins when the display named cannot be
+// reached; only a real display will do. SDL_VIDEODRIVER, when the player sets
+// it, still chooses among the real ones.
+void pin_video_driver() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && *chosen != '\0') return;
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const bool has_x = x != nullptr && *x != '\0', has_w = w != nullptr && *w != '\0';
+    // SDL's own order, X11 first, less the stand-ins.
+    if (has_x || has_w) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x && has_w ? "x11,wayland" : has_x ? "x11" : "wayland");
+}
+
+bool shows_nothing(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's answer to a lost display is exit(), whose handlers then destroy the
+// window over the dead connection, and Xlib loops there for ever. The game
+// ends at once instead, touching nothing of the display and nothing of stdio
+// (a stdout pipe that stopped draining would hold it here): no player file
+// needs a last write (each is written aside and renamed into place), and
+// SIGPIPE is ignored, so a stderr nobody reads still ends it with status 1.
+int display_lost(Display*) {
+    if (::write(STDERR_FILENO, g_lost_message, g_lost_length) < 0) {}
+    ::_exit(1);
+}
+
+// SDL links or loads libX11 itself; the handler goes into that copy, which is
+// kept loaded for the process's life. It goes in before SDL opens the display,
+// so that no moment of the start is left to Xlib's own exit, and again after,
+// over any handler of SDL's.
 void catch_display_loss() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    static void* const x11 = ::dlopen("libX11.so.6", RTLD_LAZY);
     if (x11 == nullptr) return;
     if (auto set = reinterpret_cast<decltype(&XSetIOErrorHandler)>(::dlsym(x11, "XSetIOErrorHandler")))
         set(display_lost);
-    ::dlclose(x11);
 }
 #else
 void catch_display_loss() {}
@@ -388,14 +448,22 @@ void timer_loop(void (*tick)(), int hz) {
 
 namespace host_detail {
 
-bool sdl_start() {
+void sdl_start() {
     g_start = clock_type::now();
-    // SDL would turn SIGTERM (and SIGINT) into a quit event that waits for the
-    // next pump; they keep their own action, ending the game at once in any
-    // state, as SIGHUP does and as they do headless.
+    // SDL would turn SIGTERM into a quit event that waits for the next pump; it
+    // keeps its own action, ending the game at once in any state, as SIGHUP
+    // does and as it does headless. SIGINT stays ignored, as the program's
+    // start set it: Ctrl-C in the terminal does not end the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    name_display();
+    pin_video_driver();
     catch_display_loss();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) no_window(SDL_GetError());
+    if (shows_nothing(SDL_GetCurrentVideoDriver()))
+        no_window("SDL has only a window-less stand-in for it (GAME_BACKEND=headless runs without a window)");
+    catch_display_loss();
+    g_on_x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    if (g_on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // see make_renderer
     bool fullscreen = false;
     if (const char* f = std::getenv("GAME_FULLSCREEN")) fullscreen = std::strcmp(f, "1") == 0;
     // The largest whole multiple of 640 x 480 that fits the desktop comfortably.
@@ -418,31 +486,15 @@ bool sdl_start() {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     g_window = SDL_CreateWindow("Skarnvale", x, y, screen_w * scale, screen_h * scale, flags);
-    if (g_window == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
-    if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (g_renderer == nullptr) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
+    if (g_window == nullptr) no_window(SDL_GetError());
+    g_renderer = make_renderer(g_window);
+    if (g_renderer == nullptr) no_window(SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_RenderSetLogicalSize(g_renderer, screen_w, screen_h);
     SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
     g_texture =
         SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen_w, screen_h);
-    if (g_texture == nullptr) {
-        SDL_DestroyRenderer(g_renderer);
-        SDL_DestroyWindow(g_window);
-        g_renderer = nullptr;
-        g_window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
+    if (g_texture == nullptr) no_window(SDL_GetError());
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
     open_mono_window();
     if (g_mono_window != nullptr) SDL_RaiseWindow(g_window);  // the keys go to the main screen
@@ -469,7 +521,6 @@ bool sdl_start() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     });
     draw_frame();
-    return true;
 }
 
 void sdl_present() {
