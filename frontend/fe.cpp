@@ -82,10 +82,11 @@ constexpr int32_t told_max = 2 * max_pilots + max_pilot_pictures;
 told_rec g_told[told_max];
 int32_t g_told_count = 0;
 
+}  // namespace
+
 void upper_case(char* text) {
     for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 }
-}  // namespace
 
 void fe_error_later(const char* text) {
     if (g_later_count >= later_max) return;

@@ -115,6 +115,8 @@ void fe_set_toggle(button_rec* b, int32_t state);
 void fe_write_error(int32_t err);
 // Shows an error in the error box.
 void fe_error(const char* text);
+// Capitals for the box's font, in place.
+void upper_case(char* text);
 // Shows the next error of fe_error_later when no box is open.
 void fe_show_later_errors();
 // Forgets the errors still waiting and the files told of: the front

@@ -461,13 +461,28 @@ void read_saved_missions() {
 bool saved_mission_restorable(int32_t r) {
     if (r < 0 || r >= saved_count) return false;
     const char* save = saved_missions[r].save;
-    if (te_save_restorable(save, game_state.pilot_file)) return true;
+    const save_refusal cause = te_save_check(save, game_state.pilot_file);
+    if (cause == save_restorable) return true;
+    // What the box says of each refusal, and what became of the file.
+    struct refusal_words {
+        const char* said;
+        const char* kept;
+    };
+    static const refusal_words words[] = {
+        {"", ""},
+        {"Saved mission missing", "not flown"},
+        {"Saved mission not readable", "kept as it is"},
+        {"Saved mission damaged", "kept as it is"},
+        {"Saved for another pilot", "kept as it is"},
+        {"Saved by another version", "kept as it is"},
+    };
+    const refusal_words& w = words[cause >= 0 && cause <= save_other_build ? cause : save_damaged];
     char name[resolve_path_size];
     copy_bounded(name, sizeof name, resolve_path(save));
-    std::fprintf(stderr, "Saved mission damaged: %s, kept as it is, not flown\n", name);
+    std::fprintf(stderr, "%s: %s, %s\n", w.said, name, w.kept);
     static char text[resolve_path_size + 64];
-    std::snprintf(text, sizeof text, "SAVED MISSION DAMAGED:\n%s\nKEPT AS IT IS", name);
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    std::snprintf(text, sizeof text, "%s:\n%s\n%s", w.said, name, w.kept);
+    upper_case(text);
     fe_error(text);
     return false;
 }
@@ -549,7 +564,7 @@ bool finish_save(const char* save) {
     // Only a save of the saved missions' folder is the game's to finish.
     if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) != 0 || std::strpbrk(save + 21, "\\/:")) return false;
     char temp[resolve_path_size];
-    if (!safe_file_temp_name(save, temp) || !te_save_restorable(temp, nullptr)) return false;
+    if (!safe_file_temp_name(save, temp) || te_save_check(temp, nullptr) != save_restorable) return false;
     char from[resolve_path_size];
     copy_bounded(from, sizeof from, resolve_path(temp));
     if (dos_rename(from, resolve_path(save)) != 0) return false;

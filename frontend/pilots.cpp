@@ -131,7 +131,7 @@ void tell_no_portrait(const char* what, const char* picture, const char* pilot, 
         std::fprintf(stderr, "Pilot picture %s: %s, left out of the pictures%s\n", what, shown, reason);
         std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nLEFT OUT OF THE PICTURES", what, shown);
     }
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(text);
     fe_error_later(text);
 }
 
@@ -417,7 +417,7 @@ void tell_remembered_career_damaged(const char* path) {
     if (with_extension(path, ".dmp", kept) && file_exists(kept))
         std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nKEPT AS %s", name, resolve_path(kept));
     else std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nNOT KEPT", name);
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(text);
     fe_error_later(text);
 }
 }  // namespace
@@ -677,7 +677,7 @@ char g_damage_text[200];
 void restore_damaged_pilot() {
     if (restore_backup(game_state.pilot_file) != 0) {
         std::snprintf(g_damage_text, sizeof g_damage_text, "BACKUP NOT RESTORED:\n%s", file_error_words(file_error));
-        for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        upper_case(g_damage_text);
         fe_error(g_damage_text);
         return;
     }
@@ -699,7 +699,7 @@ void show_damaged_pilot() {
     const bool backup = backup_name(name, bak) && skp_check_pilot_file(bak) == 0;
     std::snprintf(g_damage_text, sizeof g_damage_text, "SKP.%d PLT FILE CORRUPTED.\nDELETE %s\n%s", career_damaged,
                   resolve_path(name), backup ? "OK RESTORES ITS BACKUP" : "NO BACKUP TO RESTORE");
-    for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(g_damage_text);
     update_screen_rect(0, 0, 640, 480);  // the page with the pilot chosen, under the box
     fe_error(g_damage_text);
     if (backup) error_box_then(restore_damaged_pilot);

@@ -182,10 +182,11 @@ int skp_check_entry(std::FILE* f, skp_entry& e);
 // entry count was lowered, and the entries it no longer counts would be lost
 // with the next rewrite. 0 at the end of the file, else 2 (the count).
 int skp_check_end(std::FILE* f);
-// Whether the scorekeeper's section of a mission save, read from just after
-// its name line, restores into the career `career` (null: any): made for it,
-// its block whole with an event count in range, and the career's copy whole.
-bool skp_save_section_whole(std::FILE* f, const char* career);
+// The held save's copy of the career (te_save_check passed it) put in place
+// of the chosen pilot's career before the flight, as the restore would: 0, or
+// the errno that stopped it (the career file then as it was, nothing left
+// beside it). The restore of the same save then leaves the career as it is.
+int skp_place_saved_career();
 void skp_read_end(std::FILE* f, const char* name);
 // A whole pilot file by the checks above: 0 when it reads whole, the part n
 // that could not be read, or -1 when it cannot be opened.

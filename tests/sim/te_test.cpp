@@ -340,23 +340,23 @@ TEST_F(te_fixture, a_sections_failed_open_names_the_cause) {
     ASSERT_TRUE(te_save_mission());
 }
 
-TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
+// A section renamed or missing: the check refuses the save, and so does the
+// restore, before any module has changed anything.
+TEST_F(te_fixture, a_missing_section_is_refused_by_the_check_and_the_restore) {
     te_load_mission();
-    const auto fresh = sound_cue_block.engine_speed;
     for (int i = 0; i < 3; ++i) te_frame();
     sound_cue_block.engine_speed = 80;
-    const float flown = entity_table.mission_time;
     te_save_mission();
     std::string file = drive.read("save.sav");
-    // Rename the audio output's section: its restore finds nothing.
-    size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
+    const size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
     ASSERT_NE(at, std::string::npos);
     file[at + 1] = 'X';
     drive.write("save.sav", file);
-    te_restore_mission();
-    EXPECT_EQ(sound_cue_block.engine_speed, fresh);     // as freshly loaded
-    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);  // the other sections came back
-    EXPECT_EQ(entity_table.vm_database[2].model, 7);
+    drive.write("pilots/qorp0001.plt", "career");
+    EXPECT_EQ(te_save_check("hd:save.sav", nullptr), save_damaged);
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [AO]. Mission restore file corrupted, c:save.sav");
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
 }
 
 // A save without the bookkeeper's section holds no world (every entity slot
@@ -374,11 +374,15 @@ TEST_F(te_fixture, a_save_without_its_world_is_refused) {
     std::string noise(file.size(), '\0');
     uint32_t x = 12345;
     for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    for (const std::string& bad : {renamed, noise, std::string("just a header")}) {
+    const struct {
+        std::string bytes;
+        const char* tag;  // the section that refuses it
+    } rows[] = {{renamed, "BKP"}, {noise, "TE"}, {"just a header", "TE"}};
+    for (const auto& r : rows) {
         drive.write("pilots/qorp0001.plt", "career");
-        drive.write("save.sav", bad);
+        drive.write("save.sav", r.bytes);
         EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
-                  "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+                  std::string("FILE IO ERROR [") + r.tag + "]. Mission restore file corrupted, c:save.sav");
         EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
     }
 }
