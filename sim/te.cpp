@@ -412,13 +412,17 @@ bool save_reader::block(void* out, int32_t size) {
     return cut_short();
 }
 
-bool save_reader::corrupt() { return fail(save_damaged, "Mission restore file corrupted"); }
+// Called once a module has read its blocks: a section longer than they are,
+// before another section's line, is of another layout.
+save_refusal save_reader::unsound() const { return bounded_ && offset() != size_ ? save_other_build : save_damaged; }
+
+bool save_reader::corrupt() { return fail(unsound(), "Mission restore file corrupted"); }
 
 bool save_reader::too_many(const char* counted, int32_t n, int32_t limit) {
     char what[160];
     std::snprintf(what, sizeof what, "Mission restore file corrupted (%d %s, at most %d)", static_cast<int>(n), counted,
                   static_cast<int>(limit));
-    return fail(save_damaged, what);
+    return fail(unsound(), what);
 }
 
 bool save_reader::other_pilot() { return fail(save_other_pilot, "Mission restore file corrupted"); }

@@ -174,6 +174,7 @@ class save_reader {
     // reads when another section's line follows it, a damaged one otherwise.
     bool fail(save_refusal cause, const char* what);
     bool cut_short();
+    save_refusal unsound() const;
 
   private:
     const char* tag_;
