@@ -610,6 +610,53 @@ TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_at_
     saved_list_mode = 0;
 }
 
+// A refused save is told with its cause: missing, not readable, damaged; the
+// file (or what stands at its name) stays as it was.
+TEST_F(roster_fixture, a_refused_save_says_why) {
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+    ASSERT_EQ(saved_count, 2);
+    std::strcpy(game_state.theater_name, "t");
+    saved_list_mode = 1;
+    fe.mission_list = lists[2];
+    gui_list_clear(fe.mission_list);
+    for (const char* row : {"m", "m"}) list_add_row_pilot(fe.mission_list, row);
+    const std::string save = "theater/qor/saved/00020001.sav";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* told;
+    } rows[] = {
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); },
+         "Saved mission missing: c:theater\\qor\\saved\\00020001.sav, not flown"},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directories(p);
+         },
+         "Saved mission not readable: c:theater\\qor\\saved\\00020001.sav, kept as it is"},
+        {"four bytes",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::ofstream(p) << "save";
+         },
+         "Saved mission damaged: c:theater\\qor\\saved\\00020001.sav, kept as it is"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.make(drive.path() + "/" + save);
+        testing::internal::CaptureStderr();
+        cb_mission_list_select(fe.mission_list, 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(restore_chosen, 0);
+        EXPECT_NE(told.find(r.told), std::string::npos) << told;
+        EXPECT_TRUE(close_error_box());
+        EXPECT_EQ(saved_count, 2);  // the list keeps it
+    }
+    EXPECT_EQ(drive.read(save), "save");
+    saved_list_mode = 0;
+}
+
 // Each file is told once a run, however many files are told: the table of
 // the files told keeps all it can hold, and one found past it is told every
 // time rather than never.
