@@ -301,8 +301,7 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
         return;
     }
     const char* save = saved_missions[r].save;
-    if (std::strncmp(save, "hd:theater\\qor\\saved\\", 21) == 0 && !std::strpbrk(save + 21, "\\/:"))
-        dos_remove(resolve_path(save));
+    if (save_in_saves_folder(save)) dos_remove(resolve_path(save));
     read_saved_missions();
     fill_mission_list();
     mission_rows[kind_row_saved] = -1;

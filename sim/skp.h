@@ -210,11 +210,6 @@ bool skp_temp_name(const char* name, char (&out)[81]);
 // it, so an old file is never lost first). 0 done, else the errno of the failed
 // rename (the temporary file is removed, the pilot file stays as it was).
 int skp_replace_pilot_file(const char* temp, const char* name);
-// At the start, before the temporary files of writes cut short are removed:
-// a whole career left in its temporary file (the write was cut between its
-// close and its rename) is put in the career's place, and a whole copy of a
-// career made for its backup in the backup's.
-void skp_finish_cut_careers();
 
 // The errno that kept the flight's end from writing the career file (0 when it
 // was written); the career file then stays as it was before the flight.

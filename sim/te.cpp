@@ -40,7 +40,6 @@ void field_name(const char (&field)[N], char (&out)[N + 1]) {
 
 void save_file_name(char (&out)[sizeof game_state.save_file + 1]) { field_name(game_state.save_file, out); }
 
-
 // Slot of an aircraft in the aircraft module's list, or -1.
 int32_t ac_index_of(int32_t slot) {
     int32_t n = ac_count < 0 ? 0 : (ac_count > ac_max ? ac_max : ac_count);
@@ -295,7 +294,8 @@ bool refuse(save_refusal cause, const char* tag, const char* what) {
 size_t next_section_line(const std::string& b, size_t from) {
     for (size_t i = b.find('\n', from); i != std::string::npos; i = b.find('\n', i + 1)) {
         size_t k = i + 1;
-        while (k < b.size() && k - i <= 40 && ((b[k] >= 'A' && b[k] <= 'Z') || (b[k] >= '0' && b[k] <= '9') || b[k] == '_'))
+        while (k < b.size() && k - i <= 40 &&
+               ((b[k] >= 'A' && b[k] <= 'Z') || (b[k] >= '0' && b[k] <= '9') || b[k] == '_'))
             ++k;
         if (k < b.size() && b[k] == '\n' && k - i > 5 && b.compare(k - 5, 5, "_SAVE") == 0) return i;
     }

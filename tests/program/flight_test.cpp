@@ -20,6 +20,7 @@
 #include "frontend/missions.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
+#include "program/finish_writes.h"
 #include "program/flight_loop.h"
 #include "program/startup.h"
 #include "shell/entry.h"
@@ -396,13 +397,7 @@ TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
 // What the next start does with the player's files (the process killed at a
 // write): the writes cut between their file made whole and its rename are
 // finished, what is left of the others goes.
-void start_after_a_cut() {
-    skp_finish_cut_careers();
-    finish_cut_saves();
-    finish_cut_roster();
-    finish_cut_settings();
-    remove_leftover_temps();
-}
+void start_after_a_cut() { finish_cut_writes(); }
 
 std::vector<std::string> temps_in(const std::string& folder) {
     std::vector<std::string> out;
@@ -464,7 +459,8 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
         ASSERT_EQ(saved_count, c.listed ? 2 : 1);
         EXPECT_EQ(saved_missions[0].save, earlier);
         for (int32_t i = 0; i < saved_count; ++i)
-            EXPECT_EQ(te_save_check(saved_missions[i].save, game_state.pilot_file), save_restorable) << saved_missions[i].save;
+            EXPECT_EQ(te_save_check(saved_missions[i].save, game_state.pilot_file), save_restorable)
+                << saved_missions[i].save;
         if (c.listed) EXPECT_EQ(saved_missions[1].save, made);
         else EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
         std::filesystem::remove(drive.path() + "/theater/qor/saved/00010002.sav");

@@ -440,8 +440,9 @@ TEST_F(te_fixture, a_section_of_another_length_is_refused_by_the_check_as_by_the
         const size_t middle = s[i].start + (end - s[i].start) / 2;
         for (const int change : {-8, -1, 8}) {
             SCOPED_TRACE(s[i].name + " " + std::to_string(change));
-            const std::string bad = change < 0 ? file.substr(0, middle) + file.substr(middle - change)
-                                               : file.substr(0, middle) + std::string(change, '\x7f') + file.substr(middle);
+            const std::string bad = change < 0
+                                        ? file.substr(0, middle) + file.substr(middle - change)
+                                        : file.substr(0, middle) + std::string(change, '\x7f') + file.substr(middle);
             drive.write("save.sav", bad);
             drive.write("pilots/qorp0001.plt", "career");
             const save_refusal cause = te_save_check("hd:save.sav", game_state.pilot_file);
