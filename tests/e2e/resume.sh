@@ -30,16 +30,30 @@ run_with() {  # run_with NAME TICKS PRELOAD VAR=VALUE...: the game headless on $
         GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
     echo $?
 }
-box_shown() {  # box_shown FRAME: the error box's top and bottom rows, where no text goes, are on the frame
-    python3 - "$1" "$data/bmps/errorbox.bmp" "$(dirname "$0")/../../tools/scripts" <<'PY'
+box_says() {  # box_says FRAME ROW...: the error box on the frame shows these rows, in the game's font
+    python3 - "$c/cockpit/mfdfnt8.bmp" "$(dirname "$0")/../../tools/scripts" "$@" <<'PY'
 import sys
-sys.path.insert(0, sys.argv[3])
+sys.path.insert(0, sys.argv[2])
 from bmp2png import read_bmp
-from e2e_files import Frame
-frame = Frame(sys.argv[1])
-w, h, box, _ = read_bmp(sys.argv[2])
-for y in (0, h - 1):
-    assert all(frame.at(224 + x, 328 + y) == box[y][x] for x in range(w)), y
+_, font_h, strip, _ = read_bmp(sys.argv[1])
+_, _, frame, _ = read_bmp(sys.argv[3])
+signs = {"-": 36, ".": 37, "@": 38, "'": 39, "\\": 40, ":": 41, "<": 42, "_": 42, ">": 43, "+": 44, "?": 48}
+def glyph(ch):
+    if ch.isdigit():
+        return ord(ch) - ord("0")
+    if ch.isalpha():
+        return ord(ch.upper()) - ord("A") + 10
+    return signs.get(ch, -1)
+for i, row in enumerate(sys.argv[4:]):
+    x0, y0 = 320 - len(row) * 6 // 2, 348 + 10 * i
+    for k, ch in enumerate(row):
+        g = glyph(ch)
+        for y in range(font_h if g >= 0 else 0):
+            for x in range(6):
+                ink = strip[y][g * 6 + x]
+                px = x0 + 6 * k + x
+                if ink and 224 <= px < 416 and frame[y0 + y][px] != ink:
+                    sys.exit(f"row {i + 1} {row!r}: {ch!r} differs at ({px}, {y0 + y})")
 PY
 }
 snapshot() { (cd "$c" && find . -type f ! -name '*.bmp' | sort | xargs md5sum); }
@@ -97,7 +111,8 @@ no_fatal shorter
 [ "$code" = 0 ] || { tail -5 "$work/shorter.err"; fail "shorter: the run ended with $code, not 0 (closed)"; }
 grep -q "Saved by another version: c:theater\\\\qor\\\\saved\\\\00010001.sav, kept as it is" "$work/shorter.err" ||
     { cat "$work/shorter.err"; fail "shorter: the save was not refused with its cause"; }
-box_shown "$c/shorter-chosen.bmp" || fail "shorter: no error box when the save was chosen"
+box_says "$c/shorter-chosen.bmp" "SAVED BY ANOTHER VERSION:" 'C:THEATER\QOR\SAVED\00010001.SAV' "KEPT AS IT IS" ||
+    fail "shorter: the error box does not say why the save was refused"
 [ "$(md5sum <"$save")" = "$kept" ] || fail "shorter: the save was changed"
 
 # ---- The whole save, removed or cut after FLY: the flight restores what was checked.
@@ -126,6 +141,10 @@ done
 # ---- The whole save resumed on a folder where the career cannot be written.
 cp "$whole" "$save"
 for mode in readonly full; do
+    case $mode in
+        readonly) cause="THE FOLDER IS READ-ONLY" ;;
+        full) cause="THE DISK IS FULL" ;;
+    esac
     before=$(snapshot)
     {
         choose "$work/$mode"      # the frames outside the broken folder
@@ -138,7 +157,8 @@ for mode in readonly full; do
     [ "$code" = 124 ] || { tail -5 "$work/$mode.err"; fail "$mode: the run ended with $code, not at the tick limit"; }
     grep -q "Career not written: .*mission not resumed" "$work/$mode.err" ||
         { cat "$work/$mode.err"; fail "$mode: the resume refused was not told"; }
-    box_shown "$work/$mode-fly.bmp" || fail "$mode: no error box at FLY"
+    box_says "$work/$mode-fly.bmp" "CAREER NOT WRITTEN:" "$cause" "MISSION NOT RESUMED" ||
+        fail "$mode: the error box at FLY does not say why"
     [ "$(snapshot)" = "$before" ] || fail "$mode: files changed"
     left=$(find "$c" \( -name '*~' -o -iname '*.tmp' \) | head -3)
     [ -z "$left" ] || fail "$mode: temporary files left: $left"
