@@ -245,6 +245,7 @@ constexpr size_t save_size_limit = 16u << 20;  // far beyond any save this build
 struct held_save {
     std::string bytes;
     char name[sizeof game_state.save_file + 1] = "";
+    std::string file;  // the host's file the name led to
     bool held = false;
     bool passed = false;  // te_save_check passed it
     uint32_t number = 0;
@@ -322,6 +323,7 @@ save_refusal hold_save(const char* save) {
     g_held.held = false;
     ++g_held.number;
     std::snprintf(g_held.name, sizeof g_held.name, "%s", save);
+    if (!dos_host_path(resolve_path(save), g_held.file)) g_held.file.clear();
     const save_refusal r = read_save_file(save, g_held.bytes);
     g_held.held = r == save_restorable;
     return r;
@@ -603,7 +605,9 @@ void te_restore_mission() {
     // The bytes the front end's check passed, or the file now.
     char name[sizeof game_state.save_file + 1];
     save_file_name(name);
-    const bool checked = g_held.held && std::strcmp(g_held.name, name) == 0;
+    std::string file;
+    const bool checked = g_held.held && g_held.passed && std::strcmp(g_held.name, name) == 0 &&
+                         dos_host_path(resolve_path(name), file) && file == g_held.file;
     // Taken once: a later restore reads the file again.
     g_held.held = false;
     if (!checked && hold_save(name) != save_restorable)
@@ -663,7 +667,11 @@ bool te_save_mission_placed() {
     char from[resolve_path_size];
     std::snprintf(from, sizeof from, "%s", resolve_path(temp));
     errno = 0;
-    if (dos_rename(from, resolve_path(real)) == 0) return true;
+    if (dos_rename(from, resolve_path(real)) == 0) {
+        // The save checked under this name is gone: a restore reads the new one.
+        if (std::strcmp(g_held.name, real) == 0) drop_held_save();
+        return true;
+    }
     te_save_error = errno != 0 ? errno : EIO;
     dos_remove(from);
     return false;

@@ -484,6 +484,10 @@ TEST_F(te_fixture, the_check_and_the_restore_agree_on_any_changed_byte) {
 // restore after that reads the file again.
 TEST_F(te_fixture, the_restore_reads_the_bytes_the_check_passed) {
     te_load_mission();
+    std::strcpy(te_block.goal_text, "ANOTHER");
+    ASSERT_TRUE(te_save_mission());
+    static std::string other;
+    other = drive.read("save.sav");
     std::strcpy(te_block.goal_text, "CHECKED");
     ASSERT_TRUE(te_save_mission());
     const std::string checked = drive.read("save.sav");
@@ -493,11 +497,7 @@ TEST_F(te_fixture, the_restore_reads_the_bytes_the_check_passed) {
     } rows[] = {
         {"removed", [](temp_drive& d, const std::string&) { std::filesystem::remove(d.path() + "/save.sav"); }},
         {"cut", [](temp_drive& d, const std::string& c) { d.write("save.sav", c.substr(0, c.size() / 3)); }},
-        {"another save",
-         [](temp_drive&, const std::string&) {
-             std::strcpy(te_block.goal_text, "ANOTHER");
-             ASSERT_TRUE(te_save_mission());
-         }},
+        {"another save", [](temp_drive& d, const std::string&) { d.write("save.sav", other); }},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
