@@ -170,13 +170,13 @@ class save_reader {
     const char* career() const;
     const char* tag() const { return tag_; }
 
-    // Why a check refuses: a section of another length than this build's
+  private:
+    // Why a check refuses: a section of another length than this build
     // reads when another section's line follows it, a damaged one otherwise.
     bool fail(save_refusal cause, const char* what);
     bool cut_short();
     save_refusal unsound() const;
 
-  private:
     const char* tag_;
     std::FILE* file_ = nullptr;
     const uint8_t* data_ = nullptr;
