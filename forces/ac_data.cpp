@@ -564,27 +564,33 @@ void ac_save() {
                   {slot_to_aircraft, static_cast<int32_t>(sizeof slot_to_aircraft)}});
 }
 
-void ac_restore() {
-    std::FILE* f = restore_section_find("AC", "VARLO_AIRCRAFT_SAVE");
-    if (f == nullptr) return;
-    // Read whole into a scratch image first: a short or broken section changes nothing.
+namespace {
+// Read whole into a scratch image first: a short or broken section changes
+// nothing, and a check only reads.
+bool ac_section_read() {
+    save_reader r("AC", "VARLO_AIRCRAFT_SAVE");
+    if (!r.found()) return false;
     static aircraft_table_rec table;
     static airbase_table_rec bases;
     static aircraft_rec records[ac_max];
     static int32_t map[ac_slot_map_size];
-    restore_section_block(f, &table, sizeof table, "AC");
-    restore_section_block(f, &bases, sizeof bases, "AC");
-    restore_section_block(f, records, sizeof records, "AC");
-    restore_section_block(f, map, sizeof map, "AC");
-    if (!image_sound(table, bases, records, map)) restore_section_corrupt(f, "AC");
-    std::fclose(f);
+    if (!r.block(&table, sizeof table) || !r.block(&bases, sizeof bases) || !r.block(records, sizeof records) ||
+        !r.block(map, sizeof map))
+        return false;
+    if (!image_sound(table, bases, records, map)) return r.corrupt();
+    if (r.checking()) return true;
     aircraft_table = table;
     airbase_table = bases;
     std::memcpy(aircraft, records, sizeof aircraft);
     std::memcpy(slot_to_aircraft, map, sizeof map);
     ac_publish_list();
     ac_publish();
+    return true;
 }
+}  // namespace
+
+void ac_restore() { ac_section_read(); }
+bool ac_check() { return ac_section_read(); }
 
 void ac_get_ground_state(int32_t index, ac_ground_state& out) {
     if (index < 0 || index >= ac_max) {

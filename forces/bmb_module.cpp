@@ -346,15 +346,17 @@ void bmb_save() {
                   {bomb_record_of_slot, sizeof bomb_record_of_slot}});
 }
 
-void bmb_restore() {
-    std::FILE* f = restore_section_find("BMB", "BOMB_SAVE");
-    if (f == nullptr) return;
-    bomb_table_block table;
-    bomb_records_block records;
-    int32_t index[entity_slot_count];
-    restore_section_block(f, &table, sizeof table, "BMB");
-    restore_section_block(f, &records, sizeof records, "BMB");
-    restore_section_block(f, index, sizeof index, "BMB");
+namespace {
+// Read whole into scratch blocks first: a short or broken section changes
+// nothing, and a check only reads.
+bool bmb_section_read() {
+    save_reader r("BMB", "BOMB_SAVE");
+    if (!r.found()) return false;
+    static bomb_table_block table;
+    static bomb_records_block records;
+    static int32_t index[entity_slot_count];
+    if (!r.block(&table, sizeof table) || !r.block(&records, sizeof records) || !r.block(index, sizeof index))
+        return false;
     bool ok = table.count >= 0 && table.count <= bmb_max;
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
@@ -362,10 +364,15 @@ void bmb_restore() {
              records.records[index[s]].type >= bmb_type_mk82 && records.records[index[s]].type < bmb_type_count;
     }
     for (int i = 0; ok && i < bmb_max; ++i) ok = records.records[i].type < bmb_type_count;
-    if (!ok) restore_section_corrupt(f, "BMB");
-    std::fclose(f);
+    if (!ok) return r.corrupt();
+    if (r.checking()) return true;
     bomb_table = table;
     bomb_records = records;
     std::memcpy(bomb_record_of_slot, index, sizeof index);
     std::memset(g_landed, 0, sizeof g_landed);
+    return true;
 }
+}  // namespace
+
+void bmb_restore() { bmb_section_read(); }
+bool bmb_check() { return bmb_section_read(); }

@@ -382,17 +382,19 @@ void gun_save() {
                   {gun_vulnerable, sizeof gun_vulnerable}});
 }
 
-void gun_restore() {
-    std::FILE* f = restore_section_find("GUN", "GUN_SAVE");
-    if (f == nullptr) return;
-    gun_table_block table;
-    gun_records_block records;
-    int32_t count;
-    int32_t list[entity_slot_count];
-    restore_section_block(f, &table, sizeof table, "GUN");
-    restore_section_block(f, &records, sizeof records, "GUN");
-    restore_section_block(f, &count, sizeof count, "GUN");
-    restore_section_block(f, list, sizeof list, "GUN");
+namespace {
+// Read whole into scratch blocks first: a short or broken section changes
+// nothing, and a check only reads.
+bool gun_section_read() {
+    save_reader in("GUN", "GUN_SAVE");
+    if (!in.found()) return false;
+    static gun_table_block table;
+    static gun_records_block records;
+    int32_t count = 0;
+    static int32_t list[entity_slot_count];
+    if (!in.block(&table, sizeof table) || !in.block(&records, sizeof records) || !in.block(&count, sizeof count) ||
+        !in.block(list, sizeof list))
+        return false;
     bool ok = table.active_count >= 0 && table.active_count <= gun_max && count >= 0 && count <= entity_slot_count;
     for (int32_t i = 0; ok && i < table.active_count; ++i) {
         const int32_t r = table.active[i];
@@ -406,8 +408,8 @@ void gun_restore() {
         const gun_rec& g = records.records[i];
         ok = g.type < gun_type_count && g.head >= 0 && g.head < gun_ring_size && g.tail >= 0 && g.tail < gun_ring_size;
     }
-    if (!ok) restore_section_corrupt(f, "GUN");
-    std::fclose(f);
+    if (!ok) return in.corrupt();
+    if (in.checking()) return true;
     gun_table = table;
     gun_records = records;
     gun_vulnerable_count = count;
@@ -415,4 +417,9 @@ void gun_restore() {
     for (gun_rec& g : gun_records.records) g.type_ref = g.type;
     std::memset(g_ended, 0, sizeof g_ended);
     publish();
+    return true;
 }
+}  // namespace
+
+void gun_restore() { gun_section_read(); }
+bool gun_check() { return gun_section_read(); }

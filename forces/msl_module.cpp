@@ -377,13 +377,15 @@ void msl_save() {
     save_section("MSL", "MISSILE_SAVE", {{&msl_table, sizeof msl_table}, {&msl_records, sizeof msl_records}});
 }
 
-void msl_restore() {
-    std::FILE* f = restore_section_find("MSL", "MISSILE_SAVE");
-    if (f == nullptr) return;
-    missile_table_block table;
-    missile_records_block records;
-    restore_section_block(f, &table, sizeof table, "MSL");
-    restore_section_block(f, &records, sizeof records, "MSL");
+namespace {
+// Read whole into scratch blocks first: a short or broken section changes
+// nothing, and a check only reads.
+bool msl_section_read() {
+    save_reader r("MSL", "MISSILE_SAVE");
+    if (!r.found()) return false;
+    static missile_table_block table;
+    static missile_records_block records;
+    if (!r.block(&table, sizeof table) || !r.block(&records, sizeof records)) return false;
     bool ok = table.count >= 0 && table.count <= msl_max;
     for (int32_t i = 0; ok && i < table.count; ++i) {
         const int32_t s = table.slots[i];
@@ -393,11 +395,16 @@ void msl_restore() {
              records.records[records.record_of_slot[s]].slot == s;
     }
     for (int i = 0; ok && i < msl_max; ++i) ok = records.records[i].type < msl_type_count;
-    if (!ok) restore_section_corrupt(f, "MSL");
-    std::fclose(f);
+    if (!ok) return r.corrupt();
+    if (r.checking()) return true;
     msl_table = table;
     msl_records = records;
     for (missile_rec& m : msl_records.records) m.type_ref = m.type;
     for (int32_t& a : g_done_age) a = 0;
     publish();
+    return true;
 }
+}  // namespace
+
+void msl_restore() { msl_section_read(); }
+bool msl_check() { return msl_section_read(); }

@@ -278,20 +278,20 @@ void follow_route(int32_t slot, moving_unit_rec& u) {
     entity_table.entity_position[slot] = pos;
 }
 
-void check_restored(std::FILE* f) {
-    const surface_entity_list_rec& l = surface_entity_list;
+// Whether a section's blocks (read into the scratch copies) are sound.
+bool restored_sound(const surface_entity_list_rec& l, const se_block_2& data) {
     bool ok = l.count >= 0 && l.count <= surface_entity_max && l.unit_count >= 0 && l.unit_count <= se_unit_max;
     for (int32_t i = 0; ok && i < l.count; ++i) ok = entity_slot_valid(l.slots[i]);
     for (int32_t i = 0; ok && i < l.unit_count; ++i) ok = entity_slot_valid(l.unit_slots[i]);
     for (int s = 0; ok && s < entity_slot_count; ++s)
-        ok = se_data.section_index[s] >= 0 && se_data.section_index[s] < surface_entity_max;
+        ok = data.section_index[s] >= 0 && data.section_index[s] < surface_entity_max;
     auto site_ok = [](const site_rec& r) {
         return r.state <= se_engage && r.site_type < se_site_type_count && r.site_weapon < se_weapon_count;
     };
-    for (const site_rec& r : se_data.sites) ok = ok && site_ok(r);
-    for (const moving_unit_rec& u : se_data.units)
+    for (const site_rec& r : data.sites) ok = ok && site_ok(r);
+    for (const moving_unit_rec& u : data.units)
         ok = ok && site_ok(u.site) && u.current_waypoint >= 0 && u.current_waypoint < se_waypoint_max;
-    if (!ok) restore_section_corrupt(f, "SE");
+    return ok;
 }
 
 }  // namespace
@@ -376,16 +376,35 @@ void se_save() {
                   {&se_data, sizeof se_data}});
 }
 
-void se_restore() {
-    std::FILE* f = restore_section_find("SE", "SURFACE_ENTITY_SAVE");
-    if (f == nullptr) return;
-    restore_section_block(f, &surface_entity_list, sizeof surface_entity_list, "SE");
-    restore_section_block(f, se_sector_centre, sizeof se_sector_centre, "SE");
-    restore_section_block(f, se_sector_half_width, sizeof se_sector_half_width, "SE");
-    restore_section_block(f, se_threat_status, sizeof se_threat_status, "SE");
-    restore_section_block(f, &g_pad, 1, "SE");
-    restore_section_block(f, &se_data, sizeof se_data, "SE");
-    check_restored(f);
-    std::fclose(f);
+namespace {
+// Read whole into scratch copies first: a short or broken section changes
+// nothing, and a check only reads.
+bool se_section_read() {
+    save_reader r("SE", "SURFACE_ENTITY_SAVE");
+    if (!r.found()) return false;
+    static surface_entity_list_rec list;
+    static float centre[entity_slot_count];
+    static float half_width[entity_slot_count];
+    static uint8_t threat[entity_slot_count];
+    static uint8_t pad;
+    alignas(8) static se_block_2 data;
+    static_assert(sizeof centre == sizeof se_sector_centre && sizeof half_width == sizeof se_sector_half_width &&
+                  sizeof threat == sizeof se_threat_status);
+    if (!r.block(&list, sizeof list) || !r.block(centre, sizeof centre) || !r.block(half_width, sizeof half_width) ||
+        !r.block(threat, sizeof threat) || !r.block(&pad, 1) || !r.block(&data, sizeof data))
+        return false;
+    if (!restored_sound(list, data)) return r.corrupt();
+    if (r.checking()) return true;
+    surface_entity_list = list;
+    std::memcpy(se_sector_centre, centre, sizeof centre);
+    std::memcpy(se_sector_half_width, half_width, sizeof half_width);
+    std::memcpy(se_threat_status, threat, sizeof threat);
+    g_pad = pad;
+    se_data = data;
     se_publish();
+    return true;
 }
+}  // namespace
+
+void se_restore() { se_section_read(); }
+bool se_check() { return se_section_read(); }

@@ -14,6 +14,7 @@
 #include "shell/misc.h"
 #include "shell/screen.h"
 #include "sim/simutil.h"
+#include "sim/skp.h"
 
 namespace {
 
@@ -36,6 +37,24 @@ bool refuse_damaged_save() {
     mission_rows[kind_row_saved] = -1;
     if (fe.mission_list && saved_list_mode) fe.mission_list->selected = -1;
     return true;
+}
+
+// A resumed save's copy of the career goes in place of the pilot's career
+// at FLY, as its restore would put it at the flight's start: a career that
+// cannot be written there (a full disc, a read-only folder, a folder at its
+// name) refuses the resume here, told with its cause, with the save and the
+// career as they were. Flying on with the career unwritten would score the
+// flight onto a career the save does not continue.
+const char* resume_career_error() {
+    const int err = skp_place_saved_career();
+    if (err == 0) return nullptr;
+    const char* cause = file_error_words(err);
+    std::fprintf(stderr, "Career not written: %s (%s), mission not resumed\n", cause,
+                 resolve_path(game_state.pilot_file));
+    static char text[120];
+    std::snprintf(text, sizeof text, "CAREER NOT WRITTEN:\n%s\nMISSION NOT RESUMED", cause);
+    upper_case(text);
+    return text;
 }
 
 }  // namespace
@@ -97,6 +116,7 @@ void cb_main_fly(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
     // The checks stop at the first error; an error leaves the flag clear.
     const char* error = fly_error();
+    if (error == nullptr && restoring()) error = resume_career_error();
     if (error) {
         fly_flag = 0;
         if (error[0]) fe_error(error);  // "" when the box is open already
@@ -281,8 +301,7 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
         return;
     }
     const char* save = saved_missions[r].save;
-    if (std::strncmp(save, "hd:theater\\qor\\saved\\", 21) == 0 && !std::strpbrk(save + 21, "\\/:"))
-        dos_remove(resolve_path(save));
+    if (save_in_saves_folder(save)) dos_remove(resolve_path(save));
     read_saved_missions();
     fill_mission_list();
     mission_rows[kind_row_saved] = -1;

@@ -82,10 +82,11 @@ constexpr int32_t told_max = 2 * max_pilots + max_pilot_pictures;
 told_rec g_told[told_max];
 int32_t g_told_count = 0;
 
+}  // namespace
+
 void upper_case(char* text) {
     for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 }
-}  // namespace
 
 void fe_error_later(const char* text) {
     if (g_later_count >= later_max) return;
@@ -108,15 +109,15 @@ void fe_show_later_errors() {
     error_box(text);
 }
 
-bool fe_already_told(const char* name, std::optional<uint32_t> mark) {
+bool fe_first_telling(const char* name, std::optional<uint32_t> mark) {
     for (int32_t i = 0; i < g_told_count; ++i)
-        if (g_told[i].mark == mark && std::strcmp(g_told[i].name, name) == 0) return true;
+        if (g_told[i].mark == mark && std::strcmp(g_told[i].name, name) == 0) return false;
     if (g_told_count < told_max) {
         told_rec& t = g_told[g_told_count++];
         std::snprintf(t.name, sizeof t.name, "%s", name);
         t.mark = mark;
     }
-    return false;
+    return true;
 }
 
 void fe_damaged_list(const char* dos_name, const char* bytes) {
@@ -124,7 +125,7 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
     // again at every choice of its pilot.
     uint32_t hash = 2166136261u;
     for (const char* c = bytes; *c; ++c) hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
-    if (fe_already_told(dos_name, hash)) return;
+    if (!fe_first_telling(dos_name, hash)) return;
 
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
@@ -151,7 +152,7 @@ void fe_damaged_list(const char* dos_name, const char* bytes) {
 }
 
 void fe_unreadable_list(const char* dos_name) {
-    if (fe_already_told(dos_name)) return;
+    if (!fe_first_telling(dos_name)) return;
     char name[resolve_path_size];
     std::snprintf(name, sizeof name, "%s", resolve_path(dos_name));
     // The host's own words for the cause go to the log.

@@ -116,16 +116,18 @@ void fe_set_toggle(button_rec* b, int32_t state);
 void fe_write_error(int32_t err);
 // Shows an error in the error box.
 void fe_error(const char* text);
+// Capitals for the box's font, in place.
+void upper_case(char* text);
 // Shows the next error of fe_error_later when no box is open.
 void fe_show_later_errors();
 // Forgets the errors still waiting and the files told of: the front
 // end's close, after which no box of them can show.
 void fe_drop_later_errors();
-// The files the player was told of in this run of the front end: true when
-// the file `name` was told of before (with `mark`, when given, a mark of what
-// was found in it: the same file found otherwise is told again); otherwise it
-// is noted as told now, and the caller tells it.
-bool fe_already_told(const char* name, std::optional<uint32_t> mark = std::nullopt);
+// Notes the file `name` as told in this run of the front end (with `mark`,
+// when given, a mark of what was found in it: the same file found otherwise
+// is told again): true the first time, when the caller tells it; false when
+// it was told before.
+bool fe_first_telling(const char* name, std::optional<uint32_t> mark = std::nullopt);
 // A player's list that did not read whole (`bytes`, as it was read): the
 // player is told once, naming the file, and the damaged file is kept beside
 // it as "<name>.dmg" before the game writes the list again.

@@ -41,10 +41,11 @@ void drop_saved_mission();
 int stage_saved_missions();
 int place_saved_missions();
 void drop_staged_saved_missions();
-// At the start, before the temporary files of writes cut short are removed:
-// a pilot's new list left whole beside his list is put in its place, with
-// the new save it names finished from its own whole temporary file. A list
-// whose new save is not whole is left: that save was cut short.
-void finish_cut_saves();
-// The same for the roster: a new roster left whole beside it takes its place.
-void finish_cut_roster();
+// At the start, for the table of writes cut short: whether a new roster, or
+// a pilot's new saved list, left beside its file (`temp` beside the file)
+// may take its place: whole in its form. The new save a list names is first
+// finished from its own whole temporary file; a list whose new save is not
+// whole is left (that save was cut short), and so is one that drops a save
+// of the old list (a deletion cut short).
+bool saved_list_finishable(const char* temp, const char* list);
+bool roster_finishable(const char* temp, const char* roster);

@@ -382,26 +382,70 @@ void saved_list_path(const char* pilot_file_name, char (&out)[80]) {
     std::snprintf(out, sizeof out, "hd:pilots\\%s.pts", eight);
 }
 
+namespace {
+// A saved-mission list's text, read the one way every use reads it: its
+// counter, its lines of seven fields split at "@" (the first `max` into
+// `out`; a line of fewer fields is no save), and whether it is whole in
+// form: a counter of four digits, lines of seven fields, and the "#" line.
+// A list cut short or overwritten shows in its form.
+struct saved_list_read {
+    char counter[sizeof save_counter];
+    int32_t count;
+    bool whole;
+};
+saved_list_read read_saved_list(const char* text, saved_mission_rec* out, int32_t max) {
+    saved_list_read r{};
+    const size_t n = std::strcspn(text, "\r\n");
+    saved_field(r.counter, sizeof r.counter, text, text + n);
+    r.whole = n == 4 && std::strspn(text, "0123456789") >= 4;
+    const char* p = next_line(text);
+    for (; p && *p && *p != '#'; p = next_line(p)) {
+        const size_t len = std::strcspn(p, "\r\n");
+        if (std::count(p, p + len, '@') < 6) {
+            r.whole = false;
+            continue;
+        }
+        if (r.count >= max) continue;
+        saved_mission_rec& s = out[r.count++];
+        s = saved_mission_rec{};
+        struct field {
+            char* dst;
+            size_t size;
+        } fields[7] = {{s.theatre, sizeof s.theatre},       {s.save, sizeof s.save},
+                       {s.mission, sizeof s.mission},       {s.date, sizeof s.date},
+                       {s.start_time, sizeof s.start_time}, {s.time_flown, sizeof s.time_flown},
+                       {s.result, sizeof s.result}};
+        const char* q = p;
+        for (int f = 0; f < 7; ++f) {
+            const char* e = q;
+            while (*e && *e != '\r' && *e != '\n' && (f == 6 || *e != '@')) ++e;
+            saved_field(fields[f].dst, fields[f].size, q, e);
+            q = e;
+            if (*q == '@') ++q;
+        }
+    }
+    r.whole = r.whole && p && *p == '#';
+    return r;
+}
+
+// Scratch records of lists read for their saves only.
+saved_mission_rec g_other_list[max_saved_missions];
+
+bool list_names(const saved_mission_rec* list, int32_t count, const char* save) {
+    for (int32_t i = 0; i < count; ++i)
+        if (strcasecmp(list[i].save, save) == 0) return true;
+    return false;
+}
+}  // namespace
+
 bool saved_list_names(const char* pilot_file_name, const char* save) {
     char path[80];
     saved_list_path(pilot_file_name, path);
     char* text = load_file(path);
     if (!text) return false;
-    bool named = false;
-    // The save file is the second field of each line after the counter.
-    for (const char* p = next_line(text); !named && p && *p && *p != '#'; p = next_line(p)) {
-        const char* end = p;
-        while (*end && *end != '\r' && *end != '\n') ++end;
-        const char* at1 = static_cast<const char*>(std::memchr(p, '@', static_cast<size_t>(end - p)));
-        if (!at1) continue;
-        const char* field = at1 + 1;
-        const char* at2 = static_cast<const char*>(std::memchr(field, '@', static_cast<size_t>(end - field)));
-        const char* field_end = at2 ? at2 : end;
-        const size_t n = static_cast<size_t>(field_end - field);
-        named = n == std::strlen(save) && strncasecmp(field, save, n) == 0;
-    }
+    const saved_list_read r = read_saved_list(text, g_other_list, max_saved_missions);
     mfree(text);
-    return named;
+    return list_names(g_other_list, r.count, save);
 }
 
 void read_saved_missions() {
@@ -417,57 +461,38 @@ void read_saved_missions() {
         std::snprintf(save_counter, sizeof save_counter, "0000");
         return;
     }
-    const char* p = text;
-    size_t n = 0;
-    while (p[n] && p[n] != '\r' && p[n] != '\n') ++n;
-    saved_field(save_counter, sizeof save_counter, p, p + n);
-    // A list cut short or overwritten shows in its form: a counter of four
-    // digits, lines of seven fields, and the "#" line.
-    bool damaged = std::strlen(save_counter) != 4 || std::strspn(save_counter, "0123456789") != 4;
-    p = next_line(p);
-    while (p && *p && *p != '#' && saved_count < max_saved_missions) {
-        const char* end = p;
-        int32_t at_signs = 0;
-        for (; *end && *end != '\r' && *end != '\n'; ++end) at_signs += *end == '@';
-        if (at_signs < 6) {
-            damaged = true;
-            p = next_line(p);
-            continue;
-        }
-        saved_mission_rec& s = saved_missions[saved_count];
-        s = saved_mission_rec{};
-        struct field {
-            char* dst;
-            size_t size;
-        } fields[7] = {{s.theatre, sizeof s.theatre},       {s.save, sizeof s.save},
-                       {s.mission, sizeof s.mission},       {s.date, sizeof s.date},
-                       {s.start_time, sizeof s.start_time}, {s.time_flown, sizeof s.time_flown},
-                       {s.result, sizeof s.result}};
-        for (int f = 0; f < 7; ++f) {
-            const char* e = p;
-            while (*e && *e != '\r' && *e != '\n' && (f == 6 || *e != '@')) ++e;
-            saved_field(fields[f].dst, fields[f].size, p, e);
-            p = e;
-            if (*p == '@') ++p;
-        }
-        ++saved_count;
-        p = next_line(p);
-    }
-    if (saved_count < max_saved_missions && (!p || *p != '#')) damaged = true;
-    if (damaged) fe_damaged_list(path, text);
+    const saved_list_read r = read_saved_list(text, saved_missions, max_saved_missions);
+    saved_count = r.count;
+    std::memcpy(save_counter, r.counter, sizeof save_counter);
+    if (!r.whole) fe_damaged_list(path, text);
     mfree(text);
 }
 
 bool saved_mission_restorable(int32_t r) {
     if (r < 0 || r >= saved_count) return false;
     const char* save = saved_missions[r].save;
-    if (te_save_restorable(save, game_state.pilot_file)) return true;
+    const save_refusal cause = te_save_check(save, game_state.pilot_file);
+    if (cause == save_restorable) return true;
+    // What the box says of each refusal, and what became of the file.
+    struct refusal_words {
+        const char* said;
+        const char* kept;
+    };
+    static const refusal_words words[] = {
+        {"", ""},
+        {"Saved mission missing", "not flown"},
+        {"Saved mission not readable", "kept as it is"},
+        {"Saved mission damaged", "kept as it is"},
+        {"Saved for another pilot", "kept as it is"},
+        {"Saved by another version", "kept as it is"},
+    };
+    const refusal_words& w = words[cause >= 0 && cause <= save_other_build ? cause : save_damaged];
     char name[resolve_path_size];
     copy_bounded(name, sizeof name, resolve_path(save));
-    std::fprintf(stderr, "Saved mission damaged: %s, kept as it is, not flown\n", name);
+    std::fprintf(stderr, "%s: %s, %s\n", w.said, name, w.kept);
     static char text[resolve_path_size + 64];
-    std::snprintf(text, sizeof text, "SAVED MISSION DAMAGED:\n%s\nKEPT AS IT IS", name);
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    std::snprintf(text, sizeof text, "%s:\n%s\n%s", w.said, name, w.kept);
+    upper_case(text);
     fe_error(text);
     return false;
 }
@@ -520,36 +545,22 @@ int place_saved_missions() { return safe_file_placed(g_staged) ? 1 : 0; }
 
 void drop_staged_saved_missions() { dos_remove(g_staged.temp); }
 
-namespace {
-// The save files a list's text names into `saves` (the first `max`), and
-// whether the text is whole in form: the counter of four digits, lines of
-// seven fields, the "#" line.
-bool saved_list_whole(const char* text, char (*saves)[sizeof saved_mission_rec::save], int32_t max, int32_t& count) {
-    count = 0;
-    size_t n = std::strcspn(text, "\r\n");
-    bool whole = n == 4 && std::strspn(text, "0123456789") >= 4;
-    const char* p = next_line(text);
-    for (; p && *p && *p != '#'; p = next_line(p)) {
-        const size_t len = std::strcspn(p, "\r\n");
-        const char* at1 = static_cast<const char*>(std::memchr(p, '@', len));
-        if (std::count(p, p + len, '@') < 6 || !at1) {
-            whole = false;
-            continue;
-        }
-        const char* at2 = static_cast<const char*>(std::memchr(at1 + 1, '@', len - static_cast<size_t>(at1 + 1 - p)));
-        if (count < max) saved_field(saves[count++], sizeof saves[0], at1 + 1, at2);
-    }
-    return whole && p && *p == '#';
+bool save_in_saves_folder(const char* save) {
+    const size_t n = sizeof saved_missions_folder - 1;
+    if (strncasecmp(save, saved_missions_folder, n) != 0) return false;
+    const char* file = save + n;
+    return file[0] && !std::strpbrk(file, "\\/:") && !std::strstr(file, "..");
 }
 
+namespace {
 // A list's new save, cut before its file was put in place: the file is
 // finished when its temporary file is whole, as the save left it.
 bool finish_save(const char* save) {
     if (name_on_disc(save)) return true;
     // Only a save of the saved missions' folder is the game's to finish.
-    if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) != 0 || std::strpbrk(save + 21, "\\/:")) return false;
+    if (!save_in_saves_folder(save)) return false;
     char temp[resolve_path_size];
-    if (!safe_file_temp_name(save, temp) || !te_save_restorable(temp, nullptr)) return false;
+    if (!safe_file_temp_name(save, temp) || te_save_check(temp, nullptr) != save_restorable) return false;
     char from[resolve_path_size];
     copy_bounded(from, sizeof from, resolve_path(temp));
     if (dos_rename(from, resolve_path(save)) != 0) return false;
@@ -557,50 +568,29 @@ bool finish_save(const char* save) {
     return true;
 }
 
-void finish_saved_list(const char* name, void*) {
-    // "<pilot>.pts~": its list, whole beside the list it was to replace.
-    const size_t n = std::strlen(name);
-    if (n < 6 || n > 13 || strcasecmp(name + n - 5, ".pts~") != 0) return;
-    char temp[80], list[80], pilot[80];
-    std::snprintf(temp, sizeof temp, "hd:pilots\\%s", name);
-    std::snprintf(list, sizeof list, "hd:pilots\\%.*s", static_cast<int>(n - 1), name);
-    std::snprintf(pilot, sizeof pilot, "%.*s.plt", static_cast<int>(n - 5), name);
+}  // namespace
+
+bool saved_list_finishable(const char* temp, const char* list) {
     char* text = load_file(temp);
-    if (!text) return;
-    static char saves[max_saved_missions][sizeof saved_mission_rec::save];
-    int32_t count = 0;
-    bool finished = saved_list_whole(text, saves, max_saved_missions, count);
+    if (!text) return false;
+    static saved_mission_rec saves[max_saved_missions];
+    const saved_list_read now = read_saved_list(text, saves, max_saved_missions);
     mfree(text);
+    if (!now.whole) return false;
     // A list that drops a save of the old one (a deletion cut short) is not
     // finished: the save stays on disc and listed.
-    if (char* old = finished ? load_file(list) : nullptr) {
-        static char old_saves[max_saved_missions][sizeof saved_mission_rec::save];
-        int32_t old_count = 0;
-        saved_list_whole(old, old_saves, max_saved_missions, old_count);
+    int32_t old_count = 0;
+    if (char* old = load_file(list)) {
+        old_count = read_saved_list(old, g_other_list, max_saved_missions).count;
         mfree(old);
-        for (int32_t i = 0; finished && i < old_count; ++i) {
-            bool kept = false;
-            for (int32_t k = 0; k < count && !kept; ++k) kept = strcasecmp(saves[k], old_saves[i]) == 0;
-            finished = kept;
-        }
+        for (int32_t i = 0; i < old_count; ++i)
+            if (!list_names(saves, now.count, g_other_list[i].save)) return false;
     }
     // The saves it names that the old list does not are the ones the cut
     // write was adding: each must be whole in its place.
-    for (int32_t i = 0; finished && i < count; ++i)
-        if (!saved_list_names(pilot, saves[i])) finished = finish_save(saves[i]);
-    if (!finished) return;
-    char from[resolve_path_size];
-    copy_bounded(from, sizeof from, resolve_path(temp));
-    char to[resolve_path_size];
-    copy_bounded(to, sizeof to, resolve_path(list));
-    if (dos_rename(from, to) == 0) std::fprintf(stderr, "Saved-mission list finished: %s\n", to);
-}
-}  // namespace
-
-void finish_cut_saves() {
-    char folder[resolve_path_size];
-    copy_bounded(folder, sizeof folder, resolve_path("hd:pilots"));
-    if (folder[0]) dos_list_dir(folder, "*.pts~", finish_saved_list, nullptr);
+    for (int32_t i = 0; i < now.count; ++i)
+        if (!list_names(g_other_list, old_count, saves[i].save) && !finish_save(saves[i].save)) return false;
+    return true;
 }
 
 int write_empty_saved_missions(const char* pilot_file_name) {
@@ -617,7 +607,7 @@ char g_counter_before[sizeof save_counter];
 void save_name(char (&out)[sizeof saved_mission_rec::save], int counter) {
     const char* file = pilot_file_part(game_state.pilot_file);
     const char* digits = std::strlen(file) > 4 ? file + 4 : "";
-    std::snprintf(out, sizeof out, "hd:theater\\qor\\saved\\%.4s%04d.sav", digits, counter);
+    std::snprintf(out, sizeof out, "%s%.4s%04d.sav", saved_missions_folder, digits, counter);
 }
 
 // The first counter from `from` on (past 9999 back to 1) whose save no listed

@@ -124,6 +124,13 @@ void saved_list_path(const char* pilot_file_name, char (&out)[80]);
 // True when the saved list of that pilot file names the save file `save`
 // (compared without regard to case, as DOS names are).
 bool saved_list_names(const char* pilot_file_name, const char* save);
+// The folder of the game's own saves, where it names every new save.
+constexpr char saved_missions_folder[] = "hd:theater\\qor\\saved\\";
+// Whether a saved list's save names a file of that folder, the only saves the
+// game removes or finishes (in any capitals, as DOS names are; a name that
+// climbs out of it or into a folder under it is not one).
+bool save_in_saves_folder(const char* save);
+
 const mission_rec* current_mission_rec();
 
 // ---- The front-end copies of the mission's world files.

@@ -118,7 +118,7 @@ bool same_pilot_files(const char* a, const char* b) {
 // player is told once a run for each such picture. `why` is the reader's own
 // error, when it has one.
 void tell_no_portrait(const char* what, const char* picture, const char* pilot, const char* why = nullptr) {
-    if (fe_already_told(picture)) return;
+    if (!fe_first_telling(picture)) return;
     char shown[resolve_path_size];
     copy_bounded(shown, sizeof shown, resolve_path(picture));
     char reason[80] = "";
@@ -131,7 +131,7 @@ void tell_no_portrait(const char* what, const char* picture, const char* pilot, 
         std::fprintf(stderr, "Pilot picture %s: %s, left out of the pictures%s\n", what, shown, reason);
         std::snprintf(text, sizeof text, "PILOT PICTURE %s:\n%s\nLEFT OUT OF THE PICTURES", what, shown);
     }
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(text);
     fe_error_later(text);
 }
 
@@ -392,11 +392,9 @@ int write_pilots_list() {
     return save_file(roster_file, text, len);
 }
 
-void finish_cut_roster() {
-    char temp[resolve_path_size];
-    if (!safe_file_temp_name(resolve_path(roster_file), temp)) return;
+bool roster_finishable(const char* temp, const char*) {
     char* text = load_file(temp);
-    if (!text) return;
+    if (!text) return false;
     // Whole in form: the counter of four digits, lines of a name and a file,
     // and the "#" line the roster ends with.
     bool whole = std::strspn(text, "0123456789") == 4 && (text[4] == '\r' || text[4] == '\n');
@@ -404,10 +402,7 @@ void finish_cut_roster() {
     for (; whole && *p && *p != '#'; p = next_line(p)) whole = std::memchr(p, '@', std::strcspn(p, "\r\n")) != nullptr;
     whole = whole && *p == '#';
     mfree(text);
-    if (!whole) return;
-    char to[resolve_path_size];
-    copy_bounded(to, sizeof to, resolve_path(roster_file));
-    if (dos_rename(temp, to) == 0) std::fprintf(stderr, "Roster finished: %s\n", to);
+    return whole;
 }
 
 namespace {
@@ -417,7 +412,7 @@ namespace {
 // box; the backup is offered when he is chosen on PILOTS, where OK puts it
 // back as his career (the current pilot here is another).
 void tell_remembered_career_damaged(const char* path) {
-    if (fe_already_told(path, static_cast<uint32_t>(career_damaged))) return;
+    if (!fe_first_telling(path, static_cast<uint32_t>(career_damaged))) return;
     char name[resolve_path_size];
     copy_bounded(name, sizeof name, resolve_path(path));
     char kept[backup_name_size];
@@ -425,7 +420,7 @@ void tell_remembered_career_damaged(const char* path) {
     if (with_extension(path, ".dmp", kept) && file_exists(kept))
         std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nKEPT AS %s", name, resolve_path(kept));
     else std::snprintf(text, sizeof text, "PILOT FILE DAMAGED:\n%s\nNOT KEPT", name);
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(text);
     fe_error_later(text);
 }
 }  // namespace
@@ -577,7 +572,7 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     }
     for (int32_t s = 0; s < saved_count && !list_shared; ++s) {
         const char* save = saved_missions[s].save;
-        if (strncasecmp(save, "hd:theater\\qor\\saved\\", 21) != 0 || !plain_file_name(save + 21)) continue;
+        if (!save_in_saves_folder(save)) continue;
         bool named_by_other = false;
         for (int32_t k = 0; k < roster_count && !named_by_other; ++k)
             named_by_other = !roster[k].deleted && saved_list_names(roster[k].file, save);
@@ -689,7 +684,7 @@ char g_damage_text[200];
 void restore_damaged_pilot() {
     if (restore_backup(game_state.pilot_file) != 0) {
         std::snprintf(g_damage_text, sizeof g_damage_text, "BACKUP NOT RESTORED:\n%s", file_error_words(file_error));
-        for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        upper_case(g_damage_text);
         fe_error(g_damage_text);
         return;
     }
@@ -711,7 +706,7 @@ void show_damaged_pilot() {
     const bool backup = backup_name(name, bak) && skp_check_pilot_file(bak) == 0;
     std::snprintf(g_damage_text, sizeof g_damage_text, "SKP.%d PLT FILE CORRUPTED.\nDELETE %s\n%s", career_damaged,
                   resolve_path(name), backup ? "OK RESTORES ITS BACKUP" : "NO BACKUP TO RESTORE");
-    for (char* c = g_damage_text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    upper_case(g_damage_text);
     update_screen_rect(0, 0, 640, 480);  // the page with the pilot chosen, under the box
     fe_error(g_damage_text);
     if (backup) error_box_then(restore_damaged_pilot);

@@ -30,8 +30,6 @@ constexpr int line_limit = 120;
 constexpr char msg_main[] = "FILE IO ERROR [OS]. Could not open main mission file, ";
 constexpr char msg_own[] = "FILE IO ERROR [OS]. Could not open ownship mission file, ";
 constexpr char msg_own_broken[] = "FILE IO ERROR [OS]. Ownship mission file corrupted";
-constexpr char msg_restore[] = "FILE IO ERROR [OS]. Could not open mission restore file, ";
-constexpr char msg_restore_broken[] = "FILE IO ERROR [OS]. Mission restore file corrupted, ";
 constexpr char section_line[] = "OWNSHIP_SAVE";
 constexpr char section_text[] = "\nOWNSHIP_SAVE\n";
 static_assert(sizeof(section_text) - 1 == 14);
@@ -374,23 +372,21 @@ static bool restored_indices_valid(const os_public_block& p, const os_work_zone&
     return true;
 }
 
-void os_restore() {
-    const std::string name = resolve_path(game_state.save_file);
-    std::FILE* f = dos_fopen(name.c_str(), "rb");
-    if (!f) fail(msg_restore, name.c_str());
-    if (!restore_section_seek(f, section_line)) {
-        std::fclose(f);
-        return;
-    }
+// Read whole into scratch blocks first: a short or broken section changes
+// nothing, and a check only reads.
+static bool os_section_read() {
+    save_reader r("OS", section_line);
+    if (!r.found()) return false;
     static os_public_block pub;
     static os_work_zone work;
-    const bool whole =
-        std::fread(&pub, 1, sizeof pub, f) == sizeof pub && std::fread(&work, 1, sizeof work, f) == sizeof work;
-    std::fclose(f);
-    // A section cut short keeps the loaded state; one whose indices lie outside
-    // their tables is a broken file.
-    if (!whole) return;
-    if (!restored_indices_valid(pub, work)) fail(msg_restore_broken, name.c_str());
+    if (!r.block(&pub, sizeof pub) || !r.block(&work, sizeof work)) return false;
+    // A section whose indices lie outside their tables is a broken file.
+    if (!restored_indices_valid(pub, work)) return r.corrupt();
+    if (r.checking()) return true;
     std::memcpy(&os_public, &pub, sizeof pub);
     std::memcpy(&os_work_area, &work, sizeof work);
+    return true;
 }
+
+void os_restore() { os_section_read(); }
+bool os_check() { return os_section_read(); }

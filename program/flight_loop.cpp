@@ -72,7 +72,7 @@ void (*save_flight_step)(int32_t step) = nullptr;
 // The new list whole beside the list, the save whole beside its place, then
 // the save put in place and the list last: the list never names a save that
 // is not on disc, a save refused makes nothing, and a start after a cut
-// finishes a save whose two files were whole (finish_cut_saves).
+// finishes a save whose two files were whole (finish_cut_writes).
 void save_flight() {
     if (!add_saved_mission()) {
         save_failed("the save list is full", "");

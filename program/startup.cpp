@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "program/finish_writes.h"
 #include "program/flight.h"
 #include "program/flight_loop.h"
 #include "program/player_files.h"
@@ -48,18 +49,6 @@ int32_t read_date_time() {
     clock_hour = t.hour;
     clock_minute = t.minute;
     return t.second % 20;
-}
-
-void finish_cut_settings() {
-    char temp[resolve_path_size];
-    if (!safe_file_temp_name(resolve_path(game_state_file), temp)) return;
-    std::FILE* f = dos_fopen(temp, "rb");
-    if (!f) return;
-    const bool whole = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) == static_cast<long>(sizeof game_state);
-    std::fclose(f);
-    char to[resolve_path_size];
-    std::snprintf(to, sizeof to, "%s", resolve_path(game_state_file));
-    if (whole && dos_rename(temp, to) == 0) std::fprintf(stderr, "Settings finished: %s\n", to);
 }
 
 void load_game_state_block() {
@@ -137,11 +126,7 @@ void startup_sequence() {
 
     // A write cut short between its file made whole and its rename is
     // finished; what is left of the others goes.
-    skp_finish_cut_careers();
-    finish_cut_saves();
-    finish_cut_roster();
-    finish_cut_settings();
-    remove_leftover_temps();
+    finish_cut_writes();
     load_game_state_block();
     if (game_state.skip_pictures == 0 && intro_wanted) platform_exit(2);
 

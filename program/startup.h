@@ -18,9 +18,6 @@ void flight_setup(bool pictures, int32_t intro_slot = -1);
 // Loads "hd:qd_exp.dat" into the block (zeros and detail level -1 when missing;
 // a short file is zero-filled) and puts the country switch and memory tier in.
 void load_game_state_block();
-// At the start: a settings block left whole beside its file (the write cut
-// before its rename) is put in the file's place.
-void finish_cut_settings();
 // Stores the DOS date into the block and the time into clock_hour/clock_minute;
 // returns the seconds modulo 20.
 int32_t read_date_time();

@@ -44,14 +44,14 @@ void post_clear(uint32_t set_code) {
 
 uint8_t payload_byte(const void* payload, int i) { return payload ? static_cast<const uint8_t*>(payload)[i] : 0; }
 
-void ao_section(bool save) {
+bool ao_section(bool save) {
     if (save) {
         save_section("AO", "AUDIO_OUTPUT_SAVE",
                      {{&sound_cue_block, sizeof sound_cue_block}, {&ao_reserved_word, sizeof ao_reserved_word}});
-    } else {
-        restore_section("AO", "AUDIO_OUTPUT_SAVE",
-                        {{&sound_cue_block, sizeof sound_cue_block}, {&ao_reserved_word, sizeof ao_reserved_word}});
+        return true;
     }
+    return restore_section("AO", "AUDIO_OUTPUT_SAVE",
+                           {{&sound_cue_block, sizeof sound_cue_block}, {&ao_reserved_word, sizeof ao_reserved_word}});
 }
 
 }  // namespace
@@ -123,3 +123,4 @@ void ao_handle_message(uint32_t code, const void* payload) {
 
 void ao_save() { ao_section(true); }
 void ao_restore() { ao_section(false); }
+bool ao_check() { return ao_section(false); }

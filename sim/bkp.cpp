@@ -197,21 +197,27 @@ void bkp_save() {
     save_section_end(f);
 }
 
-void bkp_restore() {
-    std::FILE* f = restore_section_find("BKP", bkp_section);
+namespace {
+// The section into a scratch block first; applied unless only checked.
+bool bkp_section_read() {
+    save_reader r("BKP", bkp_section);
     // Without its entity table a save holds no world: the flight would open
     // with every slot empty and the ownship dead, and its end would record the
     // pilot killed. Such a save is refused like one cut short.
-    if (f == nullptr) restore_section_corrupt(nullptr, "BKP");
+    if (!r.found()) return r.corrupt();
     static entity_table_block block;
     float start = 0.0f;
-    restore_section_block(f, &block, sizeof block, "BKP");
-    restore_section_block(f, &start, sizeof start, "BKP");
-    if (!entity_block_sound(block)) restore_section_corrupt(f, "BKP");
-    std::fclose(f);
+    if (!r.block(&block, sizeof block) || !r.block(&start, sizeof start)) return false;
+    if (!entity_block_sound(block)) return r.corrupt();
+    if (r.checking()) return true;
     entity_table = block;
     start_time_of_day = start;
+    return true;
 }
+}  // namespace
+
+void bkp_restore() { bkp_section_read(); }
+bool bkp_check() { return bkp_section_read(); }
 
 bool bkp_collision_test(int32_t a, int32_t b) {
     if (!entity_slot_valid(a) || !entity_slot_valid(b)) return false;

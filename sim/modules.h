@@ -8,7 +8,10 @@
 //   <tag>_handle_message()  code and a pointer to the message's 100 payload bytes
 //   <tag>_save()            appends its section to the mission save file
 //   <tag>_restore()         finds its section and reads its blocks back; a
-//                           missing section leaves the loaded state
+//                           missing section leaves the loaded state (run
+//                           alone; the executive's restore refuses it)
+//   <tag>_check()           the restore's reading of its section without
+//                           applying it: false when the restore would refuse
 #pragma once
 #include <cstdint>
 
@@ -30,13 +33,14 @@ constexpr int module_count = 12;
 
 using message_handler = void (*)(uint32_t code, const void* payload);
 
-// Declares a module's five operations; each module's own header uses it.
+// Declares a module's operations; each module's own header uses it.
 #define SIM_MODULE_OPERATIONS(tag)                                 \
     void tag##_load();                                             \
     void tag##_update();                                           \
     void tag##_handle_message(uint32_t code, const void* payload); \
     void tag##_save();                                             \
-    void tag##_restore();
+    void tag##_restore();                                          \
+    bool tag##_check();
 
 // The simulation core's own modules.
 SIM_MODULE_OPERATIONS(ao)
@@ -53,6 +57,7 @@ struct module_entry_points {
     message_handler handle_message;
     void (*save)();
     void (*restore)();
+    bool (*check)();
 };
 // By module_id. The program's top fills it before the first mission loads; the
 // executive and the message queue reach every module through it, and nothing

@@ -677,7 +677,16 @@ void pio_save() {
     save_section("PIO", "PILOT_IO_SAVE", {{&pio_controls, sizeof pio_controls}, {&pio_state, sizeof pio_state}});
 }
 
+namespace {
+bool pio_section() {
+    return restore_section("PIO", "PILOT_IO_SAVE",
+                           {{&pio_controls, sizeof pio_controls}, {&pio_state, sizeof pio_state}});
+}
+}  // namespace
+
 void pio_restore() {
-    restore_section("PIO", "PILOT_IO_SAVE", {{&pio_controls, sizeof pio_controls}, {&pio_state, sizeof pio_state}});
+    pio_section();
     g_pending_button_key = 0;
 }
+
+bool pio_check() { return pio_section(); }

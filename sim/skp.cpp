@@ -242,21 +242,6 @@ bool rank_complete(int rank, const completed_list& done) {
     return any && all;
 }
 
-// Whether the open save was made for the career file `career`: its first
-// field names the career it was saved with (the same file in any capitals).
-// The file is left where it was.
-bool save_made_for(std::FILE* f, const char* career) {
-    const long at = std::ftell(f);
-    if (at < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    char saved[sizeof game_state.pilot_file + 1];
-    size_t n = 0;
-    int c = std::fgetc(f);
-    for (; c != EOF && c != '\0' && n + 1 < sizeof saved; c = std::fgetc(f)) saved[n++] = static_cast<char>(c);
-    saved[n] = '\0';
-    const bool named = c == '\0' && strcasecmp(saved, career) == 0;
-    return std::fseek(f, at, SEEK_SET) == 0 && named;
-}
-
 template <size_t N>
 void game_field(char (&out)[N + 1], const char (&field)[N]) {
     size_t n = strnlen(field, N);
@@ -319,59 +304,95 @@ void skp_save() {
     save_section_end(f);
 }
 
-void skp_restore() {
-    std::FILE* f = restore_section_find("SKP", section_name);
-    if (f == nullptr) return;
+namespace {
+// Saves whose career copy was put in place before the flight (te_held_save_number).
+uint32_t g_career_placed_for = 0;
+
+// The save's copy of the career `copy` (as the scorekeeper's section holds
+// it after its block) written beside the career file `name` and renamed over
+// it: 0, or the errno that stopped it (the career file then as it was).
+int place_career(const uint8_t* copy, size_t size, const char* name) {
+    char temp[81];
+    if (!skp_temp_name(name, temp)) return ENAMETOOLONG;
+    std::FILE* from = size > 0 ? fmemopen(const_cast<uint8_t*>(copy), size, "r") : nullptr;
+    if (from == nullptr) return EIO;
+    errno = 0;
+    std::FILE* out = dos_fopen(resolve_path(temp), "wb");
+    if (out == nullptr) {
+        const int err = errno != 0 ? errno : EIO;
+        std::fclose(from);
+        return err;
+    }
+    errno = 0;
+    bool written = skp_copy_checked(from, out) == 0;
+    std::fclose(from);
+    written = std::fflush(out) == 0 && std::ferror(out) == 0 && written;
+    int err = written ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        err = errno != 0 ? errno : EIO;
+    }
+    if (!written) {
+        dos_remove(resolve_path(temp));
+        return err;
+    }
+    return skp_replace_pilot_file(temp, name);
+}
+
+// The section: the save made for the career it is restored into, the score
+// block, then the career's copy whole to the end of the section. Applied
+// unless only checked: the block taken, the copy put in place of the career
+// (unless the front end put it there before the flight).
+bool skp_section_read() {
+    save_reader r("SKP", section_name);
+    if (!r.found()) return false;
     // A save restores into the pilot it was made for only: one that another
     // pilot's saved list names (edited or damaged) is refused before its copy
-    // of the career replaces the chosen pilot's.
-    char name[81], temp[81];
-    skp_pilot_file_name(name);
-    if (!save_made_for(f, name)) restore_section_corrupt(f, "SKP");
+    // of the career replaces the chosen pilot's (the same file in any capitals).
+    const char* career = r.career();
+    const char* made_for = r.save_pilot();
+    if (career != nullptr && (made_for == nullptr || strcasecmp(made_for, career) != 0)) return r.other_pilot();
     static score_block_rec block;
-    restore_section_block(f, &block, sizeof block, "SKP");
-    if (block.event_count < 0 || block.event_count > skp_event_max) restore_section_corrupt(f, "SKP");
+    if (!r.block(&block, sizeof block)) return false;
+    if (block.event_count < 0 || block.event_count > skp_event_max) return r.corrupt();
+    // The copy is part of the save: a save cut short says so, naming the save.
+    const size_t copy_at = r.offset();
+    static skp_pilot_header h;
+    static skp_entry e;
+    if (skp_check_header(r.file(), h) != 0) return r.corrupt();
+    for (int32_t i = 0; i < h.entry_count; ++i)
+        if (skp_check_entry(r.file(), e) != 0) return r.corrupt();
+    if (r.checking()) return true;
     block.result.text[skp_debrief_size - 1] = '\0';
     block.failure_text[skp_failure_size - 1] = '\0';
     score_block = block;
-
+    if (g_career_placed_for == te_held_save_number() && g_career_placed_for != 0) return true;
+    char name[81];
+    skp_pilot_file_name(name);
     // The pilot's career goes back to its state at the save: the copy is
     // written beside the pilot file and renamed over it, so a broken copy
     // leaves the file as it was.
-    if (!skp_temp_name(name, temp)) skp_file_error("Bad temp pilot file name", name, error_not_found);
-    std::FILE* out = dos_fopen(resolve_path(temp), "wb");
-    if (out == nullptr) {
-        std::fclose(f);
-        skp_file_error("Could not open pilot scoring file", name, error_not_found);
+    if (const int err = place_career(r.data() + copy_at, r.offset() - copy_at, name)) {
+        errno = err;
+        skp_file_error(err == ENAMETOOLONG ? "Bad temp pilot file name" : "Could not write pilot scoring file", name,
+                       error_not_found);
     }
-    // The copy is part of the save: a save cut short says so, naming the save.
-    if (skp_copy_checked(f, out) != 0) {
-        std::fclose(out);
-        dos_remove(resolve_path(temp));
-        restore_section_corrupt(f, "SKP");
-    }
-    std::fclose(f);
-    bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
-    written = std::fclose(out) == 0 && written;
-    if (!written) {
-        dos_remove(resolve_path(temp));
-        skp_file_error("Could not write pilot scoring file", name, error_not_found);
-    }
-    if (skp_replace_pilot_file(temp, name) != 0)
-        skp_file_error("Could not rename temp pilot scoring file", name, error_not_found);
-}
-
-bool skp_save_section_whole(std::FILE* f, const char* career) {
-    if (career && !save_made_for(f, career)) return false;
-    static score_block_rec block;
-    if (std::fread(&block, sizeof block, 1, f) != 1) return false;
-    if (block.event_count < 0 || block.event_count > skp_event_max) return false;
-    skp_pilot_header h;
-    if (skp_check_header(f, h) != 0) return false;
-    static skp_entry e;
-    for (int32_t i = 0; i < h.entry_count; ++i)
-        if (skp_check_entry(f, e) != 0) return false;
     return true;
+}
+}  // namespace
+
+void skp_restore() { skp_section_read(); }
+bool skp_check() { return skp_section_read(); }
+
+int skp_place_saved_career() {
+    const uint8_t* section = nullptr;
+    size_t size = 0;
+    if (!te_held_section(module_skp, section, size) || size < sizeof(score_block_rec)) return EINVAL;
+    char name[81];
+    skp_pilot_file_name(name);
+    const int err = place_career(section + sizeof(score_block_rec), size - sizeof(score_block_rec), name);
+    if (err == 0) g_career_placed_for = te_held_save_number();
+    return err;
 }
 
 // ---- Goal check ----

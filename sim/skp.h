@@ -182,10 +182,11 @@ int skp_check_entry(std::FILE* f, skp_entry& e);
 // entry count was lowered, and the entries it no longer counts would be lost
 // with the next rewrite. 0 at the end of the file, else 2 (the count).
 int skp_check_end(std::FILE* f);
-// Whether the scorekeeper's section of a mission save, read from just after
-// its name line, restores into the career `career` (null: any): made for it,
-// its block whole with an event count in range, and the career's copy whole.
-bool skp_save_section_whole(std::FILE* f, const char* career);
+// The held save's copy of the career (te_save_check passed it) put in place
+// of the chosen pilot's career before the flight, as the restore would: 0, or
+// the errno that stopped it (the career file then as it was, nothing left
+// beside it). The restore of the same save then leaves the career as it is.
+int skp_place_saved_career();
 void skp_read_end(std::FILE* f, const char* name);
 // A whole pilot file by the checks above: 0 when it reads whole, the part n
 // that could not be read, or -1 when it cannot be opened.
@@ -209,11 +210,6 @@ bool skp_temp_name(const char* name, char (&out)[81]);
 // it, so an old file is never lost first). 0 done, else the errno of the failed
 // rename (the temporary file is removed, the pilot file stays as it was).
 int skp_replace_pilot_file(const char* temp, const char* name);
-// At the start, before the temporary files of writes cut short are removed:
-// a whole career left in its temporary file (the write was cut between its
-// close and its rename) is put in the career's place, and a whole copy of a
-// career made for its backup in the backup's.
-void skp_finish_cut_careers();
 
 // The errno that kept the flight's end from writing the career file (0 when it
 // was written); the career file then stays as it was before the flight.

@@ -96,43 +96,6 @@ int skp_replace_pilot_file(const char* temp, const char* name) {
     return err;
 }
 
-namespace {
-void finish_career(const char* name, void*) {
-    // "<pilot>.tmp": his new career, finished but not yet in the career's place.
-    const size_t n = std::strlen(name);
-    if (n < 5 || n > 40 || strcasecmp(name + n - 4, ".tmp") != 0) return;
-    char temp[81], career[81];
-    std::snprintf(temp, sizeof temp, "hd:pilots\\%s", name);
-    std::snprintf(career, sizeof career, "hd:pilots\\%.*s.plt", static_cast<int>(n - 4), name);
-    if (skp_check_pilot_file(temp) != 0) return;
-    char shown[resolve_path_size];
-    std::snprintf(shown, sizeof shown, "%s", resolve_path(career));
-    if (skp_replace_pilot_file(temp, career) == 0) std::fprintf(stderr, "Career finished: %s\n", shown);
-}
-
-void finish_backup(const char* name, void*) {
-    // "<pilot>.bak~": the copy of his career made whole, not yet his backup.
-    const size_t n = std::strlen(name);
-    if (n < 6 || n > 40 || strcasecmp(name + n - 5, ".bak~") != 0) return;
-    char temp[81], backup[81];
-    std::snprintf(temp, sizeof temp, "hd:pilots\\%s", name);
-    std::snprintf(backup, sizeof backup, "hd:pilots\\%.*s", static_cast<int>(n - 1), name);
-    if (skp_check_pilot_file(temp) != 0) return;
-    char from[resolve_path_size], to[resolve_path_size];
-    std::snprintf(from, sizeof from, "%s", resolve_path(temp));
-    std::snprintf(to, sizeof to, "%s", resolve_path(backup));
-    if (dos_rename(from, to) == 0) std::fprintf(stderr, "Career backup finished: %s\n", to);
-}
-}  // namespace
-
-void skp_finish_cut_careers() {
-    char folder[resolve_path_size];
-    std::snprintf(folder, sizeof folder, "%s", resolve_path("hd:pilots"));
-    if (!folder[0]) return;
-    dos_list_dir(folder, "*.tmp", finish_career, nullptr);
-    dos_list_dir(folder, "*.bak~", finish_backup, nullptr);
-}
-
 void skp_fresh_header(skp_pilot_header& h) {
     std::memset(&h, 0, sizeof h);
     copy_field(h.name, game_state.pilot_name);

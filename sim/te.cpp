@@ -40,14 +40,6 @@ void field_name(const char (&field)[N], char (&out)[N + 1]) {
 
 void save_file_name(char (&out)[sizeof game_state.save_file + 1]) { field_name(game_state.save_file, out); }
 
-std::FILE* open_save(const char* tag, const char* mode, const char* what) {
-    char name[sizeof game_state.save_file + 1];
-    save_file_name(name);
-    std::FILE* f = dos_fopen(resolve_path(name), mode);
-    if (f == nullptr) sim_file_error(tag, what, name, sim_error_not_found);
-    return f;
-}
-
 // Slot of an aircraft in the aircraft module's list, or -1.
 int32_t ac_index_of(int32_t slot) {
     int32_t n = ac_count < 0 ? 0 : (ac_count > ac_max ? ac_max : ac_count);
@@ -94,10 +86,16 @@ void precompute_mask(int32_t slot) {
 
 // Numbered, so that the player is told what failed ("File Not Found" and the
 // name) instead of the farewell line that an unnumbered fatal error prints.
-void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
+namespace {
+void format_file_error(const char* tag, const char* what, const char* name) {
     std::snprintf(g_error_name, sizeof g_error_name, "%s", name ? name : "");
     std::snprintf(g_error_text, sizeof g_error_text, "FILE IO ERROR [%s]. %s, %s", tag, what,
                   resolve_path(g_error_name));
+}
+}  // namespace
+
+void sim_file_error(const char* tag, const char* what, const char* name, int32_t number) {
+    format_file_error(tag, what, name);
     fatal_error_file(g_error_text, g_error_name, number);
 }
 
@@ -220,30 +218,6 @@ void save_section_end(std::FILE* file) {
     if (std::fclose(file) != 0) save_failed(errno);
 }
 
-bool restore_section_seek(std::FILE* file, const char* section) {
-    char line[save_line_limit] = "";
-    while (read_save_line(file, line, save_line_limit) == 1)
-        if (std::strcmp(line, section) == 0) return true;
-    return false;
-}
-
-std::FILE* restore_section_find(const char* tag, const char* section) {
-    std::FILE* f = open_save(tag, "rb", "Could not open mission restore file");
-    if (restore_section_seek(f, section)) return f;
-    std::fclose(f);
-    return nullptr;
-}
-
-void restore_section_block(std::FILE* file, void* block, int32_t size, const char* tag) {
-    if (size <= 0) return;
-    if (std::fread(block, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
-        char name[sizeof game_state.save_file + 1];
-        save_file_name(name);
-        std::fclose(file);
-        sim_file_error(tag, "Mission restore file too short", name, sim_error_corrupt);
-    }
-}
-
 void restore_section_corrupt(std::FILE* file, const char* tag) {
     char name[sizeof game_state.save_file + 1];
     save_file_name(name);
@@ -263,33 +237,231 @@ void save_section(const char* tag, const char* section, std::initializer_list<se
     save_section_end(f);
 }
 
-bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
-    std::FILE* f = restore_section_find(tag, section);
-    if (f == nullptr) return false;
-    for (const section_block& b : blocks) restore_section_block(f, b.data, b.size, tag);
-    std::fclose(f);
-    return true;
+namespace {
+
+constexpr size_t save_size_limit = 16u << 20;  // far beyond any save this build writes
+
+// The save read once, checked and restored from memory.
+struct held_save {
+    std::string bytes;
+    char name[sizeof game_state.save_file + 1] = "";
+    std::string file;  // the host's file the name led to
+    bool held = false;
+    bool passed = false;  // te_save_check passed it
+    uint32_t number = 0;
+    size_t section_at[module_count] = {};
+    size_t section_end[module_count] = {};
+};
+held_save g_held;
+
+// The check or the restore running over the held save, section after section.
+struct save_walk {
+    bool active = false;
+    bool checking = false;
+    const char* career = nullptr;
+    size_t at = 0;  // where the next section's line must begin
+    save_refusal refusal = save_restorable;
+    char message[256] = "";  // the first refusal, as the restore would end with it
+    char name[resolve_path_size] = "";
+    // The section just read: where its bytes begin and end, how many were read.
+    const char* tag = nullptr;
+    bool entered = false;
+    size_t body = 0;
+    size_t end = 0;
+    size_t read = 0;
+};
+save_walk g_walk;
+
+// A refused section: the check notes the first cause and goes on answering
+// false; the restore ends with the error.
+bool refuse(save_refusal cause, const char* tag, const char* what) {
+    if (g_walk.active && g_walk.checking) {
+        if (g_walk.refusal == save_restorable) {
+            g_walk.refusal = cause;
+            format_file_error(tag, what, g_held.name);
+            std::snprintf(g_walk.message, sizeof g_walk.message, "%s", g_error_text);
+            std::snprintf(g_walk.name, sizeof g_walk.name, "%s", g_error_name);
+        }
+        return false;
+    }
+    char name[sizeof game_state.save_file + 1];
+    if (g_walk.active) std::snprintf(name, sizeof name, "%s", g_held.name);
+    else save_file_name(name);
+    sim_file_error(tag, what, name, sim_error_corrupt);
 }
 
-bool te_save_restorable(const char* save, const char* career) {
+// Where the next section's line ("\n" NAME "_SAVE\n", NAME in capitals)
+// begins at or after `from`; the end of the bytes when none does.
+size_t next_section_line(const std::string& b, size_t from) {
+    for (size_t i = b.find('\n', from); i != std::string::npos; i = b.find('\n', i + 1)) {
+        size_t k = i + 1;
+        while (k < b.size() && k - i <= 40 &&
+               ((b[k] >= 'A' && b[k] <= 'Z') || (b[k] >= '0' && b[k] <= '9') || b[k] == '_'))
+            ++k;
+        if (k < b.size() && b[k] == '\n' && k - i > 5 && b.compare(k - 5, 5, "_SAVE") == 0) return i;
+    }
+    return b.size();
+}
+
+// The whole file into `out`; its refusal when it cannot be read.
+save_refusal read_save_file(const char* save, std::string& out) {
+    out.clear();
+    errno = 0;
     std::FILE* f = dos_fopen(resolve_path(save), "rb");
-    if (f == nullptr) return false;
-    // The sections in the order the save writes them; the modules' restores
-    // find each by its line and read their blocks after it.
-    static const char* const sections[] = {
-        "PILOT_IO_SAVE",   "OWNSHIP_SAVE", "VARLO_AIRCRAFT_SAVE", "SURFACE_ENTITY_SAVE", "MISSILE_SAVE",
-        "BOMB_SAVE",       "GUN_SAVE",     "BOOKKEEPER_SAVE",     "AUDIO_OUTPUT_SAVE",   "VISUAL_OUTPUT_SAVE",
-        "SCOREKEEPER_SAVE"};
-    static te_block_rec block;
-    int32_t reserved = 0;
-    bool whole = restore_section_seek(f, te_section) && std::fread(&block, sizeof block, 1, f) == 1 &&
-                 std::fread(&reserved, sizeof reserved, 1, f) == 1;
-    for (const char* section : sections) whole = whole && restore_section_seek(f, section);
-    // The scorekeeper's section is the last, and ends with the career's copy:
-    // a file cut anywhere is short there.
-    whole = whole && skp_save_section_whole(f, career);
+    if (f == nullptr) return dos_name_exists(resolve_path(save)) ? save_unreadable : save_missing;
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() <= save_size_limit) out.append(chunk, n);
+    const bool read = std::ferror(f) == 0;
     std::fclose(f);
-    return whole;
+    if (!read) return save_unreadable;
+    return out.size() > save_size_limit ? save_damaged : save_restorable;
+}
+
+save_refusal hold_save(const char* save) {
+    g_held.passed = false;
+    g_held.held = false;
+    ++g_held.number;
+    std::snprintf(g_held.name, sizeof g_held.name, "%s", save);
+    if (!dos_host_path(resolve_path(save), g_held.file)) g_held.file.clear();
+    const save_refusal r = read_save_file(save, g_held.bytes);
+    g_held.held = r == save_restorable;
+    return r;
+}
+
+void drop_held_save() {
+    g_held.held = g_held.passed = false;
+    g_held.bytes.clear();
+    g_held.bytes.shrink_to_fit();
+}
+
+}  // namespace
+
+save_reader::save_reader(const char* tag, const char* section) : tag_(tag) {
+    const std::string line = std::string("\n") + section + "\n";
+    size_t from;
+    if (g_walk.active) {
+        save_ = &g_held.bytes;
+        g_walk.tag = tag;
+        g_walk.entered = true;
+        g_walk.body = g_walk.end = g_walk.at;
+        g_walk.read = 0;
+        if (save_->compare(g_walk.at, line.size(), line) != 0) {
+            // Its line elsewhere: the sections before it are of other lengths.
+            fail(save_->find(line) != std::string::npos ? save_other_build : save_damaged,
+                 "Mission restore file corrupted");
+            return;
+        }
+        from = g_walk.at + line.size();
+    } else {
+        char name[sizeof game_state.save_file + 1];
+        save_file_name(name);
+        if (read_save_file(name, owned_) != save_restorable)
+            sim_file_error(tag, "Could not open mission restore file", name, sim_error_not_found);
+        save_ = &owned_;
+        // Found by its line, as the module's own file; missing, the module
+        // keeps its loaded state.
+        const size_t at = save_->compare(0, line.size() - 1, line, 1) == 0 ? 0 : save_->find(line);
+        if (at == std::string::npos) return;
+        from = at == 0 && (*save_)[0] != '\n' ? line.size() - 1 : at + line.size();
+    }
+    const size_t end = next_section_line(*save_, from);
+    bounded_ = end < save_->size();
+    data_ = reinterpret_cast<const uint8_t*>(save_->data()) + from;
+    size_ = end - from;
+    if (g_walk.active) {
+        g_walk.body = from;
+        g_walk.end = end;
+    }
+    // The library's memory stream takes no empty buffer: an empty section is
+    // a stream already at its end.
+    static char none[1] = {0};
+    empty_ = size_ == 0;
+    file_ = empty_ ? fmemopen(none, 1, "r") : fmemopen(const_cast<uint8_t*>(data_), size_, "r");
+    if (file_ != nullptr && empty_) std::fgetc(file_);
+    if (file_ == nullptr) fail(save_damaged, "Mission restore file corrupted");
+}
+
+save_reader::~save_reader() {
+    if (g_walk.active) g_walk.read = offset();
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool save_reader::checking() const { return g_walk.active && g_walk.checking; }
+
+size_t save_reader::offset() const {
+    if (file_ == nullptr || empty_) return 0;
+    const long at = std::ftell(file_);
+    return at < 0 ? 0 : static_cast<size_t>(at);
+}
+
+bool save_reader::fail(save_refusal cause, const char* what) {
+    if (!checking() && file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    return refuse(cause, tag_, what);
+}
+
+bool save_reader::cut_short() {
+    return fail(bounded_ ? save_other_build : save_damaged, "Mission restore file too short");
+}
+
+bool save_reader::block(void* out, int32_t size) {
+    if (file_ == nullptr) return false;
+    if (size <= 0) return true;
+    if (std::fread(out, 1, static_cast<size_t>(size), file_) == static_cast<size_t>(size)) return true;
+    return cut_short();
+}
+
+// Called once a module has read its blocks: a section longer than they are,
+// before another section's line, is of another layout.
+save_refusal save_reader::unsound() const { return bounded_ && offset() != size_ ? save_other_build : save_damaged; }
+
+bool save_reader::corrupt() { return fail(unsound(), "Mission restore file corrupted"); }
+
+bool save_reader::too_many(const char* counted, int32_t n, int32_t limit) {
+    char what[160];
+    std::snprintf(what, sizeof what, "Mission restore file corrupted (%d %s, at most %d)", static_cast<int>(n), counted,
+                  static_cast<int>(limit));
+    return fail(unsound(), what);
+}
+
+bool save_reader::other_pilot() { return fail(save_other_pilot, "Mission restore file corrupted"); }
+
+const char* save_reader::save_pilot() const {
+    static char pilot[sizeof game_state.pilot_file + 1];
+    const size_t n = save_ ? save_->find('\0') : std::string::npos;
+    if (n == std::string::npos || n >= sizeof pilot) return nullptr;
+    std::memcpy(pilot, save_->data(), n);
+    pilot[n] = '\0';
+    return pilot;
+}
+
+const char* save_reader::career() const {
+    if (g_walk.active) return g_walk.career;
+    static char pilot[sizeof game_state.pilot_file + 1];
+    field_name(game_state.pilot_file, pilot);
+    return pilot;
+}
+
+bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks) {
+    save_reader r(tag, section);
+    if (!r.found()) return false;
+    // Read whole before anything is copied: a short section changes nothing.
+    std::string scratch;
+    for (const section_block& b : blocks) {
+        const size_t at = scratch.size();
+        scratch.resize(at + static_cast<size_t>(b.size));
+        if (!r.block(scratch.data() + at, b.size)) return false;
+    }
+    if (r.checking()) return true;
+    size_t at = 0;
+    for (const section_block& b : blocks) {
+        std::memcpy(b.data, scratch.data() + at, static_cast<size_t>(b.size));
+        at += static_cast<size_t>(b.size);
+    }
+    return true;
 }
 
 namespace {
@@ -310,10 +482,7 @@ void run_in_order(const module_id (&ids)[N], char operation) {
 constexpr module_id load_order[] = {module_bkp, module_ac,  module_se, module_os, module_pio, module_msl,
                                     module_bmb, module_gun, module_ao, module_vo, module_skp};
 
-// Restore: each module's load, then its restore, so a missing section leaves the loaded state.
-constexpr module_id restore_order[] = {module_pio, module_os,  module_ac, module_se, module_msl, module_bmb,
-                                       module_gun, module_bkp, module_ao, module_vo, module_skp};
-
+// Also the restore's: each module's load, then its section, in the order they are in the file.
 constexpr module_id save_order[] = {module_pio, module_os,  module_ac, module_se, module_msl, module_bmb,
                                     module_gun, module_bkp, module_ao, module_vo, module_skp};
 
@@ -339,23 +508,118 @@ void te_load_mission() {
     run_in_order(load_order, 'L');
 }
 
+namespace {
+
+// The save's header: the career, theater and mission names, each ended by
+// its NUL, then the date and the mission time.
+size_t header_end(const std::string& b) {
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t nul = b.find('\0', at);
+        if (nul == std::string::npos || nul - at > sizeof game_state.pilot_file) return std::string::npos;
+        at = nul + 1;
+    }
+    at += 3 * sizeof(int32_t) + sizeof(float);
+    return at <= b.size() ? at : std::string::npos;
+}
+
+// After a section's reading: the next begins where it ended. Bytes it left
+// unread mean a layout other than this build's.
+bool section_read(bool read) {
+    const save_walk& w = g_walk;
+    if (!w.entered) return refuse(save_damaged, "TE", "Mission restore file corrupted");
+    if (!read) return false;
+    if (w.body + w.read != w.end)
+        return refuse(w.end < g_held.bytes.size() ? save_other_build : save_damaged, w.tag,
+                      "Mission restore file corrupted");
+    g_walk.at = w.end;
+    return true;
+}
+
+// The executive's own section: its block and reserved word.
+bool te_section_read() {
+    save_reader r("TE", te_section);
+    static te_block_rec block;
+    int32_t reserved = 0;
+    if (!r.found() || !r.block(&block, sizeof block) || !r.block(&reserved, sizeof reserved)) return false;
+    if (r.checking()) return true;
+    te_block = block;
+    te_block.goal_text[goal_text_size - 1] = '\0';  // shown as a string
+    te_reserved_word = reserved;
+    return true;
+}
+
+// Every section of the held save in the order the save writes them, each
+// module vouching for its own through the module table: checking (nothing
+// applied; false, with the cause in g_walk, when refused) or restoring (each
+// module loaded, then its section applied; a refusal is fatal).
+bool walk_save(bool checking, const char* career) {
+    g_walk = save_walk{};
+    g_walk.active = true;
+    g_walk.checking = checking;
+    g_walk.career = career;
+    const size_t header = header_end(g_held.bytes);
+    bool ok = header != std::string::npos || refuse(save_damaged, "TE", "Mission restore file corrupted");
+    g_walk.at = header;
+    ok = ok && section_read(te_section_read());
+    for (module_id id : save_order) {
+        if (!ok) break;
+        g_walk.entered = false;
+        if (checking) {
+            const module_entry_points& e = module_table[id];
+            ok = section_read(e.check != nullptr && e.check());
+        } else {
+            run_op(id, 'L');
+            run_op(id, 'R');
+            ok = section_read(true);
+        }
+        g_held.section_at[id] = g_walk.body;
+        g_held.section_end[id] = g_walk.end;
+    }
+    // The scorekeeper's section, the last, ends the file.
+    ok = ok && (g_walk.at == g_held.bytes.size() || refuse(save_damaged, "SKP", "Mission restore file corrupted"));
+    g_walk.active = false;
+    return ok;
+}
+
+}  // namespace
+
+save_refusal te_save_check(const char* save, const char* career) {
+    const save_refusal held = hold_save(save);
+    if (held != save_restorable) return held;
+    g_held.passed = walk_save(true, career);
+    return g_walk.refusal;
+}
+
+bool te_held_section(uint8_t module, const uint8_t*& data, size_t& size) {
+    if (!g_held.held || !g_held.passed || module >= module_count) return false;
+    data = reinterpret_cast<const uint8_t*>(g_held.bytes.data()) + g_held.section_at[module];
+    size = g_held.section_end[module] - g_held.section_at[module];
+    return true;
+}
+
+uint32_t te_held_save_number() { return g_held.number; }
+
 void te_restore_mission() {
     msg_init();
-    std::FILE* f = restore_section_find("TE", te_section);
-    if (f != nullptr) {
-        te_block_rec block;
-        int32_t reserved;
-        restore_section_block(f, &block, sizeof block, "TE");
-        restore_section_block(f, &reserved, sizeof reserved, "TE");
-        std::fclose(f);
-        te_block = block;
-        te_block.goal_text[goal_text_size - 1] = '\0';  // shown as a string
-        te_reserved_word = reserved;
-    }
-    for (module_id id : restore_order) {
-        run_op(id, 'L');
-        run_op(id, 'R');
-    }
+    // The bytes the front end's check passed, or the file now.
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    std::string file;
+    const bool checked = g_held.held && g_held.passed && std::strcmp(g_held.name, name) == 0 &&
+                         dos_host_path(resolve_path(name), file) && file == g_held.file;
+    // Taken once: a later restore reads the file again.
+    g_held.held = false;
+    if (!checked && hold_save(name) != save_restorable)
+        sim_file_error("TE", "Could not open mission restore file", name, sim_error_not_found);
+    g_held.held = false;
+    char career[sizeof game_state.pilot_file + 1];
+    field_name(game_state.pilot_file, career);
+    // Checked whole first: a save refused ends the program before any module
+    // (the scorekeeper's copy of the career among them) has changed anything.
+    if (!walk_save(true, career)) fatal_error_file(g_walk.message, g_walk.name, sim_error_corrupt);
+    walk_save(false, career);
+    drop_held_save();
 }
 
 // The save's sections in order, into the file the game-state block names.
@@ -403,7 +667,11 @@ bool te_save_mission_placed() {
     char from[resolve_path_size];
     std::snprintf(from, sizeof from, "%s", resolve_path(temp));
     errno = 0;
-    if (dos_rename(from, resolve_path(real)) == 0) return true;
+    if (dos_rename(from, resolve_path(real)) == 0) {
+        // The save checked under this name is gone: a restore reads the new one.
+        if (std::strcmp(g_held.name, real) == 0) drop_held_save();
+        return true;
+    }
     te_save_error = errno != 0 ? errno : EIO;
     dos_remove(from);
     return false;

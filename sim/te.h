@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "shell/bounded_reader.h"
 
@@ -42,13 +43,31 @@ extern int32_t te_save_error;
 bool te_save_mission_written();
 bool te_save_mission_placed();
 void te_save_mission_dropped();
-// Whether the mission save file `save` (a DOS name) restores into the career
-// `career` (null: any career): the executive's block whole, every module's
-// section there in the order they are written, and the last, the
-// scorekeeper's, whole down to the copy of the career that ends the file, so
-// that a file cut anywhere, emptied or overwritten fails it. The front end
-// refuses such a save of the player's before the flight (its restore is fatal).
-bool te_save_restorable(const char* save, const char* career);
+// Why a mission save cannot be resumed; save_restorable when it can.
+enum save_refusal : int32_t {
+    save_restorable = 0,
+    save_missing,      // no file at its name
+    save_unreadable,   // something at its name that cannot be read (a folder, a FIFO ...)
+    save_damaged,      // cut, emptied, overwritten, or a section's contents unsound
+    save_other_pilot,  // made for another pilot's career
+    save_other_build,  // every section there, but of other lengths than this build reads
+};
+// Reads the mission save file `save` (a DOS name) once and runs every
+// module's restore reading over it without applying anything, in the order
+// the save writes them: the executive's block, then each module's section
+// through the module table, each of exactly the length its module reads, the
+// last ending the file. `career` (null: any career) is the career it is to be
+// restored into. The bytes read are held: the restore of the same save reads
+// them, not the file again, so that a file changed after the check cannot
+// reach the flight. The front end refuses a save before the flight with this
+// answer (a restore that refuses ends the program).
+save_refusal te_save_check(const char* save, const char* career);
+// The bytes of a module's section (after its line) in the held save that
+// te_save_check passed; false when no save is held or it did not pass.
+bool te_held_section(uint8_t module, const uint8_t*& data, size_t& size);
+// Counts the saves held so far: a module that acted on a held save (the
+// scorekeeper's career put in place before the flight) knows it again.
+uint32_t te_held_save_number();
 void te_frame();
 void te_end_flight();
 void te_precompute_sites();
@@ -107,26 +126,75 @@ void save_section_check(std::FILE* file);
 // Closes a section's file; a failed write or close makes the whole save fail
 // (the old save file stays).
 void save_section_end(std::FILE* file);
-// Opens the mission save file and finds the section line; null when the file
-// ends first (the module keeps its loaded state). Fatal when it cannot be opened.
-std::FILE* restore_section_find(const char* tag, const char* section);
-// Reads the lines of an open save file up to the section's name line; false
-// when the file ends first.
-bool restore_section_seek(std::FILE* file, const char* section);
-// Reads one block of a section; a short block is fatal for the module:
-// "FILE IO ERROR [<tag>]. Mission restore file too short, <name>".
-void restore_section_block(std::FILE* file, void* block, int32_t size, const char* tag);
 // A section whose contents fail a check: "FILE IO ERROR [<tag>]. Mission restore
 // file corrupted, <name>".
 [[noreturn]] void restore_section_corrupt(std::FILE* file, const char* tag);
 
-// A whole section of raw blocks, written or read in the order given.
+// One module's section of the save being checked or restored: the bytes
+// between its line and the next section's line (or the end of the file).
+// Within the executive's check or restore the section must begin where the
+// one before it ended; a module's restore run alone (tests) reads the save
+// file the game-state block names and finds the section by its line.
+// A reader's failures return false while a check runs (the check keeps the
+// first cause); in a restore they are fatal: "FILE IO ERROR [<tag>]. Mission
+// restore file too short|corrupted, <name>".
+class save_reader {
+  public:
+    save_reader(const char* tag, const char* section);
+    ~save_reader();
+    save_reader(const save_reader&) = delete;
+    save_reader& operator=(const save_reader&) = delete;
+
+    // False when the section is not there: refused in a check and in the
+    // executive's restore; a module's restore run alone keeps its loaded state.
+    bool found() const { return file_ != nullptr; }
+    // Whether the reading only checks (nothing may be applied).
+    bool checking() const;
+    // The section's bytes as a stream (found() only).
+    std::FILE* file() const { return file_; }
+    // The section's bytes whole, and how far the reading has come.
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    size_t offset() const;
+    // Reads one block; false when the section ends first.
+    bool block(void* out, int32_t size);
+    // The section's contents fail a check (always false).
+    bool corrupt();
+    // A count beyond its table: "(<n> <counted>, at most <limit>)" (always false).
+    bool too_many(const char* counted, int32_t n, int32_t limit);
+    // Made for another career than the one it is restored into (always false).
+    bool other_pilot();
+    // The career the save was made with (its first field), and the one it is
+    // restored into (null: any).
+    const char* save_pilot() const;
+    const char* career() const;
+    const char* tag() const { return tag_; }
+
+  private:
+    // Why a check refuses: a section of another length than this build
+    // reads when another section's line follows it, a damaged one otherwise.
+    bool fail(save_refusal cause, const char* what);
+    bool cut_short();
+    save_refusal unsound() const;
+
+    const char* tag_;
+    std::FILE* file_ = nullptr;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool empty_ = false;    // the stream stands for no bytes
+    bool bounded_ = false;  // another section's line follows the section
+    const std::string* save_ = nullptr;
+    std::string owned_;  // the save file, for a module's restore run alone
+};
+
+// A whole section of raw blocks, written or read in the order given: read,
+// they are copied into the blocks unless the reading only checks. False when
+// the section is missing (a module's restore run alone) or refused (a check).
 struct section_block {
     void* data;
     int32_t size;
 };
 void save_section(const char* tag, const char* section, std::initializer_list<section_block> blocks);
-// False (nothing changed) when the section is missing.
 bool restore_section(const char* tag, const char* section, std::initializer_list<section_block> blocks);
 
 // Fatal error of a simulation file: "FILE IO ERROR [<tag>]. <what>, <resolved name>".

@@ -2,6 +2,7 @@
 #include "vo/vo.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -167,12 +168,12 @@ void write_view_block(vo_view_image& image) {
     std::memcpy(image.model_used, model_used_table, sizeof image.model_used);
 }
 
-// Takes the block back from its image. The references were slots and are
-// rebuilt from the lists; the counts the lists rebuild are passed over.
-void read_view_block(const uint8_t* bytes) {
+// Takes the block back from its image into `b`, the model-used table into
+// `model_used`. The references were slots and are rebuilt from the lists; the
+// counts the lists rebuild are passed over.
+void read_view_block(const uint8_t* bytes, view_block_rec& b, uint8_t (&model_used)[sizeof model_used_table]) {
     const restore_faults faults{"VO"};
     bounded_reader r{bytes, vo_view_block_size, faults};
-    view_block_rec& b = view_block;
     const vo_image_head head = r.get<vo_image_head>();
     b.clock_seconds = head.clock_seconds;
     b.cloud_altitude = head.cloud_altitude;
@@ -230,16 +231,14 @@ void read_view_block(const uint8_t* bytes) {
     b.render_size = tail.render_size;
     b.screenshot_request = tail.screenshot_request;
     r.skip(sizeof vo_view_image::unused);
-    r.bytes(model_used_table, sizeof model_used_table);
+    r.bytes(model_used, sizeof model_used);
 }
 
 bool in_table(int32_t v, int32_t count) { return v >= 0 && v < count; }
 
 // A saved game is a file like any other: a view, subject, step or count
 // beyond its table is a broken save, the module's restore error.
-void check_restored() {
-    view_block_rec& b = view_block;
-    const view_steps_rec& s = view_steps;
+bool restored_sound(const view_block_rec& b, const view_steps_rec& s) {
     auto trail_ok = [](const trail_rec& t) { return t.count == 0 || (t.count >= 3 && t.count <= vo_trail_point_max); };
     bool ok = (b.view_byte <= view_recon || b.view_byte == view_reselect) && entity_slot_or_none(b.subject) &&
               b.second_display_page <= mono_page_damage && b.render_size <= 3;
@@ -250,9 +249,33 @@ void check_restored() {
          in_table(s.zoom_index, 10);
     for (int32_t z : s.view_zoom_index) ok = ok && in_table(z, 10);
     ok = ok && std::isfinite(s.zoom_value) && s.zoom_value > 0.0f && std::isfinite(s.zoom_rate);
-    if (!ok) restore_section_corrupt(nullptr, "VO");
-    b.mfd_view_side = b.mfd_view_side != 0;
-    b.internal = b.internal != 0;
+    return ok;
+}
+
+// Read whole into scratch copies first: a short or broken section changes
+// nothing, and a check only reads.
+bool vo_section_read() {
+    save_reader r("VO", "VISUAL_OUTPUT_SAVE");
+    if (!r.found()) return false;
+    static uint8_t image[vo_view_block_size];
+    view_steps_rec steps{};
+    if (!r.block(image, vo_view_block_size) || !r.block(&steps, vo_view_steps_size)) return false;
+    int32_t weapons = 0;
+    std::memcpy(&weapons, image + offsetof(vo_view_image, weapon_count), sizeof weapons);
+    if (weapons < 0 || weapons > vo_weapon_max) return r.too_many("weapons", weapons, vo_weapon_max);
+    // The fields the image does not hold keep what the load gave them.
+    static view_block_rec block;
+    static uint8_t model_used[sizeof model_used_table];
+    block = view_block;
+    read_view_block(image, block, model_used);
+    if (!restored_sound(block, steps)) return r.corrupt();
+    if (r.checking()) return true;
+    view_block = block;
+    view_block.mfd_view_side = view_block.mfd_view_side != 0;
+    view_block.internal = view_block.internal != 0;
+    std::memcpy(model_used_table, model_used, sizeof model_used);
+    view_steps = steps;
+    return true;
 }
 
 }  // namespace
@@ -286,17 +309,10 @@ void vo_save() {
     save_section_end(f);
 }
 
+bool vo_check() { return vo_section_read(); }
+
 void vo_restore() {
-    static uint8_t image[vo_view_block_size];
-    std::FILE* f = restore_section_find("VO", "VISUAL_OUTPUT_SAVE");
-    if (f == nullptr) return;
-    restore_section_block(f, image, vo_view_block_size, "VO");
-    view_steps_rec steps{};
-    restore_section_block(f, &steps, vo_view_steps_size, "VO");
-    std::fclose(f);
-    read_view_block(image);
-    view_steps = steps;
-    check_restored();
+    if (!vo_section_read()) return;
     // Addresses of an earlier run mean nothing: every reference is rebuilt
     // from the entity slots, the weapons in flight included.
     vo_lists_build(true);

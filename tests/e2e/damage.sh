@@ -6,8 +6,8 @@
 #     bytes is told in the error box and refused when it is chosen, the game
 #     goes on, the save is kept and the career stays as it was;
 #   - a save restores into its own pilot only: a second pilot whose saved list
-#     names the first pilot's save is told and refused the same way, and no
-#     career or backup changes;
+#     names the first pilot's save is told it is another pilot's and refused
+#     the same way, and no career or backup changes;
 #   - a damaged roster (random bytes, cut short) is told in the Control
 #     Center's error box and kept as pilots.dmg; a new pilot then takes files
 #     of his own, never another pilot's;
@@ -90,15 +90,16 @@ PY
 export HERE="$here"
 ok() { click "$1" 320 410; }  # the error box's OK
 
-refused() {  # refused NAME WHAT: the run NAME on $p told the save in the box, refused it, and went on
-    local code
+refused() {  # refused NAME WHAT [CAUSE]: the run NAME on $p told the save in the box with its cause
+    # (default "Saved mission damaged"), refused it, and went on
+    local code cause=${3:-Saved mission damaged}
     code=$(run "$1" "$p" 4000)
     e2e_sane "$1"
     [ "$code" = 0 ] || { tail -5 "$work/$1.err"; fail "$2: the game ended with $code, not 0 (closed)"; }
     ! grep -q "FILE IO ERROR\|Abnormal exit" "$work/$1.err" "$work/$1.out" || { tail -5 "$work/$1.err"; fail "$2: the restore ran"; }
-    grep -q 'Saved mission damaged: c:theater\\qor\\saved\\00010001.sav, kept as it is' "$work/$1.err" ||
+    grep -q "$cause"': c:theater\\qor\\saved\\00010001.sav, kept as it is' "$work/$1.err" ||
         { tail -5 "$work/$1.err"; fail "$2: not told"; }
-    box_says "$shots/$1.bmp" "SAVED MISSION DAMAGED:" 'C:THEATER\QOR\SAVED\00010001.SAV' "KEPT AS IT IS" ||
+    box_says "$shots/$1.bmp" "${cause^^}:" 'C:THEATER\QOR\SAVED\00010001.SAV' "KEPT AS IT IS" ||
         fail "$2: the error box does not say it"
     [ "$(cd "$p" && md5sum pilots/* theater/qor/saved/*)" = "$before" ] || fail "$2: a pilot's file or the save changed"
 }
@@ -139,7 +140,7 @@ done
 
 # ---- A save restores into its own pilot only. Mara Voss has a career and a
 # backup of her own, and a saved list that names Kai Harper's save (edited or
-# damaged); with her chosen, the save is refused with the restore error, and
+# damaged); with her chosen, the save is refused as another pilot's, and
 # neither pilot's career nor backup changes.
 p="$work/foreign"
 fresh "$p"
@@ -169,7 +170,7 @@ before=$(cd "$p" && md5sum pilots/* theater/qor/saved/*)
     ok 900
     echo "1000 quit"
 } >"$work/foreign.script"
-refused foreign "another pilot's save"
+refused foreign "another pilot's save" "Saved for another pilot"
 
 # ---- A damaged roster: told, kept aside; a new pilot takes files of his own.
 for how in noise cut; do

@@ -610,6 +610,112 @@ TEST_F(roster_fixture, a_save_that_cannot_be_restored_is_refused_when_chosen_at_
     saved_list_mode = 0;
 }
 
+// A refused save is told with its cause: missing, not readable, damaged; the
+// file (or what stands at its name) stays as it was.
+TEST_F(roster_fixture, a_refused_save_says_why) {
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+    ASSERT_EQ(saved_count, 2);
+    std::strcpy(game_state.theater_name, "t");
+    saved_list_mode = 1;
+    fe.mission_list = lists[2];
+    gui_list_clear(fe.mission_list);
+    for (const char* row : {"m", "m"}) list_add_row_pilot(fe.mission_list, row);
+    const std::string save = "theater/qor/saved/00020001.sav";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* told;
+    } rows[] = {
+        {"missing", [](const std::string& p) { std::filesystem::remove(p); },
+         "Saved mission missing: c:theater\\qor\\saved\\00020001.sav, not flown"},
+        {"a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directories(p);
+         },
+         "Saved mission not readable: c:theater\\qor\\saved\\00020001.sav, kept as it is"},
+        {"four bytes",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::ofstream(p) << "save";
+         },
+         "Saved mission damaged: c:theater\\qor\\saved\\00020001.sav, kept as it is"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.make(drive.path() + "/" + save);
+        testing::internal::CaptureStderr();
+        cb_mission_list_select(fe.mission_list, 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(restore_chosen, 0);
+        EXPECT_NE(told.find(r.told), std::string::npos) << told;
+        EXPECT_TRUE(close_error_box());
+        EXPECT_EQ(saved_count, 2);  // the list keeps it
+    }
+    EXPECT_EQ(drive.read(save), "save");
+    saved_list_mode = 0;
+}
+
+// The game's own saves are the files of its saved-missions folder however a
+// list spells the folder (DOS names are the same in any capitals), and no
+// other: REMOVE takes such a save off the disc, the start's finisher and a
+// pilot's deletion take the same ones, and a file a list names elsewhere
+// stays.
+TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_to_remove) {
+    const struct {
+        const char* save;
+        bool games;
+    } names[] = {
+        {"hd:theater\\qor\\saved\\00020001.sav", true},
+        {"HD:THEATER\\QOR\\SAVED\\00020001.SAV", true},
+        {"Hd:Theater\\Qor\\Saved\\x.sav", true},
+        {"hd:theater\\qor\\saved\\", false},
+        {"hd:theater\\qor\\saved\\..\\..\\qor.thr", false},
+        {"hd:theater\\qor\\saved\\..", false},
+        {"hd:theater\\qor\\saved\\deep\\x.sav", false},
+        {"hd:theater\\qor\\saved\\c:x.sav", false},
+        {"hd:theater\\qor\\savedx.sav", false},
+        {"hd:pilots\\qorp0001.plt", false},
+        {"c:theater\\qor\\saved\\x.sav", false},
+    };
+    for (const auto& n : names) EXPECT_EQ(save_in_saves_folder(n.save), n.games) << n.save;
+
+    for (const char* spelled : {"HD:THEATER\\QOR\\SAVED\\00020001.SAV", "hd:theater\\qor\\saved\\00020001.sav"}) {
+        SCOPED_TRACE(spelled);
+        drive.write("theater/qor/saved/00020001.sav", "save");
+        drive.write("pilots/qorp0002.pts", std::string("0001\r\nt@") + spelled + "@m@d@s@f@r\r\n#");
+        saved_list_mode = 0;
+        fe.pilot_list->selected = 1;
+        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        ASSERT_EQ(saved_count, 1);
+        saved_list_mode = 1;
+        restore_chosen = 1;
+        mission_rows[kind_row_saved] = 0;
+        std::strcpy(game_state.theater_name, "t");
+        fe.mission_list = lists[2];
+        button_rec b{};
+        cb_mission_delete_saved(&b, event_release);
+        EXPECT_EQ(saved_count, 0);
+        EXPECT_EQ(drive.read("pilots/qorp0002.pts"), "0001\r\n#");
+        EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav"));
+    }
+    // A save the list names outside the folder is not the game's: it stays.
+    drive.write("elsewhere.sav", "kept");
+    drive.write("pilots/qorp0002.pts", "0001\r\nt@hd:elsewhere.sav@m@d@s@f@r\r\n#");
+    saved_list_mode = 0;
+    cb_pilot_list_select(fe.pilot_list, 1);
+    ASSERT_EQ(saved_count, 1);
+    saved_list_mode = 1;
+    restore_chosen = 1;
+    mission_rows[kind_row_saved] = 0;
+    button_rec b{};
+    cb_mission_delete_saved(&b, event_release);
+    EXPECT_EQ(saved_count, 0);
+    EXPECT_EQ(drive.read("elsewhere.sav"), "kept");
+    saved_list_mode = 0;
+}
+
 // Each file is told once a run, however many files are told: the table of
 // the files told keeps all it can hold, and one found past it is told every
 // time rather than never.
@@ -617,21 +723,21 @@ TEST(told_files, each_file_is_told_once_while_the_table_holds_it) {
     fe_drop_later_errors();
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back("hd:pilots\\qorp" + std::to_string(1000 + i) + ".pts");
-    for (const auto& n : names) EXPECT_FALSE(fe_already_told(n.c_str())) << n;
-    for (const auto& n : names) EXPECT_TRUE(fe_already_told(n.c_str())) << n;
+    for (const auto& n : names) EXPECT_TRUE(fe_first_telling(n.c_str())) << n;
+    for (const auto& n : names) EXPECT_FALSE(fe_first_telling(n.c_str())) << n;
     // The mark tells another damage of the same file again, once.
-    EXPECT_FALSE(fe_already_told(names[0].c_str(), 7u));
-    EXPECT_TRUE(fe_already_told(names[0].c_str(), 7u));
+    EXPECT_TRUE(fe_first_telling(names[0].c_str(), 7u));
+    EXPECT_FALSE(fe_first_telling(names[0].c_str(), 7u));
     int told_again = 0;
     for (int i = 0; i < 400; ++i) {
         const std::string n = "hd:x" + std::to_string(i);
-        fe_already_told(n.c_str());
-        told_again += fe_already_told(n.c_str()) ? 0 : 1;
+        fe_first_telling(n.c_str());
+        told_again += fe_first_telling(n.c_str()) ? 1 : 0;
     }
     EXPECT_GT(told_again, 0);  // past the table: told again, not lost
-    for (const auto& n : names) EXPECT_TRUE(fe_already_told(n.c_str())) << n;
+    for (const auto& n : names) EXPECT_FALSE(fe_first_telling(n.c_str())) << n;
     fe_drop_later_errors();
-    EXPECT_FALSE(fe_already_told(names[0].c_str()));
+    EXPECT_TRUE(fe_first_telling(names[0].c_str()));
     fe_drop_later_errors();
 }
 

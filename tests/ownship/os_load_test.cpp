@@ -372,14 +372,19 @@ TEST_F(OwnshipSave, SaveRestoreSaveGivesTheSameBytes) {
     EXPECT_EQ(saved(), first);
 }
 
-TEST_F(OwnshipSave, MissingOrShortSectionKeepsTheLoadedState) {
+// A missing section keeps the loaded state; one cut short is refused, as
+// the check at the saved list's choice refuses it, and changes nothing.
+TEST_F(OwnshipSave, AMissingSectionKeepsTheLoadedStateAShortOneIsRefused) {
+    trap_exit trap;
     load(own_file_fields{});
     os_public.stores.selected_station = 2;
     drive.write("s.sav", "\nOTHER_SAVE\nxyz");
     os_restore();
     EXPECT_EQ(+(os_public.stores.selected_station), 2);
     drive.write("s.sav", std::string("\nOWNSHIP_SAVE\n") + std::string(100, '\0'));
-    os_restore();
+    EXPECT_EQ(exit_status_of([] { os_restore(); }), 0);
+    EXPECT_EQ(std::string(error_message).rfind("FILE IO ERROR [OS]. Mission restore file too short, ", 0), 0u)
+        << error_message;
     EXPECT_EQ(+(os_public.stores.selected_station), 2);
 }
 

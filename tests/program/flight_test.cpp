@@ -20,6 +20,7 @@
 #include "frontend/missions.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
+#include "program/finish_writes.h"
 #include "program/flight_loop.h"
 #include "program/startup.h"
 #include "shell/entry.h"
@@ -344,22 +345,24 @@ TEST_F(flight_frame_fixture, a_save_that_cannot_be_restored_is_known_before_the_
     flight_frame();
     ASSERT_TRUE(flight_save());
     const std::string whole = drive.read("save.sav");
-    EXPECT_TRUE(te_save_restorable("hd:save.sav", game_state.pilot_file));
-    EXPECT_TRUE(te_save_restorable("hd:save.sav", "HD:PILOTS\\QORP0001.PLT"));
-    EXPECT_TRUE(te_save_restorable("hd:save.sav", nullptr));
-    EXPECT_FALSE(te_save_restorable("hd:save.sav", "hd:pilots\\qorp0002.plt"));
-    EXPECT_FALSE(te_save_restorable("hd:none.sav", nullptr));
+    EXPECT_EQ(te_save_check("hd:save.sav", game_state.pilot_file), save_restorable);
+    EXPECT_EQ(te_save_check("hd:save.sav", "HD:PILOTS\\QORP0001.PLT"), save_restorable);
+    EXPECT_EQ(te_save_check("hd:save.sav", nullptr), save_restorable);
+    EXPECT_EQ(te_save_check("hd:save.sav", "hd:pilots\\qorp0002.plt"), save_other_pilot);
+    EXPECT_EQ(te_save_check("hd:none.sav", nullptr), save_missing);
     std::vector<size_t> cuts = {0, 1, whole.size() / 2, whole.size() - 1};
     for (size_t at = 0; at < whole.size(); at += 211) cuts.push_back(at);
     for (size_t cut : cuts) {
         drive.write("cut.sav", whole.substr(0, cut));
-        EXPECT_FALSE(te_save_restorable("hd:cut.sav", nullptr)) << "cut at " << cut << " of " << whole.size();
+        EXPECT_EQ(te_save_check("hd:cut.sav", nullptr), save_damaged) << "cut at " << cut << " of " << whole.size();
     }
     std::string noise(whole.size(), '\0');
     uint32_t x = 12345;
     for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
     drive.write("noise.sav", noise);
-    EXPECT_FALSE(te_save_restorable("hd:noise.sav", nullptr));
+    EXPECT_EQ(te_save_check("hd:noise.sav", nullptr), save_damaged);
+    std::filesystem::create_directories(drive.path() + "/folder.sav");
+    EXPECT_EQ(te_save_check("hd:folder.sav", nullptr), save_unreadable);
     // The check leaves the save as it was, and the whole save restores.
     EXPECT_EQ(drive.read("save.sav"), whole);
     restore_chosen = 1;
@@ -394,13 +397,7 @@ TEST_F(flight_frame_fixture, a_refused_save_names_the_list_and_makes_nothing) {
 // What the next start does with the player's files (the process killed at a
 // write): the writes cut between their file made whole and its rename are
 // finished, what is left of the others goes.
-void start_after_a_cut() {
-    skp_finish_cut_careers();
-    finish_cut_saves();
-    finish_cut_roster();
-    finish_cut_settings();
-    remove_leftover_temps();
-}
+void start_after_a_cut() { finish_cut_writes(); }
 
 std::vector<std::string> temps_in(const std::string& folder) {
     std::vector<std::string> out;
@@ -427,7 +424,7 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
     save_flight();  // an earlier save, whole and listed
     ASSERT_EQ(saved_count, 1);
     const std::string earlier = saved_missions[0].save;
-    ASSERT_TRUE(te_save_restorable(earlier.c_str(), game_state.pilot_file));
+    ASSERT_EQ(te_save_check(earlier.c_str(), game_state.pilot_file), save_restorable);
     const std::string list_before = drive.read("pilots/qorp0001.pts");
     const std::string whole_save = drive.read("theater/qor/saved/00010001.sav");
     const struct {
@@ -462,7 +459,8 @@ TEST_F(flight_frame_fixture, a_save_cut_at_each_step_keeps_every_whole_save_list
         ASSERT_EQ(saved_count, c.listed ? 2 : 1);
         EXPECT_EQ(saved_missions[0].save, earlier);
         for (int32_t i = 0; i < saved_count; ++i)
-            EXPECT_TRUE(te_save_restorable(saved_missions[i].save, game_state.pilot_file)) << saved_missions[i].save;
+            EXPECT_EQ(te_save_check(saved_missions[i].save, game_state.pilot_file), save_restorable)
+                << saved_missions[i].save;
         if (c.listed) EXPECT_EQ(saved_missions[1].save, made);
         else EXPECT_EQ(drive.read("pilots/qorp0001.pts"), list_before);
         std::filesystem::remove(drive.path() + "/theater/qor/saved/00010002.sav");

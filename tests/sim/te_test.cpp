@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/misc.h"
 #include "sim/bkp.h"
 #include "sim/modules.h"
+#include "sim/skp.h"
 #include "sim/te_messages.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo.h"
@@ -340,23 +342,23 @@ TEST_F(te_fixture, a_sections_failed_open_names_the_cause) {
     ASSERT_TRUE(te_save_mission());
 }
 
-TEST_F(te_fixture, missing_section_keeps_the_loaded_state) {
+// A section renamed or missing: the check refuses the save, and so does the
+// restore, before any module has changed anything.
+TEST_F(te_fixture, a_missing_section_is_refused_by_the_check_and_the_restore) {
     te_load_mission();
-    const auto fresh = sound_cue_block.engine_speed;
     for (int i = 0; i < 3; ++i) te_frame();
     sound_cue_block.engine_speed = 80;
-    const float flown = entity_table.mission_time;
     te_save_mission();
     std::string file = drive.read("save.sav");
-    // Rename the audio output's section: its restore finds nothing.
-    size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
+    const size_t at = file.find("\nAUDIO_OUTPUT_SAVE\n");
     ASSERT_NE(at, std::string::npos);
     file[at + 1] = 'X';
     drive.write("save.sav", file);
-    te_restore_mission();
-    EXPECT_EQ(sound_cue_block.engine_speed, fresh);     // as freshly loaded
-    EXPECT_FLOAT_EQ(entity_table.mission_time, flown);  // the other sections came back
-    EXPECT_EQ(entity_table.vm_database[2].model, 7);
+    drive.write("pilots/qorp0001.plt", "career");
+    EXPECT_EQ(te_save_check("hd:save.sav", nullptr), save_damaged);
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
+              "FILE IO ERROR [AO]. Mission restore file corrupted, c:save.sav");
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
 }
 
 // A save without the bookkeeper's section holds no world (every entity slot
@@ -374,11 +376,15 @@ TEST_F(te_fixture, a_save_without_its_world_is_refused) {
     std::string noise(file.size(), '\0');
     uint32_t x = 12345;
     for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    for (const std::string& bad : {renamed, noise, std::string("just a header")}) {
+    const struct {
+        std::string bytes;
+        const char* tag;  // the section that refuses it
+    } rows[] = {{renamed, "BKP"}, {noise, "TE"}, {"just a header", "TE"}};
+    for (const auto& r : rows) {
         drive.write("pilots/qorp0001.plt", "career");
-        drive.write("save.sav", bad);
+        drive.write("save.sav", r.bytes);
         EXPECT_EQ(fatal_message([] { te_restore_mission(); }),
-                  "FILE IO ERROR [BKP]. Mission restore file corrupted, c:save.sav");
+                  std::string("FILE IO ERROR [") + r.tag + "]. Mission restore file corrupted, c:save.sav");
         EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
     }
 }
@@ -415,6 +421,151 @@ TEST_F(te_fixture, a_save_restores_into_its_own_pilot_only) {
         EXPECT_EQ(drive.read("pilots/qorp0002.plt"), "Mara's career");
         EXPECT_FALSE(drive.exists("pilots/qorp0002.tmp"));
     }
+}
+
+// Any section a few bytes shorter or longer (a save of a build with other
+// records, or a damaged one): the check refuses it, naming another build
+// where another section follows, and the restore refuses it too, before the
+// career is touched. The ownship's block eight bytes short once passed the
+// check and ended the flight's start.
+TEST_F(te_fixture, a_section_of_another_length_is_refused_by_the_check_as_by_the_restore) {
+    te_load_mission();
+    for (int i = 0; i < 3; ++i) te_frame();
+    ASSERT_TRUE(te_save_mission());
+    const std::string file = drive.read("save.sav");
+    const auto s = sections_of(file);
+    ASSERT_EQ(s.size(), 12u);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const size_t end = i + 1 < s.size() ? s[i + 1].start - (s[i + 1].name.size() + 2) : file.size();
+        const size_t middle = s[i].start + (end - s[i].start) / 2;
+        for (const int change : {-8, -1, 8}) {
+            SCOPED_TRACE(s[i].name + " " + std::to_string(change));
+            const std::string bad = change < 0
+                                        ? file.substr(0, middle) + file.substr(middle - change)
+                                        : file.substr(0, middle) + std::string(change, '\x7f') + file.substr(middle);
+            drive.write("save.sav", bad);
+            drive.write("pilots/qorp0001.plt", "career");
+            const save_refusal cause = te_save_check("hd:save.sav", game_state.pilot_file);
+            EXPECT_EQ(cause, i + 1 < s.size() ? save_other_build : save_damaged);
+            const std::string m = fatal_message([] { te_restore_mission(); });
+            EXPECT_EQ(m.rfind("FILE IO ERROR [", 0), 0u) << m;
+            EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+            EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
+        }
+    }
+}
+
+// Whatever a byte of the save is changed to, the check and the restore agree:
+// a save the check passes restores, one it refuses the restore refuses.
+TEST_F(te_fixture, the_check_and_the_restore_agree_on_any_changed_byte) {
+    te_load_mission();
+    for (int i = 0; i < 3; ++i) te_frame();
+    ASSERT_TRUE(te_save_mission());
+    const std::string file = drive.read("save.sav");
+    uint32_t x = 2024;
+    auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 8; };
+    int refused = 0;
+    for (int n = 0; n < 60; ++n) {
+        std::string bad = file;
+        const size_t at = next() % bad.size();
+        bad[at] = static_cast<char>(next() & 0xff);
+        drive.write("save.sav", bad);
+        const bool passed = te_save_check("hd:save.sav", game_state.pilot_file) == save_restorable;
+        error_state_reset();
+        const bool restored = exit_status_of([] { te_restore_mission(); }) == -1;
+        EXPECT_EQ(passed, restored) << "byte " << at << ": " << error_message;
+        refused += passed ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0);  // the changes reach the counts and the lines too
+}
+
+// The restore reads the bytes the check passed: the file removed, cut or
+// replaced between the check and the flight's start does not reach it. A
+// restore after that reads the file again.
+TEST_F(te_fixture, the_restore_reads_the_bytes_the_check_passed) {
+    te_load_mission();
+    std::strcpy(te_block.goal_text, "ANOTHER");
+    ASSERT_TRUE(te_save_mission());
+    static std::string other;
+    other = drive.read("save.sav");
+    std::strcpy(te_block.goal_text, "CHECKED");
+    ASSERT_TRUE(te_save_mission());
+    const std::string checked = drive.read("save.sav");
+    const struct {
+        const char* what;
+        void (*change)(temp_drive&, const std::string&);
+    } rows[] = {
+        {"removed", [](temp_drive& d, const std::string&) { std::filesystem::remove(d.path() + "/save.sav"); }},
+        {"cut", [](temp_drive& d, const std::string& c) { d.write("save.sav", c.substr(0, c.size() / 3)); }},
+        {"another save", [](temp_drive& d, const std::string&) { d.write("save.sav", other); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        drive.write("save.sav", checked);
+        ASSERT_EQ(te_save_check("hd:save.sav", game_state.pilot_file), save_restorable);
+        r.change(drive, checked);
+        te_load_mission();
+        error_state_reset();
+        EXPECT_EQ(exit_status_of([] { te_restore_mission(); }), -1) << error_message;
+        EXPECT_STREQ(te_block.goal_text, "CHECKED");
+    }
+    // Taken once: the file is read again now, and a cut one refused.
+    drive.write("save.sav", checked.substr(0, checked.size() / 3));
+    EXPECT_EQ(fatal_message([] { te_restore_mission(); }).rfind("FILE IO ERROR [", 0), 0u);
+}
+
+// The save's copy of the career put in place before the flight: on a folder
+// where the career cannot be written it says why and changes nothing; put in
+// place, the restore leaves the career as it is, however the folder is then.
+TEST_F(te_fixture, the_saved_career_goes_in_place_before_the_flight_or_says_why_not) {
+    te_load_mission();
+    drive.write("pilots/qorp0001.plt", "");
+    std::filesystem::remove(drive.path() + "/pilots/qorp0001.plt");  // a fresh career: the save holds a new one
+    ASSERT_TRUE(te_save_mission());
+    const std::string copy = drive.read("save.sav").substr(drive.read("save.sav").size() - 136);
+    EXPECT_EQ(skp_place_saved_career(), EINVAL);  // nothing checked
+    const struct {
+        const char* what;
+        void (*fault)(bool);
+        const char* folder;  // made at this name beside the career
+        int error;
+    } rows[] = {
+        {"read-only", dos_files_simulate_read_only, nullptr, EROFS},
+        {"full", dos_files_simulate_full_disc, nullptr, ENOSPC},
+        {"folder at the new career's name", nullptr, "pilots/qorp0001.tmp", EISDIR},
+        {"folder at the career's name", nullptr, "pilots/qorp0001.plt", EISDIR},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        drive.write("pilots/qorp0001.plt", "career");
+        if (r.folder) {
+            std::filesystem::remove(drive.path() + "/" + r.folder);
+            std::filesystem::create_directories(drive.path() + "/" + r.folder);
+        }
+        ASSERT_EQ(te_save_check("hd:save.sav", game_state.pilot_file), save_restorable);
+        if (r.fault) r.fault(true);
+        EXPECT_EQ(skp_place_saved_career(), r.error);
+        if (r.fault) r.fault(false);
+        if (r.folder) {
+            EXPECT_TRUE(std::filesystem::is_directory(drive.path() + "/" + r.folder));
+            std::filesystem::remove(drive.path() + "/" + r.folder);
+        } else {
+            EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+        }
+        if (std::string(r.folder ? r.folder : "") != "pilots/qorp0001.tmp") {
+            EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
+        }
+    }
+    drive.write("pilots/qorp0001.plt", "career");
+    ASSERT_EQ(te_save_check("hd:save.sav", game_state.pilot_file), save_restorable);
+    ASSERT_EQ(skp_place_saved_career(), 0);
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), copy);
+    drive.write("pilots/qorp0001.plt", "flown since");  // the restore does not write it again
+    dos_files_simulate_read_only(true);
+    error_state_reset();
+    EXPECT_EQ(exit_status_of([] { te_restore_mission(); }), -1) << error_message;
+    dos_files_simulate_read_only(false);
+    EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "flown since");
 }
 
 TEST_F(te_fixture, bad_save_files_are_fatal_for_their_module) {
