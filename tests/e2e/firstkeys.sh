@@ -6,7 +6,7 @@
 #    finds the first that shows the cockpit (its panel's pixels those of the
 #    cockpit a few seconds later, however dim the fade-in still has it).
 #  - A second run presses t, r, a, b and w, one a tick from that very tick on
-#    (the first four frames of the flight that show the cockpit read them),
+#    (the first few frames that show the cockpit read them, one or two each),
 #    each down and up at once: held for no time, shorter than any frame. The
 #    pilot's keys are read from the keys pressed and waiting, not from the keys
 #    held as a frame starts, and nothing empties the keyboard once the cockpit
