@@ -318,6 +318,7 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
+    ("panel_rpm", 87, "<i"),  # the RPM gauge: the engine's speed, in percent
     ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed
     ("panel_altitude", 103, "<i"),
     ("panel_aoa", 115, "<f"),
