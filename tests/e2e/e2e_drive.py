@@ -152,6 +152,7 @@ class Flight:
         self.trace = []     # a few readings of every look in flight
         self.first = None   # the flight's first frame
         self.problems = Problems()  # what the checks on the way found
+        self.watchers = []  # functions called with every look in flight
         self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
 
     # -- lines
@@ -225,6 +226,8 @@ class Flight:
     def _note(self, look):
         if self.first is None:
             self.first = look
+        for watch in self.watchers:
+            watch(look)
         guns = GUN_SAVE.view(section(look.data, b"\nGUN_SAVE", GUN_SAVE.size, self.name, "gun"))
         self.bursts += ["tick %d: a gun's burst by slot %d at the pilot" % (look.tick, g.shooter)
                         for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]

@@ -41,6 +41,7 @@ brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
 E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
+sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import Failed, main, mission_end, pick_mission, touchdown
 from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
 
