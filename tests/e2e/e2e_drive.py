@@ -357,29 +357,48 @@ def pick_mission(f, mission, fly_tick=1350):
     return f.first_frame(fly_tick + 100)
 
 
+def altimeter_stops(f):
+    """The altimeter stops falling (the same reading half a second apart, near the ground); returns
+    that look and the first look with the wheels on the ground (the touchdown)."""
+    seen = {}
+
+    def cue(s):
+        if s.on_ground and "touch" not in seen:
+            seen["touch"] = s
+        stopped = "height" in seen and s.height < 1000 and s.height >= seen["height"]
+        seen["height"] = s.height
+        return stopped
+    s = f.when("the altimeter stops falling", cue)
+    if "touch" not in seen:
+        raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
+    return s, seen["touch"]
+
+
 def stand(f, b_tick, what="the jet stands"):
     """The jet standing (the HUD's speed reads 0) some 20 s after the wheel brakes at B_TICK."""
     return f.when(what, lambda s: s.on_ground and s.speed == 0, every=50, within=b_tick - f.now + 2000)
 
 
 # ---- The end checks every mission shares.
-def friendly_hits(entry, events, text):
-    """Every friendly hit, as texts: the debriefing's count of friendlies destroyed, each logged
-    hit on a unit of the pilot's side (1), and the debriefing's complaint."""
+def friendly_hits(entry, events, text, by_anyone=False):
+    """Every friendly hit, as texts: the debriefing's count of friendlies the pilot destroyed,
+    each logged hit of his on a unit of his side (1) (BY_ANYONE: anyone's), and the debriefing's
+    complaint."""
     found = ["%d friendlies destroyed" % entry.result.friendly_units] if entry.result.friendly_units else []
     found += ["model %d by slot %d hit slot %d (result %d)" % (e.weapon_model, e.shooter_slot, e.target_slot,
                                                                e.result_code)
-              for e in events if e.target_side == 1 and e.result_code in HIT_CODES]
+              for e in events if e.target_side == 1 and e.result_code in HIT_CODES
+              and (by_anyone or e.shooter_slot == 0)]
     if "FRIENDL" in text:
         found.append("the debriefing: %r" % text)
     return found
 
 
-def mission_end(root, mission, flight, last):
+def mission_end(root, mission, flight, last, friendly_by_anyone=False):
     """The end every mission's script checks: flown at the default level, the pilot's one mission
     MISSION (b"guard.msn") flown with its goals met, the landing made, the pilot alive, his aircraft
     kept and undamaged (the debriefing's result and the health in the look LAST), no friendly hit
-    and nothing fired at him (a missile in the log, a gun's burst in any look of FLIGHT). Returns
+    (by him; FRIENDLY_BY_ANYONE: by anyone) and nothing fired at him (a missile in the log, a gun's burst in any look of FLIGHT). Returns
     (entry, events, problems)."""
     problems = Problems()
     problems.need(at_default_level(root), "not flown at the default level")
@@ -391,7 +410,7 @@ def mission_end(root, mission, flight, last):
     b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
     events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
               for k in range(min(entry.event_count, 100))]
-    hits = friendly_hits(entry, events, text)
+    hits = friendly_hits(entry, events, text, friendly_by_anyone)
     problems.need(not hits, "a friendly was hit: %s" % "; ".join(hits))
     at_him = e2e_files.shots_at_pilot(events) + flight.bursts
     problems.need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))

@@ -42,7 +42,7 @@ E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, main, mission_end, pick_mission, touchdown
+from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, touchdown
 from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
 
 STT, AIM_120 = 4, 201
@@ -70,23 +70,6 @@ def iff(s):  # the data-entry display's answer: "NO RESP" (an enemy), "ID OK" (a
 
 def answered(s):
     return iff(s) in ("NO RESP", "ID OK")
-
-
-def altimeter_stops(f):
-    """The altimeter stops falling (the same reading half a second apart, near the ground); returns
-    that look and the first look with the wheels on the ground (the touchdown)."""
-    seen = {}
-
-    def cue(s):
-        if s.on_ground and "touch" not in seen:
-            seen["touch"] = s
-        stopped = "height" in seen and s.height < 1000 and s.height >= seen["height"]
-        seen["height"] = s.height
-        return stopped
-    s = f.when("the altimeter stops falling", cue)
-    if "touch" not in seen:
-        raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
-    return s, seen["touch"]
 
 
 def homeguard(f, brakes_late=0):
@@ -148,7 +131,7 @@ def homeguard(f, brakes_late=0):
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
     s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.on_ground and s.speed == 0,
                                  within=2000 + (b - f.now)))
-    f.shot(s.tick + 20, "landed")
+    f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b)
 
@@ -166,7 +149,7 @@ def fly(run):
 
     root = f.root
     last = f.kept["stopped"]
-    entry, events, problems = mission_end(root, b"guard.msn", f, last)
+    entry, events, problems = mission_end(root, b"guard.msn", f, last, friendly_by_anyone=True)
     need = problems.need
     problems += f.problems + late.problems
     # The touchdown: short of the field or on it, rolling toward it, and as far out as the README
