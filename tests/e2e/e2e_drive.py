@@ -38,6 +38,11 @@ class Failed(Exception):
     """What stopped the flight from going as the README says."""
 
 
+class Redraw(Failed):
+    """The game's draws went against the flight where the README gives odds (a weapon that does
+    not destroy its target): fly_drawn flies again with other draws."""
+
+
 # ---- A person's pace.
 def pace_draw(n, seed, most):
     """The delay in ticks (0 to MOST) of the action numbered N at SEED: the same draws every run."""
@@ -153,6 +158,7 @@ class Flight:
         self.first = None   # the flight's first frame
         self.problems = Problems()  # what the checks on the way found
         self.watchers = []  # functions called with every look in flight
+        self.deadlines = []  # (what, cue, tick): the draws lost unless CUE shows by TICK
         self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
 
     # -- lines
@@ -228,6 +234,11 @@ class Flight:
             self.first = look
         for watch in self.watchers:
             watch(look)
+        for what, cue, tick in list(self.deadlines):
+            if cue(look):
+                self.deadlines.remove((what, cue, tick))
+            elif look.tick >= tick:
+                raise Redraw("%s: not by %d" % (what, tick))
         guns = GUN_SAVE.view(section(look.data, b"\nGUN_SAVE", GUN_SAVE.size, self.name, "gun"))
         self.bursts += ["tick %d: a gun's burst by slot %d at the pilot" % (look.tick, g.shooter)
                         for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
@@ -285,6 +296,10 @@ class Flight:
         self.actions.append((what, cue, t))
         self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
         return t
+
+    def deadline(self, what, cue, tick):
+        """The README's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
+        self.deadlines.append((what, cue, tick))
 
     def need(self, ok, what):
         """A check on the way: WHAT noted among the flight's problems unless OK."""
@@ -372,6 +387,21 @@ def altimeter_stops(f):
     if "touch" not in seen:
         raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
     return s, seen["touch"]
+
+
+def fly_drawn(run, name, fly_one, fly_tick=1350, tries=10):
+    """FLY_ONE(f, fly_tick) on a new flight, and again with FLY clicked a fifth of a second later
+    while the game's draws go against it (Redraw): the game seeds its chances from the clock as the
+    mission loads (headless, the script's tick). Returns the flight and what FLY_ONE returned."""
+    for attempt in range(tries):
+        f = run.flight("%s%d" % (name, attempt) if attempt else name)
+        try:
+            return f, fly_one(f, fly_tick)
+        except Redraw as e:
+            f.kill()
+            print("%s: FLY at %d: %s; FLY 20 ticks later" % (name, fly_tick, e))
+            fly_tick += 20
+    raise Failed("no FLY tick of the %d tried gave the draws the README's way needs" % tries)
 
 
 def stand(f, b_tick, what="the jet stands"):
@@ -492,6 +522,9 @@ def main(name, shots_variable, fly, argv=None):
             for f in run.flights:
                 f.kill()
                 run.keep_shots(f.root)
+                for row in f.trace[-int(os.environ.get("E2E_TRACE", "3")):]:
+                    print("%s: look at %d: mission time %.1f s, height %d, speed %d, KTS %d, vertical speed %d, "
+                          "on the ground %s, north %.0f, east %.0f, %d/%s" % ((f.name,) + row[:11]))
                 tail = open(f.err_path, errors="replace").read().splitlines()[-5:]
                 if tail:
                     print("%s: the game's last words: %s" % (f.name, " | ".join(tail)))
@@ -501,4 +534,7 @@ def main(name, shots_variable, fly, argv=None):
         for f in run.flights:
             f.kill()
         run.capture()
+        if os.environ.get("E2E_KEEP"):  # the flights' folders (their data roots, scripts and logs) kept
+            shutil.copytree(run.work, os.path.join(os.environ["E2E_KEEP"], run.pace_text), dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("*.fifo"))
         shutil.rmtree(run.work, ignore_errors=True)

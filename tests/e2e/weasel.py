@@ -39,14 +39,10 @@ the frames as PNG."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, click, main, mission_end, touchdown, ROWS
+from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_end, touchdown, ROWS
 from e2e_files import launches, miles_from, QOR_FIELD
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
-
-
-class Outlived(Exception):
-    """A battery outlived its HARM: the draws of this FLY tick lose."""
 
 
 def shows(battery):  # the battery on the ground map as the emitter target of interest
@@ -54,9 +50,6 @@ def shows(battery):  # the battery on the ground map as the emitter target of in
 
 
 def weasel(f, fly_tick, brakes_late=0):
-    dead = []
-    f.watchers.append(lambda s: dead.append(s.tick) if not dead and s.table.entity_state[SOUTH] != 1
-                      and s.table.entity_state[WEST] != 1 else None)
     click(f, 600, 50, 452)  # MISSIONS
     click(f, 650, 135, 400)  # active duty
     click(f, 700, 160, ROWS["Weasel"])
@@ -76,7 +69,10 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("the western battery on the ground map", shows(WEST), every=100)
     t = f.act("FTT, a HARM at the western battery", s, "2", "Return", step=20)
     f.shot(t, "second_gm")
-    shot2 = f.last
+    # The HARMs fly under a minute: a battery still standing a minute and a half after the second
+    # shot has outlived its HARM.
+    f.deadline("both batteries destroyed", lambda s: s.table.entity_state[SOUTH] != 1
+               and s.table.entity_state[WEST] != 1, f.last + 9000)
     f.act("home", f.last + 200, "y", "l")
     s = f.when("turned for Qor, flying straight", lambda s: abs(s.hud.ladder_roll_deg) < 0.2
                and 180 < s.hud.hud_heading_deg < 260, after=200)
@@ -87,10 +83,6 @@ def weasel(f, fly_tick, brakes_late=0):
     f.shot(t + 40, "descent")
     s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000)
     f.act("the autopilot levels off", s, "a")
-    # The HARMs fly under a minute: a battery still standing a minute and a half after the second
-    # shot has outlived its HARM.
-    if not dead:
-        f.when("both batteries destroyed", lambda s: bool(dead), every=100, within=max(0, shot2 + 9000 - f.now))
     s = f.when("under 260 on the KTS dial", lambda s: s.panel.panel_ias < 260)
     gear = f.act("the gear down", s, "g")
     s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
@@ -105,24 +97,12 @@ def weasel(f, fly_tick, brakes_late=0):
     f.end_mission(s)
     if f.code != 3:
         raise Failed("%s: the flight ended with %s, not 3 (END MISSION)" % (f.name, f.code))
-    return dict(gear=gear, glide=glide, brakes=b)
+    return dict(gear=gear, glide=glide, brakes=b, fly_tick=fly_tick)
 
 
 def fly(run):
-    fly_tick, got = 1370, None
-    for attempt in range(10):
-        f = run.flight("fly%d" % attempt)
-        try:
-            got = weasel(f, fly_tick)
-            break
-        except Failed as e:
-            if "both batteries destroyed" not in str(e):
-                raise
-            f.kill()
-            print("weasel: FLY at %d: a battery outlived its HARM; FLY 20 ticks later" % fly_tick)
-            fly_tick += 20
-    if got is None:
-        raise Failed("no FLY tick tried lets both HARMs destroy their batteries")
+    f, got = fly_drawn(run, "fly", weasel, fly_tick=1370)
+    fly_tick = got["fly_tick"]
     late = run.flight("late")
     weasel(late, fly_tick, brakes_late=4000)
 
