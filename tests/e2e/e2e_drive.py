@@ -278,12 +278,13 @@ class Flight:
                 return s
             t = s.tick + every
 
-    def act(self, what, at, *keys, step=10):
+    def act(self, what, at, *keys, step=10, paced=True):
         """A person's action: KEYS pressed at AT (a look, the cue, or a tick planned) plus the pace's
         delay, never before the last action's keys. Returns the first key's tick. E2E_DROP=WHAT;...
-        leaves out the actions named, and WHAT/KEY a key of one (to see a check catch a lost step)."""
+        leaves out the actions named, and WHAT/KEY a key of one (to see a check catch a lost step).
+        PACED=False: at once, as a hand already on the key."""
         cue = at.tick if isinstance(at, Look) else at
-        t = max(cue + self.pace.delay(), self.last + 10, self.now)
+        t = max(cue + (self.pace.delay() if paced else 0), self.last + 10, self.now)
         if what in self.drop:
             self.log("%s: LEFT OUT (E2E_DROP)" % what)
             self.actions.append((what, cue, None))
