@@ -125,7 +125,7 @@ def homeguard(f, brakes_late=0):
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *["="] * 5)
     s = f.look(max(f.last, gear) + 200)  # the gear takes a second and a half
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
-         "a second after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
