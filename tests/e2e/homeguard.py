@@ -163,7 +163,8 @@ def fly(run):
     need(abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
          "not some %.1f" % (height, got["home_nm"], off, expected))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
-          "%.1f)" % (height, got["home_nm"], off, expected))
+          "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, expected,
+                                           (f.kept["touchdown"].tick - got["gear"]) / 100))
     # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
     for g, name in ((f, "at the end"), (late, "with the brakes 40 s late, at the end")):
         s = g.kept["stopped"]
