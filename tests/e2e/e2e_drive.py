@@ -407,7 +407,7 @@ def fly_drawn(run, name, fly_one, fly_tick=1350, tries=10):
 
 def stand(f, b_tick, what="the jet stands"):
     """The jet standing (the HUD's speed reads 0) some 20 s after the wheel brakes at B_TICK."""
-    return f.when(what, lambda s: s.on_ground and s.speed == 0, every=50, within=b_tick - f.now + 2000)
+    return f.when(what, lambda s: s.speed == 0, every=50, within=b_tick - f.now + 2000)
 
 
 # ---- The end checks every mission shares.

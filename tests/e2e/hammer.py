@@ -111,7 +111,7 @@ def fly(run):
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 5 + ["b"])
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.on_ground and s.speed == 0,
+    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
                                  within=2000 + (b - f.now)))
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)

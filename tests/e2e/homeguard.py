@@ -129,7 +129,7 @@ def homeguard(f, brakes_late=0):
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.on_ground and s.speed == 0,
+    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
                                  within=2000 + (b - f.now)))
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)

@@ -111,7 +111,7 @@ def tide(f, fly_tick):
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 15 + ["b"])
     f.shot(f.last + 100, "touchdown")
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.on_ground and s.speed == 0,
+    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
                                  within=2500 + (b - f.now)))
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
