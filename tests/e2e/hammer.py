@@ -100,7 +100,7 @@ def fly(run):
     f.act("home", f.last + 100, "y", "l")
     s = f.look(f.last + 200)
     need(gbu10_left(s) == 0, "on the way home %d GBU-10s still on board" % gbu10_left(s))
-    s = f.when("14/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 14, every=100)
+    s = f.when("14/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 14)
     f.shot(s.tick + 10, "qor")
     f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
     s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
