@@ -26,7 +26,8 @@ if (menu.tick, menu.state, menu.data) != (1450, "menu", b""):
 damaged("no first line", b"look 1450 flight flying")
 damaged("another first line", b"LOOK x menu\n")
 damaged("no save after it", b"look 2000 flight flying\n")
-damaged("a save cut short", b"look 2000 flight flying\nBOOKKEEPER_SAVE\n" + bytes(100) + b"\nOWNSHIP_SAVE\n" + bytes(10))
+damaged("a save cut short",
+        b"look 2000 flight flying\nBOOKKEEPER_SAVE\n" + bytes(100) + b"\nOWNSHIP_SAVE\n" + bytes(10))
 
 late = Pace("3")
 if [late.delay() for _ in range(3)] != [300] * 3 or late.step(10, 1) != 10:

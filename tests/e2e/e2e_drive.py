@@ -16,7 +16,6 @@
 import bisect
 import os
 import shutil
-import stat
 import struct
 import subprocess
 import sys
@@ -24,7 +23,7 @@ import tempfile
 import time
 
 import e2e_files
-from e2e_files import (GUN_SAVE, MISSION_EVENT, NM_FT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
+from e2e_files import (GUN_SAVE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
                        SaveView, Problems, at_default_level, mission_won, section)
 
 TICKS = 100  # ticks a second
@@ -429,8 +428,8 @@ def mission_end(root, mission, flight, last, friendly_by_anyone=False):
     """The end every mission's script checks: flown at the default level, the pilot's one mission
     MISSION (b"guard.msn") flown with its goals met, the landing made, the pilot alive, his aircraft
     kept and undamaged (the debriefing's result and the health in the look LAST), no friendly hit
-    (by him; FRIENDLY_BY_ANYONE: by anyone) and nothing fired at him (a missile in the log, a gun's burst in any look of FLIGHT). Returns
-    (entry, events, problems)."""
+    (by him; FRIENDLY_BY_ANYONE: by anyone) and nothing fired at him (a missile in the log, a gun's
+    burst in any look of FLIGHT). Returns (entry, events, problems)."""
     problems = Problems()
     problems.need(at_default_level(root), "not flown at the default level")
     entry, text, lost = mission_won(root, mission)

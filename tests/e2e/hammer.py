@@ -36,7 +36,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import Failed, main, mission_end, pick_mission, touchdown
-from e2e_files import launches, miles_from, radar_tracks, saved, QOR_FIELD, SURFACE_ENTITY_SAVE
+from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
