@@ -6,8 +6,8 @@
 # then the mission's save as the pause menu would write it (e2e_files.SaveView
 # reads it). Looking changes nothing in the flight. So a script reads plainly:
 #
-#     f.first_frame()                                    # the cockpit shows
-#     f.act("engine start", f.now, "9")
+#     first = pick_mission(f, "Homeguard")               # FLY, then the cockpit shows
+#     f.act("the engine", first, "9")
 #     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
 #     f.act("the stick back", s, *["Keypad 2"] * 5)      # at the cue, plus the pace
 #
