@@ -404,9 +404,11 @@ def fly_drawn(run, name, fly_one, fly_tick=1350, tries=10):
     raise Failed("no FLY tick of the %d tried gave the draws the README's way needs" % tries)
 
 
-def stand(f, b_tick, what="the jet stands"):
-    """The jet standing (the HUD's speed reads 0) some 20 s after the wheel brakes at B_TICK."""
-    return f.when(what, lambda s: s.speed == 0, every=50, within=b_tick - f.now + 2000)
+def stand(f, b_tick, seconds=20):
+    """The jet standing (the HUD's speed reads 0) within SECONDS of the wheel brakes at B_TICK (a
+    jet left rolling, at idle or on its brakes alone, takes longer): the look kept as "stopped"."""
+    return f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
+                                    within=b_tick - f.now + seconds * TICKS))
 
 
 # ---- The end checks every mission shares.

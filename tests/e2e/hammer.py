@@ -35,7 +35,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, main, mission_end, pick_mission, touchdown
+from e2e_drive import Failed, main, mission_end, pick_mission, stand, touchdown
 from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
@@ -111,8 +111,7 @@ def fly(run):
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 5 + ["b"])
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                 within=2000 + (b - f.now)))
+    s = stand(f, b)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     if f.code != 3:

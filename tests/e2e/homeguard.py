@@ -42,7 +42,7 @@ E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, touchdown
+from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
 from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
 
 STT, AIM_120 = 4, 201
@@ -129,8 +129,7 @@ def homeguard(f, brakes_late=0):
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                 within=2000 + (b - f.now)))
+    s = stand(f, b)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b)

@@ -35,7 +35,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, touchdown
+from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
 from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
 
 GMTI, GMTT, AGM_65 = 9, 10, 204
@@ -99,8 +99,7 @@ def fly(run):
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 7 + ["b"])
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                 within=2000 + (b - f.now)))
+    s = stand(f, b)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     if f.code != 3:

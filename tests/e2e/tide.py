@@ -38,7 +38,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, fly_drawn, main, mission_end, pick_mission, touchdown
+from e2e_drive import Failed, altimeter_stops, fly_drawn, main, mission_end, pick_mission, stand, touchdown
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 
 GM, FTT = 7, 8
@@ -111,8 +111,7 @@ def tide(f, fly_tick):
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 15 + ["b"])
     f.shot(f.last + 100, "touchdown")
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                 within=2500 + (b - f.now)))
+    s = stand(f, b, 25)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     if f.code != 3:

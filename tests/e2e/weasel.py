@@ -39,7 +39,7 @@ the frames as PNG."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_end, touchdown, ROWS
+from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_end, stand, touchdown, ROWS
 from e2e_files import launches, miles_from, QOR_FIELD
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
@@ -91,8 +91,7 @@ def weasel(f, fly_tick, brakes_late=0):
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"])
-    s = f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                 within=3000 + (b - f.now)))
+    s = stand(f, b, 30)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
     if f.code != 3:
