@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/look.h"
 #include "platform/process.h"
 #include "platform/vga.h"
 #include "program/flight.h"
@@ -277,6 +278,7 @@ void flight_state_step(int32_t key, bool& result) {
 }
 
 void flight_loop_enter() {
+    look_serve(true);
     flight_state = loop_flying;
     flush_keys();
     frame_ticks = 10;
@@ -291,11 +293,48 @@ bool flight_loop() {
     flight_loop_enter();
     do flight_loop_pass(result);
     while (flight_state != loop_done);
+    look_serve(false);
     return result;
 }
 
 namespace {
 const char* g_start_message = nullptr;
+
+// The loop's state as a watching driver reads it.
+const char* state_word(int32_t state) {
+    switch (state) {
+        case loop_resume:
+        case loop_flying: return "flying";
+        case loop_pause_asked:
+        case loop_pause_settle:
+        case loop_pause_menu:
+        case loop_save_asked:
+        case loop_save: return "paused";
+        case loop_ownship_lost:
+        case loop_death_settle:
+        case loop_death_menu: return "lost";
+        case loop_flight_ended:
+        case loop_end_menu: return "ended";
+        default: return "leaving";
+    }
+}
+
+// A look asked for by a headless driver: the mission's save as this pass
+// left it, written beside the save's place under a name of its own, handed
+// over and removed. The flight goes on as if nobody had looked.
+void answer_look(const char* file) {
+    char name[sizeof game_state.save_file + 1];
+    std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof game_state.save_file), game_state.save_file);
+    char* slash = std::strrchr(name, '\\');
+    char* colon = std::strrchr(name, ':');
+    char* folder_end = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : name;
+    std::snprintf(folder_end, sizeof name - static_cast<size_t>(folder_end - name), "look.tmp");
+    char state[32];
+    std::snprintf(state, sizeof state, "flight %s", state_word(flight_state));
+    const bool saved = te_save_mission_as(name);
+    look_answer(file, state, saved ? resolve_path(name) : nullptr);
+    dos_remove(resolve_path(name));
+}
 }  // namespace
 
 void flight_message_at_start(const char* text) { g_start_message = text; }
@@ -321,6 +360,7 @@ void flight_loop_pass(bool& result) {
         }
         frame_ticks = 10;
     }
+    if (const char* file = look_due()) answer_look(file);
 }
 
 void flight_notice(const char* title, const char* cause) {

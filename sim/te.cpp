@@ -657,6 +657,23 @@ bool te_save_mission_written() {
     return ok;
 }
 
+bool te_save_mission_as(const char* name) {
+    if (std::strlen(name) >= sizeof game_state.save_file) return false;
+    const int32_t kept_error = te_save_error;
+    char kept[sizeof game_state.save_file];
+    std::memcpy(kept, game_state.save_file, sizeof kept);
+    std::memset(game_state.save_file, 0, sizeof game_state.save_file);
+    std::memcpy(game_state.save_file, name, std::strlen(name));
+    g_save_failed = false;
+    te_save_error = 0;
+    te_save_sections();
+    std::memcpy(game_state.save_file, kept, sizeof kept);
+    const bool ok = !g_save_failed && te_save_error == 0;
+    g_save_failed = false;
+    te_save_error = kept_error;
+    return ok;
+}
+
 bool te_save_mission_placed() {
     char real[sizeof game_state.save_file + 1];
     char temp[resolve_path_size];

@@ -41,6 +41,10 @@ extern int32_t te_save_error;
 // left, when it cannot be), then that file put in the save's place (false,
 // the temporary file removed, when it cannot be), or dropped.
 bool te_save_mission_written();
+// Writes what a save would hold to the DOS name given, and nothing else: no
+// list, no counter, and the save's own state as it was (a headless driver's
+// look at the flight). False when it could not be written whole.
+bool te_save_mission_as(const char* name);
 bool te_save_mission_placed();
 void te_save_mission_dropped();
 // Why a mission save cannot be resumed; save_restorable when it can.

@@ -3,6 +3,12 @@
 // Virtual time runs in 1/7200 s and advances only while the program waits:
 // each poll of its input or of the retrace status costs one unit, a wait for a
 // key or for time runs to the next 100 Hz tick. The run repeats to the byte.
+//
+// The script may be a stream (a FIFO) that a driver writes as it watches the
+// run: its lines are read as they come, and virtual time never passes the
+// latest tick read, so the driver answers what a "look" line showed it before
+// the game moves on. Waiting on the stream costs no virtual time: the run is
+// the one the same lines from a file would give.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -26,7 +33,7 @@ constexpr uint64_t units_per_retrace = host_units_per_second / 72;  // 100
 constexpr uint64_t retrace_units = 4;  // the beam is in retrace for the first 4 units of each frame
 constexpr uint64_t default_max_ticks = 360000;
 
-enum class event_kind { key, pointer, joy_axis, joy_button, shot, monoshot, quit };
+enum class event_kind { key, pointer, joy_axis, joy_button, shot, monoshot, quit, look };
 struct script_event {
     uint64_t tick;
     event_kind kind;
@@ -48,6 +55,15 @@ std::vector<script_event> g_releases;  // key ups of presses, by tick
 uint64_t g_time = 0;
 uint64_t g_max_ticks = default_max_ticks;
 void (*g_tick)() = nullptr;
+// A script read as a stream: open until its writer closes it.
+std::FILE* g_stream = nullptr;
+std::string g_stream_name;
+int g_stream_line = 0;
+uint64_t g_horizon = 0;  // the latest tick of the lines read
+// Looks asked for and not yet written; while one waits, time runs on past the
+// horizon to the pass of the flight loop that writes it.
+std::deque<std::string> g_looks;
+bool g_looks_served = false;  // the flight loop writes them
 int g_hz = 0;
 uint64_t g_timer_ticks = 0;  // callbacks made since the timer started
 uint64_t g_timer_base = 0;
@@ -194,6 +210,14 @@ bool parse_line(const std::string& raw, std::vector<script_event>& out, const ch
         out.push_back(e);
         return true;
     }
+    if (verb == "look") {
+        why = "expected: TICK look FILE";
+        if (words.size() != 3) return false;
+        e.kind = event_kind::look;
+        e.file = words[2];
+        out.push_back(e);
+        return true;
+    }
     if (verb == "quit") {
         why = "expected: TICK quit";
         if (words.size() != 2) return false;
@@ -227,6 +251,10 @@ void deliver(const script_event& e) {
                 std::fprintf(stderr, "headless: cannot write %s\n", e.file.c_str());
             break;
         case event_kind::quit: host_detail::quit_event(); break;
+        case event_kind::look:
+            if (g_looks_served) g_looks.push_back(e.file);
+            else host_look_write(e.file.c_str(), "menu", nullptr);
+            break;
     }
 }
 
@@ -261,10 +289,51 @@ void deliver_due() {
     host_detail::repeat_keys(static_cast<double>(g_time) * 1000.0 / host_units_per_second);
 }
 
+void take_lines(const std::vector<script_event>& parsed) {
+    uint64_t latest = g_shot_ticks.empty() ? g_horizon : std::max(g_horizon, g_shot_ticks.back());
+    for (const script_event& e : parsed) {
+        latest = std::max(latest, e.tick);
+        g_horizon = std::max(g_horizon, e.tick);
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.push_back(latest);
+        g_events.push_back(e);
+    }
+}
+
+// Reads the stream's next line; false once its writer has closed it.
+bool read_stream_line() {
+    std::string line;
+    int c;
+    while ((c = std::fgetc(g_stream)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) {
+        std::fclose(g_stream);
+        g_stream = nullptr;
+        return false;
+    }
+    ++g_stream_line;
+    std::vector<script_event> parsed;
+    const char* why = "";
+    if (!parse_line(line, parsed, why)) {
+        fail(g_stream_name, g_stream_line, line, why);
+        platform_exit(125);
+    }
+    take_lines(parsed);
+    return true;
+}
+
+void deliver_due();
+
+// Before the clock reaches `tick`, a stream must have given a line at or past
+// it (or ended), unless a look is on its way. A line for the tick now (or an
+// earlier one) is handed over as it comes: the look it may be waits on it.
+void read_stream_through(uint64_t tick) {
+    while (g_stream != nullptr && g_horizon < tick && g_looks.empty() && read_stream_line()) deliver_due();
+}
+
 // Moves virtual time on to `target`, calling the timer and handing over input
 // on the way; the tick limit ends the run.
 void advance_to(uint64_t target) {
     while (g_time < target) {
+        read_stream_through(tick_now() + 1);
         uint64_t next_tick = (tick_now() + 1) * units_per_tick;
         uint64_t next_timer = UINT64_MAX;
         if (g_tick && g_hz > 0)
@@ -299,13 +368,13 @@ bool host_headless_load_script(const char* text, const char* source_name) {
             return false;
         }
     }
-    g_events.assign(parsed.begin(), parsed.end());
+    if (g_stream != nullptr) std::fclose(g_stream);
+    g_stream = nullptr;
+    g_events.clear();
     g_shot_ticks.clear();
-    uint64_t latest = 0;
-    for (const script_event& e : parsed) {
-        latest = std::max(latest, e.tick);
-        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.push_back(latest);
-    }
+    g_horizon = 0;
+    g_looks.clear();
+    take_lines(parsed);
     g_releases.clear();
     g_time = 0;
     g_timer_ticks = 0;
@@ -314,6 +383,42 @@ bool host_headless_load_script(const char* text, const char* source_name) {
 }
 
 uint64_t host_virtual_time() { return g_time; }
+
+void host_looks_served(bool on) {
+    g_looks_served = on;
+    if (on) return;
+    // No flight loop to answer what is still asked: the menus' answer.
+    for (; !g_looks.empty(); g_looks.pop_front()) host_look_write(g_looks.front().c_str(), "menu", nullptr);
+}
+
+const char* host_look_due() { return g_looks.empty() ? nullptr : g_looks.front().c_str(); }
+
+void host_look_write(const char* file, const char* state, const char* body) {
+    // Written whole beside its place, then renamed: a reader never sees a part.
+    const std::string part = std::string(file) + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    bool ok = out != nullptr;
+    if (ok) {
+        ok = std::fprintf(out, "look %llu %s\n", static_cast<unsigned long long>(tick_now()), state) > 0;
+        if (ok && body != nullptr) {
+            std::FILE* in = std::fopen(body, "rb");
+            ok = in != nullptr;
+            char buffer[65536];
+            size_t n;
+            while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, out) == n;
+            if (in != nullptr) std::fclose(in);
+        }
+        ok = std::fclose(out) == 0 && ok;
+    }
+    if (!ok || std::rename(part.c_str(), file) != 0) {
+        std::fprintf(stderr, "headless: cannot write the look %s\n", file);
+        std::remove(part.c_str());
+    }
+}
+
+void host_look_done() {
+    if (!g_looks.empty()) g_looks.pop_front();
+}
 
 void host_set_max_ticks(uint64_t ticks) { g_max_ticks = ticks; }
 
@@ -332,6 +437,18 @@ void headless_start() {
     if (const char* v = std::getenv("GAME_HEADLESS_DRAW")) host_headless_draw_for_shots(std::strcmp(v, "shots") == 0);
     const char* name = std::getenv("GAME_INPUT_SCRIPT");
     if (name == nullptr || *name == '\0') return;
+    struct stat st {};
+    if (::stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        host_headless_load_script("", name);
+        g_stream = std::fopen(name, "rb");  // waits for the driver to open its end
+        if (g_stream == nullptr) {
+            std::fprintf(stderr, "headless: cannot open the input script %s\n", name);
+            platform_exit(125);
+        }
+        g_stream_name = name;
+        g_stream_line = 0;
+        return;
+    }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "headless: cannot open the input script %s\n", name);

@@ -93,5 +93,16 @@ uint64_t host_virtual_time();
 // Replaces the input script by this text (tests); false and a message on
 // standard error when a line cannot be read. Resets virtual time to 0.
 bool host_headless_load_script(const char* text, const char* source_name);
+// A script's look lines ("T look FILE"): what the run shows at T, for a driver
+// that writes the script as a stream and answers what it sees. While the
+// flight loop serves them (on), a look whose tick has come waits for the end
+// of the loop's next pass (host_look_due, then host_look_write and
+// host_look_done); otherwise it is answered at once with the state "menu".
+// FILE appears whole, by rename: the line "look TICK STATE", then the file
+// BODY names (a host path), if any.
+void host_looks_served(bool on);
+const char* host_look_due();
+void host_look_write(const char* file, const char* state, const char* body);
+void host_look_done();
 // The virtual tick limit (GAME_MAX_TICKS, default 360000).
 void host_set_max_ticks(uint64_t ticks);

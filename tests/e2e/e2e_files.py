@@ -318,6 +318,7 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
+    ("panel_rpm", 87, "<i"),  # the RPM gauge: the engine's speed, in percent
     ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed
     ("panel_altitude", 103, "<i"),
     ("panel_aoa", 115, "<f"),
@@ -614,7 +615,7 @@ class Frame:
         return red, green, blue
 
 
-# ---- Input scripts and look-flights.
+# ---- Input scripts and what a run shows.
 def script_problems(path):
     """What in the input script PATH would not reach the game as written: the host delivers its
     lines in file order once the clock reaches each one's tick, so a line whose tick comes before
@@ -645,7 +646,9 @@ def script_problems(path):
 
 class SaveView:
     """One mission save as a cue sees it: what the HUD, the panel, the radar and the weapon video
-    show, and where the jet is. A cue is a Python expression over these names (lib.sh find_cue)."""
+    show, and where the jet is (e2e_drive.Look gives a look's cues these names). A save, a pause
+    menu's or a look's, appears whole (by rename); one cut short or missing a section is damaged:
+    section() exits naming it."""
 
     def __init__(self, data):
         self.data = data
@@ -668,54 +671,3 @@ class SaveView:
             on_ground=own.head.airborne_out == 0, time=self.table.mission_time,
             miles=lambda place: miles_from(place, self.table.entity_position[0]),
             **{k: v for k, v in globals().items() if k.isupper()})
-
-
-def look_main(argv):
-    """lib.sh's look-flight: ROOT GAME SCRIPT TICKS FIRST SKIP CUE. Runs GAME headless on the data
-    root ROOT from SCRIPT (at most TICKS ticks) and reads each save after the SKIP the flight had
-    planned; FIRST is the real flight's tick at the first of them. Prints "early" when the first
-    save shows CUE already, "TICK BEFORE" when a later one does (the real flight's ticks of that
-    save and the one before; the saves' pauses do not count, as the real flight has none), or
-    "after TICK" when none does. The flight is stopped at the first save that shows it."""
-    import subprocess
-    import time
-    root, game, script, ticks, first, skip, cue = argv
-    ticks, first, skip = int(ticks), int(first), int(skip)
-    code = compile(cue, "cue", "eval")
-    env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
-               GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(ticks), GAME_INPUT_SCRIPT=script,
-               GAME_PLAYER_DIR=root)  # the look-flight's scratch copy, never the user's own folder
-    folder = os.path.join(root, "theater/qor/saved")
-    with open(script[:-len(".script")] + ".out", "w") as out, open(script[:-len(".script")] + ".err", "w") as err:
-        game_run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env, stdout=out, stderr=err)
-    seen, t0, before, result = 0, None, None, None
-    flown, last_rate = 0.0, 1
-    try:
-        while result is None:
-            ended = game_run.poll() is not None
-            names = sorted(n for n in os.listdir(folder) if n.endswith(".sav")) if os.path.isdir(folder) else []
-            for name in names[skip + seen:]:
-                try:
-                    view = SaveView(open(os.path.join(folder, name), "rb").read())
-                except (SystemExit, struct.error):  # not yet whole: read again at the next look
-                    break
-                # The mission's clock runs at the time compression (q): a tick of the flight is
-                # that many hundredths of a second of it, as the save before this one had it.
-                t, rate = view.table.mission_time, max(1, view.table.time_compression)
-                flown = 0.0 if t0 is None else flown + (t - t0) * 100 / last_rate
-                t0, last_rate = t, rate
-                tick = first + round(flown)
-                seen += 1
-                if eval(code, view.names()):
-                    result = "early" if seen == 1 else "%d %d" % (tick, before)
-                    break
-                before = tick
-            if result is None and ended:
-                result = "after %d" % (before if before is not None else first)
-            elif result is None:  # polled until a save shows the cue or the game ends (at TICKS at the latest)
-                time.sleep(0.05)
-    finally:
-        if game_run.poll() is None:
-            game_run.kill()
-        game_run.wait()
-    print(result)

@@ -322,6 +322,7 @@ int main() {
     FIELD(panel_display_rec, ded_line1);
     FIELD(panel_display_rec, ded_line2);
     FIELD(panel_display_rec, ded_line3);
+    FIELD(panel_display_rec, panel_rpm);
     FIELD(panel_display_rec, panel_ias);
     FIELD(panel_display_rec, panel_altitude);
     FIELD(panel_display_rec, panel_aoa);

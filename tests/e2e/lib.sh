@@ -123,16 +123,15 @@ e2e_pngs() {  # e2e_pngs FROM TO BMP2PNG: every frame dump of FROM as PNG in TO
     return 0
 }
 
-# Input script lines.
-# Each records its last tick in $pace_last, so that the next action follows it.
+# Input script lines. (The campaign's mission scripts watch their flights
+# instead: e2e_drive.py.)
 click() {
     printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"
-    pace_last=$(($1 + 4))
 }
 keys() {  # keys TICK STEP KEY...: each key pressed STEP ticks after the one before
     local t=$1 step=$2
     shift 2
-    for k in "$@"; do echo "$t key $k press"; pace_last=$t; t=$((t + step)); done
+    for k in "$@"; do echo "$t key $k press"; t=$((t + step)); done
 }
 fly_from_page() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at Rookie
     # (no damage), flown; the flight starts about 550 ticks after the last click (1354)
@@ -149,7 +148,6 @@ save_and_continue() {  # 62 ticks: the pause menu's save, then continue; its lin
     # no other line may fall between its first and its last (e2e_script_sound)
     printf '%d key %s press # save\n' "$1" Escape $(($1 + 20)) Down $(($1 + 25)) Down $(($1 + 30)) Return \
         $(($1 + 50)) Up $(($1 + 55)) Up $(($1 + 60)) Return
-    pace_last=$(($1 + 62))
 }
 
 fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page's row ROW_Y, at the
@@ -161,114 +159,4 @@ fly_at_default() {  # script lines: the active-duty mission on the MISSIONS page
     click 700 160 "$1"
     click 800 586 439
     click 1350 586 439 # FLY
-}
-
-# A person's pace. The mission scripts plan each of the pilot's actions at a
-# tick and take a PACE argument: a number of seconds is a person late by that
-# much at every action; seedN is a person late by his own 0 to 3 s at each
-# action, drawn from N, and wideN by his own 0 to 6 s (the same draws in every
-# flight a script makes, so a look-flight sees what the flight will do). An
-# action never comes before the last line of the one before it (a key, a click
-# or a pause-menu save), and its own keys keep their gaps.
-#   pace_begin PACE   at the start of each flight's script (the draws restart)
-#   act TICK          sets $T, the tick at which the action planned at TICK
-#                     happens, and $d, its delay in ticks; then
-#                     keys "$T" STEP KEY... (or "$(at TICK)" for a line that
-#                     goes with that action: a shot, a text)
-pace_begin() {
-    pace=$1
-    pace_count=0
-    pace_last=0
-    d=0
-    case "$pace" in
-        seed[0-9]* | wide[0-9]*) ;;
-        *[!0-9]* | '') echo "pace: '$pace' is neither seconds, seedN nor wideN" >&2; exit 2 ;;
-    esac
-}
-
-pace_draw() {  # pace_draw N SEED MOST: the delay, in ticks (0 to MOST), of the action numbered N at SEED
-    local x=$(( ($2 * 1000003 + $1 * 7919 + 12345) & 0x7fffffff ))
-    local i
-    for i in 1 2 3; do x=$(( (x * 1103515245 + 12345) & 0x7fffffff )); x=$(( x ^ (x >> 13) )); done
-    echo $(( x % ($3 + 1) ))
-}
-
-act() {  # act TICK: $T and $d for the next action planned at TICK
-    pace_count=$((pace_count + 1))
-    case "$pace" in
-        seed*) d=$(pace_draw "$pace_count" "${pace#seed}" 300) ;;
-        wide*) d=$(pace_draw "$pace_count" "${pace#wide}" 600) ;;
-        *) d=$((pace * 100)) ;;
-    esac
-    T=$(($1 + d))
-    [ "$T" -gt "$pace_last" ] || T=$((pace_last + 10))
-    d=$((T - $1))
-}
-
-at() { echo $(($1 + d)); }  # a tick planned with the current action, moved as it was
-
-# Look-flights: how a script finds when the game shows a cue. A person watches
-# the screen; the script flies the flight as planned so far, then saves it from
-# the pause menu at intervals and reads the saves. The script names the
-# function that prints its flight as far as it is planned in $look_plan (it
-# must keep its variables, $pace_last among them, in this shell), and the data
-# root the flights start from in $look_data.
-#   find_cue VAR CUE AFTER STEP
-# sets VAR to the tick at which the real flight first shows CUE, a Python
-# expression over what a save shows (e2e_files.SaveView: speed, height, pitch,
-# range_nm, base, steer, tracks, hud, panel, radar, video, head, pos, miles()
-# ...). It looks from AFTER ticks after the plan's last line, with saves STEP
-# ticks apart (each save's seven keys take 62 ticks, some 50 of them with the
-# flight held in the menu), earlier when the first save shows
-# the cue already, on when none does; then, where STEP is coarse, once more
-# about the cue with saves a second of flight apart. So a cue is found
-# at most a second after the game shows it. Each look-flight stops at the first
-# save that shows its cue.
-look_fine=150 # ticks between a fine look's saves: some 100 ticks of flight, a second, between them
-
-look_flight() {  # look_flight NAME FROM STEP COUNT CUE: prints early, TICK BEFORE or "after TICK"
-    local name=$1 from=$2 step=$3 count=$4 cue=$5 t skip
-    "$look_plan" | grep -v "^[0-9]* shot " >"$work/$name.script" # no frames: the same flight, sooner
-    skip=$(grep -c " key Escape press # save$" "$work/$name.script")
-    [ "$count" -le $((30 - skip)) ] || count=$((30 - skip)) # the game keeps some 30 saves
-    for ((t = from; t < from + step * count; t += step)); do save_and_continue "$t"; done >>"$work/$name.script"
-    e2e_script_sound "$work/$name.script"
-    rm -rf "${work:?}/$name" && cp -r "$look_data" "$work/$name"
-    python3 -c 'import sys, e2e_files; e2e_files.look_main(sys.argv[1:])' "$work/$name" "$game" \
-        "$work/$name.script" $((from + step * count + 100)) "$from" "$skip" "$5" ||
-        fail "the look-flight $name could not be read"
-}
-
-find_cue() {  # find_cue VAR CUE AFTER STEP
-    local var=$1 cue=$2 after=$3 step=$4 base r k tick=
-    "$look_plan" >/dev/null
-    base=$pace_last
-    for k in 1 2 3 4 5 6 7 8 9 10 11 12; do
-        r=$(look_flight "look_$var" $((base + after)) "$step" 28 "$cue") || exit 1
-        [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var ($cue) from $((base + after)), every $step: $r" >&2
-        case "$r" in
-            early) if [ "$after" -le 20 ]; then tick=$((base + after)); break; fi # shown already
-                   after=$((after / 2)) ;;
-            after*) after=$((${r#after } - base)) ;;
-            *) tick=${r% *}
-               if [ "$step" -gt "$look_fine" ]; then # once more, finely, from the save before
-                   local before=${r#* }
-                   r=$(look_flight "look_${var}_fine" "$before" "$look_fine" $(((step - 62) / 88 + 2)) "$cue") || exit 1
-                   [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely: $r" >&2
-                   if [ "$r" = early ]; then
-                       # Each look-flight's saves shift the game's steps against the ticks a little, so
-                       # a cue that came just after that save may show at it in another look-flight:
-                       # from a step earlier.
-                       before=$((before - look_fine)); [ "$before" -gt $((base + 20)) ] || before=$((base + 20))
-                       r=$(look_flight "look_${var}_fine" "$before" "$look_fine" $(((step - 62) / 88 + 3)) "$cue") || exit 1
-                       [ -z "${E2E_LOOK_DEBUG:-}" ] || echo "$e2e_name: $var finely, earlier: $r" >&2
-                   fi
-                   case "$r" in early | after*) fail "the fine look-flight for $var did not see its cue ($cue): $r" ;; esac
-                   tick=${r% *}
-               fi
-               break ;;
-        esac
-    done
-    [ -n "$tick" ] || fail "the look-flights for $var did not see its cue ($cue)"
-    printf -v "$var" %s "$tick"
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
 #include "platform/kbc.h"
 #include "platform/keyboard.h"
+#include "platform/look.h"
 #include "platform/mouse.h"
 #include "platform/vga.h"
 #include "tests/support/trap.h"
@@ -79,6 +83,8 @@ TEST_F(headless_test, unreadable_lines_are_named) {
         {"5 text", "text STRING"},
         {"5 text caf\xC3\xA9", "no key types"},
         {"5 quit now", "quit"},
+        {"5 look", "look FILE"},
+        {"5 look a b", "look FILE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -209,3 +215,41 @@ TEST_F(headless_test, quit_runs_the_handler_and_ends_cleanly) {
 }
 
 }  // namespace
+
+namespace {
+std::string file_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+}  // namespace
+
+// A look outside the flight loop is answered as soon as its tick comes; while
+// the loop serves looks, one waits for it, and time runs on until it is taken.
+TEST_F(headless_test, looks_are_answered_at_their_tick_or_by_the_flight_loop) {
+    const std::string dir = ::testing::TempDir();
+    const std::string menu = dir + "look_menu", flight = dir + "look_flight", body = dir + "look_body";
+    std::remove(menu.c_str());
+    std::remove(flight.c_str());
+    {
+        std::ofstream b(body, std::ios::binary);
+        b << "SAVE\nBYTES";
+    }
+    ASSERT_TRUE(host_headless_load_script(("4 look " + menu + "\n9 look " + flight + "\n").c_str(), "s"));
+    run_to_tick(3);
+    EXPECT_EQ(file_text(menu), "");
+    run_to_tick(4);
+    EXPECT_EQ(file_text(menu), "look 4 menu\n");
+    look_serve(true);
+    run_to_tick(12);
+    EXPECT_EQ(file_text(flight), "") << "written before the loop answered it";
+    ASSERT_NE(look_due(), nullptr);
+    EXPECT_EQ(std::string(look_due()), flight);
+    host_look_write(look_due(), "flight flying", body.c_str());
+    host_look_done();
+    EXPECT_EQ(look_due(), nullptr);
+    EXPECT_EQ(file_text(flight), "look 12 flight flying\nSAVE\nBYTES");
+    look_serve(false);
+    for (const std::string& f : {menu, flight, body}) std::remove(f.c_str());
+}

@@ -1,0 +1,542 @@
+# The mission scripts' driver: the game runs headless once, its input script a
+# FIFO that the driver writes as it watches the flight, as a person at the
+# screen would. The host never lets the run pass the last tick it was given,
+# and a line "T look FILE" has the flight loop write, once the clock reaches T
+# and that frame is drawn, what the screen shows: the line "look TICK STATE",
+# then the mission's save as the pause menu would write it (e2e_files.SaveView
+# reads it). Looking changes nothing in the flight. So a script reads plainly:
+#
+#     first = pick_mission(f, "Homeguard")               # FLY, then the cockpit shows
+#     f.act("the engine", first, "9")
+#     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
+#     f.act("the stick back", s, *["Keypad 2"] * 5)      # at the cue, plus the pace
+#
+# and a mission's script is main(fly, ...) with its own checks at the end
+# (mission_end holds the ones every mission shares).
+import bisect
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import e2e_files
+from e2e_files import (GUN_SAVE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
+                       SaveView, Problems, at_default_level, mission_won, section)
+
+TICKS = 100  # ticks a second
+# Each pass of the flight loop takes some 10 ticks; lines due within this many
+# ticks after a look's go out before it, so the look (answered at the end of
+# the pass after its tick) never leaves a key behind it late.
+LOOK_SLACK = 20
+
+
+class Failed(Exception):
+    """What stopped the flight from going as the README says."""
+
+
+class Redraw(Failed):
+    """The game's draws went against the flight where the README gives odds (a weapon that does
+    not destroy its target): fly_drawn flies again with other draws."""
+
+
+# ---- A person's pace.
+def pace_draw(n, seed, most):
+    """The delay in ticks (0 to MOST) of the action numbered N at SEED: the same draws every run."""
+    x = (seed * 1000003 + n * 7919 + 12345) & 0x7fffffff
+    for _ in range(3):
+        x = (x * 1103515245 + 12345) & 0x7fffffff
+        x ^= x >> 13
+    return x % (most + 1)
+
+
+class Pace:
+    """A person's pace: "N" is N seconds late at every action, "seedN" late by his own 0 to 3 s at
+    each action (the draws from N), "wideN" by his own 0 to 6 s. With "+runs" after it (wide1+runs)
+    each press of a run of keys comes its own 0.2 to 1 s after the one before, as a person's hand
+    goes; without it a run keeps the script's own step."""
+
+    def __init__(self, text):
+        self.text = text
+        self.count = 0
+        base, _, extra = text.partition("+")
+        self.runs = extra == "runs"
+        if extra not in ("", "runs"):
+            raise ValueError("pace: '%s' ends in neither nothing nor +runs" % text)
+        self.fixed = self.seed = None
+        if base.isdigit():
+            self.fixed = int(base) * TICKS
+        elif base[:4] in ("seed", "wide") and base[4:].isdigit():
+            self.seed, self.most = int(base[4:]), 300 if base.startswith("seed") else 600
+        else:
+            raise ValueError("pace: '%s' is neither seconds, seedN nor wideN" % text)
+
+    def delay(self):
+        """The next action's delay after its cue, in ticks."""
+        self.count += 1
+        return self.fixed if self.fixed is not None else pace_draw(self.count, self.seed, self.most)
+
+    def step(self, step, n):
+        """The gap before press N (from 1) of a run whose script step is STEP."""
+        if not self.runs:
+            return step
+        return 20 + pace_draw(10000 + self.count * 100 + n, self.seed or 0, 80)
+
+
+# ---- What a look shows.
+class Look:
+    """One look at the run: its TICK, its STATE ("menu", or "flight" and the flight loop's
+    word in .loop: flying, paused, lost, ended, leaving) and, in flight, the mission save's
+    bytes (.data) and every name e2e_files.SaveView gives a cue (look.speed, look.hud, ...)."""
+
+    def __init__(self, path, data):
+        head, newline, body = data.partition(b"\n")
+        words = head.decode(errors="replace").split()
+        if not newline or len(words) < 3 or words[0] != "look" or not words[1].isdigit():
+            raise Failed("the look %s is damaged: its first line reads %r" % (path, head[:60]))
+        self.tick, self.state = int(words[1]), words[2]
+        self.loop = words[3] if len(words) > 3 else ""
+        self.data = body
+        self._names = {}
+        if self.state == "flight":
+            try:
+                self._names = SaveView(body).names()
+            except (SystemExit, struct.error) as e:  # a section missing or cut short
+                raise Failed("the look %s (tick %d) is damaged: %s" % (path, self.tick, e))
+
+    def __getattr__(self, name):
+        names = self.__dict__.get("_names") or {}
+        if name in names:
+            return names[name]
+        raise AttributeError("a %s look has no %s" % (self.__dict__.get("state"), name))
+
+
+# ---- The run.
+class Flight:
+    """The game, headless on the data root ROOT, fed from a FIFO that this driver writes:
+    keys at ticks, looks at ticks. Lines are kept in tick order (the host hands them over in the
+    order written): a line goes out when a look after it is asked for, or at close()."""
+
+    def __init__(self, run, root, name, max_ticks):
+        self.run, self.root, self.name, self.pace = run, root, name, run.pace
+        self.work = run.work
+        fifo = os.path.join(self.work, name + ".fifo")
+        os.mkfifo(fifo)
+        self.looks_dir = os.path.join(self.work, name + ".looks")
+        os.mkdir(self.looks_dir)
+        self.record = open(os.path.join(self.work, name + ".script"), "w")  # every line, as a file would give them
+        self.out_path, self.err_path = (os.path.join(self.work, name + ext) for ext in (".out", ".err"))
+        env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
+                   GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(max_ticks), GAME_INPUT_SCRIPT=fifo,
+                   GAME_PLAYER_DIR=root)  # the run's own scratch copy, never the user's folder
+        with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
+            self.game = subprocess.Popen([os.path.abspath(run.game), "skip_intro"], cwd=root, env=env,
+                                         stdout=out, stderr=err)
+        self.feed = None
+        while self.feed is None:  # the game opens its end as it starts
+            try:
+                self.feed = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                if self.game.poll() is not None:
+                    raise Failed("%s: the game ended (%d) before it read its input" % (name, self.game.returncode))
+                time.sleep(0.002)
+        os.set_blocking(self.feed, True)
+        self.pending = []   # (tick, order, line) not yet written
+        self.lines = 0
+        self.written = 0    # the last tick written
+        self.now = 0        # the last look's tick
+        self.last = 0       # the last tick of the last action's keys
+        self.code = None    # the game's exit status, once it has ended
+        self.count = 0      # looks taken
+        self.bursts = []    # guns' bursts at the pilot, as the looks showed them
+        self.actions = []   # (what, cue tick, tick)
+        self.kept = {}      # looks kept by name
+        self.trace = []     # a few readings of every look in flight
+        self.first = None   # the flight's first frame
+        self.problems = Problems()  # what the checks on the way found
+        self.watchers = []  # functions called with every look in flight
+        self.deadlines = []  # (what, cue, tick): the draws lost unless CUE shows by TICK
+        self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
+
+    # -- lines
+    def line(self, tick, text):
+        if tick < self.written:
+            raise Failed("%s: a line at %d after one at %d: %s" % (self.name, tick, self.written, text))
+        self.lines += 1
+        bisect.insort(self.pending, (tick, self.lines, text))
+
+    def _write(self, upto):
+        lines = []
+        while self.pending and self.pending[0][0] <= upto:
+            tick, _, text = self.pending.pop(0)
+            lines.append("%d %s\n" % (tick, text))
+            self.written = tick
+        if not lines:
+            return
+        data = "".join(lines)
+        self.record.write(data)
+        try:
+            os.write(self.feed, data.encode())
+        except BrokenPipeError:
+            pass  # the game has ended: its status tells why
+
+    def press(self, tick, *keys, step=10):
+        """KEYS pressed from TICK, STEP ticks apart (a person's runs at a +runs pace); a capital
+        or a Shift sign (@, !, #, $) typed with Shift. Returns the last key's tick."""
+        t = tick
+        for n, k in enumerate(keys):
+            if n:
+                t += self.pace.step(step, n)
+            if len(k) == 1 and (k.isupper() or k in "@!#$%"):
+                self.line(t, "text " + k)
+            else:
+                self.line(t, "key %s press" % k)
+        return t
+
+    def shot(self, tick, name):
+        """A frame dump, NAME.bmp in the data root, at TICK."""
+        self.line(tick, "shot %s.bmp" % name)
+
+    # -- looks
+    def look(self, tick):
+        """What the run shows at TICK (or later: after the lines due before it), or None once the game
+        has ended."""
+        if self.code is not None:
+            return None
+        tick = max(tick, self.written, self.now)
+        self._write(tick + LOOK_SLACK)
+        tick = max(tick, self.written)
+        self.count += 1
+        path = os.path.join(self.looks_dir, "%d" % self.count)
+        self.pending.insert(0, (tick, 0, "look " + path))
+        self._write(tick)
+        # The look appears whole, by rename; the game may end instead.
+        while not os.path.exists(path):
+            if self.game.poll() is not None:
+                self.code = self.game.returncode
+                return None
+            time.sleep(0.001)
+        with open(path, "rb") as f:
+            look = Look(path, f.read())
+        os.remove(path)
+        if look.tick < tick:
+            raise Failed("%s: the look asked for at %d came at %d" % (self.name, tick, look.tick))
+        self.now = look.tick
+        if look.state == "flight":
+            self._note(look)
+        return look
+
+    def _note(self, look):
+        if self.first is None:
+            self.first = look
+        for watch in self.watchers:
+            watch(look)
+        for what, cue, tick in list(self.deadlines):
+            if cue(look):
+                self.deadlines.remove((what, cue, tick))
+            elif look.tick >= tick:
+                raise Redraw("%s: not by %d" % (what, tick))
+        guns = GUN_SAVE.view(section(look.data, b"\nGUN_SAVE", GUN_SAVE.size, self.name, "gun"))
+        self.bursts += ["tick %d: a gun's burst by slot %d at the pilot" % (look.tick, g.shooter)
+                        for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
+        v = look.table.entity_velocity[0]
+        self.trace.append((look.tick, look.time, look.height, look.speed, look.panel.panel_ias,
+                           look.hud.vertical_speed_fpm, look.on_ground, look.pos.north, look.pos.east, look.steer,
+                           look.base, v[2]))
+
+    def when(self, what, cue, every=50, after=None, within=None):
+        """The first look that shows CUE (a function of a flight look), looking every EVERY ticks
+        from AFTER ticks (EVERY by default) after the last action's keys; fails when the game ends
+        first, or when WITHIN ticks pass (a check's cue)."""
+        start = max(self.now, self.last) + (every if after is None else after)
+        t = start
+        while True:
+            s = self.look(t)
+            if s is None:
+                raise Failed("the game ended (status %s) before %s" % (self.code, what))
+            if s.state == "flight" and cue(s):
+                self.log("%s: seen at %d (mission time %.1f s)" % (what, s.tick, s.time))
+                return s
+            if within is not None and s.tick - start > within:
+                raise Failed("%s: not seen within %.0f s (last look at %d, mission time %s)" % (
+                    what, within / TICKS, s.tick, "%.1f s" % s.time if s.state == "flight" else s.state))
+            t = s.tick + every
+
+    def first_frame(self, after, every=25):
+        """Looks from tick AFTER until the flight's first frame shows (a look in flight): the cockpit
+        on the screen, where a person's keys start to count."""
+        t = after
+        while True:
+            s = self.look(t)
+            if s is None:
+                raise Failed("the game ended (status %s) before the flight began" % self.code)
+            if s.state == "flight":
+                self.log("the flight's first frame at %d" % s.tick)
+                return s
+            t = s.tick + every
+
+    def act(self, what, at, *keys, step=10, paced=True):
+        """A person's action: KEYS pressed at AT (a look, the cue, or a tick planned) plus the pace's
+        delay, never before the last action's keys. Returns the first key's tick. E2E_DROP=WHAT;...
+        leaves out the actions named, and WHAT/KEY a key of one (to see a check catch a lost step).
+        PACED=False: at once, as a hand already on the key."""
+        cue = at.tick if isinstance(at, Look) else at
+        t = max(cue + (self.pace.delay() if paced else 0), self.last + 10, self.now)
+        if what in self.drop:
+            self.log("%s: LEFT OUT (E2E_DROP)" % what)
+            self.actions.append((what, cue, None))
+            return t
+        lost = [k for k in keys if "%s/%s" % (what, k) in self.drop]
+        if lost:
+            keys = [k for k in keys if k not in lost]
+            self.log("%s: %s LEFT OUT (E2E_DROP)" % (what, " ".join(lost)))
+        self.last = self.press(t, *keys, step=step)
+        self.actions.append((what, cue, t))
+        self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
+        return t
+
+    def deadline(self, what, cue, tick):
+        """The README's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
+        self.deadlines.append((what, cue, tick))
+
+    def need(self, ok, what):
+        """A check on the way: WHAT noted among the flight's problems unless OK."""
+        return self.problems.need(ok, "%s: %s" % (self.name, what))
+
+    def keep(self, name, look):
+        self.kept[name] = look
+        return look
+
+    def log(self, text):
+        if os.environ.get("E2E_QUIET") is None:
+            print("%s: %s" % (self.name, text))
+
+    def action_tick(self, what):
+        return next(t for w, c, t in self.actions if w == what)
+
+    # -- the end
+    def end_mission(self, at):
+        """Esc and END MISSION (the pause menu's second line) from AT plus the pace; the flight ends
+        and the game with it (status 3: the launcher starts it again for the debriefing)."""
+        self.act("Esc", at, "Escape")
+        self.when("the pause menu", lambda s: s.loop == "paused", every=25, within=500)
+        self.act("END MISSION", self.now, "Down", "Return")
+        s = self.look(self.last + 300)
+        if s is not None:
+            raise Failed("END MISSION did not end the flight: 3 s after it the look reads %s %s" % (s.state, s.loop))
+        return self.finish()
+
+    def finish(self):
+        """Closes the stream (the run goes on freely, as from a file) and waits for the game's status."""
+        self._write(float("inf"))
+        if self.feed is not None:
+            os.close(self.feed)
+            self.feed = None
+        self.record.close()
+        self.code = self.game.wait()
+        err = open(self.err_path, errors="replace").read()
+        if "runtime error" in err or "AddressSanitizer" in err:
+            print(err)
+            raise Failed("%s: the sanitizers complained" % self.name)
+        return self.code
+
+    def kill(self):
+        if self.game.poll() is None:
+            self.game.kill()
+        self.game.wait()
+        if self.feed is not None:
+            os.close(self.feed)
+            self.feed = None
+
+
+# ---- Shared steps.
+# The Control Center's MISSIONS page: the active-duty list's rows.
+ROWS = {"Homeguard": 368, "Hammer": 380, "Weasel": 396, "Tide": 410, "Nightfall": 424}
+
+
+def click(f, tick, x, y):
+    f.line(tick, "mouse %d %d 1" % (x, y))
+    f.line(tick + 4, "mouse %d %d 0" % (x, y))
+
+
+def pick_mission(f, mission, fly_tick=1350):
+    """The active-duty MISSION picked on the MISSIONS page at the level the game-state block has
+    (the demo's default), FLY clicked at FLY_TICK; returns the flight's first frame."""
+    click(f, 600, 50, 452)  # MISSIONS
+    click(f, 650, 135, 400)  # active duty
+    click(f, 700, 160, ROWS[mission])
+    click(f, 800, 586, 439)
+    click(f, fly_tick, 586, 439)  # FLY
+    return f.first_frame(fly_tick + 100)
+
+
+def altimeter_stops(f):
+    """The altimeter stops falling (the same reading half a second apart, near the ground); returns
+    that look and the first look with the wheels on the ground (the touchdown)."""
+    seen = {}
+
+    def cue(s):
+        if s.on_ground and "touch" not in seen:
+            seen["touch"] = s
+        stopped = "height" in seen and s.height < 1000 and s.height >= seen["height"]
+        seen["height"] = s.height
+        return stopped
+    s = f.when("the altimeter stops falling", cue)
+    if "touch" not in seen:
+        raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
+    return s, seen["touch"]
+
+
+def fly_drawn(run, name, fly_one, fly_tick=1350, tries=10):
+    """FLY_ONE(f, fly_tick) on a new flight, and again with FLY clicked a fifth of a second later
+    while the game's draws go against it (Redraw): the game seeds its chances from the clock as the
+    mission loads (headless, the script's tick). Returns the flight and what FLY_ONE returned."""
+    for attempt in range(tries):
+        f = run.flight("%s%d" % (name, attempt) if attempt else name)
+        try:
+            return f, fly_one(f, fly_tick)
+        except Redraw as e:
+            f.kill()
+            print("%s: FLY at %d: %s; FLY 20 ticks later" % (name, fly_tick, e))
+            fly_tick += 20
+    raise Failed("no FLY tick of the %d tried gave the draws the README's way needs" % tries)
+
+
+def stand(f, b_tick, seconds=20):
+    """The jet standing (the HUD's speed reads 0) within SECONDS of the wheel brakes at B_TICK (a
+    jet left rolling, at idle or on its brakes alone, takes longer): the look kept as "stopped"."""
+    return f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
+                                    within=b_tick - f.now + seconds * TICKS))
+
+
+# ---- The end checks every mission shares.
+def friendly_hits(entry, events, text, by_anyone=False):
+    """Every friendly hit, as texts: the debriefing's count of friendlies the pilot destroyed,
+    each logged hit of his on a unit of his side (1) (BY_ANYONE: anyone's), and the debriefing's
+    complaint."""
+    found = ["%d friendlies destroyed" % entry.result.friendly_units] if entry.result.friendly_units else []
+    found += ["model %d by slot %d hit slot %d (result %d)" % (e.weapon_model, e.shooter_slot, e.target_slot,
+                                                               e.result_code)
+              for e in events if e.target_side == 1 and e.result_code in HIT_CODES
+              and (by_anyone or e.shooter_slot == 0)]
+    if "FRIENDL" in text:
+        found.append("the debriefing: %r" % text)
+    return found
+
+
+def mission_end(root, mission, flight, last, friendly_by_anyone=False):
+    """The end every mission's script checks: flown at the default level, the pilot's one mission
+    MISSION (b"guard.msn") flown with its goals met, the landing made, the pilot alive, his aircraft
+    kept and undamaged (the debriefing's result and the health in the look LAST), no friendly hit
+    (by him; FRIENDLY_BY_ANYONE: by anyone) and nothing fired at him (a missile in the log, a gun's
+    burst in any look of FLIGHT). Returns (entry, events, problems)."""
+    problems = Problems()
+    problems.need(at_default_level(root), "not flown at the default level")
+    entry, text, lost = mission_won(root, mission)
+    problems += lost
+    problems.need(entry.result.result == 0, "the aircraft came home damaged (result %d)" % entry.result.result)
+    health = last.head.ownship_health
+    problems.need(health == 1.0, "the aircraft's health %.3f at the last look, not 1" % health)
+    b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
+    events = [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
+              for k in range(min(entry.event_count, 100))]
+    hits = friendly_hits(entry, events, text, friendly_by_anyone)
+    problems.need(not hits, "a friendly was hit: %s" % "; ".join(hits))
+    at_him = e2e_files.shots_at_pilot(events) + flight.bursts
+    problems.need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))
+    return entry, events, problems
+
+
+def touchdown(look):
+    """Where a look on the ground lies: (nm from the field, rolling toward it)."""
+    p, v = look.pos, look.table.entity_velocity[0]
+    toward = (QOR_FIELD[0] - p.north) * v[0] + (QOR_FIELD[1] - p.east) * v[1] > 0
+    return e2e_files.miles_from(QOR_FIELD, p), toward
+
+
+# ---- A mission's script.
+class Run:
+    """One run of a mission's script: GAME DATA BMP2PNG PACE from the command line, a scratch
+    folder (removed at the end), the frames kept as PNG in the folder $SHOTS/PACE when SHOTS (the
+    script's variable) is set."""
+
+    def __init__(self, name, shots_variable, argv):
+        self.game, self.data, self.bmp2png = argv[1:4]
+        self.pace_text = argv[4] if len(argv) > 4 else "0"
+        self.pace = Pace(self.pace_text)
+        self.name = "%s (pace %s)" % (name, self.pace_text)
+        self.shots = os.environ.get(shots_variable)
+        self.work = tempfile.mkdtemp()
+        self.flights = []
+
+    def fresh(self, name):
+        """A fresh copy of the demo data, the folder a flight runs in."""
+        root = os.path.join(self.work, name)
+        shutil.copytree(self.data, root)
+        return root
+
+    def flight(self, name, max_ticks=90000):
+        """A new flight on a fresh copy of the data, its pace drawn afresh."""
+        self.pace = Pace(self.pace_text)
+        f = Flight(self, self.fresh(name), name, max_ticks)
+        self.flights.append(f)
+        return f
+
+    def shot_taken(self, f, name):
+        path = os.path.join(f.root, name + ".bmp")
+        return os.path.exists(path) and os.path.getsize(path) > 0
+
+    def keep_shots(self, root):
+        if not self.shots:
+            return
+        to = os.path.join(self.shots, self.pace_text)
+        os.makedirs(to, exist_ok=True)
+        for n in sorted(os.listdir(root)):
+            if n.endswith(".bmp"):
+                subprocess.run([sys.executable, self.bmp2png, os.path.join(root, n),
+                                os.path.join(to, n[:-4] + ".png")], check=False)
+
+    def capture(self):
+        """E2E_CAPTURE=DIR: every file the run left, with its checksum (as lib.sh's e2e_capture)."""
+        to = os.environ.get("E2E_CAPTURE")
+        if not to:
+            return
+        os.makedirs(to, exist_ok=True)
+        listing = subprocess.run("find . -type f ! -name '*.script' -print0 | sort -z | xargs -0 -r sha256sum",
+                                 shell=True, cwd=self.work, capture_output=True, text=True).stdout
+        open(os.path.join(to, self.name + ".sha256"), "w").write(listing)
+
+
+def main(name, shots_variable, fly, argv=None):
+    """Runs FLY(run) (a mission's flights and checks; it raises Failed, or returns the line to print
+    on success) and exits 0 or 1; the frames are kept on a failure too."""
+    run = Run(name, shots_variable, argv or sys.argv)
+    try:
+        try:
+            said = fly(run)
+            for f in run.flights:
+                run.keep_shots(f.root)
+            print("%s: %s" % (name, said))
+            return 0
+        except Failed as e:
+            for f in run.flights:
+                f.kill()
+                run.keep_shots(f.root)
+                for row in f.trace[-int(os.environ.get("E2E_TRACE", "3")):]:
+                    print("%s: look at %d: mission time %.1f s, height %d, speed %d, KTS %d, vertical speed %d, "
+                          "on the ground %s, north %.0f, east %.0f, %d/%s" % ((f.name,) + row[:11]))
+                tail = open(f.err_path, errors="replace").read().splitlines()[-5:]
+                if tail:
+                    print("%s: the game's last words: %s" % (f.name, " | ".join(tail)))
+            print("%s: %s" % (run.name, e), file=sys.stderr)
+            return 1
+    finally:
+        for f in run.flights:
+            f.kill()
+        run.capture()
+        if os.environ.get("E2E_KEEP"):  # the flights' folders (their data roots, scripts and logs) kept
+            shutil.copytree(run.work, os.path.join(os.environ["E2E_KEEP"], run.pace_text), dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("*.fifo"))
+        shutil.rmtree(run.work, ignore_errors=True)

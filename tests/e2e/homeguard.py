@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Homeguard flown as README's How to play tells a newcomer, headless on a fresh
+copy of the demo data: the roster's first pilot picks Homeguard from the
+MISSIONS page's active-duty list and flies it at the level a new pilot has
+(the demo's default, "Intermediate": he can be hit, damaged and shot down).
+ - The scramble from runway 36, once the cockpit shows: the engine (9), full
+   afterburner (\\ three times); at 160 knots on the HUD the stick back (keypad
+   2 five times); as the wheels leave the ground (the HUD's height starts to
+   climb) the stick centred (keypad 5) and the gear up (g); as the HUD's height
+   passes 1,000 ft the afterburner out (- three times) and the autopilot (a)
+   holds the height. Should it level off heading south (a take-off looped over
+   the top), t turns it back for waypoint 1 and, once the HUD's heading reads
+   north, t again flies on straight. Then the radar on (r) and the AIM-120 (3).
+ - The two MiG-21s come south down the valley. Once the nearer shows in the
+   radar's box, 5 nm or more up the page, 2 twice locks it (SAM, then STT), i
+   asks who it is ("NO RESP": an enemy), and at 12 nm on the HUD Enter fires an
+   AIM-120, Enter again five seconds later a second. Once its box goes blank,
+   @ twice puts the radar back in RWS; once a contact shows in the box 5 nm or
+   more up the page, 2 twice, i, and at 12 nm (at once when nearer) Enter three
+   times, three seconds apart.
+ - Home, once its box goes blank too: y and l; at "8/QOR" ("10/QOR" when the
+   altimeter read above 4,500 ft as the first bomber showed) idle (- 25 times)
+   and the speed brake out (b); at 250 knots on the HUD the gear down (g), the
+   speed brake in (b) and five steps of throttle (=); once the altimeter stops
+   falling, idle (- ten times) and the wheel brakes (b); once the HUD's speed
+   reads 0, Esc and END MISSION. The way down is flown once more with idle and
+   the wheel brakes 40 s after the touchdown.
+PACE (the fourth argument) is a person's: a number of seconds puts every
+action that much after its cue, seedN each action its own 0 to 3 s after it,
+wideN its own 0 to 6 s (e2e_drive.Pace). The script watches the one flight
+(e2e_drive: a look every half second while it waits for a cue) and presses
+each key at its cue plus the pace. The checks: the debriefing's success, the
+pilot alive with his aircraft kept, undamaged and landed, both bombers downed
+by his own AIM-120s (five fired, each from 3 to 12.5 nm), both shelters
+standing, no friendly hit, nothing fired at him; each bomber locked in STT and
+answering "NO RESP"; the speed brake in after the gear; the touchdown on or
+short of the field, rolling toward it, where the README puts it for the
+level-off flown; the jet standing within some 20 s of the wheel brakes, the
+brake lamp lit and the engine at idle, within 5 nm of the field (with the
+brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
+E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
+import sys
+
+sys.dont_write_bytecode = True  # no compiled copies in the source tree
+from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
+from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
+
+STT, AIM_120 = 4, 201
+IDLE_RPM = 75  # the RPM gauge at idle, at most
+
+
+def touchdown_nm(level, home_nm):
+    """The README's touchdown, in nm from the field, for the way down flown from a level-off at
+    LEVEL ft begun at HOME_NM/QOR: some 3.2 nm from 1,200 ft, some 0.8 nm nearer for each 1,000 ft
+    higher, and some 2 nm farther out begun at 10/QOR."""
+    return 3.2 - 0.8 * (level - 1200) / 1000 + (2.0 if home_nm == 10 else 0.0)
+
+
+def boxed(s):  # a contact in the radar's box, 5 nm or more up the page (an eighth of its 40 nm)
+    return any(sym == 2 and y > 0.125 for sym, y, e in s.tracks)
+
+
+def blank(s):  # the locked (or jamming) target's box gone
+    return not any(sym in (3, 4) for sym, y, e in s.tracks)
+
+
+def iff(s):  # the data-entry display's answer: "NO RESP" (an enemy), "ID OK" (a friend)
+    return " ".join((s.panel.ded_line2[14:19] + s.panel.ded_line3[14:19]).decode(errors="replace").split())
+
+
+def answered(s):
+    return iff(s) in ("NO RESP", "ID OK")
+
+
+def homeguard(f, brakes_late=0):
+    """One flight; returns what the checks need."""
+    need = f.need
+    first = pick_mission(f, "Homeguard")
+    f.act("the engine", first, "9")
+    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17)
+    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
+    f.act("the stick back", s, *["Keypad 2"] * 5)
+    s = f.when("the HUD's height leaves the runway's", lambda s: s.height > 410)
+    f.act("the stick centred, the gear up", s, "Keypad 5", "g")
+    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000)
+    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a")
+    # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
+    # picking up.
+    level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
+                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5)
+    if 90 < level.hud.hud_heading_deg < 270:  # heading south: the take-off looped over the top
+        f.act("the steering on (turned back)", level, "t")
+        s = f.when("the HUD's heading reads 00", lambda s: s.hud.hud_heading_deg < 3 or s.hud.hud_heading_deg > 357,
+                   after=300)
+        f.act("the steering off", s, "t")
+    f.act("the radar, the AIM-120", f.last + 100, "r", "3")
+    fired_at = {}
+    for bomber, shots in ((1, 2), (2, 3)):
+        s = f.when("bomber %d in the radar's box" % bomber, boxed)
+        if bomber == 1:
+            home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
+        f.shot(s.tick + 10, "boxed%d" % bomber)
+        f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
+        lock = f.last
+        f.act("bomber %d: who is it?" % bomber, f.last + 100, "i")
+        s = f.keep("iff%d" % bomber, f.when("the IFF answer", answered, within=500))
+        tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(s.radar)]
+        need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
+             "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
+        s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
+                   lambda s: s.range_nm is not None and s.range_nm < 12.05)
+        fired_at[bomber] = (s.tick - lock) / 100
+        t = f.act("bomber %d: an AIM-120" % bomber, s, "Return")
+        f.shot(t + 50, "fired%d" % bomber)
+        for k in range(1, shots):
+            f.act("bomber %d: AIM-120 %d" % (bomber, k + 1), f.last + (500 if bomber == 1 else 300), "Return")
+        s = f.when("bomber %d: its box blank" % bomber, blank, after=100)
+        if bomber == 1:
+            f.act("the radar back to RWS", s, "@", "@", step=20)
+    f.act("home", s, "y", "l")
+    s = f.keep("home", f.when("%d/QOR" % home_nm, lambda s: s.base == "QOR" and 0 < s.steer <= home_nm))
+    f.shot(s.tick + 10, "home")
+    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=3)
+    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250)
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *["="] * 5)
+    s = f.look(max(f.last, gear) + 200)  # the gear takes a second and a half
+    need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
+         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    s, touch = altimeter_stops(f)
+    f.keep("touchdown", touch)
+    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
+    s = stand(f, b)
+    f.shot(s.tick + 10, "landed")
+    f.end_mission(s)
+    return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b)
+
+
+def fly(run):
+    f = run.flight("fly")
+    got = homeguard(f)
+    code = f.code
+    if code != 3:
+        raise Failed("the flight ended with %s, not 3 (back to the Control Center)" % code)
+    late = run.flight("late")
+    homeguard(late, brakes_late=4000)
+    if late.code != 3:
+        raise Failed("the flight with the brakes late ended with %s, not 3" % late.code)
+
+    root = f.root
+    last = f.kept["stopped"]
+    entry, events, problems = mission_end(root, b"guard.msn", f, last, friendly_by_anyone=True)
+    need = problems.need
+    problems += f.problems + late.problems
+    # The touchdown: short of the field or on it, rolling toward it, and as far out as the README
+    # says for the height the autopilot levelled off at.
+    for g, name in ((f, "the touchdown"), (late, "with the brakes late, the touchdown")):
+        off, toward = touchdown(g.kept["touchdown"])
+        need(off < 0.8 or toward, "%s %.2f nm past the field" % (name, off))
+    height = got["level"].height
+    off, toward = touchdown(f.kept["touchdown"])
+    expected = touchdown_nm(height, got["home_nm"])
+    need(abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
+         "not some %.1f" % (height, got["home_nm"], off, expected))
+    print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
+          "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, expected,
+                                           (f.kept["touchdown"].tick - got["gear"]) / 100))
+    # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
+    for g, name in ((f, "at the end"), (late, "with the brakes 40 s late, at the end")):
+        s = g.kept["stopped"]
+        off = miles_from(QOR_FIELD, s.pos)
+        need(off < 5.0 and s.panel.gear_down == 1 and s.panel.brake_lamp == 1 and s.panel.panel_rpm <= IDLE_RPM,
+             "%s: %.2f nm from the field, gear %d, brake lamp %d, RPM %d" % (
+                 name, off, s.panel.gear_down, s.panel.brake_lamp, s.panel.panel_rpm))
+        print("homeguard: %s standing %.2f nm from the field, %.1f s after the wheel brakes" % (
+            name, off, (s.tick - g.action_tick("idle, the wheel brakes")) / 100))
+    failed = section(last.data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]
+    need(not any(failed), "systems failed: %s" % failed.hex())
+    t = last.table
+    need(t.entity_state[20] == 1 and t.entity_state[21] == 1, "the shelters: %d %d" % (t.entity_state[20],
+                                                                                      t.entity_state[21]))
+    downed = {e.target_slot for e in events if e.shooter_slot == 0 and e.weapon_model == AIM_120
+              and e.result_code == 16}
+    need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
+    fired = launches(events, (AIM_120,))
+    need(len(fired) == 5, "%d AIM-120s fired, not 5" % len(fired))
+    far = [round(e.range / NM_FT, 1) for e in fired if not 3.0 <= e.range / NM_FT <= 12.5]
+    need(not far, "AIM-120s fired outside 3 to 12.5 nm: %s" % far)
+    print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
+        " and ".join("%.1f" % t for t in got["fired_at"].values()),
+        ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))
+    for shot in ("boxed1", "fired1", "home", "landed"):
+        need(run.shot_taken(f, shot), "no %s.bmp" % shot)
+    if problems:
+        raise Failed("; ".join(problems))
+    return "at pace %s the newcomer downed both bombers, kept the shelters and landed at Qor alive, his jet " \
+           "undamaged" % run.pace_text
+
+
+if __name__ == "__main__":
+    sys.exit(main("homeguard", "HOMEGUARD_SHOTS", fly))

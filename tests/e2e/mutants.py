@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""A step of the README's way left out of a mission's flight must fail the
+mission's script, by the check written for it: mutants.py NAME GAME DATA
+BMP2PNG flies the mission of the case NAME at pace 0 with its step left out
+(E2E_DROP) and passes when the script fails saying so."""
+import os
+import subprocess
+import sys
+
+# name: (script, the step left out, what the script must say)
+CASES = {
+    # At idle the jet stops inside the 5 nm anyway: only the wheel brakes stop it within some 20 s.
+    "homeguard_brakes": ("homeguard", "idle, the wheel brakes/b", "the HUD's speed reads 0: not seen within"),
+    "tide_brakes": ("tide", "idle, the wheel brakes/b", "the HUD's speed reads 0: not seen within"),
+    "nightfall_brakes": ("nightfall", "idle, the wheel brakes/b", "the HUD's speed reads 0: not seen within"),
+    "nightfall_idle": ("nightfall", "idle, the wheel brakes/-", "the HUD's speed reads 0: not seen within"),
+    # Without the five steps of throttle, or with the speed brake left out, the touchdown comes
+    # farther out than the README says for the level-off flown.
+    "homeguard_throttle": ("homeguard", "the gear down, the speed brake in, five steps of throttle/=",
+                           "from the field, not some"),
+    "homeguard_speed_brake": ("homeguard", "the gear down, the speed brake in, five steps of throttle/b",
+                              "speed brake 1"),
+    # Without t the flight goes as well (the autopilot holds the heading at the works): the HUD
+    # shows no steerpoint.
+    "hammer_steering": ("hammer", "the GBU-10, GM, the route, military power/t", "no steerpoint's miles"),
+}
+
+name, game, data, bmp2png = sys.argv[1:5]
+script, drop, said = CASES[name]
+here = os.path.dirname(os.path.abspath(__file__))
+env = dict(os.environ, E2E_DROP=drop, E2E_QUIET="1")
+run = subprocess.run([sys.executable, "-B", os.path.join(here, script + ".py"), game, data, bmp2png, "0"], env=env,
+                     capture_output=True, text=True)
+out = run.stdout + run.stderr
+print(out.strip().splitlines()[-1] if out.strip() else "(nothing said)")
+if run.returncode != 1 or said not in out:
+    sys.exit("mutants: %s with %r left out ended %d without %r" % (script, drop, run.returncode, said))
+print("mutants: %s with %r left out fails: %r" % (script, drop, said))

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""The Nightfall flown headless as README's How to play tells a newcomer: picked
+from the MISSIONS page's active-duty list and flown at the level a new pilot
+has (the demo's default, "Intermediate": the aircraft can be hit, damaged and
+shot down), from the mission's own start on the valley road east of the
+column, heading west at it.
+ - Once the cockpit shows: 4 twice (the Mk 20, then the AGM-65), r, @ (GMTI),
+   P twice (10 nm), 6 three times (the weapon video), t and a, \\ and - four
+   times (three steps under military power).
+ - Three passes at the column head-on, each with two Mavericks at one of its
+   trucks or tanks: once the filled symbol shows in GMTI with the radar
+   display's P, 2 locks it (GMTT); where it shows with no P (a gun), from the
+   HUD's range 4.6 nm on, 1 once a second until the P shows, and at once 2. At
+   IN RNG, Enter twice. Then y and l (the first time; l alone after): the
+   autopilot turns away for Qor. At 10/QOR, l and @: round for the next pass.
+ - Home after the third: l with the throttle fifteen steps further back (-).
+   At 8/QOR the gear (g); once the altimeter stops falling, idle (- seven
+   times) and the wheel brakes (b); once the HUD's speed reads 0, Esc, END
+   MISSION.
+PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
+watches the one flight and presses each key at its cue plus the pace (the 2
+after the P at once: the hand is on the key).
+NIGHTFALL_BRAKES_LATE=SECONDS puts the idle and the wheel brakes that much
+later after the touchdown (with 40 the jet must still stop inside the field's
+5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
+The checks: the column in GMTI and the first pass's GMTT lock; the debriefing's
+success, the pilot alive, the aircraft kept, undamaged and landed; the six
+Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
+least three of them destroyed; no friendly hit, nothing fired at the pilot
+(the log, and a gun's burst in any look) and no hit on him; the touchdown on
+or short of the field, rolling toward it; the jet standing within some 20 s
+of the wheel brakes, the brake lamp lit and the engine at idle, within 5 nm of
+the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
+import os
+import sys
+
+sys.dont_write_bytecode = True  # no compiled copies in the source tree
+from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
+from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
+
+GMTI, GMTT, AGM_65 = 9, 10, 204
+COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
+IDLE_RPM = 75  # the RPM gauge at idle, at most
+PASSES = 3
+
+
+def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
+    return s.radar.radar_mode == GMTI and any(sym in (2, 6) and e in COLUMN for sym, y, e in s.tracks)
+
+
+def column_tracks(s):
+    return [(sym, e) for sym, y, e in s.tracks]
+
+
+def fly(run):
+    f = run.flight("fly")
+    brakes_late = int(os.environ.get("NIGHTFALL_BRAKES_LATE", "0")) * 100
+    gear_late = int(os.environ.get("NIGHTFALL_GEAR_LATE", "0")) * 100
+    near_nm = float(os.environ.get("NIGHTFALL_NEAR", "4.6"))  # by then the trucks, ahead of the guns, show too
+    first = pick_mission(f, "Nightfall")
+    f.act("the AGM-65, GMTI at 10 nm, the video, the route, three steps under military power", first,
+          "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-", "-", "-", "-")
+    presses = []
+    for n in range(1, PASSES + 1):
+        if n > 1:
+            s = f.when("pass %d: 10/QOR" % n, lambda s: s.base == "QOR" and 0 < s.steer <= 10, every=50)
+            f.act("pass %d: round for it" % n, s, "l", "@", step=30)
+        s = f.when("pass %d: the filled symbol" % n, filled, after=100)
+        if n == 1:
+            f.keep("gmti", s)
+        if s.radar.toi_priority == 1:
+            presses.append(0)
+            f.act("pass %d: GMTT" % n, s, "2")
+        else:  # no P: a gun; from the range on, 1 once a second until the P shows
+            s = f.when("pass %d: the HUD's range reads %.1f" % (n, near_nm), lambda s: s.radar.radar_mode == GMTI
+                       and s.range_nm is not None and s.range_nm <= near_nm)
+            f.act("pass %d: the next vehicle" % n, s, "1")
+            for k in range(1, 13):
+                s = f.look(f.last + 90)
+                if s.radar.toi_priority == 1:
+                    break
+                f.act("pass %d: the next vehicle" % n, f.last + 100, "1", paced=False)
+            else:
+                raise Failed("pass %d: no P after 12 presses of 1" % n)
+            presses.append(k)
+            f.act("pass %d: GMTT at once" % n, s.tick + 40, "2", paced=False)
+        s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video.seeker_locked == 1 and s.video.in_range == 1)
+        if n == 1:
+            f.keep("gmtt", s)
+        f.act("pass %d: two Mavericks" % n, s, "Return", "Return", step=100)
+        if n == 1:
+            f.act("away for Qor", f.last + 100, "y", "l", step=30)
+        elif n < PASSES:
+            f.act("away for Qor", f.last + 100, "l")
+        else:
+            f.act("home, fifteen steps back", f.last + 100, "l", *["-"] * 15)
+    s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    gear = f.act("the gear", s.tick + gear_late, "g")
+    s, touch = altimeter_stops(f)
+    f.keep("touchdown", touch)
+    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 7 + ["b"])
+    s = stand(f, b)
+    f.shot(s.tick + 10, "landed")
+    f.end_mission(s)
+    if f.code != 3:
+        raise Failed("the flight ended with %s, not 3 (END MISSION)" % f.code)
+
+    problems = f.problems
+    need = problems.need
+    entry, events, more = mission_end(f.root, b"night.msn", f, s)
+    problems += more
+    need(not [e for e in events if e.target_slot == 0 and e.result_code in HIT_CODES], "the pilot was hit")
+    fired = launches(events, (AGM_65,))
+    need(len(fired) == 6, "%d Mavericks fired, not 6" % len(fired))
+    mavericks = [(e.target_slot, e.result_code) for e in fired]
+    need(all(40 <= t <= 45 and r not in (1, 8) for t, r in mavericks),
+         "Mavericks (target, result) not guided to a truck or a tank: %s" % mavericks)
+    killed = {t for t, r in mavericks if r == 16 and 40 <= t <= 45}
+    need(len(killed) >= 3, "his Mavericks (target, result) %s destroyed only %s of the trucks and tanks" % (
+        mavericks, sorted(killed)))
+    g = f.kept["gmti"]
+    need(g.radar.radar_mode == GMTI and {e for sym, e in column_tracks(g)} <= set(COLUMN),
+         "GMTI (9): %s" % column_tracks(g))
+    g = f.kept["gmtt"]
+    need(g.radar.radar_mode == GMTT and len(g.tracks) == 1 and g.tracks[0][2] in COLUMN,
+         "GMTT (10): %s" % column_tracks(g))
+    t = f.kept["touchdown"]
+    off, toward = touchdown(t)
+    need(off < 4.5 and (toward or off < 0.5), "the touchdown %.2f nm from the field, not rolling toward it" % off)
+    stop = miles_from(QOR_FIELD, s.pos)
+    need(stop < 5.0 and s.panel.brake_lamp == 1 and s.panel.panel_rpm <= IDLE_RPM,
+         "at the end: %.2f nm from the field, brake lamp %d, RPM %d" % (stop, s.panel.brake_lamp, s.panel.panel_rpm))
+    shots = ["%.0f s %.2f nm %d (flew %.1f s)" % (e.launch_time, e.range / NM_FT, e.result_code, e.time_of_flight)
+             for e in fired]
+    h = f.kept["8/QOR"]
+    print("nightfall: Mavericks (time, range, result) %s; 8/QOR at %d ft; touched down %.2f nm from the field "
+          "(%.2f from the threshold) at %d knots, %.1f s after the gear; stood %.2f nm from the field %.1f s after "
+          "the wheel brakes" % (", ".join(shots), h.height, off, miles_from(QOR_THRESHOLD_36, t.pos), t.speed,
+                                (t.tick - gear) / 100, stop, (s.tick - b) / 100))
+    print("nightfall: presses of 1 on the passes: %s" % " ".join(map(str, presses)))
+    need(run.shot_taken(f, "landed"), "no landed.bmp")
+    if problems:
+        raise Failed("; ".join(problems))
+    return "pace %s, the newcomer stopped the column, met the goals and landed alive, his jet undamaged" % run.pace_text
+
+
+if __name__ == "__main__":
+    sys.exit(main("nightfall", "NIGHTFALL_SHOTS", fly))
