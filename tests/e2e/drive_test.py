@@ -42,7 +42,10 @@ runs.delay()
 steps = [runs.step(10, n) for n in range(1, 30)]
 if not all(20 <= s <= 100 for s in steps) or len(set(steps)) < 10:
     problems.append("wide1+runs: a run's gaps %s, not a person's 0.2 to 1 s" % steps[:10])
-for bad in ("fast", "seed", "3+walk"):
+for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12)):
+    if Pace(text).miscounted("-", 10) != ["-"] * presses:
+        problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))
+for bad in ("fast", "seed", "3+walk", "0+few+many", "0+runs+runs"):
     try:
         Pace(bad)
         problems.append("pace %r taken" % bad)

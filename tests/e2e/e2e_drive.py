@@ -54,17 +54,21 @@ def pace_draw(n, seed, most):
 
 class Pace:
     """A person's pace: "N" is N seconds late at every action, "seedN" late by his own 0 to 3 s at
-    each action (the draws from N), "wideN" by his own 0 to 6 s. With "+runs" after it (wide1+runs)
-    each press of a run of keys comes its own 0.2 to 1 s after the one before, as a person's hand
-    goes; without it a run keeps the script's own step."""
+    each action (the draws from N), "wideN" by his own 0 to 6 s. Words after it, each after a "+":
+    "runs" (wide1+runs): each press of a run of keys comes its own 0.2 to 1 s after the one
+    before, as a person's hand goes; without it a run keeps the script's own step. "few" or
+    "many" (0+few): the run of keys that sets the way down (the script names it with miscounted)
+    comes two presses short or two over, as a person who miscounts it presses it."""
 
     def __init__(self, text):
         self.text = text
         self.count = 0
-        base, _, extra = text.partition("+")
-        self.runs = extra == "runs"
-        if extra not in ("", "runs"):
-            raise ValueError("pace: '%s' ends in neither nothing nor +runs" % text)
+        base, *extras = text.split("+")
+        unknown = [e for e in extras if e not in ("runs", "few", "many")]
+        if unknown or len(set(extras)) < len(extras) or {"few", "many"} <= set(extras):
+            raise ValueError("pace: '%s': after a + only runs, and few or many" % text)
+        self.runs = "runs" in extras
+        self.miscount = -2 if "few" in extras else 2 if "many" in extras else 0
         self.fixed = self.seed = None
         if base.isdigit():
             self.fixed = int(base) * TICKS
@@ -72,6 +76,10 @@ class Pace:
             self.seed, self.most = int(base[4:]), 300 if base.startswith("seed") else 600
         else:
             raise ValueError("pace: '%s' is neither seconds, seedN nor wideN" % text)
+
+    def miscounted(self, key, n):
+        """The run of N presses of KEY that sets the way down, as this person presses it."""
+        return [key] * (n + self.miscount)
 
     def delay(self):
         """The next action's delay after its cue, in ticks."""
