@@ -46,6 +46,30 @@ FIRST, SECOND, MIG = 40, 41, 1
 AIM_120, AGM_65 = 201, 204
 
 
+# The way down's check (README, step 9): the HUD's height at each even mile to QOR, the throttle
+# taken ten steps back at 26/QOR.
+GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
+CHECK_NM = 12  # the first check
+OFF_FT = 1000  # off the way by more than this: mend
+
+
+def mend(f, s):
+    """The README's mend at the check S: more than OFF_FT above the table's height, - once for each
+    500 ft above; more than OFF_FT below, the autopilot holds the height and four steps of throttle
+    hold the speed until the table's height for the miles shown comes down to it, then the autopilot
+    off and two steps back."""
+    off = s.height - GLIDE[CHECK_NM]
+    f.log("the check at %d/QOR: %d ft, %+d ft off the table's" % (CHECK_NM, s.height, off))
+    if off > OFF_FT:
+        f.act("the mend: the throttle back", s, *["-"] * (off // 500))
+    elif off < -OFF_FT:
+        f.act("the mend: the height held", s, "a", *["="] * 4)
+        h = s.height
+        s = f.when("the table's height down to the held one",
+                   lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h)
+        f.act("the mend: the glide again", s, "a", "-", "-")
+
+
 def ships(s):  # the ground map shows the ships
     return s.radar.radar_mode == GM and len(s.tracks) >= 4
 
@@ -103,10 +127,17 @@ def tide(f, fly_tick):
     t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2)
     f.shot(t + 100, "home")
     s = f.when("26/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 26)
-    f.act("the glide: ten steps back, the speed brake, the autopilot off", s, *["-"] * 10 + ["b", "a"])
-    s = f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260)
+    f.keep("glide", s)
+    miles = {}
+    f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and miles.setdefault(s.steer, s.height))
+    glide = f.act("the glide: ten steps back, the speed brake, the autopilot off", s, *f.pace.miscounted("-", 10),
+                  "b", "a")
+    f.keep("rpm", f.look(f.last + 200))
+    s = f.keep("gear cue", f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260))
     t = f.act("the gear", s, "g")
     f.shot(t + 100, "gear")
+    s = f.keep("check", f.when("%d/QOR" % CHECK_NM, lambda s: s.base == "QOR" and 0 < s.steer <= CHECK_NM))
+    mend(f, s)
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 15 + ["b"])
@@ -116,7 +147,7 @@ def tide(f, fly_tick):
     f.end_mission(s)
     if f.code != 3:
         raise Failed("the flight ended with %s, not 3 (back to the Control Center)" % f.code)
-    return dict(brakes=b)
+    return dict(brakes=b, glide=glide, miles=miles)
 
 
 def check(run, f, got):
@@ -128,8 +159,14 @@ def check(run, f, got):
     v = s.table.entity_velocity[0]
     need(short >= 0 and v[0] > 0, "the touchdown %.2f nm short of the field (past it when negative), %.0f ft/s north"
          % (short, v[0]))
-    print("tide: touchdown %.2f nm short of the field (%.2f nm off it), the HUD's speed %d knots, KTS %d" % (
-        short, touchdown(s)[0], s.speed, s.panel.panel_ias))
+    print("tide: touchdown %.2f nm short of the field (%.2f nm off it, %d/QOR), the HUD's speed %d knots, KTS %d, "
+          "%.0f s after the glide's keys" % (short, touchdown(s)[0], s.steer, s.speed, s.panel.panel_ias,
+                                             (s.tick - got["glide"]) / 100))
+    g, c, check_at = f.kept["glide"], f.kept["gear cue"], f.kept["check"]
+    print("tide: the glide's keys at %d/QOR, the RPM gauge 2 s after them %d; KTS 260 %.0f s after the keys, "
+          "at %d ft, %d/QOR; at %d/QOR %d ft; the HUD's height at the even miles %s" % (
+              g.steer, f.kept["rpm"].panel.panel_rpm, (c.tick - got["glide"]) / 100, c.height, c.steer, check_at.steer,
+              check_at.height, ", ".join("%d/QOR %d" % kv for kv in sorted(got["miles"].items(), reverse=True))))
     print("tide: IN RNG with the freighter %.1f nm off; the second freighter locked at %.1f nm on the HUD" % (
         f.kept["in range"].hud.target_range_nm, f.kept["freighter"].hud.target_range_nm))
     s = f.kept["stopped"]
