@@ -16,9 +16,14 @@ inland 23 nm north of the convoy and heading straight at it.
    show again 1 makes the other freighter the target, 2 locks it and two more
    Mavericks go. Then y and l, and q four times.
  - Home: at 35/QOR Q four times; at 26/QOR the throttle ten steps back, the
-   speed brake out and the autopilot off (b, a); once the KTS dial reads 260
-   the gear (g); once the altimeter stops falling, idle (- fifteen times more)
-   and the wheel brakes (b); once the HUD's speed reads 0, Esc, END MISSION.
+   speed brake out and the autopilot off (b, a) (the ten presses two short or
+   two over at a pace "+few" or "+many"); once the KTS dial reads 260 the gear
+   (g); at 12/QOR the check: the HUD's height against the README's table, and
+   its mend when the jet is more than 1,000 ft off it (above: - once for each
+   500 ft; below: a and = four times, the height held until the table's
+   height at the miles shown comes down to it, then a and - twice); once the
+   altimeter stops falling, idle (- fifteen times more) and the wheel brakes
+   (b); once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace. Each
 AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
