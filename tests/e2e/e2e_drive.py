@@ -86,6 +86,11 @@ class Pace:
         self.count += 1
         return self.fixed if self.fixed is not None else pace_draw(self.count, self.seed, self.most)
 
+    def held(self, ticks):
+        """How long a key meant to be held TICKS is held: at a +runs pace a person's own 0 to 1 s
+        longer."""
+        return ticks + (pace_draw(20000 + self.count, self.seed or 0, 100) if self.runs else 0)
+
     def step(self, step, n):
         """The gap before press N (from 1) of a run whose script step is STEP."""
         if not self.runs:
@@ -304,6 +309,22 @@ class Flight:
         self.actions.append((what, cue, t))
         self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
         return t
+
+    def hold(self, what, at, key, ticks, paced=True):
+        """A person's action: KEY held down from AT plus the pace's delay for TICKS (Pace.held), the
+        game repeating it as a keyboard does. Returns the tick it is let go (E2E_DROP as act)."""
+        cue = at.tick if isinstance(at, Look) else at
+        t = max(cue + (self.pace.delay() if paced else 0), self.last + 10, self.now)
+        self.actions.append((what, cue, None if what in self.drop else t))
+        if what in self.drop:
+            self.log("%s: LEFT OUT (E2E_DROP)" % what)
+            return t
+        up = t + self.pace.held(ticks)
+        self.line(t, "key %s down" % key)
+        self.line(up, "key %s up" % key)
+        self.last = up
+        self.log("%s: %s held from %d to %d (the cue at %d)" % (what, key, t, up, cue))
+        return up
 
     def deadline(self, what, cue, tick):
         """The README's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""

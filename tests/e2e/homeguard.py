@@ -47,6 +47,8 @@ from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, sect
 
 STT, AIM_120 = 4, 201
 IDLE_RPM = 75  # the RPM gauge at idle, at most
+SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
+SETTLED = 300  # the second: the height not yet this far below the level-off's, its mend
 
 
 def touchdown_nm(level, home_nm):
@@ -120,19 +122,36 @@ def homeguard(f, brakes_late=0):
     f.act("home", s, "y", "l")
     s = f.keep("home", f.when("%d/QOR" % home_nm, lambda s: s.base == "QOR" and 0 < s.steer <= home_nm))
     f.shot(s.tick + 10, "home")
-    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=3)
+    miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
+    f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
+    up = f.hold("idle", s, "-", 300)
+    f.act("the speed brake out", up, "b", paced=False)
+    f.keep("idle", f.look(f.last + 100))
     s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *["="] * 5)
-    s = f.look(max(f.last, gear) + 200)  # the gear takes a second and a half
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
+                 *f.pace.miscounted("=", 5))
+    s = f.keep("rpm", f.look(max(f.last, gear) + 200))  # the gear takes a second and a half
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    # The checks, 4 and 5 nm after the way down began, and their mends: the HUD's speed, low when
+    # the jet settles early; then its height, still the level-off's when it would settle late.
+    for miles_on, name in ((4, "check"), (5, "check2")):
+        check_nm = home_nm - miles_on
+        s = f.keep(name, f.when("%d/QOR (or the wheels down)" % check_nm,
+                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm))
+        if s.on_ground:
+            break
+        if name == "check" and s.speed < SLOW:
+            f.act("the mend: two steps of throttle", s, "=", "=")
+        elif name == "check2" and s.height > level.height - SETTLED:
+            f.act("the mend: two steps back", s, "-", "-")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
     s = stand(f, b)
     f.shot(s.tick + 10, "landed")
     f.end_mission(s)
-    return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b)
+    return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
 
 
 def fly(run):
@@ -159,11 +178,21 @@ def fly(run):
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
     expected = touchdown_nm(height, got["home_nm"])
-    need(abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
+    # A way down set wrong and mended at its check (+few, +many) comes down where the mend puts it.
+    need(run.pace.miscount or abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
          "not some %.1f" % (height, got["home_nm"], off, expected))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
           "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, expected,
                                            (f.kept["touchdown"].tick - got["gear"]) / 100))
+    c, c2 = f.kept["check"], f.kept.get("check2", f.kept["check"])
+    print("homeguard: the RPM gauge at idle %d, after the gear's = %d; at %d/QOR %d ft and %d knots on the HUD, "
+          "at %d/QOR %d ft%s; "
+          "the HUD at each mile: %s" % (
+              f.kept["idle"].panel.panel_rpm, f.kept["rpm"].panel.panel_rpm, c.steer, c.height, c.speed, c2.steer,
+              c2.height,
+              "".join(", " + w for w, _, t in f.actions if w.startswith("the mend") and t),
+              ", ".join("%d/QOR %d ft %d kt" % ((k,) + v) for k, v in sorted(got["miles"].items(), reverse=True)
+                        if k <= got["home_nm"])))
     # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
     for g, name in ((f, "at the end"), (late, "with the brakes 40 s late, at the end")):
         s = g.kept["stopped"]
