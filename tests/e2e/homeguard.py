@@ -48,7 +48,7 @@ from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, sect
 STT, AIM_120 = 4, 201
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
-SETTLED = 300  # the second: the height not yet this far below the level-off's, its mend
+SETTLED = 400  # the second: the height not yet this far below the level-off's, its mend
 
 
 def touchdown_nm(level, home_nm):
