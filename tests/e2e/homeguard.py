@@ -82,8 +82,9 @@ def homeguard(f, brakes_late=0):
     f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17)
     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
     f.act("the stick back", s, *["Keypad 2"] * 5)
-    s = f.when("the HUD's height leaves the runway's", lambda s: s.height > 410)
+    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410))
     f.act("the stick centred, the gear up", s, "Keypad 5", "g")
+    f.keep("gear up", f.look(f.last))
     s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000)
     f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a")
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
@@ -181,6 +182,8 @@ def fly(run):
     # A way down set wrong and mended at its check (+few, +many) comes down where the mend puts it.
     need(run.pace.miscount or abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
          "not some %.1f" % (height, got["home_nm"], off, expected))
+    print("homeguard: lift-off at %d knots on the HUD, %d at the gear's g; levelled at %d ft" % (
+        f.kept["lift-off"].speed, f.kept["gear up"].speed, height))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
           "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, expected,
                                            (f.kept["touchdown"].tick - got["gear"]) / 100))
