@@ -46,6 +46,7 @@ from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, 
 from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
 
 STT, AIM_120 = 4, 201
+HIGH, DOWN_TO = 5000, 4000  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
 SETTLED = 400  # the second: the height not yet this far below the level-off's, its mend
@@ -97,16 +98,29 @@ def homeguard(f, brakes_late=0):
                    after=300)
         f.act("the steering off", s, "t")
     f.act("the radar, the AIM-120", f.last + 100, "r", "3")
+    relevel = {}
+    if level.height > HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
+        f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8")
+        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, every=25)
+        f.act("the stick centred, the autopilot", s, "Keypad 5", "a")
+        relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):
-        s = f.when("bomber %d in the radar's box" % bomber, boxed)
-        if bomber == 1:
-            home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
-        f.shot(s.tick + 10, "boxed%d" % bomber)
-        f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
-        lock = f.last
-        f.act("bomber %d: who is it?" % bomber, f.last + 100, "i")
-        s = f.keep("iff%d" % bomber, f.when("the IFF answer", answered, within=500))
+        for attempt in range(4):
+            s = f.when("bomber %d in the radar's box" % bomber, boxed)
+            if bomber == 1 and not attempt:
+                home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
+                f.shot(s.tick + 10, "boxed%d" % bomber)
+            f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
+            lock = f.last
+            f.act("bomber %d: who is it?" % bomber, f.last + 100, "i")
+            s = f.keep("iff%d" % bomber, f.when("the IFF answer", lambda s: answered(s) or iff(s) == "NO TOI",
+                                                within=500))
+            if iff(s) != "NO TOI":
+                break
+            # The contact was gone from the box as 2 was pressed (a low one, seen from high up, comes
+            # and goes): nothing locked. Back to RWS, and the next time it shows.
+            f.act("bomber %d: nothing locked, back to RWS" % bomber, s, "@", "@", step=20)
         tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(s.radar)]
         need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
              "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
@@ -123,6 +137,8 @@ def homeguard(f, brakes_late=0):
     f.act("home", s, "y", "l")
     s = f.keep("home", f.when("%d/QOR" % home_nm, lambda s: s.base == "QOR" and 0 < s.steer <= home_nm))
     f.shot(s.tick + 10, "home")
+    if relevel:  # the height the autopilot took after the way down from too high, held since
+        level = s
     miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
     f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
     up = f.hold("idle", s, "-", 300)
