@@ -46,10 +46,10 @@ from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, 
 from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
 
 STT, AIM_120 = 4, 201
-HIGH, DOWN_TO = 5000, 4000  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
+HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
-SETTLED = 400  # the second: the height not yet this far below the level-off's, its mend
+SETTLED = 0.2  # the second: the height not yet a fifth below the level-off's, its mend
 
 
 def touchdown_nm(level, home_nm):
@@ -150,17 +150,17 @@ def homeguard(f, brakes_late=0):
     s = f.keep("rpm", f.look(max(f.last, gear) + 200))  # the gear takes a second and a half
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
-    # The checks, 4 and 5 nm after the way down began, and their mends: the HUD's speed, low when
-    # the jet settles early; then its height, still the level-off's when it would settle late.
-    for miles_on, name in ((4, "check"), (5, "check2")):
-        check_nm = home_nm - miles_on
+    # The checks and their mends: 4 nm after the way down began, the HUD's speed, low when the jet
+    # settles early; at 3/QOR (4 from 10/QOR) its height, still near the level-off's when it would
+    # settle late.
+    for check_nm, name in ((home_nm - 4, "check"), (3 if home_nm == 8 else 4, "check2")):
         s = f.keep(name, f.when("%d/QOR (or the wheels down)" % check_nm,
                                 lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm))
         if s.on_ground:
             break
         if name == "check" and s.speed < SLOW:
             f.act("the mend: two steps of throttle", s, "=", "=")
-        elif name == "check2" and s.height > level.height - SETTLED:
+        elif name == "check2" and s.height > level.height * (1 - SETTLED):
             f.act("the mend: two steps back", s, "-", "-")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
