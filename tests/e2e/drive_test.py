@@ -42,6 +42,10 @@ runs.delay()
 steps = [runs.step(10, n) for n in range(1, 30)]
 if not all(20 <= s <= 100 for s in steps) or len(set(steps)) < 10:
     problems.append("wide1+runs: a run's gaps %s, not a person's 0.2 to 1 s" % steps[:10])
+held = [Pace("wide1+runs").held(300) for _ in range(2)]
+if Pace("3").held(300) != 300 or held[0] != held[1] or not 300 <= held[0] <= 400:
+    problems.append("a key held 3 s: %s at pace 3, %s at wide1+runs (a person's 3 to 4 s)" % (
+        Pace("3").held(300), held))
 for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12)):
     if Pace(text).miscounted("-", 10) != ["-"] * presses:
         problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))

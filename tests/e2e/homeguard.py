@@ -10,21 +10,28 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    passes 1,000 ft the afterburner out (- three times) and the autopilot (a)
    holds the height. Should it level off heading south (a take-off looped over
    the top), t turns it back for waypoint 1 and, once the HUD's heading reads
-   north, t again flies on straight. Then the radar on (r) and the AIM-120 (3).
+   north, t again flies on straight. Then the radar on (r) and the AIM-120 (3);
+   levelled above 5,000 ft (too high to see the low second bomber), a and
+   keypad 8 once, and as the HUD's height reads 4,500 keypad 5 and a.
  - The two MiG-21s come south down the valley. Once the nearer shows in the
    radar's box, 5 nm or more up the page, 2 twice locks it (SAM, then STT), i
-   asks who it is ("NO RESP": an enemy), and at 12 nm on the HUD Enter fires an
-   AIM-120, Enter again five seconds later a second. Once its box goes blank,
-   @ twice puts the radar back in RWS; once a contact shows in the box 5 nm or
-   more up the page, 2 twice, i, and at 12 nm (at once when nearer) Enter three
+   asks who it is ("NO RESP": an enemy; "NO TOI": nothing locked, @ twice and
+   lock again once it shows), and at 12 nm on the HUD Enter fires an AIM-120,
+   Enter again five seconds later a second. Once its box goes blank, @ twice
+   puts the radar back in RWS; once a contact shows in the box 5 nm or more
+   up the page, 2 twice, i, and at 12 nm (at once when nearer) Enter three
    times, three seconds apart.
  - Home, once its box goes blank too: y and l; at "8/QOR" ("10/QOR" when the
-   altimeter read above 4,500 ft as the first bomber showed) idle (- 25 times)
-   and the speed brake out (b); at 250 knots on the HUD the gear down (g), the
-   speed brake in (b) and five steps of throttle (=); once the altimeter stops
-   falling, idle (- ten times) and the wheel brakes (b); once the HUD's speed
-   reads 0, Esc and END MISSION. The way down is flown once more with idle and
-   the wheel brakes 40 s after the touchdown.
+   altimeter read above 4,500 ft as the first bomber showed) idle (- held
+   some three seconds) and the speed brake out (b); at 250 knots on the HUD
+   the gear down (g), the speed brake in (b) and five steps of throttle (=,
+   two short or two over at a pace "+few" or "+many"); the checks: at 4 nm
+   on from where the way down began, below 155 knots on the HUD, = twice; at
+   3/QOR (4/QOR from 10/QOR), not yet a fifth below the level-off height, -
+   twice; once the altimeter stops falling, idle (- ten times) and the wheel
+   brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
+   down is flown once more with idle and the wheel brakes 40 s after the
+   touchdown.
 PACE (the fourth argument) is a person's: a number of seconds puts every
 action that much after its cue, seedN each action its own 0 to 3 s after it,
 wideN its own 0 to 6 s (e2e_drive.Pace). The script watches the one flight
@@ -35,9 +42,10 @@ by his own AIM-120s (five fired, each from 3 to 12.5 nm), both shelters
 standing, no friendly hit, nothing fired at him; each bomber locked in STT and
 answering "NO RESP"; the speed brake in after the gear; the touchdown on or
 short of the field, rolling toward it, where the README puts it for the
-level-off flown; the jet standing within some 20 s of the wheel brakes, the
-brake lamp lit and the engine at idle, within 5 nm of the field (with the
-brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
+level-off flown (a way down mended at its checks: within the field's 5 nm);
+the jet standing within some 20 s of the wheel brakes, the brake lamp lit and
+the engine at idle, within 5 nm of the field (with the brakes 40 s late
+too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
 E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
