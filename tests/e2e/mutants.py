@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A step of the README's way left out of a mission's flight must fail the
 mission's script, by the check written for it: mutants.py NAME GAME DATA
-BMP2PNG flies the mission of the case NAME at pace 0 with its step left out
-(E2E_DROP) and passes when the script fails saying so."""
+BMP2PNG flies the mission of the case NAME at pace 0 (or the case's own) with
+its step left out (E2E_DROP) and passes when the script fails saying so."""
 import os
 import subprocess
 import sys
@@ -23,13 +23,19 @@ CASES = {
     # Without t the flight goes as well (the autopilot holds the heading at the works): the HUD
     # shows no steerpoint.
     "hammer_steering": ("hammer", "the GBU-10, GM, the route, military power/t", "no steerpoint's miles"),
+    # The way down's run of keys miscounted (a pace's +few, +many) and its mend left out: the
+    # README's check is what brings the jet down by the field.
+    "tide_mend_many": ("tide", "the mend: the height held", "CAPTURED", "0+many"),
+    "tide_mend_few": ("tide", "the mend: the throttle back", "before the altimeter stops falling", "0+few"),
+    "homeguard_mend_many": ("homeguard", "the mend: two steps back", "nm past the field", "6+runs+many"),
 }
 
 name, game, data, bmp2png = sys.argv[1:5]
-script, drop, said = CASES[name]
+script, drop, said, *pace = CASES[name]
 here = os.path.dirname(os.path.abspath(__file__))
 env = dict(os.environ, E2E_DROP=drop, E2E_QUIET="1")
-run = subprocess.run([sys.executable, "-B", os.path.join(here, script + ".py"), game, data, bmp2png, "0"], env=env,
+pace = pace[0] if pace else "0"
+run = subprocess.run([sys.executable, "-B", os.path.join(here, script + ".py"), game, data, bmp2png, pace], env=env,
                      capture_output=True, text=True)
 out = run.stdout + run.stderr
 print(out.strip().splitlines()[-1] if out.strip() else "(nothing said)")
