@@ -204,8 +204,8 @@ def fly(run):
     off, toward = touchdown(f.kept["touchdown"])
     expected = touchdown_nm(height, got["home_nm"])
     # A way down set wrong and mended at its check (+few, +many) comes down where the mend puts it.
-    need(run.pace.miscount or abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from the field, "
-         "not some %.1f" % (height, got["home_nm"], off, expected))
+    need(run.pace.miscount or abs(off - expected) <= 0.5, "levelled at %d ft, home from %d/QOR: touched down %.2f nm "
+         "from the field, not some %.1f" % (height, got["home_nm"], off, expected))
     print("homeguard: lift-off at %d knots on the HUD, %d at the gear's g; levelled at %d ft" % (
         f.kept["lift-off"].speed, f.kept["gear up"].speed, height))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
