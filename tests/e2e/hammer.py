@@ -40,6 +40,9 @@ from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAV
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
+# The README's way down: at 8/QOR a jet below this (ft) settles too steeply, and one that falls less
+# than this from 6/QOR to 5/QOR too shallowly.
+LOW_AT_8, SHALLOW_6_5 = int(os.environ.get("H_LOW8", "9000")), int(os.environ.get("H_SH65", "1600"))
 
 
 def entities(s):
@@ -104,11 +107,22 @@ def fly(run):
     f.shot(s.tick + 10, "qor")
     f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
     s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *["="] * 5)
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5))
     f.shot(gear + 3000, "settle")
     s = f.look(max(f.last, gear) + 200)
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    f.keep("rpm", s)
+    # The README's checks of the way down, read as a person reads them: the altimeter as the HUD's
+    # miles turn to 8, then to 6 and to 5.
+    s = f.keep("check 8", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    if s.height < LOW_AT_8:
+        f.act("too low at 8/QOR: two steps of throttle", s, "=", "=")
+    s = f.when("6/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 6)
+    six = s.height
+    s = f.keep("check 5", f.when("5/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 5))
+    if six - s.height < SHALLOW_6_5:
+        f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 5 + ["b"])
     s = stand(f, b)

@@ -93,7 +93,7 @@ def fly(run):
         elif n < PASSES:
             f.act("away for Qor", f.last + 100, "l")
         else:
-            f.act("home, fifteen steps back", f.last + 100, "l", *["-"] * 15)
+            f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
     s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)

@@ -87,7 +87,7 @@ def weasel(f, fly_tick, brakes_late=0):
     gear = f.act("the gear down", s, "g")
     s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
     f.shot(s.tick, "three_out")
-    glide = f.act("the glide", s, "a", *["-"] * 5)
+    glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"])
