@@ -42,6 +42,10 @@ GMTI, GMTT, AGM_65 = 9, 10, 204
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
+# The README's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
+# its height; one that falls more than STEEP comes down too soon.
+FLAT_11_9, STEEP_11_9 = int(os.environ.get("N_FLAT", "300")), int(os.environ.get("N_STEEP", "1300"))
+LOW_AT_9 = int(os.environ.get("N_LOW9", "4000"))  # below it at 9/QOR such a jet wants four steps, not three
 
 
 def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
@@ -94,7 +98,19 @@ def fly(run):
             f.act("away for Qor", f.last + 100, "l")
         else:
             f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
-    s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    # The README's check of the way down, read as a person reads it: the altimeter as the HUD's
+    # miles turn to 11, and again at 9.
+    s = f.when("11/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 11)
+    eleven = s.height
+    s = f.keep("check 9", f.when("9/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 9))
+    fell = eleven - s.height
+    gear_at = 8
+    if fell < FLAT_11_9:
+        f.act("the jet holds its height: two steps less", s, "-", "-")
+    elif fell > STEEP_11_9:
+        more = 3 if s.height >= LOW_AT_9 else 4
+        f.act("the jet sinks too fast: %d steps more" % more, s, *["="] * more)
+    s = f.keep("8/QOR", f.when("%d/QOR" % gear_at, lambda s: s.base == "QOR" and 0 < s.steer <= gear_at))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
