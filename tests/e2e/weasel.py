@@ -43,6 +43,7 @@ from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_e
 from e2e_files import launches, miles_from, QOR_FIELD
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
+GLIDE_RPM = 70  # the engine gauge once the glide's five steps are in
 
 
 def shows(battery):  # the battery on the ground map as the emitter target of interest
@@ -88,6 +89,15 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
     f.shot(s.tick, "three_out")
     glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
+    # The README's check: the engine gauge's needle at 70 once the five are in; a step moves it
+    # some 2, so a person presses one at a time toward 70 and reads it again.
+    for n in range(4):
+        s = f.look(f.last + 150)
+        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2:
+            break
+        f.act("the engine gauge reads %d: a step toward %d" % (s.panel.panel_rpm, GLIDE_RPM), s,
+              "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
+    f.keep("glide", s)
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"])
