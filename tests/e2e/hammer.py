@@ -16,7 +16,10 @@ active-duty list and flown at the level a new pilot has (the demo's default,
    for Qor, away from the SA-6 battery north of the works.
  - Home, the autopilot on: at 14/QOR idle (- 25 times) and the speed brake out
    (b); below 270 knots on the KTS dial the gear down (g), the speed brake in
-   (b) and five steps of throttle (=). Once the A lamp goes out (the wheels
+   (b) and five steps of throttle (=; with +few or +many two short or over).
+   The altimeter read as the HUD's miles turn to 8: under 9,000 ft two steps
+   more (=); and at 6 and 5: a jet that fell less than 1,600 ft between them
+   two steps less (-). Once the A lamp goes out (the wheels
    down), idle (- five times) and the wheel brakes (b); once the HUD's speed
    reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script

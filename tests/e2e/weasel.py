@@ -16,8 +16,9 @@ ft up, above the SA-6 batteries' reach.
    brake out, the autopilot off and keypad 8 twice; once the HUD's pitch
    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the altimeter the
    autopilot levels off (a); under 260 knots on the KTS dial the gear down;
-   at 3/QOR the autopilot off and the throttle five steps lower, and the jet
-   glides onto the ground before the field; once the altimeter stops falling,
+   at 3/QOR the autopilot off and the throttle five steps lower (with +few or
+   +many two short or over), the engine gauge read and mended a step at a time
+   toward 70, and the jet glides onto the ground before the field; once the altimeter stops falling,
    idle and the wheel brakes; once the HUD's speed reads 0, Esc and END
    MISSION. The way down is flown once more with idle and the wheel brakes
    40 s after the touchdown.
