@@ -18,8 +18,9 @@ ft up, above the SA-6 batteries' reach.
    autopilot levels off (a); under 260 knots on the KTS dial the gear down;
    at 3/QOR the autopilot off and the throttle five steps lower (with +few or
    +many two short or over), the RPM gauge read and mended a step at a time
-   toward 70 (F3, the instrument view, then F1), and the jet glides onto the ground before the field; once the altimeter stops falling,
-   idle and the wheel brakes; once the HUD's speed reads 0, Esc and END
+   toward 70 (F3, the instrument view, then F1), and the jet glides onto the
+   ground before the field; once the altimeter stops falling, idle and the
+   wheel brakes; once the HUD's speed reads 0, Esc and END
    MISSION. The way down is flown once more with idle and the wheel brakes
    40 s after the touchdown.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
