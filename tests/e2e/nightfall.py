@@ -49,8 +49,8 @@ IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
 # The README's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
 # its height; one that falls more than STEEP comes down too soon.
-FLAT_11_9, STEEP_11_9 = int(os.environ.get("N_FLAT", "300")), int(os.environ.get("N_STEEP", "1300"))
-LOW_AT_9 = int(os.environ.get("N_LOW9", "4000"))  # below it at 9/QOR such a jet wants four steps, not three
+FLAT_11_9, STEEP_11_9 = 300, 1300
+LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
 
 
 def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
