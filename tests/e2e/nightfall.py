@@ -51,6 +51,7 @@ PASSES = 3
 # its height; one that falls more than STEEP comes down too soon.
 FLAT_11_9, STEEP_11_9 = 300, 1300
 LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
+HOME_RPM = 64  # the RPM gauge once the fifteen steps back are in
 
 
 def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
@@ -109,15 +110,17 @@ def fly(run):
     # miles turn to 11, and again at 9.
     s = f.when("11/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 11)
     eleven = s.height
+    f.need(s.panel.panel_rpm == HOME_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d at 11/QOR, not %d (the "
+           "README's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
+                                                              15 + f.pace.miscount))
     s = f.keep("check 9", f.when("9/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 9))
     fell = eleven - s.height
-    gear_at = 8
     if fell < FLAT_11_9:
         f.act("the jet holds its height: two steps less", s, "-", "-")
     elif fell > STEEP_11_9:
         more = 3 if s.height >= LOW_AT_9 else 4
         f.act("the jet sinks too fast: %d steps more" % more, s, *["="] * more)
-    s = f.keep("8/QOR", f.when("%d/QOR" % gear_at, lambda s: s.base == "QOR" and 0 < s.steer <= gear_at))
+    s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)

@@ -96,6 +96,10 @@ def weasel(f, fly_tick, brakes_late=0):
     f.act("the instrument view", f.last, "F3", paced=False)
     for n in range(4):
         s = f.look(f.last + 150)
+        if n == 0:
+            f.need(s.panel.panel_rpm == GLIDE_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d, not %d (the "
+                   "README's reading, a step 2) for %d presses of -" % (
+                       s.panel.panel_rpm, GLIDE_RPM - 2 * f.pace.miscount, 5 + f.pace.miscount))
         if abs(s.panel.panel_rpm - GLIDE_RPM) < 2:
             break
         f.act("the RPM gauge reads %d: a step toward %d" % (s.panel.panel_rpm, GLIDE_RPM), s,
