@@ -12,15 +12,16 @@ column, heading west at it.
    display's P, 2 locks it (GMTT), and at IN RNG Enter twice; where it shows
    with no P (a gun), 1 at once and again about once a second until the P
    shows, then 2 (a cue: late by the pace), and Enter twice as IN RNG shows a
-   second later (at once: the hand is on the keys). Then y and l (the first time; l alone after): the
-   autopilot turns away for Qor. At 10/QOR, l and @: round for the next pass.
+   second later (at once: the hand is on the keys). Then y and l (the first
+   time; l alone after): the autopilot turns away for Qor. At 10/QOR, l and
+   @: round for the next pass.
  - Home after the third: l with the throttle fifteen steps further back (-;
    with +few or +many two short or over). The altimeter read as the HUD's
    miles turn to 11 and to 9: a jet that fell less than 300 ft between them
    two steps less (-), one that fell more than 1,300 ft three steps more (=),
-   four where it reads under 4,000 ft at 9. At 8/QOR the gear (g); once the altimeter stops falling, idle (- seven
-   times) and the wheel brakes (b); once the HUD's speed reads 0, Esc, END
-   MISSION.
+   four where it reads under 4,000 ft at 9. At 8/QOR the gear (g); once the
+   altimeter stops falling, idle (- seven times) and the wheel brakes (b);
+   once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace; with
 +runs each press of 1 comes half a second (the reading) and 0.2 to 1 s after
