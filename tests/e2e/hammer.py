@@ -16,8 +16,11 @@ active-duty list and flown at the level a new pilot has (the demo's default,
    for Qor, away from the SA-6 battery north of the works.
  - Home, the autopilot on: at 14/QOR idle (- 25 times) and the speed brake out
    (b); below 270 knots on the KTS dial the gear down (g), the speed brake in
-   (b) and five steps of throttle (=). Once the A lamp goes out (the wheels
-   down), idle (- five times) and the wheel brakes (b); once the HUD's speed
+   (b) and five steps of throttle (=; with +few or +many two short or over).
+   The altimeter read as the HUD's miles turn to 8: under 9,000 ft three steps
+   more (=), and no more checks; else at 6 and 5: a jet that fell less than
+   1,600 ft between them two steps less (-), more than 2,200 two more (=).
+   Once the A lamp goes out (the wheels down), idle (- five times) and the wheel brakes (b); once the HUD's speed
    reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace.
@@ -40,6 +43,10 @@ from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAV
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
+# The README's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
+# one that falls less than SHALLOW ft too shallowly, more than STEEP too steeply.
+LOW_AT_8, SHALLOW_6_5, STEEP_6_5 = 9000, 1600, 2200
+GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
 
 
 def entities(s):
@@ -104,11 +111,27 @@ def fly(run):
     f.shot(s.tick + 10, "qor")
     f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
     s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *["="] * 5)
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5))
     f.shot(gear + 3000, "settle")
     s = f.look(max(f.last, gear) + 200)
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    # The README's checks of the way down, read as a person reads them: the altimeter as the HUD's
+    # miles turn to 8, then to 6 and to 5.
+    s = f.keep("check 8", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
+         "README's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
+                                                            5 + f.pace.miscount))
+    if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
+        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")
+    else:
+        s = f.when("6/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 6)
+        six = s.height
+        s = f.keep("check 5", f.when("5/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 5))
+        if six - s.height < SHALLOW_6_5:
+            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
+        elif six - s.height > STEEP_6_5:
+            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=")
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 5 + ["b"])
     s = stand(f, b)

@@ -9,17 +9,23 @@ column, heading west at it.
    times (three steps under military power).
  - Three passes at the column head-on, each with two Mavericks at one of its
    trucks or tanks: once the filled symbol shows in GMTI with the radar
-   display's P, 2 locks it (GMTT); where it shows with no P (a gun), from the
-   HUD's range 4.6 nm on, 1 once a second until the P shows, and at once 2. At
-   IN RNG, Enter twice. Then y and l (the first time; l alone after): the
-   autopilot turns away for Qor. At 10/QOR, l and @: round for the next pass.
- - Home after the third: l with the throttle fifteen steps further back (-).
-   At 8/QOR the gear (g); once the altimeter stops falling, idle (- seven
-   times) and the wheel brakes (b); once the HUD's speed reads 0, Esc, END
-   MISSION.
+   display's P, 2 locks it (GMTT), and at IN RNG Enter twice; where it shows
+   with no P (a gun), 1 at once and again about once a second until the P
+   shows, then 2 (a cue: late by the pace), and Enter twice as IN RNG shows a
+   second later (at once: the hand is on the keys). Then y and l (the first
+   time; l alone after): the autopilot turns away for Qor. At 10/QOR, l and
+   @: round for the next pass.
+ - Home after the third: l with the throttle fifteen steps further back (-;
+   with +few or +many two short or over). The altimeter read as the HUD's
+   miles turn to 11 and to 9: a jet that fell less than 300 ft between them
+   two steps less (-), one that fell more than 1,300 ft three steps more (=),
+   four where it reads under 4,000 ft at 9. At 8/QOR the gear (g); once the
+   altimeter stops falling, idle (- seven times) and the wheel brakes (b);
+   once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
-watches the one flight and presses each key at its cue plus the pace (the 2
-after the P at once: the hand is on the key).
+watches the one flight and presses each key at its cue plus the pace; with
++runs each press of 1 comes half a second (the reading) and 0.2 to 1 s after
+the one before.
 NIGHTFALL_BRAKES_LATE=SECONDS puts the idle and the wheel brakes that much
 later after the touchdown (with 40 the jet must still stop inside the field's
 5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
@@ -42,6 +48,11 @@ GMTI, GMTT, AGM_65 = 9, 10, 204
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
+# The README's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
+# its height; one that falls more than STEEP comes down too soon.
+FLAT_11_9, STEEP_11_9 = 300, 1300
+LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
+HOME_RPM = 64  # the RPM gauge once the fifteen steps back are in
 
 
 def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
@@ -56,7 +67,6 @@ def fly(run):
     f = run.flight("fly")
     brakes_late = int(os.environ.get("NIGHTFALL_BRAKES_LATE", "0")) * 100
     gear_late = int(os.environ.get("NIGHTFALL_GEAR_LATE", "0")) * 100
-    near_nm = float(os.environ.get("NIGHTFALL_NEAR", "4.6"))  # by then the trucks, ahead of the guns, show too
     first = pick_mission(f, "Nightfall")
     f.act("the AGM-65, GMTI at 10 nm, the video, the route, three steps under military power", first,
           "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-", "-", "-", "-")
@@ -71,29 +81,46 @@ def fly(run):
         if s.radar.toi_priority == 1:
             presses.append(0)
             f.act("pass %d: GMTT" % n, s, "2")
-        else:  # no P: a gun; from the range on, 1 once a second until the P shows
-            s = f.when("pass %d: the HUD's range reads %.1f" % (n, near_nm), lambda s: s.radar.radar_mode == GMTI
-                       and s.range_nm is not None and s.range_nm <= near_nm)
+        else:  # no P: a gun; 1 at once, then once a second or so until the P shows
             f.act("pass %d: the next vehicle" % n, s, "1")
-            for k in range(1, 13):
-                s = f.look(f.last + 90)
+            for k in range(1, 25):
+                # A person reads the display after each press, and his hand takes its own time.
+                gap = f.pace.step(100, k) + (50 if f.pace.runs else 0)
+                s = f.look(f.last + gap - 10)
                 if s.radar.toi_priority == 1:
                     break
-                f.act("pass %d: the next vehicle" % n, f.last + 100, "1", paced=False)
+                f.act("pass %d: the next vehicle" % n, f.last + gap, "1", paced=False)
             else:
-                raise Failed("pass %d: no P after 12 presses of 1" % n)
+                raise Failed("pass %d: no P after 24 presses of 1" % n)
             presses.append(k)
-            f.act("pass %d: GMTT at once" % n, s.tick + 40, "2", paced=False)
-        s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video.seeker_locked == 1 and s.video.in_range == 1)
+            f.act("pass %d: GMTT" % n, s, "2")
+        s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video.seeker_locked == 1 and s.video.in_range == 1,
+                   every=25 if presses[-1] else 50)
         if n == 1:
             f.keep("gmtt", s)
-        f.act("pass %d: two Mavericks" % n, s, "Return", "Return", step=100)
+        # Where 1 was needed the README has Enter pressed as IN RNG shows, a second after 2: the
+        # hand is on the keys.
+        f.act("pass %d: two Mavericks" % n, s, "Return", "Return", step=100, paced=not presses[-1])
         if n == 1:
             f.act("away for Qor", f.last + 100, "y", "l", step=30)
         elif n < PASSES:
             f.act("away for Qor", f.last + 100, "l")
         else:
-            f.act("home, fifteen steps back", f.last + 100, "l", *["-"] * 15)
+            f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
+    # The README's check of the way down, read as a person reads it: the altimeter as the HUD's
+    # miles turn to 11, and again at 9.
+    s = f.when("11/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 11)
+    eleven = s.height
+    f.need(s.panel.panel_rpm == HOME_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d at 11/QOR, not %d (the "
+           "README's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
+                                                              15 + f.pace.miscount))
+    s = f.keep("check 9", f.when("9/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 9))
+    fell = eleven - s.height
+    if fell < FLAT_11_9:
+        f.act("the jet holds its height: two steps less", s, "-", "-")
+    elif fell > STEEP_11_9:
+        more = 3 if s.height >= LOW_AT_9 else 4
+        f.act("the jet sinks too fast: %d steps more" % more, s, *["="] * more)
     s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)

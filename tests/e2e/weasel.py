@@ -16,9 +16,11 @@ ft up, above the SA-6 batteries' reach.
    brake out, the autopilot off and keypad 8 twice; once the HUD's pitch
    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the altimeter the
    autopilot levels off (a); under 260 knots on the KTS dial the gear down;
-   at 3/QOR the autopilot off and the throttle five steps lower, and the jet
-   glides onto the ground before the field; once the altimeter stops falling,
-   idle and the wheel brakes; once the HUD's speed reads 0, Esc and END
+   at 3/QOR the autopilot off and the throttle five steps lower (with +few or
+   +many two short or over), the RPM gauge read and mended a step at a time
+   toward 70 (F3, the instrument view, then F1), and the jet glides onto the
+   ground before the field; once the altimeter stops falling, idle and the
+   wheel brakes; once the HUD's speed reads 0, Esc and END
    MISSION. The way down is flown once more with idle and the wheel brakes
    40 s after the touchdown.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
@@ -43,6 +45,7 @@ from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_e
 from e2e_files import launches, miles_from, QOR_FIELD
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
+GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
 
 
 def shows(battery):  # the battery on the ground map as the emitter target of interest
@@ -87,7 +90,22 @@ def weasel(f, fly_tick, brakes_late=0):
     gear = f.act("the gear down", s, "g")
     s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
     f.shot(s.tick, "three_out")
-    glide = f.act("the glide", s, "a", *["-"] * 5)
+    glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
+    # The README's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
+    # moves it 2, so a person presses one at a time toward 70 and reads it again.
+    f.act("the instrument view", f.last, "F3", paced=False)
+    for n in range(4):
+        s = f.look(f.last + 150)
+        if n == 0:
+            f.need(s.panel.panel_rpm == GLIDE_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d, not %d (the "
+                   "README's reading, a step 2) for %d presses of -" % (
+                       s.panel.panel_rpm, GLIDE_RPM - 2 * f.pace.miscount, 5 + f.pace.miscount))
+        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2:
+            break
+        f.act("the RPM gauge reads %d: a step toward %d" % (s.panel.panel_rpm, GLIDE_RPM), s,
+              "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
+    f.keep("glide", s)
+    f.act("the cockpit", s, "F1", paced=False)
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"])
