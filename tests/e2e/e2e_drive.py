@@ -450,7 +450,7 @@ def friendly_hits(entry, events, text, by_anyone=False):
                                                                e.result_code)
               for e in events if e.target_side == 1 and e.result_code in HIT_CODES
               and (by_anyone or e.shooter_slot == 0)]
-    if "FRIENDL" in text:
+    if "YOU DESTROYED" in text and "FRIENDL" in text:  # not the capture's "A FRIENDLY AIRBASE"
         found.append("the debriefing: %r" % text)
     return found
 

@@ -28,6 +28,11 @@ CASES = {
     "tide_mend_many": ("tide", "the mend: the height held", "CAPTURED", "0+many"),
     "tide_mend_few": ("tide", "the mend: the throttle back", "before the altimeter stops falling", "0+few"),
     "homeguard_mend_many": ("homeguard", "the mend: two steps back", "nm past the field", "6+runs+many"),
+    "hammer_mend_few": ("hammer", "too low at 8/QOR: three steps of throttle", "the aircraft was lost", "0+few"),
+    "nightfall_mend_many": ("nightfall", "the jet sinks too fast: three or four steps more", "nm from the field, not rolling toward it",
+                            "0+many"),
+    # A Weasel glide miscounted lands short of the field anyway: the gauge, read again, is the check.
+    "weasel_mend_few": ("weasel", "the RPM gauge off its mark: a step toward it", "once mended", "0+few"),
 }
 
 name, game, data, bmp2png = sys.argv[1:5]

@@ -120,7 +120,7 @@ def fly(run):
         f.act("the jet holds its height: two steps less", s, "-", "-")
     elif fell > STEEP_11_9:
         more = 3 if s.height >= LOW_AT_9 else 4
-        f.act("the jet sinks too fast: %d steps more" % more, s, *["="] * more)
+        f.act("the jet sinks too fast: three or four steps more", s, *["="] * more)
     s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)

@@ -94,16 +94,17 @@ def weasel(f, fly_tick, brakes_late=0):
     # The README's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
     # moves it 2, so a person presses one at a time toward 70 and reads it again.
     f.act("the instrument view", f.last, "F3", paced=False)
-    for n in range(4):
+    for n in range(5):
         s = f.look(f.last + 150)
         if n == 0:
             f.need(s.panel.panel_rpm == GLIDE_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d, not %d (the "
                    "README's reading, a step 2) for %d presses of -" % (
                        s.panel.panel_rpm, GLIDE_RPM - 2 * f.pace.miscount, 5 + f.pace.miscount))
-        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2:
+        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2 or n == 4:
             break
-        f.act("the RPM gauge reads %d: a step toward %d" % (s.panel.panel_rpm, GLIDE_RPM), s,
-              "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
+        f.act("the RPM gauge off its mark: a step toward it", s, "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
+    f.need(abs(s.panel.panel_rpm - GLIDE_RPM) < 2, "the RPM gauge reads %d once mended, not %d (the README's "
+           "glide)" % (s.panel.panel_rpm, GLIDE_RPM))
     f.keep("glide", s)
     f.act("the cockpit", s, "F1", paced=False)
     s, touch = altimeter_stops(f)
