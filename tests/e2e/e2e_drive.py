@@ -34,11 +34,11 @@ LOOK_SLACK = 20
 
 
 class Failed(Exception):
-    """What stopped the flight from going as the README says."""
+    """What stopped the flight from going as the manual says."""
 
 
 class Redraw(Failed):
-    """The game's draws went against the flight where the README gives odds (a weapon that does
+    """The game's draws went against the flight where the manual gives odds (a weapon that does
     not destroy its target): fly_drawn flies again with other draws."""
 
 
@@ -327,7 +327,7 @@ class Flight:
         return up
 
     def deadline(self, what, cue, tick):
-        """The README's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
+        """The manual's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
         self.deadlines.append((what, cue, tick))
 
     def need(self, ok, what):
@@ -430,7 +430,7 @@ def fly_drawn(run, name, fly_one, fly_tick=1350, tries=10):
             f.kill()
             print("%s: FLY at %d: %s; FLY 20 ticks later" % (name, fly_tick, e))
             fly_tick += 20
-    raise Failed("no FLY tick of the %d tried gave the draws the README's way needs" % tries)
+    raise Failed("no FLY tick of the %d tried gave the draws the manual's way needs" % tries)
 
 
 def stand(f, b_tick, seconds=20):

@@ -560,7 +560,7 @@ def aircraft_undamaged(entry, last_save):
 
 
 class Problems(list):
-    """What keeps a run from the end the README promises: need(ok, what) notes WHAT unless OK."""
+    """What keeps a run from the end the manual promises: need(ok, what) notes WHAT unless OK."""
 
     def need(self, ok, what):
         if not ok:
@@ -570,7 +570,7 @@ class Problems(list):
 
 def mission_won(root, mission):
     """The one flown mission of the demo pilot's career in ROOT (its entry and debriefing text), and
-    what keeps it from the end the README promises, as a list of problems: the mission file MISSION
+    what keeps it from the end the manual promises, as a list of problems: the mission file MISSION
     (b"hammer.msn") flown once, its goals met ("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS!"), the
     landing accepted, the pilot alive on active duty and no aircraft lost."""
     b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()

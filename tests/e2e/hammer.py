@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Hammer flown headless as README's How to play tells a newcomer, from the
+"""The Hammer flown headless as MANUAL.md tells a newcomer, from the
 mission's start to the landing at Qor: picked from the MISSIONS page's
 active-duty list and flown at the level a new pilot has (the demo's default,
 "Intermediate": the aircraft can be hit, damaged and shot down).
@@ -43,7 +43,7 @@ from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAV
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
-# The README's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
+# The manual's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
 # one that falls less than SHALLOW ft too shallowly, more than STEEP too steeply.
 LOW_AT_8, SHALLOW_6_5, STEEP_6_5 = 9000, 1600, 2200
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
@@ -116,11 +116,11 @@ def fly(run):
     s = f.look(max(f.last, gear) + 200)
     need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
-    # The README's checks of the way down, read as a person reads them: the altimeter as the HUD's
+    # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
     # miles turn to 8, then to 6 and to 5.
     s = f.keep("check 8", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
     need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
-         "README's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
+         "manual's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
                                                             5 + f.pace.miscount))
     if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
         f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Homeguard flown as README's How to play tells a newcomer, headless on a fresh
+"""Homeguard flown as MANUAL.md tells a newcomer, headless on a fresh
 copy of the demo data: the roster's first pilot picks Homeguard from the
 MISSIONS page's active-duty list and flies it at the level a new pilot has
 (the demo's default, "Intermediate": he can be hit, damaged and shot down).
@@ -41,7 +41,7 @@ pilot alive with his aircraft kept, undamaged and landed, both bombers downed
 by his own AIM-120s (five fired, each from 3 to 12.5 nm), both shelters
 standing, no friendly hit, nothing fired at him; each bomber locked in STT and
 answering "NO RESP"; the speed brake in after the gear; the touchdown on or
-short of the field, rolling toward it, where the README puts it for the
+short of the field, rolling toward it, where the manual puts it for the
 level-off flown (a way down mended at its checks: within the field's 5 nm);
 the jet standing within some 20 s of the wheel brakes, the brake lamp lit and
 the engine at idle, within 5 nm of the field (with the brakes 40 s late
@@ -61,7 +61,7 @@ SETTLED = 0.2  # the second: the height not yet a fifth below the level-off's, i
 
 
 def touchdown_nm(level, home_nm):
-    """The README's touchdown, in nm from the field, for the way down flown from a level-off at
+    """The manual's touchdown, in nm from the field, for the way down flown from a level-off at
     LEVEL ft begun at HOME_NM/QOR: some 3.2 nm from 1,200 ft, some 0.8 nm nearer for each 1,000 ft
     higher, and some 2 nm farther out begun at 10/QOR."""
     return 3.2 - 0.8 * (level - 1200) / 1000 + (2.0 if home_nm == 10 else 0.0)
@@ -195,7 +195,7 @@ def fly(run):
     entry, events, problems = mission_end(root, b"guard.msn", f, last, friendly_by_anyone=True)
     need = problems.need
     problems += f.problems + late.problems
-    # The touchdown: short of the field or on it, rolling toward it, and as far out as the README
+    # The touchdown: short of the field or on it, rolling toward it, and as far out as the manual
     # says for the height the autopilot levelled off at.
     for g, name in ((f, "the touchdown"), (late, "with the brakes late, the touchdown")):
         off, toward = touchdown(g.kept["touchdown"])
@@ -208,7 +208,7 @@ def fly(run):
          "from the field, not some %.1f" % (height, got["home_nm"], off, expected))
     print("homeguard: lift-off at %d knots on the HUD, %d at the gear's g; levelled at %d ft" % (
         f.kept["lift-off"].speed, f.kept["gear up"].speed, height))
-    print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the README: some "
+    print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the manual: some "
           "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, expected,
                                            (f.kept["touchdown"].tick - got["gear"]) / 100))
     c, c2 = f.kept["check"], f.kept.get("check2", f.kept["check"])

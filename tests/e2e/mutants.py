@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A step of the README's way left out of a mission's flight must fail the
+"""A step of the manual's way left out of a mission's flight must fail the
 mission's script, by the check written for it: mutants.py NAME GAME DATA
 BMP2PNG flies the mission of the case NAME at pace 0 (or the case's own) with
 its step left out (E2E_DROP) and passes when the script fails saying so."""
@@ -15,7 +15,7 @@ CASES = {
     "nightfall_brakes": ("nightfall", "idle, the wheel brakes/b", "the HUD's speed reads 0: not seen within"),
     "nightfall_idle": ("nightfall", "idle, the wheel brakes/-", "the HUD's speed reads 0: not seen within"),
     # Without the five steps of throttle, or with the speed brake left out, the touchdown comes
-    # farther out than the README says for the level-off flown.
+    # farther out than the manual says for the level-off flown.
     "homeguard_throttle": ("homeguard", "the gear down, the speed brake in, five steps of throttle/=",
                            "from the field, not some"),
     "homeguard_speed_brake": ("homeguard", "the gear down, the speed brake in, five steps of throttle/b",
@@ -24,7 +24,7 @@ CASES = {
     # shows no steerpoint.
     "hammer_steering": ("hammer", "the GBU-10, GM, the route, military power/t", "no steerpoint's miles"),
     # The way down's run of keys miscounted (a pace's +few, +many) and its mend left out: the
-    # README's check is what brings the jet down by the field.
+    # manual's check is what brings the jet down by the field.
     "tide_mend_many": ("tide", "the mend: the height held", "CAPTURED", "0+many"),
     "tide_mend_few": ("tide", "the mend: the throttle back", "before the altimeter stops falling", "0+few"),
     "homeguard_mend_many": ("homeguard", "the mend: two steps back", "nm past the field", "6+runs+many"),

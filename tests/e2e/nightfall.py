@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Nightfall flown headless as README's How to play tells a newcomer: picked
+"""The Nightfall flown headless as MANUAL.md tells a newcomer: picked
 from the MISSIONS page's active-duty list and flown at the level a new pilot
 has (the demo's default, "Intermediate": the aircraft can be hit, damaged and
 shot down), from the mission's own start on the valley road east of the
@@ -48,7 +48,7 @@ GMTI, GMTT, AGM_65 = 9, 10, 204
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
-# The README's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
+# The manual's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
 # its height; one that falls more than STEEP comes down too soon.
 FLAT_11_9, STEEP_11_9 = 300, 1300
 LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
@@ -98,7 +98,7 @@ def fly(run):
                    every=25 if presses[-1] else 50)
         if n == 1:
             f.keep("gmtt", s)
-        # Where 1 was needed the README has Enter pressed as IN RNG shows, a second after 2: the
+        # Where 1 was needed the manual has Enter pressed as IN RNG shows, a second after 2: the
         # hand is on the keys.
         f.act("pass %d: two Mavericks" % n, s, "Return", "Return", step=100, paced=not presses[-1])
         if n == 1:
@@ -107,12 +107,12 @@ def fly(run):
             f.act("away for Qor", f.last + 100, "l")
         else:
             f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
-    # The README's check of the way down, read as a person reads it: the altimeter as the HUD's
+    # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
     # miles turn to 11, and again at 9.
     s = f.when("11/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 11)
     eleven = s.height
     f.need(s.panel.panel_rpm == HOME_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d at 11/QOR, not %d (the "
-           "README's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
+           "manual's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
                                                               15 + f.pace.miscount))
     s = f.keep("check 9", f.when("9/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 9))
     fell = eleven - s.height

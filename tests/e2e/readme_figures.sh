@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The figures README's How to play gives for the take-off (step 3) and the way
+# The figures MANUAL.md gives for the take-off (step 3) and the way
 # down (step 4), flown headless at the default level on fresh copies of the
 # demo data with each key at its cue as the game shows it, and read from saves
 # a second or three apart. The flights are open-loop in virtual time and repeat
-# to the byte: the keys' ticks below are where the cues fell when the README's
+# to the byte: the keys' ticks below are where the cues fell when the manual's
 # figures were measured, so a change to the flight model fails here until the
-# README (and these ticks) are measured again.
+# manual (and these ticks) are measured again.
 #  - Take-off (Homeguard): the engine (9) and full afterburner (\ three times);
 #    at 160 knots on the HUD keypad 2 five times; as the wheels leave the
 #    ground keypad 5 and g; at 1,000 ft the afterburner out and a. The HUD
@@ -64,7 +64,7 @@ saves="150 200 250 300 345 400 9000"
     echo "$(($(tick 9000) + 200)) quit"
 } | sort -s -n -k1,1 >"$work/sweep.script"
 e2e_fly "$root" sweep $(($(tick 9000) + 300))
-python3 - "$root" <<'PY' || fail "the Sweep does not fly as README's step 3 says"
+python3 - "$root" <<'PY' || fail "the Sweep does not fly as MANUAL.md's step 3 says"
 import sys
 from e2e_files import (SaveView, mission_saves, miles_from, saved, Problems, NM_FT, SCORE_BLOCK)
 views = [SaveView(d) for d in mission_saves(sys.argv[1])]
@@ -107,7 +107,7 @@ saves="$(seq -s ' ' 1700 100 4400) 6000"
     echo "$(($(tick 6000) + 200)) quit"
 } | sort -s -n -k1,1 >"$work/takeoff.script"
 e2e_fly "$root" takeoff $(($(tick 6000) + 300))
-python3 - "$root" <<'PY' || fail "the take-off does not fly as README's step 3 says"
+python3 - "$root" <<'PY' || fail "the take-off does not fly as MANUAL.md's step 3 says"
 import sys
 from e2e_files import SaveView, mission_saves, Problems, QOR_THRESHOLD_36
 views = [SaveView(d) for d in mission_saves(sys.argv[1])]
@@ -180,7 +180,7 @@ PY
 }
 saves=$(seq -s ' ' 50 300 8150)
 down idle 0
-python3 - "$root" <<'PY' || fail "the way down at idle does not fly as README's step 4 says"
+python3 - "$root" <<'PY' || fail "the way down at idle does not fly as MANUAL.md's step 4 says"
 import sys
 from e2e_files import SaveView, mission_saves, Problems
 s = [SaveView(d).names() for d in mission_saves(sys.argv[1])]
@@ -196,7 +196,7 @@ if problems:
 PY
 saves=$(seq -s ' ' 8000 100 10700)
 down throttle 5
-python3 - "$root" <<'PY' || fail "the way down with five steps of throttle does not fly as README's step 4 says"
+python3 - "$root" <<'PY' || fail "the way down with five steps of throttle does not fly as MANUAL.md's step 4 says"
 import sys
 from e2e_files import SaveView, mission_saves, Problems
 s = [SaveView(d).names() for d in mission_saves(sys.argv[1])]
@@ -217,4 +217,4 @@ problems.need(stop and stop["time"] - brakes <= 15, "the jet does not stop withi
 if problems:
     sys.exit("readme_figures: " + "; ".join(problems))
 PY
-echo "readme_figures: the Sweep, the take-off and the way down fly as README's steps 3 and 4 say"
+echo "readme_figures: the Sweep, the take-off and the way down fly as MANUAL.md's steps 3 and 4 say"

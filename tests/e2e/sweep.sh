@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The training mission flown as README's How to play tells a newcomer, headless
+# The training mission flown as MANUAL.md tells a newcomer, headless
 # on a fresh copy of the demo data: the roster's first pilot flies the Sweep
 # straight ahead from its start, past the SA-6 batteries out of their reach;
 # the radar on (r), the AIM-120 selected (3 twice), the MiG-29 ahead locked
@@ -42,7 +42,7 @@ end=$((home + 6000))    # a minute on the way home: the two minutes the Sweep as
 code=$(e2e_run "$c" fly $((end + 2000)))
 e2e_sane fly
 [ "$code" = 3 ] || { tail -5 "$work/fly.err"; fail "the flight ended with $code, not 3 (back to the Control Center)"; }
-python3 - "$pilot" <<'PY' || fail "the pilot did not come back from the Sweep with its goals met as the README promises"
+python3 - "$pilot" <<'PY' || fail "the pilot did not come back from the Sweep with its goals met as the manual promises"
 import sys
 from e2e_files import PILOT_FILE_ENTRY, PILOT_FILE_HEAD
 b = open(sys.argv[1], 'rb').read()

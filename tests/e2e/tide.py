@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Tide flown as README's How to play tells a newcomer, headless on a fresh
+"""The Tide flown as MANUAL.md tells a newcomer, headless on a fresh
 copy of the demo data: picked from the MISSIONS page's active-duty list and
 flown at the level a new pilot has (the demo's default, "Intermediate": the
 aircraft can be hit, damaged and shot down), from the mission's own start,
@@ -18,7 +18,7 @@ inland 23 nm north of the convoy and heading straight at it.
  - Home: at 35/QOR Q four times; at 26/QOR the throttle ten steps back, the
    speed brake out and the autopilot off (b, a) (the ten presses two short or
    two over at a pace "+few" or "+many"); once the KTS dial reads 260 the gear
-   (g); at 12/QOR the check: the HUD's height against the README's table, and
+   (g); at 12/QOR the check: the HUD's height against the manual's table, and
    its mend when the jet is more than 1,000 ft off it (above: - once for each
    500 ft; below: a and = four times, the height held until the table's
    height at the miles shown comes down to it, then a and - twice); once the
@@ -51,7 +51,7 @@ FIRST, SECOND, MIG = 40, 41, 1
 AIM_120, AGM_65 = 201, 204
 
 
-# The way down's check (README, step 9): the HUD's height at each even mile to QOR, the throttle
+# The way down's check (the manual, step 9): the HUD's height at each even mile to QOR, the throttle
 # taken ten steps back at 26/QOR.
 GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
 CHECK_NM = 12  # the first check
@@ -59,7 +59,7 @@ OFF_FT = 1000  # off the way by more than this: mend
 
 
 def mend(f, s):
-    """The README's mend at the check S: more than OFF_FT above the table's height, - once for each
+    """The manual's mend at the check S: more than OFF_FT above the table's height, - once for each
     500 ft above; more than OFF_FT below, the autopilot holds the height and four steps of throttle
     hold the speed until the table's height for the miles shown comes down to it, then the autopilot
     off and two steps back."""

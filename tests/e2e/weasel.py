@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Weasel flown as README's How to play tells a newcomer, headless on a
+"""The Weasel flown as MANUAL.md tells a newcomer, headless on a
 fresh copy of the demo data: the mission picked from the MISSIONS page's
 active-duty list and flown at the level a new pilot has (the demo's default,
 "Intermediate": the aircraft can be hit, damaged and shot down), some 27,000
@@ -26,7 +26,7 @@ ft up, above the SA-6 batteries' reach.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace.
 Each HARM destroys its battery 85 times in 100, both 72 in 100, and the
-README's way has no second try. The game draws its chances from a generator
+manual's way has no second try. The game draws its chances from a generator
 seeded by the clock as the mission loads (headless, the script's tick): where
 a battery still stands a minute and a half after the second shot, the script
 flies again with FLY clicked a fifth of a second later (the late-brakes
@@ -91,19 +91,19 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
     f.shot(s.tick, "three_out")
     glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
-    # The README's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
+    # The manual's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
     # moves it 2, so a person presses one at a time toward 70 and reads it again.
     f.act("the instrument view", f.last, "F3", paced=False)
     for n in range(5):
         s = f.look(f.last + 150)
         if n == 0:
             f.need(s.panel.panel_rpm == GLIDE_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d, not %d (the "
-                   "README's reading, a step 2) for %d presses of -" % (
+                   "manual's reading, a step 2) for %d presses of -" % (
                        s.panel.panel_rpm, GLIDE_RPM - 2 * f.pace.miscount, 5 + f.pace.miscount))
         if abs(s.panel.panel_rpm - GLIDE_RPM) < 2 or n == 4:
             break
         f.act("the RPM gauge off its mark: a step toward it", s, "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
-    f.need(abs(s.panel.panel_rpm - GLIDE_RPM) < 2, "the RPM gauge reads %d once mended, not %d (the README's "
+    f.need(abs(s.panel.panel_rpm - GLIDE_RPM) < 2, "the RPM gauge reads %d once mended, not %d (the manual's "
            "glide)" % (s.panel.panel_rpm, GLIDE_RPM))
     f.keep("glide", s)
     f.act("the cockpit", s, "F1", paced=False)

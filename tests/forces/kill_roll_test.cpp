@@ -4,7 +4,7 @@
 // its target, with the simulation's generator seeded so that its one draw
 // lands just under the chance (destroyed) or just over it (not). At the
 // default difficulty the chance is also held to the figure How to play gives
-// the player, so a change of either fails here until the README follows.
+// the player, so a change of either fails here until the manual follows.
 #include <string>
 
 #include "forces/ac.h"
@@ -237,7 +237,7 @@ TEST_P(kill_roll, at_the_default_difficulty_the_chance_is_the_readmes) {
     // The front end's "Intermediate" preset, the difficulty a new pilot starts at.
     ASSERT_STREQ(preset_names[2], "Intermediate");
     std::memcpy(game_state.option_block, option_presets[2], option_block_size);
-    if (w.readme > 0.0f) roll_both_sides(w, w.readme, std::string(w.name) + " at the README's figure");
+    if (w.readme > 0.0f) roll_both_sides(w, w.readme, std::string(w.name) + " at the manual's figure");
     else roll_both_sides(w, table_chance(w, 1), std::string(w.name) + " at the default difficulty");
 }
 
