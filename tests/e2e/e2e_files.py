@@ -393,7 +393,8 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("true_airspeed_kt", 5, "<i"),
     ("calibrated_airspeed_kt", 9, "<i"),
     ("altitude_ft", 20, "<i"),
-    ("vertical_speed_fpm", 35, "<i"),
+    ("vertical_speed_on", 34, "B"),  # its scale shown: NAV (not decluttered) and ILS only
+    ("vertical_speed_fpm", 35, "<i"),  # worked out only while shown; else the last figure shown (panel_vvi is live)
     ("hud_heading_deg", 41, "<f"),
     ("ladder_pitch_deg", 60, "<f"),  # the nose above the horizon (down: below)
     ("ladder_roll_deg", 64, "<f"),

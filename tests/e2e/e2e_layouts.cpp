@@ -292,6 +292,7 @@ int main() {
     FIELD(hud_symbol_rec, true_airspeed_kt);
     FIELD(hud_symbol_rec, calibrated_airspeed_kt);
     FIELD(hud_symbol_rec, altitude_ft);
+    FIELD(hud_symbol_rec, vertical_speed_on);
     FIELD(hud_symbol_rec, vertical_speed_fpm);
     FIELD(hud_symbol_rec, hud_heading_deg);
     FIELD(hud_symbol_rec, ladder_pitch_deg);

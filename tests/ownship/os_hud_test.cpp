@@ -276,6 +276,36 @@ TEST_F(OwnshipHud, FlightDataValues) {
     EXPECT_EQ(+(h.compression_cue_on), 1);
 }
 
+// The HUD's climb-rate figure is worked out only while its scale is shown, so the record
+// keeps an old one through the weapon modes (and the declutter); the scale must never come
+// back with it: the climb rate flown since is on it the moment the mode brings it back.
+TEST_F(OwnshipHud, VerticalSpeedLiveWhenTheScaleReturns) {
+    hud_symbol_rec& h = os_public.hud;
+    const struct {
+        uint8_t away, back;
+        bool declutter_away;
+    } cases[] = {{MRM, NAV, false}, {SRM, ILS, false}, {CCIP, NAV, false}, {NAV, NAV, true}, {EEGS, ILS, false}};
+    for (const auto& c : cases) {
+        os_work.declutter = 0;
+        place(0.0, 0.0, 6000.0f, 500.0f, 0.0f, 8.5f);  // a level-off's last sink, 510 ft/min
+        mode(NAV);
+        os_fire_control();
+        ASSERT_EQ(+(h.vertical_speed_fpm), -510);
+        os_work.declutter = c.declutter_away;
+        mode(c.away);
+        EXPECT_EQ(+(h.vertical_speed_on), 0) << +c.away;
+        place(0.0, 0.0, 3400.0f, 500.0f, 0.0f, 140.0f);  // diving at 8,400 ft/min
+        for (int frame = 0; frame < 3; ++frame) os_fire_control();
+        os_work.declutter = 0;
+        mode(c.back);
+        EXPECT_EQ(+(h.vertical_speed_on), 1) << +c.away;
+        EXPECT_EQ(+(h.vertical_speed_fpm), -8400) << +c.away << " to " << +c.back;
+        place(0.0, 0.0, 3400.0f, 500.0f, 0.0f, -2.0f);  // and it follows the climb rate from then on
+        os_fire_control();
+        EXPECT_EQ(+(h.vertical_speed_fpm), 120) << +c.away << " to " << +c.back;
+    }
+}
+
 TEST_F(OwnshipHud, WarningCueByModeAndHeight) {
     hud_symbol_rec& h = os_public.hud;
     const struct {
