@@ -14,25 +14,13 @@ set -uo pipefail
 game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
 e2e_fresh captured CAPTURED_SHOTS
-python3 - "$c/qd_exp.dat" "$c/pilots/qorp0001.plt" "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
-import struct, sys
-from e2e_files import GAME_STATE, PILOT_FILE_HEAD, NM_FT, QOR_FIELD, file_set, own_file_set
-state, career, own = sys.argv[1:]
-file_set(state, GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
-b = bytearray(open(career, 'rb').read())
-pilot = PILOT_FILE_HEAD.view(b).pilot
-assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))
-pilot.rank = 1  # captain
-open(career, 'wb').write(b)
-b = bytearray(open(own, 'rb').read())
-must_land, threshold, min_time = struct.unpack_from('<iff', b, len(b) - 12)  # the goals' end
-assert must_land == 1 and min_time == 180.0, (must_land, min_time)
-struct.pack_into('<f', b, len(b) - 4, 5.0)
-open(own, 'wb').write(b)
+e2e_homeguard_captain "$c"
+python3 - "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
+import sys
+from e2e_files import NM_FT, QOR_FIELD, own_file_set
 # Standing on the ground 7 nm south of the field, heading north.
-own_file_set(own, airborne=0, speed=0.0, north=QOR_FIELD[0] - 7 * NM_FT, east=QOR_FIELD[1], angles=(0.0, 0.0, 0.0))
+own_file_set(sys.argv[1], airborne=0, speed=0.0, north=QOR_FIELD[0] - 7 * NM_FT, east=QOR_FIELD[1], angles=(0.0, 0.0, 0.0))
 PY
-printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
 
 {
     echo "650 mouse 586 439 1"    # FLY: the flight starts about 550 ticks later

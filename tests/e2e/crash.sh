@@ -19,22 +19,7 @@ set -uo pipefail
 game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
 e2e_fresh crash CRASH_SHOTS
-python3 - "$c/qd_exp.dat" "$c/pilots/qorp0001.plt" "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
-import struct, sys
-from e2e_files import GAME_STATE, PILOT_FILE_HEAD, file_set
-state, career, own = sys.argv[1:]
-file_set(state, GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
-b = bytearray(open(career, 'rb').read())
-pilot = PILOT_FILE_HEAD.view(b).pilot
-assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))
-pilot.rank = 1  # captain
-open(career, 'wb').write(b)
-b = bytearray(open(own, 'rb').read())
-must_land, threshold, min_time = struct.unpack_from('<iff', b, len(b) - 12)  # the goals' end
-assert must_land == 1 and min_time == 180.0, (must_land, min_time)
-struct.pack_into('<f', b, len(b) - 4, 5.0)
-open(own, 'wb').write(b)
-PY
+e2e_homeguard_captain "$c"
 e2e_start "$c/theater/qor/guard.own" 400 1000 518006.75 531658.75 \
     '[(1, 1), (2, 1), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (2, 1), (1, 1)]'
 python3 - "$c/theater/qor/guard.own" <<'PY'
@@ -42,7 +27,6 @@ import sys
 from e2e_files import own_file_set
 own_file_set(sys.argv[1], airborne=1, angles=(0.0, -8.0, 0.0))  # diving at 8 degrees
 PY
-printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
 
 {
     click 650 586 439         # FLY: the flight starts about 550 ticks later
