@@ -55,34 +55,14 @@ print(text, end="")
 PY
 
 # The record and the mission's page as the player reads them.
-{
-    echo "600 mouse 468 372 1"    # RECORD
-    echo "604 mouse 468 372 0"
-    echo "690 mouse 620 10 0"
-    echo "700 shot record.bmp"
-    echo "750 mouse 620 150 1"    # the active-duty tab
-    echo "754 mouse 620 150 0"
-    echo "880 shot debriefing.bmp"
-    echo "900 mouse 620 400 1"    # back to the main page
-    echo "904 mouse 620 400 0"
-    echo "1000 mouse 588 373 1"   # QUIT
-    echo "1004 mouse 588 373 0"
-    echo "1300 key Return press"
-} >"$work/record.script"
-code=$(e2e_run "$c" record 5000)
-e2e_sane record
-[ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
-shows() {  # shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in the frame holds the text
-    python3 "$(dirname "$0")/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
-        fail "$1.bmp does not show \"$6\""
-}
-shows record 131 94 200 30 "Major"
-shows record 131 112 200 30 "Active"
-shows record 223 184 200 30 "1"             # missions met
-shows record 381 184 200 30 "1"             # aircraft lost
-shows debriefing 189 58 200 30 "Homeguard"
-shows debriefing 189 94 200 30 "Destroyed"
-shows debriefing 227 148 200 30 "Complete"
-shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
+e2e_record_run
+courier_shows record 131 94 200 30 "Major"
+courier_shows record 131 112 200 30 "Active"
+courier_shows record 223 184 200 30 "1" # missions met
+courier_shows record 381 184 200 30 "1" # aircraft lost
+courier_shows debriefing 189 58 200 30 "Homeguard"
+courier_shows debriefing 189 94 200 30 "Destroyed"
+courier_shows debriefing 227 148 200 30 "Complete"
+courier_shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
 keep_shots
 echo "captured: a landing outside the 5 nm meets the mission's landing goal and loses the aircraft; the pilot lives"

@@ -58,30 +58,14 @@ print(text, end="")
 PY
 
 # The record and the mission summary as the player reads them.
-{
-    click 600 468 372         # RECORD
-    echo "690 mouse 620 10 0"
-    echo "700 shot record.bmp"
-    click 750 620 150         # the active-duty tab
-    echo "880 shot debriefing.bmp"
-    click 900 620 400         # back to the main page
-    click 1000 588 373        # QUIT
-    echo "1300 key Return press"
-} >"$work/record.script"
-code=$(e2e_run "$c" record 5000)
-e2e_sane record
-[ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
-shows() {  # shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in the frame holds the text
-    python3 "$(dirname "$0")/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
-        fail "$1.bmp does not show \"$6\""
-}
-shows record 131 94 200 30 "Captain"
-shows record 131 112 200 30 "Deceased"
-shows record 223 184 200 30 "0"             # missions met
-shows record 381 184 200 30 "1"             # aircraft lost
-shows debriefing 189 58 200 30 "Homeguard"
-shows debriefing 189 94 200 30 "Destroyed"
-shows debriefing 227 148 200 30 "Incomplete"
-shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
+e2e_record_run
+courier_shows record 131 94 200 30 "Captain"
+courier_shows record 131 112 200 30 "Deceased"
+courier_shows record 223 184 200 30 "0" # missions met
+courier_shows record 381 184 200 30 "1" # aircraft lost
+courier_shows debriefing 189 58 200 30 "Homeguard"
+courier_shows debriefing 189 94 200 30 "Destroyed"
+courier_shows debriefing 227 148 200 30 "Incomplete"
+courier_shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
 keep_shots
 echo "crash: a wreck short of the runway has not landed; the dead captain is not promoted"

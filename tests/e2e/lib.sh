@@ -181,6 +181,28 @@ PY
     printf '\0\0\0\0' >"$1/theater/qor/guard.air"  # no bombers today
 }
 
+e2e_record_run() {  # e2e_record_run: on $c, the pilot's record (frame record.bmp) and his active-duty
+    # mission's page (debriefing.bmp) opened from the Control Center, then QUIT; run "record", status 0
+    {
+        click 600 468 372         # RECORD
+        echo "690 mouse 620 10 0"
+        echo "700 shot record.bmp"
+        click 750 620 150         # the active-duty tab
+        echo "880 shot debriefing.bmp"
+        click 900 620 400         # back to the main page
+        click 1000 588 373        # QUIT
+        echo "1300 key Return press"
+    } >"$work/record.script"
+    local code
+    code=$(e2e_run "$c" record 5000)
+    e2e_sane record
+    [ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
+}
+courier_shows() {  # courier_shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in $c's frame holds the text
+    python3 "$e2e_dir/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
+        fail "$1.bmp does not show \"$6\""
+}
+
 e2e_start() {  # e2e_start OWN SPEED ALTITUDE NORTH EAST STATIONS: the ownship file's start, level heading
     # north, and its stores (STATIONS: a Python list of nine (kind, count) pairs)
     python3 - "$@" <<'PY'
