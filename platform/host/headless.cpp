@@ -289,12 +289,11 @@ void deliver_due() {
     host_detail::repeat_keys(static_cast<double>(g_time) * 1000.0 / host_units_per_second);
 }
 
+// A shot is listed at the latest tick read by its line: the horizon.
 void take_lines(const std::vector<script_event>& parsed) {
-    uint64_t latest = g_shot_ticks.empty() ? g_horizon : std::max(g_horizon, g_shot_ticks.back());
     for (const script_event& e : parsed) {
-        latest = std::max(latest, e.tick);
         g_horizon = std::max(g_horizon, e.tick);
-        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.push_back(latest);
+        if (e.kind == event_kind::shot || e.kind == event_kind::monoshot) g_shot_ticks.push_back(g_horizon);
         g_events.push_back(e);
     }
 }
@@ -319,8 +318,6 @@ bool read_stream_line() {
     take_lines(parsed);
     return true;
 }
-
-void deliver_due();
 
 // Before the clock reaches `tick`, a stream must have given a line at or past
 // it (or ended), unless a look is on its way. A line for the tick now (or an

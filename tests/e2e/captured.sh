@@ -14,25 +14,13 @@ set -uo pipefail
 game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
 e2e_fresh captured CAPTURED_SHOTS
-python3 - "$c/qd_exp.dat" "$c/pilots/qorp0001.plt" "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
-import struct, sys
-from e2e_files import GAME_STATE, PILOT_FILE_HEAD, NM_FT, QOR_FIELD, file_set, own_file_set
-state, career, own = sys.argv[1:]
-file_set(state, GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
-b = bytearray(open(career, 'rb').read())
-pilot = PILOT_FILE_HEAD.view(b).pilot
-assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))
-pilot.rank = 1  # captain
-open(career, 'wb').write(b)
-b = bytearray(open(own, 'rb').read())
-must_land, threshold, min_time = struct.unpack_from('<iff', b, len(b) - 12)  # the goals' end
-assert must_land == 1 and min_time == 180.0, (must_land, min_time)
-struct.pack_into('<f', b, len(b) - 4, 5.0)
-open(own, 'wb').write(b)
+e2e_homeguard_captain "$c"
+python3 - "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
+import sys
+from e2e_files import NM_FT, QOR_FIELD, own_file_set
 # Standing on the ground 7 nm south of the field, heading north.
-own_file_set(own, airborne=0, speed=0.0, north=QOR_FIELD[0] - 7 * NM_FT, east=QOR_FIELD[1], angles=(0.0, 0.0, 0.0))
+own_file_set(sys.argv[1], airborne=0, speed=0.0, north=QOR_FIELD[0] - 7 * NM_FT, east=QOR_FIELD[1], angles=(0.0, 0.0, 0.0))
 PY
-printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
 
 {
     echo "650 mouse 586 439 1"    # FLY: the flight starts about 550 ticks later
@@ -67,34 +55,14 @@ print(text, end="")
 PY
 
 # The record and the mission's page as the player reads them.
-{
-    echo "600 mouse 468 372 1"    # RECORD
-    echo "604 mouse 468 372 0"
-    echo "690 mouse 620 10 0"
-    echo "700 shot record.bmp"
-    echo "750 mouse 620 150 1"    # the active-duty tab
-    echo "754 mouse 620 150 0"
-    echo "880 shot debriefing.bmp"
-    echo "900 mouse 620 400 1"    # back to the main page
-    echo "904 mouse 620 400 0"
-    echo "1000 mouse 588 373 1"   # QUIT
-    echo "1004 mouse 588 373 0"
-    echo "1300 key Return press"
-} >"$work/record.script"
-code=$(e2e_run "$c" record 5000)
-e2e_sane record
-[ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
-shows() {  # shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in the frame holds the text
-    python3 "$(dirname "$0")/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
-        fail "$1.bmp does not show \"$6\""
-}
-shows record 131 94 200 30 "Major"
-shows record 131 112 200 30 "Active"
-shows record 223 184 200 30 "1"             # missions met
-shows record 381 184 200 30 "1"             # aircraft lost
-shows debriefing 189 58 200 30 "Homeguard"
-shows debriefing 189 94 200 30 "Destroyed"
-shows debriefing 227 148 200 30 "Complete"
-shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
+e2e_record_run
+courier_shows record 131 94 200 30 "Major"
+courier_shows record 131 112 200 30 "Active"
+courier_shows record 223 184 200 30 "1" # missions met
+courier_shows record 381 184 200 30 "1" # aircraft lost
+courier_shows debriefing 189 58 200 30 "Homeguard"
+courier_shows debriefing 189 94 200 30 "Destroyed"
+courier_shows debriefing 227 148 200 30 "Complete"
+courier_shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
 keep_shots
 echo "captured: a landing outside the 5 nm meets the mission's landing goal and loses the aircraft; the pilot lives"

@@ -19,22 +19,7 @@ set -uo pipefail
 game=$1 data=$2 bmp2png=$3
 . "$(dirname "$0")/lib.sh"
 e2e_fresh crash CRASH_SHOTS
-python3 - "$c/qd_exp.dat" "$c/pilots/qorp0001.plt" "$c/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
-import struct, sys
-from e2e_files import GAME_STATE, PILOT_FILE_HEAD, file_set
-state, career, own = sys.argv[1:]
-file_set(state, GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
-b = bytearray(open(career, 'rb').read())
-pilot = PILOT_FILE_HEAD.view(b).pilot
-assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))
-pilot.rank = 1  # captain
-open(career, 'wb').write(b)
-b = bytearray(open(own, 'rb').read())
-must_land, threshold, min_time = struct.unpack_from('<iff', b, len(b) - 12)  # the goals' end
-assert must_land == 1 and min_time == 180.0, (must_land, min_time)
-struct.pack_into('<f', b, len(b) - 4, 5.0)
-open(own, 'wb').write(b)
-PY
+e2e_homeguard_captain "$c"
 e2e_start "$c/theater/qor/guard.own" 400 1000 518006.75 531658.75 \
     '[(1, 1), (2, 1), (0, 0), (0, 0), (0, 0), (0, 0), (0, 0), (2, 1), (1, 1)]'
 python3 - "$c/theater/qor/guard.own" <<'PY'
@@ -42,7 +27,6 @@ import sys
 from e2e_files import own_file_set
 own_file_set(sys.argv[1], airborne=1, angles=(0.0, -8.0, 0.0))  # diving at 8 degrees
 PY
-printf '\0\0\0\0' >"$c/theater/qor/guard.air"  # no bombers today
 
 {
     click 650 586 439         # FLY: the flight starts about 550 ticks later
@@ -74,30 +58,14 @@ print(text, end="")
 PY
 
 # The record and the mission summary as the player reads them.
-{
-    click 600 468 372         # RECORD
-    echo "690 mouse 620 10 0"
-    echo "700 shot record.bmp"
-    click 750 620 150         # the active-duty tab
-    echo "880 shot debriefing.bmp"
-    click 900 620 400         # back to the main page
-    click 1000 588 373        # QUIT
-    echo "1300 key Return press"
-} >"$work/record.script"
-code=$(e2e_run "$c" record 5000)
-e2e_sane record
-[ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
-shows() {  # shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in the frame holds the text
-    python3 "$(dirname "$0")/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
-        fail "$1.bmp does not show \"$6\""
-}
-shows record 131 94 200 30 "Captain"
-shows record 131 112 200 30 "Deceased"
-shows record 223 184 200 30 "0"             # missions met
-shows record 381 184 200 30 "1"             # aircraft lost
-shows debriefing 189 58 200 30 "Homeguard"
-shows debriefing 189 94 200 30 "Destroyed"
-shows debriefing 227 148 200 30 "Incomplete"
-shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
+e2e_record_run
+courier_shows record 131 94 200 30 "Captain"
+courier_shows record 131 112 200 30 "Deceased"
+courier_shows record 223 184 200 30 "0" # missions met
+courier_shows record 381 184 200 30 "1" # aircraft lost
+courier_shows debriefing 189 58 200 30 "Homeguard"
+courier_shows debriefing 189 94 200 30 "Destroyed"
+courier_shows debriefing 227 148 200 30 "Incomplete"
+courier_shows debriefing 69 234 512 58 "$(cat "$work/debriefing.text")"
 keep_shots
 echo "crash: a wreck short of the runway has not landed; the dead captain is not promoted"

@@ -61,33 +61,6 @@ fresh() {  # fresh FOLDER: a player's folder as the first start makes it
 noise() {  # noise FILE SIZE SEED: the file replaced by SIZE random bytes
     python3 -c 'import random, sys; r = random.Random(int(sys.argv[3])); open(sys.argv[1], "wb").write(bytes(r.randrange(256) for _ in range(int(sys.argv[2]))))' "$@"
 }
-box_says() {  # box_says FRAME ROW...: the error box on the frame shows these rows
-    python3 - "$c/cockpit/mfdfnt8.bmp" "$@" <<'PY'
-import os, sys
-sys.path.insert(0, os.path.join(os.environ["HERE"], "..", "..", "tools", "scripts"))
-from bmp2png import read_bmp
-_, font_h, strip, _ = read_bmp(sys.argv[1])
-_, _, frame, _ = read_bmp(sys.argv[2])
-signs = {"-": 36, ".": 37, "@": 38, "'": 39, "\\": 40, ":": 41, "<": 42, "_": 42, ">": 43, "+": 44, "?": 48}
-def glyph(ch):
-    if ch.isdigit():
-        return ord(ch) - ord("0")
-    if ch.isalpha():
-        return ord(ch.upper()) - ord("A") + 10
-    return signs.get(ch, -1)
-for i, row in enumerate(sys.argv[3:]):
-    x0, y0 = 320 - len(row) * 6 // 2, 348 + 10 * i
-    for k, ch in enumerate(row):
-        g = glyph(ch)
-        for y in range(font_h if g >= 0 else 0):
-            for x in range(6):
-                ink = strip[y][g * 6 + x]
-                px = x0 + 6 * k + x
-                if ink and 224 <= px < 416 and frame[y0 + y][px] != ink:
-                    sys.exit(f"row {i + 1} {row!r}: {ch!r} differs at ({px}, {y0 + y})")
-PY
-}
-export HERE="$here"
 ok() { click "$1" 320 410; }  # the error box's OK
 
 refused() {  # refused NAME WHAT [CAUSE]: the run NAME on $p told the save in the box with its cause

@@ -29,26 +29,8 @@ xvfb= pid=
 # Whatever happens, nothing started here outlives the test.
 trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null; e2e_capture; rm -rf "$work"' EXIT
 
-until_true() {  # until_true SECONDS WHAT CMD...: polls CMD until it holds; fails (naming WHAT) after SECONDS
-    local within=$1 what=$2
-    local limit=$((SECONDS + within))
-    shift 2
-    until "$@"; do
-        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err" 2>/dev/null; fail "$what: not within ${within}s"; }
-        sleep 0.05
-    done
-}
+poll=0.05
 gone() { ! kill -0 "$1" 2>/dev/null; }
-sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
-
-x_start() {  # a fresh X server; DISPLAY names it
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-    xvfb=$!
-    disown "$xvfb"  # its end is no news to report
-    until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
-    display=":$(tr -dc 0-9 <"$work/display")"
-}
 x_kill() {  # x_kill SIGNAL: the X server ends
     kill "-$1" "$xvfb" 2>/dev/null
     until_true 60 "the X server ends" gone "$xvfb"

@@ -32,19 +32,9 @@ xvfb= pid=
 # Whatever happens, nothing started here outlives the test.
 trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; e2e_capture; rm -rf "$work"' EXIT
 
-until_true() {  # until_true SECONDS WHAT CMD...: polls CMD until it holds; fails (naming WHAT) after SECONDS
-    local within=$1 what=$2
-    local limit=$((SECONDS + within))
-    shift 2
-    until "$@"; do
-        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err" 2>/dev/null; fail "$what: not within ${within}s"; }
-        sleep 0.2
-    done
-}
 alive() { kill -0 "$pid" 2>/dev/null; }
 gone() { ! alive; }
 
-sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 ended() {  # ended STATUS: after the signal or the kill, the game must end soon, the player's files as they
     # were before it ($work/before)
     until_true 60 "the game ends" gone
@@ -73,10 +63,8 @@ if [ "${case%_headless}" != "$case" ]; then
     exit 0
 fi
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb=$!
-until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
-export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+x_start
+export DISPLAY="$display"
 
 (cd "$work/d" && ASAN_OPTIONS=detect_leaks=0 GAME_BACKEND=sdl SDL_AUDIODRIVER=dummy GAME_DATA_ROOT="$work/d" \
     GAME_PLAYER_DIR="$player" exec "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &

@@ -97,6 +97,11 @@ class Pace:
             return step
         return 20 + pace_draw(10000 + self.count * 100 + n, self.seed or 0, 80)
 
+    def read_gap(self, step, n):
+        """The gap before press N of a run pressed, read and pressed again: the run's step, and at a
+        +runs pace half a second more for the reading."""
+        return self.step(step, n) + (50 if self.runs else 0)
+
 
 # ---- What a look shows.
 class Look:
@@ -401,6 +406,12 @@ def pick_mission(f, mission, fly_tick=1350):
     return f.first_frame(fly_tick + 100)
 
 
+def qor_miles(f, miles, what=None, **when):
+    """The first look whose HUD reads MILES or fewer to QOR (the steerpoint there), as a person
+    reads the altimeter on the way down; WHAT names the cue (default "MILES/QOR"), WHEN as f.when."""
+    return f.when(what or "%d/QOR" % miles, lambda s: s.base == "QOR" and 0 < s.steer <= miles, **when)
+
+
 def altimeter_stops(f):
     """The altimeter stops falling (the same reading half a second apart, near the ground); returns
     that look and the first look with the wheels on the ground (the touchdown)."""
@@ -440,7 +451,37 @@ def stand(f, b_tick, seconds=20):
                                     within=b_tick - f.now + seconds * TICKS))
 
 
+def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
+    """Idle (IDLES presses of -) and the wheel brakes at CUE, the action "idle, the wheel brakes"
+    (SHOT: a frame so named a second after its keys); the jet standing (stand, SECONDS); the frame
+    "landed"; END MISSION, which must end the flight with status 3. Returns (the brakes' tick, the
+    look standing)."""
+    b = f.act("idle, the wheel brakes", cue, *["-"] * idles + ["b"], step=step)
+    if shot:
+        f.shot(f.last + 100, shot)
+    s = stand(f, b, seconds)
+    f.shot(s.tick + 10, "landed")
+    f.end_mission(s)
+    if f.code != 3:
+        raise Failed("%s: the flight ended with %s, not 3 (END MISSION)" % (f.name, f.code))
+    return b, s
+
+
 # ---- The end checks every mission shares.
+def stood_well(look, idle_rpm=None):
+    """The check of where a flight ended (the look kept as "stopped"): the jet in play (state 1),
+    standing on its gear with the wheel brakes on within 5 nm of the field (with IDLE_RPM: the RPM
+    gauge at it or under). Returns (nm from the field, what is wrong as a text, empty when nothing)."""
+    p = look.panel
+    stop = e2e_files.miles_from(QOR_FIELD, look.pos)
+    wrong = "" if (look.table.entity_state[0] == 1 and p.gear_down == 1 and p.brake_lamp == 1 and stop < 5.0
+                   and (idle_rpm is None or p.panel_rpm <= idle_rpm)) else \
+        "state %d, gear %d, brake lamp %d, RPM %d, %.2f nm from the field" % (
+            look.table.entity_state[0], p.gear_down, p.brake_lamp, p.panel_rpm, stop)
+    return stop, wrong
+
+
+
 def friendly_hits(entry, events, text, by_anyone=False):
     """Every friendly hit, as texts: the debriefing's count of friendlies the pilot destroyed,
     each logged hit of his on a unit of his side (1) (BY_ANYONE: anyone's), and the debriefing's

@@ -38,8 +38,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, main, mission_end, pick_mission, stand, touchdown
-from e2e_files import launches, miles_from, saved, QOR_FIELD, SURFACE_ENTITY_SAVE
+from e2e_drive import Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
+from e2e_files import launches, saved, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
@@ -107,7 +107,7 @@ def fly(run):
     f.act("home", f.last + 100, "y", "l")
     s = f.look(f.last + 200)
     need(gbu10_left(s) == 0, "on the way home %d GBU-10s still on board" % gbu10_left(s))
-    s = f.when("14/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 14)
+    s = qor_miles(f, 14)
     f.shot(s.tick + 10, "qor")
     f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
     s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
@@ -118,27 +118,22 @@ def fly(run):
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
     # miles turn to 8, then to 6 and to 5.
-    s = f.keep("check 8", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    s = f.keep("check 8", qor_miles(f, 8))
     need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
          "manual's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
                                                             5 + f.pace.miscount))
     if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
         f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")
     else:
-        s = f.when("6/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 6)
+        s = qor_miles(f, 6)
         six = s.height
-        s = f.keep("check 5", f.when("5/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 5))
+        s = f.keep("check 5", qor_miles(f, 5))
         if six - s.height < SHALLOW_6_5:
             f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
         elif six - s.height > STEEP_6_5:
             f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=")
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
-    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 5 + ["b"])
-    s = stand(f, b)
-    f.shot(s.tick + 10, "landed")
-    f.end_mission(s)
-    if f.code != 3:
-        raise Failed("the flight ended with %s, not 3 (END MISSION)" % f.code)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 5)
 
     problems = f.problems
     need = problems.need
@@ -148,12 +143,10 @@ def fly(run):
          "the touchdown: on the ground %s, gear %d, %.1f nm from the field, %s it" % (
              s.on_ground, s.panel.gear_down, off, "rolling toward" if toward else "past"))
     s = f.kept["stopped"]
-    stop = miles_from(QOR_FIELD, s.pos)
+    stop, wrong = stood_well(s)
     need(s.table.entity_state[FARTHER] == 0 and s.table.entity_state[NEARER] == 0,  # destroyed: out of play
          "the halls' states %d %d" % (s.table.entity_state[FARTHER], s.table.entity_state[NEARER]))
-    need(s.panel.gear_down == 1 and s.panel.brake_lamp == 1 and s.table.entity_state[0] == 1 and stop < 5,
-         "at the end: gear %d, wheel brakes %d, state %d, %.1f nm from the field" % (
-             s.panel.gear_down, s.panel.brake_lamp, s.table.entity_state[0], stop))
+    need(not wrong, "at the end: %s" % wrong)
     need(not guided, "the SA-6 battery guided a missile (looks at %s)" % guided[:3])
     print("hammer: touched down %.2f nm from the field, stood %.2f nm from it %.1f s after the wheel brakes" % (
         off, stop, (s.tick - b) / 100))

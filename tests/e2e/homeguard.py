@@ -50,8 +50,9 @@ E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
-from e2e_files import NM_FT, OS_PUBLIC, launches, miles_from, radar_tracks, section, QOR_FIELD
+from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+                       touchdown)
+from e2e_files import NM_FT, OS_PUBLIC, launches, radar_tracks, section
 
 STT, AIM_120 = 4, 201
 HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
@@ -143,7 +144,7 @@ def homeguard(f, brakes_late=0):
         if bomber == 1:
             f.act("the radar back to RWS", s, "@", "@", step=20)
     f.act("home", s, "y", "l")
-    s = f.keep("home", f.when("%d/QOR" % home_nm, lambda s: s.base == "QOR" and 0 < s.steer <= home_nm))
+    s = f.keep("home", qor_miles(f, home_nm))
     f.shot(s.tick + 10, "home")
     if relevel:  # the height the autopilot took after the way down from too high, held since
         level = s
@@ -172,10 +173,7 @@ def homeguard(f, brakes_late=0):
             f.act("the mend: two steps back", s, "-", "-")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
-    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"], step=5)
-    s = stand(f, b)
-    f.shot(s.tick + 10, "landed")
-    f.end_mission(s)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 10, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
 
 
@@ -223,10 +221,8 @@ def fly(run):
     # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
     for g, name in ((f, "at the end"), (late, "with the brakes 40 s late, at the end")):
         s = g.kept["stopped"]
-        off = miles_from(QOR_FIELD, s.pos)
-        need(off < 5.0 and s.panel.gear_down == 1 and s.panel.brake_lamp == 1 and s.panel.panel_rpm <= IDLE_RPM,
-             "%s: %.2f nm from the field, gear %d, brake lamp %d, RPM %d" % (
-                 name, off, s.panel.gear_down, s.panel.brake_lamp, s.panel.panel_rpm))
+        off, wrong = stood_well(s, IDLE_RPM)
+        need(not wrong, "%s: %s" % (name, wrong))
         print("homeguard: %s standing %.2f nm from the field, %.1f s after the wheel brakes" % (
             name, off, (s.tick - g.action_tick("idle, the wheel brakes")) / 100))
     failed = section(last.data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]

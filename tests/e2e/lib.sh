@@ -8,7 +8,8 @@
 
 # The Python checks import the readers of e2e_files.py from this folder, and
 # leave no compiled copies of them in the source tree.
-export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export PYTHONPATH="$e2e_dir${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 
 e2e_begin() {  # e2e_begin NAME
@@ -86,6 +87,120 @@ e2e_fly() {  # e2e_fly ROOT NAME TICKS: e2e_run, which must end clean with statu
 e2e_saved() {  # e2e_saved ROOT [WHY]: sets $save to the mission saved from the pause menu, which must be there
     save="$1/theater/qor/saved/00010001.sav"
     [ -s "$save" ] || fail "the mission was not saved${2:+ ($2)}"
+}
+
+e2e_saved_flight() {  # e2e_saved_flight: the mission FLY on the page shown flies, is saved from the pause
+    # menu and ended (run "flight", status 3); sets $save, and $whole to a copy of it
+    {
+        click 650 586 439         # FLY
+        echo "1500 key Escape press"
+        echo "1600 key Down press"
+        echo "1610 key Down press"
+        echo "1620 key Return press"   # SAVE
+        echo "1820 key Up press"
+        echo "1830 key Return press"   # END MISSION
+        echo "2100 key Return press"
+    } >"$work/flight.script"
+    local code
+    code=$(e2e_run "$c" flight 4000)
+    e2e_sane flight
+    [ "$code" = 3 ] || { tail -5 "$work/flight.err"; fail "the saved flight ended with $code, not 3"; }
+    e2e_saved "$c"
+    whole="$work/whole.sav"
+    cp "$save" "$whole"
+}
+
+box_says() {  # box_says FRAME ROW...: the error box on the frame shows these rows, in the game's font ($c's)
+    python3 - "$c/cockpit/mfdfnt8.bmp" "$e2e_dir/../../tools/scripts" "$@" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+from bmp2png import read_bmp
+_, font_h, strip, _ = read_bmp(sys.argv[1])
+_, _, frame, _ = read_bmp(sys.argv[3])
+signs = {"-": 36, ".": 37, "@": 38, "'": 39, "\\": 40, ":": 41, "<": 42, "_": 42, ">": 43, "+": 44, "?": 48}
+def glyph(ch):
+    if ch.isdigit():
+        return ord(ch) - ord("0")
+    if ch.isalpha():
+        return ord(ch.upper()) - ord("A") + 10
+    return signs.get(ch, -1)
+for i, row in enumerate(sys.argv[4:]):
+    x0, y0 = 320 - len(row) * 6 // 2, 348 + 10 * i
+    for k, ch in enumerate(row):
+        g = glyph(ch)
+        for y in range(font_h if g >= 0 else 0):
+            for x in range(6):
+                ink = strip[y][g * 6 + x]
+                px = x0 + 6 * k + x
+                if ink and 224 <= px < 416 and frame[y0 + y][px] != ink:
+                    sys.exit(f"row {i + 1} {row!r}: {ch!r} differs at ({px}, {y0 + y})")
+PY
+}
+
+# The window tests' steps: they keep the game's process in $pid, the X server's in $xvfb, the player's
+# folder in $player, and the game's standard error in $work/game.err.
+until_true() {  # until_true SECONDS WHAT CMD...: polls CMD (every $poll seconds, 0.2 unless set) until it
+    # holds; fails (naming WHAT) after SECONDS
+    local within=$1 what=$2
+    local limit=$((SECONDS + within))
+    shift 2
+    until "$@"; do
+        [ "$SECONDS" -lt "$limit" ] || { cat "$work/game.err" 2>/dev/null; fail "$what: not within ${within}s"; }
+        sleep "${poll:-0.2}"
+    done
+}
+sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+x_start() {  # a fresh X server, $xvfb; $display names it
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+    xvfb=$!
+    disown "$xvfb"  # its end is no news to report
+    until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
+    display=":$(tr -dc 0-9 <"$work/display")"
+}
+
+e2e_homeguard_captain() {  # e2e_homeguard_captain ROOT: on the data root ROOT, the roster's first pilot made a
+    # captain, to fly Homeguard (active duty) with the bombers left at home and the flight time asked cut to
+    # five seconds, so that every goal but the landing is met at once
+    python3 - "$1/qd_exp.dat" "$1/pilots/qorp0001.plt" "$1/theater/qor/guard.own" <<'PY' || fail "the set-up failed"
+import struct, sys
+from e2e_files import GAME_STATE, PILOT_FILE_HEAD, file_set
+state, career, own = sys.argv[1:]
+file_set(state, GAME_STATE, mission_file=b'hd:theater\\qor\\guard.msn', mission_kind=1)  # active duty
+b = bytearray(open(career, 'rb').read())
+pilot = PILOT_FILE_HEAD.view(b).pilot
+assert pilot.rank == 0 and len(b) == PILOT_FILE_HEAD.size, (pilot.rank, len(b))
+pilot.rank = 1  # captain
+open(career, 'wb').write(b)
+b = bytearray(open(own, 'rb').read())
+must_land, threshold, min_time = struct.unpack_from('<iff', b, len(b) - 12)  # the goals' end
+assert must_land == 1 and min_time == 180.0, (must_land, min_time)
+struct.pack_into('<f', b, len(b) - 4, 5.0)
+open(own, 'wb').write(b)
+PY
+    printf '\0\0\0\0' >"$1/theater/qor/guard.air"  # no bombers today
+}
+
+e2e_record_run() {  # e2e_record_run: on $c, the pilot's record (frame record.bmp) and his active-duty
+    # mission's page (debriefing.bmp) opened from the Control Center, then QUIT; run "record", status 0
+    {
+        click 600 468 372         # RECORD
+        echo "690 mouse 620 10 0"
+        echo "700 shot record.bmp"
+        click 750 620 150         # the active-duty tab
+        echo "880 shot debriefing.bmp"
+        click 900 620 400         # back to the main page
+        click 1000 588 373        # QUIT
+        echo "1300 key Return press"
+    } >"$work/record.script"
+    local code
+    code=$(e2e_run "$c" record 5000)
+    e2e_sane record
+    [ "$code" = 0 ] || { tail -5 "$work/record.err"; fail "the record run ended with $code, not 0"; }
+}
+courier_shows() {  # courier_shows FRAME X Y WIDTH HEIGHT TEXT: the courier text box in $c's frame holds the text
+    python3 "$e2e_dir/frame_text.py" "$c/$1.bmp" "$c/bmps/courier.bmp" "$2" "$3" "$4" "$5" 2 "$6" >/dev/null ||
+        fail "$1.bmp does not show \"$6\""
 }
 
 e2e_start() {  # e2e_start OWN SPEED ALTITUDE NORTH EAST STATIONS: the ownship file's start, level heading

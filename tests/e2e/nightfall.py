@@ -41,8 +41,9 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, main, mission_end, pick_mission, stand, touchdown
-from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
+from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+                       touchdown)
+from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_THRESHOLD_36
 
 GMTI, GMTT, AGM_65 = 9, 10, 204
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
@@ -73,7 +74,7 @@ def fly(run):
     presses = []
     for n in range(1, PASSES + 1):
         if n > 1:
-            s = f.when("pass %d: 10/QOR" % n, lambda s: s.base == "QOR" and 0 < s.steer <= 10, every=50)
+            s = qor_miles(f, 10, "pass %d: 10/QOR" % n)
             f.act("pass %d: round for it" % n, s, "l", "@", step=30)
         s = f.when("pass %d: the filled symbol" % n, filled, after=100)
         if n == 1:
@@ -85,7 +86,7 @@ def fly(run):
             f.act("pass %d: the next vehicle" % n, s, "1")
             for k in range(1, 25):
                 # A person reads the display after each press, and his hand takes its own time.
-                gap = f.pace.step(100, k) + (50 if f.pace.runs else 0)
+                gap = f.pace.read_gap(100, k)
                 s = f.look(f.last + gap - 10)
                 if s.radar.toi_priority == 1:
                     break
@@ -109,28 +110,23 @@ def fly(run):
             f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
     # miles turn to 11, and again at 9.
-    s = f.when("11/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 11)
+    s = qor_miles(f, 11)
     eleven = s.height
     f.need(s.panel.panel_rpm == HOME_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d at 11/QOR, not %d (the "
            "manual's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
                                                               15 + f.pace.miscount))
-    s = f.keep("check 9", f.when("9/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 9))
+    s = f.keep("check 9", qor_miles(f, 9))
     fell = eleven - s.height
     if fell < FLAT_11_9:
         f.act("the jet holds its height: two steps less", s, "-", "-")
     elif fell > STEEP_11_9:
         more = 3 if s.height >= LOW_AT_9 else 4
         f.act("the jet sinks too fast: three or four steps more", s, *["="] * more)
-    s = f.keep("8/QOR", f.when("8/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 8))
+    s = f.keep("8/QOR", qor_miles(f, 8))
     gear = f.act("the gear", s.tick + gear_late, "g")
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
-    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 7 + ["b"])
-    s = stand(f, b)
-    f.shot(s.tick + 10, "landed")
-    f.end_mission(s)
-    if f.code != 3:
-        raise Failed("the flight ended with %s, not 3 (END MISSION)" % f.code)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 7)
 
     problems = f.problems
     need = problems.need
@@ -154,9 +150,8 @@ def fly(run):
     t = f.kept["touchdown"]
     off, toward = touchdown(t)
     need(off < 4.5 and (toward or off < 0.5), "the touchdown %.2f nm from the field, not rolling toward it" % off)
-    stop = miles_from(QOR_FIELD, s.pos)
-    need(stop < 5.0 and s.panel.brake_lamp == 1 and s.panel.panel_rpm <= IDLE_RPM,
-         "at the end: %.2f nm from the field, brake lamp %d, RPM %d" % (stop, s.panel.brake_lamp, s.panel.panel_rpm))
+    stop, wrong = stood_well(s, IDLE_RPM)
+    need(not wrong, "at the end: %s" % wrong)
     shots = ["%.0f s %.2f nm %d (flew %.1f s)" % (e.launch_time, e.range / NM_FT, e.result_code, e.time_of_flight)
              for e in fired]
     h = f.kept["8/QOR"]

@@ -30,32 +30,6 @@ run_with() {  # run_with NAME TICKS PRELOAD VAR=VALUE...: the game headless on $
         GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
     echo $?
 }
-box_says() {  # box_says FRAME ROW...: the error box on the frame shows these rows, in the game's font
-    python3 - "$c/cockpit/mfdfnt8.bmp" "$(dirname "$0")/../../tools/scripts" "$@" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[2])
-from bmp2png import read_bmp
-_, font_h, strip, _ = read_bmp(sys.argv[1])
-_, _, frame, _ = read_bmp(sys.argv[3])
-signs = {"-": 36, ".": 37, "@": 38, "'": 39, "\\": 40, ":": 41, "<": 42, "_": 42, ">": 43, "+": 44, "?": 48}
-def glyph(ch):
-    if ch.isdigit():
-        return ord(ch) - ord("0")
-    if ch.isalpha():
-        return ord(ch.upper()) - ord("A") + 10
-    return signs.get(ch, -1)
-for i, row in enumerate(sys.argv[4:]):
-    x0, y0 = 320 - len(row) * 6 // 2, 348 + 10 * i
-    for k, ch in enumerate(row):
-        g = glyph(ch)
-        for y in range(font_h if g >= 0 else 0):
-            for x in range(6):
-                ink = strip[y][g * 6 + x]
-                px = x0 + 6 * k + x
-                if ink and 224 <= px < 416 and frame[y0 + y][px] != ink:
-                    sys.exit(f"row {i + 1} {row!r}: {ch!r} differs at ({px}, {y0 + y})")
-PY
-}
 snapshot() { (cd "$c" && find . -type f ! -name '*.bmp' | sort | xargs md5sum); }
 no_fatal() {  # no_fatal NAME
     ! grep -q "Abnormal exit\|fatal error\|restore file" "$work/$1.out" "$work/$1.err" ||
@@ -63,22 +37,7 @@ no_fatal() {  # no_fatal NAME
 }
 
 # ---- The flight, saved and ended.
-{
-    click 650 586 439         # FLY
-    echo "1500 key Escape press"
-    echo "1600 key Down press"
-    echo "1610 key Down press"
-    echo "1620 key Return press"   # SAVE
-    echo "1820 key Up press"
-    echo "1830 key Return press"   # END MISSION
-    echo "2100 key Return press"
-} >"$work/flight.script"
-code=$(e2e_run "$c" flight 4000)
-e2e_sane flight
-[ "$code" = 3 ] || { tail -5 "$work/flight.err"; fail "the saved flight ended with $code, not 3"; }
-e2e_saved "$c"
-whole="$work/whole.sav"
-cp "$save" "$whole"
+e2e_saved_flight
 
 choose() {  # script lines: the first saved mission chosen (a frame at 780), done, FLY (a frame at 1030)
     click 600 50 452          # MISSIONS

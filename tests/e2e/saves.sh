@@ -13,22 +13,7 @@ bmp2png=${3:-}
 e2e_fresh saves SAVES_SHOTS
 
 # ---- The flight, saved and ended.
-{
-    click 650 586 439         # FLY
-    echo "1500 key Escape press"
-    echo "1600 key Down press"
-    echo "1610 key Down press"
-    echo "1620 key Return press"   # SAVE
-    echo "1820 key Up press"
-    echo "1830 key Return press"   # END MISSION
-    echo "2100 key Return press"
-} >"$work/flight.script"
-code=$(e2e_run "$c" flight 4000)
-e2e_sane flight
-[ "$code" = 3 ] || { tail -5 "$work/flight.err"; fail "the saved flight ended with $code, not 3"; }
-e2e_saved "$c"
-whole="$work/whole.sav"
-cp "$save" "$whole"
+e2e_saved_flight
 
 box_shown() {  # box_shown FRAME: the error box's top and bottom rows, where no text goes, are on the frame
     python3 - "$1" "$data/bmps/errorbox.bmp" "$(dirname "$0")/../../tools/scripts" <<'PY'

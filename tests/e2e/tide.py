@@ -43,7 +43,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, fly_drawn, main, mission_end, pick_mission, stand, touchdown
+from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
+                       stood_well, touchdown)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 
 GM, FTT = 7, 8
@@ -128,10 +129,10 @@ def tide(f, fly_tick):
     f.act("a second at it", again + 700, "Return")
     f.act("home", again + 1000, "y", "l")
     f.act("5x", again + 1200, "q", "q", "q", "q")
-    s = f.when("35/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 35)
+    s = qor_miles(f, 35)
     t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2)
     f.shot(t + 100, "home")
-    s = f.when("26/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 26)
+    s = qor_miles(f, 26)
     f.keep("glide", s)
     miles = {}
     f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and miles.setdefault(s.steer, s.height))
@@ -141,17 +142,11 @@ def tide(f, fly_tick):
     s = f.keep("gear cue", f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260))
     t = f.act("the gear", s, "g")
     f.shot(t + 100, "gear")
-    s = f.keep("check", f.when("%d/QOR" % CHECK_NM, lambda s: s.base == "QOR" and 0 < s.steer <= CHECK_NM))
+    s = f.keep("check", qor_miles(f, CHECK_NM))
     mend(f, s)
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
-    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 15 + ["b"])
-    f.shot(f.last + 100, "touchdown")
-    s = stand(f, b, 25)
-    f.shot(s.tick + 10, "landed")
-    f.end_mission(s)
-    if f.code != 3:
-        raise Failed("the flight ended with %s, not 3 (back to the Control Center)" % f.code)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 15, 25, shot="touchdown")
     return dict(brakes=b, glide=glide, miles=miles)
 
 
@@ -175,10 +170,8 @@ def check(run, f, got):
     print("tide: IN RNG with the freighter %.1f nm off; the second freighter locked at %.1f nm on the HUD" % (
         f.kept["in range"].hud.target_range_nm, f.kept["freighter"].hud.target_range_nm))
     s = f.kept["stopped"]
-    off = touchdown(s)[0]
-    need(s.table.entity_state[0] == 1 and off < 5.0 and s.panel.gear_down == 1 and s.panel.brake_lamp == 1,
-         "at the end: state %d, gear %d, brake lamp %d, %.1f nm from the field" % (
-             s.table.entity_state[0], s.panel.gear_down, s.panel.brake_lamp, off))
+    off, wrong = stood_well(s)
+    need(not wrong, "at the end: %s" % wrong)
     print("tide: stood %.2f nm from the field, %.1f s after the wheel brakes" % (off, (s.tick - b) / 100))
     entry, events, more = mission_end(f.root, b"tide.msn", f, s)
     problems += more

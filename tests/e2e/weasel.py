@@ -41,8 +41,9 @@ the frames as PNG."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, altimeter_stops, click, fly_drawn, main, mission_end, stand, touchdown, ROWS
-from e2e_files import launches, miles_from, QOR_FIELD
+from e2e_drive import (Failed, altimeter_stops, brakes_and_end, click, fly_drawn, main, mission_end, qor_miles,
+                       stood_well, touchdown, ROWS)
+from e2e_files import launches
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
@@ -88,7 +89,7 @@ def weasel(f, fly_tick, brakes_late=0):
     f.act("the autopilot levels off", s, "a")
     s = f.when("under 260 on the KTS dial", lambda s: s.panel.panel_ias < 260)
     gear = f.act("the gear down", s, "g")
-    s = f.when("3/QOR", lambda s: s.base == "QOR" and 0 < s.steer <= 3)
+    s = qor_miles(f, 3)
     f.shot(s.tick, "three_out")
     glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
     # The manual's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
@@ -109,12 +110,7 @@ def weasel(f, fly_tick, brakes_late=0):
     f.act("the cockpit", s, "F1", paced=False)
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
-    b = f.act("idle, the wheel brakes", s.tick + brakes_late, *["-"] * 10 + ["b"])
-    s = stand(f, b, 30)
-    f.shot(s.tick + 10, "landed")
-    f.end_mission(s)
-    if f.code != 3:
-        raise Failed("%s: the flight ended with %s, not 3 (END MISSION)" % (f.name, f.code))
+    b, s = brakes_and_end(f, s.tick + brakes_late, 10, 30)
     return dict(gear=gear, glide=glide, brakes=b, fly_tick=fly_tick)
 
 
@@ -134,10 +130,8 @@ def fly(run):
              "%s's touchdown: gear %d, %.2f nm from the field, rolling %s it" % (
                  what, s.panel.gear_down, off, "toward" if toward else "away from"))
         s = g.kept["stopped"]
-        stop = miles_from(QOR_FIELD, s.pos)
-        need(s.panel.gear_down == 1 and s.panel.brake_lamp == 1 and stop < 5.0,
-             "%s at the end: gear %d, brake lamp %d, %.2f nm from the field" % (
-                 what, s.panel.gear_down, s.panel.brake_lamp, stop))
+        stop, wrong = stood_well(s)
+        need(not wrong, "%s at the end: %s" % (what, wrong))
         print("weasel: %s touched down %.2f nm from the field, stood %.2f nm from it %.1f s after the touchdown" % (
             what, off, stop, (s.tick - g.kept["touchdown"].tick) / 100))
     print("weasel: level flight %.1f s from the gear to 3/QOR" % ((got["glide"] - got["gear"]) / 100))
