@@ -1,11 +1,11 @@
 #include "program/startup.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
+#include "frontend/fe.h"
 #include "frontend/frontend.h"
 #include "platform/dos.h"
 #include "platform/files.h"
@@ -169,8 +169,8 @@ void startup_sequence() {
         // The display's font has no underscore: the file's name goes to standard error only.
         std::snprintf(not_saved, sizeof not_saved, "SETTINGS NOT SAVED: %s.", cause);
         std::snprintf(box, sizeof box, "SETTINGS NOT SAVED:\n%s", cause);
-        for (char* t : {not_saved, box})
-            for (char* c = t; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        upper_case(not_saved);
+        upper_case(box);
     }
     free_theatres();
     if (quit) {

@@ -1,4 +1,4 @@
-// The twelve simulation modules and their five operations. The executive loads,
+// The twelve simulation modules and their six operations. The executive loads,
 // steps, saves and restores them in fixed orders; the message queue calls their
 // handlers. A module never calls another module's handler: it posts a message.
 //
@@ -48,7 +48,7 @@ SIM_MODULE_OPERATIONS(bkp)
 SIM_MODULE_OPERATIONS(pio)
 SIM_MODULE_OPERATIONS(skp)
 
-// The five operations of one module; the executive's own load, update, save and
+// The six operations of one module; the executive's own load, update, save and
 // restore are its mission-wide operations (sim/te.h), so its entry holds only
 // its handler.
 struct module_entry_points {
@@ -65,7 +65,7 @@ struct module_entry_points {
 extern module_entry_points module_table[module_count];
 
 struct ac_ground_state;
-// What the simulation core asks of the modules above it besides their five
+// What the simulation core asks of the modules above it besides their six
 // operations, filled with the module table.
 struct module_queries {
     // The airborne flag that the ownship mission file gave (1 = starts in the air).

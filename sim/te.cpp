@@ -622,6 +622,18 @@ void te_restore_mission() {
     drop_held_save();
 }
 
+void te_restore_mission_unchecked() {
+    msg_init();
+    char name[sizeof game_state.save_file + 1];
+    save_file_name(name);
+    if (hold_save(name) != save_restorable)
+        sim_file_error("TE", "Could not open mission restore file", name, sim_error_not_found);
+    char career[sizeof game_state.pilot_file + 1];
+    field_name(game_state.pilot_file, career);
+    walk_save(false, career);
+    drop_held_save();
+}
+
 // The save's sections in order, into the file the game-state block names.
 static void te_save_sections();
 

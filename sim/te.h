@@ -31,6 +31,10 @@ extern int32_t te_reserved_word;
 // Entry points for the flight start, frame, save and end.
 void te_load_mission();
 void te_restore_mission();
+// The restore's own reading of the save file applied at once, with no check
+// before it: the tests hold te_save_check to it. A refused save ends the
+// program, as te_restore_mission's does.
+void te_restore_mission_unchecked();
 // Writes the mission save file whole or not at all: false when it could not be
 // written (the old file, if any, stays and no temporary file is left);
 // te_save_error is then the errno that stopped it.

@@ -14,9 +14,7 @@ fly() {  # fly NAME SCRIPT: the game in a fresh copy of the data; prints the exi
     local name=$1 script=$2
     [ -d "$work/$name" ] || cp -r "$data" "$work/$name"
     printf '650 mouse 586 439 1\n654 mouse 586 439 0\n%s\n' "$script" >"$work/$name.script"
-    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=11000 \
-        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
-    echo $?
+    e2e_game "$work/$name" "$name" 11000
 }
 pause_then() {  # the pause menu opened at tick 1600, then DOWNS downs and Enter
     local downs=$1 t=1700 lines="1600 key Escape press"

@@ -25,9 +25,7 @@ cp -r "$data" "$c"
 rm -f "$c/.stamp"
 
 run() {  # run NAME TICKS: the game on the data root $c and the player's folder $p; prints its status
-    (cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$p" GAME_MAX_TICKS=$2 \
-        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
-    echo $?
+    e2e_game "$c" "$1" "$2" GAME_PLAYER_DIR="$p"
 }
 pilot=qorp0003  # the roster's counter stands at 2 in the demo data
 end_mission() { keys "$1" 10 Escape; keys $(($1 + 100)) 10 Down Return; }

@@ -59,11 +59,31 @@ fail() {
 # The runs raster the 3D views only for the frames their shot lines take
 # (GAME_HEADLESS_DRAW=shots): the same flight, the same saves and the same
 # shots, in a quarter of the time. E2E_DRAW=all rasters every frame.
-e2e_run() {  # e2e_run ROOT NAME TICKS: the game headless on the data root ROOT; prints its exit status
-    e2e_script_sound "$work/$2.script"
-    (cd "$1" && GAME_BACKEND=headless GAME_HEADLESS_DRAW=${E2E_DRAW:-shots} GAME_DATA_ROOT="$1" GAME_MAX_TICKS=$3 \
-        GAME_INPUT_SCRIPT="$work/$2.script" "$game" skip_intro >"$work/$2.out" 2>"$work/$2.err")
+e2e_game() {  # e2e_game ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: the game headless in the data
+    # root ROOT, playing $work/NAME.script into $work/NAME.out and .err, the settings VAR=VALUE on top
+    # of the run's own (GAME_PLAYER_DIR, LD_PRELOAD ...), started with ARGs (default skip_intro);
+    # prints its exit status. The one launch of the headless game the scripts share.
+    local root=$1 name=$2 ticks=$3
+    shift 3
+    local vars=() args=(skip_intro)
+    while [ $# -gt 0 ]; do
+        if [ "$1" = -- ]; then
+            shift
+            args=("$@")
+            break
+        fi
+        vars+=("$1")
+        shift
+    done
+    (cd "$root" && env GAME_BACKEND=headless GAME_HEADLESS_DRAW="${E2E_DRAW:-shots}" GAME_DATA_ROOT="$root" \
+        GAME_MAX_TICKS="$ticks" GAME_INPUT_SCRIPT="$work/$name.script" "${vars[@]}" \
+        "$game" "${args[@]}" >"$work/$name.out" 2>"$work/$name.err")
     echo $?
+}
+
+e2e_run() {  # e2e_run ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: e2e_game, its script checked first
+    e2e_script_sound "$work/$2.script"
+    e2e_game "$@"
 }
 
 e2e_script_sound() {  # e2e_script_sound FILE: every line of the input script FILE reaches the game as written

@@ -29,9 +29,7 @@ fly() {  # fly NAME [ENV=VALUE ...]: the script in a fresh copy of the data; pri
     shift
     cp -r "$data" "$work/$name"
     printf '%s\n' "$script" >"$work/$name.script"
-    (cd "$work/$name" && env "$@" GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=5000 \
-        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
-    echo $?
+    e2e_game "$work/$name" "$name" 5000 "$@"
 }
 
 code=$(fly fitted GAME_MONO=1)

@@ -78,8 +78,7 @@ cat >"$work/off.script" <<'SCRIPT'
 2167 shot target.bmp
 2236 quit
 SCRIPT
-(cd "$work/off" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/off" GAME_MAX_TICKS=10000 \
-    GAME_INPUT_SCRIPT="$work/off.script" "$game" skip_intro >/dev/null 2>"$work/off.err")
+e2e_game "$work/off" off 10000 >/dev/null
 [ -s "$work/off/target.bmp" ] || { cat "$work/off.err"; fail "no shot without the radar"; }
 top_band_differs "$work/off/cockpit.bmp" "$work/off/target.bmp" && fail "a target view without a radar target"
 echo "radar: ok"

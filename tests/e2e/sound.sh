@@ -17,11 +17,9 @@ script='600 mouse 586 439 1
 
 for run in 1 2; do
     rm -rf "$work/d" && cp -r "$data" "$work/d"
-    printf '%s\n' "$script" >"$work/script"
-    (cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_MAX_TICKS=3600 \
-        GAME_INPUT_SCRIPT="$work/script" GAME_SOUND_LOG="$work/log$run" "$game" skip_intro >/dev/null 2>"$work/err")
-    code=$?
-    [ "$code" = 124 ] || { cat "$work/err"; fail "run $run ended with $code, not at the tick limit"; }
+    printf '%s\n' "$script" >"$work/d.script"
+    code=$(e2e_game "$work/d" d 3600 GAME_SOUND_LOG="$work/log$run")
+    [ "$code" = 124 ] || { cat "$work/d.err"; fail "run $run ended with $code, not at the tick limit"; }
     [ -e "$work/log$run" ] || fail "run $run wrote no sound log"
 done
 cmp -s "$work/log1" "$work/log2" || { diff "$work/log1" "$work/log2" | head; fail "the two runs made different calls"; }

@@ -14,15 +14,14 @@ run() {  # run NAME SCRIPT ARGS...: the game in a fresh copy of the data
     shift 2
     rm -rf "$work/$name" && cp -r "$data" "$work/$name"
     printf '%s\n' "$script" >"$work/$name.script"
-    (cd "$work/$name" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/$name" GAME_MAX_TICKS=${MAX_TICKS:-20000} \
-        GAME_INPUT_SCRIPT="$work/$name.script" "$game" "$@" >"$work/$name.out" 2>"$work/$name.err")
-    echo $?
+    e2e_game "$work/$name" "$name" "${MAX_TICKS:-20000}" -- "$@"
 }
 
 # A first run with no game-state block asks for the intro at once.
 rm -f "$data/.none"
-code=$(rm -rf "$work/first" && cp -r "$data" "$work/first" && rm -f "$work/first/qd_exp.dat" &&
-       cd "$work/first" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/first" "$game" >/dev/null 2>&1; echo $?)
+rm -rf "$work/first" && cp -r "$data" "$work/first" && rm -f "$work/first/qd_exp.dat"
+: >"$work/first.script"
+code=$(e2e_game "$work/first" first 20000 --)
 [ "$code" = 2 ] || fail "first run ended with $code, not 2"
 [ ! -e "$work/first/qd_exp.dat" ] || fail "the first run wrote a game-state block"
 
@@ -40,8 +39,8 @@ size=$(stat -c %s "$work/quit/qd_exp.dat")
 # A longer block file is cut to the block's size; a short one is filled with zeros.
 rm -rf "$work/long" && cp -r "$data" "$work/long"
 head -c 900 /dev/zero >>"$work/long/qd_exp.dat"
-(cd "$work/long" && printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n' >"$work/long.script" &&
- GAME_BACKEND=headless GAME_DATA_ROOT="$work/long" GAME_INPUT_SCRIPT="$work/long.script" "$game" skip_intro >/dev/null 2>&1)
+printf '600 mouse 588 373 1\n604 mouse 588 373 0\n900 key Return press\n' >"$work/long.script"
+e2e_game "$work/long" long 20000 >/dev/null
 size=$(stat -c %s "$work/long/qd_exp.dat")
 [ "$size" = "$block_size" ] || fail "a long block file was rewritten with $size bytes"
 

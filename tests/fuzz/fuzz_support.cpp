@@ -1,10 +1,12 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -42,9 +44,58 @@ void release_memory(const std::vector<void*>& before) {
         if (e.block != nullptr && std::find(before.begin(), before.end(), e.block) == before.end()) mfree(e.block);
 }
 
+// Writes SIZE bytes to PATH whole, or aborts: the harness's own files must not
+// fail where the reader under test would not. A signal (the fuzzer's unit
+// timer among them) may cut any call short; each one is taken up again.
+void write_whole(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+    int fd;
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) std::abort();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) std::abort();
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::vector<uint8_t> read_whole(const std::filesystem::path& path) {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) std::abort();
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) std::abort();
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// libFuzzer's unit timer is a SIGALRM whose handler does not restart the
+// calls it cuts short: a slow copy or read of the reader under test would end
+// in EINTR, a fault of the harness, not of the game. Its handler keeps
+// running, with the calls it interrupts restarted.
+void restart_after_alarm() {
+    struct sigaction sa {};
+    if (::sigaction(SIGALRM, nullptr, &sa) != 0) return;
+    if (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN) return;
+    sa.sa_flags |= SA_RESTART;
+    ::sigaction(SIGALRM, &sa, nullptr);
+}
+
 }  // namespace
 
 void fuzz_init() {
+    restart_after_alarm();  // the timer may be set after the target's first call
     if (!g_root.empty()) return;
     setenv("GAME_BACKEND", "headless", 1);
     // The readers write into a copy of the demo data in the temporary folder
@@ -67,14 +118,12 @@ void fuzz_init() {
 void fuzz_write(const std::string& relative, const uint8_t* data, size_t size) {
     const std::filesystem::path p = std::filesystem::path(g_root) / relative;
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    write_whole(p, data, size);
 }
 
 void fuzz_restore(const std::string& relative) {
-    std::filesystem::copy_file(std::filesystem::path(GAME_DATA_ROOT) / relative,
-                               std::filesystem::path(g_root) / relative,
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::vector<uint8_t> bytes = read_whole(std::filesystem::path(GAME_DATA_ROOT) / relative);
+    write_whole(std::filesystem::path(g_root) / relative, bytes.data(), bytes.size());
 }
 
 void fuzz_run(void (*f)(), void (*cleanup)()) {

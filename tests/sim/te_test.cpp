@@ -455,8 +455,9 @@ TEST_F(te_fixture, a_section_of_another_length_is_refused_by_the_check_as_by_the
     }
 }
 
-// Whatever a byte of the save is changed to, the check and the restore agree:
-// a save the check passes restores, one it refuses the restore refuses.
+// Whatever a byte of the save is changed to, the check and the restore's own
+// reading (run without the check in front of it) agree: a save the check
+// passes restores, one it refuses the restore's reading refuses too.
 TEST_F(te_fixture, the_check_and_the_restore_agree_on_any_changed_byte) {
     te_load_mission();
     for (int i = 0; i < 3; ++i) te_frame();
@@ -470,13 +471,15 @@ TEST_F(te_fixture, the_check_and_the_restore_agree_on_any_changed_byte) {
         const size_t at = next() % bad.size();
         bad[at] = static_cast<char>(next() & 0xff);
         drive.write("save.sav", bad);
+        drive.write("pilots/qorp0001.plt", "career");
         const bool passed = te_save_check("hd:save.sav", game_state.pilot_file) == save_restorable;
         error_state_reset();
-        const bool restored = exit_status_of([] { te_restore_mission(); }) == -1;
+        const bool restored = exit_status_of([] { te_restore_mission_unchecked(); }) == -1;
         EXPECT_EQ(passed, restored) << "byte " << at << ": " << error_message;
         refused += passed ? 0 : 1;
     }
-    EXPECT_GT(refused, 0);  // the changes reach the counts and the lines too
+    EXPECT_GT(refused, 0);   // the changes reach the counts and the lines too
+    EXPECT_LT(refused, 60);  // and the bytes a restore takes as they come
 }
 
 // The restore reads the bytes the check passed: the file removed, cut or

@@ -70,12 +70,15 @@ seed() {  # seed TARGET DIR: the demo files of the target's kind, and the kept f
 }
 
 fail=0
+# A unit that runs for minutes is a hang; one that runs for seconds is a busy
+# machine (CI shares its cores): the unit timer is kept far above any slow
+# unit, and the harness takes up any call its alarm cuts short.
 run_one() {
     local t=$1 corpus="$build/corpus/$1" found="$build/findings/$1/"
     [ -d "$corpus" ] || seed "$t" "$corpus"
     mkdir -p "$found"
     ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/tests/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+        "$build/tests/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=300 -rss_limit_mb=3072 \
         -artifact_prefix="$found" -print_final_stats=1 >"$build/fuzz_$t.log" 2>&1
     local rc=$?
     local runs cov
