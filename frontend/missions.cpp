@@ -535,8 +535,12 @@ bool refuse_for_mission(int32_t r, saved_mission_fault fault) {
     copy_bounded(logged, sizeof logged, said);
     for (char* c = logged + 1; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     std::fprintf(stderr, "%s: %s, not flown\n", logged, name);
+    // The box's row holds 32 characters: a longer name shows its start.
+    char shown[33];
+    copy_bounded(shown, sizeof shown, name);
+    if (std::strlen(name) >= sizeof shown) std::memcpy(shown + sizeof shown - 4, "...", 3);
     static char text[resolve_path_size + 64];
-    std::snprintf(text, sizeof text, "%s:\n%s\nNOT FLOWN", said, name);
+    std::snprintf(text, sizeof text, "%s:\n%s\nNOT FLOWN", said, shown);
     upper_case(text);
     fe_error(text);
     saved_refused = r;
