@@ -9,6 +9,7 @@
 #include "shell/gamestate.h"
 #include "sim/bkp.h"
 #include "sim/os_state.h"
+#include "sim/simutil.h"
 
 namespace {
 
@@ -67,12 +68,10 @@ candidate_view view_of(int32_t e) {
 
 const response_row& response_for(int32_t e) {
     if (e == 0) {
-        const uint8_t b = game_state.option_block[option_own_countermeasures];
-        return response_rows[b <= 2 ? b : 1];
+        return response_rows[option_level(option_own_countermeasures)];
     }
     if (ac_hostile(entity_table.entity_side[e], entity_table.entity_side[0])) {
-        const uint8_t b = game_state.option_block[option_enemy_countermeasures];
-        return response_rows[b <= 2 ? 2 - b : 1];
+        return response_rows[2 - option_level(option_enemy_countermeasures)];
     }
     return response_rows[1];
 }

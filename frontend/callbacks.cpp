@@ -2,6 +2,7 @@
 // the flight and hand the player's choices on.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "frontend/fe.h"
 #include "frontend/loadout.h"
@@ -35,7 +36,8 @@ bool refuse_damaged_save() {
     if (!restoring() || r < 0 || saved_mission_restorable(r)) return false;
     restore_chosen = 0;
     mission_rows[kind_row_saved] = -1;
-    if (fe.mission_list && saved_list_mode) fe.mission_list->selected = -1;
+    // An entry refused for its mission stays marked: REMOVE takes it off.
+    if (fe.mission_list && saved_list_mode && saved_refused < 0) fe.mission_list->selected = -1;
     return true;
 }
 
@@ -244,14 +246,16 @@ void cb_summary_prev_mission(button_rec* b, int32_t e) { summary_step(b, e, step
 void cb_mission_list_select(list_rec* l, int32_t row) {
     if (row < 0 || !l || row >= l->row_count) row = -1;
     if (l) l->selected = row;
+    saved_refused = -1;
     if (saved_list_mode) {
         mission_rows[kind_row_saved] = row;
         int32_t r = saved_record_of_row(row);
         // A save that cannot be restored is refused here, before the flight
-        // (its restore would end the program); the file stays as it is.
+        // (its restore would end the program); the file stays as it is. An
+        // entry refused for its mission stays marked: REMOVE takes it off.
         if (r >= 0 && !saved_mission_restorable(r)) {
+            if (l) l->selected = saved_refused >= 0 ? row : -1;
             r = row = -1;
-            if (l) l->selected = -1;
             mission_rows[kind_row_saved] = -1;
         }
         restore_chosen = r >= 0 ? 1 : 0;
@@ -291,8 +295,9 @@ void cb_mission_kind(button_rec* b, int32_t event) {
 
 void cb_mission_delete_saved(button_rec* b, int32_t event) {
     if (!fe_click(b, event)) return;
-    const int32_t r = saved_record_of_row(mission_rows[kind_row_saved]);
-    if (!saved_list_mode || !restore_chosen || r < 0) return;
+    // The chosen save, or the entry just refused for its mission.
+    const int32_t r = restore_chosen ? saved_record_of_row(mission_rows[kind_row_saved]) : saved_refused;
+    if (!saved_list_mode || r < 0 || r >= saved_count) return;
     // The list first, then the save: a list that cannot be written keeps both.
     saved_missions[r].deleted = 1;
     if (!write_saved_missions()) {
@@ -301,7 +306,11 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
         return;
     }
     const char* save = saved_missions[r].save;
-    if (save_in_saves_folder(save)) dos_remove(resolve_path(save));
+    // A save another entry still names (a list edited by hand) stays for it.
+    bool named_still = false;
+    for (int32_t i = 0; i < saved_count; ++i)
+        named_still = named_still || (!saved_missions[i].deleted && strcasecmp(saved_missions[i].save, save) == 0);
+    if (save_in_saves_folder(save) && !named_still) dos_remove(resolve_path(save));
     read_saved_missions();
     fill_mission_list();
     mission_rows[kind_row_saved] = -1;

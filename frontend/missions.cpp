@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "cockpit/cockpit.h"
@@ -57,17 +58,6 @@ char* next_line_start(char* p) {
 
 bool contains(const char* haystack, const char* needle) { return haystack && std::strstr(haystack, needle); }
 
-// The title of a mission file: line 1 up to the first blank or CR.
-void mission_title(const char* path, char* out, size_t size) {
-    char* text = load_file(path);
-    if (!text) fatal_error_file("Mission file not found", path, 3);
-    size_t n = 0;
-    while (text[n] && text[n] != ' ' && text[n] != '\r' && text[n] != '\n') ++n;
-    text[n] = '\0';
-    copy_bounded(out, size, text);
-    mfree(text);
-}
-
 void saved_field(char* dst, size_t size, const char* start, const char* end) {
     size_t n = static_cast<size_t>(end - start);
     if (n >= size) n = size - 1;
@@ -100,9 +90,10 @@ const mission_rec* current_mission_rec() {
     return current_mission >= 0 && current_mission < max_missions ? missions[current_mission] : nullptr;
 }
 
-mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
-    char* text = load_file(path);
-    if (!text) fatal_error_file("Mission file not found", path, 3);
+namespace {
+// The header of a loaded mission file, in a new record that owns `text`; null
+// (and `text` freed) when a key line is empty: `missing` is then its index.
+mission_rec* parse_mission_header(char* text, const char* path, int32_t counters[3], int& missing) {
     mission_rec* m = static_cast<mission_rec*>(cmalloc(sizeof(mission_rec)));
     copy_bounded(m->path, sizeof m->path, path);
     m->text = text;
@@ -176,15 +167,46 @@ mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
     for (int i = 0; i < group_file_slot_count; ++i) m->groups[i] = keys[2 + i];
     for (int i = 0; i < key_count; ++i) {
         if (keys[i][0] == '\0') {
-            char message[48];
-            std::snprintf(message, sizeof message, "%s not found in mission file", key_names[i]);
-            static char path_copy[80];
-            copy_bounded(path_copy, sizeof path_copy, path);
+            missing = i;
             free_mission_record(m);
-            fatal_error_file(message, path_copy, 3);
+            return nullptr;
         }
     }
     if (strcasecmp(m->bmp1, m->bmp2) == 0) m->bmp2 = nullptr;
+    return m;
+}
+}  // namespace
+
+mission_rec* read_mission_header(const char* path, int32_t counters[3]) {
+    char* text = load_file(path);
+    if (!text) fatal_error_file("Mission file not found", path, 3);
+    static char path_copy[80];
+    copy_bounded(path_copy, sizeof path_copy, path);
+    int missing = 0;
+    mission_rec* m = parse_mission_header(text, path_copy, counters, missing);
+    if (!m) {
+        char message[48];
+        std::snprintf(message, sizeof message, "%s not found in mission file", key_names[missing]);
+        fatal_error_file(message, path_copy, 3);
+    }
+    return m;
+}
+
+mission_rec* read_listed_mission_header(const char* path, saved_mission_fault& fault) {
+    std::string host;
+    if (!path[0] || !resolve_path(path)[0] || !dos_host_path(resolve_path(path), host)) {
+        fault = saved_mission_name_damaged;
+        return nullptr;
+    }
+    char* text = load_file(path);
+    if (!text) {
+        fault = name_on_disc(path) ? saved_mission_file_unreadable : saved_mission_file_missing;
+        return nullptr;
+    }
+    int32_t counters[3] = {0, 0, 0};
+    int missing = 0;
+    mission_rec* m = parse_mission_header(text, path, counters, missing);
+    fault = m ? saved_mission_sound : saved_mission_file_damaged;
     return m;
 }
 
@@ -292,6 +314,7 @@ int32_t saved_record_of_row(int32_t row) {
 }
 
 void fill_mission_list() {
+    saved_refused = -1;  // the rows are made again
     list_rec* l = fe.mission_list;
     if (l) gui_list_clear(l);
     if (fe.mission_text) gui_text_box_set_text(fe.mission_text, "");
@@ -303,8 +326,14 @@ void fill_mission_list() {
         for (int32_t i = 0; i < saved_count; ++i) {
             if (saved_missions[i].deleted || strcasecmp(saved_missions[i].theatre, game_state.theater_name) != 0)
                 continue;
+            // The mission's title; an entry whose mission file cannot serve
+            // shows why instead, and is refused when chosen.
             char title[80];
-            mission_title(saved_missions[i].mission, title, sizeof title);
+            saved_mission_fault fault = saved_mission_name_damaged;
+            mission_rec* m =
+                saved_missions[i].mission_cut ? nullptr : read_listed_mission_header(saved_missions[i].mission, fault);
+            copy_bounded(title, sizeof title, m ? m->text : saved_mission_fault_words(fault));
+            free_mission_record(m);
             gui_label_set_file_text(&row, title);
             if (l) gui_list_add_item(l, &row);
         }
@@ -354,8 +383,10 @@ void show_mission_text(int32_t row) {
         if (char* t = load_file(s.theatre)) free_theatre_record(read_theatre_file(t, s.theatre));
         map_reset();
         free_mission_record(saved_mission_record);
-        int32_t counters[3] = {0, 0, 0};
-        saved_mission_record = read_mission_header(s.mission, counters);
+        saved_mission_fault fault = saved_mission_sound;
+        saved_mission_record = s.mission_cut ? nullptr : read_listed_mission_header(s.mission, fault);
+        // Chosen whole, gone since: the page shows the entry's texts alone.
+        if (!saved_mission_record) return;
         read_surface_entities(saved_mission_record->surface_file);
         read_ownship_file(saved_mission_record->ownship_file);
         read_airbase_file(saved_mission_record->airbase_file);
@@ -419,6 +450,7 @@ saved_list_read read_saved_list(const char* text, saved_mission_rec* out, int32_
         for (int f = 0; f < 7; ++f) {
             const char* e = q;
             while (*e && *e != '\r' && *e != '\n' && (f == 6 || *e != '@')) ++e;
+            if (fields[f].dst == s.mission) s.mission_cut = static_cast<size_t>(e - q) >= sizeof s.mission;
             saved_field(fields[f].dst, fields[f].size, q, e);
             q = e;
             if (*q == '@') ++q;
@@ -452,6 +484,7 @@ void read_saved_missions() {
     char path[80];
     saved_list_path(game_state.pilot_file, path);
     saved_count = 0;
+    saved_refused = -1;
     char* text = load_file(path);
     // A pilot without a saved list has no saves: his list starts empty, as a
     // new pilot's does, and is written with his first save. A list on disc
@@ -468,8 +501,59 @@ void read_saved_missions() {
     mfree(text);
 }
 
+saved_mission_fault saved_mission_fault_of(int32_t r) {
+    if (r < 0 || r >= saved_count) return saved_mission_name_damaged;
+    const saved_mission_rec& s = saved_missions[r];
+    if (s.mission_cut) return saved_mission_name_damaged;
+    saved_mission_fault fault = saved_mission_sound;
+    free_mission_record(read_listed_mission_header(s.mission, fault));
+    return fault;
+}
+
+const char* saved_mission_fault_words(saved_mission_fault fault) {
+    switch (fault) {
+        case saved_mission_sound: return "";
+        case saved_mission_file_missing: return "MISSION FILE MISSING";
+        case saved_mission_file_unreadable: return "MISSION NOT READABLE";
+        case saved_mission_file_damaged: return "MISSION FILE DAMAGED";
+        default: return "MISSION NAME DAMAGED";
+    }
+}
+
+namespace {
+// An entry refused for its mission file: told as a refused save is, naming
+// the mission as the list holds it (resolved where it resolves).
+bool refuse_for_mission(int32_t r, saved_mission_fault fault) {
+    const saved_mission_rec& s = saved_missions[r];
+    char name[resolve_path_size];
+    copy_bounded(name, sizeof name, fault == saved_mission_name_damaged ? s.mission : resolve_path(s.mission));
+    // What a damaged name holds is the list's: only printable characters reach the box and the log.
+    for (char* c = name; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 32 || static_cast<unsigned char>(*c) > 126) *c = '?';
+    const char* said = saved_mission_fault_words(fault);
+    char logged[32];
+    copy_bounded(logged, sizeof logged, said);
+    for (char* c = logged + 1; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    std::fprintf(stderr, "%s: %s, not flown\n", logged, name);
+    // The box's row holds 32 characters: a longer name shows its start.
+    char shown[33];
+    copy_bounded(shown, sizeof shown, name);
+    if (std::strlen(name) >= sizeof shown) std::memcpy(shown + sizeof shown - 4, "...", 3);
+    static char text[resolve_path_size + 64];
+    std::snprintf(text, sizeof text, "%s:\n%s\nNOT FLOWN", said, shown);
+    upper_case(text);
+    fe_error(text);
+    saved_refused = r;
+    return false;
+}
+}  // namespace
+
+int32_t saved_refused = -1;
+
 bool saved_mission_restorable(int32_t r) {
+    saved_refused = -1;
     if (r < 0 || r >= saved_count) return false;
+    if (const saved_mission_fault fault = saved_mission_fault_of(r)) return refuse_for_mission(r, fault);
     const char* save = saved_missions[r].save;
     const save_refusal cause = te_save_check(save, game_state.pilot_file);
     if (cause == save_restorable) return true;

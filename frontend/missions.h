@@ -81,6 +81,17 @@ struct saved_mission_rec {
     char time_flown[12];
     char result[200];
     int32_t deleted;
+    int32_t mission_cut;  // the list's mission field was longer than the record holds
+};
+
+// Why a saved list's entry cannot be flown for its mission file (missing, not
+// readable, not a whole mission header, or a name that is none); none when it can.
+enum saved_mission_fault : int32_t {
+    saved_mission_sound = 0,
+    saved_mission_file_missing,
+    saved_mission_file_unreadable,
+    saved_mission_file_damaged,
+    saved_mission_name_damaged,
 };
 
 extern mission_rec* missions[max_missions];
@@ -95,6 +106,9 @@ extern theatre_rec* saved_theatre_record;
 
 void read_mission_list();
 mission_rec* read_mission_header(const char* path, int32_t counters[3]);
+// The same, for a file named by a player's list: null when it is missing, not
+// readable or no whole mission header (`fault` says which), never fatal.
+mission_rec* read_listed_mission_header(const char* path, saved_mission_fault& fault);
 void free_mission_record(mission_rec* m);
 void find_current_mission();
 void reset_mission_choice();
@@ -108,10 +122,17 @@ void show_mission_text(int32_t row);
 // The saved-mission record that row `row` of the saved list stands for; -1 when none.
 int32_t saved_record_of_row(int32_t row);
 void read_saved_missions();
+// What stands in the way of saved mission `r`'s mission file.
+saved_mission_fault saved_mission_fault_of(int32_t r);
+// The saved list's row words for a fault ("MISSION FILE MISSING" ...).
+const char* saved_mission_fault_words(saved_mission_fault fault);
 // Whether saved mission `r` restores for the current pilot; one that does not
-// (cut short, emptied, overwritten) is told in the error box, naming the file,
-// which is kept as it is.
+// (its mission file missing or damaged, its save cut short, emptied,
+// overwritten) is told in the error box, naming the file, which is kept as it
+// is. A refusal for the mission file leaves `r` in saved_refused (else -1):
+// REMOVE takes that entry off the list.
 bool saved_mission_restorable(int32_t r);
+extern int32_t saved_refused;
 // 1 when written whole (save_file).
 int write_saved_missions();
 int write_empty_saved_missions(const char* pilot_file_name);

@@ -8,6 +8,7 @@
 #include "shell/gamestate.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 #include "sim/vo_messages.h"
 
 namespace {
@@ -65,10 +66,8 @@ void os_datalink_picture() {
     jtids_display_rec& j = os_public.jtids;
     const float now = os_world_mission_time();
     if (!(now > w.datalink_next_time)) return;
-    const uint8_t difficulty = game_state.option_block[option_radar];
-    if (difficulty > 2) return;  // the picture never updates
     static constexpr float intervals[3] = {0.49f, 1.99f, 4.99f};
-    w.datalink_next_time = now + intervals[difficulty];
+    w.datalink_next_time = now + intervals[option_level(option_radar)];
 
     const double R = j.datalink_range * feet_per_nm;
     j.datalink_count = 0;

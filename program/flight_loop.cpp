@@ -320,15 +320,15 @@ const char* state_word(int32_t state) {
 }
 
 // A look asked for by a headless driver: the mission's save as this pass
-// left it, written beside the save's place under a name of its own, handed
-// over and removed. The flight goes on as if nobody had looked.
+// left it, written at the top of the save's drive (a folder that is there:
+// the save's own may not be yet, and a look must make none) under a name of
+// its own, handed over and removed. The flight goes on as if nobody had looked.
 void answer_look(const char* file) {
     char name[sizeof game_state.save_file + 1];
     std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof game_state.save_file), game_state.save_file);
-    char* slash = std::strrchr(name, '\\');
-    char* colon = std::strrchr(name, ':');
-    char* folder_end = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : name;
-    std::snprintf(folder_end, sizeof name - static_cast<size_t>(folder_end - name), "look.tmp");
+    char* colon = std::strchr(name, ':');
+    char* drive_end = colon != nullptr ? colon + 1 : name;
+    std::snprintf(drive_end, sizeof name - static_cast<size_t>(drive_end - name), "look.tmp");
     char state[32];
     std::snprintf(state, sizeof state, "flight %s", state_word(flight_state));
     const bool saved = te_save_mission_as(name);

@@ -51,10 +51,12 @@ int32_t loadout_balance(const station_entry stations[station_count], float* gros
 // The player's setting of an option byte (enum option_byte).
 inline uint8_t option_setting(int byte) { return game_state.option_block[byte]; }
 // A three-way option byte as an index into a table of three (0 easiest, 2
-// hardest): a larger byte counts as 2, so that no table is read past its end.
+// hardest): any other byte counts as 1, as the difficulty page brings it to 1,
+// so that every module reads a byte out of range alike and no table is read
+// past its end.
 inline int32_t option_level(int byte) {
     const uint8_t setting = option_setting(byte);
-    return setting > 2 ? 2 : setting;
+    return setting > 2 ? 1 : setting;
 }
 
 int32_t realism_score(const uint8_t options[option_block_size]);

@@ -80,4 +80,50 @@ e2e_sane fifo 2>/dev/null || true
 for f in theater/qor/saved/00010001.sav pilots/qorp0001.plt qd_exp.dat; do
     cmp -s "$work/file/$f" "$work/fifo/$f" || fail "$f differs between the run from the file and the watched one"
 done
-echo "look: the watched run left the same save, career and game-state block as the run from the file"
+
+# ---- A flight watched without a save, on a player's folder of its own: the
+# looks make no folder there (the save's folder is made by a save alone) and
+# leave no file; then a look the game cannot write (its folder is not there)
+# ends the run at once with status 125 and a line that says so, instead of
+# leaving the driver waiting.
+cp -r "$data" "$work/own"
+python3 - "$game" "$work/own" "$work/fly.script" "$work/own.fifo" "$work/own-looks" "$work/player" <<'PY' ||
+import os, subprocess, sys, time
+game, root, script, fifo, looks, player = sys.argv[1:]
+os.mkdir(looks)
+os.mkfifo(fifo)
+lines = [l for l in open(script) if l.strip() and not l.startswith("#") and int(l.split()[0]) < 3000]
+env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW="shots", GAME_DATA_ROOT=root,
+           GAME_MAX_TICKS="6000", GAME_INPUT_SCRIPT=fifo, GAME_PLAYER_DIR=player)
+run = subprocess.Popen([os.path.abspath(game), "skip_intro"], cwd=root, env=env,
+                       stdout=open(root + ".out", "w"), stderr=open(root + ".err", "w"))
+feed = open(fifo, "w")
+flying = 0
+for t in range(25, 2950, 25):
+    while lines and int(lines[0].split()[0]) <= t:
+        feed.write(lines.pop(0))
+    name = os.path.join(looks, "%05d" % t)
+    feed.write("%d look %s\n" % (t, name))
+    feed.flush()
+    while not os.path.exists(name):
+        assert run.poll() is None, "the game ended (%d) at the look of tick %d" % (run.returncode, t)
+        time.sleep(0.001)
+    flying += open(name, "rb").read().startswith(b"look %d flight flying" % t)
+assert flying > 20, "%d looks in flight" % flying
+feed.write("2975 look %s\n" % os.path.join(looks, "gone", "look"))
+feed.flush()
+deadline = time.monotonic() + 600
+while run.poll() is None:
+    assert time.monotonic() < deadline, "the game still runs after a look it cannot write"
+    time.sleep(0.01)
+feed.close()
+assert run.returncode == 125, "ended with %d, not 125" % run.returncode
+err = open(root + ".err").read()
+assert "headless: cannot write the look %s" % os.path.join(looks, "gone", "look") in err, err[-400:]
+PY
+    fail "the watched flight on a player's folder of its own did not go as it should"
+! grep -q "runtime error\|AddressSanitizer" "$work/own.err" || fail "the sanitizers complained in the run on its own folder"
+[ ! -e "$work/player/theater" ] || fail "the looks made $(cd "$work/player" && find theater | tr '\n' ' ')in the player's folder"
+left=$(cd "$work/player" && find . -iname 'look*')
+[ -z "$left" ] || fail "the looks left $left in the player's folder"
+echo "look: the watched run left the same save, career and game-state block as the run from the file; looks make no folder, and one that cannot be written ends the run"

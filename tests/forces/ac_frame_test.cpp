@@ -13,6 +13,7 @@
 #include "sim/forces_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/vo_messages.h"
 #include "tests/forces/ac_fixture.h"
@@ -522,6 +523,25 @@ TEST_F(ac_frame, instant_action_holds_the_opponent_count_to_its_range) {
         int active = 0;
         for (int s = 1; s <= 4; ++s) active += entity_table.entity_state[s] == 1;
         EXPECT_EQ(active, r.in_play) << r.setting;
+    }
+}
+
+// A three-way difficulty byte out of its range (a settings file edited or
+// damaged) reads as 1 in every module: the computer pilots' skill, the
+// countermeasure rows, the radar and the data link alike.
+TEST_F(ac_frame, a_difficulty_byte_out_of_range_reads_as_1_everywhere) {
+    ASSERT_TRUE(load({file_aircraft{}}));  // hostile to the ownship
+    ac_make_current(0);
+    for (const uint8_t level : {0, 1, 2}) {
+        game_state.option_block[option_computer_pilots] = level;
+        EXPECT_EQ(ac_skill_level(), level);
+    }
+    for (const int out_of_range : {3, 4, 127, 128, 255}) {
+        for (int byte = option_flight_model; byte <= option_enemy_countermeasures; ++byte) {
+            game_state.option_block[byte] = static_cast<uint8_t>(out_of_range);
+            EXPECT_EQ(option_level(byte), 1) << byte << " " << out_of_range;
+        }
+        EXPECT_EQ(ac_skill_level(), 1) << out_of_range;
     }
 }
 

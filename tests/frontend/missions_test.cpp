@@ -384,6 +384,7 @@ struct roster_fixture : missions_fixture {
         skp_write_header(f, h);
         std::fclose(f);
         drive.write("theater/qor/saved/00020001.sav", "save");
+        drive.write("m", mission_text("M", "A", "MAJOR", "b", "d", all_keys));
         drive.write("bmps/errorbox.bmp", solid_bmp(192, 100, 3));
         drive.write("cockpit/mfdfnt8.bmp", solid_bmp(312, 8, 0));
         std::strcpy(game_state.callsign, "Razor");
@@ -654,6 +655,182 @@ TEST_F(roster_fixture, a_refused_save_says_why) {
         EXPECT_EQ(saved_count, 2);  // the list keeps it
     }
     EXPECT_EQ(drive.read(save), "save");
+    saved_list_mode = 0;
+}
+
+// A mission file named by a player's list is read without ending the game:
+// missing, not readable, not a whole header, or a name that is none, each
+// answered with its cause.
+TEST_F(missions_fixture, a_listed_mission_file_is_read_with_its_cause) {
+    drive.write("good.msn", mission_text("Good", "A", "MAJOR", "b", "d", all_keys));
+    drive.write("cut.msn", "Title\r\nT\r\nMAJOR");
+    std::filesystem::create_directories(drive.path() + "/folder.msn");
+    const struct {
+        const char* name;
+        saved_mission_fault fault;
+    } rows[] = {
+        {"hd:good.msn", saved_mission_sound},
+        {"HD:GOOD.MSN", saved_mission_sound},
+        {"hd:theater\\qor\\gone.msn", saved_mission_file_missing},
+        {"hd:folder.msn", saved_mission_file_unreadable},
+        {"hd:cut.msn", saved_mission_file_damaged},
+        {"", saved_mission_name_damaged},
+        {"hd:..\\..\\..\\etc\\passwd", saved_mission_name_damaged},
+    };
+    for (const auto& r : rows) {
+        saved_mission_fault fault = saved_mission_file_damaged;
+        mission_rec* m = nullptr;
+        EXPECT_EQ(exit_status_of([&] { m = read_listed_mission_header(r.name, fault); }), -1) << r.name;
+        EXPECT_EQ(fault, r.fault) << r.name;
+        EXPECT_EQ(m != nullptr, r.fault == saved_mission_sound) << r.name;
+        if (m) {
+            EXPECT_STREQ(m->text, "Good");
+        }
+        free_mission_record(m);
+    }
+}
+
+// An entry of a pilot's saved list whose mission file cannot serve (gone from
+// the data, a folder, cut short, or a name longer than the list's field) is
+// listed with its cause beside the good ones, refused when chosen, told with
+// its cause, stays marked, and REMOVE takes it off the list (with its save,
+// unless another entry names that save). Nothing of it ends the game.
+TEST_F(roster_fixture, an_entry_whose_mission_cannot_serve_is_listed_refused_and_removed) {
+    drive.write("good.msn", mission_text("Good", "A", "MAJOR", "b", "d", all_keys));
+    drive.write("cut.msn", "Title\r\nT\r\nMAJOR");
+    std::filesystem::create_directories(drive.path() + "/folder.msn");
+    const std::string line_end = "@d@s@f@r\r\n";
+    auto entry = [&](int save, const std::string& mission) {
+        return "t@hd:theater\\qor\\saved\\0002000" + std::to_string(save) + ".sav@" + mission + line_end;
+    };
+    const std::string long_name = "hd:theater\\qor\\" + std::string(3000, 'x') + ".msn";
+    drive.write("pilots/qorp0002.pts", "0006\r\n" + entry(1, "hd:good.msn") + entry(2, "hd:theater\\qor\\gone.msn") +
+                                           entry(3, "hd:folder.msn") + entry(4, "hd:cut.msn") + entry(5, long_name) +
+                                           entry(1, "hd:theater\\qor\\gone.msn") + "#");
+    for (int i = 1; i <= 5; ++i) drive.write("theater/qor/saved/0002000" + std::to_string(i) + ".sav", "save");
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+    ASSERT_EQ(saved_count, 6);
+    EXPECT_TRUE(saved_missions[4].mission_cut);
+    std::strcpy(game_state.theater_name, "t");
+    saved_list_mode = 1;
+    fe.mission_list = lists[2];
+    EXPECT_EQ(exit_status_of([] { fill_mission_list(); }), -1);
+    const char* shown[] = {"Good",
+                           "MISSION FILE MISSING",
+                           "MISSION NOT READABLE",
+                           "MISSION FILE DAMAGED",
+                           "MISSION NAME DAMAGED",
+                           "MISSION FILE MISSING"};
+    ASSERT_EQ(fe.mission_list->row_count, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(fe.mission_list->rows[i].text, shown[i]) << i;
+
+    const struct {
+        int32_t row;
+        const char* told;   // on standard error
+        const char* boxed;  // the box's first line
+    } refused[] = {
+        {1, "Mission file missing: c:theater\\qor\\gone.msn, not flown", "MISSION FILE MISSING:\n"},
+        {2, "Mission not readable: c:folder.msn, not flown", "MISSION NOT READABLE:\n"},
+        {3, "Mission file damaged: c:cut.msn, not flown", "MISSION FILE DAMAGED:\n"},
+        {4, "Mission name damaged: hd:theater\\qor\\xxxxxxxxxxxxxxxxxxxxxxxx, not flown", "MISSION NAME DAMAGED:\n"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.row);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(exit_status_of([&] { cb_mission_list_select(fe.mission_list, r.row); }), -1);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(r.told), std::string::npos) << told;
+        EXPECT_EQ(restore_chosen, 0);
+        EXPECT_EQ(mission_rows[kind_row_saved], -1);
+        EXPECT_EQ(fe.mission_list->selected, r.row);  // marked for REMOVE
+        EXPECT_EQ(saved_refused, r.row);
+        EXPECT_TRUE(close_error_box());
+        EXPECT_STREQ(done_error(), "NO MISSION IS SELECTED!");
+    }
+    // The box says it in the list's words, the name and what became of it.
+    testing::internal::CaptureStderr();
+    cb_mission_list_select(fe.mission_list, 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(error_box_showing());
+    EXPECT_TRUE(close_error_box());
+
+    // REMOVE takes the marked entry off; its save goes with it.
+    button_rec b{};
+    cb_mission_delete_saved(&b, event_release);
+    EXPECT_EQ(saved_count, 5);
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020002.sav"));
+    EXPECT_EQ(drive.read("pilots/qorp0002.pts").find("gone.msn@d"),
+              drive.read("pilots/qorp0002.pts").rfind("gone.msn@d"));
+    ASSERT_EQ(fe.mission_list->row_count, 5);
+    EXPECT_STREQ(fe.mission_list->rows[1].text, "MISSION NOT READABLE");
+    EXPECT_EQ(saved_refused, -1);
+    // Nothing marked: REMOVE does nothing.
+    cb_mission_delete_saved(&b, event_release);
+    EXPECT_EQ(saved_count, 5);
+    // The name too long for its field, then the last entry, which names the
+    // good entry's save: that save stays for it.
+    for (int32_t row : {3, 3}) {
+        testing::internal::CaptureStderr();
+        cb_mission_list_select(fe.mission_list, row);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(close_error_box());
+        cb_mission_delete_saved(&b, event_release);
+    }
+    EXPECT_EQ(saved_count, 3);
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020005.sav"));
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+    EXPECT_EQ(drive.read("pilots/qorp0002.pts"),
+              "0006\r\n" + entry(1, "hd:good.msn") + entry(3, "hd:folder.msn") + entry(4, "hd:cut.msn") + "#");
+    // A good entry chosen is the save's to refuse (the fixture's is four bytes).
+    testing::internal::CaptureStderr();
+    cb_mission_list_select(fe.mission_list, 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Saved mission damaged: "), std::string::npos) << told;
+    EXPECT_EQ(fe.mission_list->selected, -1);
+    EXPECT_EQ(saved_refused, -1);
+    EXPECT_TRUE(close_error_box());
+    saved_list_mode = 0;
+}
+
+// A mission file gone after its entry was chosen: GO and FLY refuse it with
+// the mission's cause, and REMOVE then takes it off.
+TEST_F(roster_fixture, a_mission_gone_after_the_choice_is_refused_at_fly_and_removable) {
+    drive.write("good.msn", mission_text("Good", "A", "MAJOR", "b", "d", all_keys));
+    drive.write("pilots/qorp0002.pts",
+                "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@hd:good.msn@d@s@f@r\r\n"
+                "t@hd:theater\\qor\\saved\\00020002.sav@hd:good.msn@d@s@f@r\r\n#");
+    fe.pilot_list->selected = 1;
+    cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+    ASSERT_EQ(saved_count, 2);
+    std::strcpy(game_state.theater_name, "t");
+    saved_list_mode = 1;
+    fe.mission_list = lists[2];
+    fill_mission_list();
+    std::filesystem::remove(drive.path() + "/good.msn");
+    for (int at = 0; at < 2; ++at) {
+        SCOPED_TRACE(at == 0 ? "FLY" : "GO");
+        restore_chosen = 1;
+        mission_rows[kind_row_saved] = 1;
+        fe.mission_list->selected = 1;
+        career_loaded = 0;
+        testing::internal::CaptureStderr();
+        const char* error = at == 0 ? fly_error() : done_error();
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_NE(error, nullptr);
+        EXPECT_STREQ(error, "");
+        EXPECT_NE(told.find("Mission file missing: c:good.msn, not flown"), std::string::npos) << told;
+        EXPECT_EQ(restore_chosen, 0);
+        EXPECT_EQ(saved_refused, 1);
+        EXPECT_EQ(fe.mission_list->selected, 1);
+        EXPECT_TRUE(close_error_box());
+    }
+    button_rec b{};
+    cb_mission_delete_saved(&b, event_release);
+    EXPECT_EQ(saved_count, 1);
+    EXPECT_EQ(drive.read("pilots/qorp0002.pts"),
+              "0001\r\nt@hd:theater\\qor\\saved\\00020001.sav@hd:good.msn@d@s@f@r\r\n#");
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
     saved_list_mode = 0;
 }
 

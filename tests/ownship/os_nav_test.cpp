@@ -272,18 +272,23 @@ TEST_F(OwnshipNav, DatalinkPicture) {
     entity_table.mission_time = 100.5f;
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 1);
-    // Difficulty 2: 4.99 s; any other value never updates.
+    // Difficulty 2: 4.99 s; any other value reads as 1, 1.99 s: the picture goes on.
     game_state.option_block[option_radar] = 2;
     ac_radar_on[0] = 1;
     entity_table.mission_time = 101.0f;
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 2);
     EXPECT_FLOAT_EQ(os_work.datalink_next_time, 105.99f);
-    game_state.option_block[option_radar] = 3;
-    ac_radar_on[0] = 0;
-    entity_table.mission_time = 200.0f;
-    os_datalink_picture();
-    EXPECT_EQ(+j.datalink_count, 2);
+    float at = 200.0f;
+    for (const uint8_t out_of_range : {3, 7, 255}) {
+        game_state.option_block[option_radar] = out_of_range;
+        ac_radar_on[0] = (ac_radar_on[0] + 1) % 2;
+        entity_table.mission_time = at;
+        os_datalink_picture();
+        EXPECT_EQ(+j.datalink_count, ac_radar_on[0] ? 2 : 1) << int(out_of_range);
+        EXPECT_FLOAT_EQ(os_work.datalink_next_time, at + 1.99f) << int(out_of_range);
+        at += 10.0f;
+    }
 }
 
 TEST_F(OwnshipNav, DatalinkAspectSectors) {

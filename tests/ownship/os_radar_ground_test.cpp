@@ -324,7 +324,7 @@ struct RadarGround : ::testing::Test {
 };
 
 TEST_F(RadarGround, TypeRangeByDifficulty) {
-    const float factors[4] = {1.5f, 1.25f, 1.0f, 1.0f};
+    const float factors[4] = {1.5f, 1.25f, 1.0f, 1.25f};  // a byte out of its range reads as 1
     for (uint8_t d = 0; d < 4; ++d) {
         game_state.option_block[option_radar] = d;
         EXPECT_FLOAT_EQ(os_radar_type_range(fx_truck_model), 121522.0f * factors[d]) << int(d);

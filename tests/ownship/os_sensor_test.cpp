@@ -148,13 +148,16 @@ TEST_F(Sensor, BarsAndWidthTables) {
     EXPECT_EQ(+(os_work.scan_bars), before);
     // Ground width and frame time by the radar difficulty.
     const float ground[3][3] = {{0.5f, 1.0f, 0.2f}, {3.0f, 5.0f, 1.0f}, {5.0f, 10.0f, 2.0f}};
-    for (uint8_t d = 0; d < 3; ++d) {
-        game_state.option_block[option_radar] = d == 2 ? 7 : d;  // any value past 1 takes the hardest row
+    // A byte out of its range reads as 1, as in every other module.
+    const uint8_t settings[4] = {0, 1, 2, 7};
+    const int rows[4] = {0, 1, 2, 1};
+    for (int k = 0; k < 4; ++k) {
+        game_state.option_block[option_radar] = settings[k];
         radar(RDR_GM);
         os_work.ground_width_index = 0;
         for (int i = 0; i < 3; ++i) {
             cmd(msg_os_radar_width_up);
-            EXPECT_FLOAT_EQ(+(os_work.ground_frame_time), ground[d][i]) << int(d) << " " << i;
+            EXPECT_FLOAT_EQ(+(os_work.ground_frame_time), ground[rows[k]][i]) << int(settings[k]) << " " << i;
         }
     }
 }
