@@ -28,6 +28,11 @@
 #include "platform/process.h"
 
 namespace {
+// A menu look answered at once (the flight loop answers its own).
+void answer_menu_look(const char* file);
+}  // namespace
+
+namespace {
 constexpr uint64_t units_per_tick = host_units_per_second / 100;    // 72
 constexpr uint64_t units_per_retrace = host_units_per_second / 72;  // 100
 constexpr uint64_t retrace_units = 4;  // the beam is in retrace for the first 4 units of each frame
@@ -253,7 +258,7 @@ void deliver(const script_event& e) {
         case event_kind::quit: host_detail::quit_event(); break;
         case event_kind::look:
             if (g_looks_served) g_looks.push_back(e.file);
-            else host_look_write(e.file.c_str(), "menu", nullptr);
+            else answer_menu_look(e.file.c_str());
             break;
     }
 }
@@ -385,33 +390,45 @@ void host_looks_served(bool on) {
     g_looks_served = on;
     if (on) return;
     // No flight loop to answer what is still asked: the menus' answer.
-    for (; !g_looks.empty(); g_looks.pop_front()) host_look_write(g_looks.front().c_str(), "menu", nullptr);
+    for (; !g_looks.empty(); g_looks.pop_front()) answer_menu_look(g_looks.front().c_str());
 }
 
 const char* host_look_due() { return g_looks.empty() ? nullptr : g_looks.front().c_str(); }
 
-void host_look_write(const char* file, const char* state, const char* body) {
+int host_look_write(const char* file, const char* state, const char* body) {
     // Written whole beside its place, then renamed: a reader never sees a part.
     const std::string part = std::string(file) + ".part";
+    errno = 0;
     std::FILE* out = std::fopen(part.c_str(), "wb");
-    bool ok = out != nullptr;
-    if (ok) {
-        ok = std::fprintf(out, "look %llu %s\n", static_cast<unsigned long long>(tick_now()), state) > 0;
-        if (ok && body != nullptr) {
-            std::FILE* in = std::fopen(body, "rb");
-            ok = in != nullptr;
-            char buffer[65536];
-            size_t n;
-            while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, out) == n;
-            if (in != nullptr) std::fclose(in);
-        }
-        ok = std::fclose(out) == 0 && ok;
+    if (out == nullptr) return errno != 0 ? errno : EIO;
+    int err = 0;
+    if (std::fprintf(out, "look %llu %s\n", static_cast<unsigned long long>(tick_now()), state) < 0)
+        err = errno != 0 ? errno : EIO;
+    if (err == 0 && body != nullptr) {
+        std::FILE* in = std::fopen(body, "rb");
+        if (in == nullptr) err = errno != 0 ? errno : EIO;
+        char buffer[65536];
+        size_t n;
+        while (err == 0 && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            if (std::fwrite(buffer, 1, n, out) != n) err = errno != 0 ? errno : EIO;
+        if (in != nullptr) std::fclose(in);
     }
-    if (!ok || std::rename(part.c_str(), file) != 0) {
-        std::fprintf(stderr, "headless: cannot write the look %s\n", file);
-        std::remove(part.c_str());
-    }
+    if (std::fclose(out) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    if (err == 0 && std::rename(part.c_str(), file) != 0) err = errno != 0 ? errno : EIO;
+    if (err != 0) std::remove(part.c_str());
+    return err;
 }
+
+void host_look_failed(const char* file, int err) {
+    std::fprintf(stderr, "headless: cannot write the look %s (%s); the run ends\n", file, std::strerror(err));
+    platform_exit(125);
+}
+
+namespace {
+void answer_menu_look(const char* file) {
+    if (const int err = host_look_write(file, "menu", nullptr)) host_look_failed(file, err);
+}
+}  // namespace
 
 void host_look_done() {
     if (!g_looks.empty()) g_looks.pop_front();

@@ -99,10 +99,13 @@ bool host_headless_load_script(const char* text, const char* source_name);
 // of the loop's next pass (host_look_due, then host_look_write and
 // host_look_done); otherwise it is answered at once with the state "menu".
 // FILE appears whole, by rename: the line "look TICK STATE", then the file
-// BODY names (a host path), if any.
+// BODY names (a host path), if any. host_look_write answers 0, or the errno
+// of the step that failed (nothing is left beside FILE); a menu look that
+// cannot be written ends the run (status 125), as the driver waits for it.
 void host_looks_served(bool on);
 const char* host_look_due();
-void host_look_write(const char* file, const char* state, const char* body);
+int host_look_write(const char* file, const char* state, const char* body);
+[[noreturn]] void host_look_failed(const char* file, int err);
 void host_look_done();
 // The virtual tick limit (GAME_MAX_TICKS, default 360000).
 void host_set_max_ticks(uint64_t ticks);
