@@ -3,7 +3,6 @@
 // jet closes and from nearer, flown step by step as the missile module flies
 // it, must reach its target. None may end not closing, too slow, timed out or
 // in any other way short of the fuze.
-#include <cmath>
 #include <string>
 #include <vector>
 
