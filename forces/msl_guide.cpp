@@ -220,8 +220,16 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         }
 
         // 10. Seeker, speed, closing and time tests. At 1 ft or less the
-        // missile has reached its target.
-        if (range <= 1.0f) {
+        // missile has reached its target; so it has when it no longer closes
+        // within the distance its last step flew: the step just flown
+        // went by the target (or ended on it, where the line of sight no
+        // longer tells anything), and its closest point lies in that step.
+        // The step is measured by the velocity that flew it, before the
+        // steering turned it back onto the target, and taken twice: a frame
+        // may be half as long as the one before it.
+        const float last_step =
+            2.0f * dt * static_cast<float>(std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]));
+        if (range <= 1.0f || (closing < t.min_closing && range < last_step)) {
             ++m.state_changes;
             if (m.flight_time < t.arming_time) m.state = msl_before_arming;
             else fuze = true;
@@ -323,7 +331,15 @@ void fly_trial(trial_flight& f, entity_position_rec& target, const float target_
     // Every flight ends by its maximum time at the latest; the bound only guards
     // against values that are not numbers.
     for (int steps = 0; f.m.state == msl_guided && steps < 100000; ++steps) {
-        const float dt = f.m.flight_time < t.boost_end ? 0.067f : 0.333f;
+        float dt = f.m.flight_time < t.boost_end ? 0.067f : 0.333f;
+        // A step that ran on past the boost's or the sustainer's end would burn
+        // the motor that much longer than the missile's own frames do, and
+        // reach farther than the missile launched on this answer: the step
+        // ends just past it.
+        for (const float end : {t.boost_end, t.sustain_end}) {
+            const float to_end = end - f.m.flight_time;
+            if (to_end >= 0.0f && to_end < dt) dt = to_end + 1e-3f;
+        }
         msl_guide(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
         target.north += target_vel[0] * dt;
         target.east += target_vel[1] * dt;
@@ -374,7 +390,10 @@ void msl_launch_geometry(int32_t target_slot, int32_t type, double& end_north, d
     const entity_position_rec target_start = target;
 
     fly_trial(f, target, target_vel);
-    if (f.m.state == msl_fuzed) {
+    // Its long steps may fuze the trial missile up to a step past its time of
+    // flight, where the missile itself has timed out: that is no intercept.
+    const float max_time = missile_types[type].max_time;
+    if (f.m.state == msl_fuzed && f.m.flight_time + f.closest <= max_time) {
         intercept_time = f.m.flight_time + f.closest;
         // The reach: the same missile against the target moved far out along
         // the line of sight.

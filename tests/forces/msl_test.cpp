@@ -103,6 +103,42 @@ TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
     }
 }
 
+// A step of 20 to 45 ft seldom ends within 1 ft of the target: one that ends
+// beside it, on it or just past it has reached it and fuzes; one that opens
+// from farther than two steps fly is not closing.
+TEST_F(msl_fixture, a_missile_whose_last_step_reached_its_target_fuzes) {
+    struct row {
+        const char* what;
+        double north, east;  // the missile's offset from the target, ft
+        float dt;
+        uint8_t state;
+    } rows[] = {
+        {"a foot beside it, its step ended on it (a Maverick at a freighter)", 0.2, -1.0, 0.05f, msl_fuzed},
+        {"10 ft past it", -10.0, 0.0, 0.05f, msl_fuzed},
+        {"30 ft past it, a 0.1-s step", -30.0, 5.0, 0.1f, msl_fuzed},
+        {"3 ft beside it, arriving", 3.0, 3.0, 0.05f, msl_fuzed},
+        {"opening from 300 ft", -300.0, 0.0, 0.05f, msl_not_closing},
+        {"40 ft past it, a 0.05-s frame after a 0.1-s one", -40.0, 0.0, 0.05f, msl_fuzed},
+        {"opening from 120 ft, beyond two steps", -120.0, 0.0, 0.1f, msl_not_closing},
+    };
+    for (const row& r : rows) {
+        entity_position_rec tgt{45000.0, 483682.4, -20.0f};
+        entity_position_rec pos{tgt.north + r.north, tgt.east + r.east, -20.0f};
+        // Flying south at the end of a long glide; the freighter sails east.
+        float vel[3] = {-438.0f, -23.7f, 76.5f}, tv[3] = {0.0f, 20.0f, 0.0f}, att[3] = {};
+        missile_rec m = trial(msl_type_agm65);
+        m.flight_time = 70.6f;
+        m.time_to_go = 0.1f;
+        uint8_t phase = 0;
+        float tc = -1;
+        msl_guide(pos, tgt, vel, tv, att, m, r.dt, phase, tc);
+        EXPECT_EQ(m.state, r.state) << r.what;
+        if (r.state == msl_fuzed) {
+            EXPECT_EQ(m.end_reason, msl_fuzed) << r.what;
+        }
+    }
+}
+
 TEST_F(msl_fixture, a_missile_from_rest_keeps_finite_values_while_unguided) {
     entity_position_rec pos{0.0, 0.0, -3000.0f}, tgt{0.0, 0.0, -3000.0f};
     float vel[3] = {0, 0, 0}, tv[3] = {}, att[3] = {};
