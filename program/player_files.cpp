@@ -63,6 +63,7 @@ void tell_in_window(const char* first, const std::string& folder) {
 [[noreturn]] void refuse(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     if (host_window_wanted()) {
+        host_init();
         bios_set_video_mode(3);
         bios_write_text(line.c_str());
         bios_write_text("\n");
