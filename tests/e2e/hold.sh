@@ -3,7 +3,8 @@
 #   nolock          a file system that does not lock the folder (flock answers
 #                   ENOLCK, write_fault.c): the game plays, and says that it
 #                   could not hold the folder on standard error and in the
-#                   Control Center's error box
+#                   Control Center's error box (and, making the folder, that
+#                   it could not hold its parent)
 #   nested          a first start whose player's folder would lie inside the
 #                   folder of a game that runs: refused (status 1), told, within
 #                   a bound, no folder made
@@ -72,6 +73,10 @@ case $case in
         e2e_sane game
         grep -q "The player's folder $player cannot be held for this game" "$work/game.err" ||
             { cat "$work/game.err"; fail "the unheld folder was not told on standard error"; }
+        # The first start made the folder without the hold on its parent: said too.
+        grep -q "$work cannot be held while the player's folder is made" "$work/game.err" ||
+            { cat "$work/game.err"; fail "the unheld parent was not told"; }
+        [ -f "$player/pilots/pilots.lst" ] || fail "the player's folder was not made"
         [ -f "$work/center.bmp" ] || fail "no frame of the Control Center"
         box_says "$work/center.bmp" "PLAYER'S FOLDER NOT HELD:" "A SECOND GAME ON IT" "WOULD NOT BE STOPPED" ||
             fail "the Control Center's box does not say the folder is not held"
