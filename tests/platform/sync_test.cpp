@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,10 +28,13 @@ std::vector<std::string>* g_synced = nullptr;
 // Nonzero: every fsync answers this errno, as a file system that cannot sync
 // (EINVAL, ENOTSUP) or a failing disc (EIO, ENOSPC, EDQUOT) does.
 int g_fsync_answer = 0;
+// With the answer: folders only; files sync.
+bool g_fsync_folders_only = false;
 }  // namespace
 
 extern "C" int fsync(int fd) {
-    if (g_fsync_answer != 0) {
+    struct stat st {};
+    if (g_fsync_answer != 0 && (!g_fsync_folders_only || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)))) {
         errno = g_fsync_answer;
         return -1;
     }
@@ -98,6 +102,35 @@ TEST(write_to_disc, a_file_system_that_cannot_sync_writes_and_a_failing_disc_doe
             EXPECT_EQ(drive.read("qd_exp.dat"), "old");
         }
     }
+}
+
+// A folder that fails its sync once the new file is in place cannot undo
+// the write: the write stands, and the fault is said.
+TEST(write_to_disc, a_folder_failing_its_sync_after_the_rename_is_said_and_the_write_stands) {
+    temp_drive drive;
+    drive.write("qd_exp.dat", "old");
+    drive.write("qd_exp.dat~", "new");
+    temp_folder logs("log");
+    const std::string log = logs.path() + "/err";
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(log_fd, 0);
+    const int saved_err = ::dup(2);
+    ::dup2(log_fd, 2);
+    g_fsync_folders_only = true;
+    int r;
+    {
+        fsync_answers answers(EIO);
+        r = dos_rename("c:qd_exp.dat~", "c:qd_exp.dat");
+    }
+    g_fsync_folders_only = false;
+    ::dup2(saved_err, 2);
+    ::close(saved_err);
+    ::close(log_fd);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(drive.read("qd_exp.dat"), "new");
+    std::ifstream in(log);
+    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(told.find("Not on the disc yet: " + drive.path()), std::string::npos) << told;
 }
 
 // Seeding a new player's folder follows the same rule: made whole where the
