@@ -60,9 +60,10 @@ int dos_remove(const char* dos_name);
 // is put on the disc (fsync) before the rename and its folder after, so that
 // a power cut leaves the old file or the new one, whole. A file that cannot
 // be put on the disc is not renamed (errno dos_error_not_on_disc); a folder
-// that cannot be synced once the file is in place is said on stderr. Only a regular file (or nothing) at the
-// new name is replaced: a folder (EISDIR), a FIFO, device, socket or a link
-// that leads nowhere (EINVAL) is the player's and stays. 0 on success as the C library does.
+// that cannot be synced once the file is in place is said on stderr. Only a
+// regular file (or nothing) at the new name is replaced: a folder (EISDIR), a
+// FIFO, device, socket or a link that leads nowhere (EINVAL) is the player's
+// and stays. 0 on success as the C library does.
 int dos_rename(const char* from_dos_name, const char* to_dos_name);
 
 // Makes the folder (and its parents) of a DOS name, each new one on the disc;
