@@ -178,6 +178,67 @@ std::string read_path(char drive, const std::vector<std::string>& comps) {
     return exists(data) ? data : mine;
 }
 
+bool g_full_disc = false;
+bool g_read_only = false;
+bool g_failed_sync = false;
+
+// Puts what was written to a file or a folder on the disc, so that a power
+// cut after this keeps it; false, with errno saying why, when it cannot. One
+// rule for every sync of the game: a file system that cannot sync this kind
+// of file (fsync answering EINVAL or ENOTSUP) keeps it as well as it can, and
+// that is no failure; anything else (EIO, ENOSPC, EDQUOT ...) is a fault of
+// the disc and fails the write before it is put in place.
+bool sync_to_disc(const std::string& path) {
+    if (g_failed_sync) {
+        errno = EIO;
+        return false;
+    }
+    // Read-only and without waiting: a FIFO put at the name is not opened to wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) err = EINVAL;
+    else if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EOPNOTSUPP) err = errno;
+    ::close(fd);
+    errno = err;
+    return err == 0;
+}
+
+// A folder's sync once what it holds is in place already: the write stands
+// (nothing can undo it), so a fault is said, not told as a failed write.
+void sync_placed(const std::string& folder) {
+    const std::string at = folder.empty() ? std::string(".") : folder;
+    if (!sync_to_disc(at)) std::fprintf(stderr, "Not on the disc yet: %s (%s)\n", at.c_str(), std::strerror(errno));
+}
+
+// Makes a folder and its missing parents, each new entry on the disc (its
+// parent synced) before anything is put in it; false, with errno saying why.
+bool make_folders(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (is_dir(path)) return true;
+    std::vector<fs::path> missing;
+    for (fs::path p = fs::path(path); !p.empty() && !is_dir(p.string()); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::create_directory(*it, ec) && !is_dir(it->string())) {
+            // Something that is no folder stands in the way.
+            errno = !ec || ec.value() == EEXIST ? ENOTDIR : ec.value();
+            return false;
+        }
+        const std::string parent = it->parent_path().string();
+        if (!sync_to_disc(parent.empty() ? "." : parent)) {
+            errno = dos_error_not_on_disc;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Where a name is written. A folder that the data root has is made in the
 // player's folder on the first write into it, so the drive behaves as one;
 // false, with errno saying why, when it cannot be made.
@@ -188,14 +249,9 @@ bool write_path(char drive, const std::vector<std::string>& comps, std::string& 
         return true;
     }
     std::vector<std::string> parent(comps.begin(), comps.end() - 1);
-    if (!parent.empty() && !is_dir(under(g_player_folder, parent)) && is_dir(under(base, parent))) {
-        std::error_code ec;
-        std::filesystem::create_directories(under(g_player_folder, parent), ec);
-        if (ec) {
-            errno = ec.value();
-            return false;
-        }
-    }
+    if (!parent.empty() && !is_dir(under(g_player_folder, parent)) && is_dir(under(base, parent)) &&
+        !make_folders(under(g_player_folder, parent)))
+        return false;
     path = under(g_player_folder, comps);
     return true;
 }
@@ -210,30 +266,6 @@ bool write_host_path(const char* dos_name, std::string& host_path) {
         return false;
     }
     return write_path(drive, comps, host_path);
-}
-
-bool g_full_disc = false;
-bool g_read_only = false;
-bool g_failed_sync = false;
-
-// Puts what was written to a file or a folder on the disc, so that a power
-// cut after this keeps it; false, with errno saying why, when it cannot.
-bool sync_to_disc(const std::string& path) {
-    if (g_failed_sync) {
-        errno = EIO;
-        return false;
-    }
-    // Read-only and without waiting: a FIFO put at the name is not opened to wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0) err = errno;
-    else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) err = EINVAL;
-    else if (::fsync(fd) != 0) err = errno;
-    ::close(fd);
-    errno = err;
-    return err == 0;
 }
 
 // A folder held for as long as the holder lives: by this process alone
@@ -283,21 +315,50 @@ class held_folder {
 
 void dos_set_player_folder(const std::string& folder) { g_player_folder = folder; }
 
+namespace {
+// How long a first start waits for the folder its player's folder is made
+// in: another start makes its folder there in a moment; a game that uses it
+// as its own player's folder would hold it until it ends.
+int seed_wait_ms = 10000;
+}  // namespace
+
+void dos_seed_wait_ms(int ms) { seed_wait_ms = ms; }
+
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // Two first starts at once make the folder one after the other, each
     // holding the folder it is made in meanwhile: the second finds it made.
     const fs::path parent = fs::path(folder).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && !make_folders(parent.string())) {
+        why = folder + ": " + (errno == dos_error_not_on_disc ? "not on the disc" : std::strerror(errno));
+        return false;
+    }
     const std::string parent_name = parent.empty() ? std::string(".") : parent.string();
     held_folder parent_held(parent_name, false);
     if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
-        // Held by another start making a folder there (quickly done), or by
-        // a game whose own folder it is (until that game ends): said, as a wait.
+        // Held by another start making a folder there, which is quickly done,
+        // or by a game whose own player's folder it is, which holds it until
+        // it ends: that one is not waited for.
         std::fprintf(stderr, "Waiting for %s: another game holds it\n", parent_name.c_str());
-        parent_held = held_folder(parent_name, true);
+        const int tries = seed_wait_ms / 20;
+        for (int i = 0; i < tries && !parent_held.held() && parent_held.error() == EWOULDBLOCK; ++i) {
+            ::usleep(20000);
+            parent_held = held_folder(parent_name, false);
+        }
+        if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
+            why = parent_name +
+                  " is held by another game: a player's folder inside another game's is not made "
+                  "while that game runs";
+            errno = EWOULDBLOCK;
+            return false;
+        }
     }
+    if (!parent_held.held() && parent_held.error() != EWOULDBLOCK)
+        std::fprintf(stderr,
+                     "%s cannot be held while the player's folder is made (%s); two first starts at once "
+                     "would both make it\n",
+                     parent_name.c_str(), std::strerror(parent_held.error()));
     if (is_dir(folder)) return true;
     // Made beside the folder and put in its place only when whole, so that a
     // start killed half-way leaves no half-seeded folder behind.
@@ -353,7 +414,7 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
         fs::remove_all(temp, ignored);
         return false;
     }
-    sync_to_disc(parent.empty() ? std::string(".") : parent.string());
+    sync_placed(parent.string());
     return true;
 }
 
@@ -452,6 +513,13 @@ std::FILE* open_regular(const std::string& path, const std::string& m) {
         errno = err;
         return nullptr;
     }
+    // Read whole by the game, every file it reads is far smaller: one this
+    // big is no file of the game's, and is not read (nor copied) at all.
+    if (!writes && st.st_size >= dos_read_size_limit) {
+        ::close(fd);
+        errno = EFBIG;
+        return nullptr;
+    }
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd);
@@ -513,15 +581,16 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     }
     // The new file is on the disc before it takes the old one's place, and
     // the folder's new entry after: a power cut leaves one of the two whole.
-    if (!sync_to_disc(from)) return -1;
+    if (!sync_to_disc(from)) {
+        errno = dos_error_not_on_disc;
+        return -1;
+    }
     if (std::rename(from.c_str(), to.c_str()) != 0) return -1;
-    // The file is in place by now: a folder that cannot be synced does not
-    // undo that, and is not told as a failed write.
     namespace fs = std::filesystem;
     const std::string to_folder = fs::path(to).parent_path().string(),
                       from_folder = fs::path(from).parent_path().string();
-    sync_to_disc(to_folder.empty() ? "." : to_folder);
-    if (from_folder != to_folder) sync_to_disc(from_folder.empty() ? "." : from_folder);
+    sync_placed(to_folder);
+    if (from_folder != to_folder) sync_placed(from_folder);
     return 0;
 }
 
@@ -545,9 +614,7 @@ int dos_hold_folder(const std::string& folder, std::string& why) {
 bool dos_make_dir(const char* dos_name) {
     std::string path;
     if (!write_host_path(dos_name, path)) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return is_dir(path);
+    return make_folders(path);
 }
 
 int dos_list_dir(const char* dos_folder, const char* pattern, void (*each)(const char* name, void* ctx), void* ctx) {

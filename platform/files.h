@@ -24,6 +24,9 @@ bool dos_host_path(const char* dos_name, std::string& host_path);
 // name is unreachable or the file cannot be opened. Text and byte modes are the
 // same. Only a regular file opens: a folder (EISDIR), a FIFO or a device
 // (EINVAL) at the name is refused, for reading and for writing.
+// A file of dos_read_size_limit bytes or more (2 GiB) is refused for reading
+// with EFBIG: no file of the game's is nearly as big.
+constexpr long long dos_read_size_limit = 2LL << 30;
 std::FILE* dos_fopen(const char* dos_name, const char* mode);
 // The name as the data root holds it, beneath the player's folder (the demo
 // data's own file), opened for reading as dos_fopen does; null when the
@@ -43,6 +46,12 @@ void dos_files_simulate_read_only(bool on);
 
 // Tests only: while on, putting a file on the disc (fsync) fails (EIO), so
 // every rename fails before it is made.
+//
+// A file system that cannot sync a file or a folder at all (fsync answering
+// EINVAL or ENOTSUP) is no failure: the write goes on without the sync. A
+// sync that fails for a fault of the disc fails the write, with errno set
+// to this value (no errno of the system's):
+constexpr int dos_error_not_on_disc = -2;
 void dos_files_simulate_failed_sync(bool on);
 
 // Removes a file through the drive map; 0 on success as the C library does.
@@ -50,12 +59,15 @@ int dos_remove(const char* dos_name);
 // Renames a file through the drive map, as the last step of a write: the file
 // is put on the disc (fsync) before the rename and its folder after, so that
 // a power cut leaves the old file or the new one, whole. A file that cannot
-// be put on the disc is not renamed. Only a regular file (or nothing) at the
-// new name is replaced: a folder (EISDIR), a FIFO, device, socket or a link
-// that leads nowhere (EINVAL) is the player's and stays. 0 on success as the C library does.
+// be put on the disc is not renamed (errno dos_error_not_on_disc); a folder
+// that cannot be synced once the file is in place is said on stderr. Only a
+// regular file (or nothing) at the new name is replaced: a folder (EISDIR), a
+// FIFO, device, socket or a link that leads nowhere (EINVAL) is the player's
+// and stays. 0 on success as the C library does.
 int dos_rename(const char* from_dos_name, const char* to_dos_name);
 
-// Makes the folder (and its parents) of a DOS name; true when it exists afterwards.
+// Makes the folder (and its parents) of a DOS name, each new one on the disc;
+// true when it exists afterwards.
 bool dos_make_dir(const char* dos_name);
 
 // Lists the files of a DOS folder whose names match a DOS wildcard ("*.sav").
@@ -72,8 +84,13 @@ const std::string& dos_player_folder();
 // Makes `folder` (which must not exist) holding copies of the data root's files
 // that match the DOS names given (a wildcard in the last component: "pilots\\*.plt").
 // The folder appears whole or not at all, its files on the disc (fsync); two
-// processes making it at once make it once. False and the cause in `why` when it cannot be made.
+// processes making it at once make it once (the second waits a while for the
+// first). False and the cause in `why` when it cannot be made; errno is then
+// EWOULDBLOCK when another game holds the folder it is made in all that while
+// (the folder would lie inside that game's player's folder).
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why);
+// Tests only: how long dos_seed_folder waits for a held folder (10 s).
+void dos_seed_wait_ms(int ms);
 // Holds a folder for this process until it ends, however it ends (a lock
 // the system lets go with the process; nothing is left on disc to say it),
 // letting go of the one it held before: 1 held; 0 another process holds it;

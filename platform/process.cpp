@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 process_exit_hook g_hook = nullptr;
@@ -42,4 +46,21 @@ void platform_exit(int status) {
         g_hook(status);
     }
     std::exit(status);
+}
+
+void platform_output_never_waits() {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+        if (::fcntl(fd, F_GETFL) & O_NONBLOCK) continue;
+        // Opened anew, the pipe has a file description of its own: the
+        // flag does not reach the shell or launcher that shares the old one.
+        // A pipe nobody reads any more cannot be opened (ENXIO): its writes
+        // fail at once as they are.
+        const std::string again = "/proc/self/fd/" + std::to_string(fd);
+        const int own = ::open(again.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (own < 0) continue;
+        if (::dup2(own, fd) < 0) {}
+        ::close(own);
+    }
 }

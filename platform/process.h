@@ -14,3 +14,10 @@ process_exit_hook set_process_exit_hook(process_exit_hook hook);
 int platform_atexit(void (*handler)());
 // Runs and forgets the registered handlers, newest first (tests use it after a trapped exit).
 void platform_run_exit_handlers();
+
+// The game's own lines to standard output and standard error never hold it: a
+// pipe or FIFO there (a launcher's log, a terminal's pager) is written through
+// a descriptor of its own that does not wait, so a line that a full pipe
+// whose reader has stopped cannot take is dropped, and the game goes on or
+// ends as it would. Other streams (a terminal, a file) are left as they are.
+void platform_output_never_waits();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "audio/sound.h"
 #include "cockpit/cockpit.h"
@@ -76,7 +77,9 @@ void flight_end() {
     // the backup is there to put back).
     char pilot[81];
     skp_pilot_file_name(pilot);
-    if (skp_check_pilot_file(pilot) == 0) backup_file(pilot);
+    char bak[backup_name_size];
+    if (skp_check_pilot_file(pilot) == 0 && backup_file(pilot) != 0 && backup_name(pilot, bak))
+        std::fprintf(stderr, "Career backup not saved: %s (%s)\n", file_error_words(file_error), resolve_path(bak));
     te_end_flight();
     set_typematic(flight_end_typematic_delay, flight_end_typematic_rate);
 }

@@ -3,12 +3,16 @@
 // which never returns.
 #include <csignal>
 
+#include "platform/host/host.h"
+#include "platform/process.h"
 #include "program/modules.h"
 #include "program/player_files.h"
 #include "program/startup.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
+    platform_output_never_waits();
+    host_refuse_unseen_start();
     std::signal(SIGINT, SIG_IGN);
 #ifdef SIGBREAK
     std::signal(SIGBREAK, SIG_IGN);

@@ -1,10 +1,14 @@
 #include "program/player_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
+#include "platform/bios.h"
 #include "platform/files.h"
+#include "platform/host/host.h"
 #include "platform/process.h"
 
 namespace {
@@ -53,6 +57,21 @@ void tell_in_window(const char* first, const std::string& folder) {
 }
 }  // namespace
 
+// A start refused before the game begins: the line on standard error, and in
+// the window, where the game has one, on the text screen as a fatal error's
+// report shows, until a key is pressed. Status 1.
+[[noreturn]] void refuse(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (host_window_wanted()) {
+        host_init();
+        bios_set_video_mode(3);
+        bios_write_text(line.c_str());
+        bios_write_text("\n");
+        bios_hold_text_screen();
+    }
+    platform_exit(1);
+}
+
 const char* player_files_problem() { return g_problem.empty() ? nullptr : g_problem.c_str(); }
 
 namespace {
@@ -73,6 +92,9 @@ void lay_player_folder() {
     if (!fs::is_directory(folder, ec)) {
         std::string why;
         if (!dos_seed_folder(folder, seed_names, static_cast<int>(std::size(seed_names)), why)) {
+            if (errno == EWOULDBLOCK)
+                refuse("The player's folder " + folder + " cannot be made: " + why +
+                       ". This one ends: close the other game first, or choose a folder outside its own.");
             std::fprintf(stderr, "The player's folder cannot be made (%s); the player's files stay in %s\n",
                          why.c_str(), root.c_str());
             tell_in_window("PLAYER'S FOLDER NOT MADE:", folder);
@@ -92,16 +114,15 @@ void player_files_start() {
     const std::string folder = dos_drive_write_folder('C');
     std::string why;
     const int held = dos_hold_folder(folder, why);
-    if (held == 0) {
-        std::fprintf(stderr,
-                     "Another game is running on the player's folder %s; only one game at a time can use it. "
-                     "This one ends: close the other first.\n",
-                     folder.c_str());
-        platform_exit(1);
-    }
-    if (held < 0)
+    if (held == 0)
+        refuse("Another game is running on the player's folder " + folder +
+               "; only one game at a time can use it. This one ends: close the other first.");
+    if (held < 0) {
         std::fprintf(
             stderr,
             "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
             folder.c_str(), why.c_str());
+        // Said where the player looks, too: the Control Center's error box.
+        if (g_problem.empty()) g_problem = "PLAYER'S FOLDER NOT HELD:\nA SECOND GAME ON IT\nWOULD NOT BE STOPPED";
+    }
 }

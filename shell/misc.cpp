@@ -163,6 +163,7 @@ const char* file_error_words(int32_t err) {
         case EISDIR: return "a folder has the file's name";
         case EINVAL:  // the file layer's word for what is no regular file (a FIFO, a device ...)
         case file_error_unreadable: return "the file there cannot be read";
+        case dos_error_not_on_disc: return "could not be written to the disc";
         default: return "the disk could not write it";
     }
 }

@@ -9,7 +9,8 @@ extern char hd_drive[3];
 extern char cd_drive[3];
 extern int32_t loaded_size;
 // The errno of the last write of a player's file that failed (save_file,
-// safe_file_commit, copy_file); file_error_words says it in a player's words.
+// safe_file_commit, copy_file), or dos_error_not_on_disc for a failed sync;
+// file_error_words says it in a player's words.
 extern int32_t file_error;
 const char* file_error_words(int32_t err);
 // file_error for a player's list not written because the file it would

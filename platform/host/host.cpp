@@ -88,6 +88,32 @@ void host_init() {
     if (g_backend == host_backend::headless) host_detail::headless_start();
 }
 
+namespace {
+bool display_named() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+}  // namespace
+
+void host_refuse_unseen_start() {
+    const char* v = std::getenv("GAME_BACKEND");
+    if (v && (std::strcmp(v, "sdl") == 0 || std::strcmp(v, "headless") == 0)) return;
+    if (display_named()) return;
+    std::fprintf(stderr,
+                 "host: no display found (DISPLAY and WAYLAND_DISPLAY are unset); to play headless from a script, "
+                 "set GAME_BACKEND=headless and GAME_INPUT_SCRIPT=<file> (see README, Headless runs); the game "
+                 "ends\n");
+    platform_exit(1);
+}
+
+bool host_window_wanted() {
+    const char* v = std::getenv("GAME_BACKEND");
+    if (v && std::strcmp(v, "sdl") == 0) return true;
+    if (v && std::strcmp(v, "headless") == 0) return false;
+    return display_named();
+}
+
 host_backend host_current_backend() {
     host_init();
     return g_backend;

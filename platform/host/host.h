@@ -11,6 +11,14 @@ enum class host_backend { headless, sdl };
 
 // Picks and starts the backend (idempotent). Called by the platform on first use.
 void host_init();
+// The game's start, before anything else: with neither GAME_BACKEND nor a
+// display named (DISPLAY, WAYLAND_DISPLAY), the game cannot be shown and
+// would run on unseen; it says so on standard error and ends with status 1.
+// (Tools that draw into files keep running headless there.)
+void host_refuse_unseen_start();
+// Whether the game will show a window (GAME_BACKEND=sdl, or none set and a
+// display named), asked before the host starts.
+bool host_window_wanted();
 host_backend host_current_backend();
 
 // Local date and time. Headless runs see a fixed moment so that they repeat

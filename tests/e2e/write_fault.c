@@ -5,6 +5,12 @@
  *   WRITE_FAULT=full           every file opened for writing is the full device (ENOSPC)
  *   WRITE_FAULT=nosync         putting a file or folder on the disc (fsync,
  *                              fdatasync) fails (EIO); everything else works
+ *   WRITE_FAULT=nosync:ERR     the same, answering ERR: EIO, ENOSPC, EDQUOT (a
+ *                              failing disc), EINVAL or ENOTSUP (a file system
+ *                              that cannot sync)
+ *   WRITE_FAULT=nolock         holding a folder (flock) fails (ENOLCK), as on a
+ *                              file system that locks only what is opened for
+ *                              writing; everything else works
  *   WRITE_FAULT=kill:N         the process is killed at the Nth write event
  *   WRITE_FAULT=count          counts the write events; the count goes to
  *                              WRITE_FAULT_COUNT (a file) at exit, and with
@@ -29,7 +35,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count, 5 nosync */
+static int g_mode = -1; /* 0 none, 1 readonly, 2 full, 3 kill, 4 count, 5 nosync, 6 nolock */
+static int g_sync_errno = EIO;
 static long g_kill_at = 0;
 static long g_events = 0;
 static char g_dir[PATH_MAX];
@@ -49,6 +56,15 @@ static void setup(void) {
     else if (strncmp(mode, "kill:", 5) == 0) g_mode = 3, g_kill_at = atol(mode + 5);
     else if (strcmp(mode, "count") == 0) g_mode = 4;
     else if (strcmp(mode, "nosync") == 0) g_mode = 5;
+    else if (strncmp(mode, "nosync:", 7) == 0) {
+        g_mode = 5;
+        const char* err = mode + 7;
+        g_sync_errno = strcmp(err, "EINVAL") == 0    ? EINVAL
+                       : strcmp(err, "ENOTSUP") == 0 ? ENOTSUP
+                       : strcmp(err, "ENOSPC") == 0  ? ENOSPC
+                       : strcmp(err, "EDQUOT") == 0  ? EDQUOT
+                                                     : EIO;
+    } else if (strcmp(mode, "nolock") == 0) g_mode = 6;
 }
 
 static int under(const char* path) {
@@ -108,7 +124,7 @@ __attribute__((destructor)) static void report(void) {
 static FILE* open_with(const char* sym, const char* path, const char* mode) {
     setup();
     FILE* (*real)(const char*, const char*) = dlsym(RTLD_NEXT, sym);
-    if (g_mode > 0 && g_mode != 5 && writing(mode) && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && g_mode != 6 && writing(mode) && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return NULL;
@@ -135,7 +151,7 @@ static void watch_fd(int fd, int on) {
 static int open_fd_with(const char* sym, const char* path, int flags, mode_t perm) {
     setup();
     int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, sym);
-    if (g_mode > 0 && g_mode != 5 && (flags & O_ACCMODE) != O_RDONLY && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && g_mode != 6 && (flags & O_ACCMODE) != O_RDONLY && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -260,7 +276,7 @@ int fclose(FILE* f) {
 int rename(const char* from, const char* to) {
     setup();
     int (*real)(const char*, const char*) = dlsym(RTLD_NEXT, "rename");
-    if (g_mode > 0 && g_mode != 5 && (under(from) || under(to))) {
+    if (g_mode > 0 && g_mode != 5 && g_mode != 6 && (under(from) || under(to))) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -273,7 +289,7 @@ int rename(const char* from, const char* to) {
 int remove(const char* path) {
     setup();
     int (*real)(const char*) = dlsym(RTLD_NEXT, "remove");
-    if (g_mode > 0 && g_mode != 5 && under(path)) {
+    if (g_mode > 0 && g_mode != 5 && g_mode != 6 && under(path)) {
         if (g_mode == 1) {
             errno = EROFS;
             return -1;
@@ -295,7 +311,7 @@ static int sync_with(const char* sym, int fd) {
             path[n] = '\0';
             if (under(path)) {
                 if (g_mode == 5) {
-                    errno = EIO;
+                    errno = g_sync_errno;
                     return -1;
                 }
                 if (g_mode != 1 && g_mode != 2) event_of("sync", path);
@@ -306,4 +322,23 @@ static int sync_with(const char* sym, int fd) {
 }
 
 int fsync(int fd) { return sync_with("fsync", fd); }
+
+/* A hold is known by the path its descriptor has, as a sync is. */
+int flock(int fd, int op) {
+    setup();
+    int (*real)(int, int) = dlsym(RTLD_NEXT, "flock");
+    if (g_mode == 6) {
+        char link[64], path[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, path, sizeof path - 1);
+        if (n > 0) {
+            path[n] = '\0';
+            if (under(path)) {
+                errno = ENOLCK;
+                return -1;
+            }
+        }
+    }
+    return real(fd, op);
+}
 int fdatasync(int fd) { return sync_with("fdatasync", fd); }

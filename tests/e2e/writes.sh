@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The player's files on a broken disc, headless on copies of the demo data, with
 # a preload library (write_fault.c) breaking the player's folder on purpose:
-#  - read-only, full, and a disc that cannot sync (fsync fails): the settings
-#    block not written is told at the flight's start; SAVE in the pause menu
-#    and END MISSION keep the flight going, say why on the frame, change no
-#    byte and leave no temporary file;
+#  - read-only, full, and a disc that fails its sync (fsync answers EIO): the
+#    settings block not written is told at the flight's start; SAVE in the
+#    pause menu and END MISSION keep the flight going, say why on the frame,
+#    change no byte and leave no temporary file; the career's backup not
+#    written is told too;
+#  - a file system that cannot sync (fsync answers EINVAL or ENOTSUP): the
+#    same flight saves, and a first start makes the player's folder;
 #  - every rename of a player's file comes right after its file's sync, and
 #    the folder's sync right after it;
 #  - quitting on a read-only folder: the error box stays until its OK;
@@ -99,10 +102,11 @@ for mode in readonly full nosync; do
     [ "$code" = 3 ] || { tail -5 "$work/$mode.err"; fail "$mode: the flight ended with $code, not 3 (back to the Control Center)"; }
     words="the folder is read-only"
     [ "$mode" = full ] && words="the disk is full"
-    [ "$mode" = nosync ] && words="the disk could not write it"
+    [ "$mode" = nosync ] && words="could not be written to the disc"
     grep -q "Settings not saved: $words" "$work/$mode.err" || fail "$mode: the failed settings block was not reported"
     grep -q "Mission not saved: $words" "$work/$mode.err" || fail "$mode: the failed save was not reported"
     grep -q "Career not saved: $words" "$work/$mode.err" || { cat "$work/$mode.err"; fail "$mode: the failed career was not reported"; }
+    grep -q "Career backup not saved: $words" "$work/$mode.err" || fail "$mode: the failed career backup was not reported"
     [ "$(band_pixels "$work/$mode-save.bmp" 148)" -gt 40 ] || fail "$mode: the pause menu does not say why the save failed"
     # The right display held the settings' message; the screen shot's own must replace it on screen.
     [ "$(changed_pixels "$work/$mode-start.bmp" "$work/$mode-shot.bmp" 456 340 140 140)" -gt 50 ] ||
@@ -115,6 +119,36 @@ for mode in readonly full nosync; do
     keep_png "$work/$mode-career.bmp" "$mode-career"
     [ "$(snapshot "$root")" = "$before" ] || fail "$mode: a player's file changed"
     no_temps "$root" "$mode"
+done
+
+# ---- A file system that cannot sync (fsync answers EINVAL or ENOTSUP): the
+# save, the settings and the career are written all the same, and a first
+# start makes the player's folder there.
+for answer in EINVAL ENOTSUP; do
+    name="cannotsync_$answer"
+    root="$work/$name"
+    cp -r "$data" "$root"
+    before=$(snapshot "$root")
+    sed "s|$work/nosync-|$work/$name-|" "$work/nosync.script" >"$work/$name.script"
+    code=$(faulty "nosync:$answer" "$root" "$name" 4000)
+    e2e_sane "$name"
+    [ "$code" = 3 ] || { tail -5 "$work/$name.err"; fail "$name: the flight ended with $code, not 3"; }
+    if grep -q "not saved" "$work/$name.err"; then
+        cat "$work/$name.err"
+        fail "$name: a write failed where the file system only cannot sync"
+    fi
+    [ "$(snapshot "$root")" != "$before" ] || fail "$name: nothing was written"
+    ls "$root"/theater/qor/saved/*.sav >/dev/null 2>&1 || fail "$name: the save was not written"
+    no_temps "$root" "$name"
+    # A first start: the player's folder made, not left in the data root.
+    player="$work/$name-player/skarnvale"
+    echo "300 quit" >"$work/$name-first.script"
+    (cd "$root" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        WRITE_FAULT="nosync:$answer" WRITE_FAULT_DIR="$work" GAME_BACKEND=headless GAME_DATA_ROOT="$root" \
+        GAME_PLAYER_DIR="$player" GAME_MAX_TICKS=2000 GAME_INPUT_SCRIPT="$work/$name-first.script" "$game" skip_intro \
+        >"$work/$name-first.out" 2>"$work/$name-first.err")
+    e2e_sane "$name-first"
+    [ -f "$player/pilots/pilots.lst" ] || { cat "$work/$name-first.err"; fail "$name: a first start made no player's folder"; }
 done
 
 # ---- Quitting on a read-only folder: the error box says the settings were not

@@ -137,8 +137,12 @@ TEST_F(misc_fixture, a_write_not_on_the_disc_or_over_a_fifo_fails_and_keeps_the_
     drive.write("pilots/qorp0001.plt", "career");
     dos_files_simulate_failed_sync(true);
     EXPECT_EQ(save_file("hd:qd_exp.dat", "new block", 9), 0);
-    EXPECT_EQ(file_error, EIO);
+    // Told as what it is, not as a file that cannot be read.
+    EXPECT_EQ(file_error, dos_error_not_on_disc);
+    EXPECT_STREQ(file_error_words(file_error), "could not be written to the disc");
+    file_error = 0;
     EXPECT_EQ(backup_file("hd:pilots\\qorp0001.plt"), -2);
+    EXPECT_EQ(file_error, dos_error_not_on_disc);
     dos_files_simulate_failed_sync(false);
     EXPECT_STREQ(file_error_words(EIO), "the disk could not write it");
     EXPECT_EQ(drive.read("qd_exp.dat"), "old block");

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The game's own lines never hold it, and a start that cannot show the game
+# says so. CASE is one of
+#   fatal_stdout   headless, a fatal error (the roster missing) with standard
+#                  output a pipe that is full and whose reader has stopped:
+#                  the game ends with the fatal error's status (0)
+#   fatal_stderr   the same with standard error that pipe
+#   callsign_fifo  headless, callsign.lst a FIFO (told as not readable) with
+#                  standard error that pipe: the game reaches the Control
+#                  Center and quits as it does with standard error a file
+#   lost_stderr    in a window (Xvfb), the X server killed at the Control
+#                  Center with standard error that pipe: status 1
+#   no_display     the game started directly with no display named (DISPLAY
+#                  unset or empty, SDL_VIDEODRIVER=offscreen or dummy) and no
+#                  GAME_BACKEND: it says it cannot show the game and ends with
+#                  status 1 at once, making no player's folder; with
+#                  GAME_BACKEND=headless and a script it runs as before
+# Each run must end within a generous bound. lost_stderr needs Xvfb and
+# xdotool; without them the case is skipped (77).
+set -uo pipefail
+game=$1 root=$2 case=$3
+. "$(dirname "$0")/lib.sh"
+e2e_begin "output_stall_$case"
+case $case in
+    fatal_stdout | fatal_stderr | callsign_fifo | lost_stderr | no_display) ;;
+    *) fail "no case '$case'" ;;
+esac
+if [ "$case" = lost_stderr ]; then
+    for tool in Xvfb xdotool; do
+        command -v "$tool" >/dev/null || { echo "output_stall: $tool is missing; skipped"; exit 77; }
+    done
+fi
+cp -r "$root" "$work/d"
+player="$work/player"
+xvfb= pid=
+trap '[ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null; [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null; e2e_capture; rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+poll=0.05
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# A pipe that nobody reads (this script holds its reading end, as a stopped
+# reader would), filled to the brim: descriptor 7.
+stalled_pipe() {
+    mkfifo "$work/pipe"
+    exec 7<>"$work/pipe"
+    python3 - "$work/pipe" <<'FILL' || fail "the pipe could not be filled"
+import os, sys
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+try:
+    while True:
+        os.write(fd, b"x" * 4096)
+except BlockingIOError:
+    pass
+FILL
+}
+# ends WHAT STATUS: the game ($pid) ends within the bound, with STATUS
+ends() {
+    until_true 120 "$1: the game ends" gone "$pid"
+    { wait "$pid"; } 2>/dev/null
+    local status=$?
+    pid=
+    [ "$status" = "$2" ] || { cat "$work/game.err" 2>/dev/null; fail "$1: the game ended with $status, not $2"; }
+    echo "output_stall_$case: $1: ended with $status"
+}
+headless() {  # headless SCRIPT: the game headless on the copy, in the background, $pid; redirections follow
+    local script=$1
+    shift
+    (cd "$work/d" && exec env GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$player" \
+        GAME_MAX_TICKS=20000 GAME_INPUT_SCRIPT="$script" "$game" skip_intro "$@") &
+    pid=$!
+}
+
+echo "300 quit" >"$work/quit.script"
+case $case in
+    fatal_stdout | fatal_stderr)
+        rm "$work/d/pilots/pilots.lst"
+        mkdir -p "$player/pilots"
+        stalled_pipe
+        if [ "$case" = fatal_stdout ]; then
+            headless "$work/quit.script" >&7 2>"$work/game.err"
+        else
+            headless "$work/quit.script" >"$work/game.out" 2>&7
+        fi
+        exec 7>&-
+        # The fatal error's status, as the launcher expects it (0).
+        ends "a fatal error" 0
+        if [ "$case" = fatal_stdout ]; then
+            grep -q "fatal error 3: pilots file not found" "$work/game.err" || { cat "$work/game.err"; fail "the fatal error was not told"; }
+        else
+            grep -q "File Not Found" "$work/game.out" || { cat "$work/game.out"; fail "the exit report was not written"; }
+        fi
+        ;;
+    callsign_fifo)
+        # The player's folder of a first start, its call-sign list then a FIFO.
+        headless "$work/quit.script" >"$work/first.out" 2>"$work/first.err"
+        ends "a first start" 0
+        [ -f "$player/pilots/callsign.lst" ] || fail "the first start made no call-sign list"
+        rm "$player/pilots/callsign.lst"
+        mkfifo "$player/pilots/callsign.lst"
+        headless "$work/quit.script" >"$work/plain.out" 2>"$work/plain.err"
+        ends "stderr a file" 0
+        grep -q "File not readable: .*callsign.lst" "$work/plain.err" || { cat "$work/plain.err"; fail "the FIFO was not told"; }
+        stalled_pipe
+        headless "$work/quit.script" >"$work/game.out" 2>&7
+        exec 7>&-
+        ends "stderr a stalled pipe" 0
+        [ -p "$player/pilots/callsign.lst" ] || fail "the FIFO was not kept"
+        ;;
+    lost_stderr)
+        headless "$work/quit.script" >"$work/first.out" 2>"$work/first.err"
+        ends "a first start" 0
+        x_start
+        stalled_pipe
+        (cd "$work/d" && exec env -u GAME_BACKEND -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" \
+            GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$player" "$game" skip_intro >"$work/game.out" 2>&7) &
+        pid=$!
+        exec 7>&-
+        # The window open: the game runs on the display.
+        window() {
+            gone "$pid" && fail "the game ended before its window opened"
+            [ -n "$(DISPLAY=$display xdotool search --name '^Skarnvale$' 2>/dev/null | head -1)" ]
+        }
+        until_true 120 "the window opens" window
+        kill -KILL "$xvfb"
+        xvfb=
+        ends "the display lost" 1
+        ;;
+    no_display)
+        for how in "-u DISPLAY" "DISPLAY=" "-u DISPLAY SDL_VIDEODRIVER=offscreen" "DISPLAY= SDL_VIDEODRIVER=dummy"; do
+            # shellcheck disable=SC2086 # the words of $how are env's own
+            (cd "$work/d" && exec env -u GAME_BACKEND -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how \
+                GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$player" GAME_MAX_TICKS=20000 "$game" skip_intro \
+                >"$work/game.out" 2>"$work/game.err") &
+            pid=$!
+            ends "$how" 1
+            grep -q "no display found (DISPLAY and WAYLAND_DISPLAY are unset).*GAME_BACKEND=headless" "$work/game.err" ||
+                { cat "$work/game.err"; fail "$how: the game did not say it cannot show itself"; }
+            grep -q "tick limit" "$work/game.err" && fail "$how: the game ran headless"
+            [ -e "$player" ] && fail "$how: the game made a player's folder"
+        done
+        # Asked for, headless from a script: as before.
+        headless "$work/quit.script" >"$work/game.out" 2>"$work/game.err"
+        ends "GAME_BACKEND=headless" 0
+        [ -f "$player/pilots/pilots.lst" ] || fail "the headless run made no player's folder"
+        ;;
+esac
+exit 0
