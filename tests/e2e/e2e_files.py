@@ -512,20 +512,21 @@ def radar_tracks(radar):
     return radar.radar_tracks[:min(radar.track_count, 40)]
 
 
-def shots_at_pilot(events, saves=()):
-    """Every shot by another at the pilot, as texts, by one rule for every script: a missile or a
-    bomb in the log at his slot or at none (-1: a missile that lost its target is logged so,
-    whoever it was fired at), and a gun's burst in the air at him in any of the SAVES (the
-    mission saves' bytes; gun rounds are not logged)."""
-    found = ["%s model %d at %.0f s from %.1f nm by slot %d (model %d), result %d" % (
+def gun_bursts_at_pilot(data):
+    """A gun's bursts in the air at the pilot in the save DATA's bytes, as texts (gun rounds are
+    not logged: a look or a save shows them while they fly)."""
+    guns = GUN_SAVE.view(section(data, b"\nGUN_SAVE", GUN_SAVE.size, "gun_bursts_at_pilot", "gun"))
+    return ["a gun's burst by slot %d at the pilot" % g.shooter
+            for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
+
+
+def shots_at_pilot(events):
+    """Every shot by another at the pilot in the mission log, as texts: a missile or a bomb at his
+    slot or at none (-1: a missile that lost its target is logged so, whoever it was fired at)."""
+    return ["%s model %d at %.0f s from %.1f nm by slot %d (model %d), result %d" % (
         "a launch" if e.target_slot == 0 else "a launch that lost its target", e.weapon_model, e.launch_time,
         e.range / NM_FT, e.shooter_slot, e.shooter_model, e.result_code)
         for e in events if e.shooter_slot != 0 and e.target_slot in (0, -1)]
-    for k, data in enumerate(saves):
-        guns = GUN_SAVE.view(section(data, b"\nGUN_SAVE", GUN_SAVE.size, "shots_at_pilot", "gun"))
-        found += ["save %d: a gun's burst by slot %d at the pilot" % (k + 1, g.shooter)
-                  for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
-    return found
 
 
 def launches(events, models):
@@ -533,31 +534,11 @@ def launches(events, models):
     return [e for e in events if e.shooter_slot == 0 and e.weapon_model in models]
 
 
-def mission_events(root):
-    """The mission log of the demo pilot's one flown mission in ROOT."""
-    b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
-    entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-    return [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
-            for k in range(min(entry.event_count, 100))]
-
-
 def mission_saves(root):
     """The bytes of every mission save in ROOT, oldest first."""
     folder = os.path.join(root, "theater/qor/saved")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".sav")) if os.path.isdir(folder) else []
     return [open(os.path.join(folder, n), "rb").read() for n in names]
-
-
-def aircraft_undamaged(entry, last_save):
-    """Problems, if any, with the pilot's aircraft at the end: the debriefing's result (0 intact)
-    and the health in the flight's last save (1 undamaged)."""
-    health = saved(last_save, b"\nOWNSHIP_SAVE", OS_PUBLIC, "aircraft_undamaged", "ownship").head.ownship_health
-    problems = []
-    if entry.result.result != 0:
-        problems.append("the aircraft came home damaged (result %d)" % entry.result.result)
-    if health != 1.0:
-        problems.append("the aircraft's health %.3f at the last save, not 1" % health)
-    return problems
 
 
 class Problems(list):

@@ -38,7 +38,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
+from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
 from e2e_files import launches, saved, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
@@ -78,7 +78,7 @@ def fly(run):
     f.act("the GBU-10, GM, the route, military power", first, "4", "r", "t", "a", "\\", "-")
     s = f.look(f.last + 100)
     need(s.hud.steerpoint_data_on == 1 and s.steer > 0, "a second after t the HUD shows no steerpoint's miles")
-    s = f.when("both halls on the ground map", halls)
+    s = f.when("both halls on the ground map", halls, within=TICK_LIMIT)
     f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6")
     f.shot(f.last + 100, "locked")
     s = f.look(f.last + 110)
@@ -86,12 +86,12 @@ def fly(run):
     need(s.radar.radar_mode == FTT and tracks == [(2, NEARER)] and s.video.seeker_locked == 1
          and s.own.mfd_page_right == 6, "the nearer hall's lock: mode %d, tracks %s, seeker lock %d, page %d" % (
              s.radar.radar_mode, tracks, s.video.seeker_locked, s.own.mfd_page_right))
-    s = f.when("IN RNG on the nearer hall", in_range(NEARER), after=100)
+    s = f.when("IN RNG on the nearer hall", in_range(NEARER), after=100, within=TICK_LIMIT)
     f.shot(s.tick + 10, "in_range")
     f.act("a GBU-10", s, "Return")
     f.act("a second", s.tick + 200, "Return")
     f.act("the radar back to GM", f.last + 100, "@")
-    s = f.when("both halls on the ground map again", halls)
+    s = f.when("both halls on the ground map again", halls, within=TICK_LIMIT)
     f.shot(s.tick + 10, "gm")
     f.act("the farther the target", s, "1")
     f.act("FTT on it", f.last + 100, "2")
@@ -100,17 +100,17 @@ def fly(run):
     tracks = [(sym, e) for sym, y, e in s.tracks]
     need(s.radar.radar_mode == FTT and tracks == [(2, FARTHER)] and gbu10_left(s) == 2,
          "the farther hall's lock: mode %d, tracks %s, %d GBU-10s left" % (s.radar.radar_mode, tracks, gbu10_left(s)))
-    s = f.when("IN RNG on the farther hall", in_range(FARTHER), after=100)
+    s = f.when("IN RNG on the farther hall", in_range(FARTHER), after=100, within=TICK_LIMIT)
     f.shot(s.tick + 10, "in_range2")
     f.act("a GBU-10 on the farther", s, "Return")
     f.act("a second on the farther", s.tick + 200, "Return")
     f.act("home", f.last + 100, "y", "l")
     s = f.look(f.last + 200)
     need(gbu10_left(s) == 0, "on the way home %d GBU-10s still on board" % gbu10_left(s))
-    s = qor_miles(f, 14)
+    s = qor_miles(f, 14, within=TICK_LIMIT)
     f.shot(s.tick + 10, "qor")
     f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
-    s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
+    s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270, within=TICK_LIMIT)
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5))
     f.shot(gear + 3000, "settle")
     s = f.look(max(f.last, gear) + 200)
@@ -118,21 +118,21 @@ def fly(run):
          "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
     # miles turn to 8, then to 6 and to 5.
-    s = f.keep("check 8", qor_miles(f, 8))
+    s = f.keep("check 8", qor_miles(f, 8, within=TICK_LIMIT))
     need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
          "manual's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
                                                             5 + f.pace.miscount))
     if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
         f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")
     else:
-        s = qor_miles(f, 6)
+        s = qor_miles(f, 6, within=TICK_LIMIT)
         six = s.height
-        s = f.keep("check 5", qor_miles(f, 5))
+        s = f.keep("check 5", qor_miles(f, 5, within=TICK_LIMIT))
         if six - s.height < SHALLOW_6_5:
             f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
         elif six - s.height > STEEP_6_5:
             f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=")
-    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
+    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50, within=TICK_LIMIT))
     b, s = brakes_and_end(f, s.tick + brakes_late, 5)
 
     problems = f.problems

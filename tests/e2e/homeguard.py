@@ -50,7 +50,7 @@ E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, launches, radar_tracks, section
 
@@ -90,33 +90,33 @@ def homeguard(f, brakes_late=0):
     first = pick_mission(f, "Homeguard")
     f.act("the engine", first, "9")
     f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17)
-    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
+    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, within=TICK_LIMIT)
     f.act("the stick back", s, *["Keypad 2"] * 5)
-    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410))
+    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, within=TICK_LIMIT))
     f.act("the stick centred, the gear up", s, "Keypad 5", "g")
     f.keep("gear up", f.look(f.last))
-    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000)
+    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, within=TICK_LIMIT)
     f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a")
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
-                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5)
+                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, within=TICK_LIMIT)
     if 90 < level.hud.hud_heading_deg < 270:  # heading south: the take-off looped over the top
         f.act("the steering on (turned back)", level, "t")
         s = f.when("the HUD's heading reads 00", lambda s: s.hud.hud_heading_deg < 3 or s.hud.hud_heading_deg > 357,
-                   after=300)
+                   after=300, within=TICK_LIMIT)
         f.act("the steering off", s, "t")
     f.act("the radar, the AIM-120", f.last + 100, "r", "3")
     relevel = {}
     if level.height > HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
         f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8")
-        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, every=25)
+        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, every=25, within=TICK_LIMIT)
         f.act("the stick centred, the autopilot", s, "Keypad 5", "a")
         relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):
         for attempt in range(4):
-            s = f.when("bomber %d in the radar's box" % bomber, boxed)
+            s = f.when("bomber %d in the radar's box" % bomber, boxed, within=TICK_LIMIT)
             if bomber == 1 and not attempt:
                 home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
                 f.shot(s.tick + 10, "boxed%d" % bomber)
@@ -134,17 +134,17 @@ def homeguard(f, brakes_late=0):
         need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
              "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
         s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
-                   lambda s: s.range_nm is not None and s.range_nm < 12.05)
+                   lambda s: s.range_nm is not None and s.range_nm < 12.05, within=TICK_LIMIT)
         fired_at[bomber] = (s.tick - lock) / 100
         t = f.act("bomber %d: an AIM-120" % bomber, s, "Return")
         f.shot(t + 50, "fired%d" % bomber)
         for k in range(1, shots):
             f.act("bomber %d: AIM-120 %d" % (bomber, k + 1), f.last + (500 if bomber == 1 else 300), "Return")
-        s = f.when("bomber %d: its box blank" % bomber, blank, after=100)
+        s = f.when("bomber %d: its box blank" % bomber, blank, after=100, within=TICK_LIMIT)
         if bomber == 1:
             f.act("the radar back to RWS", s, "@", "@", step=20)
     f.act("home", s, "y", "l")
-    s = f.keep("home", qor_miles(f, home_nm))
+    s = f.keep("home", qor_miles(f, home_nm, within=TICK_LIMIT))
     f.shot(s.tick + 10, "home")
     if relevel:  # the height the autopilot took after the way down from too high, held since
         level = s
@@ -153,7 +153,7 @@ def homeguard(f, brakes_late=0):
     up = f.hold("idle", s, "-", 300)
     f.act("the speed brake out", up, "b", paced=False)
     f.keep("idle", f.look(f.last + 100))
-    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250)
+    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250, within=TICK_LIMIT)
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
                  *f.pace.miscounted("=", 5))
     s = f.keep("rpm", f.look(max(f.last, gear) + 200))  # the gear takes a second and a half
@@ -164,14 +164,14 @@ def homeguard(f, brakes_late=0):
     # settle late.
     for check_nm, name in ((home_nm - 4, "check"), (3 if home_nm == 8 else 4, "check2")):
         s = f.keep(name, f.when("%d/QOR (or the wheels down)" % check_nm,
-                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm))
+                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm, within=TICK_LIMIT))
         if s.on_ground:
             break
         if name == "check" and s.speed < SLOW:
             f.act("the mend: two steps of throttle", s, "=", "=")
         elif name == "check2" and s.height > level.height * (1 - SETTLED):
             f.act("the mend: two steps back", s, "-", "-")
-    s, touch = altimeter_stops(f)
+    s, touch = altimeter_stops(f, TICK_LIMIT)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
