@@ -184,6 +184,7 @@ class Flight:
         self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
         self.late = set(filter(None, os.environ.get("E2E_LATE", "").split(";")))
         self.time = 0.0     # the last flight look's mission time
+        self.seen = None    # the look in which the last action's effect showed
         listing = os.environ.get("E2E_ACTIONS")  # every action and the run's end, one a line, for mutants.py
         self.listing = open(listing, "a") if listing else None
 
@@ -328,6 +329,7 @@ class Flight:
                 raise Failed("%s: the game ended (status %s) before %s showed" % (what, self.code, text))
             if s.state == "flight" and cue(s):
                 self.log("%s: %s seen at %d" % (what, text, s.tick))
+                self.seen = s
                 return s
             if s.tick - start >= within:
                 raise Failed("%s: %s not seen within %.1f s of its keys (mission time %s)" % (
@@ -429,6 +431,7 @@ class Flight:
         """Esc and END MISSION (the pause menu's second line) from AT plus the pace; the flight ends
         and the game with it (status 3: the launcher starts it again for the debriefing)."""
         self.act("Esc", at, "Escape", shows=("the pause menu", lambda s: s.loop == "paused"))
+        # Its effect is the flight's end: the look after it must find the game gone.
         self.act("END MISSION", self.now, "Down", "Return")
         s = self.look(self.last + 300)
         if s is not None:
@@ -531,7 +534,9 @@ def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
     (SHOT: a frame so named a second after its keys); the jet standing (stand, SECONDS); the frame
     "landed"; END MISSION, which must end the flight with status 3. Returns (the brakes' tick, the
     look standing)."""
-    b = f.act("idle, the wheel brakes", cue, *["-"] * idles + ["b"], step=step)
+    b = f.act("idle, the wheel brakes", cue, *["-"] * idles + ["b"], step=step,
+              shows=("the RPM gauge at idle (50), the brake lamp", lambda s: s.panel.panel_rpm <= 50
+                     and s.panel.brake_lamp == 1))
     if shot:
         f.shot(f.last + 100, shot)
     s = stand(f, b, seconds)

@@ -319,6 +319,7 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
     ("panel_rpm", 87, "<i"),  # the RPM gauge: the engine's speed, in percent
+    ("panel_ab_stage", 91, "<i"),  # the afterburner's stage: 0 at military power
     ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed
     ("panel_altitude", 103, "<i"),
     ("panel_aoa", 115, "<f"),
@@ -398,6 +399,10 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("hud_heading_deg", 41, "<f"),
     ("ladder_pitch_deg", 60, "<f"),  # the nose above the horizon (down: below)
     ("ladder_roll_deg", 64, "<f"),
+    ("compression_cue_on", 73, "B"),  # the time compression shown
+    ("compression_factor", 76, "<i"),  # its "5x"
+    ("weapon_label_on", 80, "B"),
+    ("weapon_label", 81, "B"),  # the store the HUD names
     ("target_range_on", 100, "B"),
     ("target_range_nm", 101, "<f"),
     ("steerpoint_data_on", 115, "B"),
@@ -505,6 +510,9 @@ HIT_CODES = (7, 16, 17)                      # mission-log result codes of a hit
 def miles_from(place, position):
     """Nautical miles from PLACE (north, east) to an entity POSITION (its .north, .east)."""
     return math.hypot(position.north - place[0], position.east - place[1]) / NM_FT
+
+
+VIDEO_PAGE = 6  # a display's page: the weapon video
 
 
 def radar_tracks(radar):
@@ -652,4 +660,6 @@ class SaveView:
             pos=self.table.entity_position[0], ground_speed_kt=math.hypot(v[0], v[1]) * 3600 / NM_FT,
             on_ground=own.head.airborne_out == 0, time=self.table.mission_time,
             miles=lambda place: miles_from(place, self.table.entity_position[0]),
+            video_on=VIDEO_PAGE in (own.mfd_page_left, own.mfd_page_right),  # the weapon video on a display
+            on_board=lambda kind: sum(st.station_count for st in own.stores.stations if st.station_kind == kind),
             **{k: v for k, v in globals().items() if k.isupper()})

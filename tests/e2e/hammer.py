@@ -42,11 +42,21 @@ from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pic
 from e2e_files import launches, saved, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
+VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
 # The manual's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
 # one that falls less than SHALLOW ft too shallowly, more than STEEP too steeply.
 LOW_AT_8, SHALLOW_6_5, STEEP_6_5 = 9000, 1600, 2200
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
+
+
+def touchdown_nm(pace):
+    """The manual's touchdown, nm from the field's middle, for PACE: 3.2 to 3.4 with the keys 0 to
+    6 s late, 1.6 to 2.1 with the idle's presses one by one; the way down set wrong and mended, 3.1
+    to 3.9 two short, 0.65 to 1.6 two over (as 0.7: the figures are read to a tenth)."""
+    if pace.miscount:
+        return (3.1, 3.9) if pace.miscount < 0 else (0.7, 1.6)
+    return (1.6, 2.1) if pace.runs else (3.2, 3.4)
 
 
 def entities(s):
@@ -58,8 +68,9 @@ def halls(s):  # both halls on the ground map, the nearer filled
 
 
 def in_range(hall):
-    return lambda s: (s.video.in_range == 1 and s.video.seeker_locked == 1 and s.radar.radar_mode == FTT
-                      and entities(s) == [hall])
+    # Read off the weapon video on the right display, as the screen shows it.
+    return lambda s: (s.own.mfd_page_right == VIDEO_PAGE and s.video.in_range == 1 and s.video.seeker_locked == 1
+                      and s.radar.radar_mode == FTT and entities(s) == [hall])
 
 
 def gbu10_left(s):
@@ -75,73 +86,85 @@ def fly(run):
         s.data, b"SURFACE_ENTITY_SAVE", SURFACE_ENTITY_SAVE, "hammer", "surface entities").threat_status[
         SA_6_SITE] == 4 else None)
     first = pick_mission(f, "Hammer")
-    f.act("the GBU-10, GM, the route, military power", first, "4", "r", "t", "a", "\\", "-")
-    s = f.look(f.last + 100)
-    need(s.hud.steerpoint_data_on == 1 and s.steer > 0, "a second after t the HUD shows no steerpoint's miles")
-    s = f.when("both halls on the ground map", halls, within=TICK_LIMIT)
-    f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6")
+    f.act("the GBU-10, GM, the route, military power", first, "4", "r", "t", "a", "\\", "-",
+          shows=("the GBU-10 selected, GM, the A lamp, the steerpoint's miles on the HUD",
+                 lambda s: s.stores.current_weapon == GBU_10 and s.radar.radar_mode == GM and s.panel.autopilot_on == 1
+                 and s.hud.steerpoint_data_on == 1 and s.steer > 0))
+    # Some 5 s later.
+    s = f.when("both halls on the ground map", halls, 1500)
+    f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6",
+          shows=("FTT on the nearer hall, LOCK on the weapon video on the right display",
+                 lambda s: s.radar.radar_mode == FTT and [(sym, e) for sym, y, e in s.tracks] == [(2, NEARER)]
+                 and s.video.seeker_locked == 1 and s.own.mfd_page_right == VIDEO_PAGE))
     f.shot(f.last + 100, "locked")
-    s = f.look(f.last + 110)
-    tracks = [(sym, e) for sym, y, e in s.tracks]
-    need(s.radar.radar_mode == FTT and tracks == [(2, NEARER)] and s.video.seeker_locked == 1
-         and s.own.mfd_page_right == 6, "the nearer hall's lock: mode %d, tracks %s, seeker lock %d, page %d" % (
-             s.radar.radar_mode, tracks, s.video.seeker_locked, s.own.mfd_page_right))
-    s = f.when("IN RNG on the nearer hall", in_range(NEARER), after=100, within=TICK_LIMIT)
+    # 63 to 68 s after the 4.
+    s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
     f.shot(s.tick + 10, "in_range")
-    f.act("a GBU-10", s, "Return")
-    f.act("a second", s.tick + 200, "Return")
-    f.act("the radar back to GM", f.last + 100, "@")
-    s = f.when("both halls on the ground map again", halls, within=TICK_LIMIT)
+    f.act("a GBU-10", s, "Return", shows=("three GBU-10s left", lambda s: gbu10_left(s) == 3))
+    f.act("a second", s.tick + 200, "Return", shows=("two GBU-10s left", lambda s: gbu10_left(s) == 2))
+    f.act("the radar back to GM", f.last + 100, "@", shows=("GM", lambda s: s.radar.radar_mode == GM))
+    # The map drawn again some 5 s later.
+    s = f.when("both halls on the ground map again", halls, 1500)
     f.shot(s.tick + 10, "gm")
-    f.act("the farther the target", s, "1")
-    f.act("FTT on it", f.last + 100, "2")
+    f.act("the farther the target", s, "1", shows=("the farther hall filled", lambda s: (2, FARTHER) in
+                                                   [(sym, e) for sym, y, e in s.tracks]))
+    f.act("FTT on it", f.last + 100, "2", shows=("FTT on the farther hall", lambda s: s.radar.radar_mode == FTT and
+                                                 [(sym, e) for sym, y, e in s.tracks] == [(2, FARTHER)]))
     f.shot(f.last + 100, "second")
     s = f.look(f.last + 110)
-    tracks = [(sym, e) for sym, y, e in s.tracks]
-    need(s.radar.radar_mode == FTT and tracks == [(2, FARTHER)] and gbu10_left(s) == 2,
-         "the farther hall's lock: mode %d, tracks %s, %d GBU-10s left" % (s.radar.radar_mode, tracks, gbu10_left(s)))
-    s = f.when("IN RNG on the farther hall", in_range(FARTHER), after=100, within=TICK_LIMIT)
+    need(gbu10_left(s) == 2, "at the farther hall's lock %d GBU-10s left" % gbu10_left(s))
+    # 47 to 49 s after the first IN RNG.
+    s = f.when("IN RNG on the farther hall", in_range(FARTHER), max(0, first_in.tick + 5500 - f.now), after=100)
     f.shot(s.tick + 10, "in_range2")
-    f.act("a GBU-10 on the farther", s, "Return")
-    f.act("a second on the farther", s.tick + 200, "Return")
-    f.act("home", f.last + 100, "y", "l")
-    s = f.look(f.last + 200)
-    need(gbu10_left(s) == 0, "on the way home %d GBU-10s still on board" % gbu10_left(s))
-    s = qor_miles(f, 14, within=TICK_LIMIT)
+    f.act("a GBU-10 on the farther", s, "Return", shows=("one GBU-10 left", lambda s: gbu10_left(s) == 1))
+    f.act("a second on the farther", s.tick + 200, "Return", shows=("no GBU-10 left", lambda s: gbu10_left(s) == 0))
+    f.act("home", f.last + 100, "y", "l", shows=("NN/QOR on the HUD", lambda s: s.base == "QOR" and s.steer > 0))
+    # 2 to 2.5 minutes to the descent.
+    s = qor_miles(f, 14, within=18000)
     f.shot(s.tick + 10, "qor")
-    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
-    s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270, within=TICK_LIMIT)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5))
+    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5,
+          shows=("the RPM gauge down to 50, the speed brake out", lambda s: s.panel.panel_rpm <= 50
+                 and s.head.speed_brake_out == 1), within=1000)
+    # Some 16 to 22 s after the first -, 27 to 30 with the presses one by one.
+    s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270, 3500)
+    glide = GLIDE_RPM + 2 * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+                 shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
+                        lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground
+                        and s.panel.panel_rpm == glide))
     f.shot(gear + 3000, "settle")
-    s = f.look(max(f.last, gear) + 200)
-    need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
-         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
     # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
-    # miles turn to 8, then to 6 and to 5.
-    s = f.keep("check 8", qor_miles(f, 8, within=TICK_LIMIT))
-    need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
-         "manual's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
-                                                            5 + f.pace.miscount))
+    # miles turn to 8, then to 6 and to 5 (at some 200 knots and slower, a mile in some 20 s).
+    s = f.keep("check 8", qor_miles(f, 8, within=12000))
+    need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at 8/QOR, not %d (the manual's reading, a step 2) for "
+         "%d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
     if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
-        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")
+        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=",
+              shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
     else:
-        s = qor_miles(f, 6, within=TICK_LIMIT)
+        s = qor_miles(f, 6, within=6000)
         six = s.height
-        s = f.keep("check 5", qor_miles(f, 5, within=TICK_LIMIT))
+        s = f.keep("check 5", qor_miles(f, 5, within=3000))
         if six - s.height < SHALLOW_6_5:
-            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
+            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-",
+                  shows=("the RPM gauge two steps down", lambda s, r=s.panel.panel_rpm: r - 4 <= s.panel.panel_rpm <= r - 2))
         elif six - s.height > STEEP_6_5:
-            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=")
-    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50, within=TICK_LIMIT))
+            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=",
+                  shows=("the RPM gauge two steps up", lambda s, r=s.panel.panel_rpm: r + 2 <= s.panel.panel_rpm <= r + 4))
+    # The touchdown 3.2 to 3.5 minutes after the gear.
+    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
+                                   max(0, gear + 24000 - f.now), every=50))
     b, s = brakes_and_end(f, s.tick + brakes_late, 5)
 
     problems = f.problems
     need = problems.need
     s = f.kept["touchdown"]
     off, toward = touchdown(s)
-    need(s.on_ground and s.panel.gear_down == 1 and off < 5 and (off < 1 or toward),
-         "the touchdown: on the ground %s, gear %d, %.1f nm from the field, %s it" % (
-             s.on_ground, s.panel.gear_down, off, "rolling toward" if toward else "past"))
+    low, high = touchdown_nm(run.pace)
+    # The manual's figures to their last digit: 3.2 takes what rounds to it.
+    need(s.on_ground and s.panel.gear_down == 1 and low - 0.05 <= off < high + 0.05 and (off < 1 or toward),
+         "the touchdown: on the ground %s, gear %d, %.2f nm from the field (the manual: %.2f to %.2f), %s it" % (
+             s.on_ground, s.panel.gear_down, off, low, high, "rolling toward" if toward else "past"))
     s = f.kept["stopped"]
     stop, wrong = stood_well(s)
     need(s.table.entity_state[FARTHER] == 0 and s.table.entity_state[NEARER] == 0,  # destroyed: out of play

@@ -54,9 +54,10 @@ from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, launches, radar_tracks, section
 
-STT, AIM_120 = 4, 201
+RWS, STT, AIM_120 = 1, 4, 201
 HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
-IDLE_RPM = 75  # the RPM gauge at idle, at most
+IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
+IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
 SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
 SETTLED = 0.2  # the second: the height not yet a fifth below the level-off's, its mend
 
@@ -84,94 +85,137 @@ def answered(s):
     return iff(s) in ("NO RESP", "ID OK")
 
 
+def locked(s):  # STT: the radar page's mode and the target box on the locked contact
+    return s.radar.radar_mode == STT and any(sym == 3 for sym, y, e in s.tracks)
+
+
+def aboard(s):  # the missiles on the stores page
+    return sum(st.station_count for st in s.stores.stations)
+
+
+def rpm(s):
+    return s.panel.panel_rpm
+
+
 def homeguard(f, brakes_late=0):
-    """One flight; returns what the checks need."""
+    """One flight; returns what the checks need. Each WITHIN is the latest, by the manual, that a
+    person at the slowest pace flown would see the cue (ticks; margins for the pace's 6 s)."""
     need = f.need
     first = pick_mission(f, "Homeguard")
-    f.act("the engine", first, "9")
-    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17)
-    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, within=TICK_LIMIT)
-    f.act("the stick back", s, *["Keypad 2"] * 5)
-    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, within=TICK_LIMIT))
-    f.act("the stick centred, the gear up", s, "Keypad 5", "g")
+    f.act("the engine", first, "9", shows=("the RPM gauge turning", lambda s: rpm(s) > 0))
+    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17,
+          shows=("the jet rolling at full power", lambda s: rpm(s) >= 100 and s.speed > 0), within=2000)
+    # Some 18 s after the full power's keys, the start included.
+    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, 2500)
+    f.act("the stick back", s, *["Keypad 2"] * 5, shows=("the nose up", lambda s: s.pitch >= 3))
+    # Some 4 s after the stick's keys.
+    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, 1000))
+    f.act("the stick centred, the gear up", s, "Keypad 5", "g",
+          shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
     f.keep("gear up", f.look(f.last))
-    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, within=TICK_LIMIT)
-    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a")
+    # Some 10 s after the lift-off (6 with the keys late).
+    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, 1500)
+    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
+          shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
-    # picking up.
+    # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
-                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, within=TICK_LIMIT)
+                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, 6000)
     if 90 < level.hud.hud_heading_deg < 270:  # heading south: the take-off looped over the top
-        f.act("the steering on (turned back)", level, "t")
+        f.act("the steering on (turned back)", level, "t",
+              shows=("the steerpoint on the HUD", lambda s: s.hud.steerpoint_data_on == 1))
         s = f.when("the HUD's heading reads 00", lambda s: s.hud.hud_heading_deg < 3 or s.hud.hud_heading_deg > 357,
-                   after=300, within=TICK_LIMIT)
-        f.act("the steering off", s, "t")
-    f.act("the radar, the AIM-120", f.last + 100, "r", "3")
+                   3000, after=300)
+        f.act("the steering off", s, "t", shows=("no steerpoint on the HUD", lambda s: s.hud.steerpoint_data_on == 0))
+    f.act("the radar, the AIM-120", f.last + 100, "r", "3",
+          shows=("RWS, the AIM-120 selected", lambda s: s.radar.radar_mode == RWS and s.stores.current_weapon == 2))
     relevel = {}
     if level.height > HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
-        f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8")
-        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, every=25, within=TICK_LIMIT)
-        f.act("the stick centred, the autopilot", s, "Keypad 5", "a")
+        f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8",
+              shows=("the A lamp out, the nose below the horizon", lambda s: s.panel.autopilot_on == 0 and s.pitch < 0),
+              within=1000)
+        # The HUD reads 4,500 some 30 s later.
+        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, 4500, every=25)
+        f.act("the stick centred, the autopilot", s, "Keypad 5", "a",
+              shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
         relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):
         for attempt in range(4):
-            s = f.when("bomber %d in the radar's box" % bomber, boxed, within=TICK_LIMIT)
+            # The first within a few seconds of the radar (or as the nose comes up from high); the
+            # second within some ten seconds of RWS, once the wreck's box at the page's foot goes.
+            s = f.when("bomber %d in the radar's box" % bomber, boxed, 2500 if bomber == 1 and not attempt else 3000)
             if bomber == 1 and not attempt:
                 home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
                 f.shot(s.tick + 10, "boxed%d" % bomber)
             f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
             lock = f.last
-            f.act("bomber %d: who is it?" % bomber, f.last + 100, "i")
-            s = f.keep("iff%d" % bomber, f.when("the IFF answer", lambda s: answered(s) or iff(s) == "NO TOI",
-                                                within=500))
+            # The lock, read off the radar page's STT and the target box; or the contact gone from
+            # the box before it (then `i` says NO TOI).
+            s = f.when("bomber %d: STT and the target box (or the contact gone)" % bomber,
+                       lambda s: locked(s) or not boxed(s), 300, every=25, after=25)
+            f.act("bomber %d: who is it?" % bomber, s, "i",
+                  shows=("the IFF answer", lambda s: answered(s) or iff(s) == "NO TOI"))
+            s = f.keep("iff%d" % bomber, f.look(f.now))
             if iff(s) != "NO TOI":
                 break
             # The contact was gone from the box as 2 was pressed (a low one, seen from high up, comes
             # and goes): nothing locked. Back to RWS, and the next time it shows.
-            f.act("bomber %d: nothing locked, back to RWS" % bomber, s, "@", "@", step=20)
+            f.act("bomber %d: nothing locked, back to RWS" % bomber, s, "@", "@", step=20,
+                  shows=("RWS", lambda s: s.radar.radar_mode == RWS))
         tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(s.radar)]
         need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
              "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
+        # The first: some 43 to 58 s after the lock; the second up to some 15 s after it.
         s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
-                   lambda s: s.range_nm is not None and s.range_nm < 12.05, within=TICK_LIMIT)
+                   lambda s: s.range_nm is not None and s.range_nm < 12.05, 6500 if bomber == 1 else 2000)
         fired_at[bomber] = (s.tick - lock) / 100
-        t = f.act("bomber %d: an AIM-120" % bomber, s, "Return")
+        n = aboard(s)
+        t = f.act("bomber %d: an AIM-120" % bomber, s, "Return",
+                  shows=("an AIM-120 gone from the stores", lambda s, n=n: aboard(s) == n - 1))
         f.shot(t + 50, "fired%d" % bomber)
         for k in range(1, shots):
-            f.act("bomber %d: AIM-120 %d" % (bomber, k + 1), f.last + (500 if bomber == 1 else 300), "Return")
-        s = f.when("bomber %d: its box blank" % bomber, blank, after=100, within=TICK_LIMIT)
+            f.act("bomber %d: AIM-120 %d" % (bomber, k + 1), f.last + (500 if bomber == 1 else 300), "Return",
+                  shows=("an AIM-120 gone from the stores", lambda s, n=n - k: aboard(s) == n - 1))
+        # The missiles fly some 15 to 33 s; the box goes blank some 12 s after the hit.
+        s = f.when("bomber %d: its box blank" % bomber, blank, 5000, after=100)
         if bomber == 1:
-            f.act("the radar back to RWS", s, "@", "@", step=20)
-    f.act("home", s, "y", "l")
-    s = f.keep("home", qor_miles(f, home_nm, within=TICK_LIMIT))
+            f.act("the radar back to RWS", s, "@", "@", step=20, shows=("RWS", lambda s: s.radar.radar_mode == RWS))
+    f.act("home", s, "y", "l", shows=("NN/QOR on the HUD", lambda s: s.base == "QOR" and s.steer > 0))
+    # Some two and a half minutes later.
+    s = f.keep("home", qor_miles(f, home_nm, within=21000))
     f.shot(s.tick + 10, "home")
     if relevel:  # the height the autopilot took after the way down from too high, held since
         level = s
     miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
     f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
-    up = f.hold("idle", s, "-", 300)
-    f.act("the speed brake out", up, "b", paced=False)
+    up = f.hold("idle", s, "-", 300, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
+    f.act("the speed brake out", up, "b", paced=False, shows=("the speed brake out", lambda s: s.head.speed_brake_out == 1))
     f.keep("idle", f.look(f.last + 100))
-    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250, within=TICK_LIMIT)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
-                 *f.pace.miscounted("=", 5))
-    s = f.keep("rpm", f.look(max(f.last, gear) + 200))  # the gear takes a second and a half
-    need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
-         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    # Some 20 s after the speed brake.
+    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250, 3500)
+    glide = GLIDE_RPM + 2 * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+                 shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
+                        lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and rpm(s) == glide
+                        and not s.on_ground))
+    f.keep("rpm", f.look(max(f.last, gear) + 200))
     # The checks and their mends: 4 nm after the way down began, the HUD's speed, low when the jet
     # settles early; at 3/QOR (4 from 10/QOR) its height, still near the level-off's when it would
-    # settle late.
-    for check_nm, name in ((home_nm - 4, "check"), (3 if home_nm == 8 else 4, "check2")):
+    # settle late. Some 160 knots and slower: 4 nm take some 90 s, the next mile 30.
+    for check_nm, name, within in ((home_nm - 4, "check", 12000), (3 if home_nm == 8 else 4, "check2", 4500)):
         s = f.keep(name, f.when("%d/QOR (or the wheels down)" % check_nm,
-                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm, within=TICK_LIMIT))
+                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm, within))
         if s.on_ground:
             break
         if name == "check" and s.speed < SLOW:
-            f.act("the mend: two steps of throttle", s, "=", "=")
+            f.act("the mend: two steps of throttle", s, "=", "=",
+                  shows=("the RPM gauge two steps up", lambda s, r=rpm(s): r + 2 <= rpm(s) <= r + 4))
         elif name == "check2" and s.height > level.height * (1 - SETTLED):
-            f.act("the mend: two steps back", s, "-", "-")
-    s, touch = altimeter_stops(f, TICK_LIMIT)
+            f.act("the mend: two steps back", s, "-", "-",
+                  shows=("the RPM gauge two steps down", lambda s, r=rpm(s): r - 4 <= rpm(s) <= r - 2))
+    # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.
+    s, touch = altimeter_stops(f, 12000)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
