@@ -53,6 +53,9 @@ if Pace("3").held(300) != 300 or held[0] != held[1] or not 300 <= held[0] <= 400
 for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12)):
     if Pace(text).miscounted("-", 10) != ["-"] * presses:
         problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))
+for text, latest in (("0", 0), ("3", 3), ("seed1", 3), ("wide2+runs", 6)):
+    if Pace(text).latest() != latest:
+        problems.append("%s: the latest delay %s s, not %d" % (text, Pace(text).latest(), latest))
 for bad in ("fast", "seed", "3+walk", "0+few+many", "0+runs+runs"):
     try:
         Pace(bad)
@@ -94,6 +97,9 @@ cases = [  # (what, the run, what its failure must say)
      "the autopilot: the A lamp not seen within 3.0 s of its keys"),
     ("a when past its WITHIN", lambda f: (f.act("the engine", 100, "9"), f.when("the A lamp", lambda s: s.lamp, 1000)),
      "the A lamp: not seen within 10 s of 'the engine'"),
+    ("a figure off the manual's", lambda f: (f.act("the engine", 100, "9"), f.must(True, "fine"),
+                                              f.must(False, "levelled at 9000 ft")),
+     "the engine: levelled at 9000 ft"),
 ]
 for what, run, said in cases:
     f = Screen(lamp)

@@ -82,6 +82,10 @@ class Pace:
         else:
             raise ValueError("pace: '%s' is neither seconds, seedN nor wideN" % text)
 
+    def latest(self):
+        """The most seconds this person is late after a cue."""
+        return (self.fixed if self.fixed is not None else self.most) / TICKS
+
     def miscounted(self, key, n):
         """The run of N presses of KEY that sets the way down, as this person presses it."""
         return [key] * (n + self.miscount)
@@ -414,6 +418,12 @@ class Flight:
     def need(self, ok, what):
         """A check on the way: WHAT noted among the flight's problems unless OK."""
         return self.problems.need(ok, "%s: %s" % (self.name, what))
+
+    def must(self, ok, what):
+        """A figure the manual gives for the last action's effect, checked as it shows: unless OK the
+        run fails at once, naming that action and WHAT."""
+        if not ok:
+            raise Failed("%s: %s (mission time %.1f s)" % (self.last_action(), what, self.time))
 
     def keep(self, name, look):
         self.kept[name] = look

@@ -315,6 +315,7 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("brake_lamp", 5, "B"),
     ("autopilot_on", 6, "B"),
     ("tacan_on", 7, "B"),
+    ("iff_alert", 9, "B"),  # the IFF lamp: lit some 2 s after an enemy's answer
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),

@@ -24,18 +24,43 @@ MINUTE = 60.0  # mission seconds within which a mutant must fail after its step'
 CASES = {
     "homeguard_gear_up": ("homeguard", "the stick centred, the gear up/g", "drop", "0"),
     "homeguard_iff": ("homeguard", "bomber 1: who is it?", "drop", "0"),
+    "homeguard_iff2": ("homeguard", "bomber 2: who is it?", "drop", "0"),
+    "homeguard_autopilot_late": ("homeguard", "the afterburner out, the autopilot", "late", "0"),
     "homeguard_brakes": ("homeguard", "idle, the wheel brakes/b", "drop", "0"),
     "homeguard_throttle_late": ("homeguard", "the gear down, the speed brake in, five steps of throttle", "late", "0"),
     "homeguard_mend_many": ("homeguard", "the mend: two steps back", "drop", "6+runs+many"),
     "hammer_video": ("hammer", "FTT on the nearer, the weapon video/6", "drop", "0"),
     "hammer_second_lock": ("hammer", "FTT on it", "drop", "0"),
     "hammer_idle_late": ("hammer", "idle, the speed brake out", "late", "0"),
+    "hammer_release_late": ("hammer", "a GBU-10 on the farther", "late", "0"),
     "hammer_mend_few": ("hammer", "too low at 8/QOR: three steps of throttle", "drop", "0+few"),
     "tide_brakes": ("tide", "idle, the wheel brakes/b", "drop", "0"),
     "tide_mend_many": ("tide", "the mend: the height held", "drop", "0+many"),
     "weasel_mend_few": ("weasel", "the RPM gauge off its mark: a step toward it", "drop", "0+few"),
     "nightfall_idle": ("nightfall", "idle, the wheel brakes/-", "drop", "0"),
     "nightfall_mend_many": ("nightfall", "the jet sinks too fast: three or four steps more", "drop", "0+many"),
+}
+
+
+# Steps a person may take 20 s late by the manual: the mission needs nothing they change. A mutant
+# here that passes is listed as harmless, with the reason, and not counted as escaped.
+HARMLESS = {
+    ("homeguard", "bomber 1: who is it?", "late"): "the answer is needed before the first AIM-120, at the 12.0 "
+                                                  "some 43 to 58 s after the lock",
+    ("homeguard", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet "
+                                                    "well inside the 5 nm (the script's second flight)",
+    ("homeguard", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
+    ("homeguard", "END MISSION", "late"): "the flight paused: later changes nothing",
+    ("hammer", "FTT on the nearer, the weapon video", "late"): "the lock is needed at the IN RNG, 63 to 68 s after "
+                                                               "the 4; 20 s late it still comes some 40 s before",
+    ("hammer", "the radar back to GM", "late"): "needed before the first pair strikes, 33 to 42 s after them",
+    ("hammer", "the farther the target", "late"): "the farther hall is locked still some 15 s before its IN RNG, "
+                                                  "47 to 49 s after the first",
+    ("hammer", "FTT on it", "late"): "the farther hall is locked still some 15 s before its IN RNG",
+    ("hammer", "idle, the wheel brakes", "late"): "the manual: as much as 40 s late the jet still stops some 2 nm "
+                                                 "short of the field",
+    ("hammer", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
+    ("hammer", "END MISSION", "late"): "the flight paused: later changes nothing",
 }
 
 
@@ -52,7 +77,9 @@ def mutant(mission, action, kind, tools, pace="0"):
     """MISSION flown with ACTION left out or late: (failed, message, mission minutes from the
     step's cue to the failure, or None)."""
     code, lines = fly(mission, tools, pace, **{"E2E_DROP" if kind == "drop" else "E2E_LATE": action})
-    step = action.split("/")[0]
+    # ACTION is an action's name, or WHAT/KEY (a key of one); a name may hold a "/" itself ("8/QOR").
+    step = next((l[2] for l in lines if l[0] == "action" and (action == l[2] or action.startswith(l[2] + "/"))),
+                action)
     failed = [l for l in lines if l[0] == "failed"]
     if code == 0 or not failed:
         return False, "passed" if code == 0 else "ended %d without a failure" % code, None
@@ -61,10 +88,11 @@ def mutant(mission, action, kind, tools, pace="0"):
     return True, message, (when - cues[0]) / 60 if cues else None
 
 
-def judged(failed, message, minutes, action):
-    """Why a mutant does not count as caught: the run passed, failed late, or said nothing of it."""
+def judged(failed, message, minutes, action, mission=None, kind=None):
+    """Why a mutant does not count as caught: the run passed, failed late, or said nothing of it
+    (empty: caught, or a harmless step's mutant that passed)."""
     if not failed:
-        return "survived"
+        return "" if (mission, action, kind) in HARMLESS else "survived"
     if minutes is None:
         return "failed before the step"
     if minutes * 60 > MINUTE:
@@ -100,11 +128,15 @@ def run(argv):
     print("|---|---|---|---|---|---|")
     escaped = 0
     for mission, action, kind, failed, message, minutes in results:
-        why = judged(failed, message, minutes, action)
+        why = judged(failed, message, minutes, action, mission, kind)
         escaped += bool(why)
-        print("| %s | %s | %s | %s | %s | %s |" % (mission, action, kind, "yes" if failed and not why else "NO: " + why,
+        if not failed and not why:
+            message = "harmless: " + HARMLESS[(mission, action, kind)]
+        print("| %s | %s | %s | %s | %s | %s |" % (mission, action, kind, "yes" if failed and not why else
+                                                  "NO: " + why if why else "-",
                                                   "%.1f" % minutes if minutes is not None else "-", message[:160]))
-    print("mutants: %d of %d caught" % (len(results) - escaped, len(results)))
+    harmless = sum(1 for m, a, k, failed, *_ in results if not failed and (m, a, k) in HARMLESS)
+    print("mutants: %d of %d caught, %d harmless" % (len(results) - escaped - harmless, len(results), harmless))
     return 1 if escaped else 0
 
 
