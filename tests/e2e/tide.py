@@ -163,6 +163,11 @@ def tide(f, fly_tick):
           shows=("RWS, the AIM-120 named, military power, the A lamp",
                  lambda s: s.radar.radar_mode == RWS and s.hud.weapon_label == AIM_120_STORE
                  and s.panel.panel_rpm == 100 and s.panel.panel_ab_stage == 0 and s.panel.autopilot_on == 1))
+    # The afterburner lights a while after its key: read the stage again three seconds on.
+    s = f.look(f.last + 300)
+    if s.panel.panel_ab_stage != 0:
+        raise Failed("the radar, the AIM-120, military power, the height held: the afterburner at stage %d three "
+                     "seconds on, not military power" % s.panel.panel_ab_stage)
     # Some 18 s after the start.
     s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
                every=25, after=20)

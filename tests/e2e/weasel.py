@@ -137,6 +137,11 @@ def weasel(f, fly_tick, brakes_late=0):
                                      and s.hud.steerpoint_data_on == 1 and s.panel.autopilot_on == 1
                                      and s.panel.panel_rpm == 100 and s.panel.panel_ab_stage == 0
                                      and s.hud.compression_cue_on == 1 and s.hud.compression_factor == 5))
+    # The afterburner lights a while after its key: read the stage again three seconds on.
+    s = f.look(f.last + 300)
+    if s.panel.panel_ab_stage != 0:
+        raise Failed("the AGM-88, GM, the route, military power, 5x: the afterburner at stage %d three seconds on, "
+                     "not military power" % s.panel.panel_ab_stage)
     # From 36 nm, half a mile a second.
     s = f.when("the HUD reads 31 nm to waypoint 1", lambda s: 0 < s.steer <= 31, within=3000)
     f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
