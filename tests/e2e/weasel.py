@@ -47,6 +47,10 @@ from e2e_files import launches
 
 GM, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 6, 30, 31, 205
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
+# The level flight's check (the manual's table): the HUD's speed, true airspeed, under GEAR_T for
+# the gear; at or above SHORT_T at CHECK_NM/QOR, the ten steps back came two short; the altimeter
+# SUNK ft under the level-off height, two over.
+GEAR_T, SHORT_T, CHECK_NM, SUNK = 270, 275, 8, 200
 
 
 def shows(battery):  # the battery on the ground map as the emitter target of interest
@@ -81,37 +85,48 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("turned for Qor, flying straight", lambda s: abs(s.hud.ladder_roll_deg) < 0.2
                and 180 < s.hud.hud_heading_deg < 260, after=200)
     f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
-          *["-"] * 10 + ["b", "a", "Keypad 8", "Keypad 8"], step=5)
+          *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5)
     s = f.when("the pitch ladder's 15 below", lambda s: s.pitch <= -15)
     t = f.act("the stick centred", s, "Keypad 5")
     f.shot(t + 40, "descent")
     s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000)
     f.act("the autopilot levels off", s, "a")
-    s = f.when("under 260 on the KTS dial", lambda s: s.panel.panel_ias < 260)
+    s = f.keep("level", f.when("the altimeter standing", lambda s: s.height < 3000
+                               and s.hud.vertical_speed_fpm > -300))
+    level = s.height
+    # The check, first half: a run of ten that came two short holds the speed near 285, so the gear's
+    # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run reads under 260 there).
+    s = f.when("the HUD's speed under %d, or %d/QOR with it at %d or more" % (GEAR_T, CHECK_NM, SHORT_T),
+               lambda s: s.speed < GEAR_T or (s.base == "QOR" and s.steer <= CHECK_NM and s.speed >= SHORT_T))
+    f.keep("check", s)
+    if s.speed >= GEAR_T:
+        f.act("the mend: two steps back", s, "-", "-")
+        s = f.when("the HUD's speed under %d" % GEAR_T, lambda s: s.speed < GEAR_T or 0 < s.steer <= 3)
+        f.need(s.speed < GEAR_T, "the HUD's speed %d at 3/QOR, mended or not: the gear's cue never showed" % s.speed)
     gear = f.act("the gear down", s, "g")
-    s = qor_miles(f, 3)
+    f.need(f.look(f.last + 200).panel.gear_down == 1, "the gear not down 2 s after g")
+    # The check, second half: a run that came two over cannot hold the height at the speed it
+    # settles to (some 176 knots) and sinks some 1,000 ft a minute from the level-off height, to the
+    # ground miles short of the field; a right run stands there until 3/QOR.
+    s = f.when("3/QOR, or the altimeter %d ft under the level-off" % SUNK,
+               lambda s: s.base == "QOR" and 0 < s.steer <= 3 or s.height <= level - SUNK)
+    if s.height <= level - SUNK:
+        f.keep("sunk", s)
+        f.act("the mend: two steps up", s, "=", "=")
+        s = qor_miles(f, 3)
     f.shot(s.tick, "three_out")
-    glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5))
-    # The manual's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
-    # moves it 2, so a person presses one at a time toward 70 and reads it again.
-    f.act("the instrument view", f.last, "F3", paced=False)
-    for n in range(5):
-        s = f.look(f.last + 150)
-        if n == 0:
-            f.need(s.panel.panel_rpm == GLIDE_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d, not %d (the "
-                   "manual's reading, a step 2) for %d presses of -" % (
-                       s.panel.panel_rpm, GLIDE_RPM - 2 * f.pace.miscount, 5 + f.pace.miscount))
-        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2 or n == 4:
-            break
-        f.act("the RPM gauge off its mark: a step toward it", s, "-" if s.panel.panel_rpm > GLIDE_RPM else "=")
-    f.need(abs(s.panel.panel_rpm - GLIDE_RPM) < 2, "the RPM gauge reads %d once mended, not %d (the manual's "
-           "glide)" % (s.panel.panel_rpm, GLIDE_RPM))
-    f.keep("glide", s)
-    f.act("the cockpit", s, "F1", paced=False)
+    miles = f.kept["miles"] = {3: s.height}
+    glide = f.act("the glide", s, "a", "-", "-", "-", "-", "-")
+    f.watchers.append(lambda s: s.base == "QOR" and 0 < s.steer <= 3 and miles.setdefault(s.steer, s.height))
+    s = f.keep("glide", f.look(f.last + 200))
+    # Every miscount of the ten found at the check and mended: the throttle where the manual's way has it.
+    f.need(s.panel.panel_rpm == GLIDE_RPM, "the RPM gauge reads %d in the glide, not %d: the ten steps back "
+           "%+d, %s" % (s.panel.panel_rpm, GLIDE_RPM, f.pace.miscount,
+                        "mended at the check" if "sunk" in f.kept or f.kept["check"].speed >= GEAR_T else "no mend"))
     s, touch = altimeter_stops(f)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, 30)
-    return dict(gear=gear, glide=glide, brakes=b, fly_tick=fly_tick)
+    return dict(gear=gear, glide=glide, brakes=b, fly_tick=fly_tick, levels=f.action_tick("the autopilot levels off"))
 
 
 def fly(run):
@@ -134,7 +149,14 @@ def fly(run):
         need(not wrong, "%s at the end: %s" % (what, wrong))
         print("weasel: %s touched down %.2f nm from the field, stood %.2f nm from it %.1f s after the touchdown" % (
             what, off, stop, (s.tick - g.kept["touchdown"].tick) / 100))
-    print("weasel: level flight %.1f s from the gear to 3/QOR" % ((got["glide"] - got["gear"]) / 100))
+    lv, c = f.kept["level"], f.kept["check"]
+    print("weasel: level at %d ft, %d/QOR; the check at %d/QOR, the HUD's speed %d; the gear %.1f s after a; %s; "
+          "level flight %.1f s from the gear to 3/QOR" % (
+              lv.height, lv.steer, c.steer, c.speed, (got["gear"] - got["levels"]) / 100,
+              "sunk to %d ft at %d/QOR" % (f.kept["sunk"].height, f.kept["sunk"].steer) if "sunk" in f.kept
+              else "the height held", (got["glide"] - got["gear"]) / 100))
+    print("weasel: the glide's heights %s" % ", ".join("%d/QOR %d ft" % kv for kv in sorted(f.kept["miles"].items(),
+                                                                                             reverse=True)))
     entry, events, more = mission_end(f.root, b"weasel.msn", f, f.kept["stopped"])
     problems += more
     harms = launches(events, (AGM_88,))
