@@ -18,7 +18,7 @@ inland 23 nm north of the convoy and heading straight at it.
    Mavericks go, 4 s apart. Then y and l, and q four times.
  - Home: at 35/QOR Q four times; at 26/QOR the throttle ten steps back, the
    speed brake out and the autopilot off (b, a) (the ten presses two short or
-   two over at a pace "+few" or "+many"); once the KTS dial reads 260 the gear
+   two over at a pace "+few" or "+many"); once the HUD's speed reads under 290 the gear
    (g); at 12/QOR the check: the HUD's height against the manual's table, and
    its mend when the jet is more than 1,000 ft off it (above: - once for each
    500 ft; below: a and = four times, the height held until the table's
@@ -70,9 +70,9 @@ GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
 CHECK_NM = 12  # the first check
 OFF_FT = 1000  # off the way by more than this: mend
 # The HUD's height at 12/QOR as the manual measured it, by the ten steps' miscount (two short: high).
-AT_CHECK = {0: (4930, 6070), -2: (7100, 7420), 2: (2600, 4000)}
+AT_CHECK = {0: (4930, 6070), -2: (7090, 7480), 2: (2600, 4000)}
 GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
-GEAR_NM = {0: 19, -2: 15, 2: 19}  # the nearest NN/QOR at which the KTS dial reads 260, by the ten steps' miscount
+GEAR_NM = {0: 19, -2: 15, 2: 19}  # the nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount
 # Where the jet comes down, nm short of the field: as flown, and mended from high or from low.
 # Mended from high the manual's far end (3.6) is not held: wide1+runs+few came down 3.7 nm short; the
 # mend itself is checked at its gauge, so there only the field's 5 nm.
@@ -127,7 +127,10 @@ def mend(f, s):
     rpm = s.panel.panel_rpm
     f.log("the check at %d/QOR: %d ft, %+d ft off the table's" % (CHECK_NM, s.height, off))
     if off > OFF_FT:
-        n = off // 500
+        # Four at most: a jet thousands of feet high (a way down begun miles late) taken back further
+        # comes down too steep, short of the field's 5 nm (from 8,750 ft at 12/QOR six presses touched
+        # down 6.8 nm short, four 5.0; from 9,550 ft four 3.3 nm short).
+        n = min(off // 500, 4)
         f.act("the mend: the throttle back", s, *["-"] * n, shows=("the RPM gauge %d" % (rpm - 2 * n),
                                                                  lambda s: reads(s, rpm - 2 * n)))
         return "high"
@@ -254,14 +257,16 @@ def tide(f, fly_tick):
                                    lambda s: reads(s, rpm) and s.head.speed_brake_out == 1
                                    and s.panel.autopilot_on == 0))
     f.keep("rpm", f.seen)
-    # Some 65 s after the keys; two steps high 105 to 110, two low 50 to 55.
-    s = f.keep("gear cue", f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260,
-                                  within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]))
+    # Some 60 s after the keys; two steps high some 90, two low some 50. The HUD's speed is the true
+    # airspeed here: its 290 is some 265 on the KTS dial, inside the gear's 300. A way down begun late
+    # may hold some 300 true: then 12/QOR is the cue (the KTS dial there under 280).
+    s = f.keep("gear cue", f.when("the HUD's speed under 290, or 12/QOR", lambda s: s.speed < 290 or (
+        s.base == "QOR" and 0 < s.steer <= 12), within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]))
     # That cue shows how far out the glide began: 19 or 20 nm out (two steps high 15 or 16, two low 19
     # to 21), a mile nearer for each six seconds a person is late at the glide's 570 knots.
     least = GEAR_NM[f.pace.miscount] - math.ceil(f.pace.latest() / 6)
     if s.steer < least:
-        raise Failed("the glide: the KTS dial read 260 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
+        raise Failed("the glide: the HUD's speed read under 290 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
             s.steer, least))
     t = f.act("the gear", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     frame(f, "gear")

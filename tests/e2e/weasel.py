@@ -15,11 +15,12 @@ ft up, above the SA-6 batteries' reach.
    wings level, the heading steady): the throttle at six tenths, the speed
    brake out, the autopilot off and keypad 8 twice; once the HUD's pitch
    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the altimeter the
-   autopilot levels off (a); under 260 knots on the KTS dial the gear down;
-   at 3/QOR the autopilot off and the throttle five steps lower (with +few or
-   +many two short or over), the RPM gauge read and mended a step at a time
-   toward 70 (F3, the instrument view, then F1), and the jet glides onto the
-   ground before the field; once the altimeter stops falling, idle and the
+   autopilot levels off (a); under 270 knots on the HUD the gear down. The
+   check in the level flight (the ten steps back two short or over at a pace
+   +few or +many): at 8/QOR the HUD's speed still 275 or more, two steps back
+   (-) and the gear once under 270; the altimeter 200 ft under the level-off
+   height, two steps up (=). At 3/QOR the autopilot off and the throttle five
+   steps lower, and the jet glides onto the ground before the field; once the altimeter stops falling, idle and the
    wheel brakes; once the HUD's speed reads 0, Esc and END
    MISSION. The way down is flown once more with idle and the wheel brakes
    40 s after the touchdown.
@@ -63,10 +64,14 @@ NOSE_STOPS = (15, 22)  # degrees down the nose stops at after keypad 5: some 16 
 # 11.3 to 11.7 nm out, and six seconds late some 1,910 ft up.
 LEVEL_FT, LEVEL_NM = 2850, 17.5
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
-AT_1 = 970  # the most the HUD's height reads at 1/QOR on the glide, the five as written (the manual's 500 to
-# 970; its low end not held: six seconds late the jet read 480 there)
-# nm from the field's middle the jet touches down: the five as written, or miscounted and mended at the gauge.
-TOUCHDOWN = {True: (1.3, 1.7), False: (1.25, 1.9)}
+# The level flight's check (the manual's table): the HUD's speed, true airspeed, under GEAR_T for
+# the gear; at or above SHORT_T at CHECK_NM/QOR, the ten steps back came two short; the altimeter
+# SUNK ft under the level-off height, two over.
+GEAR_T, SHORT_T, CHECK_NM, SUNK = 270, 275, 8, 200
+AT_1 = 970  # the most the HUD's height reads at 1/QOR on the glide, the way as written (the manual's 500 to
+# 1,200 at the check's mends: the highest right run read 865 there)
+# nm from the field's middle the jet touches down: the way as written, or the ten miscounted and mended.
+TOUCHDOWN = {True: (1.3, 1.7), False: (1.15, 2.2)}
 STOOD_NM = 2.0  # the most from the field's middle the jet stands, the brakes even 40 s late
 
 
@@ -175,10 +180,10 @@ def weasel(f, fly_tick, brakes_late=0):
                and 180 < s.hud.hud_heading_deg < 260, within=5000, after=200)
     pitch = s.pitch
     f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
-          *["-"] * 10 + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
-          shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % SIX_TENTHS_RPM,
-                 lambda s: reads(s, SIX_TENTHS_RPM) and s.head.speed_brake_out == 1
-                 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
+          *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
+          shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
+              SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
+              and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
     # Some 20 s after keypad 8.
     s = f.when("the pitch ladder's 15 below", lambda s: s.pitch <= -15, within=4000)
     seen = {}
@@ -189,37 +194,42 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000, within=25000)
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
+    level = s.height
     if round(s.height, -1) > LEVEL_FT or round(miles_from(QOR_FIELD, s.pos), 1) > LEVEL_NM:
         raise Failed("the autopilot levels off: at %d ft %.2f nm from the field, above the manual's %d ft or farther "
                      "than its %.1f nm, after '%s'" % (s.height, miles_from(QOR_FIELD, s.pos), LEVEL_FT, LEVEL_NM,
                                                       f.last_action()))
-    # Some 35 to 50 s after a.
-    s = f.when("under 260 on the KTS dial", lambda s: s.panel.panel_ias < 260, within=8000)
+    # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
+    # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
+    # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
+    s = f.keep("check", f.when("the HUD's speed under %d, or %d/QOR with it at %d or more" % (
+        GEAR_T, CHECK_NM, SHORT_T), lambda s: s.speed < GEAR_T or (
+            s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.speed >= SHORT_T), within=21000))
+    if s.speed >= GEAR_T:
+        f.act("the mend: two steps back", s, "-", "-",
+              shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        # Some 10 to 25 s.
+        s = f.when("the HUD's speed under %d" % GEAR_T, lambda s: s.speed < GEAR_T, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
-    # Some 1.5 to 3 minutes on.
-    s = miles(f, 3, 21000)
+    # The check, second half: ten that came two over cannot hold the height at the speed they settle
+    # to (some 176 knots): the jet sinks some 1,000 ft a minute from the level-off height, to the
+    # ground miles short of the field; a right run stands there until 3/QOR.
+    s = f.when("3/QOR, or the altimeter %d ft under the level-off" % SUNK, lambda s: (
+        s.base == "QOR" and 0 < s.steer <= 3) or s.height <= level - SUNK, within=21000)
+    if s.height <= level - SUNK:
+        f.keep("sunk", s)
+        f.act("the mend: two steps up", s, "=", "=",
+              shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        s = miles(f, 3, 21000)
+    elif s.steer < 2:
+        raise Failed("3/QOR: the HUD read %d/QOR when it first showed under 4, after '%s'" % (s.steer, f.last_action()))
     f.shot(f.now + 25, "three_out")
-    rpm = GLIDE_RPM - 2 * f.pace.miscount
-    glide = f.act("the glide", s, "a", *f.pace.miscounted("-", 5),
-                  shows=("the A lamp out, the RPM gauge %d" % rpm, lambda s: s.panel.autopilot_on == 0
-                         and reads(s, rpm)))
-    # The manual's check: the RPM gauge (the instrument view's) at 70 once the five are in; a step
-    # moves it 2, so a person presses one at a time toward 70 and reads it again. The views change
-    # nothing the look's save holds: F3 and F1 have no effect to check.
-    f.act("the instrument view", f.last, "F3", paced=False)
-    for n in range(5):
-        s = f.look(f.last + 150)
-        if abs(s.panel.panel_rpm - GLIDE_RPM) < 2:
-            break
-        step = -2 if s.panel.panel_rpm > GLIDE_RPM else 2
-        rpm = s.panel.panel_rpm + step
-        f.act("the RPM gauge off its mark: a step toward it", s, "-" if step < 0 else "=",
-              shows=("the RPM gauge %d" % rpm, lambda s, rpm=rpm: reads(s, rpm)))
-    f.keep("glide", s)
-    f.act("the cockpit", f.last, "F1", paced=False)
+    # Every miscount of the ten found at the check and mended: the throttle where the manual's way has it.
+    glide = f.act("the glide", s, "a", "-", "-", "-", "-", "-",
+                  shows=("the A lamp out, the RPM gauge %d" % GLIDE_RPM, lambda s: s.panel.autopilot_on == 0
+                         and reads(s, GLIDE_RPM)))
     # The glide: 3/QOR to 1/QOR some 40 s. A glide begun late still reads its level height at 2/QOR, so
-    # the check is at 1/QOR (the manual's 1,690 to 2,250 ft at 2/QOR is not held: six seconds late
-    # the jet read 1,660 there).
+    # the check is at 1/QOR.
     s = f.keep("1/QOR", miles(f, 1, 7000))
     if not f.pace.miscount:
         within_range("the glide: at 1/QOR", s.height, (0, AT_1), "ft", f, -1)
@@ -254,6 +264,11 @@ def fly(run):
                   what, level.height, miles_from(QOR_FIELD, level.pos), g.kept["1/QOR"].height,
                   touchdown(g.kept["touchdown"])[0], stood_well(s)[0], (s.tick - g.kept["touchdown"].tick) / 100))
     print("weasel: level flight %.1f s from the gear to 3/QOR" % ((got["glide"] - got["gear"]) / 100))
+    c = f.kept["check"]
+    print("weasel: the check at %d/QOR, the HUD's speed %d; the gear %.1f s after a; %s" % (
+        c.steer, c.speed, (f.action_tick("the gear down") - f.action_tick("the autopilot levels off")) / 100,
+        "sunk to %d ft at %d/QOR" % (f.kept["sunk"].height, f.kept["sunk"].steer) if "sunk" in f.kept
+        else "the height held"))
     entry, events, more = mission_end(f.root, b"weasel.msn", f, f.kept["stopped"])
     problems += more
     harms = launches(events, (AGM_88,))
