@@ -404,6 +404,7 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("compression_factor", 76, "<i"),  # its "5x"
     ("weapon_label_on", 80, "B"),
     ("weapon_label", 81, "B"),  # the store the HUD names
+    ("master_mode", 97, "B"),  # NAV 0, ILS 1: the steerpoint line reads "NN/QOR" in ILS only
     ("target_range_on", 100, "B"),
     ("target_range_nm", 101, "<f"),
     ("steerpoint_data_on", 115, "B"),
@@ -656,7 +657,10 @@ class SaveView:
             speed=hud.calibrated_airspeed_kt if hud.speed_calibrated else hud.true_airspeed_kt,  # as the HUD shows it
             height=hud.altitude_ft, pitch=hud.ladder_pitch_deg,
             range_nm=hud.target_range_nm if hud.target_range_on else None,  # the HUD's target range
-            base=hud.airbase_tag.split(b"\0")[0].strip().decode(errors="replace"),
+            # The air base the HUD's steerpoint line names: in ILS only (off it the line counts the
+            # miles to the waypoint, though the record keeps the last tag).
+            base=hud.airbase_tag.split(b"\0")[0].strip().decode(errors="replace")
+            if hud.master_mode == 1 and hud.steerpoint_data_on else "",
             steer=hud.steerpoint_distance,  # the HUD's "NN/QOR" miles
             pos=self.table.entity_position[0], ground_speed_kt=math.hypot(v[0], v[1]) * 3600 / NM_FT,
             on_ground=own.head.airborne_out == 0, time=self.table.mission_time,

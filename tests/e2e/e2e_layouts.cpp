@@ -289,6 +289,7 @@ int main() {
     FIELD(os_public_head, ownship_health);
     RECORD(hud_symbol_rec);
     FIELD(hud_symbol_rec, speed_calibrated);
+    FIELD(hud_symbol_rec, master_mode);
     FIELD(hud_symbol_rec, true_airspeed_kt);
     FIELD(hud_symbol_rec, calibrated_airspeed_kt);
     FIELD(hud_symbol_rec, altitude_ft);
@@ -317,6 +318,7 @@ int main() {
     RECORD(waypoint_rec);
     RECORD(panel_display_rec);
     FIELD(panel_display_rec, panel_on);
+    FIELD(panel_display_rec, iff_alert);
     FIELD(panel_display_rec, caution_lamp);
     FIELD(panel_display_rec, fire_lamp);
     FIELD(panel_display_rec, warning_lamp);

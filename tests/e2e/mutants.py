@@ -36,7 +36,7 @@ CASES = {
     "hammer_mend_few": ("hammer", "too low at 8/QOR: three steps of throttle", "drop", "0+few"),
     "tide_brakes": ("tide", "idle, the wheel brakes/b", "drop", "0"),
     "tide_mend_many": ("tide", "the mend: the height held", "drop", "0+many"),
-    "weasel_mend_few": ("weasel", "the RPM gauge off its mark: a step toward it", "drop", "0+few"),
+    "weasel_mend_few": ("weasel", "the mend: two steps back", "drop", "0+few"),
     "nightfall_idle": ("nightfall", "idle, the wheel brakes/-", "drop", "0"),
     "nightfall_mend_many": ("nightfall", "the jet sinks too fast: three or four steps more", "drop", "0+many"),
 }
@@ -61,6 +61,24 @@ HARMLESS = {
                                                  "short of the field",
     ("hammer", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("hammer", "END MISSION", "late"): "the flight paused: later changes nothing",
+    ("tide", "SAM, STT", "late"): "the lock is needed by the 12.0 cue, some 50 s after it: 20 s late it still comes "
+                                  "first",
+    ("tide", "the gear", "late"): "the gear is needed under 300 knots before the touchdown: 20 s after its cue the "
+                                  "jet is slower still and the way down the same",
+    ("tide", "idle, the wheel brakes", "late"): "the manual: idle and the brakes even 40 s after the touchdown stop "
+                                                "the jet inside the 5 nm",
+    ("tide", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
+    ("tide", "END MISSION", "late"): "the flight paused: later changes nothing",
+    ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer",
+    ("nightfall", "idle, the wheel brakes", "late"): "the manual: with the brakes 40 s late the jet still stops "
+                                                     "inside the 5 nm",
+    ("nightfall", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
+    ("nightfall", "END MISSION", "late"): "the flight paused: later changes nothing",
+    ("weasel", "the AGM-88, GM, the route, military power, 5x", "late"): "29,000 ft up, heading at the battery: "
+                                                                         "later only brings the 31 nm cue later",
+    ("weasel", "GM, waypoint 2", "late"): "the western battery shows some 40 s after w, however late, 20 nm off",
+    ("weasel", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
+    ("weasel", "END MISSION", "late"): "the flight paused: later changes nothing",
 }
 
 
