@@ -3,13 +3,18 @@
 reported as damaged when its first line or its save is not whole; a pace's
 delays as it says, the same draws every run; an action whose effect never
 shows fails by its name, a cue missed past its deadline names the last
-action, and E2E_LATE sends an action 20 s late."""
+action, and E2E_LATE sends an action 20 s late; a wait for the game's file
+ends when the game ends, and fails when the game stalls (no CPU time)."""
 import os
 import sys
 from types import SimpleNamespace
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import LATE, Failed, Flight, Look, Pace
+import subprocess
+import tempfile
+
+import e2e_drive
+from e2e_drive import LATE, Failed, Feed, Flight, Look, Pace
 
 problems = []
 
@@ -116,6 +121,28 @@ for pace, late, sent in (("3", "", 400), ("3", "the autopilot", 400 + LATE), ("3
     f = Screen(lamp, pace, late)
     if f.act("the autopilot", 100, "a", shows=("the A lamp", lambda s: s.lamp)) != sent:
         problems.append("E2E_LATE=%r at pace %s: the keys at %s, not %d" % (late, pace, f.actions, sent))
+
+# The wait for a look: over once the game has ended; failing, by name, once the game sits using no
+# CPU time (a process asleep), never waiting on. Each wait is bounded by the stall, not by a clock
+# the test keeps.
+e2e_drive.STALLED = 0.5
+with tempfile.TemporaryDirectory() as folder:
+    never = os.path.join(folder, "never")
+    feed = Feed.__new__(Feed)
+    feed.fd = None
+    feed.game = subprocess.Popen(["true"])
+    feed.game.wait()
+    if feed.wait_for(never, "the look") is not False:
+        problems.append("a wait for a game that has ended did not say so")
+    feed.game = subprocess.Popen(["sleep", "600"])
+    try:
+        feed.wait_for(never, "the look at 100")
+        problems.append("a wait for a stalled game came back")
+    except Failed as e:
+        if "the look at 100 never came" not in str(e):
+            problems.append("a stalled game's wait failed saying %r" % str(e))
+    finally:
+        feed.kill()
 
 if problems:
     sys.exit("drive_test: " + "; ".join(problems))

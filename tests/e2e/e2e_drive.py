@@ -8,12 +8,13 @@
 #
 #     first = pick_mission(f, "Homeguard")               # FLY, then the cockpit shows
 #     f.act("the engine", first, "9")
-#     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
+#     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, within=3000)
 #     f.act("the stick back", s, *["Keypad 2"] * 5)      # at the cue, plus the pace
 #
 # and a mission's script is main(fly, ...) with its own checks at the end
 # (mission_end holds the ones every mission shares).
 import bisect
+import errno
 import os
 import shutil
 import struct
@@ -140,6 +141,91 @@ class Look:
         raise AttributeError("a %s look has no %s" % (self.__dict__.get("state"), name))
 
 
+# ---- The game on a FIFO.
+def start_headless(game, root, script, out, err, max_ticks, player=None, args=("skip_intro",)):
+    """The game GAME headless in the data root ROOT, its input SCRIPT (a file or a FIFO), its
+    output to the files OUT and ERR, ending at MAX_TICKS, on the player's folder PLAYER (default:
+    ROOT, the run's own scratch copy, never the user's folder). The one launch of the Python
+    drivers; returns the process."""
+    env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
+               GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(max_ticks), GAME_INPUT_SCRIPT=script,
+               GAME_PLAYER_DIR=player or root)
+    with open(out, "w") as o, open(err, "w") as e:
+        return subprocess.Popen([os.path.abspath(game), *args], cwd=root, env=env, stdout=o, stderr=e)
+
+
+class Feed:
+    """The game headless (start_headless) with its input script a FIFO, FIFO, that the driver
+    writes as it goes: open() once the game has opened its end, write() lines, wait_for() a file
+    the game writes (a look). Every wait ends: on the game's end, or when it stalls."""
+
+    def __init__(self, game, root, fifo, out, err, max_ticks, player=None):
+        os.mkfifo(fifo)
+        self.fifo, self.out_path, self.err_path = fifo, out, err
+        self.game = start_headless(game, root, fifo, out, err, max_ticks, player)
+        self.fd = None
+
+    def open(self):
+        """Waits until the game opens its end of the FIFO (past its start); False when it ended first."""
+        while self.fd is None:
+            try:
+                self.fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as e:  # a writer that does not wait is refused until the game opens its end
+                if e.errno != errno.ENXIO:
+                    raise
+                if self.game.poll() is not None:
+                    return False
+                time.sleep(0.002)
+        os.set_blocking(self.fd, True)
+        return True
+
+    def write(self, text):
+        """TEXT to the game; nothing once it has ended (its status tells why)."""
+        data = text.encode()
+        try:
+            while data:  # a signal may cut a write to a pipe short: the rest goes after it
+                data = data[os.write(self.fd, data):]
+        except BrokenPipeError:
+            pass
+
+    def wait_for(self, path, what):
+        """Waits for PATH (written whole, by rename): True once it is there, False when the game
+        ended first; Failed (naming WHAT) when the game used no CPU time for STALLED seconds."""
+        nap, used, since = 0.001, self.cpu(), time.monotonic()
+        while not os.path.exists(path):
+            if self.game.poll() is not None:
+                return False
+            time.sleep(nap)
+            nap = min(nap * 2, 0.02)
+            now_used = self.cpu()
+            if now_used != used:
+                used, since = now_used, time.monotonic()
+            elif time.monotonic() - since > STALLED:
+                raise Failed("%s never came: the game used no CPU time in %d s" % (what, STALLED))
+        return True
+
+    def cpu(self):
+        """The game's CPU time so far, in clock ticks (None where /proc does not tell)."""
+        try:
+            with open("/proc/%d/stat" % self.game.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            return None
+
+    def close(self):
+        """The FIFO closed: the game reads to its end and runs on as from a file."""
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+    def kill(self):
+        if self.game.poll() is None:
+            self.game.kill()
+        self.game.wait()
+        self.close()
+
+
 # ---- The run.
 class Flight:
     """The game, headless on the data root ROOT, fed from a FIFO that this driver writes:
@@ -149,27 +235,15 @@ class Flight:
     def __init__(self, run, root, name, max_ticks):
         self.run, self.root, self.name, self.pace = run, root, name, run.pace
         self.work = run.work
-        fifo = os.path.join(self.work, name + ".fifo")
-        os.mkfifo(fifo)
         self.looks_dir = os.path.join(self.work, name + ".looks")
         os.mkdir(self.looks_dir)
         self.record = open(os.path.join(self.work, name + ".script"), "w")  # every line, as a file would give them
         self.out_path, self.err_path = (os.path.join(self.work, name + ext) for ext in (".out", ".err"))
-        env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
-                   GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(max_ticks), GAME_INPUT_SCRIPT=fifo,
-                   GAME_PLAYER_DIR=root)  # the run's own scratch copy, never the user's folder
-        with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
-            self.game = subprocess.Popen([os.path.abspath(run.game), "skip_intro"], cwd=root, env=env,
-                                         stdout=out, stderr=err)
-        self.feed = None
-        while self.feed is None:  # the game opens its end as it starts
-            try:
-                self.feed = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-            except OSError:
-                if self.game.poll() is not None:
-                    raise Failed("%s: the game ended (%d) before it read its input" % (name, self.game.returncode))
-                time.sleep(0.002)
-        os.set_blocking(self.feed, True)
+        self.feed = Feed(run.game, root, os.path.join(self.work, name + ".fifo"), self.out_path, self.err_path,
+                         max_ticks)
+        self.game = self.feed.game
+        if not self.feed.open():
+            raise Failed("%s: the game ended (%d) before it read its input" % (name, self.game.returncode))
         self.pending = []   # (tick, order, line) not yet written
         self.lines = 0
         self.written = 0    # the last tick written
@@ -209,12 +283,7 @@ class Flight:
             return
         data = "".join(lines)
         self.record.write(data)
-        data = data.encode()
-        try:
-            while data:  # a signal may cut a write to a pipe short: the rest goes after it
-                data = data[os.write(self.feed, data):]
-        except BrokenPipeError:
-            pass  # the game has ended: its status tells why
+        self.feed.write(data)
 
     def press(self, tick, *keys, step=10):
         """KEYS pressed from TICK, STEP ticks apart (a person's runs at a +runs pace); a capital
@@ -247,19 +316,9 @@ class Flight:
         self.pending.insert(0, (tick, 0, "look " + path))
         self._write(tick)
         # The look appears whole, by rename; the game may end instead, or stall.
-        nap, used, since = 0.001, self._cpu(), time.monotonic()
-        while not os.path.exists(path):
-            if self.game.poll() is not None:
-                self.code = self.game.returncode
-                return None
-            time.sleep(nap)
-            nap = min(nap * 2, 0.02)
-            now_used = self._cpu()
-            if now_used != used:
-                used, since = now_used, time.monotonic()
-            elif time.monotonic() - since > STALLED:
-                raise Failed("%s: the look asked for at %d never came: the game used no CPU time in %d s" % (
-                    self.name, tick, STALLED))
+        if not self.feed.wait_for(path, "%s: the look asked for at %d" % (self.name, tick)):
+            self.code = self.game.returncode
+            return None
         with open(path, "rb") as f:
             look = Look(path, f.read())
         os.remove(path)
@@ -270,15 +329,6 @@ class Flight:
             self.time = look.time
             self._note(look)
         return look
-
-    def _cpu(self):
-        """The game's CPU time so far, in clock ticks (None where /proc does not tell)."""
-        try:
-            with open("/proc/%d/stat" % self.game.pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])
-        except (OSError, IndexError, ValueError):
-            return None
 
     def _note(self, look):
         if self.first is None:
@@ -451,9 +501,7 @@ class Flight:
     def finish(self):
         """Closes the stream (the run goes on freely, as from a file) and waits for the game's status."""
         self._write(float("inf"))
-        if self.feed is not None:
-            os.close(self.feed)
-            self.feed = None
+        self.feed.close()
         self.record.close()
         self.code = self.game.wait()
         err = open(self.err_path, errors="replace").read()
@@ -463,12 +511,7 @@ class Flight:
         return self.code
 
     def kill(self):
-        if self.game.poll() is None:
-            self.game.kill()
-        self.game.wait()
-        if self.feed is not None:
-            os.close(self.feed)
-            self.feed = None
+        self.feed.kill()
 
 
 # ---- Shared steps.

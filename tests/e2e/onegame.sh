@@ -14,9 +14,9 @@ e2e_begin onegame
 c="$work/c"
 cp -r "$data" "$c"
 python3 - "$game" "$c" "$work/player" "$work" <<'PY' || fail "$(cat "$work/why" 2>/dev/null)"
-import errno, os, signal, subprocess, sys, time
+import os, signal, sys
+from e2e_drive import Feed, start_headless
 game, c, player, work = sys.argv[1:]
-game = os.path.abspath(game)
 QUIT = b"600 mouse 586 373 1\n604 mouse 586 373 0\n900 key Return press\n"  # QUIT, then the farewell picture
 
 def fail(why):
@@ -24,10 +24,7 @@ def fail(why):
     sys.exit(1)
 
 def start(name, script):
-    env = dict(os.environ, GAME_BACKEND="headless", GAME_DATA_ROOT=c, GAME_PLAYER_DIR=player,
-               GAME_MAX_TICKS="3000", GAME_INPUT_SCRIPT=script)
-    return subprocess.Popen([game, "skip_intro"], cwd=c, env=env, stdout=open(f"{work}/{name}.out", "w"),
-                            stderr=open(f"{work}/{name}.err", "w"))
+    return start_headless(game, c, script, f"{work}/{name}.out", f"{work}/{name}.err", 3000, player)
 
 def told(name):
     text = open(f"{work}/{name}.err").read()
@@ -37,19 +34,11 @@ def told(name):
 
 def held_at_start(name):
     """The game started with a FIFO for its script; returns it and the FIFO's
-    writing end once the game has opened the FIFO (past its folder's hold)."""
-    fifo = f"{work}/{name}.script"
-    os.mkfifo(fifo)
-    run = start(name, fifo)
-    while True:  # a writer that does not wait is refused until the game opens its end
-        try:
-            return run, os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
-        except OSError as e:
-            if e.errno != errno.ENXIO:
-                raise
-        if run.poll() is not None:
-            fail(f"{name} ended with {run.returncode} before it read its script:\n{told(name)}")
-        time.sleep(0.02)
+    feed once the game has opened the FIFO (past its folder's hold)."""
+    feed = Feed(game, c, f"{work}/{name}.script", f"{work}/{name}.out", f"{work}/{name}.err", 3000, player)
+    if not feed.open():
+        fail(f"{name} ended with {feed.game.returncode} before it read its script:\n{told(name)}")
+    return feed.game, feed
 
 def plays(name):
     """A game on the folder to the Control Center and out: status 0."""
@@ -81,8 +70,8 @@ if f"Another game is running on the player's folder {player}" not in told("secon
     fail(f"the second game did not say why it ended:\n{told('second')}")
 if listing() != before:
     fail("the second game touched the player's folder")
-os.write(keys, QUIT)
-os.close(keys)
+keys.write(QUIT.decode())
+keys.close()
 if first.wait(timeout=600) != 0:
     fail(f"the first game ended with {first.returncode}, not 0:\n{told('first')}")
 told("first")
@@ -93,7 +82,7 @@ killed, keys = held_at_start("killed")
 killed.send_signal(signal.SIGKILL)
 if killed.wait(timeout=600) != -signal.SIGKILL:
     fail(f"the game to be killed ended with {killed.returncode}")
-os.close(keys)
+keys.close()
 plays("after-kill")
 PY
 echo "onegame: a second game on a player's folder is refused, told, and touches nothing; after the first (quit or killed) a game plays"
