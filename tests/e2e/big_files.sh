@@ -15,9 +15,7 @@ export ASAN_OPTIONS=detect_leaks=0
 player="$work/player"
 run() {  # run NAME: the game on $player to the Control Center, its boxes up, then the window closed; its status
     echo "900 quit" >"$work/$1.script"
-    (cd "$c" && GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$player" GAME_MAX_TICKS=3000 \
-        GAME_INPUT_SCRIPT="$work/$1.script" "$game" skip_intro >"$work/$1.out" 2>"$work/$1.err")
-    echo $?
+    e2e_game "$c" "$1" 3000 GAME_PLAYER_DIR="$player"
 }
 big() { truncate -s 2G "$player/$1" || fail "cannot make $1 sparse"; }
 size() { stat -c %s "$player/$1"; }

@@ -48,9 +48,7 @@ cp -r "$data" "$c"
 run() {  # run NAME PLAYER TICKS [ENV OPTION...]: the game on $c with the player's folder PLAYER; prints its status
     local name=$1 player=$2 ticks=$3
     shift 3
-    (cd "$c" && env "$@" GAME_BACKEND=headless GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$player" GAME_MAX_TICKS="$ticks" \
-        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
-    echo $?
+    e2e_game "$c" "$name" "$ticks" GAME_PLAYER_DIR="$player" "$@"
 }
 fresh() {  # fresh FOLDER: a player's folder as the first start makes it
     rm -rf "$1"

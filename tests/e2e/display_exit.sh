@@ -65,8 +65,7 @@ ended() {  # ended WHAT NAME: the game ends with status 1, with a line that name
 if [ "$case" = start ]; then
     # The player's folder, made by a first start, headless.
     echo "300 quit" >"$work/quit.script"
-    (cd "$work/d" && GAME_BACKEND=headless GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$player" \
-        GAME_INPUT_SCRIPT="$work/quit.script" "$game" skip_intro >"$work/first.out" 2>"$work/first.err")
+    e2e_game "$work/d" first 360000 GAME_PLAYER_DIR="$player" GAME_INPUT_SCRIPT="$work/quit.script" >/dev/null
     sums >"$work/before"
     [ -s "$work/before" ] || fail "the first start left no player's file"
 

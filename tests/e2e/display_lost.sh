@@ -51,10 +51,8 @@ ended() {  # ended STATUS: after the signal or the kill, the game must end soon,
 if [ "${case%_headless}" != "$case" ]; then
     # Headless, in flight (the shot is taken some 500 ticks into it) and flying on.
     { fly_at_default 368; echo "2400 shot flying.bmp"; } >"$work/fly.script"
-    (cd "$work/d" && ASAN_OPTIONS=detect_leaks=0 GAME_BACKEND=headless GAME_HEADLESS_DRAW=shots GAME_MAX_TICKS=100000000 \
-        GAME_DATA_ROOT="$work/d" GAME_INPUT_SCRIPT="$work/fly.script" GAME_PLAYER_DIR="$player" \
-        exec "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
-    pid=$!
+    e2e_start "$work/d" game 100000000 ASAN_OPTIONS=detect_leaks=0 GAME_INPUT_SCRIPT="$work/fly.script" \
+        GAME_PLAYER_DIR="$player"
     until_true 600 "the flight begins" test -f "$work/d/flying.bmp"
     alive || { cat "$work/game.err"; fail "the game ended before the signal"; }
     sums >"$work/before"

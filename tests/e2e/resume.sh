@@ -25,10 +25,8 @@ run_with() {  # run_with NAME TICKS PRELOAD VAR=VALUE...: the game headless on $
     local name=$1 ticks=$2 preload=$3
     shift 3
     e2e_script_sound "$work/$name.script"
-    (cd "$c" && env LD_PRELOAD="$preload" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$@" GAME_BACKEND=headless GAME_HEADLESS_DRAW=shots GAME_DATA_ROOT="$c" GAME_MAX_TICKS="$ticks" \
-        GAME_INPUT_SCRIPT="$work/$name.script" "$game" skip_intro >"$work/$name.out" 2>"$work/$name.err")
-    echo $?
+    e2e_game "$c" "$name" "$ticks" LD_PRELOAD="$preload" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
 }
 snapshot() { (cd "$c" && find . -type f ! -name '*.bmp' | sort | xargs md5sum); }
 no_fatal() {  # no_fatal NAME

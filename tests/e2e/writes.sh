@@ -29,12 +29,9 @@ cc -shared -fPIC -O1 -o "$work/fault.so" "$(dirname "$0")/write_fault.c" -ldl ||
 
 click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
 faulty() {  # faulty MODE ROOT NAME TICKS: the game on ROOT with the disc broken under it; prints its status
-    (cd "$2" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    e2e_game "$2" "$3" "$4" LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         WRITE_FAULT="$1" WRITE_FAULT_DIR="$2" WRITE_FAULT_COUNT="$work/$3.count" WRITE_FAULT_LOG="$work/$3.log" \
-        GAME_BACKEND=headless \
-        GAME_DATA_ROOT="$2" GAME_PLAYER_DIR="$2" GAME_MAX_TICKS="$4" GAME_INPUT_SCRIPT="$work/$3.script" "$game" skip_intro \
-        >"$work/$3.out" 2>"$work/$3.err")
-    echo $?
+        GAME_PLAYER_DIR="$2"
 }
 snapshot() { (cd "$1" && find . -type f | sort | xargs md5sum); }
 no_temps() {  # no_temps ROOT WHEN
@@ -143,10 +140,9 @@ for answer in EINVAL ENOTSUP; do
     # A first start: the player's folder made, not left in the data root.
     player="$work/$name-player/skarnvale"
     echo "300 quit" >"$work/$name-first.script"
-    (cd "$root" && LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        WRITE_FAULT="nosync:$answer" WRITE_FAULT_DIR="$work" GAME_BACKEND=headless GAME_DATA_ROOT="$root" \
-        GAME_PLAYER_DIR="$player" GAME_MAX_TICKS=2000 GAME_INPUT_SCRIPT="$work/$name-first.script" "$game" skip_intro \
-        >"$work/$name-first.out" 2>"$work/$name-first.err")
+    e2e_game "$root" "$name-first" 2000 LD_PRELOAD="$work/fault.so" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" WRITE_FAULT="nosync:$answer" \
+        WRITE_FAULT_DIR="$work" GAME_PLAYER_DIR="$player" >/dev/null
     e2e_sane "$name-first"
     [ -f "$player/pilots/pilots.lst" ] || { cat "$work/$name-first.err"; fail "$name: a first start made no player's folder"; }
 done
