@@ -77,6 +77,11 @@ HARMLESS = {
     ("weasel", "the AGM-88, GM, the route, military power, 5x", "late"): "29,000 ft up, heading at the battery: "
                                                                          "later only brings the 31 nm cue later",
     ("weasel", "GM, waypoint 2", "late"): "the western battery shows some 40 s after w, however late, 20 nm off",
+    ("weasel", "home", "late"): "20 s farther on for waypoint 2 the turn for Qor comes out as on time (flying "
+                                "straight at 31/QOR, heading 243), and so does the way down (levelled at 2,830 ft "
+                                "12.2 nm out, touched down 1.36 nm from the field)",
+    ("weasel", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet within "
+                                                  "2 nm of the field's middle (the script's second flight)",
     ("weasel", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("weasel", "END MISSION", "late"): "the flight paused: later changes nothing",
 }

@@ -39,7 +39,9 @@ AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 clicked a fifth of a second later (other draws).
 TIDE_BRAKES_LATE=S puts the idle and the wheel brakes S seconds after the
 touchdown (the jet must still stop inside the field's 5 nm).
-The figures, the manual's ranges read to its precision: the HUD's height at
+The figures, the manual's ranges read to its precision: the MiG in the radar's
+box by 20 s after the start; the HUD's miles where 1x and the glide's keys
+take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the HUD's height at
 12/QOR for the ten steps as pressed (two short, two over); the touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
@@ -81,6 +83,7 @@ STOP = (0.2, 2.5)  # nm short of the field the jet stands, the brakes at the tou
 # How fast the HUD's range falls, nm a second: to the MiG, climbing at the jet; to the ships.
 CLOSING_AIR, CLOSING_SEA = 0.3, 0.17
 IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
+MIG_SHOWS = 20  # the latest, in whole seconds from the start, the MiG shows in the radar's box (the manual)
 SECOND_LOCK_NM = 6.5  # the other freighter's lock, nm on the HUD at the nearest
 
 
@@ -102,6 +105,18 @@ def went(f, what, now, cue, closing, seen=None):
     if now < least:
         raise Failed("%s: %s %.1f nm out, nearer than the %.1f its cue at %.1f and the pace allow" % (
             what, seen or "went", now, least, cue))
+
+
+def keyed_by(f, what, cue, first, slack=2):
+    """The HUD's miles to QOR where WHAT took effect (f.seen), its cue the look CUE and its first key
+    at tick FIRST: a person at this pace keys it within his latest delay, his run of keys takes what
+    it takes, and the effect shows within SLACK s; the miles fall at the cue's ground speed (times
+    the time compression shown)."""
+    factor = cue.hud.compression_factor if cue.hud.compression_cue_on else 1
+    seconds = f.pace.latest() + (f.last - first) / 100 + slack
+    least = math.floor(cue.steer - cue.ground_speed_kt / 3600 * factor * seconds)
+    f.must(f.seen.steer >= least, "%s at %d/QOR: from its cue at %d/QOR, each key up to %g s late, at the nearest "
+           "%d/QOR" % (what, f.seen.steer, cue.steer, f.pace.latest(), least))
 
 
 def tracked(s):
@@ -174,6 +189,10 @@ def tide(f, fly_tick):
     # Some 18 s after the start.
     s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
                every=25, after=20)
+    # Closing at military power from the start; the first keys late, slower, and later still by the
+    # radar's first sweep (20 s late: 23.7 s).
+    f.must(round(s.time) <= MIG_SHOWS, "the MiG in the radar's box %.1f s after the start, not the manual's some 18 "
+           "to %d" % (s.time, MIG_SHOWS))
     f.act("SAM, STT", s, "2", "2", step=20,
           shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
                  and tracked(s) == [MIG] and s.range_nm is not None))
@@ -247,6 +266,8 @@ def tide(f, fly_tick):
     # At 5x the miles go by some 0.8 a second.
     s = qor_miles(f, 35, within=9000)
     t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
+    keyed_by(f, "1x", s, t)
     frame(f, "home")
     s = f.keep("glide", miles(f, 26, within=9000))
     seen_at = {}
@@ -257,6 +278,7 @@ def tide(f, fly_tick):
                                    lambda s: reads(s, rpm) and s.head.speed_brake_out == 1
                                    and s.panel.autopilot_on == 0))
     f.keep("rpm", f.seen)
+    keyed_by(f, "the RPM gauge %d" % rpm, s, glide)
     # Some 60 s after the keys; two steps high some 90, two low some 50. The HUD's speed is the true
     # airspeed here: its 290 is some 265 on the KTS dial, inside the gear's 300. A way down begun late
     # may hold some 300 true: then 12/QOR is the cue (the KTS dial there under 280).
