@@ -41,8 +41,9 @@ TIDE_BRAKES_LATE=S puts the idle and the wheel brakes S seconds after the
 touchdown (the jet must still stop inside the field's 5 nm).
 The figures, the manual's ranges read to its precision: the MiG in the radar's
 box by 20 s after the start; the HUD's miles where 1x and the glide's keys
-take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the HUD's height at
-12/QOR for the ten steps as pressed (two short, two over); the touchdown short
+take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
+HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
+touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
 and no mend; standing within some 25 s of the wheel brakes with the brake lamp
