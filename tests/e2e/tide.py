@@ -72,6 +72,7 @@ VIDEO_PAGE, MAV = 6, 1
 GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
 CHECK_NM = 12  # the first check
 OFF_FT = 1000  # off the way by more than this: mend
+SINKS_FPM = 3000  # the most the jet sinks, ft a minute, with the gear down (the manual's 1,000 to 3,000)
 # The HUD's height at 12/QOR as the manual measured it, by the ten steps' miscount (two short: high).
 AT_CHECK = {0: (4930, 6070), -2: (7090, 7480), 2: (2600, 4000)}
 GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
@@ -108,14 +109,15 @@ def went(f, what, now, cue, closing, seen=None):
             what, seen or "went", now, least, cue))
 
 
-def keyed_by(f, what, cue, first, slack=2):
+def keyed_by(f, what, cue, first, slack=2, turned=False):
     """The HUD's miles to QOR where WHAT took effect (f.seen), its cue the look CUE and its first key
     at tick FIRST: a person at this pace keys it within his latest delay, his run of keys takes what
     it takes, and the effect shows within SLACK s; the miles fall at the cue's ground speed (times
-    the time compression shown)."""
+    the time compression shown). TURNED: CUE is the first look (half a second apart) to read its
+    mile, so the jet was then within that half second of the mile above."""
     factor = cue.hud.compression_factor if cue.hud.compression_cue_on else 1
-    seconds = f.pace.latest() + (f.last - first) / 100 + slack
-    least = math.floor(cue.steer - cue.ground_speed_kt / 3600 * factor * seconds)
+    seconds = f.pace.latest() + (f.last - first) / 100 + slack + (0.5 if turned else 0)
+    least = math.floor(cue.steer + (1 if turned else 0) - cue.ground_speed_kt / 3600 * factor * seconds)
     f.must(f.seen.steer >= least, "%s at %d/QOR: from its cue at %d/QOR, each key up to %g s late, at the nearest "
            "%d/QOR" % (what, f.seen.steer, cue.steer, f.pace.latest(), least))
 
@@ -151,16 +153,21 @@ def mend(f, s):
                                                                  lambda s: reads(s, rpm - 2 * n)))
         return "high"
     elif off < -OFF_FT:
-        f.act("the mend: the height held", s, "a", *["="] * 4,
-              shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
-                     lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
+        first = f.act("the mend: the height held", s, "a", *["="] * 4,
+                      shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
+                             lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
+        # Held where the A lamp lit: the jet sinks at most some 3,000 ft a minute until then.
+        least = s.height - SINKS_FPM / 60 * (f.pace.latest() + (f.last - first) / 100 + 2)
+        f.must(f.seen.height >= least, "the height held at %d ft: from %d at the check, each key up to %g s late, "
+               "at the least %d" % (f.seen.height, s.height, f.pace.latest(), least))
         h = s.height
         # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
                    lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h, within=18000)
-        f.act("the mend: the glide again", s, "a", "-", "-",
-              shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
-                     lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        first = f.act("the mend: the glide again", s, "a", "-", "-",
+                      shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
+                             lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        keyed_by(f, "the A lamp out", s, first, turned=True)
         return "low"
     return None
 

@@ -98,14 +98,15 @@ def level_low(pace):
             return ha + (hb - ha) * (late - a) / (b - a) - SOME_FT
 
 
-def keyed_by(f, what, cue, first, slack=2):
+def keyed_by(f, what, cue, first, slack=2, turned=False):
     """The HUD's miles (lower right) where WHAT took effect (f.seen), its cue the look CUE and its first
     key at tick FIRST: a person at this pace keys it within his latest delay, his run of keys takes
     what it takes, and the effect shows within SLACK s; the miles fall at the cue's ground speed
-    (times the time compression shown)."""
+    (times the time compression shown). TURNED: CUE is the first look (half a second apart) to read
+    its mile, so the jet was then within that half second of the mile above."""
     factor = cue.hud.compression_factor if cue.hud.compression_cue_on else 1
-    seconds = f.pace.latest() + (f.last - first) / 100 + slack
-    least = math.floor(cue.steer - cue.ground_speed_kt / 3600 * factor * seconds)
+    seconds = f.pace.latest() + (f.last - first) / 100 + slack + (0.5 if turned else 0)
+    least = math.floor(cue.steer + (1 if turned else 0) - cue.ground_speed_kt / 3600 * factor * seconds)
     f.must(f.seen.steer >= least, "%s at %d nm on the HUD: from its cue at %d, each key up to %g s late, at the "
            "nearest %d" % (what, f.seen.steer, cue.steer, f.pace.latest(), least))
 
@@ -248,8 +249,9 @@ def weasel(f, fly_tick, brakes_late=0):
         GEAR_T, CHECK_NM, SHORT_T), lambda s: s.speed < GEAR_T or (
             s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.speed >= SHORT_T), within=21000))
     if s.speed >= GEAR_T:
-        f.act("the mend: two steps back", s, "-", "-",
-              shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        t = f.act("the mend: two steps back", s, "-", "-",
+                  shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
         # Some 10 to 25 s.
         s = f.when("the HUD's speed under %d" % GEAR_T, lambda s: s.speed < GEAR_T, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
