@@ -41,8 +41,8 @@ name. The figures, the manual's ranges read to its precision: the HUD's miles
 where 1x and the nose going down take effect, and its speed where the gear
 does, no farther on from their cues than the pace allows; where the nose
 stops after keypad 5; the level-off no higher nor farther out than the
-manual's, nor lower than its height for the pace; the HUD's height at 1/QOR; the touchdown from the field's middle, as
-flown or mended at the gauge. The end: the debriefing's success, the two
+manual's, nor lower than its height for the pace; the HUD's height at 1/QOR;
+the touchdown from the field's middle, as flown or mended at the gauge. The end: the debriefing's success, the two
 AGM-88s fired and both batteries destroyed by them, nothing else fired,
 nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
 the landing made, the pilot alive; the jet standing within some 30 s of the
@@ -67,8 +67,8 @@ NOSE_STOPS = (15, 22)  # degrees down the nose stops at after keypad 5: some 16 
 # 11.3 to 11.7 nm out.
 LEVEL_FT, LEVEL_NM = 2850, 17.5
 # Its height by the person's delay (the manual's table): some 2,850 ft with the keys at their cue, 2,500
-# three seconds late, 1,950 six (read to its hundred: 1,918 flown); 2,200 to 2,800 late by 0 to 6 s, a
-# different amount at each key.
+# three seconds late, 1,950 six ("some": within 100 ft; six seconds late flew 1,918); 2,200 to 2,800
+# late by 0 to 6 s, a different amount at each key.
 LEVEL_BY_LATE, LEVEL_UNEVEN, SOME_FT = {0: 2850, 3: 2500, 6: 1950}, 2200, 100
 # The HUD's speed after 270: it falls about a knot a second, in the first seconds up to some three
 # (the ten steps two over).
@@ -218,10 +218,10 @@ def weasel(f, fly_tick, brakes_late=0):
                and 180 < s.hud.hud_heading_deg < 260, within=5000, after=200)
     pitch = s.pitch
     t = f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
-          *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
-          shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
-              SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
-              and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
+              *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
+              shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
+                  SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
+                  and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
     # The nose takes some 3 s to go 2 degrees down.
     keyed_by(f, "the nose going down", s, t, slack=4)
     # Some 20 s after keypad 8.
@@ -299,7 +299,8 @@ def fly(run):
     f, got = fly_drawn(run, "fly", weasel, fly_tick=1370)
     fly_tick = got["fly_tick"]
     late = run.flight("late")
-    # This flight's brakes are already the manual's latest (40 s): a mutant's 20 s more is no way of it.
+    # This flight's brakes already come the manual's latest, 40 s after the touchdown: E2E_LATE's 20 s
+    # more would fly a way the manual does not give.
     late.late.discard("idle, the wheel brakes")
     weasel(late, fly_tick, brakes_late=4000)
 
