@@ -67,6 +67,9 @@ HARMLESS = {
                                   "jet is slower still and the way down the same",
     ("tide", "idle, the wheel brakes", "late"): "the manual: idle and the brakes even 40 s after the touchdown stop "
                                                 "the jet inside the 5 nm",
+    ("tide", "the mend: the throttle back", "late"): "the manual reads a missed check at the next even mile: 20 s "
+                                                     "late (0+few) the jet touched down 2.05 nm short, inside its "
+                                                     "1.75 to 3.9 for two steps high, mended",
     ("tide", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("tide", "END MISSION", "late"): "the flight paused: later changes nothing",
     ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer",
@@ -77,6 +80,14 @@ HARMLESS = {
     ("weasel", "the AGM-88, GM, the route, military power, 5x", "late"): "29,000 ft up, heading at the battery: "
                                                                          "later only brings the 31 nm cue later",
     ("weasel", "GM, waypoint 2", "late"): "the western battery shows some 40 s after w, however late, 20 nm off",
+    ("weasel", "home", "late"): "20 s farther on for waypoint 2 the turn for Qor comes out as on time (flying "
+                                "straight at 31/QOR, heading 243), and so does the way down (levelled at 2,830 ft "
+                                "12.2 nm out, touched down 1.36 nm from the field)",
+    ("weasel", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet within "
+                                                  "2 nm of the field's middle (the script's second flight)",
+    ("weasel", "the mend: two steps up", "late"): "the jet sinks slowly there: 20 s late (0+many) it touched down "
+                                                  "1.80 nm from the field's middle (1.82 on time), inside the "
+                                                  "manual's 1.75 to 2.15 for two over, mended",
     ("weasel", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("weasel", "END MISSION", "late"): "the flight paused: later changes nothing",
 }

@@ -39,8 +39,11 @@ AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 clicked a fifth of a second later (other draws).
 TIDE_BRAKES_LATE=S puts the idle and the wheel brakes S seconds after the
 touchdown (the jet must still stop inside the field's 5 nm).
-The figures, the manual's ranges read to its precision: the HUD's height at
-12/QOR for the ten steps as pressed (two short, two over); the touchdown short
+The figures, the manual's ranges read to its precision: the MiG in the radar's
+box by 20 s after the start; the HUD's miles where 1x and the glide's keys
+take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
+HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
+touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
 and no mend; standing within some 25 s of the wheel brakes with the brake lamp
@@ -69,6 +72,7 @@ VIDEO_PAGE, MAV = 6, 1
 GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
 CHECK_NM = 12  # the first check
 OFF_FT = 1000  # off the way by more than this: mend
+SINKS_FPM = 3000  # the most the jet sinks, ft a minute, with the gear down (the manual's 1,000 to 3,000)
 # The HUD's height at 12/QOR as the manual measured it, by the ten steps' miscount (two short: high).
 AT_CHECK = {0: (4930, 6070), -2: (7090, 7480), 2: (2600, 4000)}
 GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
@@ -81,6 +85,7 @@ STOP = (0.2, 2.5)  # nm short of the field the jet stands, the brakes at the tou
 # How fast the HUD's range falls, nm a second: to the MiG, climbing at the jet; to the ships.
 CLOSING_AIR, CLOSING_SEA = 0.3, 0.17
 IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
+MIG_SHOWS = 20  # the latest, in whole seconds from the start, the MiG shows in the radar's box (the manual)
 SECOND_LOCK_NM = 6.5  # the other freighter's lock, nm on the HUD at the nearest
 
 
@@ -102,6 +107,19 @@ def went(f, what, now, cue, closing, seen=None):
     if now < least:
         raise Failed("%s: %s %.1f nm out, nearer than the %.1f its cue at %.1f and the pace allow" % (
             what, seen or "went", now, least, cue))
+
+
+def keyed_by(f, what, cue, first, slack=2, turned=False):
+    """The HUD's miles to QOR where WHAT took effect (f.seen), its cue the look CUE and its first key
+    at tick FIRST: a person at this pace keys it within his latest delay, his run of keys takes what
+    it takes, and the effect shows within SLACK s; the miles fall at the cue's ground speed (times
+    the time compression shown). TURNED: CUE is the first look (half a second apart) to read its
+    mile, so the jet was then within that half second of the mile above."""
+    factor = cue.hud.compression_factor if cue.hud.compression_cue_on else 1
+    seconds = f.pace.latest() + (f.last - first) / 100 + slack + (0.5 if turned else 0)
+    least = math.floor(cue.steer + (1 if turned else 0) - cue.ground_speed_kt / 3600 * factor * seconds)
+    f.must(f.seen.steer >= least, "%s at %d/QOR: from its cue at %d/QOR, each key up to %g s late, at the nearest "
+           "%d/QOR" % (what, f.seen.steer, cue.steer, f.pace.latest(), least))
 
 
 def tracked(s):
@@ -135,16 +153,21 @@ def mend(f, s):
                                                                  lambda s: reads(s, rpm - 2 * n)))
         return "high"
     elif off < -OFF_FT:
-        f.act("the mend: the height held", s, "a", *["="] * 4,
-              shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
-                     lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
+        first = f.act("the mend: the height held", s, "a", *["="] * 4,
+                      shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
+                             lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
+        # Held where the A lamp lit: the jet sinks at most some 3,000 ft a minute until then.
+        least = s.height - SINKS_FPM / 60 * (f.pace.latest() + (f.last - first) / 100 + 2)
+        f.must(f.seen.height >= least, "the height held at %d ft: from %d at the check, each key up to %g s late, "
+               "at the least %d" % (f.seen.height, s.height, f.pace.latest(), least))
         h = s.height
         # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
                    lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h, within=18000)
-        f.act("the mend: the glide again", s, "a", "-", "-",
-              shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
-                     lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        first = f.act("the mend: the glide again", s, "a", "-", "-",
+                      shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
+                             lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        keyed_by(f, "the A lamp out", s, first, turned=True)
         return "low"
     return None
 
@@ -174,6 +197,10 @@ def tide(f, fly_tick):
     # Some 18 s after the start.
     s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
                every=25, after=20)
+    # Closing at military power from the start; the first keys late, slower, and later still by the
+    # radar's first sweep (20 s late: 23.7 s).
+    f.must(round(s.time) <= MIG_SHOWS, "the MiG in the radar's box %.1f s after the start, not the manual's some 18 "
+           "to %d" % (s.time, MIG_SHOWS))
     f.act("SAM, STT", s, "2", "2", step=20,
           shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
                  and tracked(s) == [MIG] and s.range_nm is not None))
@@ -247,6 +274,8 @@ def tide(f, fly_tick):
     # At 5x the miles go by some 0.8 a second.
     s = qor_miles(f, 35, within=9000)
     t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
+    keyed_by(f, "1x", s, t)
     frame(f, "home")
     s = f.keep("glide", miles(f, 26, within=9000))
     seen_at = {}
@@ -257,6 +286,7 @@ def tide(f, fly_tick):
                                    lambda s: reads(s, rpm) and s.head.speed_brake_out == 1
                                    and s.panel.autopilot_on == 0))
     f.keep("rpm", f.seen)
+    keyed_by(f, "the RPM gauge %d" % rpm, s, glide)
     # Some 60 s after the keys; two steps high some 90, two low some 50. The HUD's speed is the true
     # airspeed here: its 290 is some 265 on the KTS dial, inside the gear's 300. A way down begun late
     # may hold some 300 true: then 12/QOR is the cue (the KTS dial there under 280).

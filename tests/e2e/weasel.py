@@ -37,16 +37,19 @@ store the HUD names, GM and FTT on the battery, the HARMs left, the steerpoint,
 the HUD's 5x and 1x, the A lamp, the speed brake, the RPM gauge, the nose
 going down and where it stops, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
-name. The figures, the manual's ranges read to its precision: where the nose
+name. The figures, the manual's ranges read to its precision: the HUD's miles
+where 1x and the nose going down take effect, and its speed where the gear
+does, no farther on from their cues than the pace allows; where the nose
 stops after keypad 5; the level-off no higher nor farther out than the
-manual's; the HUD's height at 1/QOR; the touchdown from the field's middle, as
-flown or mended at the gauge. The end: the debriefing's success, the two
+manual's, nor lower than its height for the pace; the HUD's height at 1/QOR;
+the touchdown from the field's middle, as flown or mended at the gauge. The end: the debriefing's success, the two
 AGM-88s fired and both batteries destroyed by them, nothing else fired,
 nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
 the landing made, the pilot alive; the jet standing within some 30 s of the
 wheel brakes with the brake lamp lit, within 2 nm of the field's middle (with
 the brakes 40 s late too). WEASEL_SHOTS=<folder> keeps
 the frames as PNG."""
+import math
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
@@ -60,9 +63,16 @@ SHOWS_NM, CLOSING = 20, 0.15  # a battery shows on the ground map 20 nm off; the
 SIX_TENTHS_RPM = 80  # ten steps of 2 under military power's 100
 NOSE_STOPS = (15, 22)  # degrees down the nose stops at after keypad 5: some 16 at once, some 21 six seconds late
 # The autopilot's level-off: the highest (ft) and farthest from the field (nm) it comes, the manual's
-# 2,850 ft and 17.5 nm. Its near ends (1,950 ft, 12 nm) are not held: keys at their cue level off some
-# 11.3 to 11.7 nm out, and six seconds late some 1,910 ft up.
+# 2,850 ft and 17.5 nm. Its near end in miles (12 nm) is not held: keys at their cue level off some
+# 11.3 to 11.7 nm out.
 LEVEL_FT, LEVEL_NM = 2850, 17.5
+# Its height by the person's delay (the manual's table): some 2,850 ft with the keys at their cue, 2,500
+# three seconds late, 1,950 six ("some": within 100 ft; six seconds late flew 1,918); 2,200 to 2,800
+# late by 0 to 6 s, a different amount at each key.
+LEVEL_BY_LATE, LEVEL_UNEVEN, SOME_FT = {0: 2850, 3: 2500, 6: 1950}, 2200, 100
+# The HUD's speed after 270: it falls about a knot a second, in the first seconds up to some three
+# (the ten steps two over).
+SLOWING = 3
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
 # The level flight's check (the manual's table): the HUD's speed, true airspeed, under GEAR_T for
 # the gear; at or above SHORT_T at CHECK_NM/QOR, the ten steps back came two short; the altimeter
@@ -73,6 +83,32 @@ AT_1 = 970  # the most the HUD's height reads at 1/QOR on the glide, the way as 
 # nm from the field's middle the jet touches down: the way as written, or the ten miscounted and mended.
 TOUCHDOWN = {True: (1.3, 1.7), False: (1.15, 2.2)}
 STOOD_NM = 2.0  # the most from the field's middle the jet stands, the brakes even 40 s late
+
+
+def level_low(pace):
+    """The lowest level-off height (ft) the manual gives for PACE."""
+    if pace.fixed is None:
+        return LEVEL_UNEVEN
+    late = pace.fixed / 100
+    points = sorted(LEVEL_BY_LATE.items())
+    if late >= points[-1][0]:
+        return points[-1][1] - SOME_FT
+    for (a, ha), (b, hb) in zip(points, points[1:]):
+        if a <= late <= b:
+            return ha + (hb - ha) * (late - a) / (b - a) - SOME_FT
+
+
+def keyed_by(f, what, cue, first, slack=2, turned=False):
+    """The HUD's miles (lower right) where WHAT took effect (f.seen), its cue the look CUE and its first
+    key at tick FIRST: a person at this pace keys it within his latest delay, his run of keys takes
+    what it takes, and the effect shows within SLACK s; the miles fall at the cue's ground speed
+    (times the time compression shown). TURNED: CUE is the first look (half a second apart) to read
+    its mile, so the jet was then within that half second of the mile above."""
+    factor = cue.hud.compression_factor if cue.hud.compression_cue_on else 1
+    seconds = f.pace.latest() + (f.last - first) / 100 + slack + (0.5 if turned else 0)
+    least = math.floor(cue.steer + (1 if turned else 0) - cue.ground_speed_kt / 3600 * factor * seconds)
+    f.must(f.seen.steer >= least, "%s at %d nm on the HUD: from its cue at %d, each key up to %g s late, at the "
+           "nearest %d" % (what, f.seen.steer, cue.steer, f.pace.latest(), least))
 
 
 def reads(s, rpm):
@@ -149,7 +185,9 @@ def weasel(f, fly_tick, brakes_late=0):
                      "not military power" % s.panel.panel_ab_stage)
     # From 36 nm, half a mile a second.
     s = f.when("the HUD reads 31 nm to waypoint 1", lambda s: 0 < s.steer <= 31, within=3000)
-    f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    # At 5x a second late is some half a mile (and five seconds of the mission's time).
+    keyed_by(f, "1x", s, t)
     f.shot(f.now + 25, "compressed")
     # Some 55 s later.
     s = f.when("the southern battery on the ground map", shows(SOUTH), within=9000)
@@ -179,11 +217,13 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.when("turned for Qor, flying straight", lambda s: abs(s.hud.ladder_roll_deg) < 0.2
                and 180 < s.hud.hud_heading_deg < 260, within=5000, after=200)
     pitch = s.pitch
-    f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
-          *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
-          shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
-              SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
-              and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
+    t = f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
+              *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
+              shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
+                  SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
+                  and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
+    # The nose takes some 3 s to go 2 degrees down.
+    keyed_by(f, "the nose going down", s, t, slack=4)
     # Some 20 s after keypad 8.
     s = f.when("the pitch ladder's 15 below", lambda s: s.pitch <= -15, within=4000)
     seen = {}
@@ -195,6 +235,9 @@ def weasel(f, fly_tick, brakes_late=0):
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
     level = s.height
+    low = level_low(f.pace)
+    f.must(round(s.height, -1) >= low, "levelled at %d ft, under the manual's %d for keys up to %g s late" % (
+        s.height, low, f.pace.latest()))
     if round(s.height, -1) > LEVEL_FT or round(miles_from(QOR_FIELD, s.pos), 1) > LEVEL_NM:
         raise Failed("the autopilot levels off: at %d ft %.2f nm from the field, above the manual's %d ft or farther "
                      "than its %.1f nm, after '%s'" % (s.height, miles_from(QOR_FIELD, s.pos), LEVEL_FT, LEVEL_NM,
@@ -206,11 +249,15 @@ def weasel(f, fly_tick, brakes_late=0):
         GEAR_T, CHECK_NM, SHORT_T), lambda s: s.speed < GEAR_T or (
             s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.speed >= SHORT_T), within=21000))
     if s.speed >= GEAR_T:
-        f.act("the mend: two steps back", s, "-", "-",
-              shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        t = f.act("the mend: two steps back", s, "-", "-",
+                  shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
+        keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
         # Some 10 to 25 s.
         s = f.when("the HUD's speed under %d" % GEAR_T, lambda s: s.speed < GEAR_T, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
+    least = s.speed - SLOWING * (f.pace.latest() + (f.last - gear) / 100 + 2)
+    f.must(f.seen.speed >= least, "the gear down at %d knots on the HUD: from its cue at %d, a person up to %g s "
+           "late lowers it at %d at the least" % (f.seen.speed, s.speed, f.pace.latest(), least))
     # The check, second half: ten that came two over cannot hold the height at the speed they settle
     # to (some 176 knots): the jet sinks some 1,000 ft a minute from the level-off height, to the
     # ground miles short of the field; a right run stands there until 3/QOR.
@@ -252,6 +299,9 @@ def fly(run):
     f, got = fly_drawn(run, "fly", weasel, fly_tick=1370)
     fly_tick = got["fly_tick"]
     late = run.flight("late")
+    # This flight's brakes already come the manual's latest, 40 s after the touchdown: E2E_LATE's 20 s
+    # more would fly a way the manual does not give.
+    late.late.discard("idle, the wheel brakes")
     weasel(late, fly_tick, brakes_late=4000)
 
     problems = f.problems
