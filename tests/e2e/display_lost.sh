@@ -51,7 +51,7 @@ ended() {  # ended STATUS: after the signal or the kill, the game must end soon,
 if [ "${case%_headless}" != "$case" ]; then
     # Headless, in flight (the shot is taken some 500 ticks into it) and flying on.
     { fly_at_default 368; echo "2400 shot flying.bmp"; } >"$work/fly.script"
-    e2e_start "$work/d" game 100000000 ASAN_OPTIONS=detect_leaks=0 GAME_INPUT_SCRIPT="$work/fly.script" \
+    e2e_background "$work/d" game 100000000 ASAN_OPTIONS=detect_leaks=0 GAME_INPUT_SCRIPT="$work/fly.script" \
         GAME_PLAYER_DIR="$player"
     until_true 600 "the flight begins" test -f "$work/d/flying.bmp"
     alive || { cat "$work/game.err"; fail "the game ended before the signal"; }

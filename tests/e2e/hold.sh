@@ -48,7 +48,7 @@ click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 
 # until descriptor 8, its script, is written and closed.
 first_game() {
     mkfifo "$work/first.script"
-    e2e_start "$c" first 3000 GAME_PLAYER_DIR="$player"
+    e2e_background "$c" first 3000 GAME_PLAYER_DIR="$player"
     first=$pid
     exec 8>"$work/first.script"  # opened once the game opens its end
 }
@@ -63,7 +63,7 @@ case $case in
     nolock)
         cc -shared -fPIC -O1 -o "$work/fault.so" "$(dirname "$0")/write_fault.c" -ldl || fail "cannot build the preload library"
         { echo "500 shot $work/center.bmp"; click 550 320 410; echo "700 quit"; } >"$work/nolock.script"
-        e2e_start "$c" game 3000 LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+        e2e_background "$c" game 3000 LD_PRELOAD="$work/fault.so" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
             WRITE_FAULT=nolock WRITE_FAULT_DIR="$work" GAME_PLAYER_DIR="$player" GAME_INPUT_SCRIPT="$work/nolock.script"
         ends "a game on a folder it cannot hold" 0
         e2e_sane game
@@ -79,7 +79,7 @@ case $case in
         ;;
     nested)
         first_game
-        e2e_start "$c" game 3000 GAME_PLAYER_DIR="$player/inner" GAME_INPUT_SCRIPT="$work/none.script"
+        e2e_background "$c" game 3000 GAME_PLAYER_DIR="$player/inner" GAME_INPUT_SCRIPT="$work/none.script"
         ends "a start inside a running game's folder" 1
         e2e_sane game
         grep -q "The player's folder $player/inner cannot be made: $player is held by another game" "$work/game.err" ||

@@ -59,33 +59,33 @@ fail() {
 # The runs raster the 3D views only for the frames their shot lines take
 # (GAME_HEADLESS_DRAW=shots): the same flight, the same saves and the same
 # shots, in a quarter of the time. E2E_DRAW=all rasters every frame.
-e2e_launch() {  # the game headless, as e2e_game and e2e_start describe; run it in a subshell
+e2e_launch() {  # the game headless, as e2e_game and e2e_background describe; run it in a subshell
     local root=$1 name=$2 ticks=$3
     shift 3
-    local vars=() args=(skip_intro)
+    local unset=() vars=() args=(skip_intro)
     while [ $# -gt 0 ]; do
-        if [ "$1" = -- ]; then
-            shift
-            args=("$@")
-            break
-        fi
-        vars+=("$1")
+        case $1 in
+            --) shift; args=("$@"); break ;;
+            -u) unset+=(-u "$2"); shift ;;  # a variable the run goes without (env's -u)
+            *) vars+=("$1") ;;
+        esac
         shift
     done
-    cd "$root" && exec env GAME_BACKEND=headless GAME_HEADLESS_DRAW="${E2E_DRAW:-shots}" GAME_DATA_ROOT="$root" \
+    cd "$root" && exec env "${unset[@]}" GAME_BACKEND=headless GAME_HEADLESS_DRAW="${E2E_DRAW:-shots}" GAME_DATA_ROOT="$root" \
         GAME_MAX_TICKS="$ticks" GAME_INPUT_SCRIPT="$work/$name.script" "${vars[@]}" \
         "$game" "${args[@]}" >"$work/$name.out" 2>"$work/$name.err"
 }
 
-e2e_game() {  # e2e_game ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: the game headless in the data
-    # root ROOT, playing $work/NAME.script into $work/NAME.out and .err, the settings VAR=VALUE on top
-    # of the run's own (GAME_PLAYER_DIR, LD_PRELOAD, GAME_INPUT_SCRIPT ...), started with ARGs (default
-    # skip_intro); prints its exit status. The one launch of the headless game the scripts share.
+e2e_game() {  # e2e_game ROOT NAME TICKS [VAR=VALUE | -u VAR ...] [-- ARG ...]: the game headless in the
+    # data root ROOT, playing $work/NAME.script into $work/NAME.out and .err, the settings VAR=VALUE on
+    # top of the run's own (GAME_PLAYER_DIR, LD_PRELOAD, GAME_INPUT_SCRIPT ...) and without each -u VAR,
+    # started with ARGs (default skip_intro); prints its exit status. The one launch of the headless
+    # game the scripts share.
     (e2e_launch "$@")
     echo $?
 }
 
-e2e_start() {  # e2e_start ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: e2e_game in the background; $pid
+e2e_background() {  # e2e_background ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: e2e_game in the background; $pid
     (e2e_launch "$@") &
     pid=$!
 }
