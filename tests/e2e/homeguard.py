@@ -41,8 +41,8 @@ wideN its own 0 to 6 s (e2e_drive.Pace). The script watches the one flight
 (e2e_drive: a look every half second while it waits for a cue) and presses
 each key at its cue plus the pace. The checks: the debriefing's success, the
 pilot alive with his aircraft kept, undamaged and landed, both bombers downed
-by his own AIM-120s (five fired, each from 3 to 12.5 nm), both shelters
-standing, no friendly hit, nothing fired at him; each bomber locked in STT and
+by his own AIM-120s (five fired, each from 2 to 12.5 nm: inside the zone's
+inner mark it cannot arm), both shelters standing, no friendly hit, nothing fired at him; each bomber locked in STT and
 answering "NO RESP" with the IFF lamp; the speed brake in after the gear. As
 they show, each the moment the manual gives it, with its figures for the pace
 flown: the gear up below 300 knots; the level-off's height; each bomber first
@@ -371,8 +371,10 @@ def fly(run):
     need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
     fired = launches(events, (AIM_120,))
     need(len(fired) == 5, "%d AIM-120s fired, not 5" % len(fired))
-    far = [round(e.range / NM_FT, 1) for e in fired if not 3.0 <= e.range / NM_FT <= 12.5]
-    need(not far, "AIM-120s fired outside 3 to 12.5 nm: %s" % far)
+    # Fired from high up, the first bomber shows near and its second AIM-120 goes at some 3 nm: room
+    # enough, as the manual says, down to the zone's inner mark at some 2 nm.
+    far = [round(e.range / NM_FT, 1) for e in fired if not 2.0 <= e.range / NM_FT <= 12.5]
+    need(not far, "AIM-120s fired outside 2 to 12.5 nm: %s" % far)
     print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
         " and ".join("%.1f" % t for t in got["fired_at"].values()),
         ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))
