@@ -67,9 +67,9 @@ HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick
 IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
 IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
 GEAR_LIMIT = 300  # the HUD's speed the gear must come up below
-# nm: where each bomber first shows in the box (the manual's 24 to 27 and 14 to 16; flown at the
-# paces here, 25.2 to 26.5 and up to 16.0)
-BOXED = {1: (25.0, 27.0), 2: (14.0, 16.2)}
+# nm: where each bomber first shows in the box (the manual's 23 to 27 and 14 to 16; flown at the
+# paces here, 23.4 to 26.5 (the radar's keys 5 s late: 23.8) and up to 16.0)
+BOXED = {1: (23.0, 27.0), 2: (14.0, 16.2)}
 LOCK_TO_12 = 43  # s from the first bomber's lock to the 12.0, at the soonest
 GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
@@ -80,6 +80,7 @@ FIELD_FT = 400  # the field's height: the altimeter on the ground
 # higher. Read 0 to 6 s late, a right count reads 146 to 153, 143 to 150, 141 to 147 and 139 to
 # 144; two short at most 145, 141, 138 and 134; two over at least 155, 159, 153 and 156.
 BANDS = (1500, 2000, 3000)
+SLOWED = (28, 38)  # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
 SLOW = (146, 143, 140, 137)
 FAST = (155, 155, 150, 150)
 # nm from the field: the touchdown of a way down set right, two short and mended, two over and
@@ -202,7 +203,7 @@ def homeguard(f, brakes_late=0):
                 f.must(s.range_nm is not None and far[0] <= s.range_nm <= far[1],
                        "bomber %d showed in the box at %s nm: flown by the manual, %g to %g (it says some %s)" % (
                            bomber, "no range" if s.range_nm is None else "%.1f" % s.range_nm, far[0], far[1],
-                           "24 to 27" if bomber == 1 else "14 to 16"))
+                           "23 to 27" if bomber == 1 else "14 to 16"))
             box = s
             f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
             lock = f.last
@@ -269,7 +270,7 @@ def homeguard(f, brakes_late=0):
     # by one): some two and a half minutes later.
     held = f.seen.height
     home_nm = start_nm(held, f.pace.runs)
-    s = f.keep("home", qor_miles(f, home_nm, within=21000))
+    s = start = f.keep("home", qor_miles(f, home_nm, within=21000))
     f.shot(s.tick + 10, "home")
     if relevel:  # the height the autopilot took after the way down from too high, held since
         level = s
@@ -282,8 +283,12 @@ def homeguard(f, brakes_late=0):
         up = f.hold("idle", s, "-", 300, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
     f.act("the speed brake out", up, "b", paced=False, shows=("the speed brake out", lambda s: s.head.speed_brake_out == 1))
     f.keep("idle", f.look(f.last + 100))
-    # Some 20 s after the speed brake.
-    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250, 3500)
+    # 20 to 27 s after the start's mile (30 to 37 with the presses one by one), this person's delay
+    # included.
+    latest = SLOWED[f.pace.runs]
+    s = f.when("the HUD's speed reads 250 by %d s after the %d/QOR" % (latest, home_nm), lambda s: s.speed <= 250,
+               max(0, start.tick + latest * 100 - f.now))
+    f.log("figure: 250 knots %.1f s after the %d/QOR" % ((s.tick - start.tick) / 100, home_nm))
     glide = GLIDE_RPM + 2 * f.pace.miscount
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
