@@ -75,11 +75,13 @@ def nm_to(s, slot):
 
 def touchdown_nm(pace):
     """The manual's touchdown, nm from the field's middle, for PACE: 3.2 to 3.6 with the keys 0 to
-    6 s late, 1.55 to 2.1 with the idle's presses one by one; the way down set two short and mended
-    the same; two over and mended, 1.7 to 2.0 (0.8 to 1.0 with the presses one by one)."""
+    6 s late, 1.2 to 2.5 with the idle's presses one by one; the way down set two short and mended,
+    3.2 to 3.8 (1.2 to 2.5); two over and mended, 1.7 to 2.0 (0.7 to 1.5)."""
     if pace.miscount > 0:
-        return (0.8, 1.0) if pace.runs else (1.7, 2.0)
-    return (1.55, 2.1) if pace.runs else (3.2, 3.6)
+        return (0.7, 1.5) if pace.runs else (1.7, 2.0)
+    if pace.runs:
+        return 1.2, 2.5
+    return (3.2, 3.8) if pace.miscount else (3.2, 3.6)
 
 
 def entities(s):
