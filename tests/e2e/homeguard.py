@@ -78,14 +78,17 @@ FIELD_FT = 400  # the field's height: the altimeter on the ground
 # level-off to the field, read up to a person's delay later. Under SLOW[band] the run of = came
 # short, at FAST[band] or more it ran over; the bands: level-offs under 1,500 ft, 2,000, 3,000,
 # higher. Read 0 to 6 s late, a right count reads 146 to 153, 143 to 150, 141 to 147 and 139 to
-# 144; two short at most 145, 141, 138 and 134; two over at least 155, 159, 153 and 156.
+# 144; two short at most 145, 141, 138 and 134; two over at least 155, 159, 153 and 156 (96
+# flights, each way down read once, at the paces 0 to 6, seed1 to 10, wide1 to 10, each with and
+# without +runs, +few and +many: no check misread).
 BANDS = (1500, 2000, 3000)
 SLOWED = (28, 38)  # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
 SLOW = (146, 143, 140, 137)
 FAST = (155, 155, 150, 150)
 # nm from the field: the touchdown of a way down set right, two short and mended, two over and
-# mended (the measured 2.23 to 3.16, 3.12 to 3.87 and 0.31 to 2.70).
-TOUCHDOWN = {0: (2.2, 3.2), -2: (3.1, 3.9), 2: (0.3, 2.8)}
+# mended (measured over 96 flights at 0 to 6 s, seedN and wideN paces: 1.90 to 3.31, 2.55 to 3.92
+# and 0.28 to 2.23).
+TOUCHDOWN = {0: (1.9, 3.3), -2: (2.5, 3.9), 2: (0.3, 2.3)}
 
 
 def start_nm(height, runs):
