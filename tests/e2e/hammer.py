@@ -19,7 +19,7 @@ active-duty list and flown at the level a new pilot has (the demo's default,
    (b) and five steps of throttle (=; with +few or +many two short or over).
    The check: the HUD's speed as the altimeter passes 9,000 ft, read this
    person's own delay later: under 142 knots three steps more (=), over 150
-   two less (-).
+   three less (-).
    Once the A lamp goes out (the wheels down), idle (- five times, six after
    the three steps up) and the wheel brakes (b); once the HUD's speed reads
    0, Esc, END MISSION.
@@ -74,14 +74,16 @@ def nm_to(s, slot):
 
 
 def touchdown_nm(pace):
-    """The manual's touchdown, nm from the field's middle, for PACE: 3.2 to 3.6 with the keys 0 to
-    6 s late, 1.2 to 2.5 with the idle's presses one by one; the way down set two short and mended,
-    3.2 to 3.8 (1.2 to 2.5); two over and mended, 1.7 to 2.0 (0.7 to 1.5)."""
+    """The manual's touchdown, nm from the field's middle, for PACE (measured over 102 flights at
+    the paces 0 to 6, seed1 to 10 and wide1 to 10, each with and without +runs, +few and +many):
+    3.2 to 3.7 with the keys 0 to 6 s late, 1.2 to 2.5 with the idle's presses one by one; the way
+    down set two short and mended, 3.2 to 3.8 (1.2 to 2.4); two over and mended, 2.4 to 2.9 (0.7
+    to 2.1)."""
     if pace.miscount > 0:
-        return (0.7, 1.5) if pace.runs else (1.7, 2.0)
+        return (0.7, 2.1) if pace.runs else (2.4, 2.9)
     if pace.runs:
-        return 1.2, 2.5
-    return (3.2, 3.8) if pace.miscount else (3.2, 3.6)
+        return (1.2, 2.5) if not pace.miscount else (1.2, 2.4)
+    return (3.2, 3.8) if pace.miscount else (3.2, 3.7)
 
 
 def entities(s):
@@ -225,12 +227,12 @@ def fly(run):
         f.act("the check: slow, three steps of throttle", s, "=", "=", "=", paced=False,
               shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
     elif s.speed > FAST:
-        f.act("the check: fast, two steps back", s, "-", "-", paced=False,
-              shows=("the RPM gauge two steps down", lambda s, r=s.panel.panel_rpm: r - 4 <= s.panel.panel_rpm <= r - 2))
+        f.act("the check: fast, three steps back", s, "-", "-", "-", paced=False,
+              shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
     # The touchdown 3.2 to 3.5 minutes after the gear.
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
-    # Idle: five presses, six after the check's three steps up.
+    # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
     b, s = brakes_and_end(f, s.tick + brakes_late, 6 if slow else 5)
 
     problems = f.problems
