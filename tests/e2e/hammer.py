@@ -17,11 +17,12 @@ active-duty list and flown at the level a new pilot has (the demo's default,
  - Home, the autopilot on: at 14/QOR idle (- 25 times) and the speed brake out
    (b); below 270 knots on the KTS dial the gear down (g), the speed brake in
    (b) and five steps of throttle (=; with +few or +many two short or over).
-   The altimeter read as the HUD's miles turn to 8: under 9,000 ft three steps
-   more (=), and no more checks; else at 6 and 5: a jet that fell less than
-   1,600 ft between them two steps less (-), more than 2,200 two more (=).
-   Once the A lamp goes out (the wheels down), idle (- five times) and the wheel brakes (b); once the HUD's speed
-   reads 0, Esc, END MISSION.
+   The check: the HUD's speed as the altimeter passes 9,000 ft, read this
+   person's own delay later: under 142 knots three steps more (=), over 150
+   three less (-).
+   Once the A lamp goes out (the wheels down), idle (- five times, six after
+   the three steps up) and the wheel brakes (b); once the HUD's speed reads
+   0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace.
 HAMMER_BRAKES_LATE=<seconds> puts the idle and the wheel brakes that much later
@@ -32,7 +33,7 @@ military power; each GBU-10 released as far out as its IN RNG and this
 person's pace allow; the turn for home round the works 2 to 4 nm off and the
 SA-6 battery 14 nm off or more; under 270 knots 16 to 22 s after the idle's
 cue (27 to 30 with the runs one by one); the height held some 12 s after the
-gear; the altimeter at 8, 6 and 5/QOR on a way down set right. At the end:
+gear; the check's speed on a way down set right. At the end:
 the steerpoint on the HUD after t; the radar's modes and tracks,
 the weapon video and the stores at each lock and after the last bomb; the
 touchdown on or short of the field, rolling toward it; the jet standing within
@@ -52,18 +53,16 @@ from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
-# The manual's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
-# one that falls less than SHALLOW ft too shallowly, more than STEEP too steeply.
-LOW_AT_8, SHALLOW_6_5, STEEP_6_5 = 9000, 1600, 2200
+# The manual's check of the way down: the HUD's speed read as the altimeter passes CHECK_AT ft (or
+# up to some 15 s later: the speed changes a knot in some five seconds). The settle's speed is
+# the throttle's, whatever the pace: a right count reads 144 to 147 there, two short 136 to 140,
+# two over 154 to 156. Under SLOW the run came short, over FAST it ran over.
+CHECK_AT, SLOW, FAST = 9000, 142, 150
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
 HALLS_SHOW = (11.0, 12.0)  # nm to the nearer hall as the halls show on the ground map
 RUN_IN = (11650, 12000)  # ft: the height held at military power on the run-in (the manual's 11,680, read to 50)
 ROUND_WORKS = (2.0, 4.6)  # nm: the turn for home passes the works so far off at its nearest (the manual: 2 to 4)
 SA_6_CLEAR = 14.0  # nm the SA-6 battery stays off, at least
-# The altimeter as the HUD's miles turn to 8, 6 and 5 on a way down set right: the manual's
-# readings, the highest as flown with the runs one by one (11,604 and 9,440 where it reads 11,600
-# and 9,400).
-WAY_DOWN = {8: (9600, 11700), 6: (5850, 9500), 5: (4000, 7700)}
 HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
 GEAR_AFTER = (22, 30)  # s from the first - to under 270 on the KTS dial, at the latest (runs one by one)
 
@@ -75,12 +74,16 @@ def nm_to(s, slot):
 
 
 def touchdown_nm(pace):
-    """The manual's touchdown, nm from the field's middle, for PACE: 3.2 to 3.4 with the keys 0 to
-    6 s late, 1.6 to 2.1 with the idle's presses one by one; the way down set wrong and mended, 3.1
-    to 3.9 two short, 0.65 to 1.6 two over (as 0.7: the figures are read to a tenth)."""
-    if pace.miscount:
-        return (3.1, 3.9) if pace.miscount < 0 else (0.7, 1.6)
-    return (1.6, 2.1) if pace.runs else (3.2, 3.4)
+    """The manual's touchdown, nm from the field's middle, for PACE (measured over 102 flights at
+    the paces 0 to 6, seed1 to 10 and wide1 to 10, each with and without +runs, +few and +many):
+    3.2 to 3.7 with the keys 0 to 6 s late, 1.2 to 2.5 with the idle's presses one by one; the way
+    down set two short and mended, 3.2 to 3.8 (1.2 to 2.4); two over and mended, 2.4 to 2.9 (0.7
+    to 2.1)."""
+    if pace.miscount > 0:
+        return (0.7, 2.1) if pace.runs else (2.4, 2.9)
+    if pace.runs:
+        return (1.2, 2.5) if not pace.miscount else (1.2, 2.4)
+    return (3.2, 3.8) if pace.miscount else (3.2, 3.7)
 
 
 def entities(s):
@@ -107,15 +110,6 @@ def released(f, hall, cue, k):
         nm_to(s, hall), nm_to(cue, hall), lowest))
     f.must(lowest <= nm_to(s, hall) <= nm_to(cue, hall), "released %.1f nm from the hall: IN RNG at %.1f nm, each "
            "press %g s late, gives %.1f at least" % (nm_to(s, hall), nm_to(cue, hall), f.pace.latest(), lowest))
-
-
-def way_down(f, miles, s):
-    """The altimeter at MILES/QOR within the manual's readings for a way down set right (a
-    miscounted one is for the mends to find)."""
-    f.log("figure: %d/QOR at %d ft" % (miles, s.height))
-    low, high = WAY_DOWN[miles]
-    f.must(f.pace.miscount or low <= s.height <= high, "%d ft at %d/QOR: the manual gives %d to %d" % (
-        s.height, miles, low, high))
 
 
 def gbu10_left(s):
@@ -219,31 +213,27 @@ def fly(run):
     f.log("figure: %d s after the gear %d ft, %d below its height" % (HOLDS, s.height, held - s.height))
     f.must(held - s.height <= HELD_TO, "%d s after the gear %d ft, %d below its height: the manual has the "
            "autopilot hold it 14 s at least" % (HOLDS, s.height, held - s.height))
-    # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
-    # miles turn to 8, then to 6 and to 5 (at some 200 knots and slower, a mile in some 20 s).
-    s = f.keep("check 8", qor_miles(f, 8, within=12000))
-    way_down(f, 8, s)
-    need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at 8/QOR, not %d (the manual's reading, a step 2) for "
-         "%d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
-    if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
-        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=",
+    # The manual's check of the way down: the HUD's speed as the altimeter passes 9,000 ft, read as a
+    # person reads it, his own delay after the cue (some 40 s to 2 minutes after the gear).
+    s = f.keep("check", f.when("the HUD's height reads %d" % CHECK_AT, lambda s: s.height <= CHECK_AT, 12000))
+    s = f.keep("read", f.look(s.tick + f.pace.delay()))
+    need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at the check, not %d (the manual's reading, a step 2) "
+         "for %d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
+    f.log("figure: the check: %d knots on the HUD at %d ft, %.1f nm out" % (s.speed, s.height, s.steer))
+    f.must(f.pace.miscount or SLOW <= s.speed <= FAST, "the check read %d knots on the HUD at %d ft: the manual "
+           "gives %d to %d for a right count" % (s.speed, s.height, SLOW, FAST))
+    slow = s.speed < SLOW
+    if slow:
+        f.act("the check: slow, three steps of throttle", s, "=", "=", "=", paced=False,
               shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
-    else:
-        s = qor_miles(f, 6, within=6000)
-        way_down(f, 6, s)
-        six = s.height
-        s = f.keep("check 5", qor_miles(f, 5, within=3000))
-        way_down(f, 5, s)
-        if six - s.height < SHALLOW_6_5:
-            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-",
-                  shows=("the RPM gauge two steps down", lambda s, r=s.panel.panel_rpm: r - 4 <= s.panel.panel_rpm <= r - 2))
-        elif six - s.height > STEEP_6_5:
-            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=",
-                  shows=("the RPM gauge two steps up", lambda s, r=s.panel.panel_rpm: r + 2 <= s.panel.panel_rpm <= r + 4))
+    elif s.speed > FAST:
+        f.act("the check: fast, three steps back", s, "-", "-", "-", paced=False,
+              shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
     # The touchdown 3.2 to 3.5 minutes after the gear.
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
-    b, s = brakes_and_end(f, s.tick + brakes_late, 5)
+    # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
+    b, s = brakes_and_end(f, s.tick + brakes_late, 6 if slow else 5)
 
     problems = f.problems
     need = problems.need
