@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The mission scripts' driver on its own (no game): a look read whole, or
 reported as damaged when its first line or its save is not whole; a pace's
-delays as it says, the same draws every run."""
+delays as it says, the same draws every run; an action whose effect never
+shows fails by its name, a cue missed past its deadline names the last
+action, and E2E_LATE sends an action 20 s late."""
+import os
 import sys
+from types import SimpleNamespace
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, Look, Pace
+from e2e_drive import LATE, Failed, Flight, Look, Pace
 
 problems = []
 
@@ -49,12 +53,70 @@ if Pace("3").held(300) != 300 or held[0] != held[1] or not 300 <= held[0] <= 400
 for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12)):
     if Pace(text).miscounted("-", 10) != ["-"] * presses:
         problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))
+for text, latest in (("0", 0), ("3", 3), ("seed1", 3), ("wide2+runs", 6)):
+    if Pace(text).latest() != latest:
+        problems.append("%s: the latest delay %s s, not %d" % (text, Pace(text).latest(), latest))
 for bad in ("fast", "seed", "3+walk", "0+few+many", "0+runs+runs"):
     try:
         Pace(bad)
         problems.append("pace %r taken" % bad)
     except ValueError:
         pass
+
+
+class Screen(Flight):
+    """A flight with no game behind it: its looks are SHOWN(tick, keys so far) at the tick asked."""
+
+    def __init__(self, shown, pace="0", late=""):
+        self.name, self.pace, self.run = "screen", Pace(pace), None
+        self.pending, self.lines, self.written, self.now, self.last, self.time = [], 0, 0, 0, 0, 0.0
+        self.actions, self.drop, self.late, self.listing = [], set(), set(filter(None, late.split(";"))), None
+        self.shown, self.code = shown, None
+
+    def look(self, tick):
+        tick = max(tick, self.now)
+        keys = [(t, text) for t, _, text in self.pending if t <= tick]
+        self.now = tick
+        return SimpleNamespace(tick=tick, state="flight", loop="flying", time=tick / 100, **self.shown(tick, keys))
+
+
+def failure(what, run):
+    try:
+        run()
+    except Failed as e:
+        return str(e)
+    problems.append("%s: passed" % what)
+    return ""
+
+
+os.environ["E2E_QUIET"] = "1"
+lamp = lambda tick, keys: dict(lamp=any("key a" in k for t, k in keys))  # the A lamp lit by the key a
+cases = [  # (what, the run, what its failure must say)
+    ("an act whose effect never shows", lambda f: f.act("the autopilot", 100, "b", shows=("the A lamp", lambda s: s.lamp),
+                                                       within=300),
+     "the autopilot: the A lamp not seen within 3.0 s of its keys"),
+    ("a when past its WITHIN", lambda f: (f.act("the engine", 100, "9"), f.when("the A lamp", lambda s: s.lamp, 1000)),
+     "the A lamp: not seen within 10 s of 'the engine'"),
+    ("a figure off the manual's", lambda f: (f.act("the engine", 100, "9"), f.must(True, "fine"),
+                                              f.must(False, "levelled at 9000 ft")),
+     "the engine: levelled at 9000 ft"),
+]
+for what, run, said in cases:
+    f = Screen(lamp)
+    text = failure(what, lambda: run(f))
+    if text and said not in text:
+        problems.append("%s: failed saying %r, not %r" % (what, text, said))
+    if f.now > 2000:
+        problems.append("%s: still looking at tick %d" % (what, f.now))
+f = Screen(lamp)
+f.act("the autopilot", 100, "a", shows=("the A lamp", lambda s: s.lamp))
+if not 100 < f.now <= 200:
+    problems.append("the A lamp seen at %d for a key at 100, not within a second" % f.now)
+for pace, late, sent in (("3", "", 400), ("3", "the autopilot", 400 + LATE), ("3", "another", 400)):
+    f = Screen(lamp, pace, late)
+    if f.act("the autopilot", 100, "a", shows=("the A lamp", lambda s: s.lamp)) != sent:
+        problems.append("E2E_LATE=%r at pace %s: the keys at %s, not %d" % (late, pace, f.actions, sent))
+
 if problems:
     sys.exit("drive_test: " + "; ".join(problems))
-print("drive_test: looks read whole or reported damaged; paces as they say")
+print("drive_test: looks read whole or reported damaged; paces as they say; effects and cues missed fail by name")

@@ -23,10 +23,15 @@ import tempfile
 import time
 
 import e2e_files
-from e2e_files import (GUN_SAVE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
+from e2e_files import (MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
                        SaveView, Problems, at_default_level, mission_won, section)
 
 TICKS = 100  # ticks a second
+TICK_LIMIT = 90000  # a flight's last tick: a wait as long as this has no deadline of its own
+LATE = 2000  # E2E_LATE: the named actions this many ticks later than their cue and pace
+# A look the game has not written after this many seconds of wall time in which the game used no
+# CPU time is one it will not write: the driver gives up rather than wait on.
+STALLED = 60
 # Each pass of the flight loop takes some 10 ticks; lines due within this many
 # ticks after a look's go out before it, so the look (answered at the end of
 # the pass after its tick) never leaves a key behind it late.
@@ -76,6 +81,10 @@ class Pace:
             self.seed, self.most = int(base[4:]), 300 if base.startswith("seed") else 600
         else:
             raise ValueError("pace: '%s' is neither seconds, seedN nor wideN" % text)
+
+    def latest(self):
+        """The most seconds this person is late after a cue."""
+        return (self.fixed if self.fixed is not None else self.most) / TICKS
 
     def miscounted(self, key, n):
         """The run of N presses of KEY that sets the way down, as this person presses it."""
@@ -177,6 +186,11 @@ class Flight:
         self.watchers = []  # functions called with every look in flight
         self.deadlines = []  # (what, cue, tick): the draws lost unless CUE shows by TICK
         self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
+        self.late = set(filter(None, os.environ.get("E2E_LATE", "").split(";")))
+        self.time = 0.0     # the last flight look's mission time
+        self.seen = None    # the look in which the last action's effect showed
+        listing = os.environ.get("E2E_ACTIONS")  # every action and the run's end, one a line, for mutants.py
+        self.listing = open(listing, "a") if listing else None
 
     # -- lines
     def line(self, tick, text):
@@ -195,8 +209,10 @@ class Flight:
             return
         data = "".join(lines)
         self.record.write(data)
+        data = data.encode()
         try:
-            os.write(self.feed, data.encode())
+            while data:  # a signal may cut a write to a pipe short: the rest goes after it
+                data = data[os.write(self.feed, data):]
         except BrokenPipeError:
             pass  # the game has ended: its status tells why
 
@@ -230,12 +246,20 @@ class Flight:
         path = os.path.join(self.looks_dir, "%d" % self.count)
         self.pending.insert(0, (tick, 0, "look " + path))
         self._write(tick)
-        # The look appears whole, by rename; the game may end instead.
+        # The look appears whole, by rename; the game may end instead, or stall.
+        nap, used, since = 0.001, self._cpu(), time.monotonic()
         while not os.path.exists(path):
             if self.game.poll() is not None:
                 self.code = self.game.returncode
                 return None
-            time.sleep(0.001)
+            time.sleep(nap)
+            nap = min(nap * 2, 0.02)
+            now_used = self._cpu()
+            if now_used != used:
+                used, since = now_used, time.monotonic()
+            elif time.monotonic() - since > STALLED:
+                raise Failed("%s: the look asked for at %d never came: the game used no CPU time in %d s" % (
+                    self.name, tick, STALLED))
         with open(path, "rb") as f:
             look = Look(path, f.read())
         os.remove(path)
@@ -243,8 +267,18 @@ class Flight:
             raise Failed("%s: the look asked for at %d came at %d" % (self.name, tick, look.tick))
         self.now = look.tick
         if look.state == "flight":
+            self.time = look.time
             self._note(look)
         return look
+
+    def _cpu(self):
+        """The game's CPU time so far, in clock ticks (None where /proc does not tell)."""
+        try:
+            with open("/proc/%d/stat" % self.game.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            return None
 
     def _note(self, look):
         if self.first is None:
@@ -256,31 +290,69 @@ class Flight:
                 self.deadlines.remove((what, cue, tick))
             elif look.tick >= tick:
                 raise Redraw("%s: not by %d" % (what, tick))
-        guns = GUN_SAVE.view(section(look.data, b"\nGUN_SAVE", GUN_SAVE.size, self.name, "gun"))
-        self.bursts += ["tick %d: a gun's burst by slot %d at the pilot" % (look.tick, g.shooter)
-                        for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
+        self.bursts += ["tick %d: %s" % (look.tick, b) for b in e2e_files.gun_bursts_at_pilot(look.data)]
         v = look.table.entity_velocity[0]
         self.trace.append((look.tick, look.time, look.height, look.speed, look.panel.panel_ias,
                            look.hud.vertical_speed_fpm, look.on_ground, look.pos.north, look.pos.east, look.steer,
                            look.base, v[2]))
 
-    def when(self, what, cue, every=50, after=None, within=None):
+    def when(self, what, cue, within, every=50, after=None):
         """The first look that shows CUE (a function of a flight look), looking every EVERY ticks
-        from AFTER ticks (EVERY by default) after the last action's keys; fails when the game ends
-        first, or when WITHIN ticks pass (a check's cue)."""
+        from AFTER ticks (EVERY by default) after the last action's keys. WITHIN ticks from then is
+        the latest a person at this pace would see it: past it, or once the game ends, the run fails
+        naming the cue and the last action taken before it."""
         start = max(self.now, self.last) + (every if after is None else after)
         t = start
         while True:
             s = self.look(t)
             if s is None:
-                raise Failed("the game ended (status %s) before %s" % (self.code, what))
+                raise Failed("%s: the game ended (status %s) before it showed, after '%s'" % (
+                    what, self.code, self.last_action()))
             if s.state == "flight" and cue(s):
                 self.log("%s: seen at %d (mission time %.1f s)" % (what, s.tick, s.time))
                 return s
-            if within is not None and s.tick - start > within:
-                raise Failed("%s: not seen within %.0f s (last look at %d, mission time %s)" % (
-                    what, within / TICKS, s.tick, "%.1f s" % s.time if s.state == "flight" else s.state))
-            t = s.tick + every
+            if s.tick - start > within:
+                raise Failed("%s: not seen within %.0f s of '%s' (last look at %d, mission time %s)" % (
+                    what, within / TICKS, self.last_action(), s.tick,
+                    "%.1f s" % s.time if s.state == "flight" else s.state))
+            t = min(s.tick + every, start + within + 1)
+
+    def last_action(self):
+        return self.actions[-1][0] if self.actions else "the start"
+
+    def _shows(self, what, shows, within, start, every=25):
+        """After an action's keys (the last at START): its effect SHOWS (text, cue) seen within
+        WITHIN ticks of them."""
+        if shows is None:
+            return
+        text, cue = shows
+        t = start + every
+        while True:
+            s = self.look(t)
+            if s is None:
+                raise Failed("%s: the game ended (status %s) before %s showed" % (what, self.code, text))
+            if s.state == "flight" and cue(s):
+                self.log("%s: %s seen at %d" % (what, text, s.tick))
+                self.seen = s
+                return s
+            if s.tick - start >= within:
+                raise Failed("%s: %s not seen within %.1f s of its keys (mission time %s)" % (
+                    what, text, within / TICKS, "%.1f s" % s.time if s.state == "flight" else s.state))
+            t = min(s.tick + every, start + within)
+
+    def _listed(self, what, cue, t, paced):
+        self.actions.append((what, cue, t))
+        if self.listing:
+            self.listing.write("action\t%s\t%s\t%.1f\t%s\n" % (self.name, what, self.time, "timed" if paced else "at once"))
+            self.listing.flush()
+
+    def _when_sent(self, what, cue, paced):
+        """The tick an action's keys go: its cue plus the pace's delay (E2E_LATE: 20 s more), never
+        before the last action's keys."""
+        t = cue + (self.pace.delay() if paced else 0) + (LATE if what in self.late else 0)
+        if what in self.late:
+            self.log("%s: %d s LATE (E2E_LATE)" % (what, LATE // TICKS))
+        return max(t, self.last + 10, self.now)
 
     def first_frame(self, after, every=25):
         """Looks from tick AFTER until the flight's first frame shows (a look in flight): the cockpit
@@ -295,40 +367,48 @@ class Flight:
                 return s
             t = s.tick + every
 
-    def act(self, what, at, *keys, step=10, paced=True):
+    def act(self, what, at, *keys, step=10, paced=True, shows=None, within=500):
         """A person's action: KEYS pressed at AT (a look, the cue, or a tick planned) plus the pace's
-        delay, never before the last action's keys. Returns the first key's tick. E2E_DROP=WHAT;...
-        leaves out the actions named, and WHAT/KEY a key of one (to see a check catch a lost step).
-        PACED=False: at once, as a hand already on the key."""
+        delay, never before the last action's keys; then SHOWS (text, cue), the effect the manual
+        promises for it, looked for until seen, within WITHIN ticks of the last key, or the run
+        fails by the action's name. Returns the first key's tick. E2E_DROP=WHAT;... leaves out the
+        actions named, and WHAT/KEY a key of one; E2E_LATE=WHAT;... sends them 20 s late (to see a
+        check catch a lost step). PACED=False: at once, as a hand already on the key."""
         cue = at.tick if isinstance(at, Look) else at
-        t = max(cue + (self.pace.delay() if paced else 0), self.last + 10, self.now)
+        t = self._when_sent(what, cue, paced)
         if what in self.drop:
             self.log("%s: LEFT OUT (E2E_DROP)" % what)
-            self.actions.append((what, cue, None))
+            self._listed(what, cue, None, paced)
+            self._shows(what, shows, within, t)
             return t
         lost = [k for k in keys if "%s/%s" % (what, k) in self.drop]
         if lost:
             keys = [k for k in keys if k not in lost]
             self.log("%s: %s LEFT OUT (E2E_DROP)" % (what, " ".join(lost)))
         self.last = self.press(t, *keys, step=step)
-        self.actions.append((what, cue, t))
+        self._listed(what, cue, t, paced)
         self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
+        self._shows(what, shows, within, self.last)
         return t
 
-    def hold(self, what, at, key, ticks, paced=True):
+    def hold(self, what, at, key, ticks, paced=True, shows=None, within=500):
         """A person's action: KEY held down from AT plus the pace's delay for TICKS (Pace.held), the
-        game repeating it as a keyboard does. Returns the tick it is let go (E2E_DROP as act)."""
+        game repeating it as a keyboard does; SHOWS and WITHIN as act's, from the key's release.
+        Returns the tick it is let go (E2E_DROP and E2E_LATE as act)."""
         cue = at.tick if isinstance(at, Look) else at
-        t = max(cue + (self.pace.delay() if paced else 0), self.last + 10, self.now)
-        self.actions.append((what, cue, None if what in self.drop else t))
+        t = self._when_sent(what, cue, paced)
         if what in self.drop:
             self.log("%s: LEFT OUT (E2E_DROP)" % what)
+            self._listed(what, cue, None, paced)
+            self._shows(what, shows, within, t)
             return t
         up = t + self.pace.held(ticks)
         self.line(t, "key %s down" % key)
         self.line(up, "key %s up" % key)
         self.last = up
+        self._listed(what, cue, t, paced)
         self.log("%s: %s held from %d to %d (the cue at %d)" % (what, key, t, up, cue))
+        self._shows(what, shows, within, self.last)
         return up
 
     def deadline(self, what, cue, tick):
@@ -338,6 +418,12 @@ class Flight:
     def need(self, ok, what):
         """A check on the way: WHAT noted among the flight's problems unless OK."""
         return self.problems.need(ok, "%s: %s" % (self.name, what))
+
+    def must(self, ok, what):
+        """A figure the manual gives for the last action's effect, checked as it shows: unless OK the
+        run fails at once, naming that action and WHAT."""
+        if not ok:
+            raise Failed("%s: %s (mission time %.1f s)" % (self.last_action(), what, self.time))
 
     def keep(self, name, look):
         self.kept[name] = look
@@ -354,8 +440,8 @@ class Flight:
     def end_mission(self, at):
         """Esc and END MISSION (the pause menu's second line) from AT plus the pace; the flight ends
         and the game with it (status 3: the launcher starts it again for the debriefing)."""
-        self.act("Esc", at, "Escape")
-        self.when("the pause menu", lambda s: s.loop == "paused", every=25, within=500)
+        self.act("Esc", at, "Escape", shows=("the pause menu", lambda s: s.loop == "paused"))
+        # Its effect is the flight's end: the look after it must find the game gone.
         self.act("END MISSION", self.now, "Down", "Return")
         s = self.look(self.last + 300)
         if s is not None:
@@ -406,15 +492,17 @@ def pick_mission(f, mission, fly_tick=1350):
     return f.first_frame(fly_tick + 100)
 
 
-def qor_miles(f, miles, what=None, **when):
+def qor_miles(f, miles, what=None, *, within, **when):
     """The first look whose HUD reads MILES or fewer to QOR (the steerpoint there), as a person
-    reads the altimeter on the way down; WHAT names the cue (default "MILES/QOR"), WHEN as f.when."""
-    return f.when(what or "%d/QOR" % miles, lambda s: s.base == "QOR" and 0 < s.steer <= miles, **when)
+    reads the altimeter on the way down; WHAT names the cue (default "MILES/QOR"), WITHIN and WHEN
+    as f.when's."""
+    return f.when(what or "%d/QOR" % miles, lambda s: s.base == "QOR" and 0 < s.steer <= miles, within, **when)
 
 
-def altimeter_stops(f):
-    """The altimeter stops falling (the same reading half a second apart, near the ground); returns
-    that look and the first look with the wheels on the ground (the touchdown)."""
+def altimeter_stops(f, within):
+    """The altimeter stops falling (the same reading half a second apart, near the ground), within
+    WITHIN ticks; returns that look and the first look with the wheels on the ground (the
+    touchdown)."""
     seen = {}
 
     def cue(s):
@@ -423,7 +511,7 @@ def altimeter_stops(f):
         stopped = "height" in seen and s.height < 1000 and s.height >= seen["height"]
         seen["height"] = s.height
         return stopped
-    s = f.when("the altimeter stops falling", cue)
+    s = f.when("the altimeter stops falling", cue, within, every=50)
     if "touch" not in seen:
         raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
     return s, seen["touch"]
@@ -448,7 +536,7 @@ def stand(f, b_tick, seconds=20):
     """The jet standing (the HUD's speed reads 0) within SECONDS of the wheel brakes at B_TICK (a
     jet left rolling, at idle or on its brakes alone, takes longer): the look kept as "stopped"."""
     return f.keep("stopped", f.when("the HUD's speed reads 0", lambda s: s.speed == 0,
-                                    within=b_tick - f.now + seconds * TICKS))
+                                    max(0, b_tick - f.now) + seconds * TICKS))
 
 
 def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
@@ -456,7 +544,9 @@ def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
     (SHOT: a frame so named a second after its keys); the jet standing (stand, SECONDS); the frame
     "landed"; END MISSION, which must end the flight with status 3. Returns (the brakes' tick, the
     look standing)."""
-    b = f.act("idle, the wheel brakes", cue, *["-"] * idles + ["b"], step=step)
+    b = f.act("idle, the wheel brakes", cue, *["-"] * idles + ["b"], step=step,
+              shows=("the RPM gauge at idle (50), the brake lamp", lambda s: s.panel.panel_rpm <= 50
+                     and s.panel.brake_lamp == 1))
     if shot:
         f.shot(f.last + 100, shot)
     s = stand(f, b, seconds)
@@ -517,6 +607,16 @@ def mission_end(root, mission, flight, last, friendly_by_anyone=False):
     at_him = e2e_files.shots_at_pilot(events) + flight.bursts
     problems.need(not at_him, "shot at the pilot: %s" % "; ".join(at_him))
     return entry, events, problems
+
+
+def verdict(run, f, problems, shots, said):
+    """The end of a mission's script: the frames SHOTS all taken in F's folder, and no PROBLEMS
+    (else Failed naming them all). Returns SAID, "%s" in it the pace."""
+    for shot in shots:
+        problems.need(run.shot_taken(f, shot), "no %s.bmp" % shot)
+    if problems:
+        raise Failed("; ".join(problems))
+    return said % run.pace_text
 
 
 def touchdown(look):
@@ -600,7 +700,14 @@ def main(name, shots_variable, fly, argv=None):
                 tail = open(f.err_path, errors="replace").read().splitlines()[-5:]
                 if tail:
                     print("%s: the game's last words: %s" % (f.name, " | ".join(tail)))
+            f = run.flights[-1] if run.flights else None
             print("%s: %s" % (run.name, e), file=sys.stderr)
+            if f is not None:
+                print("%s: the failure at mission time %.1f s, after the action '%s'" % (
+                    run.name, f.time, f.last_action()), file=sys.stderr)
+                if f.listing:
+                    f.listing.write("failed\t%s\t%.1f\t%s\n" % (f.name, f.time, str(e).replace("\n", " ")))
+                    f.listing.flush()
             return 1
     finally:
         for f in run.flights:

@@ -315,10 +315,12 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("brake_lamp", 5, "B"),
     ("autopilot_on", 6, "B"),
     ("tacan_on", 7, "B"),
+    ("iff_alert", 9, "B"),  # the IFF lamp: lit some 2 s after an enemy's answer
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
     ("panel_rpm", 87, "<i"),  # the RPM gauge: the engine's speed, in percent
+    ("panel_ab_stage", 91, "<i"),  # the afterburner's stage: 0 at military power
     ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed
     ("panel_altitude", 103, "<i"),
     ("panel_aoa", 115, "<f"),
@@ -398,6 +400,10 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("hud_heading_deg", 41, "<f"),
     ("ladder_pitch_deg", 60, "<f"),  # the nose above the horizon (down: below)
     ("ladder_roll_deg", 64, "<f"),
+    ("compression_cue_on", 73, "B"),  # the time compression shown
+    ("compression_factor", 76, "<i"),  # its "5x"
+    ("weapon_label_on", 80, "B"),
+    ("weapon_label", 81, "B"),  # the store the HUD names
     ("target_range_on", 100, "B"),
     ("target_range_nm", 101, "<f"),
     ("steerpoint_data_on", 115, "B"),
@@ -507,25 +513,29 @@ def miles_from(place, position):
     return math.hypot(position.north - place[0], position.east - place[1]) / NM_FT
 
 
+VIDEO_PAGE = 6  # a display's page: the weapon video
+
+
 def radar_tracks(radar):
     """The radar display's tracks in use (its track count, at most the 40 it holds)."""
     return radar.radar_tracks[:min(radar.track_count, 40)]
 
 
-def shots_at_pilot(events, saves=()):
-    """Every shot by another at the pilot, as texts, by one rule for every script: a missile or a
-    bomb in the log at his slot or at none (-1: a missile that lost its target is logged so,
-    whoever it was fired at), and a gun's burst in the air at him in any of the SAVES (the
-    mission saves' bytes; gun rounds are not logged)."""
-    found = ["%s model %d at %.0f s from %.1f nm by slot %d (model %d), result %d" % (
+def gun_bursts_at_pilot(data):
+    """A gun's bursts in the air at the pilot in the save DATA's bytes, as texts (gun rounds are
+    not logged: a look or a save shows them while they fly)."""
+    guns = GUN_SAVE.view(section(data, b"\nGUN_SAVE", GUN_SAVE.size, "gun_bursts_at_pilot", "gun"))
+    return ["a gun's burst by slot %d at the pilot" % g.shooter
+            for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
+
+
+def shots_at_pilot(events):
+    """Every shot by another at the pilot in the mission log, as texts: a missile or a bomb at his
+    slot or at none (-1: a missile that lost its target is logged so, whoever it was fired at)."""
+    return ["%s model %d at %.0f s from %.1f nm by slot %d (model %d), result %d" % (
         "a launch" if e.target_slot == 0 else "a launch that lost its target", e.weapon_model, e.launch_time,
         e.range / NM_FT, e.shooter_slot, e.shooter_model, e.result_code)
         for e in events if e.shooter_slot != 0 and e.target_slot in (0, -1)]
-    for k, data in enumerate(saves):
-        guns = GUN_SAVE.view(section(data, b"\nGUN_SAVE", GUN_SAVE.size, "shots_at_pilot", "gun"))
-        found += ["save %d: a gun's burst by slot %d at the pilot" % (k + 1, g.shooter)
-                  for g in guns.records.records[:4] if g.type != 0 and g.target == 0 and g.shooter != 0]
-    return found
 
 
 def launches(events, models):
@@ -533,31 +543,11 @@ def launches(events, models):
     return [e for e in events if e.shooter_slot == 0 and e.weapon_model in models]
 
 
-def mission_events(root):
-    """The mission log of the demo pilot's one flown mission in ROOT."""
-    b = open(os.path.join(root, "pilots/qorp0001.plt"), "rb").read()
-    entry = PILOT_FILE_ENTRY.view(b, PILOT_FILE_HEAD.size)
-    return [MISSION_EVENT.view(b, PILOT_FILE_HEAD.size + PILOT_FILE_ENTRY.size + k * MISSION_EVENT.size)
-            for k in range(min(entry.event_count, 100))]
-
-
 def mission_saves(root):
     """The bytes of every mission save in ROOT, oldest first."""
     folder = os.path.join(root, "theater/qor/saved")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".sav")) if os.path.isdir(folder) else []
     return [open(os.path.join(folder, n), "rb").read() for n in names]
-
-
-def aircraft_undamaged(entry, last_save):
-    """Problems, if any, with the pilot's aircraft at the end: the debriefing's result (0 intact)
-    and the health in the flight's last save (1 undamaged)."""
-    health = saved(last_save, b"\nOWNSHIP_SAVE", OS_PUBLIC, "aircraft_undamaged", "ownship").head.ownship_health
-    problems = []
-    if entry.result.result != 0:
-        problems.append("the aircraft came home damaged (result %d)" % entry.result.result)
-    if health != 1.0:
-        problems.append("the aircraft's health %.3f at the last save, not 1" % health)
-    return problems
 
 
 class Problems(list):
@@ -671,4 +661,6 @@ class SaveView:
             pos=self.table.entity_position[0], ground_speed_kt=math.hypot(v[0], v[1]) * 3600 / NM_FT,
             on_ground=own.head.airborne_out == 0, time=self.table.mission_time,
             miles=lambda place: miles_from(place, self.table.entity_position[0]),
+            video_on=VIDEO_PAGE in (own.mfd_page_left, own.mfd_page_right),  # the weapon video on a display
+            on_board=lambda kind: sum(st.station_count for st in own.stores.stations if st.station_kind == kind),
             **{k: v for k, v in globals().items() if k.isupper()})

@@ -297,6 +297,10 @@ int main() {
     FIELD(hud_symbol_rec, hud_heading_deg);
     FIELD(hud_symbol_rec, ladder_pitch_deg);
     FIELD(hud_symbol_rec, ladder_roll_deg);
+    FIELD(hud_symbol_rec, compression_cue_on);
+    FIELD(hud_symbol_rec, compression_factor);
+    FIELD(hud_symbol_rec, weapon_label_on);
+    FIELD(hud_symbol_rec, weapon_label);
     FIELD(hud_symbol_rec, target_range_on);
     FIELD(hud_symbol_rec, target_range_nm);
     FIELD(hud_symbol_rec, steerpoint_data_on);
@@ -324,6 +328,7 @@ int main() {
     FIELD(panel_display_rec, ded_line2);
     FIELD(panel_display_rec, ded_line3);
     FIELD(panel_display_rec, panel_rpm);
+    FIELD(panel_display_rec, panel_ab_stage);
     FIELD(panel_display_rec, panel_ias);
     FIELD(panel_display_rec, panel_altitude);
     FIELD(panel_display_rec, panel_aoa);

@@ -26,7 +26,14 @@ PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace.
 HAMMER_BRAKES_LATE=<seconds> puts the idle and the wheel brakes that much later
 after the touchdown (the jet must still stop within the 5 nm).
-The checks: the steerpoint on the HUD after t; the radar's modes and tracks,
+The checks, each as it shows, with the manual's figures for the pace flown:
+the halls showing some 11.5 nm short of the nearer; the height held at
+military power; each GBU-10 released as far out as its IN RNG and this
+person's pace allow; the turn for home round the works 2 to 4 nm off and the
+SA-6 battery 14 nm off or more; under 270 knots 16 to 22 s after the idle's
+cue (27 to 30 with the runs one by one); the height held some 12 s after the
+gear; the altimeter at 8, 6 and 5/QOR on a way down set right. At the end:
+the steerpoint on the HUD after t; the radar's modes and tracks,
 the weapon video and the stores at each lock and after the last bomb; the
 touchdown on or short of the field, rolling toward it; the jet standing within
 some 20 s of the wheel brakes, the brake lamp lit, within 5 nm of the field;
@@ -34,19 +41,46 @@ the SA-6 battery never guiding a missile (every look); the debriefing's
 success, both halls destroyed by the pilot's four GBU-10s, no friendly hit,
 no SA-6 fired, nothing at the pilot, the pilot alive with his aircraft kept
 and undamaged. HAMMER_SHOTS=<folder> keeps the frames as PNG."""
+import math
 import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
-from e2e_files import launches, saved, SURFACE_ENTITY_SAVE
+from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
+from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
+VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
 # The manual's way down: at 8/QOR a jet below LOW_AT_8 ft settles too steeply; from 6/QOR to 5/QOR
 # one that falls less than SHALLOW ft too shallowly, more than STEEP too steeply.
 LOW_AT_8, SHALLOW_6_5, STEEP_6_5 = 9000, 1600, 2200
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
+HALLS_SHOW = (11.0, 12.0)  # nm to the nearer hall as the halls show on the ground map
+RUN_IN = (11650, 12000)  # ft: the height held at military power on the run-in (the manual's 11,680, read to 50)
+ROUND_WORKS = (2.0, 4.6)  # nm: the turn for home passes the works so far off at its nearest (the manual: 2 to 4)
+SA_6_CLEAR = 14.0  # nm the SA-6 battery stays off, at least
+# The altimeter as the HUD's miles turn to 8, 6 and 5 on a way down set right: the manual's
+# readings, the highest as flown with the runs one by one (11,604 and 9,440 where it reads 11,600
+# and 9,400).
+WAY_DOWN = {8: (9600, 11700), 6: (5850, 9500), 5: (4000, 7700)}
+HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
+GEAR_AFTER = (22, 30)  # s from the first - to under 270 on the KTS dial, at the latest (runs one by one)
+
+
+def nm_to(s, slot):
+    """Nautical miles from the jet to the entity in SLOT."""
+    a, b = s.pos, s.table.entity_position[slot]
+    return math.hypot(a.north - b.north, a.east - b.east) / NM_FT
+
+
+def touchdown_nm(pace):
+    """The manual's touchdown, nm from the field's middle, for PACE: 3.2 to 3.4 with the keys 0 to
+    6 s late, 1.6 to 2.1 with the idle's presses one by one; the way down set wrong and mended, 3.1
+    to 3.9 two short, 0.65 to 1.6 two over (as 0.7: the figures are read to a tenth)."""
+    if pace.miscount:
+        return (3.1, 3.9) if pace.miscount < 0 else (0.7, 1.6)
+    return (1.6, 2.1) if pace.runs else (3.2, 3.4)
 
 
 def entities(s):
@@ -58,8 +92,30 @@ def halls(s):  # both halls on the ground map, the nearer filled
 
 
 def in_range(hall):
-    return lambda s: (s.video.in_range == 1 and s.video.seeker_locked == 1 and s.radar.radar_mode == FTT
-                      and entities(s) == [hall])
+    # Read off the weapon video on the right display, as the screen shows it.
+    return lambda s: (s.own.mfd_page_right == VIDEO_PAGE and s.video.in_range == 1 and s.video.seeker_locked == 1
+                      and s.radar.radar_mode == FTT and entities(s) == [hall])
+
+
+def released(f, hall, cue, k):
+    """The Kth GBU-10 (from 0) on HALL gone as the manual times it: at the IN RNG of the look CUE,
+    the next two seconds later; so as far from the hall as a person at this pace allows, the jet at
+    the IN RNG's ground speed and a tenth more."""
+    s = f.seen
+    lowest = nm_to(cue, hall) - 1.1 * cue.ground_speed_kt / 3600 * (2 * k + (k + 1) * f.pace.latest() + 2)
+    f.log("figure: released %.1f nm from the hall (IN RNG at %.1f, at least %.1f)" % (
+        nm_to(s, hall), nm_to(cue, hall), lowest))
+    f.must(lowest <= nm_to(s, hall) <= nm_to(cue, hall), "released %.1f nm from the hall: IN RNG at %.1f nm, each "
+           "press %g s late, gives %.1f at least" % (nm_to(s, hall), nm_to(cue, hall), f.pace.latest(), lowest))
+
+
+def way_down(f, miles, s):
+    """The altimeter at MILES/QOR within the manual's readings for a way down set right (a
+    miscounted one is for the mends to find)."""
+    f.log("figure: %d/QOR at %d ft" % (miles, s.height))
+    low, high = WAY_DOWN[miles]
+    f.must(f.pace.miscount or low <= s.height <= high, "%d ft at %d/QOR: the manual gives %d to %d" % (
+        s.height, miles, low, high))
 
 
 def gbu10_left(s):
@@ -75,73 +131,129 @@ def fly(run):
         s.data, b"SURFACE_ENTITY_SAVE", SURFACE_ENTITY_SAVE, "hammer", "surface entities").threat_status[
         SA_6_SITE] == 4 else None)
     first = pick_mission(f, "Hammer")
-    f.act("the GBU-10, GM, the route, military power", first, "4", "r", "t", "a", "\\", "-")
-    s = f.look(f.last + 100)
-    need(s.hud.steerpoint_data_on == 1 and s.steer > 0, "a second after t the HUD shows no steerpoint's miles")
-    s = f.when("both halls on the ground map", halls)
-    f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6")
+    f.act("the GBU-10, GM, the route, military power", first, "4", "r", "t", "a", "\\", "-",
+          shows=("the GBU-10 selected, GM, the A lamp, the steerpoint's miles on the HUD",
+                 lambda s: s.stores.current_weapon == GBU_10 and s.radar.radar_mode == GM and s.panel.autopilot_on == 1
+                 and s.hud.steerpoint_data_on == 1 and s.steer > 0))
+    # Some 5 s later.
+    s = f.when("both halls on the ground map", halls, 1500)
+    f.log("figure: the halls show at %.1f nm, %d ft" % (nm_to(s, NEARER), s.height))
+    f.must(HALLS_SHOW[0] <= nm_to(s, NEARER) <= HALLS_SHOW[1], "the halls showed %.1f nm short of the nearer: the "
+           "manual gives some 11.5" % nm_to(s, NEARER))
+    f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6",
+          shows=("FTT on the nearer hall, LOCK on the weapon video on the right display",
+                 lambda s: s.radar.radar_mode == FTT and [(sym, e) for sym, y, e in s.tracks] == [(2, NEARER)]
+                 and s.video.seeker_locked == 1 and s.own.mfd_page_right == VIDEO_PAGE))
     f.shot(f.last + 100, "locked")
-    s = f.look(f.last + 110)
-    tracks = [(sym, e) for sym, y, e in s.tracks]
-    need(s.radar.radar_mode == FTT and tracks == [(2, NEARER)] and s.video.seeker_locked == 1
-         and s.own.mfd_page_right == 6, "the nearer hall's lock: mode %d, tracks %s, seeker lock %d, page %d" % (
-             s.radar.radar_mode, tracks, s.video.seeker_locked, s.own.mfd_page_right))
-    s = f.when("IN RNG on the nearer hall", in_range(NEARER), after=100)
+    # 63 to 68 s after the 4.
+    s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
     f.shot(s.tick + 10, "in_range")
-    f.act("a GBU-10", s, "Return")
-    f.act("a second", s.tick + 200, "Return")
-    f.act("the radar back to GM", f.last + 100, "@")
-    s = f.when("both halls on the ground map again", halls)
+    f.log("figure: IN RNG on the nearer at %.1f nm, %d ft" % (nm_to(s, NEARER), s.height))
+    f.must(RUN_IN[0] <= s.height <= RUN_IN[1], "at the nearer hall's IN RNG %d ft: the manual gives %d to %d held at "
+           "military power" % (s.height, RUN_IN[0], RUN_IN[1]))
+    f.act("a GBU-10", s, "Return", shows=("three GBU-10s left", lambda s: gbu10_left(s) == 3))
+    released(f, NEARER, s, 0)
+    f.act("a second", s.tick + 200, "Return", shows=("two GBU-10s left", lambda s: gbu10_left(s) == 2))
+    released(f, NEARER, s, 1)
+    f.act("the radar back to GM", f.last + 100, "@", shows=("GM", lambda s: s.radar.radar_mode == GM))
+    # The map drawn again some 5 s later.
+    s = f.when("both halls on the ground map again", halls, 1500)
     f.shot(s.tick + 10, "gm")
-    f.act("the farther the target", s, "1")
-    f.act("FTT on it", f.last + 100, "2")
+    f.act("the farther the target", s, "1", shows=("the farther hall filled", lambda s: (2, FARTHER) in
+                                                   [(sym, e) for sym, y, e in s.tracks]))
+    f.act("FTT on it", f.last + 100, "2", shows=("FTT on the farther hall", lambda s: s.radar.radar_mode == FTT and
+                                                 [(sym, e) for sym, y, e in s.tracks] == [(2, FARTHER)]))
     f.shot(f.last + 100, "second")
     s = f.look(f.last + 110)
-    tracks = [(sym, e) for sym, y, e in s.tracks]
-    need(s.radar.radar_mode == FTT and tracks == [(2, FARTHER)] and gbu10_left(s) == 2,
-         "the farther hall's lock: mode %d, tracks %s, %d GBU-10s left" % (s.radar.radar_mode, tracks, gbu10_left(s)))
-    s = f.when("IN RNG on the farther hall", in_range(FARTHER), after=100)
+    need(gbu10_left(s) == 2, "at the farther hall's lock %d GBU-10s left" % gbu10_left(s))
+    # 47 to 49 s after the first IN RNG.
+    s = f.when("IN RNG on the farther hall", in_range(FARTHER), max(0, first_in.tick + 5500 - f.now), after=100)
     f.shot(s.tick + 10, "in_range2")
-    f.act("a GBU-10 on the farther", s, "Return")
-    f.act("a second on the farther", s.tick + 200, "Return")
-    f.act("home", f.last + 100, "y", "l")
-    s = f.look(f.last + 200)
-    need(gbu10_left(s) == 0, "on the way home %d GBU-10s still on board" % gbu10_left(s))
-    s = qor_miles(f, 14)
+    f.act("a GBU-10 on the farther", s, "Return", shows=("one GBU-10 left", lambda s: gbu10_left(s) == 1))
+    released(f, FARTHER, s, 0)
+    f.act("a second on the farther", s.tick + 200, "Return", shows=("no GBU-10 left", lambda s: gbu10_left(s) == 0))
+    released(f, FARTHER, s, 1)
+    f.act("home", f.last + 100, "y", "l", shows=("NN/QOR on the HUD", lambda s: s.base == "QOR" and s.steer > 0))
+    # The turn for home goes round the works ROUND_WORKS off, the SA-6 battery never nearer than
+    # SA_6_CLEAR: watched at every look from here, until the jet heads away on the way home.
+    nearest = {"works": 99.0, "sa6": 99.0}
+
+    def round_works(s):
+        if "home" in nearest:
+            return
+        works, sa6 = nm_to(s, FARTHER), nm_to(s, SA_6_SITE)
+        nearest["works"], nearest["sa6"] = min(nearest["works"], works), min(nearest["sa6"], sa6)
+        f.must(works >= ROUND_WORKS[0] and sa6 >= SA_6_CLEAR, "%.1f nm from the works, %.1f from the SA-6 battery: "
+               "the manual's turn for home passes %g to %g nm from the works, %g or more from the battery" % (
+                   works, sa6, ROUND_WORKS[0], ROUND_WORKS[1], SA_6_CLEAR))
+        if works > 10:
+            nearest["home"] = True
+            f.log("figure: the turn for home %.1f nm from the works, %.1f from the SA-6 at the nearest" % (
+                nearest["works"], nearest["sa6"]))
+            f.must(nearest["works"] <= ROUND_WORKS[1], "the turn for home came %.1f nm from the works at the nearest: "
+                   "the manual gives %g to %g" % (nearest["works"], ROUND_WORKS[0], ROUND_WORKS[1]))
+    f.watchers.append(round_works)
+    # 2 to 2.5 minutes to the descent.
+    s = qor_miles(f, 14, within=18000)
     f.shot(s.tick + 10, "qor")
-    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5)
-    s = f.when("under 270 on the KTS dial", lambda s: s.panel.panel_ias < 270)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5))
+    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5,
+          shows=("the RPM gauge down to 50, the speed brake out", lambda s: s.panel.panel_rpm <= 50
+                 and s.head.speed_brake_out == 1), within=1000)
+    # Some 16 to 22 s after the first -, 27 to 30 with the presses one by one: the first - at the
+    # 14/QOR plus this person's delay.
+    idle = s
+    latest = GEAR_AFTER[f.pace.runs] + f.pace.latest() + 3
+    s = f.when("under 270 on the KTS dial by %d s after the 14/QOR" % latest, lambda s: s.panel.panel_ias < 270,
+               max(0, idle.tick + int(latest * 100) - f.now))
+    f.log("figure: under 270 on the KTS dial %.1f s after the 14/QOR" % ((s.tick - idle.tick) / 100))
+    glide = GLIDE_RPM + 2 * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+                 shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
+                        lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground
+                        and s.panel.panel_rpm == glide))
     f.shot(gear + 3000, "settle")
-    s = f.look(max(f.last, gear) + 200)
-    need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
-         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    # The autopilot holds the height 14 to 28 s more (the later the gear, the shorter) before the
+    # jet settles: a gear so late that the jet has slowed past it settles at once.
+    held = f.seen.height
+    s = f.look(f.last + HOLDS * 100)
+    f.log("figure: %d s after the gear %d ft, %d below its height" % (HOLDS, s.height, held - s.height))
+    f.must(held - s.height <= HELD_TO, "%d s after the gear %d ft, %d below its height: the manual has the "
+           "autopilot hold it 14 s at least" % (HOLDS, s.height, held - s.height))
     # The manual's checks of the way down, read as a person reads them: the altimeter as the HUD's
-    # miles turn to 8, then to 6 and to 5.
-    s = f.keep("check 8", qor_miles(f, 8))
-    need(s.panel.panel_rpm == GLIDE_RPM + 2 * f.pace.miscount, "the RPM gauge reads %d at 8/QOR, not %d (the "
-         "manual's reading, a step 2) for %d presses of =" % (s.panel.panel_rpm, GLIDE_RPM + 2 * f.pace.miscount,
-                                                            5 + f.pace.miscount))
+    # miles turn to 8, then to 6 and to 5 (at some 200 knots and slower, a mile in some 20 s).
+    s = f.keep("check 8", qor_miles(f, 8, within=12000))
+    way_down(f, 8, s)
+    need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at 8/QOR, not %d (the manual's reading, a step 2) for "
+         "%d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
     if s.height < LOW_AT_8:  # mended here, the jet goes on as it is
-        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=")
+        f.act("too low at 8/QOR: three steps of throttle", s, "=", "=", "=",
+              shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
     else:
-        s = qor_miles(f, 6)
+        s = qor_miles(f, 6, within=6000)
+        way_down(f, 6, s)
         six = s.height
-        s = f.keep("check 5", qor_miles(f, 5))
+        s = f.keep("check 5", qor_miles(f, 5, within=3000))
+        way_down(f, 5, s)
         if six - s.height < SHALLOW_6_5:
-            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-")
+            f.act("too shallow from 6/QOR to 5/QOR: two steps less", s, "-", "-",
+                  shows=("the RPM gauge two steps down", lambda s, r=s.panel.panel_rpm: r - 4 <= s.panel.panel_rpm <= r - 2))
         elif six - s.height > STEEP_6_5:
-            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=")
-    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0, every=50))
+            f.act("too steep from 6/QOR to 5/QOR: two steps more", s, "=", "=",
+                  shows=("the RPM gauge two steps up", lambda s, r=s.panel.panel_rpm: r + 2 <= s.panel.panel_rpm <= r + 4))
+    # The touchdown 3.2 to 3.5 minutes after the gear.
+    s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
+                                   max(0, gear + 24000 - f.now), every=50))
     b, s = brakes_and_end(f, s.tick + brakes_late, 5)
 
     problems = f.problems
     need = problems.need
     s = f.kept["touchdown"]
     off, toward = touchdown(s)
-    need(s.on_ground and s.panel.gear_down == 1 and off < 5 and (off < 1 or toward),
-         "the touchdown: on the ground %s, gear %d, %.1f nm from the field, %s it" % (
-             s.on_ground, s.panel.gear_down, off, "rolling toward" if toward else "past"))
+    low, high = touchdown_nm(run.pace)
+    # The manual's figures to their last digit: 3.2 takes what rounds to it.
+    need(s.on_ground and s.panel.gear_down == 1 and low - 0.05 <= off < high + 0.05 and (off < 1 or toward),
+         "the touchdown: on the ground %s, gear %d, %.2f nm from the field (the manual: %.2f to %.2f), %s it" % (
+             s.on_ground, s.panel.gear_down, off, low, high, "rolling toward" if toward else "past"))
     s = f.kept["stopped"]
     stop, wrong = stood_well(s)
     need(s.table.entity_state[FARTHER] == 0 and s.table.entity_state[NEARER] == 0,  # destroyed: out of play

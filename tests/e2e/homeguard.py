@@ -38,9 +38,14 @@ wideN its own 0 to 6 s (e2e_drive.Pace). The script watches the one flight
 (e2e_drive: a look every half second while it waits for a cue) and presses
 each key at its cue plus the pace. The checks: the debriefing's success, the
 pilot alive with his aircraft kept, undamaged and landed, both bombers downed
-by his own AIM-120s (five fired, each from 3 to 12.5 nm), both shelters
-standing, no friendly hit, nothing fired at him; each bomber locked in STT and
-answering "NO RESP"; the speed brake in after the gear; the touchdown on or
+by his own AIM-120s (five fired, each from 2 to 12.5 nm: inside the zone's
+inner mark it cannot arm), both shelters standing, no friendly hit, nothing fired at him; each bomber locked in STT and
+answering "NO RESP" with the IFF lamp; the speed brake in after the gear. As
+they show, each the moment the manual gives it, with its figures for the pace
+flown: the gear up below 300 knots; the level-off's height; each bomber first
+in the box as far out as the manual says; the first 12.0 some 43 s or more
+after the lock; each AIM-120 leaving as far out as its cue and this person's
+pace allow; the way down's first check's speed and second check's height; the touchdown on or
 short of the field, rolling toward it, where the manual puts it for the
 level-off flown (a way down mended at its checks: within the field's 5 nm);
 the jet standing within some 20 s of the wheel brakes, the brake lamp lit and
@@ -50,15 +55,37 @@ E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
-from e2e_files import NM_FT, OS_PUBLIC, launches, radar_tracks, section
+from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 
-STT, AIM_120 = 4, 201
+RWS, STT, AIM_120 = 1, 4, 201
 HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
-IDLE_RPM = 75  # the RPM gauge at idle, at most
+IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
+IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
 SLOW = 155  # the way down's first check: the HUD's speed below it, its mend
 SETTLED = 0.2  # the second: the height not yet a fifth below the level-off's, its mend
+GEAR_LIMIT = 300  # the HUD's speed the gear must come up below
+# nm: where each bomber first shows in the box (the manual's 24 to 27 and 14 to 16; flown at the
+# paces here, 25.2 to 26.5 and up to 16.0)
+BOXED = {1: (25.0, 27.0), 2: (14.0, 16.2)}
+LOCK_TO_12 = 43  # s from the first bomber's lock to the 12.0, at the soonest
+GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
+CLOSING = 0.3  # nm a second the range to a bomber falls, at most
+# The way down's checks on a run set right, as measured over the paces flown: the first, the HUD's
+# speed (the manual's 163 to 178, 190 from 10/QOR; 189 from a level-off taken down to 3,500 ft);
+# the second, the height's fall below the level-off's at most (the manual's 30 to 50 percent, a
+# third from 10/QOR; flown, up to 46): less than a fifth is the mend's.
+FIRST_CHECK = {8: (160, 192), 10: (180, 200)}
+SECOND_CHECK = {8: 0.5, 10: 0.45}
+
+
+def level_range(pace):
+    """The level-off, ft, for keys up to PACE.latest() s after their cue: near 1,200 with each key
+    at its cue, near 2,200 3 s late (2,400 with the runs pressed one by one), near 4,200 6 s late
+    (5,900); flown, 5,500 and 6,700."""
+    late = pace.latest()
+    return 1000, 1500 if late == 0 else 2800 if late <= 3 else 7000 if pace.runs else 6000
 
 
 def touchdown_nm(level, home_nm):
@@ -81,97 +108,196 @@ def iff(s):  # the data-entry display's answer: "NO RESP" (an enemy), "ID OK" (a
 
 
 def answered(s):
-    return iff(s) in ("NO RESP", "ID OK")
+    """The answer to this `i`: an enemy's "NO RESP" comes with the IFF lamp (lit some 2 s), so an
+    answer left on the display from an earlier `i` does not count; "NO TOI" when nothing is locked."""
+    return iff(s) == "NO RESP" and s.panel.iff_alert == 1 or iff(s) in ("ID OK", "NO TOI")
+
+
+def locked(s):  # STT: the radar page's mode and the target box on the locked contact
+    return s.radar.radar_mode == STT and any(sym == 3 for sym, y, e in s.tracks)
+
+
+def aboard(s):  # the missiles on the stores page
+    return sum(st.station_count for st in s.stores.stations)
+
+
+def rpm(s):
+    return s.panel.panel_rpm
 
 
 def homeguard(f, brakes_late=0):
-    """One flight; returns what the checks need."""
+    """One flight; returns what the checks need. Each WITHIN is the latest, by the manual, that a
+    person at the slowest pace flown would see the cue (ticks; margins for the pace's 6 s)."""
     need = f.need
     first = pick_mission(f, "Homeguard")
-    f.act("the engine", first, "9")
-    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17)
-    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160)
-    f.act("the stick back", s, *["Keypad 2"] * 5)
-    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410))
-    f.act("the stick centred, the gear up", s, "Keypad 5", "g")
-    f.keep("gear up", f.look(f.last))
-    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000)
-    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a")
+    f.act("the engine", first, "9", shows=("the RPM gauge turning", lambda s: rpm(s) > 0))
+    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17,
+          shows=("the jet rolling at full power", lambda s: rpm(s) >= 100 and s.speed > 0), within=2000)
+    # Some 18 s after the full power's keys, the start included.
+    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, 2500)
+    f.act("the stick back", s, *["Keypad 2"] * 5, shows=("the nose up", lambda s: s.pitch >= 3))
+    # Some 4 s after the stick's keys.
+    s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, 1000))
+    f.act("the stick centred, the gear up", s, "Keypad 5", "g",
+          shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
+    s = f.keep("gear up", f.look(f.last))
+    f.must(s.speed < GEAR_LIMIT, "the gear came up at %d knots on the HUD: the manual's limit is %d" % (
+        s.speed, GEAR_LIMIT))
+    # Some 10 s after the lift-off (6 with the keys late).
+    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, 1500)
+    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
+          shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
-    # picking up.
+    # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
-                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5)
+                   and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, 6000)
+    low, high = level_range(f.pace)
+    f.log("figure: levelled at %d ft" % level.height)
+    f.must(low <= level.height <= high, "levelled at %d ft: the manual gives %d to %d for keys up to %g s late%s" % (
+        level.height, low, high, f.pace.latest(), ", runs one by one" if f.pace.runs else ""))
     if 90 < level.hud.hud_heading_deg < 270:  # heading south: the take-off looped over the top
-        f.act("the steering on (turned back)", level, "t")
+        f.act("the steering on (turned back)", level, "t",
+              shows=("the steerpoint on the HUD", lambda s: s.hud.steerpoint_data_on == 1))
         s = f.when("the HUD's heading reads 00", lambda s: s.hud.hud_heading_deg < 3 or s.hud.hud_heading_deg > 357,
-                   after=300)
-        f.act("the steering off", s, "t")
-    f.act("the radar, the AIM-120", f.last + 100, "r", "3")
+                   3000, after=300)
+        f.act("the steering off", s, "t", shows=("no steerpoint on the HUD", lambda s: s.hud.steerpoint_data_on == 0))
+    f.act("the radar, the AIM-120", f.last + 100, "r", "3",
+          shows=("RWS, the AIM-120 selected", lambda s: s.radar.radar_mode == RWS and s.stores.current_weapon == 2))
     relevel = {}
     if level.height > HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
-        f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8")
-        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, every=25)
-        f.act("the stick centred, the autopilot", s, "Keypad 5", "a")
+        f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8",
+              shows=("the A lamp out, the nose below the horizon", lambda s: s.panel.autopilot_on == 0 and s.pitch < 0),
+              within=1000)
+        # The HUD reads 4,500 some 30 s later.
+        s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, 4500, every=25)
+        f.act("the stick centred, the autopilot", s, "Keypad 5", "a",
+              shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
         relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):
         for attempt in range(4):
-            s = f.when("bomber %d in the radar's box" % bomber, boxed)
+            # The first within a few seconds of the radar (or as the nose comes up from high); the
+            # second within some ten seconds of RWS, once the wreck's box at the page's foot goes.
+            s = f.when("bomber %d in the radar's box" % bomber, boxed, 2500 if bomber == 1 and not attempt else 3000)
             if bomber == 1 and not attempt:
                 home_nm = 10 if s.height > 4500 else 8  # from high up the way down starts farther out
                 f.shot(s.tick + 10, "boxed%d" % bomber)
+            if not attempt and not relevel:  # from high up the first shows only as the nose comes up, near
+                far = BOXED[bomber]
+                f.log("figure: bomber %d boxed at %.1f nm" % (bomber, s.range_nm or -1))
+                f.must(s.range_nm is not None and far[0] <= s.range_nm <= far[1],
+                       "bomber %d showed in the box at %s nm: flown by the manual, %g to %g (it says some %s)" % (
+                           bomber, "no range" if s.range_nm is None else "%.1f" % s.range_nm, far[0], far[1],
+                           "24 to 27" if bomber == 1 else "14 to 16"))
+            box = s
             f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
             lock = f.last
-            f.act("bomber %d: who is it?" % bomber, f.last + 100, "i")
-            s = f.keep("iff%d" % bomber, f.when("the IFF answer", lambda s: answered(s) or iff(s) == "NO TOI",
-                                                within=500))
+            # The lock, read off the radar page's STT and the target box; or the contact gone from
+            # the box before it (then `i` says NO TOI).
+            s = stt = f.when("bomber %d: STT and the target box (or the contact gone)" % bomber,
+                             lambda s: locked(s) or not boxed(s), 300, every=25, after=25)
+            # Locked as it shows in the box: nearer by no more than this person's delay allows.
+            if locked(s) and box.range_nm is not None and s.range_nm is not None:
+                lowest = box.range_nm - CLOSING * (f.pace.latest() + 2)
+                f.log("figure: bomber %d locked at %.1f nm (at least %.1f)" % (bomber, s.range_nm, lowest))
+                f.must(s.range_nm >= lowest, "bomber %d locked at %.1f nm: in the box at %.1f, each press %g s late, "
+                       "gives %.1f at least" % (bomber, s.range_nm, box.range_nm, f.pace.latest(), lowest))
+            f.act("bomber %d: who is it?" % bomber, s, "i",
+                  shows=("the IFF answer", lambda s: answered(s) or iff(s) == "NO TOI"))
+            s = f.keep("iff%d" % bomber, f.look(f.now))
             if iff(s) != "NO TOI":
                 break
             # The contact was gone from the box as 2 was pressed (a low one, seen from high up, comes
             # and goes): nothing locked. Back to RWS, and the next time it shows.
-            f.act("bomber %d: nothing locked, back to RWS" % bomber, s, "@", "@", step=20)
+            f.act("bomber %d: nothing locked, back to RWS" % bomber, s, "@", "@", step=20,
+                  shows=("RWS", lambda s: s.radar.radar_mode == RWS))
         tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(s.radar)]
         need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
              "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
+        # The first: some 43 to 58 s after the lock; the second up to some 15 s after it.
         s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
-                   lambda s: s.range_nm is not None and s.range_nm < 12.05)
+                   lambda s: s.range_nm is not None and s.range_nm < 12.05, 6500 if bomber == 1 else 2000)
         fired_at[bomber] = (s.tick - lock) / 100
-        t = f.act("bomber %d: an AIM-120" % bomber, s, "Return")
-        f.shot(t + 50, "fired%d" % bomber)
-        for k in range(1, shots):
-            f.act("bomber %d: AIM-120 %d" % (bomber, k + 1), f.last + (500 if bomber == 1 else 300), "Return")
-        s = f.when("bomber %d: its box blank" % bomber, blank, after=100)
+        f.log("figure: bomber %d: 12.0 nm %.1f s after the lock" % (bomber, fired_at[bomber]))
+        if bomber == 1 and not relevel:
+            f.must(fired_at[1] >= LOCK_TO_12 - 1, "bomber 1: the range read 12.0 %.1f s after the lock: the manual "
+                   "gives %d to 58 s" % (fired_at[1], LOCK_TO_12))
+        n, cue = aboard(s), s
+        # The first at the 12.0, or at once when the lock (and `i` after it) came nearer.
+        start = min(12.0, stt.range_nm - CLOSING * (f.pace.latest() + 1))
+        for k in range(shots):
+            what = "bomber %d: an AIM-120" % bomber if k == 0 else "bomber %d: AIM-120 %d" % (bomber, k + 1)
+            t = f.act(what, s if k == 0 else f.last + GAP[bomber], "Return",
+                      shows=("an AIM-120 gone from the stores", lambda s, n=n - k: aboard(s) == n - 1))
+            if k == 0:
+                f.shot(t + 50, "fired%d" % bomber)
+            # Fired at the 12.0 (or at once, nearer) and the next some GAP s apart: each leaves as far
+            # out as that allows a person at this pace, the closing speed at its highest.
+            s = f.seen
+            lowest = start - CLOSING * (k * GAP[bomber] / 100 + (k + 1) * f.pace.latest() + 2)
+            f.log("figure: %s at %.1f nm (at least %.1f)" % (what, s.range_nm or -1, lowest))
+            f.must(s.range_nm is not None and s.range_nm >= lowest,
+                   "left at %s nm: fired from %.1f (the 12.0, or the lock's range when nearer) and each press %g s "
+                   "late gives %.1f nm at least" % ("no range" if s.range_nm is None else "%.1f" % s.range_nm,
+                                                    start, f.pace.latest(), lowest))
+        # The missiles fly some 15 to 33 s; the box goes blank some 12 s after the hit.
+        s = f.when("bomber %d: its box blank" % bomber, blank, 5000, after=100)
         if bomber == 1:
-            f.act("the radar back to RWS", s, "@", "@", step=20)
-    f.act("home", s, "y", "l")
-    s = f.keep("home", qor_miles(f, home_nm))
+            f.act("the radar back to RWS", s, "@", "@", step=20, shows=("RWS", lambda s: s.radar.radar_mode == RWS))
+    f.act("home", s, "y", "l", shows=("NN/QOR on the HUD", lambda s: s.base == "QOR" and s.steer > 0))
+    # Turned for home as the box went blank: no farther north than this person's delay allows.
+    farther = f.seen.miles(QOR_FIELD) - s.miles(QOR_FIELD)
+    allowed = s.ground_speed_kt / 3600 * (f.pace.latest() + 2)
+    f.log("figure: home %.1f nm farther out than at the blank box (at most %.1f)" % (farther, allowed))
+    f.must(farther <= allowed, "home turned %.1f nm farther out than where the box went blank: each press %g s late "
+           "gives %.1f at most" % (farther, f.pace.latest(), allowed))
+    # Some two and a half minutes later.
+    s = f.keep("home", qor_miles(f, home_nm, within=21000))
     f.shot(s.tick + 10, "home")
     if relevel:  # the height the autopilot took after the way down from too high, held since
         level = s
     miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
     f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
-    up = f.hold("idle", s, "-", 300)
-    f.act("the speed brake out", up, "b", paced=False)
+    up = f.hold("idle", s, "-", 300, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
+    f.act("the speed brake out", up, "b", paced=False, shows=("the speed brake out", lambda s: s.head.speed_brake_out == 1))
     f.keep("idle", f.look(f.last + 100))
-    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250)
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
-                 *f.pace.miscounted("=", 5))
-    s = f.keep("rpm", f.look(max(f.last, gear) + 200))  # the gear takes a second and a half
-    need(s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground,
-         "two seconds after the gear's keys: gear %d, speed brake %d" % (s.panel.gear_down, s.head.speed_brake_out))
+    # Some 20 s after the speed brake.
+    s = f.when("the HUD's speed reads 250", lambda s: s.speed <= 250, 3500)
+    glide = GLIDE_RPM + 2 * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+                 shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
+                        lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and rpm(s) == glide
+                        and not s.on_ground))
+    f.keep("rpm", f.look(max(f.last, gear) + 200))
     # The checks and their mends: 4 nm after the way down began, the HUD's speed, low when the jet
     # settles early; at 3/QOR (4 from 10/QOR) its height, still near the level-off's when it would
-    # settle late.
-    for check_nm, name in ((home_nm - 4, "check"), (3 if home_nm == 8 else 4, "check2")):
+    # settle late. Some 160 knots and slower: 4 nm take some 90 s, the next mile 30.
+    for check_nm, name, within in ((home_nm - 4, "check", 12000), (3 if home_nm == 8 else 4, "check2", 4500)):
         s = f.keep(name, f.when("%d/QOR (or the wheels down)" % check_nm,
-                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm))
+                                lambda s: s.on_ground or s.base == "QOR" and 0 < s.steer <= check_nm, within))
+        # A way down set right touches down past both checks (the manual: 2.2 to 2.9 nm from the
+        # field); a miscounted run may come down before them.
+        f.must(not s.on_ground or f.pace.miscount, "on the ground %.2f nm from the field, before %d/QOR" % (
+            s.miles(QOR_FIELD), check_nm))
         if s.on_ground:
             break
+        f.log("figure: %s at %d/QOR: %d ft, %d knots" % (name, check_nm, s.height, s.speed))
+        if name == "check" and f.pace.miscount >= 0:  # the first shows a run that came short, only
+            low, high = FIRST_CHECK[home_nm]
+            f.must(low <= s.speed <= high, "at %d/QOR %d knots on the HUD: flown by the manual, %d to %d (it says "
+                   "some %s)" % (check_nm, s.speed, low, high, "163 to 178" if home_nm == 8 else "190"))
+        if name == "check2" and f.pace.miscount == 0:
+            fall = 1 - s.height / level.height
+            f.must(fall <= SECOND_CHECK[home_nm], "at %d/QOR %d ft, %.0f%% below the level-off's %d: the manual "
+                   "gives at most %.0f%%" % (check_nm, s.height, 100 * fall, level.height, 100 * SECOND_CHECK[home_nm]))
         if name == "check" and s.speed < SLOW:
-            f.act("the mend: two steps of throttle", s, "=", "=")
+            f.act("the mend: two steps of throttle", s, "=", "=",
+                  shows=("the RPM gauge two steps up", lambda s, r=rpm(s): r + 2 <= rpm(s) <= r + 4))
         elif name == "check2" and s.height > level.height * (1 - SETTLED):
-            f.act("the mend: two steps back", s, "-", "-")
-    s, touch = altimeter_stops(f)
+            f.act("the mend: two steps back", s, "-", "-",
+                  shows=("the RPM gauge two steps down", lambda s, r=rpm(s): r - 4 <= rpm(s) <= r - 2))
+    # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.
+    s, touch = altimeter_stops(f, 12000)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
@@ -235,8 +361,10 @@ def fly(run):
     need(downed == {1, 2}, "the bombers downed by the pilot: %s" % sorted(downed))
     fired = launches(events, (AIM_120,))
     need(len(fired) == 5, "%d AIM-120s fired, not 5" % len(fired))
-    far = [round(e.range / NM_FT, 1) for e in fired if not 3.0 <= e.range / NM_FT <= 12.5]
-    need(not far, "AIM-120s fired outside 3 to 12.5 nm: %s" % far)
+    # Fired from high up, the first bomber shows near and its second AIM-120 goes at some 3 nm: room
+    # enough, as the manual says, down to the zone's inner mark at some 2 nm.
+    far = [round(e.range / NM_FT, 1) for e in fired if not 2.0 <= e.range / NM_FT <= 12.5]
+    need(not far, "AIM-120s fired outside 2 to 12.5 nm: %s" % far)
     print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
         " and ".join("%.1f" % t for t in got["fired_at"].values()),
         ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))

@@ -29,39 +29,88 @@ the one before.
 NIGHTFALL_BRAKES_LATE=SECONDS puts the idle and the wheel brakes that much
 later after the touchdown (with 40 the jet must still stop inside the field's
 5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
-The checks: the column in GMTI and the first pass's GMTT lock; the debriefing's
+Each action checks the effect the manual promises for it as it shows (the
+store the HUD names, GMTI at 10 nm, the weapon video on the right display, the
+steerpoint and the A lamp, GMTT and LOCK, MAV INF and the Mavericks left, the
+ILS off and on, the RPM gauge, the gear), and each cue is waited for no longer
+than the manual allows: a step left out or late fails the run at once, by its
+name. The figures, the manual's ranges read to its precision: the HUD's range
+as the Mavericks go (the P at once, or after presses of 1); the fall from
+11/QOR to 9/QOR with the fifteen steps as written; the touchdown short of the
+runway as flown (with the gear late) or from the field as mended.
+The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
 least three of them destroyed; no friendly hit, nothing fired at the pilot
-(the log, and a gun's burst in any look) and no hit on him; the touchdown on
-or short of the field, rolling toward it; the jet standing within some 20 s
-of the wheel brakes, the brake lamp lit and the engine at idle, within 5 nm of
-the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
+(the log, and a gun's burst in any look) and no hit on him; the jet standing
+within some 20 s of the wheel brakes, the brake lamp lit and the engine at
+idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
 import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
-                       touchdown)
-from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_THRESHOLD_36
+                       touchdown, verdict)
+from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
 
 GMTI, GMTT, AGM_65 = 9, 10, 204
+AGM_65_STORE, VIDEO_PAGE, MAV = 3, 6, 1
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
+START_RPM = 94  # three steps of 2 under military power's 100
 # The manual's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
 # its height; one that falls more than STEEP comes down too soon.
 FLAT_11_9, STEEP_11_9 = 300, 1300
 LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
 HOME_RPM = 64  # the RPM gauge once the fifteen steps back are in
+FALL_11_9 = (630, 900)  # ft the jet falls from 11/QOR to 9/QOR with the fifteen steps as written
+# The launch range on the HUD: the P at once, or after presses of 1.
+LAUNCH = {False: (3.5, 5.1), True: (2.5, 4.2)}
+# Where the jet comes down: nm short of the runway as flown (with the gear 20 s late), nm from the
+# field mended.
+TOUCHDOWN = {None: (2.8, 4.3), "late gear": (1.0, 3.4), "-": (1.2, 2.7), "=": (2.6, 4.1)}
+
+
+def reads(s, rpm):
+    """The RPM gauge at RPM: it cuts the fraction, and the engine's speed drifts a little with the
+    jet's, so a reading one under or over is the same step (each step moves it 2)."""
+    return abs(s.panel.panel_rpm - rpm) <= 1
 
 
 def filled(s):  # the filled symbol (the target of interest) of the column in GMTI
     return s.radar.radar_mode == GMTI and any(sym in (2, 6) and e in COLUMN for sym, y, e in s.tracks)
 
 
+def to_qor(s):  # the HUD's "NN/QOR": the ILS steering for the runway (its tag is written only in ILS)
+    return s.hud.steerpoint_data_on == 1 and s.base == "QOR"
+
+
+def turned(s, was):  # degrees the HUD's heading has turned since the look WAS
+    return abs((s.hud.hud_heading_deg - was.hud.hud_heading_deg + 180) % 360 - 180)
+
+
 def column_tracks(s):
     return [(sym, e) for sym, y, e in s.tracks]
+
+
+def miles(f, n, within, what=None):
+    """N/QOR as a person reads it, a mile at a time: a first reading well under N means the jet came
+    there on a way other than the manual's."""
+    s = qor_miles(f, n, what, within=within)
+    if s.steer < n - 1:
+        raise Failed("%s: the HUD read %d/QOR when it first showed under %d, after '%s'" % (
+            what or "%d/QOR" % n, s.steer, n + 1, f.last_action()))
+    return s
+
+
+def within_range(what, figure, span, unit, f, digits):
+    """FIGURE, read to the manual's precision (DIGITS as round's: nm to a tenth, ft to ten), within
+    the manual's SPAN, or the run fails by WHAT."""
+    figure = round(figure, digits)
+    if not span[0] <= figure <= span[1]:
+        raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
+            what, figure, unit, span[0], span[1], f.last_action()))
 
 
 def fly(run):
@@ -70,19 +119,34 @@ def fly(run):
     gear_late = int(os.environ.get("NIGHTFALL_GEAR_LATE", "0")) * 100
     first = pick_mission(f, "Nightfall")
     f.act("the AGM-65, GMTI at 10 nm, the video, the route, three steps under military power", first,
-          "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-", "-", "-", "-")
+          "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-", "-", "-", "-",
+          shows=("the AGM-65 named, GMTI at 10 nm, MAV on the right display, the steerpoint, the A lamp, the RPM "
+                 "gauge %d" % START_RPM,
+                 lambda s: s.hud.weapon_label == AGM_65_STORE and s.radar.radar_mode == GMTI
+                 and s.radar.radar_range == 10 and s.own.mfd_page_right == VIDEO_PAGE and s.video.video_weapon == MAV
+                 and s.hud.steerpoint_data_on == 1 and s.panel.autopilot_on == 1 and reads(s, START_RPM)))
     presses = []
     for n in range(1, PASSES + 1):
         if n > 1:
-            s = qor_miles(f, 10, "pass %d: 10/QOR" % n)
-            f.act("pass %d: round for it" % n, s, "l", "@", step=30)
-        s = f.when("pass %d: the filled symbol" % n, filled, after=100)
+            # Some 45 s after the turn for Qor.
+            s = miles(f, 10, 9000, "pass %d: 10/QOR" % n)
+            # The ILS off, the HUD's miles count to waypoint 1 again (not the 10 or 9 to Qor), or the
+            # autopilot is seen turning round for it.
+            f.act("pass %d: round for it" % n, s, "l", "@", step=30, within=1000,
+                  shows=("the steering off Qor, GMTI", lambda s, was=s: s.radar.radar_mode == GMTI and (
+                      abs(s.steer - was.steer) >= 2 or turned(s, was) > 20)))
+        # Some 26 s after the start on the first pass, some 40 s after the turn on the others.
+        s = f.when("pass %d: the filled symbol" % n, filled, within=5000 if n == 1 else 7000, after=100)
         if n == 1:
             f.keep("gmti", s)
+        locked = ("GMTT, LOCK on the video", lambda s: s.radar.radar_mode == GMTT and len(s.tracks) == 1
+                  and s.tracks[0][2] in COLUMN and s.video_on and s.video.seeker_locked == 1)
         if s.radar.toi_priority == 1:
             presses.append(0)
-            f.act("pass %d: GMTT" % n, s, "2")
+            f.act("pass %d: GMTT" % n, s, "2", shows=locked)
         else:  # no P: a gun; 1 at once, then once a second or so until the P shows
+            # A press need not move the filled symbol where the display shows it (the manual: "it took
+            # four to twelve presses"): the P within them is the effect, read after each press.
             f.act("pass %d: the next vehicle" % n, s, "1")
             for k in range(1, 25):
                 # A person reads the display after each press, and his hand takes its own time.
@@ -92,41 +156,70 @@ def fly(run):
                     break
                 f.act("pass %d: the next vehicle" % n, f.last + gap, "1", paced=False)
             else:
-                raise Failed("pass %d: no P after 24 presses of 1" % n)
+                raise Failed("pass %d: the next vehicle: no P after 24 presses of 1" % n)
             presses.append(k)
-            f.act("pass %d: GMTT" % n, s, "2")
-        s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video.seeker_locked == 1 and s.video.in_range == 1,
-                   every=25 if presses[-1] else 50)
+            f.act("pass %d: GMTT" % n, s, "2", shows=locked)
+        # Within a second of the lock.
+        s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video_on and s.video.seeker_locked == 1
+                   and s.video.in_range == 1, within=300, every=25 if presses[-1] else 50)
         if n == 1:
             f.keep("gmtt", s)
         # Where 1 was needed the manual has Enter pressed as IN RNG shows, a second after 2: the
         # hand is on the keys.
-        f.act("pass %d: two Mavericks" % n, s, "Return", "Return", step=100, paced=not presses[-1])
+        what = "pass %d: two Mavericks" % n
+        f.act(what, s, "Return", "Return", step=100, paced=not presses[-1],
+              shows=("MAV INF on the video, %d AGM-65s on board" % (6 - 2 * n),
+                     lambda s: s.video_on and s.video.aircraft_view == 0
+                     and s.on_board(AGM_65_STORE) == 6 - 2 * n))
+        within_range(what, f.seen.range_nm, LAUNCH[presses[-1] > 0], "nm on the HUD", f, 1)
+        # "At once" after them: a hand's second after the last Enter, as the manual's figures were flown.
+        # The HUD's tag keeps "QOR" off the ILS: its miles jump back to Qor's count, or the autopilot is
+        # seen turning for it.
+        fired = f.seen
+        away = ("the HUD's miles to QOR", lambda s: to_qor(s) and (abs(s.steer - fired.steer) >= 2
+                                                                  or turned(s, fired) > 20))
         if n == 1:
-            f.act("away for Qor", f.last + 100, "y", "l", step=30)
+            f.act("away for Qor", f.last + 100, "y", "l", step=30, shows=away, within=1000)
         elif n < PASSES:
-            f.act("away for Qor", f.last + 100, "l")
+            f.act("away for Qor", f.last + 100, "l", shows=away, within=1000)
         else:
-            f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15))
+            rpm = HOME_RPM - 2 * f.pace.miscount
+            f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15), within=1000,
+                  shows=("%s, the RPM gauge %d" % (away[0], rpm), lambda s: away[1](s) and reads(s, rpm)))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
-    # miles turn to 11, and again at 9.
-    s = qor_miles(f, 11)
-    eleven = s.height
-    f.need(s.panel.panel_rpm == HOME_RPM - 2 * f.pace.miscount, "the RPM gauge reads %d at 11/QOR, not %d (the "
-           "manual's reading, a step 2) for %d presses of -" % (s.panel.panel_rpm, HOME_RPM - 2 * f.pace.miscount,
-                                                              15 + f.pace.miscount))
-    s = f.keep("check 9", qor_miles(f, 9))
+    # miles turn to 11, and again at 9. Some 55 s after the turn, and 35 s on.
+    s = miles(f, 11, 9000)
+    eleven, rpm = s.height, s.panel.panel_rpm
+    s = f.keep("check 9", miles(f, 9, 6000))
     fell = eleven - s.height
+    if not f.pace.miscount:  # the height is the one the passes left; the fall is the fifteen steps'
+        within_range("from 11/QOR to 9/QOR", fell, FALL_11_9, "ft fallen", f, -1)
+    way = None
     if fell < FLAT_11_9:
-        f.act("the jet holds its height: two steps less", s, "-", "-")
+        way, rpm = "-", rpm - 4
+        f.act("the jet holds its height: two steps less", s, "-", "-",
+              shows=("the RPM gauge %d" % rpm, lambda s, rpm=rpm: reads(s, rpm)))
     elif fell > STEEP_11_9:
         more = 3 if s.height >= LOW_AT_9 else 4
-        f.act("the jet sinks too fast: three or four steps more", s, *["="] * more)
-    s = f.keep("8/QOR", qor_miles(f, 8))
-    gear = f.act("the gear", s.tick + gear_late, "g")
-    s, touch = altimeter_stops(f)
+        way, rpm = "=", rpm + 2 * more
+        f.act("the jet sinks too fast: three or four steps more", s, *["="] * more,
+              shows=("the RPM gauge %d" % rpm, lambda s, rpm=rpm: reads(s, rpm)))
+    # Some 15 s after 9/QOR.
+    s = f.keep("8/QOR", miles(f, 8, 4000))
+    gear = f.act("the gear", s.tick + gear_late, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
+    # Some 1.8 to 2.4 minutes after the gear.
+    s, touch = altimeter_stops(f, 20000)
     f.keep("touchdown", touch)
-    b, s = brakes_and_end(f, s.tick + brakes_late, 7)
+    off, toward = touchdown(touch)
+    if way:
+        within_range("the touchdown (mended with %s)" % way, off, TOUCHDOWN[way], "nm from the field", f, 1)
+    else:
+        within_range("the touchdown", miles_from(QOR_THRESHOLD_36, touch.pos),
+                     TOUCHDOWN["late gear" if gear_late else None], "nm short of the runway", f, 1)
+    if not toward and off >= 0.5:
+        raise Failed("the touchdown %.2f nm from the field, not rolling toward it" % off)
+    # Idle: seven steps, and once down one more for each = of the mend beyond two.
+    b, s = brakes_and_end(f, s.tick + brakes_late, 7 + max(0, more - 2) if way == "=" else 7)
 
     problems = f.problems
     need = problems.need
@@ -147,23 +240,19 @@ def fly(run):
     g = f.kept["gmtt"]
     need(g.radar.radar_mode == GMTT and len(g.tracks) == 1 and g.tracks[0][2] in COLUMN,
          "GMTT (10): %s" % column_tracks(g))
-    t = f.kept["touchdown"]
-    off, toward = touchdown(t)
-    need(off < 4.5 and (toward or off < 0.5), "the touchdown %.2f nm from the field, not rolling toward it" % off)
     stop, wrong = stood_well(s, IDLE_RPM)
     need(not wrong, "at the end: %s" % wrong)
     shots = ["%.0f s %.2f nm %d (flew %.1f s)" % (e.launch_time, e.range / NM_FT, e.result_code, e.time_of_flight)
              for e in fired]
     h = f.kept["8/QOR"]
-    print("nightfall: Mavericks (time, range, result) %s; 8/QOR at %d ft; touched down %.2f nm from the field "
-          "(%.2f from the threshold) at %d knots, %.1f s after the gear; stood %.2f nm from the field %.1f s after "
-          "the wheel brakes" % (", ".join(shots), h.height, off, miles_from(QOR_THRESHOLD_36, t.pos), t.speed,
-                                (t.tick - gear) / 100, stop, (s.tick - b) / 100))
+    print("nightfall: Mavericks (time, range, result) %s; 11/QOR at %d ft, 9/QOR %d ft, 8/QOR at %d ft; touched down "
+          "%.2f nm from the field (%.2f from the threshold) at %d knots, %.1f s after the gear; stood %.2f nm from the "
+          "field (%.2f short) %.1f s after the wheel brakes" % (
+              ", ".join(shots), eleven, f.kept["check 9"].height, h.height, off,
+              miles_from(QOR_THRESHOLD_36, touch.pos), touch.speed, (touch.tick - gear) / 100, stop, (QOR_FIELD[0] - s.pos.north) / NM_FT, (s.tick - b) / 100))
     print("nightfall: presses of 1 on the passes: %s" % " ".join(map(str, presses)))
-    need(run.shot_taken(f, "landed"), "no landed.bmp")
-    if problems:
-        raise Failed("; ".join(problems))
-    return "pace %s, the newcomer stopped the column, met the goals and landed alive, his jet undamaged" % run.pace_text
+    return verdict(run, f, problems, ("landed",), "pace %s, the newcomer stopped the column, met the goals and landed "
+                   "alive, his jet undamaged")
 
 
 if __name__ == "__main__":

@@ -9,12 +9,13 @@ inland 23 nm north of the convoy and heading straight at it.
    in the radar's box, 2 twice locks it (SAM, then STT), and once the HUD's
    range reads 12.0 four AIM-120s go at it some five seconds apart, the lock
    held until four seconds after the last.
- - The ships: 4 three times (the ground map with no store, the Mk 84, the
-   AGM-65) and 6 three times (the weapon video). Once the ground map shows the
-   ships, 2 locks the leading freighter (FTT), and at IN RNG two Mavericks go
-   at it, 4 s apart; @ steps the radar back to the ground map; once the ships
-   show again 1 makes the other freighter the target, 2 locks it and two more
-   Mavericks go. Then y and l, and q four times.
+ - The ships: some four seconds after the fourth, 4 three times (the ground
+   map with no store, the Mk 84, the AGM-65) and 6 three times (the weapon
+   video). Once the ground map shows the ships, 2 locks the leading freighter
+   (FTT), and at IN RNG two Mavericks go at it, 4 s apart; @ steps the radar
+   back to the ground map; once the ships show again 1 makes the other
+   freighter the target and 2 locks it, and once it is locked two more
+   Mavericks go, 4 s apart. Then y and l, and q four times.
  - Home: at 35/QOR Q four times; at 26/QOR the throttle ten steps back, the
    speed brake out and the autopilot off (b, a) (the ten presses two short or
    two over at a pace "+few" or "+many"); once the KTS dial reads 260 the gear
@@ -25,55 +26,124 @@ inland 23 nm north of the convoy and heading straight at it.
    altimeter stops falling, idle (- fifteen times more) and the wheel brakes
    (b); once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
-watches the one flight and presses each key at its cue plus the pace. Each
+watches the one flight and presses each key at its cue plus the pace (a run
+the manual times by the person's own count, "4 seconds later", "some four
+seconds after the fourth", goes by that count). Each action checks the effect
+the manual promises for it as it shows (the radar's mode and lock, the store
+the HUD names, the weapon video on the right display, LOCK, IN RNG and MAV INF
+on it, the stores left, the HUD's 5x and 1x, the A lamp, the speed brake, the
+RPM gauge, the gear), and each cue is waited for no longer than the manual
+allows: a step left out or late fails the run at once, by its name. Each
 AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 30 s after the fourth (and comes on to fire), the script flies again with FLY
 clicked a fifth of a second later (other draws).
 TIDE_BRAKES_LATE=S puts the idle and the wheel brakes S seconds after the
 touchdown (the jet must still stop inside the field's 5 nm).
-The checks: the ground map's ships, the seeker's lock and IN RNG on the leading
-freighter, the other freighter locked; the touchdown short of the field,
-rolling north toward it; the jet standing within some 25 s of the wheel
-brakes with the brake lamp lit, by the field; the debriefing: the goals met,
-the pilot alive with his aircraft kept, undamaged and landed, both freighters
-sunk by his Mavericks, the MiG-21 shot down by his AIM-120s, four of each
-fired, no friendly hit and nothing shot at him nor hitting him.
+The figures, the manual's ranges read to its precision: the HUD's height at
+12/QOR for the ten steps as pressed (two short, two over); the touchdown short
+of the field, rolling north, as flown or as mended from high or low; the jet
+standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
+and no mend; standing within some 25 s of the wheel brakes with the brake lamp
+lit, by the field; the debriefing: the goals met, the pilot alive with his
+aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
+MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
+nothing shot at him nor hitting him.
 TIDE_SHOTS=<folder> keeps the frames as PNG."""
+import math
 import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
-                       stood_well, touchdown)
+                       stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 
-GM, FTT = 7, 8
+RWS, STT, GM, FTT = 1, 4, 7, 8
 FIRST, SECOND, MIG = 40, 41, 1
-AIM_120, AGM_65 = 201, 204
-
+AIM_120, AGM_65 = 201, 204  # the log's weapon models
+AIM_120_STORE, AGM_65_STORE = 2, 3  # the stores as the HUD names them
+VIDEO_PAGE, MAV = 6, 1
 
 # The way down's check (the manual, step 9): the HUD's height at each even mile to QOR, the throttle
 # taken ten steps back at 26/QOR.
 GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
 CHECK_NM = 12  # the first check
 OFF_FT = 1000  # off the way by more than this: mend
+# The HUD's height at 12/QOR as the manual measured it, by the ten steps' miscount (two short: high).
+AT_CHECK = {0: (4930, 6070), -2: (7100, 7420), 2: (2600, 4000)}
+GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
+GEAR_NM = {0: 19, -2: 15, 2: 19}  # the nearest NN/QOR at which the KTS dial reads 260, by the ten steps' miscount
+# Where the jet comes down, nm short of the field: as flown, and mended from high or from low.
+# Mended from high the manual's far end (3.6) is not held: wide1+runs+few came down 3.7 nm short; the
+# mend itself is checked at its gauge, so there only the field's 5 nm.
+TOUCHDOWN = {None: (1.2, 3.2), "high": (1.9, 5.0), "low": (2.8, 3.7)}
+STOP = (0.2, 2.5)  # nm short of the field the jet stands, the brakes at the touchdown
+# How fast the HUD's range falls, nm a second: to the MiG, climbing at the jet; to the ships.
+CLOSING_AIR, CLOSING_SEA = 0.3, 0.17
+IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
+SECOND_LOCK_NM = 6.5  # the other freighter's lock, nm on the HUD at the nearest
+
+
+def reads(s, rpm):
+    """The RPM gauge at RPM: it cuts the fraction, and the engine's speed drifts a little with the
+    jet's, so a reading one under or over is the same step (each step moves it 2)."""
+    return abs(s.panel.panel_rpm - rpm) <= 1
+
+
+def frame(f, name):
+    """The frame NAME as the last action's effect shows (the look that saw it may lie past its keys)."""
+    f.shot(f.now + 25, name)
+
+
+def went(f, what, now, cue, closing, seen=None):
+    """The HUD's range NOW (nm) where WHAT took effect (SEEN: showed), its cue at the range CUE: a
+    person at this pace is at most his latest delay and a second past it, at CLOSING nm a second."""
+    least = cue - (f.pace.latest() + 1) * closing
+    if now < least:
+        raise Failed("%s: %s %.1f nm out, nearer than the %.1f its cue at %.1f and the pace allow" % (
+            what, seen or "went", now, least, cue))
+
+
+def tracked(s):
+    return [e for sym, y, e in s.tracks]
+
+
+def miles(f, n, within):
+    """N/QOR as a person reads it at 1x, a mile at a time: a first reading well under N means the
+    jet came to N at the time compressed (or on a way other than the manual's)."""
+    s = qor_miles(f, n, within=within)
+    if s.steer < n - 1:
+        raise Failed("%d/QOR: the HUD read %d/QOR when it first showed under %d, after '%s'" % (
+            n, s.steer, n + 1, f.last_action()))
+    return s
 
 
 def mend(f, s):
     """The manual's mend at the check S: more than OFF_FT above the table's height, - once for each
     500 ft above; more than OFF_FT below, the autopilot holds the height and four steps of throttle
     hold the speed until the table's height for the miles shown comes down to it, then the autopilot
-    off and two steps back."""
+    off and two steps back. Returns which (None, "high", "low")."""
     off = s.height - GLIDE[CHECK_NM]
+    rpm = s.panel.panel_rpm
     f.log("the check at %d/QOR: %d ft, %+d ft off the table's" % (CHECK_NM, s.height, off))
     if off > OFF_FT:
-        f.act("the mend: the throttle back", s, *["-"] * (off // 500))
+        n = off // 500
+        f.act("the mend: the throttle back", s, *["-"] * n, shows=("the RPM gauge %d" % (rpm - 2 * n),
+                                                                 lambda s: reads(s, rpm - 2 * n)))
+        return "high"
     elif off < -OFF_FT:
-        f.act("the mend: the height held", s, "a", *["="] * 4)
+        f.act("the mend: the height held", s, "a", *["="] * 4,
+              shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
+                     lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
         h = s.height
+        # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
-                   lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h)
-        f.act("the mend: the glide again", s, "a", "-", "-")
+                   lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h, within=18000)
+        f.act("the mend: the glide again", s, "a", "-", "-",
+              shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
+                     lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        return "low"
+    return None
 
 
 def ships(s):  # the ground map shows the ships
@@ -89,65 +159,136 @@ def tide(f, fly_tick):
     need = f.need
     brakes_late = int(os.environ.get("TIDE_BRAKES_LATE", "0")) * 100
     first = pick_mission(f, "Tide", fly_tick)
-    f.act("the radar, the AIM-120, military power, the height held", first, "r", "3", "\\", "-", "a")
-    s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), every=25, after=20)
-    f.act("SAM, STT", s, "2", "2", step=20)
-    f.shot(f.last + 60, "mig")
-    m12 = f.when("the HUD's range reads 12.0", lambda s: s.range_nm is not None and s.range_nm < 12.05)
-    t = f.act("an AIM-120", m12, "Return")
-    f.shot(t + 50, "aim120")
-    for k in (2, 3, 4):
-        f.act("AIM-120 %d" % k, m12.tick + 500 * (k - 1), "Return")
+    f.act("the radar, the AIM-120, military power, the height held", first, "r", "3", "\\", "-", "a",
+          shows=("RWS, the AIM-120 named, military power, the A lamp",
+                 lambda s: s.radar.radar_mode == RWS and s.hud.weapon_label == AIM_120_STORE
+                 and s.panel.panel_rpm == 100 and s.panel.panel_ab_stage == 0 and s.panel.autopilot_on == 1))
+    # The afterburner lights a while after its key: read the stage again three seconds on.
+    s = f.look(f.last + 300)
+    if s.panel.panel_ab_stage != 0:
+        raise Failed("the radar, the AIM-120, military power, the height held: the afterburner at stage %d three "
+                     "seconds on, not military power" % s.panel.panel_ab_stage)
+    # Some 18 s after the start.
+    s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
+               every=25, after=20)
+    f.act("SAM, STT", s, "2", "2", step=20,
+          shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
+                 and tracked(s) == [MIG] and s.range_nm is not None))
+    frame(f, "mig")
+    # Some 50 s after the lock.
+    m12 = f.when("the HUD's range reads 12.0", lambda s: s.range_nm is not None and s.range_nm < 12.05,
+                 within=9000)
+    for k in (1, 2, 3, 4):
+        # The first at the cue; the others by the person's own count, about every five seconds, the
+        # lock held.
+        t = f.act("an AIM-120" if k == 1 else "AIM-120 %d" % k, m12 if k == 1 else f.last + 500, "Return",
+                  paced=k == 1, shows=("%d AIM-120s on board, the lock held" % (4 - k),
+                                       lambda s, k=k: s.on_board(AIM_120_STORE) == 4 - k and s.radar.radar_mode == STT))
+        if k == 1:
+            went(f, "an AIM-120", f.seen.range_nm, 12.0, CLOSING_AIR)
+            frame(f, "aim120")
     # Each AIM-120 flies some 25 s: a MiG still flying 30 s after the last has outlived them.
     f.deadline("the MiG-21 down", lambda s: s.table.entity_state[MIG] != 1, f.last + 3000)
-    f.act("the ground map, the AGM-65, the weapon video", m12.tick + 1900, "4", "4", "4", "6", "6", "6")
-    s = f.keep("ships", f.when("the ships on the ground map", ships, after=20))
+    f.act("the ground map, the AGM-65, the weapon video", f.last + 400, "4", "4", "4", "6", "6", "6", paced=False,
+          shows=("GM, the AGM-65 named, MAV on the right display",
+                 lambda s: s.radar.radar_mode == GM and s.hud.weapon_label == AGM_65_STORE
+                 and s.own.mfd_page_right == VIDEO_PAGE and s.video.video_weapon == MAV))
+    # Some 5 s later.
+    s = f.keep("ships", f.when("the ships on the ground map", ships, within=1500, after=20))
     tracks = [(sym, e) for sym, y, e in s.tracks]
     need({e for _, e in tracks} == {40, 41, 42, 43} and (2, FIRST) in tracks,
          "the ground map shows %s, not the four ships, the leading freighter the target" % tracks)
-    t = f.act("FTT on the leading freighter", s, "2")
-    f.shot(t, "gm")
-    s = f.keep("in range", f.when("IN RNG", lambda s: s.video.in_range == 1, after=20))
-    need(s.radar.radar_mode == FTT and [e for sym, y, e in s.tracks] == [FIRST] and s.video.video_weapon == 1
-         and s.video.seeker_locked == 1, "at IN RNG: mode %d, tracks %s, video weapon %d, lock %d" % (
-             s.radar.radar_mode, s.tracks, s.video.video_weapon, s.video.seeker_locked))
-    inrng = s.tick
-    t = f.act("a Maverick", s, "Return")
-    f.shot(t, "first")
-    t = f.act("a second Maverick", inrng + 500, "Return")
-    f.shot(t + 5, "mav_inf")
-    f.act("back to the ground map", inrng + 900, "@")
-    s = f.when("the ships on the ground map again", ships, after=20)
-    again = s.tick
-    f.act("the other freighter the target", s, "1")
-    f.act("FTT on it", again + 100, "2")
-    s = f.keep("freighter", f.look(f.last + 100))
-    f.shot(s.tick + 5, "freighter")
-    need(s.radar.radar_mode == FTT and [e for sym, y, e in s.tracks] == [SECOND],
-         "the other freighter's lock: mode %d, tracks %s" % (s.radar.radar_mode, s.tracks))
-    f.act("a Maverick at it", again + 300, "Return")
-    f.act("a second at it", again + 700, "Return")
-    f.act("home", again + 1000, "y", "l")
-    f.act("5x", again + 1200, "q", "q", "q", "q")
-    s = qor_miles(f, 35)
-    t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2)
-    f.shot(t + 100, "home")
-    s = qor_miles(f, 26)
-    f.keep("glide", s)
-    miles = {}
-    f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and miles.setdefault(s.steer, s.height))
+    t = f.act("FTT on the leading freighter", s, "2",
+              shows=("FTT on it, LOCK on the video", lambda s: s.radar.radar_mode == FTT and tracked(s) == [FIRST]
+                     and s.video_on and s.video.seeker_locked == 1))
+    frame(f, "gm")
+    # Some 10 nm out, at once where locked nearer.
+    s = f.keep("in range", f.when("IN RNG on the video", lambda s: s.video_on and s.video.video_weapon == MAV
+                                  and s.video.seeker_locked == 1 and s.video.in_range == 1, within=3000, after=20))
+    went(f, "FTT on the leading freighter", s.range_nm, IN_RANGE_NM, CLOSING_SEA, "IN RNG")
+    mavs = s.on_board(AGM_65_STORE)
+    t = f.act("a Maverick", s, "Return", shows=("MAV INF on the video, %d AGM-65s on board" % (mavs - 1),
+                                                lambda s: s.video_on and s.video.aircraft_view == 0
+                                                and s.on_board(AGM_65_STORE) == mavs - 1))
+    went(f, "a Maverick", f.seen.range_nm, s.range_nm, CLOSING_SEA)
+    frame(f, "first")
+    t = f.act("a second Maverick", t + 400, "Return", paced=False,
+              shows=("%d AGM-65s on board" % (mavs - 2), lambda s: s.on_board(AGM_65_STORE) == mavs - 2))
+    frame(f, "mav_inf")
+    # The keys that follow a launch come a hand's few seconds after it, as the manual's figures were
+    # flown: counted from his own keys, not a cue on the screen.
+    f.act("back to the ground map", t + 400, "@", paced=False, shows=("GM", lambda s: s.radar.radar_mode == GM))
+    # Some 5 s.
+    s = f.when("the ships on the ground map again", ships, within=1500, after=20)
+    # One hand's run: 1 and, a second later as the symbol moves, 2. Pressed later, 2 may come as the
+    # first freighter sinks, and the map it redraws has no target of interest to lock.
+    f.act("the other freighter the target, FTT on it", s, "1", "2", step=100,
+          shows=("FTT on the other freighter, its range on the HUD", lambda s: s.radar.radar_mode == FTT
+                 and tracked(s) == [SECOND] and s.range_nm is not None))
+    # The HUD's range at this lock is held to the near end of the manual's "some 6.5 to 8.5 nm" only:
+    # keys at their cues lock at 8.7 nm (six seconds late at 6.9).
+    s = f.keep("freighter", f.seen)
+    if round(s.range_nm, 1) < SECOND_LOCK_NM:
+        raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, nearer than the manual's %.1f" % (
+            s.range_nm, SECOND_LOCK_NM))
+    frame(f, "freighter")
+    t = f.act("a Maverick at it", s, "Return", shows=("%d AGM-65s on board" % (mavs - 3),
+                                                      lambda s: s.on_board(AGM_65_STORE) == mavs - 3))
+    went(f, "a Maverick at it", f.seen.range_nm, s.range_nm, CLOSING_SEA)
+    f.act("a second at it", t + 400, "Return", paced=False,
+          shows=("%d AGM-65s on board" % (mavs - 4), lambda s: s.on_board(AGM_65_STORE) == mavs - 4))
+    f.act("home", f.last + 300, "y", "l", paced=False,
+          shows=("the HUD's miles to QOR", lambda s: s.hud.steerpoint_data_on == 1 and s.base == "QOR"))
+    f.act("5x", f.last + 190, "q", "q", "q", "q", paced=False,
+          shows=("5x", lambda s: s.hud.compression_cue_on == 1 and s.hud.compression_factor == 5))
+    # At 5x the miles go by some 0.8 a second.
+    s = qor_miles(f, 35, within=9000)
+    t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    frame(f, "home")
+    s = f.keep("glide", miles(f, 26, within=9000))
+    seen_at = {}
+    f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and seen_at.setdefault(s.steer, s.height))
+    rpm = GLIDE_RPM - 2 * f.pace.miscount
     glide = f.act("the glide: ten steps back, the speed brake, the autopilot off", s, *f.pace.miscounted("-", 10),
-                  "b", "a")
-    f.keep("rpm", f.look(f.last + 200))
-    s = f.keep("gear cue", f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260))
-    t = f.act("the gear", s, "g")
-    f.shot(t + 100, "gear")
-    s = f.keep("check", qor_miles(f, CHECK_NM))
-    mend(f, s)
-    s, touch = altimeter_stops(f)
+                  "b", "a", shows=("the RPM gauge %d, the speed brake out, the A lamp out" % rpm,
+                                   lambda s: reads(s, rpm) and s.head.speed_brake_out == 1
+                                   and s.panel.autopilot_on == 0))
+    f.keep("rpm", f.seen)
+    # Some 65 s after the keys; two steps high 105 to 110, two low 50 to 55.
+    s = f.keep("gear cue", f.when("the KTS dial reads 260", lambda s: s.panel.panel_ias <= 260,
+                                  within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]))
+    # That cue shows how far out the glide began: 19 or 20 nm out (two steps high 15 or 16, two low 19
+    # to 21), a mile nearer for each six seconds a person is late at the glide's 570 knots.
+    least = GEAR_NM[f.pace.miscount] - math.ceil(f.pace.latest() / 6)
+    if s.steer < least:
+        raise Failed("the glide: the KTS dial read 260 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
+            s.steer, least))
+    t = f.act("the gear", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
+    frame(f, "gear")
+    # From 15 to 21 nm out at some 230 knots.
+    s = f.keep("check", miles(f, CHECK_NM, within=20000))
+    low, high = AT_CHECK[f.pace.miscount]
+    if not low <= round(s.height, -1) <= high:
+        raise Failed("%d/QOR: the HUD's height %d ft, not the manual's %d to %d for %d presses of -, after '%s'" % (
+            CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
+    way = mend(f, s)
+    # Some 170 s from 12/QOR.
+    s, touch = altimeter_stops(f, within=30000)
     f.keep("touchdown", touch)
+    short = round((QOR_FIELD[0] - touch.pos.north) / NM_FT, 1)  # read to the manual's tenth
+    low, high = TOUCHDOWN[way]
+    if not low <= short <= high or touch.table.entity_velocity[0][0] <= 0:
+        raise Failed("the touchdown %.2f nm short of the field, %.0f ft/s north, not the manual's %.1f to %.1f "
+                     "rolling north (%s), after '%s'" % (short, touch.table.entity_velocity[0][0], low, high,
+                                                         "mended from %s" % way if way else "no mend",
+                                                         f.last_action()))
     b, s = brakes_and_end(f, s.tick + brakes_late, 15, 25, shot="touchdown")
-    return dict(brakes=b, glide=glide, miles=miles)
+    if not brakes_late and way is None:
+        short = round((QOR_FIELD[0] - s.pos.north) / NM_FT, 1)
+        if not STOP[0] <= short <= STOP[1]:
+            raise Failed("idle, the wheel brakes: the jet stood %.2f nm short of the field, not the manual's "
+                         "%.1f to %.1f" % (short, STOP[0], STOP[1]))
+    return dict(brakes=b, glide=glide, miles=seen_at, way=way)
 
 
 def check(run, f, got):
@@ -156,23 +297,22 @@ def check(run, f, got):
     need = problems.need
     s = f.kept["touchdown"]
     short = (QOR_FIELD[0] - s.pos.north) / NM_FT
-    v = s.table.entity_velocity[0]
-    need(short >= 0 and v[0] > 0, "the touchdown %.2f nm short of the field (past it when negative), %.0f ft/s north"
-         % (short, v[0]))
     print("tide: touchdown %.2f nm short of the field (%.2f nm off it, %d/QOR), the HUD's speed %d knots, KTS %d, "
-          "%.0f s after the glide's keys" % (short, touchdown(s)[0], s.steer, s.speed, s.panel.panel_ias,
-                                             (s.tick - got["glide"]) / 100))
+          "%.0f s after the glide's keys, %s" % (short, touchdown(s)[0], s.steer, s.speed, s.panel.panel_ias,
+                                                 (s.tick - got["glide"]) / 100,
+                                                 "mended from %s" % got["way"] if got["way"] else "no mend"))
     g, c, check_at = f.kept["glide"], f.kept["gear cue"], f.kept["check"]
-    print("tide: the glide's keys at %d/QOR, the RPM gauge 2 s after them %d; KTS 260 %.0f s after the keys, "
-          "at %d ft, %d/QOR; at %d/QOR %d ft; the HUD's height at the even miles %s" % (
+    print("tide: the glide's keys at %d/QOR, the RPM gauge %d; KTS 260 %.0f s after the keys, at %d ft, %d/QOR; at "
+          "%d/QOR %d ft; the HUD's height at the even miles %s" % (
               g.steer, f.kept["rpm"].panel.panel_rpm, (c.tick - got["glide"]) / 100, c.height, c.steer, check_at.steer,
               check_at.height, ", ".join("%d/QOR %d" % kv for kv in sorted(got["miles"].items(), reverse=True))))
-    print("tide: IN RNG with the freighter %.1f nm off; the second freighter locked at %.1f nm on the HUD" % (
-        f.kept["in range"].hud.target_range_nm, f.kept["freighter"].hud.target_range_nm))
+    print("tide: IN RNG with the freighter %.1f nm off; the second freighter locked at %.2f nm on the HUD" % (
+        f.kept["in range"].hud.target_range_nm, f.kept["freighter"].range_nm))
     s = f.kept["stopped"]
     off, wrong = stood_well(s)
     need(not wrong, "at the end: %s" % wrong)
-    print("tide: stood %.2f nm from the field, %.1f s after the wheel brakes" % (off, (s.tick - b) / 100))
+    print("tide: stood %.2f nm from the field (%.2f short of it), %.1f s after the wheel brakes" % (
+        off, (QOR_FIELD[0] - s.pos.north) / NM_FT, (s.tick - b) / 100))
     entry, events, more = mission_end(f.root, b"tide.msn", f, s)
     problems += more
 
@@ -189,12 +329,10 @@ def check(run, f, got):
     hits = [(e.shooter_slot, e.weapon_model, e.result_code) for e in events
             if e.target_slot == 0 and e.result_code in HIT_CODES]
     need(not hits, "the pilot was hit: %s" % hits)
-    for shot in ("mig", "aim120", "gm", "first", "mav_inf", "freighter", "home", "gear", "touchdown", "landed"):
-        need(run.shot_taken(f, shot), "no %s.bmp" % shot)
-    if problems:
-        raise Failed("; ".join(problems))
-    return "at pace %s the newcomer shot the MiG-21 down, sank both freighters, and landed at Qor alive, his jet " \
-           "undamaged" % run.pace_text
+    return verdict(run, f, problems, ("mig", "aim120", "gm", "first", "mav_inf", "freighter", "home", "gear",
+                                      "touchdown", "landed"),
+                   "at pace %s the newcomer shot the MiG-21 down, sank both freighters, and landed at Qor alive, "
+                   "his jet undamaged")
 
 
 if __name__ == "__main__":
