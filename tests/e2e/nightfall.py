@@ -81,7 +81,7 @@ HOME_STEPS = 8  # - more for the way down
 HOME_RPM = 64  # the RPM gauge once the eight steps back are in
 FALL_11_9 = (890, 950)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written
 # The launch range on the HUD: the P at once, or after presses of 1.
-LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.6)}
+LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.7)}
 # Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late), nm from
 # the field mended.
 TOUCHDOWN = {None: (3.4, 4.1), "late gear": (2.2, 3.2), "-": (2.1, 3.1), "=": (2.4, 4.0)}
