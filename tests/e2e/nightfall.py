@@ -11,13 +11,13 @@ column, heading west at it.
  - Three passes at the column head-on, each with two Mavericks at one of its
    trucks or tanks: once the filled symbol shows in GMTI with the radar
    display's P, 2 locks it (GMTT), and at IN RNG Enter twice; where it shows
-   with no P (a gun), 1 at once and again about once a second until the P
-   shows, then 2 (a cue: late by the pace), and Enter twice at IN RNG (late by
-   the pace too). Then y and l (the first
-   time; l alone after): the autopilot turns away for Qor. At 10/QOR, l and
-   @: round for the next pass; before the last, - ten times as well (slower,
-   its truck, found late, is still hit from outside the Maverick's last
-   moment).
+   with no P (a gun), 1 and again about once a second until the P shows, then
+   2, and Enter twice at IN RNG, each late by the pace as every other step.
+   Then y and l (the first time; l alone after): the autopilot turns away
+   for Qor. At 10/QOR, l and @: round for the next pass; before the last, -
+   ten times as well (slower, its truck, found late, is still hit from outside
+   the Maverick's last moment). Each pass's nearest approach to the guns is
+   printed.
  - Home after the third: l with the throttle eight steps further back (-;
    with +few or +many two short or over). The altimeter read as the HUD's
    miles turn to 11 and to 9: a jet that fell less than 600 ft between them
@@ -46,9 +46,8 @@ success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
 least three of them destroyed; no friendly hit, nothing fired at the pilot
 (the log, and a gun's burst in any look) and no hit on him, the altimeter
-never under the manual's figure while within a mile of the guns (each pass's
-nearest approach to them is printed); the jet standing
-within some 20 s of the wheel brakes, the brake lamp lit and the engine at
+never under the manual's figure while within a mile of the guns; the jet
+standing within some 20 s of the wheel brakes, the brake lamp lit and the engine at
 idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
 import math
 import os
@@ -187,7 +186,7 @@ def fly(run):
         if s.radar.toi_priority == 1:
             presses.append(0)
             f.act("pass %d: GMTT" % n, s, "2", shows=locked)
-        else:  # no P: a gun; 1 at once, then once a second or so until the P shows
+        else:  # no P: a gun; 1, then once a second or so until the P shows
             # A press need not move the filled symbol where the display shows it (the manual: "it took
             # four to twelve presses"): the P within them is the effect, read after each press.
             f.act("pass %d: the next vehicle" % n, s, "1")
