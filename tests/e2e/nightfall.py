@@ -5,19 +5,22 @@ has (the demo's default, "Intermediate": the aircraft can be hit, damaged and
 shot down), from the mission's own start on the valley road east of the
 column, heading west at it.
  - Once the cockpit shows: 4 twice (the Mk 20, then the AGM-65), r, @ (GMTI),
-   P twice (10 nm), 6 three times (the weapon video), t and a, \\ and - four
-   times (three steps under military power).
+   P twice (10 nm), 6 three times (the weapon video), t and a, \\ and -
+   (military power: the autopilot's turns then cost the jet little height, and
+   every pass stays above the guns' reach).
  - Three passes at the column head-on, each with two Mavericks at one of its
    trucks or tanks: once the filled symbol shows in GMTI with the radar
    display's P, 2 locks it (GMTT), and at IN RNG Enter twice; where it shows
-   with no P (a gun), 1 at once and again about once a second until the P
-   shows, then 2 (a cue: late by the pace), and Enter twice as IN RNG shows a
-   second later (at once: the hand is on the keys). Then y and l (the first
-   time; l alone after): the autopilot turns away for Qor. At 10/QOR, l and
-   @: round for the next pass.
- - Home after the third: l with the throttle fifteen steps further back (-;
+   with no P (a gun), 1 and again about once a second until the P shows, then
+   2, and Enter twice at IN RNG, each late by the pace as every other step.
+   Then y and l (the first time; l alone after): the autopilot turns away
+   for Qor. At 10/QOR, l and @: round for the next pass; before the last, -
+   ten times as well (slower, its truck, found late, is still hit from outside
+   the Maverick's last moment). Each pass's nearest approach to the guns is
+   printed.
+ - Home after the third: l with the throttle eight steps further back (-;
    with +few or +many two short or over). The altimeter read as the HUD's
-   miles turn to 11 and to 9: a jet that fell less than 300 ft between them
+   miles turn to 11 and to 9: a jet that fell less than 600 ft between them
    two steps less (-), one that fell more than 1,300 ft three steps more (=),
    four where it reads under 4,000 ft at 9. At 8/QOR the gear (g); once the
    altimeter stops falling, idle (- seven times) and the wheel brakes (b);
@@ -36,15 +39,17 @@ ILS off and on, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
 name. The figures, the manual's ranges read to its precision: the HUD's range
 as the Mavericks go (the P at once, or after presses of 1); the fall from
-11/QOR to 9/QOR with the fifteen steps as written; the touchdown short of the
+11/QOR to 9/QOR with the eight steps as written; the touchdown short of the
 runway as flown (with the gear late) or from the field as mended.
 The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
 least three of them destroyed; no friendly hit, nothing fired at the pilot
-(the log, and a gun's burst in any look) and no hit on him; the jet standing
-within some 20 s of the wheel brakes, the brake lamp lit and the engine at
+(the log, and a gun's burst in any look) and no hit on him, the altimeter
+never under the manual's figure while within a mile of the guns; the jet
+standing within some 20 s of the wheel brakes, the brake lamp lit and the engine at
 idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
+import math
 import os
 import sys
 
@@ -56,20 +61,29 @@ from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THR
 GMTI, GMTT, AGM_65 = 9, 10, 204
 AGM_65_STORE, VIDEO_PAGE, MAV = 3, 6, 1
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
+GUNS = (46, 47)  # the ZSU-23-4s at its tail
+GUN_REACH_NM = 1.0  # the guns' reach along the ground (6,100 ft)
+# The altimeter while within the guns' reach along the ground, at least: their reach is 8,000 ft above
+# the valley floor's 400 ft, and the manual's way keeps the jet above this.
+OVER_GUNS_FT = 8600
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
-START_RPM = 94  # three steps of 2 under military power's 100
+START_RPM = 100  # military power
 # The manual's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
 # its height; one that falls more than STEEP comes down too soon.
-FLAT_11_9, STEEP_11_9 = 300, 1300
+FLAT_11_9, STEEP_11_9 = 600, 1300
 LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
-HOME_RPM = 64  # the RPM gauge once the fifteen steps back are in
-FALL_11_9 = (630, 900)  # ft the jet falls from 11/QOR to 9/QOR with the fifteen steps as written
+# The last pass flown ten steps under military power: slower, its truck, found late, is still hit
+# from outside the Maverick's last moment by a person 6 s late at each key.
+LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
+HOME_STEPS = 8  # - more for the way down
+HOME_RPM = 64  # the RPM gauge once the eight steps back are in
+FALL_11_9 = (890, 950)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written
 # The launch range on the HUD: the P at once, or after presses of 1.
-LAUNCH = {False: (3.5, 5.1), True: (2.5, 4.2)}
-# Where the jet comes down: nm short of the runway as flown (with the gear 20 s late), nm from the
-# field mended.
-TOUCHDOWN = {None: (2.8, 4.3), "late gear": (1.0, 3.4), "-": (1.2, 2.7), "=": (2.6, 4.1)}
+LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.7)}
+# Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late), nm from
+# the field mended.
+TOUCHDOWN = {None: (3.4, 4.1), "late gear": (2.2, 3.2), "-": (2.1, 3.1), "=": (2.4, 4.0)}
 
 
 def reads(s, rpm):
@@ -113,13 +127,36 @@ def within_range(what, figure, span, unit, f, digits):
             what, figure, unit, span[0], span[1], f.last_action()))
 
 
+def watch_guns(f):
+    """Watches the jet's way past the guns in each stage (STAGE[0]: "pass N", its way in, by the
+    column and away; "home" after the third): NEAR[stage] is its nearest approach along the ground
+    (nm, the altimeter there), LOW[stage] the lowest altimeter within their reach along the ground;
+    one under OVER_GUNS_FT is a problem."""
+    near, low, stage = {}, {}, ["pass 1"]
+
+    def watch(s):
+        me = s.table.entity_position[0]
+        d = min(math.hypot(me.north - g.north, me.east - g.east) / NM_FT
+                for g in (s.table.entity_position[k] for k in GUNS))
+        if stage[0] not in near or d < near[stage[0]][0]:
+            near[stage[0]] = (d, s.height)
+        if d < GUN_REACH_NM and s.height < low.get(stage[0], 1e9):
+            if s.height < OVER_GUNS_FT and not [h for h in low.values() if h < OVER_GUNS_FT]:
+                f.need(False, "%s: %.2f nm from the guns at %d ft, under the manual's %d (mission time %.1f s)" % (
+                    stage[0], d, s.height, OVER_GUNS_FT, s.time))
+            low[stage[0]] = s.height
+    f.watchers.append(watch)
+    return near, low, stage
+
+
 def fly(run):
     f = run.flight("fly")
+    near, low, stage = watch_guns(f)
     brakes_late = int(os.environ.get("NIGHTFALL_BRAKES_LATE", "0")) * 100
     gear_late = int(os.environ.get("NIGHTFALL_GEAR_LATE", "0")) * 100
     first = pick_mission(f, "Nightfall")
-    f.act("the AGM-65, GMTI at 10 nm, the video, the route, three steps under military power", first,
-          "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-", "-", "-", "-",
+    f.act("the AGM-65, GMTI at 10 nm, the video, the route, military power", first,
+          "4", "4", "r", "@", "P", "P", "6", "6", "6", "t", "a", "\\", "-",
           shows=("the AGM-65 named, GMTI at 10 nm, MAV on the right display, the steerpoint, the A lamp, the RPM "
                  "gauge %d" % START_RPM,
                  lambda s: s.hud.weapon_label == AGM_65_STORE and s.radar.radar_mode == GMTI
@@ -130,11 +167,16 @@ def fly(run):
         if n > 1:
             # Some 45 s after the turn for Qor.
             s = miles(f, 10, 9000, "pass %d: 10/QOR" % n)
+            stage[0] = "pass %d" % n  # its way in, by the column and away
             # The ILS off, the HUD's miles count to waypoint 1 again (not the 10 or 9 to Qor), or the
-            # autopilot is seen turning round for it.
-            f.act("pass %d: round for it" % n, s, "l", "@", step=30, within=1000,
-                  shows=("the steering off Qor, GMTI", lambda s, was=s: s.radar.radar_mode == GMTI and (
-                      abs(s.steer - was.steer) >= 2 or turned(s, was) > 20)))
+            # autopilot is seen turning round for it; before the last, the throttle back.
+            slow = n == PASSES
+            f.act("pass %d: round for it" % n + (", ten steps back" if slow else ""), s, "l", "@",
+                  *["-"] * (LAST_PASS_STEPS if slow else 0), step=30, within=1000,
+                  shows=("the steering off Qor, GMTI" + (", the RPM gauge %d" % LAST_PASS_RPM if slow else ""),
+                         lambda s, was=s, slow=slow: s.radar.radar_mode == GMTI and (
+                             abs(s.steer - was.steer) >= 2 or turned(s, was) > 20)
+                         and (not slow or reads(s, LAST_PASS_RPM))))
         # Some 26 s after the start on the first pass, some 40 s after the turn on the others.
         s = f.when("pass %d: the filled symbol" % n, filled, within=5000 if n == 1 else 7000, after=100)
         if n == 1:
@@ -144,7 +186,7 @@ def fly(run):
         if s.radar.toi_priority == 1:
             presses.append(0)
             f.act("pass %d: GMTT" % n, s, "2", shows=locked)
-        else:  # no P: a gun; 1 at once, then once a second or so until the P shows
+        else:  # no P: a gun; 1, then once a second or so until the P shows
             # A press need not move the filled symbol where the display shows it (the manual: "it took
             # four to twelve presses"): the P within them is the effect, read after each press.
             f.act("pass %d: the next vehicle" % n, s, "1")
@@ -164,10 +206,10 @@ def fly(run):
                    and s.video.in_range == 1, within=300, every=25 if presses[-1] else 50)
         if n == 1:
             f.keep("gmtt", s)
-        # Where 1 was needed the manual has Enter pressed as IN RNG shows, a second after 2: the
-        # hand is on the keys.
+        # At IN RNG, late by the pace as every other step: above the guns' reach a late pair costs
+        # nothing but range.
         what = "pass %d: two Mavericks" % n
-        f.act(what, s, "Return", "Return", step=100, paced=not presses[-1],
+        f.act(what, s, "Return", "Return", step=100,
               shows=("MAV INF on the video, %d AGM-65s on board" % (6 - 2 * n),
                      lambda s: s.video_on and s.video.aircraft_view == 0
                      and s.on_board(AGM_65_STORE) == 6 - 2 * n))
@@ -184,7 +226,8 @@ def fly(run):
             f.act("away for Qor", f.last + 100, "l", shows=away, within=1000)
         else:
             rpm = HOME_RPM - 2 * f.pace.miscount
-            f.act("home, fifteen steps back", f.last + 100, "l", *f.pace.miscounted("-", 15), within=1000,
+            stage[0] = "home"
+            f.act("home, eight steps back", f.last + 100, "l", *f.pace.miscounted("-", HOME_STEPS), within=1000,
                   shows=("%s, the RPM gauge %d" % (away[0], rpm), lambda s: away[1](s) and reads(s, rpm)))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
     # miles turn to 11, and again at 9. Some 55 s after the turn, and 35 s on.
@@ -192,7 +235,7 @@ def fly(run):
     eleven, rpm = s.height, s.panel.panel_rpm
     s = f.keep("check 9", miles(f, 9, 6000))
     fell = eleven - s.height
-    if not f.pace.miscount:  # the height is the one the passes left; the fall is the fifteen steps'
+    if not f.pace.miscount:  # the height is the one the passes left; the fall is the eight steps'
         within_range("from 11/QOR to 9/QOR", fell, FALL_11_9, "ft fallen", f, -1)
     way = None
     if fell < FLAT_11_9:
@@ -251,6 +294,9 @@ def fly(run):
               ", ".join(shots), eleven, f.kept["check 9"].height, h.height, off,
               miles_from(QOR_THRESHOLD_36, touch.pos), touch.speed, (touch.tick - gear) / 100, stop, (QOR_FIELD[0] - s.pos.north) / NM_FT, (s.tick - b) / 100))
     print("nightfall: presses of 1 on the passes: %s" % " ".join(map(str, presses)))
+    print("nightfall: nearest the guns (nm along the ground, the altimeter there; the lowest within %.0f nm): %s" % (
+        GUN_REACH_NM, ", ".join("%s %.2f nm %d ft%s" % (k, d, h, "; %d ft" % low[k] if k in low else "")
+                                for k, (d, h) in near.items())))
     return verdict(run, f, problems, ("landed",), "pace %s, the newcomer stopped the column, met the goals and landed "
                    "alive, his jet undamaged")
 
