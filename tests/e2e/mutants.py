@@ -47,6 +47,10 @@ CASES = {
 # Steps a person may take 20 s late by the manual: the mission needs nothing they change. A mutant
 # here that passes is listed as harmless, with the reason, and not counted as escaped.
 HARMLESS = {
+    ("homeguard", "the engine", "late"): "the take-off 20 s later: the first bomber shows in the box at some 23 nm, "
+                                         "not 25, and is still locked and downed far short of the shelters",
+    ("homeguard", "full afterburner", "late"): "as the engine late: the bombers are met some 2 nm nearer the field, "
+                                               "still downed well short of it",
     ("homeguard", "bomber 1: who is it?", "late"): "the answer is needed before the first AIM-120, at the 12.0 "
                                                   "some 43 to 58 s after the lock",
     ("homeguard", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet "
@@ -74,6 +78,10 @@ HARMLESS = {
                                                      "1.75 to 3.9 for two steps high, mended",
     ("tide", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("tide", "END MISSION", "late"): "the flight paused: later changes nothing",
+    ("nightfall", "pass 2: round for it", "late"): "the manual: caught later, the autopilot still turns back, from "
+                                                   "as near as 3/QOR, and the pass is flown from a longer run-in",
+    ("nightfall", "pass 3: round for it, ten steps back", "late"): "as the second pass's: a longer run-in, the "
+                                                                   "third pass flown as well",
     ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer",
     ("nightfall", "idle, the wheel brakes", "late"): "the manual: with the brakes 40 s late the jet still stops "
                                                      "inside the 5 nm",
