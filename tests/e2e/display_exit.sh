@@ -111,17 +111,7 @@ if [ "$case" = stdout_gone ]; then
     until_true 60 "the pipe's reader ends" gone "$!"
 else
     # A pipe that nobody reads, filled to the brim beforehand.
-    mkfifo "$work/pipe"
-    exec 7<>"$work/pipe"
-    python3 - "$work/pipe" <<'FILL' || fail "the pipe could not be filled"
-import os, sys
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
-try:
-    while True:
-        os.write(fd, b"x" * 4096)
-except BlockingIOError:
-    pass
-FILL
+    stalled_pipe
 fi
 game_start "$display" >&7
 exec 7>&-

@@ -95,6 +95,22 @@ e2e_run() {  # e2e_run ROOT NAME TICKS [VAR=VALUE ...] [-- ARG ...]: e2e_game, i
     e2e_game "$@"
 }
 
+# A pipe that nobody reads (this script holds its reading end, as a stopped
+# reader would), filled to the brim: descriptor 7.
+stalled_pipe() {
+    mkfifo "$work/pipe"
+    exec 7<>"$work/pipe"
+    python3 - "$work/pipe" <<'FILL' || fail "the pipe could not be filled"
+import os, sys
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+try:
+    while True:
+        os.write(fd, b"x" * 4096)
+except BlockingIOError:
+    pass
+FILL
+}
+
 e2e_script_sound() {  # e2e_script_sound FILE: every line of the input script FILE reaches the game as written
     local problems
     problems=$(python3 -c 'import sys, e2e_files; print("\n".join(e2e_files.script_problems(sys.argv[1])))' "$1") ||

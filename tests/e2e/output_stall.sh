@@ -38,21 +38,6 @@ export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 poll=0.05
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
-# A pipe that nobody reads (this script holds its reading end, as a stopped
-# reader would), filled to the brim: descriptor 7.
-stalled_pipe() {
-    mkfifo "$work/pipe"
-    exec 7<>"$work/pipe"
-    python3 - "$work/pipe" <<'FILL' || fail "the pipe could not be filled"
-import os, sys
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
-try:
-    while True:
-        os.write(fd, b"x" * 4096)
-except BlockingIOError:
-    pass
-FILL
-}
 # ends WHAT STATUS: the game ($pid) ends within the bound, with STATUS
 ends() {
     until_true 120 "$1: the game ends" gone "$pid"
