@@ -34,13 +34,15 @@ later after the touchdown (with 40 the jet must still stop inside the field's
 5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
 Each action checks the effect the manual promises for it as it shows (the
 store the HUD names, GMTI at 10 nm, the weapon video on the right display, the
-steerpoint and the A lamp, GMTT and LOCK, MAV INF and the Mavericks left, the
-ILS off and on, the RPM gauge, the gear), and each cue is waited for no longer
+steerpoint and the A lamp, the 9,800 ft held, GMTT and LOCK, MAV INF and the
+Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
+it begins, for the pace, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
 name. The figures, the manual's ranges read to its precision: the HUD's range
 as the Mavericks go (the P at once, or after presses of 1); the fall from
 11/QOR to 9/QOR with the eight steps as written; the touchdown short of the
-runway as flown (with the gear late) or from the field as mended.
+runway as flown (for how late the gear went after 8/QOR) or from the field as
+mended.
 The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
@@ -88,16 +90,17 @@ LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.7)}
 # Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late; between
 # the two, nearer with the later gear), nm from the field mended.
 TOUCHDOWN = {None: (3.4, 4.1), "late gear": (2.2, 3.2), "-": (2.1, 3.1), "=": (2.4, 4.0)}
-GEAR_LATE = (20, 30)  # s after 8/QOR: the manual's gear "20 to 30 s late"; more, it gives no figure
+GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
 
 
 def touchdown_range(late, pace):
-    """The manual's touchdown short of the runway (nm) for the gear LATE seconds after 8/QOR, by a
-    person at PACE: at 8/QOR (as late as his pace), 20 to 30 s late, or in between."""
+    """The manual's touchdown short of the runway (nm) and its words for the gear LATE seconds after
+    8/QOR, by a person at PACE: at 8/QOR (as late as his pace), 20 to 30 s late, or in between."""
     if late <= pace.latest():
         return TOUCHDOWN[None], "the gear at 8/QOR"
-    if late > GEAR_LATE[1]:
-        raise Failed("the gear: %.1f s after 8/QOR, later than the manual's some %d" % (late, GEAR_LATE[1]))
+    if late > GEAR_LATE[1] + pace.latest():
+        raise Failed("the gear: %.1f s after 8/QOR, later than the manual's some %d (and the pace's %.0f)" % (
+            late, GEAR_LATE[1], pace.latest()))
     if late >= GEAR_LATE[0]:
         return TOUCHDOWN["late gear"], "the gear %.0f s late" % late
     return (TOUCHDOWN["late gear"][0], TOUCHDOWN[None][1]), "the gear %.0f s late" % late
