@@ -82,7 +82,9 @@ HARMLESS = {
                                                    "as near as 3/QOR, and the pass is flown from a longer run-in",
     ("nightfall", "pass 3: round for it, ten steps back", "late"): "as the second pass's: a longer run-in, the "
                                                                    "third pass flown as well",
-    ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer",
+    ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer; "
+                                       "20 s late it came down 3.2 nm short of the runway, in the manual's 2.2 to "
+                                       "3.2 for the gear 20 to 30 s late",
     ("nightfall", "idle, the wheel brakes", "late"): "the manual: with the brakes 40 s late the jet still stops "
                                                      "inside the 5 nm",
     ("nightfall", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",

@@ -34,13 +34,15 @@ later after the touchdown (with 40 the jet must still stop inside the field's
 5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
 Each action checks the effect the manual promises for it as it shows (the
 store the HUD names, GMTI at 10 nm, the weapon video on the right display, the
-steerpoint and the A lamp, GMTT and LOCK, MAV INF and the Mavericks left, the
-ILS off and on, the RPM gauge, the gear), and each cue is waited for no longer
+steerpoint and the A lamp, the 9,800 ft held, GMTT and LOCK, MAV INF and the
+Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
+it begins, for the pace, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
 name. The figures, the manual's ranges read to its precision: the HUD's range
 as the Mavericks go (the P at once, or after presses of 1); the fall from
 11/QOR to 9/QOR with the eight steps as written; the touchdown short of the
-runway as flown (with the gear late) or from the field as mended.
+runway as flown (for how late the gear went after 8/QOR) or from the field as
+mended.
 The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
@@ -69,6 +71,7 @@ OVER_GUNS_FT = 8600
 IDLE_RPM = 75  # the RPM gauge at idle, at most
 PASSES = 3
 START_RPM = 100  # military power
+START_FT = 9800  # the height the autopilot holds from the start: the first pass's, read to a hundred
 # The manual's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
 # its height; one that falls more than STEEP comes down too soon.
 FLAT_11_9, STEEP_11_9 = 600, 1300
@@ -78,12 +81,29 @@ LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
 LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
 HOME_STEPS = 8  # - more for the way down
 HOME_RPM = 64  # the RPM gauge once the eight steps back are in
+# The HUD's miles to QOR as the autopilot turns for it after a pass's Mavericks: by the most seconds
+# the person is late at each key (those of the pass and the turn's).
+TURN_MILES = {0: (12, 13), 3: (12, 14), 6: (12, 15)}
 FALL_11_9 = (890, 950)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written
 # The launch range on the HUD: the P at once, or after presses of 1.
 LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.7)}
-# Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late), nm from
-# the field mended.
+# Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late; between
+# the two, nearer with the later gear), nm from the field mended.
 TOUCHDOWN = {None: (3.4, 4.1), "late gear": (2.2, 3.2), "-": (2.1, 3.1), "=": (2.4, 4.0)}
+GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
+
+
+def touchdown_range(late, pace):
+    """The manual's touchdown short of the runway (nm) and its words for the gear LATE seconds after
+    8/QOR, by a person at PACE: at 8/QOR (as late as his pace), 20 to 30 s late, or in between."""
+    if late <= pace.latest():
+        return TOUCHDOWN[None], "the gear at 8/QOR"
+    if late > GEAR_LATE[1] + pace.latest():
+        raise Failed("the gear: %.1f s after 8/QOR, later than the manual's some %d (and the pace's %.0f)" % (
+            late, GEAR_LATE[1], pace.latest()))
+    if late >= GEAR_LATE[0]:
+        return TOUCHDOWN["late gear"], "the gear %.0f s late" % late
+    return (TOUCHDOWN["late gear"][0], TOUCHDOWN[None][1]), "the gear %.0f s late" % late
 
 
 def reads(s, rpm):
@@ -162,6 +182,10 @@ def fly(run):
                  lambda s: s.hud.weapon_label == AGM_65_STORE and s.radar.radar_mode == GMTI
                  and s.radar.radar_range == 10 and s.own.mfd_page_right == VIDEO_PAGE and s.video.video_weapon == MAV
                  and s.hud.steerpoint_data_on == 1 and s.panel.autopilot_on == 1 and reads(s, START_RPM)))
+    # The autopilot holds the height it was given: a jet left to itself sinks, and slows, and every
+    # turn after costs it more.
+    f.must(round(f.seen.height, -2) == START_FT, "the altimeter %d ft as the autopilot took it, not the manual's %d"
+           % (f.seen.height, START_FT))
     presses = []
     for n in range(1, PASSES + 1):
         if n > 1:
@@ -229,6 +253,10 @@ def fly(run):
             stage[0] = "home"
             f.act("home, eight steps back", f.last + 100, "l", *f.pace.miscounted("-", HOME_STEPS), within=1000,
                   shows=("%s, the RPM gauge %d" % (away[0], rpm), lambda s: away[1](s) and reads(s, rpm)))
+        # Where the turn begins: the later the keys after the Mavericks, the farther from Qor.
+        turn = TURN_MILES[min(k for k in TURN_MILES if k >= f.pace.latest())]
+        f.must(turn[0] <= f.seen.steer <= turn[1], "the HUD read %d/QOR as the jet turned for it, not the manual's %d "
+               "to %d" % (f.seen.steer, turn[0], turn[1]))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
     # miles turn to 11, and again at 9. Some 55 s after the turn, and 35 s on.
     s = miles(f, 11, 9000)
@@ -250,6 +278,7 @@ def fly(run):
     # Some 15 s after 9/QOR.
     s = f.keep("8/QOR", miles(f, 8, 4000))
     gear = f.act("the gear", s.tick + gear_late, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
+    short, gear_way = touchdown_range((gear - s.tick) / 100, f.pace)
     # Some 1.8 to 2.4 minutes after the gear.
     s, touch = altimeter_stops(f, 20000)
     f.keep("touchdown", touch)
@@ -257,8 +286,8 @@ def fly(run):
     if way:
         within_range("the touchdown (mended with %s)" % way, off, TOUCHDOWN[way], "nm from the field", f, 1)
     else:
-        within_range("the touchdown", miles_from(QOR_THRESHOLD_36, touch.pos),
-                     TOUCHDOWN["late gear" if gear_late else None], "nm short of the runway", f, 1)
+        within_range("the touchdown (%s)" % gear_way, miles_from(QOR_THRESHOLD_36, touch.pos), short,
+                     "nm short of the runway", f, 1)
     if not toward and off >= 0.5:
         raise Failed("the touchdown %.2f nm from the field, not rolling toward it" % off)
     # Idle: seven steps, and once down one more for each = of the mend beyond two.
