@@ -166,7 +166,9 @@ class Feed:
         self.fd = None
 
     def open(self):
-        """Waits until the game opens its end of the FIFO (past its start); False when it ended first."""
+        """Waits until the game opens its end of the FIFO (past its start); False when it ended first,
+        Failed when it stalls there (no CPU time for STALLED seconds)."""
+        used, since = self.cpu(), time.monotonic()
         while self.fd is None:
             try:
                 self.fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
@@ -175,7 +177,12 @@ class Feed:
                     raise
                 if self.game.poll() is not None:
                     return False
-                time.sleep(0.002)
+                time.sleep(0.01)
+                now_used = self.cpu()
+                if now_used != used:
+                    used, since = now_used, time.monotonic()
+                elif time.monotonic() - since > STALLED:
+                    raise Failed("the game never opened its input: it used no CPU time in %d s" % STALLED)
         os.set_blocking(self.fd, True)
         return True
 

@@ -72,13 +72,14 @@ e2e_launch() {  # the game headless, as e2e_game and e2e_background describe; ru
         shift
     done
     cd "$root" && exec env "${unset[@]}" GAME_BACKEND=headless GAME_HEADLESS_DRAW="${E2E_DRAW:-shots}" GAME_DATA_ROOT="$root" \
-        GAME_MAX_TICKS="$ticks" GAME_INPUT_SCRIPT="$work/$name.script" "${vars[@]}" \
+        GAME_MAX_TICKS="$ticks" GAME_INPUT_SCRIPT="$work/$name.script" GAME_PLAYER_DIR="$root" "${vars[@]}" \
         "$game" "${args[@]}" >"$work/$name.out" 2>"$work/$name.err"
 }
 
 e2e_game() {  # e2e_game ROOT NAME TICKS [VAR=VALUE | -u VAR ...] [-- ARG ...]: the game headless in the
     # data root ROOT, playing $work/NAME.script into $work/NAME.out and .err, the settings VAR=VALUE on
-    # top of the run's own (GAME_PLAYER_DIR, LD_PRELOAD, GAME_INPUT_SCRIPT ...) and without each -u VAR,
+    # top of the run's own (the player's folder is ROOT, the run's scratch copy, unless
+    # GAME_PLAYER_DIR=... names another; LD_PRELOAD, GAME_INPUT_SCRIPT ...) and without each -u VAR,
     # started with ARGs (default skip_intro); prints its exit status. The one launch of the headless
     # game the scripts share.
     (e2e_launch "$@")
