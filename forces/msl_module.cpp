@@ -204,10 +204,13 @@ void launch(const msl_launch_message& in) {
         m.aim_down += static_cast<float>(vel[2] * r0 / speed);
     }
 
-    // A guided bomb checks that its target lies within its glide.
+    // A guided bomb checks that its target lies within its glide. The fall is
+    // measured down to the target, as the jet's in-range cue measures it: from
+    // the height above sea level, a bomb released over high ground, or just
+    // before the cue goes out, would be refused while the cue still shows.
     if (type == msl_type_gbu10 && m.state == msl_guided) {
-        const double alt = -pos.down;
-        const double tf = alt > 0.0 ? std::sqrt(2.0 * alt / 32.174) : 0.0;
+        const double drop = los[2];
+        const double tf = drop > 0.0 ? std::sqrt(2.0 * drop / 32.174) : 0.0;
         const double dn = los[0], de = los[1];
         const double rh = std::sqrt(dn * dn + de * de);
         const double hs = std::sqrt(double(vel[0]) * vel[0] + double(vel[1]) * vel[1]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forces/msl.h"
+#include "ownship/os_seeker.h"
 #include "tests/forces/msl_fixture.h"
 
 namespace {
@@ -91,6 +92,98 @@ struct reach_fixture : weapons_fixture {
         return m;
     }
 };
+
+// The guided bomb's cue is the jet's own: its fall from the height it flies at
+// against the ground it covers meanwhile. Released anywhere the cue shows, the
+// bomb must glide onto the hall.
+struct bomb_case {
+    const char* what;
+    float height, speed;  // the jet's, flying north level
+    float hall_height;
+};
+const bomb_case bomb_cases[] = {
+    {"the Hammer's first pair, at the nearer hall", 12000, 667, 300},
+    {"the Hammer's second pair, at the farther hall", 11800, 810, 300},
+    {"a pair released lower and slower", 9000, 600, 300},
+};
+
+struct bomb_fixture : reach_fixture {
+    void place_bomb(const bomb_case& c, double range) {
+        place(0, kind_ownship, 1, 0.0, 0.0, c.height);
+        velocity(0, c.speed, 0, 0);
+        place(target_slot, kind_static, 2, range, 0.0, c.hall_height);
+        velocity(target_slot, 0, 0, 0);
+        os_work.seeker_target = target_slot;
+        os_work.pos_north = os_work.pos_east = 0.0;
+        os_work.pos_down = -c.height;
+        os_work.vel_north = c.speed;
+        os_work.vel_east = 0.0f;
+        os_work.true_airspeed = c.speed;
+    }
+    double bomb_cue(const bomb_case& c, double farthest) {
+        for (double r = farthest; r > 0.2; r -= 0.02) {
+            place_bomb(c, r * nm);
+            if (os_seeker_intercept_time() >= 0.0f) return r;
+        }
+        return 0.0;
+    }
+    // The cue's last range as the jet closes: inside it the cue is out.
+    double bomb_cue_end(const bomb_case& c, double from) {
+        for (double r = from; r > 0.0; r -= 0.02) {
+            place_bomb(c, r * nm);
+            if (os_seeker_intercept_time() < 0.0f) return r + 0.02;
+        }
+        return 0.0;
+    }
+    missile_rec drop(const bomb_case& c, double range, const std::vector<float>& frames) {
+        msl_load();
+        for (int32_t s = target_slot + 1; s < entity_slot_count; ++s) entity_table.entity_kind[s] = kind_free;
+        place_bomb(c, range);
+        msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
+        msl_handle_message(msg_msl_launch, &in);
+        EXPECT_EQ(msl_table.count, 1) << c.what;
+        const int32_t slot = msl_table.slots[0];
+        const missile_rec& m = msl_records.records[msl_records.record_of_slot[slot]];
+        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) {
+            entity_table.sim_dt = frames[i % frames.size()];
+            msl_update();
+        }
+        return m;
+    }
+};
+
+TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
+    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}};
+    int dropped = 0;
+    std::vector<std::string> failed;
+    for (const bomb_case& c : bomb_cases) {
+        const double first = bomb_cue(c, 12.0);
+        ASSERT_GT(first, 1.0) << c.what << ": no in-range cue";
+        ASSERT_LT(first, 11.5) << c.what << ": the cue shows from the first look";
+        const double last = bomb_cue_end(c, first);
+        ASSERT_GT(last, 0.2) << c.what << ": the cue never goes out";
+        ASSERT_LT(last, first - 1.0) << c.what << ": the cue shows for less than a mile";
+        for (int step = 0; step <= 6; ++step) {
+            const double r = first - (first - last) * step / 6.0;
+            for (const auto& frames : frame_sets) {
+                const missile_rec m = drop(c, r * nm, frames);
+                ++dropped;
+                if (m.state != msl_fuzed || m.end_reason != msl_fuzed)
+                    failed.push_back(std::string(c.what) + " from " + std::to_string(r) + " nm (cue " +
+                                     std::to_string(first) + " to " + std::to_string(last) + " nm), frames of " +
+                                     std::to_string(frames[0]) + " s: state " + std::to_string(m.state) + " after " +
+                                     std::to_string(m.flight_time) + " s");
+            }
+        }
+    }
+    EXPECT_EQ(dropped, 63);
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n"
+                                << [&] {
+                                       std::string all;
+                                       for (const std::string& f : failed) all += "  " + f + "\n";
+                                       return all;
+                                   }();
+}
 
 TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_target) {
     // The frames of a loaded machine come unevenly: 0.05 and 0.1 s in turn.

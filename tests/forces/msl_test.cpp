@@ -525,11 +525,21 @@ TEST_F(msl_fixture, a_guided_bomb_checks_its_glide) {
     EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 41)).state, msl_unguided);
     place(42, kind_static, 2, 12000.0, 9000.0, 0.0f);  // too far aside
     EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 42)).state, msl_unguided);
+    // The fall is measured to the target: from 10,000 ft, a hall on a
+    // 4,000-ft ridge is reached from 5,800 to 17,400 ft short of it (from sea
+    // level the bomb would reach 7,500 to 22,400 ft), so one 6,000 ft ahead is
+    // in reach and one 5,000 ft ahead is not.
+    place(43, kind_static, 2, 6000.0, 0.0, 4000.0f);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 43)).state, msl_guided);
+    place(44, kind_static, 2, 5000.0, 0.0, 4000.0f);
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 44)).state, msl_unguided);
+    place(45, kind_static, 2, 12000.0, 0.0, 12000.0f);  // above the bomb: no fall
+    EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 45)).state, msl_unguided);
     velocity(0, 0, 0, 0);  // from rest
     EXPECT_EQ(rec(launch(msl_type_gbu10, 0, 40)).state, msl_unguided);
     EXPECT_EQ(entity_table.entity_kind[msl_table.slots[0]], kind_bomb);
     dispatch();
-    EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 4u);
+    EXPECT_EQ(of(module_ao, msg_ao_bomb_release).size(), 7u);
 }
 
 TEST_F(msl_fixture, the_save_section_round_trips) {
