@@ -404,6 +404,8 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("compression_factor", 76, "<i"),  # its "5x"
     ("weapon_label_on", 80, "B"),
     ("weapon_label", 81, "B"),  # the store the HUD names
+    ("mach_on", 86, "B"),
+    ("hud_mach", 87, "<f"),  # the three-figure Mach number under the speed scale: the HUD's one speed figure
     ("master_mode", 97, "B"),  # NAV 0, ILS 1: the steerpoint line reads "NN/QOR" in ILS only
     ("target_range_on", 100, "B"),
     ("target_range_nm", 101, "<f"),
@@ -655,6 +657,9 @@ class SaveView:
             video=own.video, stores=own.stores,
             tracks=[(t.track_symbol, t.track_y, t.track_entity) for t in radar_tracks(own.radar)],
             speed=hud.calibrated_airspeed_kt if hud.speed_calibrated else hud.true_airspeed_kt,  # as the HUD shows it
+            # The Mach number as its figure reads, in thousandths (a person reads the speed scale's
+            # marker to some 10 knots, the figure to a knot and a half).
+            mach=round(hud.hud_mach * 1000) if hud.mach_on else None,
             height=hud.altitude_ft, pitch=hud.ladder_pitch_deg,
             range_nm=hud.target_range_nm if hud.target_range_on else None,  # the HUD's target range
             # The air base the HUD's steerpoint line names: in ILS only (off it the line counts the

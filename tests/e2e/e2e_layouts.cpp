@@ -302,6 +302,8 @@ int main() {
     FIELD(hud_symbol_rec, compression_factor);
     FIELD(hud_symbol_rec, weapon_label_on);
     FIELD(hud_symbol_rec, weapon_label);
+    FIELD(hud_symbol_rec, mach_on);
+    FIELD(hud_symbol_rec, hud_mach);
     FIELD(hud_symbol_rec, target_range_on);
     FIELD(hud_symbol_rec, target_range_nm);
     FIELD(hud_symbol_rec, steerpoint_data_on);

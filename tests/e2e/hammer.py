@@ -17,8 +17,8 @@ active-duty list and flown at the level a new pilot has (the demo's default,
  - Home, the autopilot on: at 14/QOR idle (- 25 times) and the speed brake out
    (b); below 270 knots on the KTS dial the gear down (g), the speed brake in
    (b) and five steps of throttle (=; with +few or +many two short or over).
-   The check: the HUD's speed as the altimeter passes 9,000 ft, read this
-   person's own delay later: under 142 knots three steps more (=), over 150
+   The check: the HUD's Mach number as the altimeter passes 9,000 ft, read
+   this person's own delay later: under .224 three steps more (=), over .237
    three less (-).
    Once the A lamp goes out (the wheels down), idle (- five times, six after
    the three steps up) and the wheel brakes (b); once the HUD's speed reads
@@ -53,11 +53,13 @@ from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
-# The manual's check of the way down: the HUD's speed read as the altimeter passes CHECK_AT ft (or
-# up to some 15 s later: the speed changes a knot in some five seconds). The settle's speed is
-# the throttle's, whatever the pace: a right count reads 144 to 147 there, two short 136 to 140,
-# two over 154 to 156. Under SLOW the run came short, over FAST it ran over.
-CHECK_AT, SLOW, FAST = 9000, 142, 150
+# The manual's check of the way down: the HUD's Mach number (its one speed figure: the speed
+# scale's marker reads to some 10 knots) as the altimeter passes CHECK_AT ft, or up to some 15 s
+# later (the speed changes a knot in some five seconds). The settle's speed is the throttle's,
+# whatever the pace: read 0 to 6 s late, a right count reads .228 to .231 there (146 to 147
+# knots), two short .216 to .219, two over .243 to .245 (47 flights at the paces 0 to 6, seed1 to 8,
+# wide1 to 10+runs, and with +few and +many). Under SLOW the run came short, over FAST it ran over.
+CHECK_AT, SLOW, FAST = 9000, 224, 237
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
 HALLS_SHOW = (11.0, 12.0)  # nm to the nearer hall as the halls show on the ground map
 RUN_IN = (11650, 12000)  # ft: the height held at military power on the run-in (the manual's 11,680, read to 50)
@@ -213,20 +215,20 @@ def fly(run):
     f.log("figure: %d s after the gear %d ft, %d below its height" % (HOLDS, s.height, held - s.height))
     f.must(held - s.height <= HELD_TO, "%d s after the gear %d ft, %d below its height: the manual has the "
            "autopilot hold it 14 s at least" % (HOLDS, s.height, held - s.height))
-    # The manual's check of the way down: the HUD's speed as the altimeter passes 9,000 ft, read as a
+    # The manual's check of the way down: the HUD's Mach number as the altimeter passes 9,000 ft, read as a
     # person reads it, his own delay after the cue (some 40 s to 2 minutes after the gear).
     s = f.keep("check", f.when("the HUD's height reads %d" % CHECK_AT, lambda s: s.height <= CHECK_AT, 12000))
     s = f.keep("read", f.look(s.tick + f.pace.delay()))
     need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at the check, not %d (the manual's reading, a step 2) "
          "for %d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
-    f.log("figure: the check: %d knots on the HUD at %d ft, %.1f nm out" % (s.speed, s.height, s.steer))
-    f.must(f.pace.miscount or SLOW <= s.speed <= FAST, "the check read %d knots on the HUD at %d ft: the manual "
-           "gives %d to %d for a right count" % (s.speed, s.height, SLOW, FAST))
-    slow = s.speed < SLOW
+    f.log("figure: the check: %d knots on the HUD at %d ft, %.1f nm out, Mach .%03d" % (s.speed, s.height, s.steer, s.mach))
+    f.must(f.pace.miscount or SLOW <= s.mach <= FAST, "the check read Mach .%03d on the HUD at %d ft: the manual "
+           "gives .%03d to .%03d for a right count" % (s.mach, s.height, SLOW, FAST))
+    slow = s.mach < SLOW
     if slow:
         f.act("the check: slow, three steps of throttle", s, "=", "=", "=", paced=False,
               shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
-    elif s.speed > FAST:
+    elif s.mach > FAST:
         f.act("the check: fast, three steps back", s, "-", "-", "-", paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
     # The touchdown 3.2 to 3.5 minutes after the gear.

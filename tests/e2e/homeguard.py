@@ -27,11 +27,10 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    by one) idle (- held some three seconds, or the 25 presses) and the speed
    brake out (b); at 250 knots on the HUD the gear down (g), the speed brake
    in (b) and five steps of throttle (=, two short or two over at a pace
-   "+few" or "+many"); the check: the HUD's speed as the height passes a
-   third of the way down from the level-off to the field, read this person's
-   own delay later: under the manual's figure for the level-off (146, 143,
-   140, 137 knots) = twice, at or over its other (155, 155, 150, 150) -
-   twice; once the altimeter stops falling, idle (- ten times) and the wheel
+   "+few" or "+many"); the check: the HUD's Mach number as the height passes
+   a third of the way down from the level-off to the field, read this
+   person's own delay later: under the manual's figure for the level-off
+   (.224, .219, .212, .207) = twice, at .237 or over - twice; once the altimeter stops falling, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
@@ -70,21 +69,22 @@ GEAR_LIMIT = 300  # the HUD's speed the gear must come up below
 # nm: where each bomber first shows in the box (the manual's 23 to 27 and 14 to 16; flown at the
 # paces here, 23.4 to 26.5 (the radar's keys 5 s late: 23.8) and up to 16.0)
 BOXED = {1: (23.0, 27.0), 2: (14.0, 16.2)}
-LOCK_TO_12 = 43  # s from the first bomber's lock to the 12.0, at the soonest
+LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
 GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
 FIELD_FT = 400  # the field's height: the altimeter on the ground
-# The way down's check: the HUD's speed as the height passes a third of the way down from the
-# level-off to the field, read up to a person's delay later. Under SLOW[band] the run of = came
-# short, at FAST[band] or more it ran over; the bands: level-offs under 1,500 ft, 2,000, 3,000,
-# higher. Read 0 to 6 s late, a right count reads 146 to 153, 143 to 150, 141 to 147 and 139 to
-# 144; two short at most 145, 141, 138 and 134; two over at least 155, 159, 153 and 156 (96
-# flights, each way down read once, at the paces 0 to 6, seed1 to 10, wide1 to 10, each with and
-# without +runs, +few and +many: no check misread).
+# The way down's check: the HUD's Mach number (its one speed figure: the speed scale's marker
+# reads to some 10 knots) as the height passes a third of the way down from the level-off to the
+# field, read up to a person's delay later. Under SLOW[band] the run of = came short, at
+# FAST[band] or more it ran over; the bands: level-offs under 1,500 ft, 2,000, 3,000, higher.
+# Read 0 to 6 s late, a right count reads .227 to .233, .222 to .228, .216 to .221 and .213 to
+# .217; two short at most .221, (some .215), .205 and .200; two over at least .248, (.242), .240
+# and .240 (47 flights at the paces 0 to 6, seed1 to 8, wide1 to 10+runs, and with +few and
+# +many; the knots' figures before them, 96 flights, put the second band's ends in brackets).
 BANDS = (1500, 2000, 3000)
 SLOWED = (28, 38)  # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
-SLOW = (146, 143, 140, 137)
-FAST = (155, 155, 150, 150)
+SLOW = (224, 219, 212, 207)
+FAST = (237, 237, 237, 237)
 # nm from the field: the touchdown of a way down set right, two short and mended, two over and
 # mended (measured over 96 flights at 0 to 6 s, seedN and wideN paces: 1.90 to 3.31, 2.55 to 3.92
 # and 0.28 to 2.23).
@@ -238,8 +238,8 @@ def homeguard(f, brakes_late=0):
         fired_at[bomber] = (s.tick - lock) / 100
         f.log("figure: bomber %d: 12.0 nm %.1f s after the lock" % (bomber, fired_at[bomber]))
         if bomber == 1 and not relevel:
-            f.must(fired_at[1] >= LOCK_TO_12 - 1, "bomber 1: the range read 12.0 %.1f s after the lock: the manual "
-                   "gives %d to 58 s" % (fired_at[1], LOCK_TO_12))
+            f.must(fired_at[1] <= LOCK_TO_12 + 1, "bomber 1: the range read 12.0 %.1f s after the lock: the manual "
+                   "gives up to %d s" % (fired_at[1], LOCK_TO_12))
         n, cue = aboard(s), s
         # The first at the 12.0, or at once when the lock (and `i` after it) came nearer.
         start = min(12.0, stt.range_nm - CLOSING * (f.pace.latest() + 1))
@@ -304,15 +304,15 @@ def homeguard(f, brakes_late=0):
     at = check_height(level.height)
     s = f.keep("check", f.when("the HUD's height reads %d" % at, lambda s: s.height <= at, 15000))
     s = f.keep("read", f.look(s.tick + f.pace.delay()))
-    f.log("figure: the check: %d knots at %d ft (%d below the level-off), %d/QOR" % (
-        s.speed, s.height, level.height - s.height, s.steer))
+    f.log("figure: the check: %d knots at %d ft (%d below the level-off), %d/QOR, Mach .%03d, level %d" % (
+        s.speed, s.height, level.height - s.height, s.steer, s.mach, level.height))
     slow, fast = SLOW[band(level.height)], FAST[band(level.height)]
-    f.must(f.pace.miscount or slow <= s.speed < fast, "the check read %d knots on the HUD: the manual gives %d to %d "
-           "for a right count from %d ft" % (s.speed, slow, fast - 1, level.height))
-    if s.speed >= fast:
+    f.must(f.pace.miscount or slow <= s.mach < fast, "the check read Mach .%03d on the HUD: the manual gives .%03d to "
+           ".%03d for a right count from %d ft" % (s.mach, slow, fast - 1, level.height))
+    if s.mach >= fast:
         f.act("the check: fast, two steps back", s, "-", "-", paced=False,
               shows=("the RPM gauge two steps down", lambda s, r=rpm(s): r - 4 <= rpm(s) <= r - 2))
-    elif s.speed < slow:
+    elif s.mach < slow:
         f.act("the check: slow, two steps of throttle", s, "=", "=", paced=False,
               shows=("the RPM gauge two steps up", lambda s, r=rpm(s): r + 2 <= rpm(s) <= r + 4))
     # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.

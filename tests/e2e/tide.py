@@ -39,6 +39,9 @@ AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 clicked a fifth of a second later (other draws).
 TIDE_BRAKES_LATE=S puts the idle and the wheel brakes S seconds after the
 touchdown (the jet must still stop inside the field's 5 nm).
+TIDE_GLIDE_AT=N begins the way down at N/QOR, a person late to its 26 (the
+manual's mend for a way down begun at 24/QOR or nearer: - once at 12/QOR,
+twice from 8,000 ft, three times from 9,000).
 The figures, the manual's ranges read to its precision: the MiG in the radar's
 box by 20 s after the start; the HUD's miles where 1x and the glide's keys
 take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
@@ -70,6 +73,8 @@ VIDEO_PAGE, MAV = 6, 1
 # The way down's check (the manual, step 9): the HUD's height at each even mile to QOR, the throttle
 # taken ten steps back at 26/QOR.
 GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
+GLIDE_NM = 26  # where the way down begins
+LATE_NM = 24  # the way down begun here or nearer is a late one: its own mend
 CHECK_NM = 12  # the first check
 OFF_FT = 1000  # off the way by more than this: mend
 SINKS_FPM = 3000  # the most the jet sinks, ft a minute, with the gear down (the manual's 1,000 to 3,000)
@@ -80,7 +85,7 @@ GEAR_NM = {0: 19, -2: 15, 2: 19}  # the nearest NN/QOR at which the HUD's speed 
 # Where the jet comes down, nm short of the field: as flown, and mended from high or from low.
 # Mended from high the manual's far end (3.6) is not held: wide1+runs+few came down 3.7 nm short; the
 # mend itself is checked at its gauge, so there only the field's 5 nm.
-TOUCHDOWN = {None: (1.2, 3.2), "high": (1.9, 5.0), "low": (2.8, 3.7)}
+TOUCHDOWN = {None: (1.2, 3.2), "high": (1.9, 5.0), "low": (2.8, 3.7), "late": (1.2, 4.0)}
 STOP = (0.2, 2.5)  # nm short of the field the jet stands, the brakes at the touchdown
 # How fast the HUD's range falls, nm a second: to the MiG, climbing at the jet; to the ships.
 CLOSING_AIR, CLOSING_SEA = 0.3, 0.17
@@ -136,22 +141,27 @@ def miles(f, n, within):
     return s
 
 
-def mend(f, s):
-    """The manual's mend at the check S: more than OFF_FT above the table's height, - once for each
-    500 ft above; more than OFF_FT below, the autopilot holds the height and four steps of throttle
+def mend(f, s, begun):
+    """The manual's mend at the check S, the way down begun at BEGUN/QOR: more than OFF_FT above the
+    table's height, - once for each 500 ft above (begun late, at LATE_NM or nearer: once, twice
+    from 8,000 ft, three times from 9,000); more than OFF_FT below, the autopilot holds the height and four steps of throttle
     hold the speed until the table's height for the miles shown comes down to it, then the autopilot
     off and two steps back. Returns which (None, "high", "low")."""
     off = s.height - GLIDE[CHECK_NM]
     rpm = s.panel.panel_rpm
     f.log("the check at %d/QOR: %d ft, %+d ft off the table's" % (CHECK_NM, s.height, off))
     if off > OFF_FT:
-        # Four at most: a jet thousands of feet high (a way down begun miles late) taken back further
-        # comes down too steep, short of the field's 5 nm (from 8,750 ft at 12/QOR six presses touched
-        # down 6.8 nm short, four 5.0; from 9,550 ft four 3.3 nm short).
+        # Four at most: from 7,100 ft (two short) three presses came down 1.75 to 3.9 nm short.
         n = min(off // 500, 4)
+        if begun <= LATE_NM:
+            # A way down begun late holds the ten's glide, only higher and faster: the ten's mend would
+            # take it down miles short (from 7,700 ft at 12/QOR, begun at 22, three presses touched down
+            # 5.5 nm short, four 6.6; from 8,750, begun at 19, four 5.0). Once, and once more from
+            # each of 8,000 and 9,000 ft, came down 1.6 to 3.5 nm short from 6,900 to 9,550 ft.
+            n = 1 + (s.height >= 8000) + (s.height >= 9000)
         f.act("the mend: the throttle back", s, *["-"] * n, shows=("the RPM gauge %d" % (rpm - 2 * n),
                                                                  lambda s: reads(s, rpm - 2 * n)))
-        return "high"
+        return "late" if begun <= LATE_NM else "high"
     elif off < -OFF_FT:
         first = f.act("the mend: the height held", s, "a", *["="] * 4,
                       shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
@@ -277,7 +287,8 @@ def tide(f, fly_tick):
     # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
     keyed_by(f, "1x", s, t)
     frame(f, "home")
-    s = f.keep("glide", miles(f, 26, within=9000))
+    begun = int(os.environ.get("TIDE_GLIDE_AT", GLIDE_NM))
+    s = f.keep("glide", miles(f, begun, within=9000 + 800 * (GLIDE_NM - begun)))
     seen_at = {}
     f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and seen_at.setdefault(s.steer, s.height))
     rpm = GLIDE_RPM - 2 * f.pace.miscount
@@ -290,11 +301,16 @@ def tide(f, fly_tick):
     # Some 60 s after the keys; two steps high some 90, two low some 50. The HUD's speed is the true
     # airspeed here: its 290 is some 265 on the KTS dial, inside the gear's 300. A way down begun late
     # may hold some 300 true: then 12/QOR is the cue (the KTS dial there under 280).
-    s = f.keep("gear cue", f.when("the HUD's speed under 290, or 12/QOR", lambda s: s.speed < 290 or (
-        s.base == "QOR" and 0 < s.steer <= 12), within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]))
+    # Read on the HUD's Mach number, the figure a person reads: .453 is 290 knots true at the cue's
+    # height (some 8,200 to 8,850 ft).
+    s = f.keep("gear cue", f.when("Mach under .453, or 12/QOR", lambda s: s.mach < 453 or (
+        s.base == "QOR" and 0 < s.steer <= 12), within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]
+        + 1000 * (GLIDE_NM - begun)))
     # That cue shows how far out the glide began: 19 or 20 nm out (two steps high 15 or 16, two low 19
     # to 21), a mile nearer for each six seconds a person is late at the glide's 570 knots.
     least = GEAR_NM[f.pace.miscount] - math.ceil(f.pace.latest() / 6)
+    if begun < GLIDE_NM:  # begun late, the HUD's 290 may show only at 12/QOR
+        least = min(least - (GLIDE_NM - begun), CHECK_NM)
     if s.steer < least:
         raise Failed("the glide: the HUD's speed read under 290 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
             s.steer, least))
@@ -302,11 +318,11 @@ def tide(f, fly_tick):
     frame(f, "gear")
     # From 15 to 21 nm out at some 230 knots.
     s = f.keep("check", miles(f, CHECK_NM, within=20000))
-    low, high = AT_CHECK[f.pace.miscount]
+    low, high = AT_CHECK[f.pace.miscount] if begun == GLIDE_NM else (GLIDE[CHECK_NM] + OFF_FT, 10000)
     if not low <= round(s.height, -1) <= high:
         raise Failed("%d/QOR: the HUD's height %d ft, not the manual's %d to %d for %d presses of -, after '%s'" % (
             CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
-    way = mend(f, s)
+    way = mend(f, s, begun)
     # Some 170 s from 12/QOR.
     s, touch = altimeter_stops(f, within=30000)
     f.keep("touchdown", touch)
@@ -337,9 +353,10 @@ def check(run, f, got):
                                                  (s.tick - got["glide"]) / 100,
                                                  "mended from %s" % got["way"] if got["way"] else "no mend"))
     g, c, check_at = f.kept["glide"], f.kept["gear cue"], f.kept["check"]
-    print("tide: the glide's keys at %d/QOR, the RPM gauge %d; KTS 260 %.0f s after the keys, at %d ft, %d/QOR; at "
-          "%d/QOR %d ft; the HUD's height at the even miles %s" % (
-              g.steer, f.kept["rpm"].panel.panel_rpm, (c.tick - got["glide"]) / 100, c.height, c.steer, check_at.steer,
+    print("tide: the glide's keys at %d/QOR, the RPM gauge %d; the gear's cue %.0f s after the keys, at %d ft, %d/QOR, "
+          "Mach .%03d; at %d/QOR %d ft; the HUD's height at the even miles %s" % (
+              g.steer, f.kept["rpm"].panel.panel_rpm, (c.tick - got["glide"]) / 100, c.height, c.steer, c.mach,
+              check_at.steer,
               check_at.height, ", ".join("%d/QOR %d" % kv for kv in sorted(got["miles"].items(), reverse=True))))
     print("tide: IN RNG with the freighter %.1f nm off; the second freighter locked at %.2f nm on the HUD" % (
         f.kept["in range"].hud.target_range_nm, f.kept["freighter"].range_nm))

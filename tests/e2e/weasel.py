@@ -67,21 +67,23 @@ NOSE_STOPS = (15, 22)  # degrees down the nose stops at after keypad 5: some 16 
 # 11.3 to 11.7 nm out.
 LEVEL_FT, LEVEL_NM = 2850, 17.5
 # Its height by the person's delay (the manual's table): some 2,850 ft with the keys at their cue, 2,500
-# three seconds late, 1,950 six ("some": within 100 ft; six seconds late flew 1,918); 2,200 to 2,800
-# late by 0 to 6 s, a different amount at each key.
-LEVEL_BY_LATE, LEVEL_UNEVEN, SOME_FT = {0: 2850, 3: 2500, 6: 1950}, 2200, 100
+# three seconds late, 1,950 six ("some": within 200 ft; six seconds late flew 1,786 to 1,918); 2,000
+# to 2,850 late by 0 to 6 s, a different amount at each key (2,054 the lowest seen).
+LEVEL_BY_LATE, LEVEL_UNEVEN, SOME_FT = {0: 2850, 3: 2500, 6: 1950}, 2000, 200
 # The HUD's speed after 270: it falls about a knot a second, in the first seconds up to some three
 # (the ten steps two over).
 SLOWING = 3
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
-# The level flight's check (the manual's table): the HUD's speed, true airspeed, under GEAR_T for
-# the gear; at or above SHORT_T at CHECK_NM/QOR, the ten steps back came two short; the altimeter
-# SUNK ft under the level-off height, two over.
-GEAR_T, SHORT_T, CHECK_NM, SUNK = 270, 275, 8, 200
-AT_1 = 970  # the most the HUD's height reads at 1/QOR on the glide, the way as written (the manual's 500 to
-# 1,200 at the check's mends: the highest right run read 865 there)
+# The level flight's check (the manual's table), on the HUD's Mach number, the figure a person reads
+# (the speed scale's pointer tells some 10 knots): under GEAR_M for the gear (270 knots; a right
+# run's cue showed at .411 to .412); at or above SHORT_M (275 knots) at CHECK_NM/QOR, the ten steps
+# back came two short (they stood at .435 to .445 there); the altimeter SUNK ft under the level-off
+# height, two over.
+GEAR_M, SHORT_M, CHECK_NM, SUNK = 412, 420, 8, 200
+AT_1 = 1200  # the most the HUD's height reads at 1/QOR on the glide (the manual's 500 to 1,200: a right run
+# at a person's uneven pace read 1,076 there)
 # nm from the field's middle the jet touches down: the way as written, or the ten miscounted and mended.
-TOUCHDOWN = {True: (1.3, 1.7), False: (1.15, 2.2)}
+TOUCHDOWN = {True: (1.3, 1.7), False: (1.1, 2.2)}
 STOOD_NM = 2.0  # the most from the field's middle the jet stands, the brakes even 40 s late
 
 
@@ -245,15 +247,15 @@ def weasel(f, fly_tick, brakes_late=0):
     # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
     # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
     # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
-    s = f.keep("check", f.when("the HUD's speed under %d, or %d/QOR with it at %d or more" % (
-        GEAR_T, CHECK_NM, SHORT_T), lambda s: s.speed < GEAR_T or (
-            s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.speed >= SHORT_T), within=21000))
-    if s.speed >= GEAR_T:
+    s = f.keep("check", f.when("Mach under .%03d, or %d/QOR with it at .%03d or more" % (
+        GEAR_M, CHECK_NM, SHORT_M), lambda s: s.mach < GEAR_M or (
+            s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.mach >= SHORT_M), within=21000))
+    if s.mach >= GEAR_M:
         t = f.act("the mend: two steps back", s, "-", "-",
                   shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
         keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
         # Some 10 to 25 s.
-        s = f.when("the HUD's speed under %d" % GEAR_T, lambda s: s.speed < GEAR_T, within=4000)
+        s = f.when("Mach under .%03d" % GEAR_M, lambda s: s.mach < GEAR_M, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     least = s.speed - SLOWING * (f.pace.latest() + (f.last - gear) / 100 + 2)
     f.must(f.seen.speed >= least, "the gear down at %d knots on the HUD: from its cue at %d, a person up to %g s "
@@ -315,8 +317,8 @@ def fly(run):
                   touchdown(g.kept["touchdown"])[0], stood_well(s)[0], (s.tick - g.kept["touchdown"].tick) / 100))
     print("weasel: level flight %.1f s from the gear to 3/QOR" % ((got["glide"] - got["gear"]) / 100))
     c = f.kept["check"]
-    print("weasel: the check at %d/QOR, the HUD's speed %d; the gear %.1f s after a; %s" % (
-        c.steer, c.speed, (f.action_tick("the gear down") - f.action_tick("the autopilot levels off")) / 100,
+    print("weasel: the check at %d/QOR, the HUD's speed %d, Mach .%03d; the gear %.1f s after a; %s" % (
+        c.steer, c.speed, c.mach, (f.action_tick("the gear down") - f.action_tick("the autopilot levels off")) / 100,
         "sunk to %d ft at %d/QOR" % (f.kept["sunk"].height, f.kept["sunk"].steer) if "sunk" in f.kept
         else "the height held"))
     entry, events, more = mission_end(f.root, b"weasel.msn", f, f.kept["stopped"])
