@@ -15,7 +15,7 @@ active-duty list and flown at the level a new pilot has (the demo's default,
    IN RNG two more GBU-10s, and right after the last y and l turn the autopilot
    for Qor, away from the SA-6 battery north of the works.
  - Home, the autopilot on: at 14/QOR idle (- 25 times) and the speed brake out
-   (b); below 270 knots on the KTS dial the gear down (g), the speed brake in
+   (b); the HUD's Mach number under .490 the gear down (g), the speed brake in
    (b) and five steps of throttle (=; with +few or +many two short or over).
    The check: the HUD's Mach number as the altimeter passes 9,000 ft, read
    this person's own delay later: under .224 three steps more (=), over .237
@@ -31,7 +31,7 @@ The checks, each as it shows, with the manual's figures for the pace flown:
 the halls showing some 11.5 nm short of the nearer; the height held at
 military power; each GBU-10 released as far out as its IN RNG and this
 person's pace allow; the turn for home round the works 2 to 4 nm off and the
-SA-6 battery 14 nm off or more; under 270 knots 16 to 22 s after the idle's
+SA-6 battery 14 nm off or more; Mach under .490 16 to 22 s after the idle's
 cue (27 to 30 with the runs one by one); the height held some 12 s after the
 gear; the check's speed on a way down set right. At the end:
 the steerpoint on the HUD after t; the radar's modes and tracks,
@@ -61,12 +61,14 @@ NEARER, FARTHER, SA_6_SITE = 21, 20, 30
 # wide1 to 10+runs, and with +few and +many). Under SLOW the run came short, over FAST it ran over.
 CHECK_AT, SLOW, FAST = 9000, 224, 237
 GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
+GEAR_MACH = 490  # the gear's cue: the HUD's Mach number under .490, some 270 knots on the KTS dial
 HALLS_SHOW = (11.0, 12.0)  # nm to the nearer hall as the halls show on the ground map
-RUN_IN = (11650, 12000)  # ft: the height held at military power on the run-in (the manual's 11,680, read to 50)
+RUN_IN = (11550, 12000)  # ft: the height held at military power on the run-in (the manual's 11,600, read to 50; every key 6 s
+# late with the runs pressed one by one held 11,599)
 ROUND_WORKS = (2.0, 4.6)  # nm: the turn for home passes the works so far off at its nearest (the manual: 2 to 4)
 SA_6_CLEAR = 14.0  # nm the SA-6 battery stays off, at least
 HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
-GEAR_AFTER = (22, 30)  # s from the first - to under 270 on the KTS dial, at the latest (runs one by one)
+GEAR_AFTER = (22, 30)  # s from the first - to Mach under .490, at the latest (runs one by one)
 
 
 def nm_to(s, slot):
@@ -199,9 +201,13 @@ def fly(run):
     # 14/QOR plus this person's delay.
     idle = s
     latest = GEAR_AFTER[f.pace.runs] + f.pace.latest() + 3
-    s = f.when("under 270 on the KTS dial by %d s after the 14/QOR" % latest, lambda s: s.panel.panel_ias < 270,
+    # The HUD's Mach number, the figure a person reads: under .490 is 268 to 271 knots on the KTS dial
+    # (a dial figured every 100 knots or more), some 310 knots true on the HUD.
+    s = f.when("Mach under .%03d by %d s after the 14/QOR" % (GEAR_MACH, latest), lambda s: s.mach < GEAR_MACH,
                max(0, idle.tick + int(latest * 100) - f.now))
-    f.log("figure: under 270 on the KTS dial %.1f s after the 14/QOR" % ((s.tick - idle.tick) / 100))
+    f.log("figure: Mach under .%03d %.1f s after the 14/QOR, %d knots on the KTS dial" % (
+        GEAR_MACH, (s.tick - idle.tick) / 100, s.panel.panel_ias))
+    f.must(s.panel.panel_ias < 300, "the gear's cue at %d knots on the KTS dial, over the gear's 300" % s.panel.panel_ias)
     glide = GLIDE_RPM + 2 * f.pace.miscount
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
