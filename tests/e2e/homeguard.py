@@ -154,6 +154,7 @@ def homeguard(f, brakes_late=0):
           shows=("the jet rolling at full power", lambda s: rpm(s) >= 100 and s.speed > 0), within=2000)
     # Some 18 s after the full power's keys, the start included.
     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, 2500)
+    f.log("figure: 160 knots on the HUD: Mach .%03d" % s.mach)
     f.act("the stick back", s, *["Keypad 2"] * 5, shows=("the nose up", lambda s: s.pitch >= 3))
     # Some 4 s after the stick's keys.
     s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, 1000))
