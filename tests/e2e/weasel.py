@@ -76,10 +76,11 @@ SLOWING = 3
 GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
 # The level flight's check (the manual's table), on the HUD's Mach number, the figure a person reads
 # (the speed scale's pointer tells some 10 knots): under GEAR_M for the gear (270 knots; a right
-# run's cue showed at .411 to .412); at or above SHORT_M (275 knots) at CHECK_NM/QOR, the ten steps
-# back came two short (they stood at .435 to .445 there); the altimeter SUNK ft under the level-off
-# height, two over.
-GEAR_M, SHORT_M, CHECK_NM, SUNK = 412, 420, 8, 200
+# run's cue showed at .411 to .412, some 9 to 15/QOR); still at GEAR_M or more at CHECK_NM/QOR, the
+# ten steps back came short (two short stood at .435 to .445 there, one short at some .42: no gap
+# between the rows for a reading to fall in); the altimeter SUNK ft under the level-off height, two
+# over.
+GEAR_M, CHECK_NM, SUNK = 412, 8, 200
 AT_1 = 1200  # the most the HUD's height reads at 1/QOR on the glide (the manual's 500 to 1,200: a right run
 # at a person's uneven pace read 1,076 there)
 # nm from the field's middle the jet touches down: the way as written, or the ten miscounted and mended.
@@ -247,9 +248,8 @@ def weasel(f, fly_tick, brakes_late=0):
     # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
     # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
     # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
-    s = f.keep("check", f.when("Mach under .%03d, or %d/QOR with it at .%03d or more" % (
-        GEAR_M, CHECK_NM, SHORT_M), lambda s: s.mach < GEAR_M or (
-            s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.mach >= SHORT_M), within=21000))
+    s = f.keep("check", f.when("Mach under .%03d, or %d/QOR" % (GEAR_M, CHECK_NM), lambda s: s.mach < GEAR_M or (
+        s.base == "QOR" and 0 < s.steer <= CHECK_NM), within=21000))
     if s.mach >= GEAR_M:
         t = f.act("the mend: two steps back", s, "-", "-",
                   shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
