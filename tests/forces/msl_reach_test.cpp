@@ -93,6 +93,13 @@ struct reach_fixture : weapons_fixture {
     }
 };
 
+// The launches that fell short, a line each.
+std::string listed(const std::vector<std::string>& failed) {
+    std::string all;
+    for (const std::string& f : failed) all += "  " + f + "\n";
+    return all;
+}
+
 // The guided bomb's cue is the jet's own: its fall from the height it flies at
 // against the ground it covers meanwhile. Released anywhere the cue shows, the
 // bomb must glide onto the hall.
@@ -177,12 +184,7 @@ TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
         }
     }
     EXPECT_EQ(dropped, 63);
-    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n"
-                                << [&] {
-                                       std::string all;
-                                       for (const std::string& f : failed) all += "  " + f + "\n";
-                                       return all;
-                                   }();
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n" << listed(failed);
 }
 
 TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_target) {
@@ -210,12 +212,7 @@ TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_targ
         }
     }
     EXPECT_GT(flown, 250);
-    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << flown << " launches fell short:\n"
-                                << [&] {
-                                       std::string all;
-                                       for (const std::string& f : failed) all += "  " + f + "\n";
-                                       return all;
-                                   }();
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << flown << " launches fell short:\n" << listed(failed);
 }
 
 }  // namespace
