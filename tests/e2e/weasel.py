@@ -77,9 +77,9 @@ GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
 # The level flight's check (the manual's table), on the HUD's Mach number, the figure a person reads
 # (the speed scale's pointer tells some 10 knots): under GEAR_M for the gear (270 knots; a right
 # run's cue showed at .411 to .412, some 9 to 15/QOR); still at GEAR_M or more at CHECK_NM/QOR, the
-# ten steps back came short (two short stood at .435 to .445 there, one short at some .42: no gap
-# between the rows for a reading to fall in); the altimeter SUNK ft under the level-off height, two
-# over.
+# ten steps back came short (two short stood at .435 to .445 there; one short read some .42 at
+# 12/QOR and passed under .412 near 9/QOR, and lands unmended: no gap between the rows for a reading
+# to fall in); the altimeter SUNK ft under the level-off height, two over.
 GEAR_M, CHECK_NM, SUNK = 412, 8, 200
 AT_1 = 1200  # the most the HUD's height reads at 1/QOR on the glide (the manual's 500 to 1,200: a right run
 # at a person's uneven pace read 1,076 there)
