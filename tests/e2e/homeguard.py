@@ -11,7 +11,7 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    holds the height. Should it level off heading south (a take-off looped over
    the top), t turns it back for waypoint 1 and, once the HUD's heading reads
    north, t again flies on straight. Then the radar on (r) and the AIM-120 (3);
-   levelled above 5,000 ft (too high to see the low second bomber), a and
+   levelled at 5,000 ft or more (too high to see the low second bomber), a and
    keypad 8 once, and as the HUD's height reads 4,500 keypad 5 and a.
  - The two MiG-21s come south down the valley. Once the nearer shows in the
    radar's box, 5 nm or more up the page, 2 twice locks it (SAM, then STT), i
@@ -62,7 +62,7 @@ from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 
 RWS, STT, AIM_120 = 1, 4, 201
-HIGH, DOWN_TO = 5000, 4500  # a level-off above HIGH ft is taken down: the stick centred at DOWN_TO
+HIGH, DOWN_TO = 5000, 4500  # a level-off at HIGH ft or more is taken down: the stick centred at DOWN_TO
 IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
 IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
 GEAR_LIMIT = 300  # the HUD's speed the gear must come up below
@@ -184,7 +184,7 @@ def homeguard(f, brakes_late=0):
     f.act("the radar, the AIM-120", f.last + 100, "r", "3",
           shows=("RWS, the AIM-120 selected", lambda s: s.radar.radar_mode == RWS and s.stores.current_weapon == 2))
     relevel = {}
-    if level.height > HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
+    if level.height >= HIGH:  # too high to see the low second bomber: down, the autopilot again from DOWN_TO
         f.act("the autopilot off, the nose down", f.last, "a", "Keypad 8",
               shows=("the A lamp out, the nose below the horizon", lambda s: s.panel.autopilot_on == 0 and s.pitch < 0),
               within=1000)
