@@ -313,6 +313,31 @@ TEST_F(hud_test, readouts_and_texts) {
     EXPECT_EQ(glyphs_at(212 + 160, 225 - 9, 7), (std::vector<int>{-1, -1, 7, 48, 20, 26, 27}));
 }
 
+// The Mach number at the HUD's lower left, to three decimals: the figure the manual's checks
+// read, so a third decimal off is a check read wrong.
+TEST_F(hud_test, mach_figure_reads_to_the_third_decimal) {
+    const struct {
+        float mach;
+        std::vector<int> glyphs;
+    } cases[] = {
+        {0.2274f, {0, 37, 2, 2, 7}},  // "0.227"
+        {0.4119f, {0, 37, 4, 1, 2}},  // "0.412": a check's line
+        {0.2f, {0, 37, 2, 0, 0}},
+        {1.0456f, {1, 37, 0, 4, 6}},
+    };
+    rec.mach_on = 1;
+    for (const auto& c : cases) {
+        clear();
+        rec.hud_mach = c.mach;
+        draw(hud_small_readouts);
+        EXPECT_EQ(glyphs_at(212, 225 - 18, 5), c.glyphs) << c.mach;
+    }
+    clear();
+    rec.mach_on = 0;
+    draw(hud_small_readouts);
+    EXPECT_EQ(glyphs_at(212, 225 - 18, 5), (std::vector<int>{-1, -1, -1, -1, -1}));
+}
+
 TEST_F(hud_test, vertical_velocity_caret_is_pinned) {
     struct {
         int32_t value, row;

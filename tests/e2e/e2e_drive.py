@@ -24,6 +24,7 @@ import tempfile
 import time
 
 import e2e_files
+from debrief import debrief_problems
 from e2e_files import (MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
                        SaveView, Problems, at_default_level, mission_won, section)
 
@@ -639,13 +640,15 @@ def friendly_hits(entry, events, text, by_anyone=False):
 def mission_end(root, mission, flight, last, friendly_by_anyone=False):
     """The end every mission's script checks: flown at the default level, the pilot's one mission
     MISSION (b"guard.msn") flown with its goals met, the landing made, the pilot alive, his aircraft
-    kept and undamaged (the debriefing's result and the health in the look LAST), no friendly hit
+    kept and undamaged (the debriefing's result and the health in the look LAST), the debriefing as
+    the manual gives it whole (debrief.py: the RESULT box's words, the goals, kills and medals), no friendly hit
     (by him; FRIENDLY_BY_ANYONE: by anyone) and nothing fired at him (a missile in the log, a gun's
     burst in any look of FLIGHT). Returns (entry, events, problems)."""
     problems = Problems()
     problems.need(at_default_level(root), "not flown at the default level")
     entry, text, lost = mission_won(root, mission)
     problems += lost
+    problems += debrief_problems(entry, mission)
     problems.need(entry.result.result == 0, "the aircraft came home damaged (result %d)" % entry.result.result)
     health = last.head.ownship_health
     problems.need(health == 1.0, "the aircraft's health %.3f at the last look, not 1" % health)

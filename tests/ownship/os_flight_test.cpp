@@ -116,6 +116,27 @@ TEST_F(OwnshipFlight, DragTerms) {
     }
 }
 
+// The speed brake's drag: out in the air (the b key's switch), it adds its coefficient once it
+// has run out, and the jet slows where the same flight without it holds its speed.
+TEST_F(OwnshipFlight, SpeedBrakeAddsItsDragAndSlowsTheJet) {
+    float drag[2], speed[2];
+    for (const uint8_t out : {0, 1}) {
+        air_start(15000.0f, 700.0f);
+        world_set_controls(0.0f, 0.0f, 0.0f, 1.45f);
+        fly(1.0f);
+        os_work.speed_brake_switch = out;
+        fly(2.0f);
+        EXPECT_EQ(+(os_public.head.speed_brake_out), out);
+        EXPECT_NEAR(+(os_work.speed_brake), out, 0.05f);
+        drag[out] = os_work.drag_coef;
+        fly(8.0f);
+        speed[out] = os_work.true_airspeed;
+    }
+    EXPECT_NEAR(drag[1] - drag[0], 0.1f, 0.02f);
+    EXPECT_NEAR(speed[0], 700.0f, 35.0f);
+    EXPECT_GT(speed[0] - speed[1], 80.0f) << speed[0] << " ft/s clean, " << speed[1] << " with the brake out";
+}
+
 // ---------------------------------------------------------------- flight
 
 TEST_F(OwnshipFlight, HoldsTrimmedLevelFlight) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ownship/os_fc.h"
+#include "ownship/os_fm.h"
 #include "ownship/os_tables.h"
 #include "sim/os_state.h"
 #include "tests/ownship/os_test_support.h"
@@ -274,6 +275,33 @@ TEST_F(OwnshipHud, FlightDataValues) {
     mode(NAV);
     EXPECT_EQ(os_compression_factor(), 3);
     EXPECT_EQ(+(h.compression_cue_on), 1);
+}
+
+// The Mach number at the HUD's lower left is the figure the manual's checks read to the third
+// decimal: the true airspeed over the speed of sound at the height flown, in every mode.
+TEST_F(OwnshipHud, MachFigureIsTheTrueAirspeedOverTheSpeedOfSound) {
+    hud_symbol_rec& h = os_public.hud;
+    const struct {
+        float altitude, knots;  // true airspeed
+        uint8_t mode;
+    } cases[] = {
+        {400.0f, 150.0f, ILS},    // a touchdown at the field: some .227
+        {1730.0f, 160.0f, NAV},   // a way down's check
+        {9000.0f, 146.0f, NAV},   // the settle from high up
+        {8800.0f, 290.0f, CCIP},  // a weapon selected: the same figure
+        {27500.0f, 470.0f, MRM},
+    };
+    for (const auto& c : cases) {
+        const float fps = c.knots / 0.59248f;
+        place(0.0, 0.0, c.altitude, fps, 0.0f, 0.0f);
+        os_fm_atmosphere();
+        mode(c.mode);
+        os_fire_control();
+        ASSERT_EQ(+(h.mach_on), 1) << c.altitude;
+        // The speed of sound falls some 4 ft/s a thousand feet up to the tropopause.
+        const float sound = 1116.3655f - 0.0041111f * c.altitude;
+        EXPECT_NEAR(+(h.hud_mach), fps / sound, 0.0005f) << c.altitude << " ft, " << c.knots << " knots";
+    }
 }
 
 // The HUD's climb-rate figure is worked out only while its scale is shown, so the record

@@ -212,6 +212,37 @@ TEST_F(RadarAir, TwsLockFillsTheDataBlock) {
     EXPECT_EQ(+(os_public.head.air_lock_held), 0);
 }
 
+// A lock taken as a pilot takes it (RWS's nearest contact, then `2` twice: SAM and STT) holds
+// while its target stays ahead and within the radar's reach, however long: the AIM-120s in flight
+// steer by it for half a minute and more. Flown here for a minute and a half of closing from 24 nm,
+// every frame looked at.
+TEST_F(RadarAir, SingleTargetTrackHoldsAsLongAsItsTargetStaysInReach) {
+    const int k = fx_aircraft(24.0 * nm, 2000.0, 18000.0f, -450.0f, 0.0f);
+    const int slot = k + 1;
+    fx_radar_mode(RDR_RWS, 40);
+    fx_frames(100);
+    ASSERT_EQ(+(os_work.toi_entity), slot);
+    fx_radar_mode(RDR_SAM, 40);
+    fx_radar_mode(RDR_STT, 40);
+    const float start = entity_table.mission_time;
+    float lost_at = -1.0f;
+    while (entity_table.mission_time < start + 90.0f) {
+        entity_table.entity_position[slot].north += -450.0 * 0.05;
+        fx_frames(1);
+        if (lost_at < 0.0f && (os_work.toi_entity != slot || os_public.head.air_lock_held == 0))
+            lost_at = entity_table.mission_time - start;
+    }
+    EXPECT_EQ(lost_at, -1.0f) << "the lock went " << lost_at << " s after it was taken";
+    EXPECT_EQ(+(os_public.radar.radar_mode), RDR_STT);
+    EXPECT_EQ(+(os_public.radar.range_shown), 1);
+    EXPECT_NEAR(+(os_public.radar.toi_range), 24.0f - 90.0f * 450.0f / nm, 0.1f);
+    // And it goes the moment the target is out of play.
+    entity_table.entity_state[slot] = 0;
+    fx_frames(1);
+    EXPECT_EQ(+(os_work.toi_entity), -1);
+    EXPECT_EQ(+(os_public.head.air_lock_held), 0);
+}
+
 // The AIM-9 leaves guided only on a lock byte of 2: a held lock with the
 // seeker's tone reads 2, without it 1, and a lost lock 0.
 TEST_F(RadarAir, TheLockByteCarriesTheSidewinderTone) {
