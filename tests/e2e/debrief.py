@@ -18,6 +18,10 @@ EXPECTED = {
     b"night.msn": (0, 3, "None"),
 }
 
+# The manual's table's rows, by mission file.
+MANUAL_ROWS = {b"guard.msn": "Homeguard", b"hammer.msn": "The Hammer", b"weasel.msn": "The Weasel",
+               b"tide.msn": "The Tide", b"night.msn": "The Nightfall"}
+
 AIRCRAFT = ("Undamaged", "Damaged", "Destroyed")
 MEDAL_WORDS = ("PH", "BS", "DFC", "SS", "MH")  # medals 1 to 5, as the page names them
 
@@ -50,3 +54,18 @@ def debrief_problems(entry, mission):
     return ["the debriefing's %s reads %r, not the manual's %r" % (k, got[k], want[k]) for k in want
             if got[k] != want[k]]
 
+
+
+def manual_differs(manual):
+    """Where the table of RECORD's readings in the text MANUAL (MANUAL.md's) differs from EXPECTED,
+    and whether its RESULT words are RESULT's, as texts: the two say the same or a test fails."""
+    rows = {}
+    for line in manual.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) == 4 and cells[0] in MANUAL_ROWS.values():
+            rows[cells[0]] = (int(cells[1].split()[0]), int(cells[2].split()[0]), cells[3])
+    found = ["MANUAL.md's row for %s reads %s, debrief.py %s" % (name, rows.get(name), EXPECTED[m])
+             for m, name in MANUAL_ROWS.items() if rows.get(name) != EXPECTED[m]]
+    if 'the RESULT box reads "%s"\nand nothing more' % RESULT not in manual:
+        found.append("MANUAL.md does not give the RESULT box's words as %r" % RESULT)
+    return found

@@ -13,6 +13,7 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 import subprocess
 import tempfile
 
+import debrief
 import e2e_drive
 from e2e_drive import LATE, Failed, Feed, Flight, Look, Pace
 
@@ -144,6 +145,10 @@ with tempfile.TemporaryDirectory() as folder:
     finally:
         feed.kill()
 
+# What RECORD reads after each mission: the manual's table and debrief.py's say the same.
+problems += debrief.manual_differs(open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                     "MANUAL.md")).read())
+
 if problems:
     sys.exit("drive_test: " + "; ".join(problems))
-print("drive_test: looks read whole or reported damaged; paces as they say; effects and cues missed fail by name")
+print("drive_test: looks read whole or reported damaged; paces as they say; effects and cues missed fail by name; the debriefing as the manual gives it")
