@@ -33,7 +33,9 @@ const launch_case cases[] = {
     {"the Nightfall's AGM-65 at a truck driving at the jet", msl_type_agm65, 9800, 700, 10, {-25, 0, 0}, 14},
     {"the Nightfall's late pass, low", msl_type_agm65, 7200, 650, 10, {-25, 0, 0}, 14},
     {"the Tide's AIM-120 at the climbing MiG-21", msl_type_aim120, 10000, 850, 12000, {-700, 0, -60}, 40},
-    {"the Homeguard's AIM-120 at a bomber flying at the jet", msl_type_aim120, 15000, 800, 15000, {-750, 0, 0}, 40},
+    {"an AIM-120 at a bomber flying at the jet, high", msl_type_aim120, 15000, 800, 15000, {-750, 0, 0}, 40},
+    {"the Homeguard's AIM-120 at a low bomber flying at the jet", msl_type_aim120, 3000, 700, 2500, {-750, 0, 0}, 40},
+    {"the Homeguard's AIM-120, the jet low and slow", msl_type_aim120, 1500, 600, 2500, {-600, 0, 0}, 40},
     {"an AIM-120 at a fighter running away", msl_type_aim120, 10000, 850, 10000, {800, 0, 0}, 40},
     {"an AIM-9 at a fighter head on", msl_type_aim9, 10000, 850, 10000, {-600, 0, 0}, 12},
     {"an AIM-9 at a fighter running away", msl_type_aim9, 10000, 850, 10000, {700, 0, 0}, 12},
@@ -321,6 +323,42 @@ TEST_F(reach_fixture, a_pass_fuzes_by_its_closest_approach_at_every_frame_length
     EXPECT_GT(fuzed, 0);
     EXPECT_GT(passed, 0);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " passes wrong:\n" << listed(wrong);
+}
+
+// The Homeguard's long shot: fired from beyond the radar page's launch zone at
+// a low bomber flying at the jet, the AIM-120 comes to it too slow and falls
+// away, at every frame length.
+TEST_F(reach_fixture, the_homeguards_shot_from_beyond_the_zone_falls_short_too_slow) {
+    for (const launch_case& c : cases) {
+        if (std::string(c.what).rfind("the Homeguard's", 0) != 0) continue;
+        const double cue = cue_range(c);
+        ASSERT_GT(cue, 16.5) << c.what;
+        ASSERT_LT(cue, 19.5) << c.what;
+        for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
+            const missile_rec m = fly(c, (cue + 0.5) * nm, frames);
+            EXPECT_EQ(+m.state, +msl_too_slow) << c.what << " " << frames[0];
+        }
+    }
+}
+
+// The Weasel's second HARM as persons fire it: 19.5 to 20 nm out, straight
+// ahead, from 27,000 ft. It strikes its battery at every frame length and pace
+// with the default level's full chance, 0.85: nothing in the flight lowers it,
+// and the battery's own roll alone decides KILL or HIT.
+TEST_F(reach_fixture, the_weasels_harm_strikes_with_the_default_levels_full_chance) {
+    game_state.option_block[option_own_weapons] = 1;
+    vulnerable(0, 1.0f);
+    const launch_case c{"the Weasel's second HARM", msl_type_agm88, 27000, 800, 420, {0, 0, 0}, 90};
+    for (const double r : {19.5, 19.96})
+        for (const auto& frames : std::vector<std::vector<float>>{
+                 {1.0f / 60.0f}, {0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}, {1.0f / 60.0f, 0.1f, 1.0f / 30.0f}, {0.5f}}) {
+            const missile_rec m = fly(c, r * nm, frames);
+            EXPECT_EQ(+m.state, +msl_fuzed) << r << " " << frames[0];
+            EXPECT_EQ(+m.end_reason, +msl_fuzed) << r << " " << frames[0];
+            EXPECT_FLOAT_EQ(m.kill_probability, 0.85f) << r << " " << frames[0];
+            EXPECT_GT(m.flight_time, 44.0f) << r;
+            EXPECT_LT(m.flight_time, 50.0f) << r;
+        }
 }
 
 TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_target) {
