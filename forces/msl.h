@@ -133,7 +133,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
 
 // A frame of a missile's flight: msl_guide's steps, none longer than
 // msl_step_max, the target moving on at its velocity between them. The time to
-// the closest point is counted from the frame's start.
+// the closest point is counted, as msl_guide's, from the step that fuzed.
 constexpr float msl_step_max = 0.05f;
 void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
              const float target_velocity[3], float attitude[3], missile_rec& missile, float dt, uint8_t& motor_phase,

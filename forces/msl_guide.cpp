@@ -23,7 +23,10 @@ constexpr float g_ft = 32.174f;
 // AIM-9's, the computer aircraft's short-range one), 50 ft for the radar
 // missiles' larger heads and the AGM-88's over its emitter, 60 ft for the
 // SA-6's, 40 ft for the SA-8's and 20 ft for the SA-9's. The AGM-65 and the
-// GBU-10 fly into what their seekers hold: 20 ft.
+// GBU-10 fly into what their seekers hold: 20 ft. Each is above the widest a
+// guided missile passes its target in steps of msl_step_max (some 20 ft for
+// the AIM-9, 30 ft for the AIM-120 against a fighter crossing its nose), so
+// that a missile the zone calls in range still strikes.
 const float msl_fuze_distance[msl_type_count] = {0, 30, 50, 30, 50, 20, 50, 20, 60, 40, 20};
 
 // By missile type (msl_type): each row is what a missile of that type flies by.
@@ -356,7 +359,7 @@ bool flight_ended(uint8_t state) {
 void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
              const float target_velocity[3], float attitude[3], missile_rec& m, float dt, uint8_t& motor_phase,
              float& time_to_closest) {
-    // Steps of a tenth of a second at most: a long frame (time compressed,
+    // Steps of msl_step_max at most: a long frame (time compressed,
     // a slow machine) flies the missile as the short ones do, its end game
     // and its fuze alike. The target moves on within the frame at its
     // velocity; a change of state ends the frame's flight, so that each is
@@ -371,10 +374,7 @@ void msl_fly(entity_position_rec& position, const entity_position_rec& target_po
         target.east += target_velocity[1] * elapsed;
         target.down += target_velocity[2] * elapsed;
         msl_guide(position, target, velocity, target_velocity, attitude, m, step, motor_phase, time_to_closest);
-        if (m.state_changes != changes || flight_ended(m.state)) {
-            if (m.state == msl_fuzed) time_to_closest += elapsed;
-            break;
-        }
+        if (m.state_changes != changes || flight_ended(m.state)) break;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forces/msl.h"
+#include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
 #include "tests/forces/msl_fixture.h"
 
@@ -206,7 +207,7 @@ TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n" << listed(failed);
 }
 
-// The cue and the bomb give one answer: across a grid of releases (the jet
+// The cue, the radar's zone and the bomb give one answer: across a grid of releases (the jet
 // high and low, slow and fast; halls low, on a hill and above the jet; ahead
 // and off the nose, near and far) the bomb released is guided exactly where
 // the video reads "IN RNG". A hall above the jet is out of range for both.
@@ -227,6 +228,13 @@ TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
                         entity_table.entity_position[target_slot].north = r * std::cos(a);
                         entity_table.entity_position[target_slot].east = r * std::sin(a);
                         const bool cue = os_seeker_intercept_time() >= 0.0f;
+                        // The radar page's zone, the bomb selected and the hall the target of interest.
+                        os_public.stores.selected_station = 4;
+                        os_public.stores.stations[4].station_kind = GBU_10;
+                        os_work.toi_entity = target_slot;
+                        os_work.lz_result = -2.0f;
+                        os_radar_launch_zone();
+                        const bool zone = os_work.lz_result >= 0.0f;
                         msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
                         msl_handle_message(msg_msl_launch, &in);
                         ASSERT_EQ(msl_table.count, 1);
@@ -235,12 +243,12 @@ TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
                         ++tried;
                         shown += cue;
                         if (hall > height) above += cue || guided;
-                        if (cue != guided)
+                        if (cue != guided || zone != cue)
                             disagree.push_back(std::to_string(height) + " ft, " + std::to_string(speed) +
                                                " ft/s, hall at " + std::to_string(hall) + " ft, " +
                                                std::to_string(deg) + " deg, " + std::to_string(tenth * 0.1) +
-                                               " nm: cue " + std::to_string(cue) + ", bomb guided " +
-                                               std::to_string(guided));
+                                               " nm: cue " + std::to_string(cue) + ", radar zone " +
+                                               std::to_string(zone) + ", bomb guided " + std::to_string(guided));
                     }
     EXPECT_EQ(above, 0);
     EXPECT_GT(shown, tried / 10);  // the grid reaches well into the window
