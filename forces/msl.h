@@ -48,6 +48,8 @@ struct missile_type_rec {
 static_assert(sizeof(missile_type_rec) == 22 * 4);
 
 extern missile_type_rec missile_types[msl_type_count];
+// By missile type: the distance (ft) within which a missile passing its target fuzes.
+extern const float msl_fuze_distance[msl_type_count];
 
 #pragma pack(push, 1)
 struct missile_rec {
@@ -128,6 +130,14 @@ static_assert(msl_type_model(msl_type_sa6) == model_sa6 && msl_type_model(msl_ty
 void msl_guide(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
                const float target_velocity[3], float attitude[3], missile_rec& missile, float dt, uint8_t& motor_phase,
                float& time_to_closest);
+
+// A frame of a missile's flight: msl_guide's steps, none longer than
+// msl_step_max, the target moving on at its velocity between them. The time to
+// the closest point is counted, as msl_guide's, from the step that fuzed.
+constexpr float msl_step_max = 0.05f;
+void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
+             const float target_velocity[3], float attitude[3], missile_rec& missile, float dt, uint8_t& motor_phase,
+             float& time_to_closest);
 
 // Body axes of a missile from its heading and pitch (roll 0).
 void msl_orientation(float heading, float pitch, float out[3][3]);

@@ -17,6 +17,18 @@ namespace {
 constexpr float g_ft = 32.174f;
 }  // namespace
 
+// By missile type: the distance (ft) within which a missile passing its target
+// fuzes. The proximity fuzes of the air-to-air and surface-to-air warheads fire
+// within about their lethal radius: 30 ft for the small infrared heads (the
+// AIM-9's, the computer aircraft's short-range one), 50 ft for the radar
+// missiles' larger heads and the AGM-88's over its emitter, 60 ft for the
+// SA-6's, 40 ft for the SA-8's and 20 ft for the SA-9's. The AGM-65 and the
+// GBU-10 fly into what their seekers hold: 20 ft. Each is above the widest a
+// guided missile passes its target in steps of msl_step_max (some 20 ft for
+// the AIM-9, 30 ft for the AIM-120 against a fighter crossing its nose), so
+// that a missile the zone calls in range still strikes.
+const float msl_fuze_distance[msl_type_count] = {0, 30, 50, 30, 50, 20, 50, 20, 60, 40, 20};
+
 // By missile type (msl_type): each row is what a missile of that type flies by.
 missile_type_rec missile_types[msl_type_count] = {
     {},
@@ -105,7 +117,7 @@ float acquisition_range(int32_t target) {
             }
         }
     }
-    const uint8_t level = game_state.option_block[option_own_weapons];
+    const int32_t level = option_level(option_own_weapons);
     if (level == 0) range *= 1.6667f;
     else if (level == 1) range *= 1.3333f;
     return range;
@@ -162,7 +174,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     cd = std::max(cd, t.cd_min);
     const float v_new = v + (thrust - cd * density * v * v) * dt / divisor;
 
-    bool fuze = false;
+    bool fuze = false, fuze_placed = false;
     float cos_theta = 1.0f, range = 0.0f;
     if (unguided_state(m.state)) {
         // 4. Unguided: keep the direction, fall with gravity. From rest nothing
@@ -220,19 +232,41 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         }
 
         // 10. Seeker, speed, closing and time tests. At 1 ft or less the
-        // missile has reached its target; so it has when it no longer closes
-        // within the distance its last step flew: the step just flown
-        // went by the target (or ended on it, where the line of sight no
-        // longer tells anything), and its closest point lies in that step.
-        // The step is measured by the velocity that flew it, before the
-        // steering turned it back onto the target, and taken twice: a frame
-        // may be half as long as the one before it.
-        const float last_step =
-            2.0f * dt * static_cast<float>(std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]));
-        if (range <= 1.0f || (closing < t.min_closing && range < last_step)) {
+        // missile has reached its target. One no longer closing has passed it
+        // in the step just flown, or comes no nearer: the velocity that flew
+        // that step (as it was before the steering above turned it) against
+        // the target's gives the step's closest approach, and the fuze fires
+        // when it came within the type's fuze distance, at that point. The
+        // closest point is looked for two steps back at most (a frame may be
+        // half as long as the one before it); one farther back was passed
+        // before this step, or never: a missile launched at a target that
+        // draws away.
+        bool pass = false;
+        double pass_tau = 0.0, pass_at[3] = {0.0, 0.0, 0.0};
+        const double rel_sq = dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2];
+        const double opening = p[0] * dv[0] + p[1] * dv[1] + p[2] * dv[2];
+        if (m.flight_time > 0.0f && closing < t.min_closing && rel_sq > 0.0 && opening <= 2.0 * dt * rel_sq) {
+            pass_tau = std::max(0.0, opening / rel_sq);
+            for (int i = 0; i < 3; ++i) pass_at[i] = dv[i] * pass_tau - p[i];
+            const double miss = std::sqrt(pass_at[0] * pass_at[0] + pass_at[1] * pass_at[1] + pass_at[2] * pass_at[2]);
+            pass = miss <= msl_fuze_distance[m.type_ref];
+        }
+        if (range <= 1.0f || pass) {
             ++m.state_changes;
-            if (m.flight_time < t.arming_time) m.state = msl_before_arming;
-            else fuze = true;
+            if (m.flight_time < t.arming_time) {
+                m.state = msl_before_arming;
+            } else if (pass) {
+                // The fuze point: where the missile passed, beside the target as
+                // it is now, and the time back to it.
+                position.north = aim[0] + pass_at[0];
+                position.east = aim[1] + pass_at[1];
+                position.down = static_cast<float>(aim[2] + pass_at[2]);
+                time_to_closest = static_cast<float>(-pass_tau);
+                fuze_placed = true;
+                fuze = true;
+            } else {
+                fuze = true;
+            }
         } else {
             const double dot = velocity[0] * p[0] + velocity[1] * p[1] + velocity[2] * p[2];
             cos_theta = v_new * range > 0.0f ? static_cast<float>(dot / (double(v_new) * range)) : 1.0f;
@@ -257,12 +291,15 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     }
 
     if (fuze) {
-        // 11. Fuze at the closest point.
-        const float tc = range > 1.0f && v_new > 0.0f ? cos_theta * range / v_new : 0.0f;
-        time_to_closest = tc;
-        position.north += velocity[0] * tc;
-        position.east += velocity[1] * tc;
-        position.down += velocity[2] * tc;
+        // 11. Fuze at the closest point: of a target reached within the coming
+        // step, along the new velocity (a pass has set its point already).
+        if (!fuze_placed) {
+            const float tc = range > 1.0f && v_new > 0.0f ? cos_theta * range / v_new : 0.0f;
+            time_to_closest = tc;
+            position.north += velocity[0] * tc;
+            position.east += velocity[1] * tc;
+            position.down += velocity[2] * tc;
+        }
         if (m.state == msl_guided) m.state = msl_fuzed;
         m.end_reason = m.state;
         m.state = msl_fuzed;
@@ -313,6 +350,34 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     }
 }
 
+namespace {
+bool flight_ended(uint8_t state) {
+    return state == msl_fuzed || state == msl_ground || state == msl_before_arming || state == msl_timed_out;
+}
+}  // namespace
+
+void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
+             const float target_velocity[3], float attitude[3], missile_rec& m, float dt, uint8_t& motor_phase,
+             float& time_to_closest) {
+    // Steps of msl_step_max at most: a long frame (time compressed,
+    // a slow machine) flies the missile as the short ones do, its end game
+    // and its fuze alike. The target moves on within the frame at its
+    // velocity; a change of state ends the frame's flight, so that each is
+    // seen and reported.
+    const int n = dt > msl_step_max ? std::min(64, static_cast<int>(std::ceil(dt / msl_step_max))) : 1;
+    const float step = dt / static_cast<float>(n);
+    const int32_t changes = m.state_changes;
+    for (int k = 0; k < n; ++k) {
+        entity_position_rec target = target_position;
+        const float elapsed = step * static_cast<float>(k);
+        target.north += target_velocity[0] * elapsed;
+        target.east += target_velocity[1] * elapsed;
+        target.down += target_velocity[2] * elapsed;
+        msl_guide(position, target, velocity, target_velocity, attitude, m, step, motor_phase, time_to_closest);
+        if (m.state_changes != changes || flight_ended(m.state)) break;
+    }
+}
+
 // ---- Launch zones ----
 
 namespace {
@@ -340,7 +405,7 @@ void fly_trial(trial_flight& f, entity_position_rec& target, const float target_
             const float to_end = end - f.m.flight_time;
             if (to_end >= 0.0f && to_end < dt) dt = to_end + 1e-3f;
         }
-        msl_guide(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
+        msl_fly(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
         target.north += target_vel[0] * dt;
         target.east += target_vel[1] * dt;
         target.down += target_vel[2] * dt;

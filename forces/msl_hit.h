@@ -57,7 +57,7 @@ void post_weapon_result(hit_weapon weapon, int32_t weapon_slot, int32_t end_reas
 // The level (0..2) of a weapon's effect by its shooter (of flares, by their
 // dispenser): the ownship reads option byte own_byte, a shooter of the side
 // opposite the ownship's reads 2 - option byte enemy_byte, any other shooter
-// level 1. Bytes out of 0..2 count as 2 (option_level).
+// level 1.
 int32_t shooter_level(int32_t shooter, int own_byte, int enemy_byte);
 // The side of the entity is the one opposite the ownship's (one 1, the other 2).
 bool opposite_side(int32_t slot);

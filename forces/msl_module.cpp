@@ -204,26 +204,14 @@ void launch(const msl_launch_message& in) {
         m.aim_down += static_cast<float>(vel[2] * r0 / speed);
     }
 
-    // A guided bomb checks that its target lies within its glide. The fall is
-    // measured down to the target, as the jet's in-range cue measures it: from
-    // the height above sea level, a bomb released over high ground, or just
-    // before the cue goes out, would be refused while the cue still shows.
+    // A guided bomb checks that its target lies within its glide, measured
+    // from the jet that releases it as the jet's in-range cue measures it, so
+    // that the two give one answer.
     if (type == msl_type_gbu10 && m.state == msl_guided) {
-        const double drop = los[2];
-        const double tf = drop > 0.0 ? std::sqrt(2.0 * drop / 32.174) : 0.0;
-        const double dn = los[0], de = los[1];
-        const double rh = std::sqrt(dn * dn + de * de);
-        const double hs = std::sqrt(double(vel[0]) * vel[0] + double(vel[1]) * vel[1]);
-        bool reachable = false;
-        if (rh > 0.0 && hs > 0.0) {
-            const double along_dot = vel[1] * de + vel[0] * dn;
-            const double vr = along_dot / rh;
-            const double reach = vr * tf;
-            const double along = along_dot / hs;
-            const double drift = std::sqrt(std::max(0.0, hs * hs - vr * vr)) * tf;
-            reachable = 0.5 * reach <= along && along <= 1.5 * reach && drift <= 0.2 * reach;
-        }
-        if (!reachable) m.state = msl_unguided;
+        const entity_position_rec& from = entity_table.entity_position[shooter];
+        const float* v = entity_table.entity_velocity[shooter];
+        if (!bomb_glide(tp.north - from.north, tp.east - from.east, double(tp.down) - from.down, v[0], v[1]).in_range)
+            m.state = msl_unguided;
     }
     msl_table.states[k] = m.state;
     publish();
@@ -321,8 +309,8 @@ void msl_update() {
         entity_position_rec pos = entity_table.entity_position[slot];
         const entity_position_rec tpos = entity_table.entity_position[target];
         float scratch = 0.0f;
-        msl_guide(pos, tpos, entity_table.entity_velocity[slot], entity_table.entity_velocity[target],
-                  entity_table.entity_attitude[slot], m, dt, msl_table.motor_phase[slot], scratch);
+        msl_fly(pos, tpos, entity_table.entity_velocity[slot], entity_table.entity_velocity[target],
+                entity_table.entity_attitude[slot], m, dt, msl_table.motor_phase[slot], scratch);
         entity_table.entity_position[slot] = pos;
         msl_orientation(entity_table.entity_attitude[slot][0], entity_table.entity_attitude[slot][1],
                         msl_table.orientations[i]);

@@ -78,15 +78,9 @@ const char* difficulty_name() {
 
 void refresh_difficulty_buttons() {
     uint8_t* o = game_state.option_block;
-    for (int i = 0; i < 8; ++i) {
-        if (o[i] != 1) o[i] = 0;
-        fe_set_toggle(fe.diff_toggles[i], o[i]);
-    }
-    for (int i = 0; i < 9; ++i) {
-        uint8_t& v = o[8 + i];
-        if (v != 0 && v != 2) v = 1;
-        radio(fe.diff_choices[i], 3, fe.diff_choices[i][v]);
-    }
+    option_block_settle(o);
+    for (int i = 0; i < 8; ++i) fe_set_toggle(fe.diff_toggles[i], o[i]);
+    for (int i = 0; i < 9; ++i) radio(fe.diff_choices[i], 3, fe.diff_choices[i][o[8 + i]]);
 }
 
 void refresh_preset_buttons() {

@@ -15,6 +15,7 @@
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/pio.h"
+#include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/te_messages.h"
 
@@ -148,7 +149,7 @@ void viewer_command(uint32_t code) {
 }  // namespace
 
 bool os_refuse(const char* header, const char* reason, const char* footer) {
-    if (quiet_reason(reason) && game_state.option_block[option_radar] != 0) return false;
+    if (quiet_reason(reason) && option_level(option_radar) != 0) return false;
     post_ao(msg_ao_refusal_tone);
     panel_display_rec& panel = os_public.panel;
     panel.ded_refresh = 1;

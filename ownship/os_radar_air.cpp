@@ -295,7 +295,7 @@ void os_radar_track_lock(int32_t entity) {
             float threshold = 0.4f * detect;
             if (diff == 0) threshold /= 1.6667f;
             else if (diff == 1) threshold /= 1.3333f;
-            const uint8_t missile = game_state.option_block[option_own_weapons];
+            const int32_t missile = option_level(option_own_weapons);
             if (missile == 0) threshold *= 1.6667f;
             else if (missile == 1) threshold *= 1.3333f;
             if (range < threshold) head.aam_in_range = 1;

@@ -11,6 +11,7 @@
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 
 namespace {
 
@@ -267,23 +268,15 @@ void os_radar_launch_zone() {
     } else if (kind == GBU_10) {
         w.lz_valid = 1;
         const entity_position_rec& p = entity_table.entity_position[w.toi_entity];
-        const float dn = static_cast<float>(p.north - w.pos_north);
-        const float de = static_cast<float>(p.east - w.pos_east);
-        const float dd = p.down - w.pos_down;
-        const float fall = std::sqrt(std::fabs(2.0f * dd / 32.174f));
-        const float reach = w.true_airspeed * fall;
-        const float dh = std::sqrt(dn * dn + de * de);
-        const float hspeed = std::sqrt(w.vel_north * w.vel_north + w.vel_east * w.vel_east);
-        // Without ground speed there is no track to measure along: the target lies abeam.
-        const float a = hspeed > 0.0f ? (dn * w.vel_north + de * w.vel_east) / hspeed : 0.0f;
-        const float c = dh > std::fabs(a) ? std::sqrt(dh * dh - a * a) : 0.0f;
-        w.lz_max_range = 1.5f * reach;
-        w.lz_min_range = 0.5f * reach;
+        const glide_window g = bomb_glide(p.north - w.pos_north, p.east - w.pos_east, double(p.down) - w.pos_down,
+                                          w.vel_north, w.vel_east);
+        w.lz_max_range = 1.5f * g.reach;
+        w.lz_min_range = 0.5f * g.reach;
         r.scan_width_shown = 1;
         r.scan_centre = 0.0f;
         const float half_scale = static_cast<float>(r.radar_range) * 0.5f * os_feet_per_nm;
-        r.scan_width = half_scale > 0.0f ? 0.2f * reach / half_scale : 0.0f;
-        w.lz_result = (a > w.lz_max_range || a < w.lz_min_range || c > 0.2f * reach) ? -1.0f : fall;
+        r.scan_width = half_scale > 0.0f ? 0.2f * g.reach / half_scale : 0.0f;
+        w.lz_result = g.in_range ? g.fall_time : -1.0f;
     } else {
         os_radar_clear_lock();
     }

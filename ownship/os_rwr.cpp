@@ -13,6 +13,7 @@
 #include "sim/bkp.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 
 const float rwr_detect_range[12] = {0.0f,     10.0f,     200000.0f, 400000.0f, 1000000.0f, 60000.0f,
                                     25500.0f, 183000.0f, 100000.0f, 60000.0f,  400000.0f,  200000.0f};
@@ -282,7 +283,7 @@ void os_rwr_scan() {
     // A height below the terrain (a stale terrain value) gives no horizon rather than no number.
     const float horizon = 1.2289f * std::sqrt(std::fmax(0.0f, h)) * os_feet_per_nm;
     const int32_t table = w.priority_table == 1 ? 1 : 0;
-    const uint8_t cone_option = game_state.option_block[option_computer_pilots];
+    const int32_t cone_option = option_level(option_computer_pilots);
     const float cone_tan = cone_option == 0 ? 0.57735f : (cone_option == 1 ? 1.0f : 1.73205f);
     const float cone_sin = cone_option == 0 ? 0.5f : (cone_option == 1 ? 0.707107f : 0.866025f);
     const uint8_t own_side = entity_table.entity_side[0];

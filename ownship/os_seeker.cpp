@@ -14,6 +14,7 @@
 #include "sim/os_state.h"
 #include "sim/pio.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 
 namespace {
 
@@ -241,16 +242,9 @@ float os_seeker_intercept_time() {
     const os_work_block& w = os_work;
     if (!entity_slot_valid(w.seeker_target)) return -1.0f;
     const entity_position_rec& p = entity_table.entity_position[w.seeker_target];
-    const float dn = static_cast<float>(p.north - w.pos_north);
-    const float de = static_cast<float>(p.east - w.pos_east);
-    const float dd = p.down - w.pos_down;
-    const float t = std::sqrt(std::fabs(dd) * 2.0f / 32.174f);
-    const float reach = w.true_airspeed * t;
-    const float e_sq = dn * dn + de * de;
-    const float f = w.true_airspeed > 0.0f ? (dn * w.vel_north + de * w.vel_east) / w.true_airspeed : 0.0f;
-    const float cross = std::sqrt(std::fmax(0.0f, e_sq - f * f));
-    if (f > 1.5f * reach || f < 0.5f * reach || cross > 0.2f * reach) return -1.0f;
-    return t;
+    const glide_window g =
+        bomb_glide(p.north - w.pos_north, p.east - w.pos_east, double(p.down) - w.pos_down, w.vel_north, w.vel_east);
+    return g.in_range ? g.fall_time : -1.0f;
 }
 
 int32_t os_seeker_follow_weapon() {
@@ -366,11 +360,16 @@ void os_launch_envelope() {
                 float intercept = -1.0f;
                 module_query.msl_launch_geometry(w.seeker_target, msl_type_agm65, n, e, d, flyout, intercept);
                 w.intercept_time = intercept;
-            } else if (w.seeker_weapon == GBU_10) {
-                w.intercept_time = os_seeker_intercept_time();
-            } else {
+            } else if (w.seeker_weapon != GBU_10) {
                 w.range_tested = 0;
             }
+        }
+        if (w.seeker_weapon == GBU_10) {
+            // The glide is a closed form, asked every frame: the bomb asks it
+            // again at its release, and the cue must not show a second that
+            // has gone by.
+            w.range_tested = 1;
+            w.intercept_time = os_seeker_intercept_time();
         }
         v.in_range = (w.range_tested && w.intercept_time >= 0.0f) ? 1 : 0;
         v.target_box_on = 1;

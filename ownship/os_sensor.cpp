@@ -19,12 +19,13 @@
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/sim_math.h"
+#include "sim/simutil.h"
 #include "sim/vo_messages.h"
 
 namespace {
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-uint8_t quiet_option() { return game_state.option_block[option_radar]; }
+int32_t quiet_option() { return option_level(option_radar); }
 
 void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
 void refuse_rwr() { os_refuse(os_msg_rwr, os_why_rwr_ops); }

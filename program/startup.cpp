@@ -72,6 +72,9 @@ void load_game_state_block() {
             field[79] = '\0';
         game_state.pilot_name[19] = '\0';
         game_state.callsign[19] = '\0';
+        // The option bytes are settled here, once: every module reads them as
+        // they stand.
+        option_block_settle(game_state.option_block);
         // The detail level is kept as stored: the front end's preferences bring
         // a value outside 0..3 to 0 before anything reads it.
     } else {

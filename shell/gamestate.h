@@ -46,6 +46,12 @@ enum option_byte : int {
     option_enemy_weapons = 15,
     option_enemy_countermeasures = 16,
 };
+// Brings every option byte to a setting the modules read as it stands: a
+// toggle other than 1 to 0, a three-way byte other than 0 or 2 to 1, as the
+// difficulty page shows them. Done once, where the block is read from its
+// file; the modules then take the bytes as they are.
+void option_block_settle(uint8_t block[option_block_size]);
+
 constexpr int station_count = 9;
 
 struct game_state_block {

@@ -1,5 +1,6 @@
 #include "sim/simutil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -167,9 +168,25 @@ int32_t realism_score(const uint8_t options[option_block_size]) {
         if (options[i]) total += 6;
     for (int i : {option_map_hides_forces, option_g_effects})
         if (options[i]) total += 5;
-    for (int i = option_flight_model; i <= option_enemy_countermeasures; ++i)
-        total += options[i] == 1 ? 3 : (options[i] == 2 ? 6 : 0);
+    for (int i = option_flight_model; i <= option_enemy_countermeasures; ++i) total += 3 * options[i];
     return total < 0 ? 0 : total;
+}
+
+glide_window bomb_glide(double north, double east, double down, double vel_north, double vel_east) {
+    glide_window g{};
+    const double speed = std::sqrt(vel_north * vel_north + vel_east * vel_east);
+    const double fall = down > 0.0 ? std::sqrt(2.0 * down / 32.174) : 0.0;
+    const double reach = speed * fall;
+    const double horizontal = std::sqrt(north * north + east * east);
+    // Without ground speed there is no track to measure along: the target lies abeam.
+    const double along = speed > 0.0 ? (north * vel_north + east * vel_east) / speed : 0.0;
+    const double aside = std::sqrt(std::max(0.0, horizontal * horizontal - along * along));
+    g.fall_time = static_cast<float>(fall);
+    g.reach = static_cast<float>(reach);
+    g.along = static_cast<float>(along);
+    g.aside = static_cast<float>(aside);
+    g.in_range = reach > 0.0 && along >= 0.5 * reach && along <= 1.5 * reach && aside <= 0.2 * reach;
+    return g;
 }
 
 void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east,

@@ -51,14 +51,26 @@ int32_t loadout_balance(const station_entry stations[station_count], float* gros
 // The player's setting of an option byte (enum option_byte).
 inline uint8_t option_setting(int byte) { return game_state.option_block[byte]; }
 // A three-way option byte as an index into a table of three (0 easiest, 2
-// hardest): any other byte counts as 1, as the difficulty page brings it to 1,
-// so that every module reads a byte out of range alike and no table is read
-// past its end.
-inline int32_t option_level(int byte) {
-    const uint8_t setting = option_setting(byte);
-    return setting > 2 ? 1 : setting;
-}
+// hardest). The block is settled where it is read from its file
+// (option_block_settle), so the byte is taken as it stands.
+inline int32_t option_level(int byte) { return option_setting(byte); }
 
 int32_t realism_score(const uint8_t options[option_block_size]);
+
+// The guided bomb's glide from a jet to a target offset (north, east, down) from
+// it, the jet's horizontal velocity (north, east) carrying it: the fall time t
+// from the height the jet has above the target, the reach d = horizontal speed
+// x t, the target's distance along the track and aside it. The target is in
+// range when it lies below the jet, 0.5 d to 1.5 d along the track and no more
+// than 0.2 d aside. The in-range cue, the radar's bomb zone and the bomb at its
+// release all ask this one question, with the same figures.
+struct glide_window {
+    float fall_time;  // s, 0 for a target not below the jet
+    float reach;      // ft
+    float along;      // ft along the track, negative behind
+    float aside;      // ft
+    bool in_range;
+};
+glide_window bomb_glide(double north, double east, double down, double vel_north, double vel_east);
 
 void bomb_impact_predict(int32_t slot, float fall_height, int32_t store_kind, double* north, double* east, float* time);

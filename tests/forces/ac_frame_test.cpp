@@ -536,11 +536,13 @@ TEST_F(ac_frame, a_difficulty_byte_out_of_range_reads_as_1_everywhere) {
         game_state.option_block[option_computer_pilots] = level;
         EXPECT_EQ(ac_skill_level(), level);
     }
+    // Settled where the block is read, a byte out of range is 1 for every module.
     for (const int out_of_range : {3, 4, 127, 128, 255}) {
-        for (int byte = option_flight_model; byte <= option_enemy_countermeasures; ++byte) {
+        for (int byte = option_flight_model; byte <= option_enemy_countermeasures; ++byte)
             game_state.option_block[byte] = static_cast<uint8_t>(out_of_range);
+        option_block_settle(game_state.option_block);
+        for (int byte = option_flight_model; byte <= option_enemy_countermeasures; ++byte)
             EXPECT_EQ(option_level(byte), 1) << byte << " " << out_of_range;
-        }
         EXPECT_EQ(ac_skill_level(), 1) << out_of_range;
     }
 }

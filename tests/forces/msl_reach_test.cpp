@@ -3,10 +3,12 @@
 // jet closes and from nearer, flown step by step as the missile module flies
 // it, must reach its target. None may end not closing, too slow, timed out or
 // in any other way short of the fuze.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "forces/msl.h"
+#include "ownship/os_radar.h"
 #include "ownship/os_seeker.h"
 #include "tests/forces/msl_fixture.h"
 
@@ -22,6 +24,7 @@ struct launch_case {
     float target_height;       // the target's reference point
     float target_velocity[3];  // north, east, down
     double farthest_nm;        // the approach starts here, outside the cue
+    float bearing_deg = 0.0f;  // the target off the nose, to the right
 };
 
 // The missions' launches (MANUAL.md's ways): heights, speeds and targets.
@@ -31,12 +34,28 @@ const launch_case cases[] = {
     {"the Nightfall's AGM-65 at a truck driving at the jet", msl_type_agm65, 9800, 700, 10, {-25, 0, 0}, 14},
     {"the Nightfall's late pass, low", msl_type_agm65, 7200, 650, 10, {-25, 0, 0}, 14},
     {"the Tide's AIM-120 at the climbing MiG-21", msl_type_aim120, 10000, 850, 12000, {-700, 0, -60}, 40},
-    {"the Homeguard's AIM-120 at a bomber flying at the jet", msl_type_aim120, 15000, 800, 15000, {-750, 0, 0}, 40},
+    {"an AIM-120 at a bomber flying at the jet, high", msl_type_aim120, 15000, 800, 15000, {-750, 0, 0}, 40},
+    {"the Homeguard's AIM-120 at a low bomber flying at the jet", msl_type_aim120, 3000, 700, 2500, {-750, 0, 0}, 40},
+    {"the Homeguard's AIM-120, the jet low and slow", msl_type_aim120, 1500, 600, 2500, {-600, 0, 0}, 40},
     {"an AIM-120 at a fighter running away", msl_type_aim120, 10000, 850, 10000, {800, 0, 0}, 40},
     {"an AIM-9 at a fighter head on", msl_type_aim9, 10000, 850, 10000, {-600, 0, 0}, 12},
     {"an AIM-9 at a fighter running away", msl_type_aim9, 10000, 850, 10000, {700, 0, 0}, 12},
     {"the Weasel's AGM-88 at a radar", msl_type_agm88, 27000, 800, 420, {0, 0, 0}, 90},
     {"the Weasel's AGM-88, lower", msl_type_agm88, 15000, 750, 420, {0, 0, 0}, 90},
+    // Off the nose, above and below the jet.
+    {"an AIM-9 at a fighter 30 degrees off the nose, crossing", msl_type_aim9, 10000, 850, 10000, {0, -500, 0}, 12, 30},
+    {"an AIM-9 at a fighter 4,000 ft below, head on", msl_type_aim9, 14000, 850, 10000, {-600, 0, 0}, 12},
+    {"an AIM-120 at a fighter 5,000 ft above, 20 degrees off",
+     msl_type_aim120,
+     10000,
+     850,
+     15000,
+     {-600, 0, 0},
+     40,
+     20},
+    {"an AIM-120 at a bomber 6,000 ft below, 40 degrees off", msl_type_aim120, 15000, 800, 9000, {-750, 0, 0}, 40, 40},
+    {"an AGM-65 at a truck 15 degrees off the nose", msl_type_agm65, 9800, 700, 10, {0, 0, 0}, 14, 15},
+    {"the Weasel's AGM-88 at a radar 20 degrees off", msl_type_agm88, 27000, 800, 420, {0, 0, 0}, 90, 20},
 };
 
 struct reach_fixture : weapons_fixture {
@@ -48,7 +67,8 @@ struct reach_fixture : weapons_fixture {
     void place_at(const launch_case& c, double range) {
         place(0, kind_ownship, 1, 0.0, 0.0, c.height);
         velocity(0, c.speed, 0, 0);
-        place(target_slot, kind_aircraft, 2, range, 0.0, c.target_height);
+        const double b = c.bearing_deg * 3.14159265358979 / 180.0;
+        place(target_slot, kind_aircraft, 2, range * std::cos(b), range * std::sin(b), c.target_height);
         velocity(target_slot, c.target_velocity[0], c.target_velocity[1], c.target_velocity[2]);
         // The radar missile leans on the radar's lock until its own seeker takes over.
         os_public.head.radar_lock_entity = target_slot;
@@ -160,7 +180,7 @@ struct bomb_fixture : reach_fixture {
 };
 
 TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
-    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}};
+    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}, {0.5f}};
     int dropped = 0;
     std::vector<std::string> failed;
     for (const bomb_case& c : bomb_cases) {
@@ -183,13 +203,176 @@ TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
             }
         }
     }
-    EXPECT_EQ(dropped, 63);
+    EXPECT_EQ(dropped, 84);
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n" << listed(failed);
 }
 
+// The cue, the radar's zone and the bomb give one answer: across a grid of releases (the jet
+// high and low, slow and fast; halls low, on a hill and above the jet; ahead
+// and off the nose, near and far) the bomb released is guided exactly where
+// the video reads "IN RNG". A hall above the jet is out of range for both.
+TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
+    int shown = 0, above = 0, tried = 0;
+    std::vector<std::string> disagree;
+    for (const float height : {9000.0f, 12000.0f, 15000.0f})
+        for (const float speed : {600.0f, 667.0f, 700.0f, 800.0f})
+            for (const float hall : {300.0f, 4000.0f, height + 1000.0f, height + 4000.0f})
+                for (int deg = 0; deg <= 22; deg += 2)
+                    for (int tenth = 4; tenth <= 50; ++tenth) {
+                        const bomb_case c{"grid", height, speed, hall};
+                        const double r = tenth * 0.1 * nm, a = deg * 3.14159265358979 / 180.0;
+                        msl_load();
+                        for (int32_t s = target_slot + 1; s < entity_slot_count; ++s)
+                            entity_table.entity_kind[s] = kind_free;
+                        place_bomb(c, 0.0);
+                        entity_table.entity_position[target_slot].north = r * std::cos(a);
+                        entity_table.entity_position[target_slot].east = r * std::sin(a);
+                        const bool cue = os_seeker_intercept_time() >= 0.0f;
+                        // The radar page's zone, the bomb selected and the hall the target of interest.
+                        os_public.stores.selected_station = 4;
+                        os_public.stores.stations[4].station_kind = GBU_10;
+                        os_work.toi_entity = target_slot;
+                        os_work.lz_result = -2.0f;
+                        os_radar_launch_zone();
+                        const bool zone = os_work.lz_result >= 0.0f;
+                        msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
+                        msl_handle_message(msg_msl_launch, &in);
+                        ASSERT_EQ(msl_table.count, 1);
+                        const missile_rec& m = msl_records.records[msl_records.record_of_slot[msl_table.slots[0]]];
+                        const bool guided = m.state == msl_guided;
+                        ++tried;
+                        shown += cue;
+                        if (hall > height) above += cue || guided;
+                        if (cue != guided || zone != cue)
+                            disagree.push_back(std::to_string(height) + " ft, " + std::to_string(speed) +
+                                               " ft/s, hall at " + std::to_string(hall) + " ft, " +
+                                               std::to_string(deg) + " deg, " + std::to_string(tenth * 0.1) +
+                                               " nm: cue " + std::to_string(cue) + ", radar zone " +
+                                               std::to_string(zone) + ", bomb guided " + std::to_string(guided));
+                    }
+    EXPECT_EQ(above, 0);
+    EXPECT_GT(shown, tried / 10);  // the grid reaches well into the window
+    EXPECT_TRUE(disagree.empty()) << disagree.size() << " of " << tried << " releases disagree:\n" << listed(disagree);
+}
+
+// The Hammer's run-in a little off the steering line: the cue shows 1.6 nm out
+// with the hall 14 degrees off the nose, and the bomb released there glides.
+TEST_F(bomb_fixture, a_release_off_the_steering_line_while_the_cue_shows_reaches_the_hall) {
+    const bomb_case c = bomb_cases[0];
+    for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
+        msl_load();
+        for (int32_t s = target_slot + 1; s < entity_slot_count; ++s) entity_table.entity_kind[s] = kind_free;
+        place_bomb(c, 0.0);
+        const double r = 1.6 * nm, a = 14.0 * 3.14159265358979 / 180.0;
+        entity_table.entity_position[target_slot].north = r * std::cos(a);
+        entity_table.entity_position[target_slot].east = r * std::sin(a);
+        ASSERT_GE(os_seeker_intercept_time(), 0.0f);
+        msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
+        msl_handle_message(msg_msl_launch, &in);
+        const missile_rec& m = msl_records.records[msl_records.record_of_slot[msl_table.slots[0]]];
+        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) {
+            entity_table.sim_dt = frames[i % frames.size()];
+            msl_update();
+        }
+        EXPECT_EQ(+m.state, +msl_fuzed) << frames[0];
+        EXPECT_EQ(+m.end_reason, +msl_fuzed) << frames[0];
+    }
+}
+
+// A pass beside the target: the missile has just flown past its closest
+// approach and flies on. It fuzes when that approach came within its type's
+// fuze distance, at that point beside the target, and not otherwise, at every
+// frame length from a 60-frame window to five times compression and wherever
+// in the step the approach fell.
+TEST_F(reach_fixture, a_pass_fuzes_by_its_closest_approach_at_every_frame_length) {
+    const float frames[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.05f, 0.1f, 0.25f, 0.5f};
+    int fuzed = 0, passed = 0;
+    std::vector<std::string> wrong;
+    for (int32_t type = msl_type_aim9; type < msl_type_count; ++type) {
+        const float fuze = msl_fuze_distance[type];
+        ASSERT_GT(fuze, 0.0f) << type;
+        ASSERT_LT(fuze, 100.0f) << type;
+        for (const float aside : {0.0f, 0.5f * fuze, fuze - 0.5f, fuze + 0.5f, 2.0f * fuze, 600.0f, 1000.0f, 2500.0f})
+            for (const float dt : frames)
+                for (const float share : {0.1f, 0.5f, 1.0f}) {
+                    // The target flies north at 300 ft/s, the missile at 2,000:
+                    // they close at 1,700 ft/s, the missile passing east of it.
+                    place(target_slot, kind_aircraft, 2, 0.0, 0.0, 10000.0f);
+                    velocity(target_slot, 300.0f, 0.0f, 0.0f);
+                    missile_rec m{};
+                    m.type = static_cast<uint8_t>(type);
+                    m.type_ref = type;
+                    m.shooter = 3;
+                    m.target = target_slot;
+                    m.flight_time = 10.0f;
+                    m.state = msl_guided;
+                    const double back = 1700.0 * share * dt;
+                    entity_position_rec pos{back, aside, -10000.0f};
+                    float vel[3] = {2000.0f, 0.0f, 0.0f}, att[3] = {0.0f, 0.0f, 0.0f};
+                    uint8_t phase = 0;
+                    float closest = 99.0f;
+                    msl_guide(pos, entity_table.entity_position[target_slot], vel,
+                              entity_table.entity_velocity[target_slot], att, m, dt, phase, closest);
+                    const bool expect = aside <= fuze;
+                    const bool got = m.state == msl_fuzed;
+                    fuzed += got;
+                    passed += !got;
+                    const double miss = std::sqrt(pos.north * pos.north + pos.east * pos.east +
+                                                  (pos.down + 10000.0) * (pos.down + 10000.0));
+                    if (got != expect ||
+                        (got && (std::fabs(miss - aside) > 0.5 || std::fabs(closest + share * dt) > 1e-4f ||
+                                 m.end_reason != msl_fuzed)))
+                        wrong.push_back("type " + std::to_string(type) + ", " + std::to_string(aside) +
+                                        " ft aside, frames of " + std::to_string(dt) + " s, " + std::to_string(share) +
+                                        " of a step past: fuzed " + std::to_string(got) + " at " +
+                                        std::to_string(miss) + " ft, " + std::to_string(closest) + " s");
+                }
+    }
+    EXPECT_GT(fuzed, 0);
+    EXPECT_GT(passed, 0);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " passes wrong:\n" << listed(wrong);
+}
+
+// The Homeguard's long shot: fired from beyond the radar page's launch zone at
+// a low bomber flying at the jet, the AIM-120 comes to it too slow and falls
+// away, at every frame length.
+TEST_F(reach_fixture, the_homeguards_shot_from_beyond_the_zone_falls_short_too_slow) {
+    for (const launch_case& c : cases) {
+        if (std::string(c.what).rfind("the Homeguard's", 0) != 0) continue;
+        const double cue = cue_range(c);
+        ASSERT_GT(cue, 16.5) << c.what;
+        ASSERT_LT(cue, 19.5) << c.what;
+        for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
+            const missile_rec m = fly(c, (cue + 0.5) * nm, frames);
+            EXPECT_EQ(+m.state, +msl_too_slow) << c.what << " " << frames[0];
+        }
+    }
+}
+
+// The Weasel's second HARM as persons fire it: 19.5 to 20 nm out, straight
+// ahead, from 27,000 ft. It strikes its battery at every frame length and pace
+// with the default level's full chance, 0.85: nothing in the flight lowers it,
+// and the battery's own roll alone decides KILL or HIT.
+TEST_F(reach_fixture, the_weasels_harm_strikes_with_the_default_levels_full_chance) {
+    game_state.option_block[option_own_weapons] = 1;
+    vulnerable(0, 1.0f);
+    const launch_case c{"the Weasel's second HARM", msl_type_agm88, 27000, 800, 420, {0, 0, 0}, 90};
+    for (const double r : {19.5, 19.96})
+        for (const auto& frames : std::vector<std::vector<float>>{
+                 {1.0f / 60.0f}, {0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}, {1.0f / 60.0f, 0.1f, 1.0f / 30.0f}, {0.5f}}) {
+            const missile_rec m = fly(c, r * nm, frames);
+            EXPECT_EQ(+m.state, +msl_fuzed) << r << " " << frames[0];
+            EXPECT_EQ(+m.end_reason, +msl_fuzed) << r << " " << frames[0];
+            EXPECT_FLOAT_EQ(m.kill_probability, 0.85f) << r << " " << frames[0];
+            EXPECT_GT(m.flight_time, 44.0f) << r;
+            EXPECT_LT(m.flight_time, 50.0f) << r;
+        }
+}
+
 TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_target) {
-    // The frames of a loaded machine come unevenly: 0.05 and 0.1 s in turn.
-    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {1.0f / 30.0f}, {0.05f, 0.1f, 0.05f}};
+    // The frames of a loaded machine come unevenly: 0.05 and 0.1 s in turn;
+    // five times compressed, 0.5 s.
+    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {1.0f / 30.0f}, {0.05f, 0.1f, 0.05f}, {0.5f}};
     const double shares[] = {1.0, 0.97, 0.9, 0.8, 0.65, 0.5, 0.35};
     int flown = 0;
     std::vector<std::string> failed;

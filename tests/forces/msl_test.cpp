@@ -104,8 +104,9 @@ TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
 }
 
 // A step of 20 to 45 ft seldom ends within 1 ft of the target: one that ends
-// beside it, on it or just past it has reached it and fuzes; one that opens
-// from farther than two steps fly is not closing.
+// beside it, on it or just past it, its closest approach within the fuze
+// distance, has reached it and fuzes; one whose closest approach lies farther
+// back than two steps is not closing.
 TEST_F(msl_fixture, a_missile_whose_last_step_reached_its_target_fuzes) {
     struct row {
         const char* what;

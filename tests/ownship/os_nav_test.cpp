@@ -272,7 +272,8 @@ TEST_F(OwnshipNav, DatalinkPicture) {
     entity_table.mission_time = 100.5f;
     os_datalink_picture();
     EXPECT_EQ(+j.datalink_count, 1);
-    // Difficulty 2: 4.99 s; any other value reads as 1, 1.99 s: the picture goes on.
+    // Difficulty 2: 4.99 s; any other byte, settled as the settings are read,
+    // is 1, 1.99 s: the picture goes on.
     game_state.option_block[option_radar] = 2;
     ac_radar_on[0] = 1;
     entity_table.mission_time = 101.0f;
@@ -282,6 +283,7 @@ TEST_F(OwnshipNav, DatalinkPicture) {
     float at = 200.0f;
     for (const uint8_t out_of_range : {3, 7, 255}) {
         game_state.option_block[option_radar] = out_of_range;
+        option_block_settle(game_state.option_block);
         ac_radar_on[0] = (ac_radar_on[0] + 1) % 2;
         entity_table.mission_time = at;
         os_datalink_picture();

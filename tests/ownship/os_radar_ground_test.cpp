@@ -324,9 +324,10 @@ struct RadarGround : ::testing::Test {
 };
 
 TEST_F(RadarGround, TypeRangeByDifficulty) {
-    const float factors[4] = {1.5f, 1.25f, 1.0f, 1.25f};  // a byte out of its range reads as 1
+    const float factors[4] = {1.5f, 1.25f, 1.0f, 1.25f};  // a byte out of its range is settled to 1
     for (uint8_t d = 0; d < 4; ++d) {
         game_state.option_block[option_radar] = d;
+        option_block_settle(game_state.option_block);
         EXPECT_FLOAT_EQ(os_radar_type_range(fx_truck_model), 121522.0f * factors[d]) << int(d);
     }
 }
@@ -550,6 +551,7 @@ TEST(RadarDamagedState, IndexesFromASaveStayInsideTheirTables) {
         missile_table.count = big;
         game_state.option_block[option_radar] = static_cast<uint8_t>(next());
         game_state.option_block[option_computer_pilots] = static_cast<uint8_t>(next());
+        option_block_settle(game_state.option_block);  // as the settings file is read
         for (int frame = 0; frame < 30; ++frame) {
             fx_frames(1);
             os_rwr();

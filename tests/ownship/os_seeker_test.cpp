@@ -223,6 +223,29 @@ TEST_F(Seeker, InRangeCueBoxAndSeekerCue) {
     EXPECT_EQ(+(v.seeker_cue_x), 1.0f);
 }
 
+// The bomb's cue is its glide asked every frame, from the first: it shows the
+// frame the target comes into the window and goes out the frame it leaves, as
+// the bomb's own check at release would refuse it.
+TEST_F(Seeker, TheBombsCueFollowsItsGlideEveryFrame) {
+    const float fall = std::sqrt(5000.0f * 2.0f / 32.174f);
+    fx_surface(20, 800.0f * fall, 0.0, fx_truck_model);
+    designate(20);
+    os_public.mfd_page_left = 6;
+    os_apply_store_kind(GBU_10);
+    ASSERT_EQ(+(os_public.video.seeker_locked), 1);
+    os_seeker_envelopes();
+    EXPECT_EQ(+(os_public.video.in_range), 1);  // no second's wait
+    // Half a reach nearer, less a foot: out of the window at once.
+    entity_table.entity_position[20].north = 0.5f * 800.0f * fall - 1.0f;
+    fx_time(entity_table.mission_time + 0.05f);
+    os_seeker_envelopes();
+    EXPECT_EQ(+(os_public.video.in_range), 0);
+    // A hall above the jet: out of range.
+    entity_table.entity_position[20] = entity_position_rec{800.0 * fall, 0.0, -6000.0f};
+    os_work.seeker_target = 20;
+    EXPECT_EQ(os_seeker_intercept_time(), -1.0f);
+}
+
 TEST_F(Seeker, AircraftSeekerCameraAndLineOfSight) {
     fx_heading(90.0f);
     os_public.mfd_page_right = 6;

@@ -148,11 +148,12 @@ TEST_F(Sensor, BarsAndWidthTables) {
     EXPECT_EQ(+(os_work.scan_bars), before);
     // Ground width and frame time by the radar difficulty.
     const float ground[3][3] = {{0.5f, 1.0f, 0.2f}, {3.0f, 5.0f, 1.0f}, {5.0f, 10.0f, 2.0f}};
-    // A byte out of its range reads as 1, as in every other module.
+    // A byte out of its range is settled to 1 as the settings are read.
     const uint8_t settings[4] = {0, 1, 2, 7};
     const int rows[4] = {0, 1, 2, 1};
     for (int k = 0; k < 4; ++k) {
         game_state.option_block[option_radar] = settings[k];
+        option_block_settle(game_state.option_block);
         radar(RDR_GM);
         os_work.ground_width_index = 0;
         for (int i = 0; i < 3; ++i) {

@@ -336,6 +336,21 @@ TEST_F(flight_frame_fixture, the_start_up_keeps_a_stored_detail_level_as_it_is) 
     game_state = saved;
 }
 
+// A damaged settings block's option bytes are settled as it is read, as the
+// difficulty page shows them: the modules and the career's realism take them
+// as they stand.
+TEST_F(flight_frame_fixture, the_start_up_settles_the_option_bytes_of_a_damaged_block) {
+    const game_state_block saved = game_state;
+    game_state_block block{};
+    const uint8_t stored[option_block_size] = {1, 2, 0, 255, 1, 7, 0, 1, 0, 1, 2, 3, 255, 2, 1, 9, 0};
+    const uint8_t loaded[option_block_size] = {1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 2, 1, 1, 2, 1, 1, 0};
+    std::memcpy(block.option_block, stored, sizeof stored);
+    drive.write("qd_exp.dat", std::string(reinterpret_cast<const char*>(&block), sizeof block));
+    load_game_state_block();
+    for (int i = 0; i < option_block_size; ++i) EXPECT_EQ(+game_state.option_block[i], +loaded[i]) << i;
+    game_state = saved;
+}
+
 // A save that cannot be restored is known before its restore, which would
 // end the program: cut anywhere (empty, one byte, half, one byte short),
 // overwritten with other bytes, or made for another career.

@@ -177,9 +177,14 @@ TEST_F(util_fixture, realism_scores) {
         {{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 12},
         {{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}, 6},
         {{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2}, 4},
-        {{1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3}, 46},  // values beyond 2 add nothing
+        // A damaged block, settled where it is read: toggles other than 1 are
+        // off, three-way bytes other than 0 or 2 are 1.
+        {{1, 1, 1, 1, 1, 1, 1, 9, 3, 3, 3, 3, 3, 3, 3, 3, 255}, 68},
     };
-    for (const row& r : rows) EXPECT_EQ(realism_score(r.options.data()), r.score);
+    for (row& r : rows) {
+        option_block_settle(r.options.data());
+        EXPECT_EQ(realism_score(r.options.data()), r.score);
+    }
 }
 
 TEST_F(util_fixture, bomb_impact_prediction) {
