@@ -898,7 +898,7 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
 // it (another drive letter, "/" for "\\"): the two name one file.
 TEST_F(roster_fixture, remove_keeps_a_save_another_entry_names_in_another_spelling) {
     for (const char* other : {"c:theater\\qor\\saved\\00020002.sav", "c:theater/qor/saved/00020002.sav",
-                              "hd:theater/qor/../qor/saved/00020002.SAV"}) {
+                              "HD:THEATER/qor/saved/00020002.SAV"}) {
         SCOPED_TRACE(other);
         drive.write("theater/qor/saved/00020002.sav", "save");
         drive.write(

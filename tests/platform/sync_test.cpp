@@ -363,8 +363,10 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     {
         watch_syncs w;
         ASSERT_TRUE(dos_seed_folder(folder, names, 2, why)) << why;
-        std::vector<std::string> want = {folder + ".seed~/pilots/pilots.lst", folder + ".seed~/pilots",
-                                         folder + ".seed~/qd_exp.dat", folder + ".seed~", data.path() + "_seeded"};
+        // The start's own copy beside the folder, named by its process.
+        const std::string copy = folder + ".seed~" + std::to_string(::getpid());
+        std::vector<std::string> want = {copy + "/pilots/pilots.lst", copy + "/pilots", copy + "/qd_exp.dat", copy,
+                                         data.path() + "_seeded"};
         for (const std::string& p : want) {
             const std::string at = fs::weakly_canonical(p).string();
             EXPECT_NE(std::find(w.seen.begin(), w.seen.end(), at), w.seen.end()) << p;
