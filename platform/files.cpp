@@ -517,6 +517,7 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
 void dos_files_simulate_read_only(bool on) { g_read_only = on; }
 void dos_files_simulate_failed_sync(bool on) { g_failed_sync = on; }
+void dos_files_forget_unsynced() { g_unsynced.clear(); }
 
 namespace {
 // Opens a host file, a regular one only (see dos_fopen); `m` is a byte mode.

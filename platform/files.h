@@ -53,6 +53,10 @@ void dos_files_simulate_read_only(bool on);
 // to this value (no errno of the system's):
 constexpr int dos_error_not_on_disc = -2;
 void dos_files_simulate_failed_sync(bool on);
+// Tests only: forgets the folders whose sync failed (which the next write
+// under each syncs again), so that one test's failing disc does not reach
+// the tests after it.
+void dos_files_forget_unsynced();
 
 // Removes a file through the drive map; 0 on success as the C library does.
 int dos_remove(const char* dos_name);
