@@ -298,19 +298,42 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
     // The chosen save, or the entry just refused for its mission.
     const int32_t r = restore_chosen ? saved_record_of_row(mission_rows[kind_row_saved]) : saved_refused;
     if (!saved_list_mode || r < 0 || r >= saved_count) return;
-    // The list first, then the save: a list that cannot be written keeps both.
-    saved_missions[r].deleted = 1;
-    if (!write_saved_missions()) {
-        saved_missions[r].deleted = 0;
-        fe_write_error(file_error);
-        return;
-    }
     const char* save = saved_missions[r].save;
-    // A save another entry still names (a list edited by hand) stays for it.
+    // A save another entry still names (a list edited by hand), however it
+    // spells it, stays for it.
     bool named_still = false;
     for (int32_t i = 0; i < saved_count; ++i)
-        named_still = named_still || (!saved_missions[i].deleted && strcasecmp(saved_missions[i].save, save) == 0);
-    if (save_in_saves_folder(save) && !named_still) dos_remove(resolve_path(save));
+        named_still =
+            named_still || (i != r && !saved_missions[i].deleted &&
+                            (strcasecmp(saved_missions[i].save, save) == 0 || same_file(saved_missions[i].save, save)));
+    const bool removed = save_in_saves_folder(save) && !named_still;
+    // The save is set aside beside its place first ("<save>~"), then the
+    // list is written, then the save goes: a game cut short before the list
+    // is in place finds the save listed and puts it back at its next start,
+    // and one cut after finds it unlisted and removes it with what else was
+    // left half-written. A list that cannot be written keeps both.
+    char aside[resolve_path_size] = "";
+    if (removed && safe_file_temp_name(save, aside)) {
+        char from[resolve_path_size];
+        std::snprintf(from, sizeof from, "%s", resolve_path(save));
+        char to[resolve_path_size];
+        std::snprintf(to, sizeof to, "%s", resolve_path(aside));
+        if (!from[0] || !to[0] || dos_rename(from, to) != 0) aside[0] = '\0';
+    }
+    saved_missions[r].deleted = 1;
+    if (!write_saved_missions()) {
+        const int32_t err = file_error;
+        saved_missions[r].deleted = 0;
+        if (aside[0]) {
+            char from[resolve_path_size];
+            std::snprintf(from, sizeof from, "%s", resolve_path(aside));
+            dos_rename(from, resolve_path(save));
+        }
+        fe_write_error(err);
+        return;
+    }
+    if (aside[0]) dos_remove(resolve_path(aside));
+    else if (removed) dos_remove(resolve_path(save));
     read_saved_missions();
     fill_mission_list();
     mission_rows[kind_row_saved] = -1;

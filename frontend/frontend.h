@@ -48,4 +48,8 @@ void drop_staged_saved_missions();
 // whole is left (that save was cut short), and so is one that drops a save
 // of the old list (a deletion cut short).
 bool saved_list_finishable(const char* temp, const char* list);
+// Every save of the saved list `list` (a DOS name) missing from its place
+// that was set aside beside it ("<save>~") is put back: a removal cut short
+// before its list was written leaves the save listed and as it was.
+void saved_list_put_back(const char* list);
 bool roster_finishable(const char* temp, const char* roster);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,7 +201,9 @@ mission_rec* read_listed_mission_header(const char* path, saved_mission_fault& f
     }
     char* text = load_file(path);
     if (!text) {
-        fault = name_on_disc(path) ? saved_mission_file_unreadable : saved_mission_file_missing;
+        fault = !name_on_disc(path)                    ? saved_mission_file_missing
+                : file_unreadable_error(path) == EFBIG ? saved_mission_file_too_big
+                                                       : saved_mission_file_unreadable;
         return nullptr;
     }
     int32_t counters[3] = {0, 0, 0};
@@ -464,8 +467,9 @@ saved_list_read read_saved_list(const char* text, saved_mission_rec* out, int32_
 saved_mission_rec g_other_list[max_saved_missions];
 
 bool list_names(const saved_mission_rec* list, int32_t count, const char* save) {
+    // However the two entries spell it: one file is one save.
     for (int32_t i = 0; i < count; ++i)
-        if (strcasecmp(list[i].save, save) == 0) return true;
+        if (strcasecmp(list[i].save, save) == 0 || same_file(list[i].save, save)) return true;
     return false;
 }
 }  // namespace
@@ -516,6 +520,7 @@ const char* saved_mission_fault_words(saved_mission_fault fault) {
         case saved_mission_file_missing: return "MISSION FILE MISSING";
         case saved_mission_file_unreadable: return "MISSION NOT READABLE";
         case saved_mission_file_damaged: return "MISSION FILE DAMAGED";
+        case saved_mission_file_too_big: return "MISSION FILE TOO BIG";
         default: return "MISSION NAME DAMAGED";
     }
 }
@@ -569,8 +574,9 @@ bool saved_mission_restorable(int32_t r) {
         {"Saved mission damaged", "kept as it is"},
         {"Saved for another pilot", "kept as it is"},
         {"Saved by another version", "kept as it is"},
+        {"File too big", "kept as it is"},
     };
-    const refusal_words& w = words[cause >= 0 && cause <= save_other_build ? cause : save_damaged];
+    const refusal_words& w = words[cause >= 0 && cause <= save_too_big ? cause : save_damaged];
     char name[resolve_path_size];
     copy_bounded(name, sizeof name, resolve_path(save));
     std::fprintf(stderr, "%s: %s, %s\n", w.said, name, w.kept);
@@ -604,7 +610,7 @@ int saved_list_ready(char (&path)[80]) {
     saved_list_path(game_state.pilot_file, path);
     const int len = saved_list_text(g_list_text, sizeof g_list_text);
     if (file_unreadable(path)) {
-        file_error = file_error_unreadable;
+        file_error = file_unreadable_error(path);
         return -1;
     }
     return len;
@@ -675,6 +681,27 @@ bool saved_list_finishable(const char* temp, const char* list) {
     for (int32_t i = 0; i < now.count; ++i)
         if (!list_names(g_other_list, old_count, saves[i].save) && !finish_save(saves[i].save)) return false;
     return true;
+}
+
+void saved_list_put_back(const char* list) {
+    char* text = load_file(list);
+    if (!text) return;
+    static saved_mission_rec saves[max_saved_missions];
+    const saved_list_read r = read_saved_list(text, saves, max_saved_missions);
+    mfree(text);
+    for (int32_t i = 0; i < r.count; ++i) {
+        const char* save = saves[i].save;
+        // Only the game's own saves are set aside; the copy beside is the
+        // save as it was, whatever it holds.
+        char temp[resolve_path_size];
+        if (!save_in_saves_folder(save) || name_on_disc(save) || !safe_file_temp_name(save, temp) ||
+            !name_on_disc(temp))
+            continue;
+        char from[resolve_path_size];
+        copy_bounded(from, sizeof from, resolve_path(temp));
+        if (dos_rename(from, resolve_path(save)) == 0)
+            std::fprintf(stderr, "Saved mission put back: %s\n", resolve_path(save));
+    }
 }
 
 int write_empty_saved_missions(const char* pilot_file_name) {

@@ -92,6 +92,7 @@ enum saved_mission_fault : int32_t {
     saved_mission_file_unreadable,
     saved_mission_file_damaged,
     saved_mission_name_damaged,
+    saved_mission_file_too_big,
 };
 
 extern mission_rec* missions[max_missions];

@@ -283,7 +283,7 @@ constexpr char roster_file[] = "hd:pilots\\pilots.lst";
 // holds would be lost. file_error says so when it is.
 bool roster_kept_unreadable() {
     if (!file_unreadable(roster_file)) return false;
-    file_error = file_error_unreadable;
+    file_error = file_unreadable_error(roster_file);
     return true;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -206,17 +207,54 @@ bool sync_to_disc(const std::string& path) {
     return err == 0;
 }
 
+// Folders whose sync failed: what they hold may not be on the disc yet. The
+// next write under one syncs it again before that write is put in place.
+std::vector<std::string> g_unsynced;
+
+void note_unsynced(const std::string& folder) {
+    if (std::find(g_unsynced.begin(), g_unsynced.end(), folder) == g_unsynced.end()) g_unsynced.push_back(folder);
+}
+
+// Syncs again every folder whose sync failed that `path` lies in (or is);
+// false, with errno dos_error_not_on_disc, while one still fails. A folder
+// that is gone holds nothing more to keep.
+bool resync_folders_above(const std::string& path) {
+    for (auto it = g_unsynced.begin(); it != g_unsynced.end();) {
+        const std::string& f = *it;
+        const bool above = f == "." ? path.empty() || path[0] != '/'
+                                    : path == f || (path.size() > f.size() && path.compare(0, f.size(), f) == 0 &&
+                                                    (f.back() == '/' || path[f.size()] == '/'));
+        if (!above) {
+            ++it;
+            continue;
+        }
+        if (!sync_to_disc(f) && errno != ENOENT) {
+            errno = dos_error_not_on_disc;
+            return false;
+        }
+        it = g_unsynced.erase(it);
+    }
+    return true;
+}
+
 // A folder's sync once what it holds is in place already: the write stands
-// (nothing can undo it), so a fault is said, not told as a failed write.
+// (nothing can undo it), so a fault is said, not told as a failed write; the
+// next write under the folder syncs it again.
 void sync_placed(const std::string& folder) {
     const std::string at = folder.empty() ? std::string(".") : folder;
-    if (!sync_to_disc(at)) std::fprintf(stderr, "Not on the disc yet: %s (%s)\n", at.c_str(), std::strerror(errno));
+    if (!sync_to_disc(at)) {
+        std::fprintf(stderr, "Not on the disc yet: %s (%s)\n", at.c_str(), std::strerror(errno));
+        note_unsynced(at);
+    }
 }
 
 // Makes a folder and its missing parents, each new entry on the disc (its
 // parent synced) before anything is put in it; false, with errno saying why.
 bool make_folders(const std::string& path) {
     namespace fs = std::filesystem;
+    // A folder made earlier whose parent failed its sync is not yet on the
+    // disc for sure: synced now, before anything more goes in it.
+    if (!resync_folders_above(path)) return false;
     if (is_dir(path)) return true;
     std::vector<fs::path> missing;
     for (fs::path p = fs::path(path); !p.empty() && !is_dir(p.string()); p = p.parent_path()) {
@@ -232,6 +270,7 @@ bool make_folders(const std::string& path) {
         }
         const std::string parent = it->parent_path().string();
         if (!sync_to_disc(parent.empty() ? "." : parent)) {
+            note_unsynced(parent.empty() ? "." : parent);
             errno = dos_error_not_on_disc;
             return false;
         }
@@ -316,58 +355,71 @@ class held_folder {
 void dos_set_player_folder(const std::string& folder) { g_player_folder = folder; }
 
 namespace {
-// How long a first start waits for the folder its player's folder is made
-// in: another start makes its folder there in a moment; a game that uses it
-// as its own player's folder would hold it until it ends.
-int seed_wait_ms = 10000;
-}  // namespace
+// A start's own copy of a new player's folder, made beside it
+// ("<folder>.seed~<pid>") and held by that start while it fills it: one whose
+// start has ended, and that nobody holds, is what a start killed half-way left.
+void remove_abandoned_seeds(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path p(folder);
+    const std::string parent = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+    const std::string stem = p.filename().string() + ".seed~";
+    std::vector<std::string> left;
+    if (DIR* d = ::opendir(parent.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::strncmp(e->d_name, stem.c_str(), stem.size()) == 0) left.push_back(joined(parent, e->d_name));
+        ::closedir(d);
+    }
+    for (const auto& l : left) {
+        // Its start's process id ends the name: one still running is at work on it.
+        char* end = nullptr;
+        const long pid = std::strtol(l.c_str() + l.rfind('~') + 1, &end, 10);
+        if (end != nullptr && *end == '\0' && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        held_folder h(l, false);
+        if (!h.held() && h.error() == EWOULDBLOCK) continue;  // another start is making it now
+        std::error_code ec;
+        fs::remove_all(l, ec);
+    }
+}
 
-void dos_seed_wait_ms(int ms) { seed_wait_ms = ms; }
+// Puts a whole folder in place of `folder` unless something is there
+// already; false with errno EEXIST (or ENOTEMPTY) when something is.
+bool place_new_folder(const std::string& from, const std::string& folder) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A file system that cannot refuse to replace: an empty folder made
+    // meanwhile would be replaced, so what stands there is not.
+    if (on_disc(folder)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), folder.c_str()) == 0;
+}
+}  // namespace
 
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // Two first starts at once make the folder one after the other, each
-    // holding the folder it is made in meanwhile: the second finds it made.
+    // Two first starts at once each make a whole copy beside the folder; the
+    // first put in place is the folder, the other is let go.
     const fs::path parent = fs::path(folder).parent_path();
     if (!parent.empty() && !make_folders(parent.string())) {
         why = folder + ": " + (errno == dos_error_not_on_disc ? "not on the disc" : std::strerror(errno));
         return false;
     }
-    const std::string parent_name = parent.empty() ? std::string(".") : parent.string();
-    held_folder parent_held(parent_name, false);
-    if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
-        // Held by another start making a folder there, which is quickly done,
-        // or by a game whose own player's folder it is, which holds it until
-        // it ends: that one is not waited for.
-        std::fprintf(stderr, "Waiting for %s: another game holds it\n", parent_name.c_str());
-        const int tries = seed_wait_ms / 20;
-        for (int i = 0; i < tries && !parent_held.held() && parent_held.error() == EWOULDBLOCK; ++i) {
-            ::usleep(20000);
-            parent_held = held_folder(parent_name, false);
-        }
-        if (!parent_held.held() && parent_held.error() == EWOULDBLOCK) {
-            why = parent_name +
-                  " is held by another game: a player's folder inside another game's is not made "
-                  "while that game runs";
-            errno = EWOULDBLOCK;
-            return false;
-        }
-    }
-    if (!parent_held.held() && parent_held.error() != EWOULDBLOCK)
-        std::fprintf(stderr,
-                     "%s cannot be held while the player's folder is made (%s); two first starts at once "
-                     "would both make it\n",
-                     parent_name.c_str(), std::strerror(parent_held.error()));
     if (is_dir(folder)) return true;
+    remove_abandoned_seeds(folder);
     // Made beside the folder and put in its place only when whole, so that a
     // start killed half-way leaves no half-seeded folder behind.
-    const std::string temp = folder + ".seed~";
+    const std::string temp = folder + ".seed~" + std::to_string(::getpid());
     fs::remove_all(temp, ec);
     if (!fs::create_directories(temp, ec) && !is_dir(temp)) {
         why = temp + ": " + ec.message();
         return false;
     }
+    held_folder mine(temp, false);
     for (int i = 0; i < count; ++i) {
         char drive;
         std::vector<std::string> comps;
@@ -407,15 +459,45 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
             fs::remove_all(temp, ec);
             return false;
         }
-    if (!ec) fs::rename(temp, folder, ec);
     if (ec) {
         why = folder + ": " + ec.message();
         std::error_code ignored;
         fs::remove_all(temp, ignored);
         return false;
     }
-    sync_placed(parent.string());
+    if (!place_new_folder(temp, folder)) {
+        const int err = errno;
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+        // Another start put its own in place first: that one is the folder.
+        if ((err == EEXIST || err == ENOTEMPTY) && is_dir(folder)) return true;
+        why = folder + ": " + std::strerror(err);
+        return false;
+    }
+    sync_placed(parent.empty() ? std::string(".") : parent.string());
     return true;
+}
+
+std::string dos_held_folder_above(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Through the links on the way, as the system resolves them.
+    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) p = fs::absolute(folder, ec).lexically_normal();
+    if (ec) return "";
+    if (!p.has_filename()) p = p.parent_path();
+    // A shared hold taken for a moment: it is refused only while a game holds
+    // the folder for itself.
+    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held) return p.string();
+        }
+        if (p == p.parent_path()) break;
+    }
+    return "";
 }
 
 const std::string& dos_player_folder() { return g_player_folder; }
@@ -435,6 +517,7 @@ bool dos_host_path(const char* dos_name, std::string& host_path) {
 void dos_files_simulate_full_disc(bool on) { g_full_disc = on; }
 void dos_files_simulate_read_only(bool on) { g_read_only = on; }
 void dos_files_simulate_failed_sync(bool on) { g_failed_sync = on; }
+void dos_files_forget_unsynced() { g_unsynced.clear(); }
 
 namespace {
 // Opens a host file, a regular one only (see dos_fopen); `m` is a byte mode.
@@ -578,9 +661,24 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
             errno = followed && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             return -1;
         }
+        // Nor is a file the game does not read: one too big to be a file of
+        // the game's (EFBIG), or one it may not read (EACCES). The game told
+        // the player it keeps such a file as it is.
+        if (st.st_size >= dos_read_size_limit) {
+            errno = EFBIG;
+            return -1;
+        }
+        const int fd = ::open(to.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != EACCES) errno = EINVAL;
+            return -1;
+        }
+        ::close(fd);
     }
-    // The new file is on the disc before it takes the old one's place, and
-    // the folder's new entry after: a power cut leaves one of the two whole.
+    // A folder on the way whose sync failed is synced first, and the new file
+    // is on the disc before it takes the old one's place, and the folder's
+    // new entry after: a power cut leaves one of the two whole.
+    if (!resync_folders_above(to)) return -1;
     if (!sync_to_disc(from)) {
         errno = dos_error_not_on_disc;
         return -1;
@@ -602,6 +700,12 @@ int dos_hold_folder(const std::string& folder, std::string& why) {
     // One hold a process: this one's own earlier hold would stand in its way.
     g_held_folder.let_go();
     held_folder hold(folder, false);
+    // A start looking whether a folder it would use lies in a game's holds
+    // this one for a moment (dos_held_folder_above): a game holds it for good.
+    for (int i = 0; i < 10 && !hold.held() && hold.error() == EWOULDBLOCK; ++i) {
+        ::usleep(20000);
+        hold = held_folder(folder, false);
+    }
     if (hold.held()) {
         g_held_folder = std::move(hold);
         return 1;

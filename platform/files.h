@@ -53,6 +53,10 @@ void dos_files_simulate_read_only(bool on);
 // to this value (no errno of the system's):
 constexpr int dos_error_not_on_disc = -2;
 void dos_files_simulate_failed_sync(bool on);
+// Tests only: forgets the folders whose sync failed (which the next write
+// under each syncs again), so that one test's failing disc does not reach
+// the tests after it.
+void dos_files_forget_unsynced();
 
 // Removes a file through the drive map; 0 on success as the C library does.
 int dos_remove(const char* dos_name);
@@ -84,13 +88,15 @@ const std::string& dos_player_folder();
 // Makes `folder` (which must not exist) holding copies of the data root's files
 // that match the DOS names given (a wildcard in the last component: "pilots\\*.plt").
 // The folder appears whole or not at all, its files on the disc (fsync); two
-// processes making it at once make it once (the second waits a while for the
-// first). False and the cause in `why` when it cannot be made; errno is then
-// EWOULDBLOCK when another game holds the folder it is made in all that while
-// (the folder would lie inside that game's player's folder).
+// processes making it at once make it once (each makes a copy beside it, and
+// the first put in place is the folder). False and the cause in `why` when it
+// cannot be made.
 bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why);
-// Tests only: how long dos_seed_folder waits for a held folder (10 s).
-void dos_seed_wait_ms(int ms);
+// The nearest folder above `folder` (its parent, its parent's parent ...,
+// whether `folder` exists or not) that another process holds (see
+// dos_hold_folder): a game's player's folder that `folder` lies in. "" when
+// none is held. Makes nothing.
+std::string dos_held_folder_above(const std::string& folder);
 // Holds a folder for this process until it ends, however it ends (a lock
 // the system lets go with the process; nothing is left on disc to say it),
 // letting go of the one it held before: 1 held; 0 another process holds it;

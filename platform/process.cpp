@@ -51,8 +51,15 @@ void platform_exit(int status) {
 void platform_output_never_waits() {
     for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
-        if (::fcntl(fd, F_GETFL) & O_NONBLOCK) continue;
+        if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) continue;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_NONBLOCK)) continue;
+        // A socket cannot be opened anew: its own description is made not
+        // to wait (a reader that stopped costs the lines, not the game).
+        if (S_ISSOCK(st.st_mode)) {
+            if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {}
+            continue;
+        }
         // Opened anew, the pipe has a file description of its own: the
         // flag does not reach the shell or launcher that shares the old one.
         // A pipe nobody reads any more cannot be opened (ENXIO): its writes

@@ -19,5 +19,7 @@ void platform_run_exit_handlers();
 // pipe or FIFO there (a launcher's log, a terminal's pager) is written through
 // a descriptor of its own that does not wait, so a line that a full pipe
 // whose reader has stopped cannot take is dropped, and the game goes on or
-// ends as it would. Other streams (a terminal, a file) are left as they are.
+// ends as it would. A socket there (a service's log) cannot be opened anew:
+// its description is made not to wait, the same for all who share it. Other
+// streams (a terminal, a file) are left as they are.
 void platform_output_never_waits();

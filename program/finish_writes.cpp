@@ -60,6 +60,12 @@ void finish_one(const char* name, void* kind) {
     if (dos_rename(from, to) == 0) std::fprintf(stderr, "%s finished: %s\n", k.what, to);
 }
 
+void put_back_one(const char* name, void*) {
+    char list[resolve_path_size];
+    if (std::snprintf(list, sizeof list, "hd:pilots\\%s", name) < static_cast<int>(sizeof list))
+        saved_list_put_back(list);
+}
+
 }  // namespace
 
 void finish_cut_writes() {
@@ -68,5 +74,9 @@ void finish_cut_writes() {
         std::snprintf(folder, sizeof folder, "%s", resolve_path(k.folder));
         if (folder[0]) dos_list_dir(folder, k.pattern, finish_one, const_cast<cut_write*>(&k));
     }
+    // A save set aside for its removal whose list still names it goes back.
+    char pilots[resolve_path_size];
+    std::snprintf(pilots, sizeof pilots, "%s", resolve_path("hd:pilots"));
+    if (pilots[0]) dos_list_dir(pilots, "*.pts", put_back_one, nullptr);
     remove_leftover_temps();
 }

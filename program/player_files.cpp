@@ -75,6 +75,17 @@ void tell_in_window(const char* first, const std::string& folder) {
 const char* player_files_problem() { return g_problem.empty() ? nullptr : g_problem.c_str(); }
 
 namespace {
+// One game a folder, at any depth: a folder inside another game's player's
+// folder (its own folders or files among that game's) is not used while
+// that game runs. Refused before anything is made.
+void refuse_inside_running_game(const std::string& folder) {
+    const std::string running = dos_held_folder_above(folder);
+    if (running.empty()) return;
+    refuse("Another game is running on the player's folder " + running + ", and " + folder +
+           " lies inside it; only one game at a time can use it. This one ends: close the other first, "
+           "or choose a folder outside its own.");
+}
+
 void lay_player_folder() {
     namespace fs = std::filesystem;
     std::string folder = player_folder_setting();
@@ -88,13 +99,14 @@ void lay_player_folder() {
     folder = fs::absolute(folder, ec).lexically_normal().string();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string root = dos_drive_folder('C');
-    if (fs::equivalent(folder, root, ec)) return;  // kept with the data, as the DOS game did
+    if (fs::equivalent(folder, root, ec)) {
+        refuse_inside_running_game(root);
+        return;  // kept with the data, as the DOS game did
+    }
+    refuse_inside_running_game(folder);
     if (!fs::is_directory(folder, ec)) {
         std::string why;
         if (!dos_seed_folder(folder, seed_names, static_cast<int>(std::size(seed_names)), why)) {
-            if (errno == EWOULDBLOCK)
-                refuse("The player's folder " + folder + " cannot be made: " + why +
-                       ". This one ends: close the other game first, or choose a folder outside its own.");
             std::fprintf(stderr, "The player's folder cannot be made (%s); the player's files stay in %s\n",
                          why.c_str(), root.c_str());
             tell_in_window("PLAYER'S FOLDER NOT MADE:", folder);
@@ -117,6 +129,8 @@ void player_files_start() {
     if (held == 0)
         refuse("Another game is running on the player's folder " + folder +
                "; only one game at a time can use it. This one ends: close the other first.");
+    // A game that took a folder above this one meanwhile is seen now.
+    refuse_inside_running_game(folder);
     if (held < 0) {
         std::fprintf(
             stderr,

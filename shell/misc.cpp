@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "shell/error.h"
@@ -65,6 +68,26 @@ bool file_exists(const char* name) {
 bool name_on_disc(const char* name) { return dos_name_exists(resolve_path(name)); }
 
 bool file_unreadable(const char* name) { return !file_exists(name) && name_on_disc(name); }
+
+bool same_file(const char* a, const char* b) {
+    std::string pa, pb;
+    if (!dos_host_path(resolve_path(a), pa)) return false;
+    if (!dos_host_path(resolve_path(b), pb)) return false;
+    struct stat sa {
+    }, sb{};
+    const bool ha = ::stat(pa.c_str(), &sa) == 0, hb = ::stat(pb.c_str(), &sb) == 0;
+    if (ha && hb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ha != hb) return false;
+    return std::filesystem::absolute(pa).lexically_normal() == std::filesystem::absolute(pb).lexically_normal();
+}
+
+int32_t file_unreadable_error(const char* name) {
+    errno = 0;
+    std::FILE* f = dos_fopen(resolve_path(name), "rb");
+    const int err = errno;
+    if (f) std::fclose(f);
+    return f == nullptr && err == EFBIG ? EFBIG : file_error_unreadable;
+}
 
 namespace {
 // The whole of an open file, read as load_file does; closes it.
@@ -153,7 +176,8 @@ const char* file_error_words(int32_t err) {
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-        case EFBIG: return "the disk is full";
+            return "the disk is full";
+        case EFBIG: return "the file is too big";
         case EROFS: return "the folder is read-only";
         case EACCES:
         case EPERM: return "no permission to write there";

@@ -33,6 +33,13 @@ bool name_on_disc(const char* name);
 // that loops, a FIFO, a socket, a folder, a file without read permission.
 // Nothing waits on it (a FIFO is never opened).
 bool file_unreadable(const char* name);
+// Whether two names (DOS names with the logical roots, in any spelling:
+// "hd:", "c:", "\\" or "/", any capitals) lead to one file: the same file on
+// disc, or, where nothing is there yet, the same place.
+bool same_file(const char* a, const char* b);
+// file_error for a file that file_unreadable says is kept: EFBIG for one too
+// big to be a file of the game's, else file_error_unreadable.
+int32_t file_unreadable_error(const char* name);
 
 // Whole file plus a zero byte in a new mmalloc block; null when it cannot be opened.
 char* load_file(const char* name);

@@ -308,7 +308,8 @@ save_refusal read_save_file(const char* save, std::string& out) {
     out.clear();
     errno = 0;
     std::FILE* f = dos_fopen(resolve_path(save), "rb");
-    if (f == nullptr) return dos_name_exists(resolve_path(save)) ? save_unreadable : save_missing;
+    if (f == nullptr)
+        return errno == EFBIG ? save_too_big : dos_name_exists(resolve_path(save)) ? save_unreadable : save_missing;
     char chunk[16384];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() <= save_size_limit) out.append(chunk, n);

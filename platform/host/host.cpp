@@ -98,8 +98,24 @@ bool display_named() {
 
 void host_refuse_unseen_start() {
     const char* v = std::getenv("GAME_BACKEND");
-    if (v && (std::strcmp(v, "sdl") == 0 || std::strcmp(v, "headless") == 0)) return;
-    if (display_named()) return;
+    if (v && std::strcmp(v, "headless") == 0) return;
+    if (v && std::strcmp(v, "sdl") == 0) {
+        // A window is wanted: the display is reached now, before anything
+        // of the player's is made, and a start that cannot show one ends.
+#ifdef GAME_HAVE_SDL
+        host_detail::sdl_video_start();
+#else
+        std::fprintf(stderr, "host: GAME_BACKEND=sdl, but this build has no SDL; the game ends\n");
+        std::_Exit(1);
+#endif
+        return;
+    }
+    if (display_named()) {
+#ifdef GAME_HAVE_SDL
+        host_detail::sdl_video_start();
+#endif
+        return;
+    }
     std::fprintf(stderr,
                  "host: no display found (DISPLAY and WAYLAND_DISPLAY are unset); to play headless from a script, "
                  "set GAME_BACKEND=headless and GAME_INPUT_SCRIPT=<file> (see README, Headless runs); the game "

@@ -14,7 +14,11 @@ void host_init();
 // The game's start, before anything else: with neither GAME_BACKEND nor a
 // display named (DISPLAY, WAYLAND_DISPLAY), the game cannot be shown and
 // would run on unseen; it says so on standard error and ends with status 1.
-// (Tools that draw into files keep running headless there.)
+// A window wanted (GAME_BACKEND=sdl, or a display named) reaches the display
+// here, and a start that cannot show the game (no display to reach, only a
+// window-less stand-in of SDL's) ends with status 1 the same way, before the
+// player's folder is made. (Tools that draw into files keep running headless
+// there.)
 void host_refuse_unseen_start();
 // Whether the game will show a window (GAME_BACKEND=sdl, or none set and a
 // display named), asked before the host starts.

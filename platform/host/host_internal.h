@@ -40,6 +40,9 @@ void headless_timer(void (*tick)(), int hz);
 // sdl.cpp
 // Opens the window; when no window can be had, says so and ends the process
 // with status 1.
+// The display reached and a real video driver on it, else the game ends
+// with status 1 (once; sdl_start begins with it).
+void sdl_video_start();
 void sdl_start();
 void sdl_present();
 void sdl_screen_changed();

@@ -448,8 +448,10 @@ void timer_loop(void (*tick)(), int hz) {
 
 namespace host_detail {
 
-void sdl_start() {
-    g_start = clock_type::now();
+void sdl_video_start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     // SDL would turn SIGTERM into a quit event that waits for the next pump; it
     // keeps its own action, ending the game at once in any state, as SIGHUP
     // does and as it does headless. SIGINT stays ignored, as the program's
@@ -462,6 +464,11 @@ void sdl_start() {
     if (shows_nothing(SDL_GetCurrentVideoDriver()))
         no_window("SDL has only a window-less stand-in for it (GAME_BACKEND=headless runs without a window)");
     catch_display_loss();
+}
+
+void sdl_start() {
+    g_start = clock_type::now();
+    sdl_video_start();
     g_on_x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     if (g_on_x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // see make_renderer
     bool fullscreen = false;

@@ -7,7 +7,10 @@
 #                the display is opened, while the window is made, and at the
 #                Control Center; and a window asked for (GAME_BACKEND=sdl)
 #                with no display named, where SDL would fall back to its
-#                window-less stand-in
+#                window-less stand-in; and a first start whose display can
+#                show nothing (a live X server with SDL_VIDEODRIVER=dummy or
+#                offscreen, or GAME_BACKEND=sdl with no display named): it
+#                ends with status 1 before it makes the player's folder
 #   stdout_gone  the X server killed while the exit report waits for a key,
 #                the game's standard output a pipe whose reader is gone
 #   stdout_full  the same, its standard output a pipe that has stopped
@@ -82,6 +85,29 @@ if [ "$case" = start ]; then
         "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
     pid=$!
     ended "no display named" "no DISPLAY or WAYLAND_DISPLAY"
+
+    # A first start that cannot show the game makes no player's folder.
+    fresh="$work/fresh"
+    x_start
+    for how in "DISPLAY=$display SDL_VIDEODRIVER=dummy" "DISPLAY=$display SDL_VIDEODRIVER=offscreen" \
+        "GAME_BACKEND=sdl DISPLAY= SDL_VIDEODRIVER=x11,offscreen" "GAME_BACKEND=sdl DISPLAY=$display SDL_VIDEODRIVER=dummy"; do
+        # shellcheck disable=SC2086 # the words of $how are env's own
+        (cd "$work/d" && exec env -u GAME_BACKEND -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $how ASAN_OPTIONS=detect_leaks=0 \
+            SDL_AUDIODRIVER=dummy GAME_DATA_ROOT="$work/d" GAME_PLAYER_DIR="$fresh" "$game" skip_intro \
+            >"$work/game.out" 2>"$work/game.err") &
+        pid=$!
+        until_true 60 "$how: the game ends" gone "$pid"
+        { wait "$pid"; } 2>/dev/null
+        status=$?
+        pid=
+        e2e_sane game
+        [ "$status" = 1 ] || { cat "$work/game.err"; fail "$how: the game ended with $status, not 1"; }
+        grep -q "no window can be opened on the display" "$work/game.err" ||
+            { cat "$work/game.err"; fail "$how: the game did not say it cannot show itself"; }
+        [ -e "$fresh" ] && { ls -R "$fresh"; fail "$how: the player's folder was made"; }
+        echo "display_exit_$case: $how: status 1, no folder"
+    done
+    x_kill KILL
 
     # The spread: the window is made within the first tenths of a second (later
     # on a loaded machine), the Control Center comes up after it.

@@ -250,7 +250,15 @@ class Flight:
         self.feed = Feed(run.game, root, os.path.join(self.work, name + ".fifo"), self.out_path, self.err_path,
                          max_ticks)
         self.game = self.feed.game
-        if not self.feed.open():
+        # The game is this driver's from its start: one that stalls before it reads its input, or
+        # a driver stopped there, leaves no game running behind it.
+        try:
+            opened = self.feed.open()
+        except BaseException:
+            self.feed.kill()
+            raise
+        if not opened:
+            self.feed.kill()
             raise Failed("%s: the game ended (%d) before it read its input" % (name, self.game.returncode))
         self.pending = []   # (tick, order, line) not yet written
         self.lines = 0

@@ -3,15 +3,16 @@
 #   nolock          a file system that does not lock the folder (flock answers
 #                   ENOLCK, write_fault.c): the game plays, and says that it
 #                   could not hold the folder on standard error and in the
-#                   Control Center's error box (and, making the folder, that
-#                   it could not hold its parent)
-#   nested          a first start whose player's folder would lie inside the
-#                   folder of a game that runs: refused (status 1), told, within
-#                   a bound, no folder made
-#   refused_window  a second game on a held folder, started in a window
-#                   (Xvfb): its refusal shows in the window until a key is
-#                   pressed, then it ends with status 1 (skipped without Xvfb
-#                   and xdotool, 77)
+#                   Control Center's error box
+#   nested          a second game whose player's folder lies inside the folder
+#                   of a game that runs, at two depths, made or not (a folder
+#                   not there yet two levels down, the game's own pilots
+#                   folder): refused at once (status 1, no wait), told, the
+#                   running game's folder as it was, nothing made
+#   refused_window  a second game on a held folder, and one on a folder inside
+#                   it, started in a window (Xvfb): its refusal shows in the
+#                   window until a key is pressed, then it ends with status 1
+#                   (skipped without Xvfb and xdotool, 77)
 # The first game is held at its start by its input script, a FIFO it reads: it
 # runs on only when this script writes its keys and closes it.
 set -uo pipefail
@@ -69,9 +70,6 @@ case $case in
         e2e_sane game
         grep -q "The player's folder $player cannot be held for this game" "$work/game.err" ||
             { cat "$work/game.err"; fail "the unheld folder was not told on standard error"; }
-        # The first start made the folder without the hold on its parent: said too.
-        grep -q "$work cannot be held while the player's folder is made" "$work/game.err" ||
-            { cat "$work/game.err"; fail "the unheld parent was not told"; }
         [ -f "$player/pilots/pilots.lst" ] || fail "the player's folder was not made"
         [ -f "$work/center.bmp" ] || fail "no frame of the Control Center"
         box_says "$work/center.bmp" "PLAYER'S FOLDER NOT HELD:" "A SECOND GAME ON IT" "WOULD NOT BE STOPPED" ||
@@ -79,39 +77,50 @@ case $case in
         ;;
     nested)
         first_game
-        e2e_background "$c" game 3000 GAME_PLAYER_DIR="$player/inner" GAME_INPUT_SCRIPT="$work/none.script"
-        ends "a start inside a running game's folder" 1
-        e2e_sane game
-        grep -q "The player's folder $player/inner cannot be made: $player is held by another game" "$work/game.err" ||
-            { cat "$work/game.err"; fail "the refusal was not told"; }
-        [ -e "$player/inner" ] && fail "the inner folder was made"
+        listing() { (cd "$player" && find . -printf '%p %s %T@\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+        listing >"$work/before"
+        for inner in "$player/x/y" "$player/pilots"; do
+            e2e_background "$c" game 3000 GAME_PLAYER_DIR="$inner" GAME_INPUT_SCRIPT="$work/none.script"
+            ends "a start on $inner, inside a running game's folder" 1
+            e2e_sane game
+            grep -qF "Another game is running on the player's folder $player, and $inner lies inside it" "$work/game.err" ||
+                { cat "$work/game.err"; fail "$inner: the refusal was not told"; }
+            grep -q "Waiting" "$work/game.err" && { cat "$work/game.err"; fail "$inner: the refusal waited"; }
+            listing >"$work/after"
+            diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "$inner: the running game's folder changed"; }
+        done
+        [ -e "$player/x" ] && fail "a folder was made inside the running game's"
         first_quits
         ;;
     refused_window)
         first_game
         x_start
-        (cd "$c" && exec env -u GAME_BACKEND -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" \
-            GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$player" "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
-        pid=$!
-        window() {
-            gone "$pid" && { cat "$work/game.err"; fail "the second game ended without showing its refusal"; }
-            id=$(DISPLAY=$display xdotool search --name '^Skarnvale$' 2>/dev/null | head -1)
-            [ -n "$id" ]
-        }
-        until_true 120 "the refusal's window opens" window
-        grep -q "Another game is running on the player's folder $player" "$work/game.err" ||
-            fail "the refusal is not on standard error"
-        # It waits for the player: a key closes it.
-        gone "$pid" && fail "the refusal did not wait for a key"
-        pressed() {
-            DISPLAY=$display xdotool windowfocus "$id" key Return 2>/dev/null
-            gone "$pid"
-        }
-        until_true 120 "a key closes the refusal" pressed
-        { wait "$pid"; } 2>/dev/null
-        status=$?
-        pid=
-        [ "$status" = 1 ] || { cat "$work/game.err"; fail "the refused game ended with $status, not 1"; }
+        for second in "$player" "$player/x/y"; do
+            (cd "$c" && exec env -u GAME_BACKEND -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" \
+                GAME_DATA_ROOT="$c" GAME_PLAYER_DIR="$second" "$game" skip_intro >"$work/game.out" 2>"$work/game.err") &
+            pid=$!
+            window() {
+                gone "$pid" && { cat "$work/game.err"; fail "the second game ended without showing its refusal"; }
+                id=$(DISPLAY=$display xdotool search --name '^Skarnvale$' 2>/dev/null | head -1)
+                [ -n "$id" ]
+            }
+            until_true 120 "the refusal's window opens" window
+            grep -q "Another game is running on the player's folder $player" "$work/game.err" ||
+                fail "the refusal is not on standard error"
+            # It waits for the player: a key closes it.
+            gone "$pid" && fail "the refusal did not wait for a key"
+            pressed() {
+                DISPLAY=$display xdotool windowfocus "$id" key Return 2>/dev/null
+                gone "$pid"
+            }
+            until_true 120 "a key closes the refusal" pressed
+            { wait "$pid"; } 2>/dev/null
+            status=$?
+            pid=
+            [ "$status" = 1 ] || { cat "$work/game.err"; fail "the refused game ended with $status, not 1"; }
+            grep -q "Waiting" "$work/game.err" && { cat "$work/game.err"; fail "$second: the refusal waited"; }
+            [ -e "$player/x" ] && fail "a folder was made inside the running game's"
+        done
         first_quits
         ;;
 esac

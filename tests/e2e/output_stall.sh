@@ -5,6 +5,8 @@
 #                  output a pipe that is full and whose reader has stopped:
 #                  the game ends with the fatal error's status (0)
 #   fatal_stderr   the same with standard error that pipe
+#   fatal_socket   the same with standard error a Unix socket whose reader
+#                  has stopped (full, and nobody reads), as a service's log
 #   callsign_fifo  headless, callsign.lst a FIFO (told as not readable) with
 #                  standard error that pipe: the game reaches the Control
 #                  Center and quits as it does with standard error a file
@@ -22,7 +24,7 @@ game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "output_stall_$case"
 case $case in
-    fatal_stdout | fatal_stderr | callsign_fifo | lost_stderr | no_display) ;;
+    fatal_stdout | fatal_stderr | fatal_socket | callsign_fifo | lost_stderr | no_display) ;;
     *) fail "no case '$case'" ;;
 esac
 if [ "$case" = lost_stderr ]; then
@@ -74,6 +76,43 @@ case $case in
         else
             grep -q "File Not Found" "$work/game.out" || { cat "$work/game.out"; fail "the exit report was not written"; }
         fi
+        ;;
+    fatal_socket)
+        rm "$work/d/pilots/pilots.lst"
+        mkdir -p "$player/pilots"
+        # The socket's far end held open and never read, its near end filled
+        # to the brim and handed to the game as its standard error, waiting
+        # as it came (blocking).
+        python3 - "$work" "$game" "$player" "$work/quit.script" <<'PY' || fail "$(cat "$work/why" 2>/dev/null)"
+import os, socket, subprocess, sys, time
+work, game, player, script = sys.argv[1:]
+near, far = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+near.setblocking(False)
+try:
+    while True:
+        near.send(b"x" * 4096)
+except BlockingIOError:
+    pass
+near.setblocking(True)
+env = dict(os.environ, GAME_BACKEND="headless", GAME_DATA_ROOT=f"{work}/d", GAME_PLAYER_DIR=player,
+           GAME_MAX_TICKS="20000", GAME_INPUT_SCRIPT=script)
+with open(f"{work}/game.out", "w") as out:
+    game = subprocess.Popen([game, "skip_intro"], cwd=f"{work}/d", env=env, stdout=out, stderr=near.fileno())
+near.close()
+try:
+    code = game.wait(timeout=120)
+except subprocess.TimeoutExpired:
+    game.kill()
+    game.wait()
+    open(f"{work}/why", "w").write("the game was held by its standard error, a socket nobody reads")
+    sys.exit(1)
+far.close()
+if code != 0:
+    open(f"{work}/why", "w").write(f"the fatal error ended with {code}, not 0")
+    sys.exit(1)
+PY
+        grep -q "File Not Found" "$work/game.out" || { cat "$work/game.out"; fail "the exit report was not written"; }
+        echo "output_stall_$case: a fatal error: ended with 0"
         ;;
     callsign_fifo)
         # The player's folder of a first start, its call-sign list then a FIFO.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frontend/fe.h"
+#include "frontend/frontend.h"
 #include "frontend/options.h"
 #include "frontend/pages.h"
 #include "frontend/pilots.h"
@@ -890,6 +891,89 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
     cb_mission_delete_saved(&b, event_release);
     EXPECT_EQ(saved_count, 0);
     EXPECT_EQ(drive.read("elsewhere.sav"), "kept");
+    saved_list_mode = 0;
+}
+
+// REMOVE keeps a save that another entry names, however that entry spells
+// it (another drive letter, "/" for "\\"): the two name one file.
+TEST_F(roster_fixture, remove_keeps_a_save_another_entry_names_in_another_spelling) {
+    for (const char* other : {"c:theater\\qor\\saved\\00020002.sav", "c:theater/qor/saved/00020002.sav",
+                              "HD:THEATER/qor/saved/00020002.SAV"}) {
+        SCOPED_TRACE(other);
+        drive.write("theater/qor/saved/00020002.sav", "save");
+        drive.write(
+            "pilots/qorp0002.pts",
+            std::string("0002\r\nt@hd:theater\\qor\\saved\\00020002.sav@m@d@s@f@r\r\nt@") + other + "@m@d@s@f@r\r\n#");
+        saved_list_mode = 0;
+        fe.pilot_list->selected = 1;
+        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        ASSERT_EQ(saved_count, 2);
+        saved_list_mode = 1;
+        restore_chosen = 1;
+        mission_rows[kind_row_saved] = 0;
+        std::strcpy(game_state.theater_name, "t");
+        fe.mission_list = lists[2];
+        button_rec b{};
+        cb_mission_delete_saved(&b, event_release);
+        EXPECT_EQ(saved_count, 1);
+        EXPECT_EQ(drive.read("pilots/qorp0002.pts"), std::string("0002\r\nt@") + other + "@m@d@s@f@r\r\n#");
+        EXPECT_EQ(drive.read("theater/qor/saved/00020002.sav"), "save");
+        EXPECT_FALSE(drive.exists("theater/qor/saved/00020002.sav~"));
+    }
+    saved_list_mode = 0;
+}
+
+// REMOVE sets the save aside before it writes the list: a list that cannot
+// be written puts it back, and a removal cut short at either side of the
+// list's write leaves every listed save in place at the next start and no
+// unlisted one.
+TEST_F(roster_fixture, a_removal_cut_short_leaves_no_save_unlisted_and_none_lost) {
+    const std::string list = "0002\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\n#";
+    const auto choose = [&] {
+        drive.write("pilots/qorp0002.pts", list);
+        saved_list_mode = 0;
+        fe.pilot_list->selected = 1;
+        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        ASSERT_EQ(saved_count, 1);
+        saved_list_mode = 1;
+        restore_chosen = 1;
+        mission_rows[kind_row_saved] = 0;
+        std::strcpy(game_state.theater_name, "t");
+        fe.mission_list = lists[2];
+    };
+    // The list cannot be written: the save is back where it was.
+    drive.write("theater/qor/saved/00020001.sav", "save");
+    choose();
+    button_rec b{};
+    dos_files_simulate_full_disc(true);
+    cb_mission_delete_saved(&b, event_release);
+    dos_files_simulate_full_disc(false);
+    EXPECT_TRUE(close_error_box());
+    EXPECT_EQ(drive.read("pilots/qorp0002.pts"), list);
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav~"));
+
+    // Cut after the save was set aside, before the list was in place: the
+    // list still names it, and the next start puts it back.
+    std::filesystem::rename(drive.path() + "/theater/qor/saved/00020001.sav",
+                            drive.path() + "/theater/qor/saved/00020001.sav~");
+    testing::internal::CaptureStderr();
+    saved_list_put_back("hd:pilots\\qorp0002.pts");
+    remove_leftover_temps();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drive.read("theater/qor/saved/00020001.sav"), "save");
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav~"));
+    EXPECT_NE(told.find("Saved mission put back: c:theater\\qor\\saved\\00020001.sav"), std::string::npos) << told;
+
+    // Cut after the list was in place, before the save went: nothing names
+    // the save set aside, and the next start removes it.
+    drive.write("pilots/qorp0002.pts", "0002\r\n#");
+    std::filesystem::rename(drive.path() + "/theater/qor/saved/00020001.sav",
+                            drive.path() + "/theater/qor/saved/00020001.sav~");
+    saved_list_put_back("hd:pilots\\qorp0002.pts");
+    remove_leftover_temps();
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav"));
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav~"));
     saved_list_mode = 0;
 }
 

@@ -178,7 +178,7 @@ TEST(player_folder, seeding_makes_the_folder_whole_with_the_named_files_only) {
     EXPECT_EQ(slurp(folder + "/qd_exp.dat"), "block");
     EXPECT_FALSE(fs::exists(folder + "/pilots/pilot1.bmp"));
     EXPECT_FALSE(fs::exists(folder + "/theater"));
-    EXPECT_FALSE(fs::exists(folder + ".seed~"));
+    EXPECT_TRUE(no_seed_copy_beside(folder));
     // Where the folder cannot be made (its parent is a file) the cause is told.
     { std::ofstream(data.path() + "_seeded/file") << "x"; }
     EXPECT_FALSE(dos_seed_folder(data.path() + "_seeded/file/skarnvale", names, 4, why));

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -150,7 +151,7 @@ TEST(write_to_disc, seeding_follows_the_one_rule) {
         }
         EXPECT_EQ(made, c.written) << why;
         EXPECT_EQ(fs::exists(folder + "/pilots/pilots.lst"), c.written);
-        EXPECT_FALSE(fs::exists(folder + ".seed~"));
+        EXPECT_TRUE(no_seed_copy_beside(folder));
         fs::remove_all(parent);
     }
 }
@@ -185,31 +186,106 @@ TEST(write_to_disc, every_folder_a_first_save_makes_is_synced) {
     fs::remove_all(player);
 }
 
-// A first start whose folder would lie inside a running game's player's
-// folder (held for that game's whole life) does not wait for that game: it
-// gives up after its wait, told why, and makes nothing.
-TEST(write_to_disc, a_folder_inside_a_held_one_is_not_waited_for_without_end) {
+// A folder inside a folder that another game holds, at any depth, whether
+// it and the folders between exist or not, is seen as such, and the looking
+// makes nothing; a folder beside it, or the held folder itself, is not.
+TEST(write_to_disc, a_folder_inside_a_held_one_is_seen_at_any_depth) {
     temp_drive data;
-    data.write("qd_exp.dat", "block");
-    const std::string parent = data.path() + "_game", folder = parent + "/nested";
-    fs::create_directories(parent);
-    const int game = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(game, 0);
-    ASSERT_EQ(::flock(game, LOCK_EX | LOCK_NB), 0);
-    dos_seed_wait_ms(100);
-    const char* names[] = {"c:qd_exp.dat"};
-    std::string why;
-    errno = 0;
-    const bool made = dos_seed_folder(folder, names, 1, why);
-    const int err = errno;
-    dos_seed_wait_ms(10000);
-    ::close(game);
-    EXPECT_FALSE(made);
-    EXPECT_EQ(err, EWOULDBLOCK);
-    EXPECT_NE(why.find("held by another game"), std::string::npos) << why;
-    EXPECT_FALSE(fs::exists(folder));
-    EXPECT_FALSE(fs::exists(folder + ".seed~"));
-    fs::remove_all(parent);
+    const std::string game = data.path() + "_game";
+    fs::create_directories(game + "/pilots");
+    fs::create_directories(game + "/theater/qor/saved");
+    fs::create_directories(data.path() + "_beside");
+    const int held = ::open(game.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const struct {
+        std::string folder;
+        std::string above;
+    } cases[] = {
+        {game + "/x", game},
+        {game + "/x/y", game},
+        {game + "/pilots", game},
+        {game + "/theater/qor/saved", game},
+        {game + "/theater/qor/saved/", game},
+        {game + "/./theater/../x/y", game},
+        {game, ""},
+        {data.path() + "_beside/x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(dos_held_folder_above(c.folder), c.above);
+    }
+    EXPECT_FALSE(fs::exists(game + "/x"));
+    EXPECT_FALSE(fs::exists(data.path() + "_beside/x"));
+    // The game's own hold is untouched by the looking: a second holder is still refused.
+    const int other = ::open(game.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0);
+    ::close(other);
+    ::close(held);
+    EXPECT_EQ(dos_held_folder_above(game + "/x/y"), "");
+    fs::remove_all(game);
+    fs::remove_all(data.path() + "_beside");
+}
+
+// A folder made for a first save whose parent failed its sync is synced by
+// the next write under it: refused while the sync still fails, synced first
+// once it can be.
+TEST(write_to_disc, a_folder_whose_sync_failed_is_synced_by_the_next_write) {
+    temp_drive data;
+    fs::create_directories(data.path() + "/theater/qor/saved");
+    const std::string player = data.path() + "_player";
+    fs::create_directories(player);
+    dos_set_player_folder(player);
+    g_fsync_folders_only = true;
+    {
+        fsync_answers answers(EIO);
+        for (const char* when : {"the first save", "the second save"}) {
+            SCOPED_TRACE(when);
+            errno = 0;
+            EXPECT_EQ(dos_fopen("c:theater\\qor\\saved\\save1.sav~", "wb"), nullptr);
+            EXPECT_EQ(errno, dos_error_not_on_disc);
+        }
+    }
+    g_fsync_folders_only = false;
+    ASSERT_TRUE(fs::is_directory(player + "/theater"));  // made, but its entry not known on the disc
+    {
+        watch_syncs w;
+        std::FILE* f = dos_fopen("c:theater\\qor\\saved\\save1.sav~", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen.front(), canonical(player));
+    }
+    // The folder that failed its sync after a rename: the next rename there
+    // syncs it first, and is refused, the old file kept, while it fails.
+    data.write("qd_exp.dat", "old");
+    data.write("qd_exp.dat~", "new");
+    data.write("other.dat~", "other");
+    dos_set_player_folder("");
+    g_fsync_folders_only = true;
+    int first, second, err;
+    testing::internal::CaptureStderr();
+    {
+        fsync_answers answers(EIO);
+        first = dos_rename("c:qd_exp.dat~", "c:qd_exp.dat");
+        errno = 0;
+        second = dos_rename("c:other.dat~", "c:other.dat");
+        err = errno;
+    }
+    testing::internal::GetCapturedStderr();
+    g_fsync_folders_only = false;
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(err, dos_error_not_on_disc);
+    EXPECT_FALSE(data.exists("other.dat"));
+    {
+        watch_syncs w;
+        EXPECT_EQ(dos_rename("c:other.dat~", "c:other.dat"), 0);
+        ASSERT_FALSE(w.seen.empty());
+        EXPECT_EQ(w.seen.front(), canonical(data.path()));
+    }
+    EXPECT_EQ(data.read("other.dat"), "other");
+    fs::remove_all(player);
 }
 
 // A file of 2 GiB or more is no file of the game's: it is refused for
@@ -283,12 +359,14 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     dos_files_simulate_failed_sync(false);
     EXPECT_FALSE(made);
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_FALSE(fs::exists(folder + ".seed~"));
+    EXPECT_TRUE(no_seed_copy_beside(folder));
     {
         watch_syncs w;
         ASSERT_TRUE(dos_seed_folder(folder, names, 2, why)) << why;
-        std::vector<std::string> want = {folder + ".seed~/pilots/pilots.lst", folder + ".seed~/pilots",
-                                         folder + ".seed~/qd_exp.dat", folder + ".seed~", data.path() + "_seeded"};
+        // The start's own copy beside the folder, named by its process.
+        const std::string copy = folder + ".seed~" + std::to_string(::getpid());
+        std::vector<std::string> want = {copy + "/pilots/pilots.lst", copy + "/pilots", copy + "/qd_exp.dat", copy,
+                                         data.path() + "_seeded"};
         for (const std::string& p : want) {
             const std::string at = fs::weakly_canonical(p).string();
             EXPECT_NE(std::find(w.seen.begin(), w.seen.end(), at), w.seen.end()) << p;
@@ -300,49 +378,48 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     fs::remove_all(data.path() + "_seeded");
 }
 
-// Two first starts at once make the player's folder once: the second waits
-// while the first holds the folder it is made in (the wait is said), then
-// finds the folder made and keeps it as it is.
-TEST(write_to_disc, a_second_start_waits_for_the_first_to_make_the_folder) {
+// Two first starts at once make the player's folder once, neither waiting
+// for the other: each makes its copy beside it, the first put in place is
+// the folder, and the other's copy goes. A copy another start is making is
+// left to it; one a start killed half-way left is removed.
+TEST(write_to_disc, two_first_starts_at_once_make_the_folder_once) {
     temp_drive data;
     data.write("qd_exp.dat", "block");
     const std::string parent = data.path() + "_seeded", folder = parent + "/skarnvale";
-    fs::create_directories(parent);
-    const int first = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(first, 0);
-    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
-    // Standard error into a file of the test's own, read while the second start waits.
-    temp_folder logs("log");
-    const std::string log = logs.path() + "/err";
-    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int saved_err = ::dup(2);
-    ::dup2(log_fd, 2);
-    bool made = false;
-    std::atomic<bool> done{false};
-    std::string why;
-    std::thread second([&] {
-        const char* names[] = {"c:qd_exp.dat"};
-        made = dos_seed_folder(folder, names, 1, why);
-        done = true;
-    });
-    const auto told = [&] {
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    while (!done && told().find("Waiting for " + parent) == std::string::npos) std::this_thread::yield();
-    EXPECT_FALSE(done) << "made without waiting";
-    // The first start's folder, made meanwhile, then let go.
-    fs::create_directories(folder);
-    { std::ofstream(folder + "/qd_exp.dat") << "the first start's"; }
-    ::close(first);
-    second.join();
-    ::dup2(saved_err, 2);
-    ::close(saved_err);
-    ::close(log_fd);
-    EXPECT_TRUE(made) << why;
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string killed = "skarnvale.seed~" + std::to_string(ended),
+                      at_work = "skarnvale.seed~" + std::to_string(::getpid());
+    fs::create_directories(parent + "/" + killed + "/pilots");  // a killed start's
+    fs::create_directories(parent + "/" + at_work);             // a start at work on it
+    const int working = ::open((parent + "/" + at_work).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(working, 0);
+    ASSERT_EQ(::flock(working, LOCK_EX | LOCK_NB), 0);
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const char* names[] = {"c:qd_exp.dat"};
+            std::string why;
+            ::_exit(dos_seed_folder(folder, names, 1, why) ? 0 : 1);
+        }
+        starts.push_back(pid);
+    }
+    for (const pid_t pid : starts) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     std::ifstream in(folder + "/qd_exp.dat");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the first start's");
-    EXPECT_FALSE(fs::exists(folder + ".seed~"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "block");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(parent)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"skarnvale", at_work}));
+    ::close(working);
     fs::remove_all(parent);
 }
 

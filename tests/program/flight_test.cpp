@@ -18,6 +18,7 @@
 #include "frontend/fe.h"
 #include "frontend/frontend.h"
 #include "frontend/missions.h"
+#include "platform/files.h"
 #include "platform/host/host.h"
 #include "platform/kbc.h"
 #include "program/finish_writes.h"
@@ -378,6 +379,10 @@ TEST_F(flight_frame_fixture, a_save_that_cannot_be_restored_is_known_before_the_
     EXPECT_EQ(te_save_check("hd:noise.sav", nullptr), save_damaged);
     std::filesystem::create_directories(drive.path() + "/folder.sav");
     EXPECT_EQ(te_save_check("hd:folder.sav", nullptr), save_unreadable);
+    drive.write("big.sav", "");
+    std::filesystem::resize_file(drive.path() + "/big.sav", static_cast<std::uintmax_t>(dos_read_size_limit));
+    EXPECT_EQ(te_save_check("hd:big.sav", nullptr), save_too_big);
+    EXPECT_EQ(std::filesystem::file_size(drive.path() + "/big.sav"), static_cast<std::uintmax_t>(dos_read_size_limit));
     // The check leaves the save as it was, and the whole save restores.
     EXPECT_EQ(drive.read("save.sav"), whole);
     restore_chosen = 1;

@@ -112,7 +112,7 @@ TEST(player_files, the_data_root_named_as_the_folder_keeps_them_together) {
     env_var p("GAME_PLAYER_DIR", data.path().c_str());
     player_files_start();
     EXPECT_EQ(dos_player_folder(), "");
-    EXPECT_FALSE(fs::exists(data.path() + ".seed~"));
+    EXPECT_TRUE(no_seed_copy_beside(data.path()));
 }
 
 // What is in a folder, each file with its bytes and time: what a start that
@@ -152,6 +152,41 @@ TEST(player_files, a_second_game_on_a_held_folder_ends_before_touching_it) {
     ::close(first);  // the first game ends, however it ends
     EXPECT_EQ(exit_status_of([] { player_files_start(); }), -1);
     EXPECT_EQ(dos_player_folder(), folder);
+    dos_set_player_folder("");
+    fs::remove_all(folder);
+}
+
+// One game a player's folder at any depth: a start on a folder inside a
+// running game's, made or not yet made, is told at once and ends with status
+// 1 before it makes any folder or file; the running game's folder is as it was.
+TEST(player_files, a_second_game_inside_a_held_folder_ends_before_making_anything) {
+    trap_exit trap;
+    temp_drive data;
+    data.write("pilots/pilots.lst", "demo roster");
+    data.write("qd_exp.dat", "block");
+    const std::string folder = data.path() + "_player";
+    fs::create_directories(folder + "/pilots");
+    fs::create_directories(folder + "/theater/qor/saved");
+    { std::ofstream(folder + "/pilots/pilots.lst") << "my roster"; }
+    const std::string before = listing(folder);
+    const int first = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    for (const char* inside : {"x/y", "pilots", "theater/qor/saved"}) {
+        SCOPED_TRACE(inside);
+        const std::string second = folder + "/" + inside;
+        env_var p("GAME_PLAYER_DIR", second.c_str());
+        testing::internal::CaptureStderr();
+        const int status = exit_status_of([] { player_files_start(); });
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(told.find("Another game is running on the player's folder " + folder + ", and " + second),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("Waiting"), std::string::npos) << told;
+        EXPECT_EQ(listing(folder), before);
+    }
+    ::close(first);
     dos_set_player_folder("");
     fs::remove_all(folder);
 }

@@ -159,6 +159,51 @@ TEST_F(misc_fixture, a_write_not_on_the_disc_or_over_a_fifo_fails_and_keeps_the_
     EXPECT_EQ(mem_block_count, 0);
 }
 
+// A file the game does not read for its size (2 GiB or more: told FILE TOO
+// BIG, kept as it is) is never written over, renamed over or backed up over:
+// each write that would replace it fails with that cause, the file as it
+// was, no temporary file left. Two names of one file are one file.
+TEST_F(misc_fixture, a_file_too_big_to_read_is_never_replaced) {
+    const long long big = dos_read_size_limit;
+    drive.write("qd_exp.dat", "");
+    drive.write("pilots/qorp0001.plt", "career");
+    drive.write("pilots/qorp0001.bak", "");
+    drive.write("pilots/qorp0002.plt", "");
+    for (const char* f : {"qd_exp.dat", "pilots/qorp0001.bak", "pilots/qorp0002.plt"})
+        std::filesystem::resize_file(drive.path() + "/" + f, static_cast<std::uintmax_t>(big));  // sparse
+    const struct {
+        const char* what;
+        int (*write)();
+        const char* file;
+    } cases[] = {
+        {"the settings", [] { return save_file("hd:qd_exp.dat", "block", 5) == 1 ? 0 : -1; }, "qd_exp.dat"},
+        {"the backup", [] { return backup_file("hd:pilots\\qorp0001.plt"); }, "pilots/qorp0001.bak"},
+        {"a copy", [] { return copy_file("hd:pilots\\qorp0001.plt", "hd:pilots\\qorp0002.plt"); },
+         "pilots/qorp0002.plt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file_error = 0;
+        EXPECT_NE(c.write(), 0);
+        EXPECT_EQ(file_error, EFBIG);
+        EXPECT_EQ(std::filesystem::file_size(drive.path() + "/" + c.file), static_cast<std::uintmax_t>(big));
+        EXPECT_FALSE(drive.exists(std::string(c.file) + "~"));
+    }
+    EXPECT_STREQ(file_error_words(EFBIG), "the file is too big");
+    EXPECT_EQ(file_unreadable_error("hd:qd_exp.dat"), EFBIG);
+    EXPECT_EQ(file_unreadable_error("hd:pilots\\qorp0001.plt"), file_error_unreadable);
+    // One bigger than any file of the game's but under the line is replaced as any other.
+    std::filesystem::resize_file(drive.path() + "/qd_exp.dat", static_cast<std::uintmax_t>(big - 1));
+    EXPECT_EQ(save_file("hd:qd_exp.dat", "block", 5), 1);
+    EXPECT_EQ(drive.read("qd_exp.dat"), "block");
+
+    EXPECT_TRUE(same_file("hd:pilots\\qorp0001.plt", "c:PILOTS/qorp0001.PLT"));
+    EXPECT_TRUE(same_file("hd:pilots\\new.sav", "c:pilots/NEW.sav"));
+    EXPECT_FALSE(same_file("hd:pilots\\qorp0001.plt", "hd:pilots\\qorp0002.plt"));
+    EXPECT_FALSE(same_file("hd:pilots\\qorp0001.plt", "hd:pilots\\none.plt"));
+    EXPECT_EQ(mem_block_count, 0);
+}
+
 TEST_F(misc_fixture, token_scanner) {
     EXPECT_STREQ(next_token("  ,,abc-1:\\x_y rest"), "abc-1:\\x_y");
     EXPECT_EQ(next_token("  ,,\r\nabc"), nullptr);

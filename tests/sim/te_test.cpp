@@ -268,9 +268,10 @@ TEST_F(te_fixture, a_failed_save_keeps_the_old_file) {
     EXPECT_FALSE(drive.exists("save.sav~"));
 }
 
-// A disc that fills in the middle of the save: the file-size limit cuts the
-// save at a chosen byte (the host's open and writes fail beyond it with
-// EFBIG, the player's "the disk is full"). Wherever the cut falls, in the
+// A write cut in the middle of the save, as a disc that fills cuts it: the
+// file-size limit cuts the save at a chosen byte (the host's open and writes
+// fail beyond it with EFBIG, the player's "the file is too big"). Wherever
+// the cut falls, in the
 // executive's own section, a module's header line, its blocks, or the pilot's
 // career the scoring module copies in, the save fails with that cause, not a
 // generic one, and the old save file stays.
@@ -304,7 +305,7 @@ TEST_F(te_fixture, a_save_cut_short_by_a_full_disc_names_the_cause) {
             EXPECT_FALSE(te_save_mission()) << "cut at " << cut;
         }
         EXPECT_EQ(te_save_error, EFBIG) << "cut at " << cut << " of " << good.size();
-        EXPECT_STREQ(file_error_words(te_save_error), "the disk is full");
+        EXPECT_STREQ(file_error_words(te_save_error), "the file is too big");
         EXPECT_EQ(drive.read("save.sav"), good);
         EXPECT_FALSE(drive.exists("save.sav~"));
     }

@@ -3,12 +3,14 @@
 // executive's table again (a handler of its own, msg_set_handler, would
 // swallow the launches and hits of the tests after it), and the host's
 // joystick is back at rest (set_test_joystick: centred, no button held, the
-// four axes there). Every test program starts each test from the same state,
-// in any order.
+// four axes there), and no folder whose sync failed under a test's failing
+// disc is left for the next write to sync. Every test program starts each
+// test from the same state, in any order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "platform/files.h"
 #include "sim/modules.h"
 #include "sim/msg.h"
 #include "tests/support/joystick.h"
@@ -19,6 +21,7 @@ struct test_hooks_undone : ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         for (int m = 0; m < module_count; ++m) msg_set_handler(static_cast<uint8_t>(m), nullptr);
         set_test_joystick(0.0f, 0.0f, 0.0f, 0.0f);
+        dos_files_forget_unsynced();
     }
 };
 

@@ -23,3 +23,13 @@ temp_folder::~temp_folder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
+
+bool no_seed_copy_beside(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path f(folder);
+    const std::string stem = f.filename().string() + ".seed~";
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(f.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind(stem, 0) == 0) return false;
+    return true;
+}

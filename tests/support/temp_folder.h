@@ -22,3 +22,6 @@ class temp_folder {
     std::string path_;
     bool keep_ = false;
 };
+
+// No copy of a new player's folder ("<folder>.seed~<id>") is left beside it.
+bool no_seed_copy_beside(const std::string& folder);
