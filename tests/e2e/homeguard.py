@@ -287,8 +287,8 @@ def homeguard(f, brakes_late=0):
     # The decision, both sides: a right count reads between the lines, two short under the slow one,
     # two over at the fast one or more (each run the manual's mend is for must be found by it).
     side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
-    f.figure("the check's Mach number, levelled %s (%s)" % (("under %d ft" % BANDS[0],) + tuple(
-        "%d ft or more" % b for b in BANDS))[band(level.height)], side),
+    levelled = (("under %d ft" % BANDS[0],) + tuple("%d ft or more" % b for b in BANDS))[band(level.height)]
+    f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side),
              s.mach, (slow, fast - 1) if side == "right" else (0, slow - 1) if side == "two short" else (fast, 999))
     f.must(slow <= s.mach < fast if side == "right" else s.mach < slow if side == "two short" else s.mach >= fast,
            "the check read Mach %s on the HUD: the manual's line is %s (slow under it) and %s (fast at it or "
