@@ -113,9 +113,9 @@ class Weasel:
     # the level-off's, two over (a right run holds it to 3/QOR).
     GEAR_M, CHECK_NM, SUNK = 412, 8, 200
     AT_1 = 1200  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,076)
-    # The touchdown, whole miles from the field's middle: as written, or the ten miscounted and
-    # mended (flown: 1.3 to 1.8, 1.1 to 2.2).
-    TOUCHDOWN = {True: (1, 2), False: (1, 3)}
+    # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
+    # two over and mended (flown: 1.3 to 1.8, 1.1 to 1.45, 1.75 to 3.2).
+    TOUCHDOWN = {0: (1, 2), -2: (1, 2), 2: (1, 4)}
     STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
     STOP_S = 30
 
@@ -136,8 +136,8 @@ class Tide:
     # The nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount.
     GEAR_NM = {0: 19, -2: 15, 2: 19}
     # Where the jet comes down, whole miles short of the field: as flown, mended from high, from low,
-    # and begun late (flown: 1.2 to 3.2, 1.9 to 5.0, 2.8 to 4.0, 1.2 to 4.0).
-    TOUCHDOWN = {None: (1, 4), "high": (1, 5), "low": (2, 5), "late": (1, 5)}
+    # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 2.8 to 4.0, 1.2 to 4.0).
+    TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (2, 5), "late": (1, 5)}
     STOP = (0, 3)  # whole miles short of the field the jet stands, the brakes at the touchdown (flown: 0.1 to 2.5)
     CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)

@@ -46,7 +46,7 @@ the touchdown from the field's middle, as flown or mended at the gauge. The end:
 AGM-88s fired and both batteries destroyed by them, nothing else fired,
 nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
 the landing made, the pilot alive; the jet standing within some 30 s of the
-wheel brakes with the brake lamp lit, within 2 nm of the field's middle (with
+wheel brakes with the brake lamp lit, within 3 nm of the field's middle (with
 the brakes 40 s late too). WEASEL_SHOTS=<folder> keeps
 the frames as PNG."""
 import math
@@ -262,8 +262,8 @@ def weasel(f, fly_tick, brakes_late=0):
     s, touch = altimeter_stops(f, 6000)
     f.keep("touchdown", touch)
     off, toward = touchdown(touch)
-    within_range("the touchdown (%s)" % ("mended" if f.pace.miscount else "as written"), off,
-                 TOUCHDOWN[not f.pace.miscount], "nm from the field", f, 1)
+    within_range("the touchdown (%s)" % {0: "right", -2: "two short, mended", 2: "two over, mended"}[
+        f.pace.miscount], off, TOUCHDOWN[f.pace.miscount], "nm from the field", f, 1)
     if not toward or touch.panel.gear_down != 1:
         raise Failed("the touchdown: gear %d, rolling %s the field" % (
             touch.panel.gear_down, "toward" if toward else "away from"))
