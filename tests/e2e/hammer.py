@@ -41,7 +41,10 @@ some 20 s of the wheel brakes, the brake lamp lit, within 5 nm of the field;
 the SA-6 battery never guiding a missile (every look); the debriefing's
 success, both halls destroyed by the pilot's four GBU-10s, no friendly hit,
 no SA-6 fired, nothing at the pilot, the pilot alive with his aircraft kept
-and undamaged. HAMMER_SHOTS=<folder> keeps the frames as PNG."""
+and undamaged. HAMMER_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys

@@ -50,10 +50,13 @@ after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short
 of the field, rolling toward it, where the manual puts it for the way flown
 (right, two short and mended, two over and mended);
-the jet standing within some 20 s of the wheel brakes, the brake lamp lit and
+the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
 the engine at idle, within 5 nm of the field (with the brakes 40 s late
 too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
-E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
+E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check).
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree

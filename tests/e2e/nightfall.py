@@ -50,7 +50,10 @@ least three of them destroyed; no friendly hit, nothing fired at the pilot
 (the log, and a gun's burst in any look) and no hit on him, the altimeter
 never under the manual's figure while within a mile of the guns; the jet
 standing within some 20 s of the wheel brakes, the brake lamp lit and the engine at
-idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
+idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys

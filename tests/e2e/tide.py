@@ -48,13 +48,16 @@ take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
 HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
-standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
-and no mend; standing within some 25 s of the wheel brakes with the brake lamp
+standing 0 to 3 nm short of the field with the brakes at the touchdown
+and no mend; standing within some 30 s of the wheel brakes with the brake lamp
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
 nothing shot at him nor hitting him.
-TIDE_SHOTS=<folder> keeps the frames as PNG."""
+TIDE_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys

@@ -48,7 +48,10 @@ nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
 the landing made, the pilot alive; the jet standing within some 30 s of the
 wheel brakes with the brake lamp lit, within 3 nm of the field's middle (with
 the brakes 40 s late too). WEASEL_SHOTS=<folder> keeps
-the frames as PNG."""
+the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import sys
 
