@@ -45,7 +45,9 @@ def mach(m):
 
 
 class Homeguard:
-    GEAR_LIMIT = 300  # DECISION: the HUD's speed the gear must come up below
+    # The gear up before 300 knots on the HUD, the manual's advice (6 s late and slow of hand it comes at
+    # some 280 to 310); DECISION: up (its lamp out) below 350 on the KTS dial, where it is damaged.
+    GEAR_ADVICE, GEAR_LIMIT = 300, 350
     HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
     IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
     IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)

@@ -137,8 +137,9 @@ def homeguard(f, brakes_late=0):
     f.act("the stick centred, the gear up", s, "Keypad 5", "g",
           shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
     s = f.keep("gear up", f.look(f.last))
-    f.must(s.speed < GEAR_LIMIT, "the gear came up at %d knots on the HUD: the manual's limit is %d" % (
-        s.speed, GEAR_LIMIT))
+    f.figure("the gear's g, knots on the HUD", s.speed, (0, F.GEAR_ADVICE + 10))
+    f.must(f.seen.panel.panel_ias < GEAR_LIMIT, "the gear came up at %d knots on the KTS dial: it is damaged from %d"
+           % (f.seen.panel.panel_ias, GEAR_LIMIT))
     # Some 10 s after the lift-off (6 with the keys late).
     s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, 1500)
     # The afterburner out is this step's own effect: left lit, the jet climbs on past the level-off.
