@@ -142,7 +142,9 @@ def judged(failed, message, minutes, action, mission=None, kind=None):
         return "" if (mission, action, kind) in HARMLESS else "survived"
     if minutes is None:
         return "failed before the step"
-    if minutes * 60 > MINUTE:
+    # Failed by the step's own name, at its own check: caught, however long the time compressed made
+    # the wait in mission time (20 s late at five times is 100 s of it).
+    if minutes * 60 > MINUTE and not message.startswith(action.split("/")[0] + ":"):
         return "failed %.1f min after the cue" % minutes
     return ""
 
