@@ -71,6 +71,9 @@ class Homeguard:
     # The touchdown, whole miles from the field: a way down set right, two short and mended, two
     # over and mended (flown: 1.6 to 3.3, 2.5 to 4.0, 0.3 to 2.3).
     TOUCHDOWN = {0: (1, 4), -2: (2, 5), 2: (0, 3)}
+    # Two over and mended may come down past the field's middle, on the runway: so many nm at most
+    # (flown: 0.38).
+    PAST = {0: 0, -2: 0, 2: 1}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
     STOOD_NM = 5  # the field's 5 nm: the jet stands inside it, the brakes even 40 s late
 

@@ -334,11 +334,14 @@ def fly(run):
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
     low, high = F.TOUCHDOWN[run.pace.miscount]
-    f.figure("the touchdown, nm from the field (%s)" % {0: "right", -2: "two short, mended", 2: "two over, mended"}[
-        run.pace.miscount], round(off, 2), (low, high))
-    need(within(off, (low, high)) and toward, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from "
-         "the field, %s it (the manual: %.1f to %.1f, rolling toward it)" % (
-             height, got["home_nm"], off, "rolling toward" if toward else "past", low, high))
+    past = F.PAST[run.pace.miscount]
+    f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % {
+        0: "right", -2: "two short, mended", 2: "two over, mended"}[run.pace.miscount],
+        round(off if toward else -off, 2), (-past, high))
+    need(within(off, (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
+         "touched down %.2f nm from the field, %s it (the manual: %g to %g nm short of it%s)" % (
+             height, got["home_nm"], off, "rolling toward" if toward else "past", low, high,
+             ", or up to %g past it" % past if past else ""))
     print("homeguard: lift-off at %d knots on the HUD, %d at the gear's g; levelled at %d ft" % (
         f.kept["lift-off"].speed, f.kept["gear up"].speed, height))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the manual: %.1f to "

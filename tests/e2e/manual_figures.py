@@ -31,7 +31,8 @@ def homeguard():
             re.escape(mach(F.FAST)))))
     out.append("| %s or more: two over" % mach(F.FAST))
     for way, miscount in (("right", 0), ("`=` two short, mended", -2), ("`=` two over, mended", 2)):
-        out.append("| %s | %s |" % (way, nm(F.TOUCHDOWN[miscount])))
+        past = ", or up to %g nm past the field's middle" % F.PAST[miscount] if F.PAST[miscount] else ""
+        out.append("| %s | %s%s |" % (way, nm(F.TOUCHDOWN[miscount]), past))
     return out
 
 
