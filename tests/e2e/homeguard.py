@@ -330,7 +330,7 @@ def fly(run):
     # says for the height the autopilot levelled off at.
     for g, name in ((f, "the touchdown"), (late, "with the brakes late, the touchdown")):
         off, toward = touchdown(g.kept["touchdown"])
-        need(off < 0.8 or toward, "%s %.2f nm past the field" % (name, off))
+        need(off <= max(F.PAST.values()) or toward, "%s %.2f nm past the field" % (name, off))
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
     low, high = F.TOUCHDOWN[run.pace.miscount]
