@@ -9,9 +9,13 @@ the table of what the figures read, each against the range figures.py holds it t
 
 FLIGHTS a mission (default 100), JOBS at once (default 4), MISSION from homeguard, hammer, weasel,
 tide, nightfall (default all); --seed N draws the paces from N instead of afresh (to fly a run
-again). Status 1 when a flight failed. It takes long (some 20 s of a core a flight): not CI's."""
+again). Status 1 when a flight failed. It takes long (some 20 s of a core a flight): not CI's.
+SIGTERM or SIGINT (Ctrl-C) flies no further flight: the ones in the air end, and the table shows
+what was flown."""
 import os
 import random
+import signal
+import threading
 import subprocess
 import sys
 import tempfile
@@ -74,12 +78,19 @@ def main(argv):
         sys.exit("measure: no mission %s" % ", ".join(unknown))
     seed = seed if seed is not None else random.SystemRandom().randrange(1 << 30)
     draw = random.Random(seed)
-    todo = [(m, p) for m in missions for p in paces(n, draw)]
+    # The missions in turn, so that a run stopped early has flown each about as often.
+    drawn = {m: paces(n, draw) for m in missions}
+    todo = [(m, drawn[m][k]) for k in range(n) for m in missions]
     print("measure: %d flights (%s), the paces drawn from seed %d" % (len(todo), ", ".join(missions), seed),
           flush=True)
     done = []
+    stop = threading.Event()
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda *_: stop.set())
 
     def one(case):
+        if stop.is_set():
+            return None
         result = fly(case[0], case[1], tools)
         done.append(case)
         if result[0]:
@@ -89,7 +100,9 @@ def main(argv):
         return case + result
 
     with ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(one, todo))
+        results = [r for r in pool.map(one, todo) if r is not None]
+    if stop.is_set():
+        print("measure: stopped after %d of %d flights" % (len(results), len(todo)))
     failed = [(m, p, said) for m, p, code, said, _, _ in results if code]
     print()
     print("Flights outside the manual (or failed): %d of %d" % (len(failed), len(results)))
@@ -111,8 +124,9 @@ def main(argv):
         print("| %s | %s | %d | %g to %g | %s | %s |" % (m, name, len(rows), lo, hi, held, room))
     seconds = sorted(t for *_, t in results)
     print()
-    print("measure: %d flights, %d failed; a flight's script took %.0f to %.0f s" % (
-        len(results), len(failed), seconds[0], seconds[-1]))
+    counts = ", ".join("%s %d" % (m, sum(1 for r in results if r[0] == m)) for m in missions)
+    print("measure: %d flights (%s), %d failed; a flight's script took %.0f to %.0f s" % (
+        len(results), counts, len(failed), seconds[0] if seconds else 0, seconds[-1] if seconds else 0))
     return 1 if failed else 0
 
 
