@@ -217,11 +217,17 @@ def weasel(f, fly_tick, brakes_late=0):
     # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
     # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
     # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
+    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    at_mile = {}
+
+    def reading(s):  # the Mach number as the HUD first reads CHECK_NM/QOR: the check's margin, measured
+        if not at_mile and s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.mach is not None:
+            at_mile["mach"] = f.figure("Mach at %d/QOR (%s)" % (CHECK_NM, side), s.mach)
+    f.watchers.append(reading)
     s = f.keep("check", f.when("Mach under .%03d, or %d/QOR" % (GEAR_M, CHECK_NM), lambda s: s.mach < GEAR_M or (
         s.base == "QOR" and 0 < s.steer <= CHECK_NM), within=21000))
     # The decision, both sides: two short still reads GEAR_M or more at the mile, a right count or two
     # over has read under it before.
-    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
     f.figure("the check: Mach as the gear's cue or %d/QOR shows (%s)" % (CHECK_NM, side), s.mach,
              (GEAR_M, 999) if side == "two short" else (0, GEAR_M - 1))
     f.must((s.mach >= GEAR_M) == (side == "two short"), "the check read Mach .%03d at %d/QOR: the manual's line is "
