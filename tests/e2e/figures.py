@@ -69,8 +69,8 @@ class Homeguard:
     SLOW = (224, 219, 212, 207)
     FAST = 237
     # The touchdown, whole miles from the field: a way down set right, two short and mended, two
-    # over and mended (flown: 1.6 to 3.3, 2.5 to 4.0, 0.3 to 2.3).
-    TOUCHDOWN = {0: (1, 4), -2: (2, 5), 2: (0, 3)}
+    # over and mended (flown: 1.6 to 3.3, 1.9 to 4.0, 0.3 to 2.3).
+    TOUCHDOWN = {0: (1, 4), -2: (1, 5), 2: (0, 3)}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
     # (flown: 0.38).
     PAST = {0: 0, -2: 0, 2: 1}
@@ -97,8 +97,8 @@ class Hammer:
     HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
     GEAR_AFTER = (25, 30)  # s from the first - to Mach under .490, at the latest (idle held, runs one by one)
     # The touchdown, whole miles from the field: with idle's - held, and pressed 25 times by hand,
-    # counted right or mended (flown: 3.0 to 3.8, and 0.7 to 2.5).
-    TOUCHDOWN = {False: (2, 4), True: (0, 3)}
+    # counted right or mended (flown: 3.0 to 4.05, and 0.7 to 2.5).
+    TOUCHDOWN = {False: (2, 5), True: (0, 3)}
     STOP_S = 20
 
 
