@@ -30,7 +30,8 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    "+few" or "+many"); the check: the HUD's Mach number as the height passes
    a third of the way down from the level-off to the field, read this
    person's own delay later: under the manual's figure for the level-off
-   (.224, .219, .212, .207) = twice, at .237 or over - twice; once the altimeter stops falling, idle (- ten times) and the wheel
+   (.221, .215, .212, .207) = twice, at its own line or over (.240, .237, .233,
+   .228) - twice; once the altimeter stops falling, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
@@ -287,7 +288,7 @@ def homeguard(f, brakes_late=0):
     s = f.keep("read", f.look(s.tick + f.pace.delay()))
     f.log("figure: the check: %d knots at %d ft (%d below the level-off), %d/QOR, Mach .%03d, level %d" % (
         s.speed, s.height, level.height - s.height, s.steer, s.mach, level.height))
-    slow, fast = SLOW[band(level.height)], FAST
+    slow, fast = SLOW[band(level.height)], FAST[band(level.height)]
     # The decision, both sides: a right count reads between the lines, two short under the slow one,
     # two over at the fast one or more (each run the manual's mend is for must be found by it).
     side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]

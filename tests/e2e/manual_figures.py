@@ -25,11 +25,10 @@ def homeguard():
     rows = ["under %s ft" % feet(F.BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b))
                                                   for a, b in zip(F.BANDS, F.BANDS[1:])]
     rows.append("%s ft or more" % feet(F.BANDS[-1]))
-    for label, slow in zip(rows, F.SLOW):
+    for label, slow, fast in zip(rows, F.SLOW, F.FAST):
         out.append(re.compile(r"\| %s \| [^|]+ \| %s \| %s to %s \| %s \|" % (
-            re.escape(label), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(F.FAST - 1)),
-            re.escape(mach(F.FAST)))))
-    out.append("| %s or more: two over" % mach(F.FAST))
+            re.escape(label), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
+            re.escape(mach(fast)))))
     for way, miscount in (("right", 0), ("`=` two short, mended", -2), ("`=` two over, mended", 2)):
         past = ", or up to %g nm past the field's middle" % F.PAST[miscount] if F.PAST[miscount] else ""
         out.append("| %s | %s%s |" % (way, nm(F.TOUCHDOWN[miscount]), past))
