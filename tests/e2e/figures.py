@@ -142,8 +142,8 @@ class Tide:
     # The nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount.
     GEAR_NM = {0: 19, -2: 15, 2: 19}
     # Where the jet comes down, whole miles short of the field: as flown, mended from high, from low,
-    # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 2.8 to 4.0, 1.2 to 4.0).
-    TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (2, 5), "late": (1, 5)}
+    # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 1.9 to 4.0, 1.2 to 4.0).
+    TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (1, 5), "late": (1, 5)}
     STOP = (0, 3)  # whole miles short of the field the jet stands, the brakes at the touchdown (flown: 0.1 to 2.5)
     CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
