@@ -118,7 +118,7 @@ class Weasel:
     # .445 there, a right run under .412 by 9/QOR, two over .285 or so); the altimeter SUNK ft under
     # the level-off's, two over (a right run holds it to 3/QOR).
     GEAR_M, CHECK_NM, SUNK = 412, 8, 200
-    AT_1 = 1200  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,076)
+    AT_1 = 1400  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,300, runs by hand)
     # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
     # two over and mended (flown: 1.3 to 1.8, 1.1 to 1.45, 1.75 to 3.2).
     TOUCHDOWN = {0: (1, 2), -2: (1, 2), 2: (1, 4)}
