@@ -48,6 +48,7 @@ class Homeguard:
     # The gear up before 300 knots on the HUD, the manual's advice (6 s late and slow of hand it comes at
     # some 280 to 310); DECISION: up (its lamp out) below 350 on the KTS dial, where it is damaged.
     GEAR_ADVICE, GEAR_LIMIT = 300, 350
+    GEAR_G = (200, 320)  # knots on the HUD as g goes in, any pace (flown: 228 to 306)
     HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
     IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
     IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
@@ -88,7 +89,7 @@ class Hammer:
     SLOW, FAST = 224, 237
     GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
     GEAR_MACH = 490  # DECISION: the gear's cue, the HUD's Mach number under .490 (some 270 knots on the KTS dial)
-    HALLS_SHOW = (10, 13)  # nm to the nearer hall as the halls show on the ground map (flown: 11.2 to 11.8)
+    HALLS_SHOW = (11, 12)  # nm to the nearer hall as the halls show on the ground map (flown: 11.2 to 11.7)
     RUN_IN = (11400, 12100)  # ft on the ALT dial held at military power at the first IN RNG (flown: 11,550 to 12,000)
     # nm from the hall at its IN RNG, at most: it lights as the bomb can glide there, no sooner
     # (DECISION for the release: a release before it falls short).

@@ -138,7 +138,9 @@ def homeguard(f, brakes_late=0):
     f.act("the stick centred, the gear up", s, "Keypad 5", "g",
           shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
     s = f.keep("gear up", f.look(f.last))
-    f.figure("the gear's g, knots on the HUD", s.speed, (0, F.GEAR_ADVICE + 10))
+    f.figure("the gear's g, knots on the HUD", s.speed, F.GEAR_G)
+    f.must(within(s.speed, F.GEAR_G), "the gear's g at %d knots on the HUD: the manual gives %d to %d" % (
+        (s.speed,) + F.GEAR_G))
     f.must(f.seen.panel.panel_ias < GEAR_LIMIT, "the gear came up at %d knots on the KTS dial: it is damaged from %d"
            % (f.seen.panel.panel_ias, GEAR_LIMIT))
     # Some 10 s after the lift-off (6 with the keys late).

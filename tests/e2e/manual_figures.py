@@ -17,7 +17,7 @@ def feet(n):
 
 def homeguard():
     F = Homeguard
-    out = ["before %d knots" % F.GEAR_ADVICE, "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
+    out = ["before %d knots" % F.GEAR_ADVICE, "up to %d with a slow hand" % F.GEAR_G[1], "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
            "reads %s" % feet(F.DOWN_TO), "levels off at %s" % ft(F.LEVEL),
            "some %g to %g nm off" % F.BOXED[1], "some %g to %g nm off" % F.BOXED[2],
            "to %d seconds after the mile" % F.SLOWED[0], "to %d with the presses one by one" % F.SLOWED[1],

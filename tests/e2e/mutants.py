@@ -90,6 +90,9 @@ HARMLESS = {
                                        "20 s late it came down 3.2 nm short of the runway, in the manual's %s for the "
                                        "gear %d to %d s late" % ((nm(Nightfall.TOUCHDOWN["late gear"]),)
                                                                  + Nightfall.GEAR_LATE),
+    ("nightfall", "away for Qor", "late"): "20 s late the turn for Qor begins at 15/QOR, as a person 6 s late at "
+                                          "each key turns, inside the manual's %d to %d; each next pass is flown "
+                                          "from 10/QOR as ever" % Nightfall.TURN_MILES,
     ("nightfall", "idle, the wheel brakes", "late"): "the manual: with the brakes 40 s late the jet still stops "
                                                      "inside the 5 nm",
     ("nightfall", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",

@@ -149,9 +149,9 @@ def watch_guns(f):
         if stage[0] not in near or d < near[stage[0]][0]:
             near[stage[0]] = (d, s.height)
         if d < GUN_REACH_NM and s.height < low.get(stage[0], 1e9):
-            if s.height < OVER_GUNS_FT and not [h for h in low.values() if h < OVER_GUNS_FT]:
-                f.need(False, "%s: %.2f nm from the guns at %d ft, under the manual's %d (mission time %.1f s)" % (
-                    stage[0], d, s.height, OVER_GUNS_FT, s.time))
+            # A decision: the run fails at once, by the last step taken.
+            f.must(s.height >= OVER_GUNS_FT, "%s: %.2f nm from the guns at %d ft, under the manual's %d" % (
+                stage[0], d, s.height, OVER_GUNS_FT))
             low[stage[0]] = s.height
     f.watchers.append(watch)
     return near, low, stage
