@@ -107,7 +107,7 @@ class Hammer:
 class Weasel:
     SHOWS_NM, CLOSING = 20, 0.15  # a battery shows on the ground map 20 nm off; the range falls 0.15 nm a second
     SIX_TENTHS_RPM = 80  # ten steps of 2 under military power's 100
-    NOSE_STOPS = (15, 22)  # degrees down on the pitch ladder the nose stops at after keypad 5 (flown: 16 to 21)
+    NOSE_STOPS = (14, 23)  # degrees down on the pitch ladder the nose stops at after keypad 5 (flown: 15.8 to 21.7)
     # The autopilot's level-off on the ALT dial, and its miles from the field at the farthest, at any
     # pace 0 to 6 s (flown: 1,786 to 2,850 ft, up to 17.5 nm).
     LEVEL = (1600, 3000)
@@ -121,8 +121,8 @@ class Weasel:
     GEAR_M, CHECK_NM, SUNK = 412, 8, 200
     AT_1 = 1400  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,300, runs by hand)
     # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
-    # two over and mended (flown: 1.3 to 1.8, 1.1 to 1.45, 1.75 to 3.2).
-    TOUCHDOWN = {0: (1, 2), -2: (1, 2), 2: (1, 4)}
+    # two over and mended (flown: 1.2 to 1.8, 1.05 to 1.45, 1.75 to 3.2).
+    TOUCHDOWN = {0: (1, 2), -2: (0, 2), 2: (1, 4)}
     STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
     STOP_S = 30
 
@@ -150,7 +150,7 @@ class Tide:
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
     MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
     SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
-    STOP_S = 30
+    STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
 
 
 class Nightfall:
@@ -162,16 +162,16 @@ class Nightfall:
     FLAT_11_9, STEEP_11_9, LOW_AT_9 = 600, 1300, 4000
     LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
     HOME_STEPS, HOME_RPM = 8, 64
-    TURN_MILES = (12, 15)  # the HUD's NN/QOR as the jet turns for it after a pass (flown: 12 to 15)
+    TURN_MILES = (11, 16)  # the HUD's NN/QOR as the jet turns for it after a pass (flown: 12 to 15)
     FALL_11_9 = (700, 1100)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written (flown: 890 to 950)
     # The HUD's range as the Mavericks go, whole miles: the P at once, or after presses of 1
     # (flown: 3.4 to 5.0, 2.4 to 3.7).
     LAUNCH = {False: (3, 6), True: (2, 4)}
     # Where the jet comes down, whole miles: short of the runway as flown (with the gear 20 to 30 s
-    # late), from the field mended (flown: 3.3 to 4.1, 2.2 to 3.2; 2.1 to 3.1, 2.4 to 4.2).
-    TOUCHDOWN = {None: (3, 5), "late gear": (2, 4), "-": (2, 4), "=": (2, 5)}
+    # late), from the field mended (flown: 3.3 to 4.1, 2.2 to 3.2; 2.1 to 3.1, 2.0 to 4.4).
+    TOUCHDOWN = {None: (3, 5), "late gear": (2, 4), "-": (2, 4), "=": (1, 5)}
     GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
-    STOP_S = 20
+    STOP_S = 25  # s from the wheel brakes to standing, at most (flown: 14.2 to 19.9)
 
 
 MISSIONS = {"homeguard": Homeguard, "hammer": Hammer, "weasel": Weasel, "tide": Tide, "nightfall": Nightfall}

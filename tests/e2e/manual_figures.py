@@ -83,7 +83,8 @@ def nightfall():
                 feet(F.FLAT_11_9), feet(F.STEEP_11_9), feet(F.FALL_11_9[0]), feet(F.FALL_11_9[1])),
             "| less than %s ft" % feet(F.FLAT_11_9), "| more than %s ft" % feet(F.STEEP_11_9),
             "under %s ft" % feet(F.LOW_AT_9), "more than %s ft: they" % feet(F.OVER_GUNS_FT),
-            "at %s ft, heading west" % feet(F.START_FT),
+            "at %s ft, heading west" % feet(F.START_FT), "counts the miles to it: %d to %d/QOR" % F.TURN_MILES,
+            "stops within some %d\n    seconds" % F.STOP_S,
             "| right count | %s short of the runway |" % nm(F.TOUCHDOWN[None]),
             "| right count, the gear %d to %d s late | %s short of the runway |" % (F.GEAR_LATE + (nm(
                 F.TOUCHDOWN["late gear"]),)),
