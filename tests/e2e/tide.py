@@ -49,7 +49,7 @@ HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0 to 3 nm short of the field with the brakes at the touchdown
-and no mend; standing within some 30 s of the wheel brakes with the brake lamp
+and no mend; standing within some 35 s of the wheel brakes with the brake lamp
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
