@@ -99,8 +99,8 @@ class Hammer:
     HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
     GEAR_AFTER = (25, 30)  # s from the first - to Mach under .490, at the latest (idle held, runs one by one)
     # The touchdown, whole miles from the field: with idle's - held, and pressed 25 times by hand,
-    # counted right or mended (flown: 3.0 to 4.05, and 0.7 to 2.5).
-    TOUCHDOWN = {False: (2, 5), True: (0, 3)}
+    # counted right or mended (flown: 1.95 to 4.05, and 0.7 to 2.5).
+    TOUCHDOWN = {False: (1, 5), True: (0, 3)}
     STOP_S = 20
 
 
@@ -114,11 +114,11 @@ class Weasel:
     LEVEL_NM = 18
     SLOWING = 3  # the HUD's speed after 270 falls about a knot a second, in the first seconds up to three
     GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
-    # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear (270 knots);
-    # still at GEAR_M or more at CHECK_NM/QOR, the ten steps back came short (two short read .435 to
-    # .445 there, a right run under .412 by 9/QOR, two over .285 or so); the altimeter SUNK ft under
-    # the level-off's, two over (a right run holds it to 3/QOR).
-    GEAR_M, CHECK_NM, SUNK = 412, 8, 200
+    # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear's cue (270
+    # knots); SHORT_M or more at CHECK_NM/QOR, the ten steps back came short; the altimeter SUNK ft
+    # under the level-off's, two over (a right run holds it to 3/QOR). At 8/QOR over 350 fresh flights
+    # two short read .433 to .451, a right count .307 to .414, two over .276 to .330.
+    GEAR_M, SHORT_M, CHECK_NM, SUNK = 412, 425, 8, 200
     AT_1 = 1400  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,300, runs by hand)
     # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
     # two over and mended (flown: 1.2 to 1.8, 1.05 to 1.45, 1.75 to 3.2).

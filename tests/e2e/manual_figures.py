@@ -47,9 +47,9 @@ def hammer():
 
 def weasel():
     F = Weasel
-    return ["at %d/QOR the Mach number %s or more" % (F.CHECK_NM, mach(F.GEAR_M)),
-            "under %s by %d/QOR (the gear down), and from the level-off to 3/QOR the altimeter never %d ft under"
-            % (mach(F.GEAR_M), F.CHECK_NM, F.SUNK),
+    return ["at %d/QOR the Mach number %s or more" % (F.CHECK_NM, mach(F.SHORT_M)),
+            "at %d/QOR the Mach number under %s, and from the level-off to 3/QOR the altimeter never %d ft under"
+            % (F.CHECK_NM, mach(F.SHORT_M), F.SUNK), "once under %s" % mach(F.GEAR_M),
             "the altimeter %d ft or more under the level-off height before 3/QOR" % F.SUNK,
             "The level-off: %s on the ALT dial" % ft(F.LEVEL), "to %d nm from the\nfield" % F.LEVEL_NM,
             "| right | %s |" % nm(F.TOUCHDOWN[0]), "| the ten `-` two short, mended | %s |" % nm(F.TOUCHDOWN[-2]),

@@ -226,17 +226,19 @@ def weasel(f, fly_tick, brakes_late=0):
     f.watchers.append(reading)
     s = f.keep("check", f.when("Mach under .%03d, or %d/QOR" % (GEAR_M, CHECK_NM), lambda s: s.mach < GEAR_M or (
         s.base == "QOR" and 0 < s.steer <= CHECK_NM), within=21000))
-    # The decision, both sides: two short still reads GEAR_M or more at the mile, a right count or two
-    # over has read under it before.
+    # The decision, both sides: two short still reads SHORT_M or more at the mile; a right count or two
+    # over reads under it there (most have shown the gear's cue before it; a slow hand's right count
+    # may still read a little over the gear's .412).
     f.figure("the check: Mach as the gear's cue or %d/QOR shows (%s)" % (CHECK_NM, side), s.mach,
-             (GEAR_M, 999) if side == "two short" else (0, GEAR_M - 1))
-    f.must((s.mach >= GEAR_M) == (side == "two short"), "the check read Mach .%03d at %d/QOR: the manual's line is "
-           ".%03d, and the ten steps back were pressed %s" % (s.mach, s.steer, GEAR_M, side))
-    if s.mach >= GEAR_M:
+             (F.SHORT_M, 999) if side == "two short" else (0, F.SHORT_M - 1))
+    f.must((s.mach >= F.SHORT_M) == (side == "two short"), "the check read Mach .%03d at %d/QOR: the manual's line "
+           "is .%03d, and the ten steps back were pressed %s" % (s.mach, s.steer, F.SHORT_M, side))
+    if s.mach >= F.SHORT_M:
         t = f.act("the mend: two steps back", s, "-", "-",
                   shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
         keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
-        # Some 10 to 25 s.
+    if s.mach >= GEAR_M:
+        # Some 10 to 25 s after the mend; at once where a right count read just over it.
         s = f.when("Mach under .%03d" % GEAR_M, lambda s: s.mach < GEAR_M, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     least = s.speed - SLOWING * (f.pace.latest() + (f.last - gear) / 100 + 2)
