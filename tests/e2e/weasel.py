@@ -17,7 +17,7 @@ ft up, above the SA-6 batteries' reach.
    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the altimeter the
    autopilot levels off (a); under 270 knots on the HUD the gear down. The
    check in the level flight (the ten steps back two short or over at a pace
-   +few or +many): at 8/QOR the HUD's speed still 275 or more, two steps back
+   +few or +many): at 8/QOR the HUD's Mach number still .425 or more, two steps back
    (-) and the gear once under 270; the altimeter 200 ft under the level-off
    height, two steps up (=). At 3/QOR the autopilot off and the throttle five
    steps lower, and the jet glides onto the ground before the field; once the altimeter stops falling, idle and the
