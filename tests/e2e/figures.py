@@ -64,11 +64,11 @@ class Homeguard:
     # DECISION, the way down's check: the HUD's Mach number as the height passes a third of the way
     # down from the level-off to the field, read then or a person's delay later. Under SLOW[band] the
     # run of = came short, at FAST or more it ran over. The bands: level-offs under 1,500 ft, 2,000,
-    # 3,000, higher. Each line lies midway between what the two runs it parts read over 200 flights at
-    # fresh paces (0 to 6 s, uneven, runs by hand): right .224 to .233, .223 to .230, .216 to .225,
-    # .213 to .217; two short up to .217, .207, .208, .201; two over from .247, .243, .241, .239.
+    # 3,000, higher. Each line lies midway between what the two runs it parts read over 260 flights at
+    # fresh paces (0 to 6 s, uneven, runs by hand): right .224 to .233, .221 to .230, .216 to .225,
+    # .213 to .217; two short up to .217, .212, .208, .201; two over from .247, .243, .241, .239.
     BANDS = (1500, 2000, 3000)
-    SLOW = (221, 215, 212, 207)
+    SLOW = (221, 217, 212, 207)
     FAST = (240, 237, 233, 228)
     # The touchdown, whole miles from the field: a way down set right, two short and mended, two
     # over and mended (flown: 1.6 to 3.3, 1.9 to 4.0, 0.3 to 2.3).

@@ -30,7 +30,7 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    "+few" or "+many"); the check: the HUD's Mach number as the height passes
    a third of the way down from the level-off to the field, read this
    person's own delay later: under the manual's figure for the level-off
-   (.221, .215, .212, .207) = twice, at its own line or over (.240, .237, .233,
+   (.221, .217, .212, .207) = twice, at its own line or over (.240, .237, .233,
    .228) - twice; once the altimeter stops falling, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
