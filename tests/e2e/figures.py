@@ -71,8 +71,8 @@ class Homeguard:
     SLOW = (221, 217, 212, 207)
     FAST = (240, 237, 233, 228)
     # The touchdown, whole miles from the field: a way down set right, two short and mended, two
-    # over and mended (flown: 1.6 to 3.3, 1.9 to 4.0, 0.3 to 2.3).
-    TOUCHDOWN = {0: (1, 4), -2: (1, 5), 2: (0, 3)}
+    # over and mended (flown: 1.5 to 3.9, 1.9 to 4.6, 0.2 past to 2.4).
+    TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 3)}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
     # (flown: 0.38).
     PAST = {0: 0, -2: 0, 2: 1}
