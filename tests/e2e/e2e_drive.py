@@ -499,6 +499,17 @@ class Flight:
         if os.environ.get("E2E_QUIET") is None:
             print("%s: %s" % (self.name, text))
 
+    def figure(self, name, value, span=None):
+        """A figure the manual gives, as this flight read it (SPAN: the range the script holds it to):
+        logged, and with E2E_FIGURES=FILE a line of that file for measure.py. Returns VALUE."""
+        self.log("figure: %s %s%s" % (name, value, "" if span is None else " (held to %s to %s)" % tuple(span)))
+        path = os.environ.get("E2E_FIGURES")
+        if path:
+            with open(path, "a") as out:
+                out.write("figure\t%s\t%s\t%s\t%s\n" % (self.name, name, value,
+                                                         "" if span is None else "%s %s" % tuple(span)))
+        return value
+
     def action_tick(self, what):
         return next(t for w, c, t in self.actions if w == what)
 

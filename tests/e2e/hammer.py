@@ -41,7 +41,10 @@ some 20 s of the wheel brakes, the brake lamp lit, within 5 nm of the field;
 the SA-6 battery never guiding a missile (every look); the debriefing's
 success, both halls destroyed by the pilot's four GBU-10s, no friendly hit,
 no SA-6 fired, nothing at the pilot, the pilot alive with his aircraft kept
-and undamaged. HAMMER_SHOTS=<folder> keeps the frames as PNG."""
+and undamaged. HAMMER_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys
@@ -49,45 +52,22 @@ import sys
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
 from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
+from figures import Hammer as F, dial, mach, within
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
-# The manual's check of the way down: the HUD's Mach number (its one speed figure: the speed
-# scale's marker reads to some 10 knots) as the altimeter passes CHECK_AT ft, or up to some 15 s
-# later (the speed changes a knot in some five seconds). The settle's speed is the throttle's,
-# whatever the pace: read 0 to 6 s late, a right count reads .228 to .231 there (146 to 147
-# knots), two short .216 to .219, two over .243 to .245 (47 flights at the paces 0 to 6, seed1 to 8,
-# wide1 to 10+runs, and with +few and +many). Under SLOW the run came short, over FAST it ran over.
-CHECK_AT, SLOW, FAST = 9000, 224, 237
-GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
-GEAR_MACH = 490  # the gear's cue: the HUD's Mach number under .490, some 270 knots on the KTS dial
-HALLS_SHOW = (11.0, 12.0)  # nm to the nearer hall as the halls show on the ground map
-RUN_IN = (11550, 12000)  # ft: the height held at military power on the run-in (the manual's 11,600, read to 50; every key 6 s
-# late with the runs pressed one by one held 11,599)
-ROUND_WORKS = (2.0, 4.6)  # nm: the turn for home passes the works so far off at its nearest (the manual: 2 to 4)
-SA_6_CLEAR = 14.0  # nm the SA-6 battery stays off, at least
-HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
-GEAR_AFTER = (22, 30)  # s from the first - to Mach under .490, at the latest (runs one by one)
+# The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
+# rounded ranges.
+CHECK_AT, SLOW, FAST, GLIDE_RPM, GEAR_MACH = F.CHECK_AT, F.SLOW, F.FAST, F.GLIDE_RPM, F.GEAR_MACH
+HALLS_SHOW, RUN_IN, ROUND_WORKS, SA_6_CLEAR = F.HALLS_SHOW, F.RUN_IN, F.ROUND_WORKS, F.SA_6_CLEAR
+HOLDS, HELD_TO, GEAR_AFTER = F.HOLDS, F.HELD_TO, F.GEAR_AFTER
 
 
 def nm_to(s, slot):
     """Nautical miles from the jet to the entity in SLOT."""
     a, b = s.pos, s.table.entity_position[slot]
     return math.hypot(a.north - b.north, a.east - b.east) / NM_FT
-
-
-def touchdown_nm(pace):
-    """The manual's touchdown, nm from the field's middle, for PACE (measured over 102 flights at
-    the paces 0 to 6, seed1 to 10 and wide1 to 10, each with and without +runs, +few and +many):
-    3.2 to 3.7 with the keys 0 to 6 s late, 1.2 to 2.5 with the idle's presses one by one; the way
-    down set two short and mended, 3.2 to 3.8 (1.2 to 2.4); two over and mended, 2.4 to 2.9 (0.7
-    to 2.1)."""
-    if pace.miscount > 0:
-        return (0.7, 2.1) if pace.runs else (2.4, 2.9)
-    if pace.runs:
-        return (1.2, 2.5) if not pace.miscount else (1.2, 2.4)
-    return (3.2, 3.8) if pace.miscount else (3.2, 3.7)
 
 
 def entities(s):
@@ -107,13 +87,25 @@ def in_range(hall):
 def released(f, hall, cue, k):
     """The Kth GBU-10 (from 0) on HALL gone as the manual times it: at the IN RNG of the look CUE,
     the next two seconds later; so as far from the hall as a person at this pace allows, the jet at
-    the IN RNG's ground speed and a tenth more."""
+    the IN RNG's ground speed and a tenth more. And guided: as it went, the radar still in FTT on the
+    hall (a bomb let go without the lock falls where it will)."""
     s = f.seen
+    f.must(s.radar.radar_mode == FTT and entities(s) == [hall], "the GBU-10 went unguided: the radar's mode %d on "
+           "%s, not FTT on the hall" % (s.radar.radar_mode, entities(s)))
     lowest = nm_to(cue, hall) - 1.1 * cue.ground_speed_kt / 3600 * (2 * k + (k + 1) * f.pace.latest() + 2)
     f.log("figure: released %.1f nm from the hall (IN RNG at %.1f, at least %.1f)" % (
         nm_to(s, hall), nm_to(cue, hall), lowest))
     f.must(lowest <= nm_to(s, hall) <= nm_to(cue, hall), "released %.1f nm from the hall: IN RNG at %.1f nm, each "
            "press %g s late, gives %.1f at least" % (nm_to(s, hall), nm_to(cue, hall), f.pace.latest(), lowest))
+
+
+def in_rng(f, s, hall, name):
+    """IN RNG lights as the bomb can glide to the hall: no farther out than the manual's range (a bomb
+    let go sooner falls short)."""
+    most = F.IN_RNG_NM[name]
+    f.figure("IN RNG on the %s hall, nm" % name, round(nm_to(s, hall), 2), (0, most))
+    f.must(nm_to(s, hall) <= most, "IN RNG on the %s hall %.1f nm out: the manual's is %g at most" % (
+        name, nm_to(s, hall), most))
 
 
 def gbu10_left(s):
@@ -135,9 +127,9 @@ def fly(run):
                  and s.hud.steerpoint_data_on == 1 and s.steer > 0))
     # Some 5 s later.
     s = f.when("both halls on the ground map", halls, 1500)
-    f.log("figure: the halls show at %.1f nm, %d ft" % (nm_to(s, NEARER), s.height))
-    f.must(HALLS_SHOW[0] <= nm_to(s, NEARER) <= HALLS_SHOW[1], "the halls showed %.1f nm short of the nearer: the "
-           "manual gives some 11.5" % nm_to(s, NEARER))
+    f.figure("the halls show, nm to the nearer", round(nm_to(s, NEARER), 1), HALLS_SHOW)
+    f.must(within(nm_to(s, NEARER), HALLS_SHOW), "the halls showed %.1f nm short of the nearer: the manual gives "
+           "%g to %g" % ((nm_to(s, NEARER),) + HALLS_SHOW))
     f.act("FTT on the nearer, the weapon video", s, "2", "6", "6", "6",
           shows=("FTT on the nearer hall, LOCK on the weapon video on the right display",
                  lambda s: s.radar.radar_mode == FTT and [(sym, e) for sym, y, e in s.tracks] == [(2, NEARER)]
@@ -146,9 +138,10 @@ def fly(run):
     # 63 to 68 s after the 4.
     s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
     f.shot(s.tick + 10, "in_range")
-    f.log("figure: IN RNG on the nearer at %.1f nm, %d ft" % (nm_to(s, NEARER), s.height))
-    f.must(RUN_IN[0] <= s.height <= RUN_IN[1], "at the nearer hall's IN RNG %d ft: the manual gives %d to %d held at "
+    f.figure("the height held at military power, ft", s.height, RUN_IN)
+    f.must(within(dial(s.height), RUN_IN), "at the nearer hall's IN RNG %d ft: the manual gives %d to %d held at "
            "military power" % (s.height, RUN_IN[0], RUN_IN[1]))
+    in_rng(f, s, NEARER, "nearer")
     f.act("a GBU-10", s, "Return", shows=("three GBU-10s left", lambda s: gbu10_left(s) == 3))
     released(f, NEARER, s, 0)
     f.act("a second", s.tick + 200, "Return", shows=("two GBU-10s left", lambda s: gbu10_left(s) == 2))
@@ -166,6 +159,7 @@ def fly(run):
     need(gbu10_left(s) == 2, "at the farther hall's lock %d GBU-10s left" % gbu10_left(s))
     # 47 to 49 s after the first IN RNG.
     s = f.when("IN RNG on the farther hall", in_range(FARTHER), max(0, first_in.tick + 5500 - f.now), after=100)
+    in_rng(f, s, FARTHER, "farther")
     f.shot(s.tick + 10, "in_range2")
     f.act("a GBU-10 on the farther", s, "Return", shows=("one GBU-10 left", lambda s: gbu10_left(s) == 1))
     released(f, FARTHER, s, 0)
@@ -205,8 +199,8 @@ def fly(run):
     # (a dial figured every 100 knots or more), some 310 knots true on the HUD.
     s = f.when("Mach under .%03d by %d s after the 14/QOR" % (GEAR_MACH, latest), lambda s: s.mach < GEAR_MACH,
                max(0, idle.tick + int(latest * 100) - f.now))
-    f.log("figure: Mach under .%03d %.1f s after the 14/QOR, %d knots on the KTS dial" % (
-        GEAR_MACH, (s.tick - idle.tick) / 100, s.panel.panel_ias))
+    f.figure("Mach under %s after the 14/QOR, s%s" % (mach(GEAR_MACH), ", runs" if f.pace.runs else ""),
+             (s.tick - idle.tick) / 100, (0, latest))
     f.must(s.panel.panel_ias < 300, "the gear's cue at %d knots on the KTS dial, over the gear's 300" % s.panel.panel_ias)
     glide = GLIDE_RPM + 2 * f.pace.miscount
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
@@ -228,8 +222,14 @@ def fly(run):
     need(s.panel.panel_rpm == glide, "the RPM gauge reads %d at the check, not %d (the manual's reading, a step 2) "
          "for %d presses of =" % (s.panel.panel_rpm, glide, 5 + f.pace.miscount))
     f.log("figure: the check: %d knots on the HUD at %d ft, %.1f nm out, Mach .%03d" % (s.speed, s.height, s.steer, s.mach))
-    f.must(f.pace.miscount or SLOW <= s.mach <= FAST, "the check read Mach .%03d on the HUD at %d ft: the manual "
-           "gives .%03d to .%03d for a right count" % (s.mach, s.height, SLOW, FAST))
+    # The decision, both sides: a right count reads between the lines, two short under the slow one,
+    # two over past the fast one (each run the manual's mend is for must be found by it).
+    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    f.figure("the check's Mach number (%s)" % side, s.mach,
+             (SLOW, FAST) if side == "right" else (0, SLOW - 1) if side == "two short" else (FAST + 1, 999))
+    f.must(SLOW <= s.mach <= FAST if side == "right" else s.mach < SLOW if side == "two short" else s.mach > FAST,
+           "the check read Mach %s on the HUD at %d ft: the manual's lines are %s (under it slow) and %s (over it "
+           "fast), and the = were pressed %s" % (mach(s.mach), s.height, mach(SLOW), mach(FAST), side))
     slow = s.mach < SLOW
     if slow:
         f.act("the check: slow, three steps of throttle", s, "=", "=", "=", paced=False,
@@ -241,15 +241,16 @@ def fly(run):
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
     # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
-    b, s = brakes_and_end(f, s.tick + brakes_late, 6 if slow else 5)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 6 if slow else 5, F.STOP_S)
 
     problems = f.problems
     need = problems.need
     s = f.kept["touchdown"]
     off, toward = touchdown(s)
-    low, high = touchdown_nm(run.pace)
-    # The manual's figures to their last digit: 3.2 takes what rounds to it.
-    need(s.on_ground and s.panel.gear_down == 1 and low - 0.05 <= off < high + 0.05 and (off < 1 or toward),
+    low, high = F.TOUCHDOWN[run.pace.runs]
+    f.figure("the touchdown, nm from the field (%s)" % ("idle pressed by hand" if run.pace.runs else "idle held"),
+             round(off, 2), (low, high))
+    need(s.on_ground and s.panel.gear_down == 1 and within(off, (low, high)) and (off < 1 or toward),
          "the touchdown: on the ground %s, gear %d, %.2f nm from the field (the manual: %.2f to %.2f), %s it" % (
              s.on_ground, s.panel.gear_down, off, low, high, "rolling toward" if toward else "past"))
     s = f.kept["stopped"]
@@ -257,6 +258,7 @@ def fly(run):
     need(s.table.entity_state[FARTHER] == 0 and s.table.entity_state[NEARER] == 0,  # destroyed: out of play
          "the halls' states %d %d" % (s.table.entity_state[FARTHER], s.table.entity_state[NEARER]))
     need(not wrong, "at the end: %s" % wrong)
+    f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     need(not guided, "the SA-6 battery guided a missile (looks at %s)" % guided[:3])
     print("hammer: touched down %.2f nm from the field, stood %.2f nm from it %.1f s after the wheel brakes" % (
         off, stop, (s.tick - b) / 100))

@@ -30,7 +30,8 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    "+few" or "+many"); the check: the HUD's Mach number as the height passes
    a third of the way down from the level-off to the field, read this
    person's own delay later: under the manual's figure for the level-off
-   (.224, .219, .212, .207) = twice, at .237 or over - twice; once the altimeter stops falling, idle (- ten times) and the wheel
+   (.221, .217, .212, .207) = twice, at its own line or over (.240, .237, .233,
+   .228) - twice; once the altimeter stops falling, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
@@ -50,45 +51,29 @@ after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short
 of the field, rolling toward it, where the manual puts it for the way flown
 (right, two short and mended, two over and mended);
-the jet standing within some 20 s of the wheel brakes, the brake lamp lit and
+the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
 the engine at idle, within 5 nm of the field (with the brakes 40 s late
 too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
-E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check)."""
+E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check).
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
+from figures import Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
-HIGH, DOWN_TO = 5000, 4500  # a level-off at HIGH ft or more is taken down: the stick centred at DOWN_TO
-IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
-IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
-GEAR_LIMIT = 300  # the HUD's speed the gear must come up below
-# nm: where each bomber first shows in the box (the manual's 23 to 27 and 14 to 16; flown at the
-# paces here, 23.4 to 26.5 (the radar's keys 5 s late: 23.8) and up to 16.0)
-BOXED = {1: (23.0, 27.0), 2: (14.0, 16.2)}
-LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
+# The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
+# rounded ranges.
+HIGH, DOWN_TO, IDLE_RPM, IDLE, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, F.IDLE_RPM, F.IDLE, F.GLIDE_RPM, F.GEAR_LIMIT
+BOXED, LOCK_TO_12, BANDS, SLOW, FAST, SLOWED = F.BOXED, F.LOCK_TO_12, F.BANDS, F.SLOW, F.FAST, F.SLOWED
 GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
 FIELD_FT = 400  # the field's height: the altimeter on the ground
-# The way down's check: the HUD's Mach number (its one speed figure: the speed scale's marker
-# reads to some 10 knots) as the height passes a third of the way down from the level-off to the
-# field, read up to a person's delay later. Under SLOW[band] the run of = came short, at
-# FAST[band] or more it ran over; the bands: level-offs under 1,500 ft, 2,000, 3,000, higher.
-# Read 0 to 6 s late, a right count reads .227 to .233, .222 to .228, .216 to .221 and .213 to
-# .217; two short at most .221, (some .215), .205 and .200; two over at least .248, (.242), .240
-# and .240 (47 flights at the paces 0 to 6, seed1 to 8, wide1 to 10+runs, and with +few and
-# +many; the knots' figures before them, 96 flights, put the second band's ends in brackets).
-BANDS = (1500, 2000, 3000)
-SLOWED = (28, 38)  # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
-SLOW = (224, 219, 212, 207)
-FAST = (237, 237, 237, 237)
-# nm from the field: the touchdown of a way down set right, two short and mended, two over and
-# mended (measured over 96 flights at 0 to 6 s, seedN and wideN paces: 1.90 to 3.31, 2.55 to 3.92
-# and 0.28 to 2.23).
-TOUCHDOWN = {0: (1.9, 3.3), -2: (2.5, 3.9), 2: (0.3, 2.3)}
 
 
 def start_nm(height, runs):
@@ -104,14 +89,6 @@ def band(height):
 def check_height(level):
     """A third of the way down from the level-off to the field."""
     return level - (level - FIELD_FT) / 3
-
-
-def level_range(pace):
-    """The level-off, ft, for keys up to PACE.latest() s after their cue: near 1,200 with each key
-    at its cue, near 2,200 3 s late (2,400 with the runs pressed one by one), near 4,200 6 s late
-    (5,900); flown, 5,500 and 6,700."""
-    late = pace.latest()
-    return 1000, 1500 if late == 0 else 2800 if late <= 3 else 7000 if pace.runs else 6000
 
 
 def boxed(s):  # a contact in the radar's box, 5 nm or more up the page (an eighth of its 40 nm)
@@ -161,20 +138,25 @@ def homeguard(f, brakes_late=0):
     f.act("the stick centred, the gear up", s, "Keypad 5", "g",
           shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
     s = f.keep("gear up", f.look(f.last))
-    f.must(s.speed < GEAR_LIMIT, "the gear came up at %d knots on the HUD: the manual's limit is %d" % (
-        s.speed, GEAR_LIMIT))
+    f.figure("the gear's g, knots on the HUD", s.speed, F.GEAR_G)
+    f.must(within(s.speed, F.GEAR_G), "the gear's g at %d knots on the HUD: the manual gives %d to %d" % (
+        (s.speed,) + F.GEAR_G))
+    f.must(f.seen.panel.panel_ias < GEAR_LIMIT, "the gear came up at %d knots on the KTS dial: it is damaged from %d"
+           % (f.seen.panel.panel_ias, GEAR_LIMIT))
     # Some 10 s after the lift-off (6 with the keys late).
     s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, 1500)
+    # The afterburner out is this step's own effect: left lit, the jet climbs on past the level-off.
     f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
-          shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
+          shows=("the afterburner out, the RPM gauge at military power or under, the A lamp",
+                 lambda s: s.panel.panel_ab_stage == 0 and rpm(s) <= 100 and s.panel.autopilot_on == 1))
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
                    and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, 6000)
-    low, high = level_range(f.pace)
-    f.log("figure: levelled at %d ft" % level.height)
-    f.must(low <= level.height <= high, "levelled at %d ft: the manual gives %d to %d for keys up to %g s late%s" % (
-        level.height, low, high, f.pace.latest(), ", runs one by one" if f.pace.runs else ""))
+    low, high = F.LEVEL
+    f.figure("the level-off, ft", level.height, (low, high))
+    f.must(low <= level.height <= high, "levelled at %d ft: the manual gives %d to %d for keys up to 6 s late" % (
+        level.height, low, high))
     if 90 < level.hud.hud_heading_deg < 270:  # heading south: the take-off looped over the top
         f.act("the steering on (turned back)", level, "t",
               shows=("the steerpoint on the HUD", lambda s: s.hud.steerpoint_data_on == 1))
@@ -203,11 +185,11 @@ def homeguard(f, brakes_late=0):
                 f.shot(s.tick + 10, "boxed%d" % bomber)
             if not attempt and not relevel:  # from high up the first shows only as the nose comes up, near
                 far = BOXED[bomber]
-                f.log("figure: bomber %d boxed at %.1f nm" % (bomber, s.range_nm or -1))
-                f.must(s.range_nm is not None and far[0] <= s.range_nm <= far[1],
+                f.figure("bomber %d first in the box, nm" % bomber, round(s.range_nm or -1, 1), far)
+                f.must(s.range_nm is not None and within(s.range_nm, far),
                        "bomber %d showed in the box at %s nm: flown by the manual, %g to %g (it says some %s)" % (
                            bomber, "no range" if s.range_nm is None else "%.1f" % s.range_nm, far[0], far[1],
-                           "23 to 27" if bomber == 1 else "14 to 16"))
+                           "%g to %g" % far))
             box = s
             f.act("bomber %d: SAM, STT" % bomber, s, "2", "2", step=20)
             lock = f.last
@@ -292,7 +274,8 @@ def homeguard(f, brakes_late=0):
     latest = SLOWED[f.pace.runs]
     s = f.when("the HUD's speed reads 250 by %d s after the %d/QOR" % (latest, home_nm), lambda s: s.speed <= 250,
                max(0, start.tick + latest * 100 - f.now))
-    f.log("figure: 250 knots %.1f s after the %d/QOR" % ((s.tick - start.tick) / 100, home_nm))
+    f.figure("250 knots after the way down's mile, s%s" % (", runs" if f.pace.runs else ""),
+             (s.tick - start.tick) / 100, (0, latest))
     glide = GLIDE_RPM + 2 * f.pace.miscount
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
@@ -308,8 +291,15 @@ def homeguard(f, brakes_late=0):
     f.log("figure: the check: %d knots at %d ft (%d below the level-off), %d/QOR, Mach .%03d, level %d" % (
         s.speed, s.height, level.height - s.height, s.steer, s.mach, level.height))
     slow, fast = SLOW[band(level.height)], FAST[band(level.height)]
-    f.must(f.pace.miscount or slow <= s.mach < fast, "the check read Mach .%03d on the HUD: the manual gives .%03d to "
-           ".%03d for a right count from %d ft" % (s.mach, slow, fast - 1, level.height))
+    # The decision, both sides: a right count reads between the lines, two short under the slow one,
+    # two over at the fast one or more (each run the manual's mend is for must be found by it).
+    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    levelled = (("under %d ft" % BANDS[0],) + tuple("%d ft or more" % b for b in BANDS))[band(level.height)]
+    f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side),
+             s.mach, (slow, fast - 1) if side == "right" else (0, slow - 1) if side == "two short" else (fast, 999))
+    f.must(slow <= s.mach < fast if side == "right" else s.mach < slow if side == "two short" else s.mach >= fast,
+           "the check read Mach %s on the HUD: the manual's line is %s (slow under it) and %s (fast at it or "
+           "over), and the = were pressed %s" % (mach(s.mach), mach(slow), mach(fast), side))
     if s.mach >= fast:
         f.act("the check: fast, two steps back", s, "-", "-", paced=False,
               shows=("the RPM gauge two steps down", lambda s, r=rpm(s): r - 4 <= rpm(s) <= r - 2))
@@ -319,7 +309,7 @@ def homeguard(f, brakes_late=0):
     # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.
     s, touch = altimeter_stops(f, 12000)
     f.keep("touchdown", touch)
-    b, s = brakes_and_end(f, s.tick + brakes_late, 10, step=5)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
 
 
@@ -343,14 +333,18 @@ def fly(run):
     # says for the height the autopilot levelled off at.
     for g, name in ((f, "the touchdown"), (late, "with the brakes late, the touchdown")):
         off, toward = touchdown(g.kept["touchdown"])
-        need(off < 0.8 or toward, "%s %.2f nm past the field" % (name, off))
+        need(off <= max(F.PAST.values()) or toward, "%s %.2f nm past the field" % (name, off))
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
-    low, high = TOUCHDOWN[run.pace.miscount]
-    # The manual's figures to their last digit: 2.2 takes what rounds to it.
-    need(low - 0.05 <= off < high + 0.05 and toward, "levelled at %d ft, home from %d/QOR: touched down %.2f nm from "
-         "the field, %s it (the manual: %.1f to %.1f, rolling toward it)" % (
-             height, got["home_nm"], off, "rolling toward" if toward else "past", low, high))
+    low, high = F.TOUCHDOWN[run.pace.miscount]
+    past = F.PAST[run.pace.miscount]
+    f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % {
+        0: "right", -2: "two short, mended", 2: "two over, mended"}[run.pace.miscount],
+        round(off if toward else -off, 2), (-past, high))
+    need(within(off, (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
+         "touched down %.2f nm from the field, %s it (the manual: %g to %g nm short of it%s)" % (
+             height, got["home_nm"], off, "rolling toward" if toward else "past", low, high,
+             ", or up to %g past it" % past if past else ""))
     print("homeguard: lift-off at %d knots on the HUD, %d at the gear's g; levelled at %d ft" % (
         f.kept["lift-off"].speed, f.kept["gear up"].speed, height))
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the manual: %.1f to "
@@ -368,6 +362,10 @@ def fly(run):
         s = g.kept["stopped"]
         off, wrong = stood_well(s, IDLE_RPM)
         need(not wrong, "%s: %s" % (name, wrong))
+        g.figure("stood, nm from the field%s" % (", the brakes 40 s late" if g is late else ""), round(off, 2),
+                 (0, F.STOOD_NM))
+        g.figure("stood, s after the wheel brakes", (s.tick - g.action_tick("idle, the wheel brakes")) / 100,
+                 (0, F.STOP_S))
         print("homeguard: %s standing %.2f nm from the field, %.1f s after the wheel brakes" % (
             name, off, (s.tick - g.action_tick("idle, the wheel brakes")) / 100))
     failed = section(last.data, b"\nOWNSHIP_SAVE", OS_PUBLIC.size, "homeguard", "ownship")[2301:2316]

@@ -17,12 +17,16 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+sys.dont_write_bytecode = True  # no compiled copies in the source tree
+from figures import Hammer, Nightfall, Tide, Weasel, nm
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 MINUTE = 60.0  # mission seconds within which a mutant must fail after its step's cue
 
 # CTest's sample, spread over the missions and both kinds: name: (mission, action, kind, pace).
 CASES = {
     "homeguard_gear_up": ("homeguard", "the stick centred, the gear up/g", "drop", "0"),
+    "homeguard_afterburner": ("homeguard", "the afterburner out, the autopilot/-", "drop", "0"),
     "homeguard_iff": ("homeguard", "bomber 1: who is it?", "drop", "0"),
     "homeguard_iff2": ("homeguard", "bomber 2: who is it?", "drop", "0"),
     "homeguard_autopilot_late": ("homeguard", "the afterburner out, the autopilot", "late", "0"),
@@ -61,7 +65,7 @@ HARMLESS = {
                                                                "the 4; 20 s late it still comes some 40 s before",
     ("hammer", "the radar back to GM", "late"): "needed before the first pair strikes, 33 to 42 s after them",
     ("hammer", "the farther the target", "late"): "the farther hall is locked still some 15 s before its IN RNG, "
-                                                  "47 to 49 s after the first",
+                                                  "45 to 50 s after the first",
     ("hammer", "FTT on it", "late"): "the farther hall is locked still some 15 s before its IN RNG",
     ("hammer", "idle, the wheel brakes", "late"): "the manual: as much as 40 s late the jet still stops some 2 nm "
                                                  "short of the field",
@@ -75,7 +79,7 @@ HARMLESS = {
                                                 "the jet inside the 5 nm",
     ("tide", "the mend: the throttle back", "late"): "the manual reads a missed check at the next even mile: 20 s "
                                                      "late (0+few) the jet touched down 2.05 nm short, inside its "
-                                                     "1.75 to 3.9 for two steps high, mended",
+                                                     "%s for two steps high, mended" % nm(Tide.TOUCHDOWN["high"]),
     ("tide", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("tide", "END MISSION", "late"): "the flight paused: later changes nothing",
     ("nightfall", "pass 2: round for it", "late"): "the manual: caught later, the autopilot still turns back, from "
@@ -83,8 +87,12 @@ HARMLESS = {
     ("nightfall", "pass 3: round for it, ten steps back", "late"): "as the second pass's: a longer run-in, the "
                                                                    "third pass flown as well",
     ("nightfall", "the gear", "late"): "the manual: up to some 30 s late does no harm and brings the touchdown nearer; "
-                                       "20 s late it came down 3.2 nm short of the runway, in the manual's 2.2 to "
-                                       "3.2 for the gear 20 to 30 s late",
+                                       "20 s late it came down 3.2 nm short of the runway, in the manual's %s for the "
+                                       "gear %d to %d s late" % ((nm(Nightfall.TOUCHDOWN["late gear"]),)
+                                                                 + Nightfall.GEAR_LATE),
+    ("nightfall", "away for Qor", "late"): "20 s late the turn for Qor begins at 15/QOR, as a person 6 s late at "
+                                          "each key turns, inside the manual's %d to %d; each next pass is flown "
+                                          "from 10/QOR as ever" % Nightfall.TURN_MILES,
     ("nightfall", "idle, the wheel brakes", "late"): "the manual: with the brakes 40 s late the jet still stops "
                                                      "inside the 5 nm",
     ("nightfall", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
@@ -96,10 +104,11 @@ HARMLESS = {
                                 "straight at 31/QOR, heading 243), and so does the way down (levelled at 2,830 ft "
                                 "12.2 nm out, touched down 1.36 nm from the field)",
     ("weasel", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet within "
-                                                  "2 nm of the field's middle (the script's second flight)",
+                                                  "%d nm of the field's middle (the script's second flight)"
+                                                  % Weasel.STOOD_NM,
     ("weasel", "the mend: two steps up", "late"): "the jet sinks slowly there: 20 s late (0+many) it touched down "
                                                   "1.80 nm from the field's middle (1.82 on time), inside the "
-                                                  "manual's 1.75 to 2.15 for two over, mended",
+                                                  "manual's %s for two over, mended" % nm(Weasel.TOUCHDOWN[2]),
     ("weasel", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("weasel", "END MISSION", "late"): "the flight paused: later changes nothing",
 }
@@ -136,7 +145,9 @@ def judged(failed, message, minutes, action, mission=None, kind=None):
         return "" if (mission, action, kind) in HARMLESS else "survived"
     if minutes is None:
         return "failed before the step"
-    if minutes * 60 > MINUTE:
+    # Failed by the step's own name, at its own check: caught, however long the time compressed made
+    # the wait in mission time (20 s late at five times is 100 s of it).
+    if minutes * 60 > MINUTE and not message.startswith(action.split("/")[0] + ":"):
         return "failed %.1f min after the cue" % minutes
     return ""
 

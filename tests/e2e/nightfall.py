@@ -50,7 +50,10 @@ least three of them destroyed; no friendly hit, nothing fired at the pilot
 (the log, and a gun's burst in any look) and no hit on him, the altimeter
 never under the manual's figure while within a mile of the guns; the jet
 standing within some 20 s of the wheel brakes, the brake lamp lit and the engine at
-idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG."""
+idle, within 5 nm of the field. NIGHTFALL_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys
@@ -59,38 +62,22 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown, verdict)
 from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
+from figures import Nightfall as F, dial, within
 
 GMTI, GMTT, AGM_65 = 9, 10, 204
 AGM_65_STORE, VIDEO_PAGE, MAV = 3, 6, 1
 COLUMN = range(40, 48)  # the column's slots: trucks, tanks, guns
 GUNS = (46, 47)  # the ZSU-23-4s at its tail
 GUN_REACH_NM = 1.0  # the guns' reach along the ground (6,100 ft)
-# The altimeter while within the guns' reach along the ground, at least: their reach is 8,000 ft above
-# the valley floor's 400 ft, and the manual's way keeps the jet above this.
-OVER_GUNS_FT = 8600
-IDLE_RPM = 75  # the RPM gauge at idle, at most
+VEHICLES = range(40, 46)  # the trucks and tanks: the column without its guns
+# The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
+# rounded ranges.
+OVER_GUNS_FT, IDLE_RPM, START_FT = F.OVER_GUNS_FT, F.IDLE_RPM, F.START_FT
 PASSES = 3
 START_RPM = 100  # military power
-START_FT = 9800  # the height the autopilot holds from the start: the first pass's, read to a hundred
-# The manual's check of the way down: a jet that falls less than FLAT ft from 11/QOR to 9/QOR holds
-# its height; one that falls more than STEEP comes down too soon.
-FLAT_11_9, STEEP_11_9 = 600, 1300
-LOW_AT_9 = 4000  # below it at 9/QOR such a jet wants four steps, not three
-# The last pass flown ten steps under military power: slower, its truck, found late, is still hit
-# from outside the Maverick's last moment by a person 6 s late at each key.
-LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
-HOME_STEPS = 8  # - more for the way down
-HOME_RPM = 64  # the RPM gauge once the eight steps back are in
-# The HUD's miles to QOR as the autopilot turns for it after a pass's Mavericks: by the most seconds
-# the person is late at each key (those of the pass and the turn's).
-TURN_MILES = {0: (12, 13), 3: (12, 14), 6: (12, 15)}
-FALL_11_9 = (890, 950)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written
-# The launch range on the HUD: the P at once, or after presses of 1.
-LAUNCH = {False: (3.4, 5.0), True: (2.4, 3.7)}
-# Where the jet comes down: nm short of the runway as flown (with the gear 20 to 30 s late; between
-# the two, nearer with the later gear), nm from the field mended.
-TOUCHDOWN = {None: (3.4, 4.1), "late gear": (2.2, 3.2), "-": (2.1, 3.1), "=": (2.4, 4.0)}
-GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
+FLAT_11_9, STEEP_11_9, LOW_AT_9 = F.FLAT_11_9, F.STEEP_11_9, F.LOW_AT_9
+LAST_PASS_STEPS, LAST_PASS_RPM, HOME_STEPS, HOME_RPM = F.LAST_PASS_STEPS, F.LAST_PASS_RPM, F.HOME_STEPS, F.HOME_RPM
+TURN_MILES, FALL_11_9, LAUNCH, TOUCHDOWN, GEAR_LATE = F.TURN_MILES, F.FALL_11_9, F.LAUNCH, F.TOUCHDOWN, F.GEAR_LATE
 
 
 def touchdown_range(late, pace):
@@ -139,10 +126,11 @@ def miles(f, n, within, what=None):
 
 
 def within_range(what, figure, span, unit, f, digits):
-    """FIGURE, read to the manual's precision (DIGITS as round's: nm to a tenth, ft to ten), within
-    the manual's SPAN, or the run fails by WHAT."""
-    figure = round(figure, digits)
-    if not span[0] <= figure <= span[1]:
+    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
+    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
+    f.figure(what, round(figure, 2), span)
+    figure = dial(figure) if digits is None else round(figure, digits)
+    if not within(figure, span):
         raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
             what, figure, unit, span[0], span[1], f.last_action()))
 
@@ -161,9 +149,9 @@ def watch_guns(f):
         if stage[0] not in near or d < near[stage[0]][0]:
             near[stage[0]] = (d, s.height)
         if d < GUN_REACH_NM and s.height < low.get(stage[0], 1e9):
-            if s.height < OVER_GUNS_FT and not [h for h in low.values() if h < OVER_GUNS_FT]:
-                f.need(False, "%s: %.2f nm from the guns at %d ft, under the manual's %d (mission time %.1f s)" % (
-                    stage[0], d, s.height, OVER_GUNS_FT, s.time))
+            # A decision: the run fails at once, by the last step taken.
+            f.must(s.height >= OVER_GUNS_FT, "%s: %.2f nm from the guns at %d ft, under the manual's %d" % (
+                stage[0], d, s.height, OVER_GUNS_FT))
             low[stage[0]] = s.height
     f.watchers.append(watch)
     return near, low, stage
@@ -205,8 +193,9 @@ def fly(run):
         s = f.when("pass %d: the filled symbol" % n, filled, within=5000 if n == 1 else 7000, after=100)
         if n == 1:
             f.keep("gmti", s)
-        locked = ("GMTT, LOCK on the video", lambda s: s.radar.radar_mode == GMTT and len(s.tracks) == 1
-                  and s.tracks[0][2] in COLUMN and s.video_on and s.video.seeker_locked == 1)
+        # Locked on the P: a truck or a tank, never a gun (the Mavericks at a gun leave the column whole).
+        locked = ("GMTT on a truck or a tank, LOCK on the video", lambda s: s.radar.radar_mode == GMTT
+                  and len(s.tracks) == 1 and s.tracks[0][2] in VEHICLES and s.video_on and s.video.seeker_locked == 1)
         if s.radar.toi_priority == 1:
             presses.append(0)
             f.act("pass %d: GMTT" % n, s, "2", shows=locked)
@@ -254,7 +243,8 @@ def fly(run):
             f.act("home, eight steps back", f.last + 100, "l", *f.pace.miscounted("-", HOME_STEPS), within=1000,
                   shows=("%s, the RPM gauge %d" % (away[0], rpm), lambda s: away[1](s) and reads(s, rpm)))
         # Where the turn begins: the later the keys after the Mavericks, the farther from Qor.
-        turn = TURN_MILES[min(k for k in TURN_MILES if k >= f.pace.latest())]
+        turn = TURN_MILES
+        f.figure("the turn for Qor, NN/QOR", f.seen.steer, turn)
         f.must(turn[0] <= f.seen.steer <= turn[1], "the HUD read %d/QOR as the jet turned for it, not the manual's %d "
                "to %d" % (f.seen.steer, turn[0], turn[1]))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
@@ -264,7 +254,16 @@ def fly(run):
     s = f.keep("check 9", miles(f, 9, 6000))
     fell = eleven - s.height
     if not f.pace.miscount:  # the height is the one the passes left; the fall is the eight steps'
-        within_range("from 11/QOR to 9/QOR", fell, FALL_11_9, "ft fallen", f, -1)
+        within_range("from 11/QOR to 9/QOR", fell, FALL_11_9, "ft fallen", f, -2)
+    # The decision, both sides: eight steps as written fall between the lines, two short (six) less
+    # than FLAT, two over (ten) more than STEEP (each run the manual's mend is for must be found by it).
+    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    f.figure("the fall from 11/QOR to 9/QOR, ft (%s)" % side, fell, (FLAT_11_9, STEEP_11_9) if side == "right"
+             else (-9999, FLAT_11_9 - 1) if side == "two short" else (STEEP_11_9 + 1, 9999))
+    f.must(FLAT_11_9 <= fell <= STEEP_11_9 if side == "right" else fell < FLAT_11_9 if side == "two short"
+           else fell > STEEP_11_9, "the jet fell %d ft from 11/QOR to 9/QOR: the manual's lines are %d (less: two "
+           "steps less) and %d (more: three or four more), and the eight steps were pressed %s" % (
+               fell, FLAT_11_9, STEEP_11_9, side))
     way = None
     if fell < FLAT_11_9:
         way, rpm = "-", rpm - 4
@@ -291,7 +290,7 @@ def fly(run):
     if not toward and off >= 0.5:
         raise Failed("the touchdown %.2f nm from the field, not rolling toward it" % off)
     # Idle: seven steps, and once down one more for each = of the mend beyond two.
-    b, s = brakes_and_end(f, s.tick + brakes_late, 7 + max(0, more - 2) if way == "=" else 7)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 7 + max(0, more - 2) if way == "=" else 7, F.STOP_S)
 
     problems = f.problems
     need = problems.need
@@ -314,6 +313,7 @@ def fly(run):
          "GMTT (10): %s" % column_tracks(g))
     stop, wrong = stood_well(s, IDLE_RPM)
     need(not wrong, "at the end: %s" % wrong)
+    f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     shots = ["%.0f s %.2f nm %d (flew %.1f s)" % (e.launch_time, e.range / NM_FT, e.result_code, e.time_of_flight)
              for e in fired]
     h = f.kept["8/QOR"]

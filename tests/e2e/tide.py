@@ -48,13 +48,16 @@ take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
 HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
-standing 0.2 to 2.5 nm short of the field with the brakes at the touchdown
-and no mend; standing within some 25 s of the wheel brakes with the brake lamp
+standing 0 to 3 nm short of the field with the brakes at the touchdown
+and no mend; standing within some 35 s of the wheel brakes with the brake lamp
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
 nothing shot at him nor hitting him.
-TIDE_SHOTS=<folder> keeps the frames as PNG."""
+TIDE_SHOTS=<folder> keeps the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import os
 import sys
@@ -63,6 +66,7 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
+from figures import Tide as F, dial, within
 
 RWS, STT, GM, FTT = 1, 4, 7, 8
 FIRST, SECOND, MIG = 40, 41, 1
@@ -70,28 +74,12 @@ AIM_120, AGM_65 = 201, 204  # the log's weapon models
 AIM_120_STORE, AGM_65_STORE = 2, 3  # the stores as the HUD names them
 VIDEO_PAGE, MAV = 6, 1
 
-# The way down's check (the manual, step 9): the HUD's height at each even mile to QOR, the throttle
-# taken ten steps back at 26/QOR.
-GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
-GLIDE_NM = 26  # where the way down begins
-LATE_NM = 24  # the way down begun here or nearer is a late one: its own mend
-CHECK_NM = 12  # the first check
-OFF_FT = 1000  # off the way by more than this: mend
-SINKS_FPM = 3000  # the most the jet sinks, ft a minute, with the gear down (the manual's 1,000 to 3,000)
-# The HUD's height at 12/QOR as the manual measured it, by the ten steps' miscount (two short: high).
-AT_CHECK = {0: (4930, 6070), -2: (7090, 7480), 2: (2600, 4000)}
-GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
-GEAR_NM = {0: 19, -2: 15, 2: 19}  # the nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount
-# Where the jet comes down, nm short of the field: as flown, and mended from high or from low.
-# Mended from high the manual's far end (3.6) is not held: wide1+runs+few came down 3.7 nm short; the
-# mend itself is checked at its gauge, so there only the field's 5 nm.
-TOUCHDOWN = {None: (1.2, 3.2), "high": (1.9, 5.0), "low": (2.8, 3.7), "late": (1.2, 4.0)}
-STOP = (0.2, 2.5)  # nm short of the field the jet stands, the brakes at the touchdown
-# How fast the HUD's range falls, nm a second: to the MiG, climbing at the jet; to the ships.
-CLOSING_AIR, CLOSING_SEA = 0.3, 0.17
-IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
-MIG_SHOWS = 20  # the latest, in whole seconds from the start, the MiG shows in the radar's box (the manual)
-SECOND_LOCK_NM = 6.5  # the other freighter's lock, nm on the HUD at the nearest
+# The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
+# rounded ranges.
+GLIDE, GLIDE_NM, LATE_NM, CHECK_NM, OFF_FT, SINKS_FPM = F.GLIDE, F.GLIDE_NM, F.LATE_NM, F.CHECK_NM, F.OFF_FT, F.SINKS_FPM
+AT_CHECK, GLIDE_RPM, GEAR_NM, TOUCHDOWN, STOP = F.AT_CHECK, F.GLIDE_RPM, F.GEAR_NM, F.TOUCHDOWN, F.STOP
+CLOSING_AIR, CLOSING_SEA, IN_RANGE_NM, MIG_SHOWS, SECOND_LOCK_NM = (F.CLOSING_AIR, F.CLOSING_SEA, F.IN_RANGE_NM,
+                                                                   F.MIG_SHOWS, F.SECOND_LOCK_NM)
 
 
 def reads(s, rpm):
@@ -209,6 +197,7 @@ def tide(f, fly_tick):
                every=25, after=20)
     # Closing at military power from the start; the first keys late, slower, and later still by the
     # radar's first sweep (20 s late: 23.7 s).
+    f.figure("the MiG in the radar's box, s after the start", round(s.time, 1), (0, MIG_SHOWS))
     f.must(round(s.time) <= MIG_SHOWS, "the MiG in the radar's box %.1f s after the start, not the manual's some 18 "
            "to %d" % (s.time, MIG_SHOWS))
     f.act("SAM, STT", s, "2", "2", step=20,
@@ -268,7 +257,8 @@ def tide(f, fly_tick):
     # The HUD's range at this lock is held to the near end of the manual's "some 6.5 to 8.5 nm" only:
     # keys at their cues lock at 8.7 nm (six seconds late at 6.9).
     s = f.keep("freighter", f.seen)
-    if round(s.range_nm, 1) < SECOND_LOCK_NM:
+    f.figure("the other freighter locked, nm", round(s.range_nm, 1), (SECOND_LOCK_NM, 99))
+    if s.range_nm < SECOND_LOCK_NM:
         raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, nearer than the manual's %.1f" % (
             s.range_nm, SECOND_LOCK_NM))
     frame(f, "freighter")
@@ -319,24 +309,30 @@ def tide(f, fly_tick):
     # From 15 to 21 nm out at some 230 knots.
     s = f.keep("check", miles(f, CHECK_NM, within=20000))
     low, high = AT_CHECK[f.pace.miscount] if begun == GLIDE_NM else (GLIDE[CHECK_NM] + OFF_FT, 10000)
-    if not low <= round(s.height, -1) <= high:
+    f.figure("the height at %d/QOR, ft (%s)" % (CHECK_NM, {0: "right", -2: "two short", 2: "two over"}[
+        f.pace.miscount] if begun == GLIDE_NM else "begun late"), s.height, (low, high))
+    if not within(dial(s.height), (low, high)):
         raise Failed("%d/QOR: the HUD's height %d ft, not the manual's %d to %d for %d presses of -, after '%s'" % (
             CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
     way = mend(f, s, begun)
     # Some 170 s from 12/QOR.
     s, touch = altimeter_stops(f, within=30000)
     f.keep("touchdown", touch)
-    short = round((QOR_FIELD[0] - touch.pos.north) / NM_FT, 1)  # read to the manual's tenth
+    short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
     low, high = TOUCHDOWN[way]
-    if not low <= short <= high or touch.table.entity_velocity[0][0] <= 0:
+    f.figure("the touchdown, nm short of the field (%s)" % ("mended from %s" % way if way else "no mend"),
+             round(short, 2), (low, high))
+    if not within(short, (low, high)) or touch.table.entity_velocity[0][0] <= 0:
         raise Failed("the touchdown %.2f nm short of the field, %.0f ft/s north, not the manual's %.1f to %.1f "
                      "rolling north (%s), after '%s'" % (short, touch.table.entity_velocity[0][0], low, high,
                                                          "mended from %s" % way if way else "no mend",
                                                          f.last_action()))
-    b, s = brakes_and_end(f, s.tick + brakes_late, 15, 25, shot="touchdown")
+    b, s = brakes_and_end(f, s.tick + brakes_late, 15, F.STOP_S, shot="touchdown")
+    f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     if not brakes_late and way is None:
-        short = round((QOR_FIELD[0] - s.pos.north) / NM_FT, 1)
-        if not STOP[0] <= short <= STOP[1]:
+        short = (QOR_FIELD[0] - s.pos.north) / NM_FT
+        f.figure("stood, nm short of the field", round(short, 2), STOP)
+        if not within(short, STOP):
             raise Failed("idle, the wheel brakes: the jet stood %.2f nm short of the field, not the manual's "
                          "%.1f to %.1f" % (short, STOP[0], STOP[1]))
     return dict(brakes=b, glide=glide, miles=seen_at, way=way)

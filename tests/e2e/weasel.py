@@ -17,7 +17,7 @@ ft up, above the SA-6 batteries' reach.
    ladder reads 15 degrees down, keypad 5; at 3,000 ft on the altimeter the
    autopilot levels off (a); under 270 knots on the HUD the gear down. The
    check in the level flight (the ten steps back two short or over at a pace
-   +few or +many): at 8/QOR the HUD's speed still 275 or more, two steps back
+   +few or +many): at 8/QOR the HUD's Mach number still .425 or more, two steps back
    (-) and the gear once under 270; the altimeter 200 ft under the level-off
    height, two steps up (=). At 3/QOR the autopilot off and the throttle five
    steps lower, and the jet glides onto the ground before the field; once the altimeter stops falling, idle and the
@@ -46,9 +46,12 @@ the touchdown from the field's middle, as flown or mended at the gauge. The end:
 AGM-88s fired and both batteries destroyed by them, nothing else fired,
 nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
 the landing made, the pilot alive; the jet standing within some 30 s of the
-wheel brakes with the brake lamp lit, within 2 nm of the field's middle (with
+wheel brakes with the brake lamp lit, within 3 nm of the field's middle (with
 the brakes 40 s late too). WEASEL_SHOTS=<folder> keeps
-the frames as PNG."""
+the frames as PNG.
+The figures are figures.py's: a check's line held exact on both sides (a
+run miscounted two short or two over must read on its own side of it), a
+description held to the manual's range as the screen shows it."""
 import math
 import sys
 
@@ -56,49 +59,15 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, miles_from, QOR_FIELD
+from figures import Weasel as F, dial, within
 
 GM, FTT, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 8, 6, 30, 31, 205
 AGM_88_STORE = 4
-SHOWS_NM, CLOSING = 20, 0.15  # a battery shows on the ground map 20 nm off; the range falls 0.15 nm a second
-SIX_TENTHS_RPM = 80  # ten steps of 2 under military power's 100
-NOSE_STOPS = (15, 22)  # degrees down the nose stops at after keypad 5: some 16 at once, some 21 six seconds late
-# The autopilot's level-off: the highest (ft) and farthest from the field (nm) it comes, the manual's
-# 2,850 ft and 17.5 nm. Its near end in miles (12 nm) is not held: keys at their cue level off some
-# 11.3 to 11.7 nm out.
-LEVEL_FT, LEVEL_NM = 2850, 17.5
-# Its height by the person's delay (the manual's table): some 2,850 ft with the keys at their cue, 2,500
-# three seconds late, 1,950 six ("some": within 200 ft; six seconds late flew 1,786 to 1,918); 2,000
-# to 2,850 late by 0 to 6 s, a different amount at each key (2,054 the lowest seen).
-LEVEL_BY_LATE, LEVEL_UNEVEN, SOME_FT = {0: 2850, 3: 2500, 6: 1950}, 2000, 200
-# The HUD's speed after 270: it falls about a knot a second, in the first seconds up to some three
-# (the ten steps two over).
-SLOWING = 3
-GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
-# The level flight's check (the manual's table), on the HUD's Mach number, the figure a person reads
-# (the speed scale's pointer tells some 10 knots): under GEAR_M for the gear (270 knots; a right
-# run's cue showed at .411 to .412, some 9 to 15/QOR); still at GEAR_M or more at CHECK_NM/QOR, the
-# ten steps back came short (two short stood at .435 to .445 there; one short read some .42 at
-# 12/QOR and passed under .412 near 9/QOR, and lands unmended: no gap between the rows for a reading
-# to fall in); the altimeter SUNK ft under the level-off height, two over.
-GEAR_M, CHECK_NM, SUNK = 412, 8, 200
-AT_1 = 1200  # the most the HUD's height reads at 1/QOR on the glide (the manual's 500 to 1,200: a right run
-# at a person's uneven pace read 1,076 there)
-# nm from the field's middle the jet touches down: the way as written, or the ten miscounted and mended.
-TOUCHDOWN = {True: (1.3, 1.7), False: (1.1, 2.2)}
-STOOD_NM = 2.0  # the most from the field's middle the jet stands, the brakes even 40 s late
-
-
-def level_low(pace):
-    """The lowest level-off height (ft) the manual gives for PACE."""
-    if pace.fixed is None:
-        return LEVEL_UNEVEN
-    late = pace.fixed / 100
-    points = sorted(LEVEL_BY_LATE.items())
-    if late >= points[-1][0]:
-        return points[-1][1] - SOME_FT
-    for (a, ha), (b, hb) in zip(points, points[1:]):
-        if a <= late <= b:
-            return ha + (hb - ha) * (late - a) / (b - a) - SOME_FT
+# The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
+# rounded ranges.
+SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, F.SIX_TENTHS_RPM, F.NOSE_STOPS, F.SLOWING
+GLIDE_RPM, GEAR_M, CHECK_NM, SUNK, AT_1, TOUCHDOWN, STOOD_NM = (F.GLIDE_RPM, F.GEAR_M, F.CHECK_NM, F.SUNK, F.AT_1,
+                                                               F.TOUCHDOWN, F.STOOD_NM)
 
 
 def keyed_by(f, what, cue, first, slack=2, turned=False):
@@ -138,10 +107,11 @@ def to_qor(s):  # the HUD's "NN/QOR": the ILS steering for the runway (its tag i
 
 
 def within_range(what, figure, span, unit, f, digits):
-    """FIGURE, read to the manual's precision (DIGITS as round's: nm to a tenth, ft to ten), within
-    the manual's SPAN, or the run fails by WHAT."""
-    figure = round(figure, digits)
-    if not span[0] <= figure <= span[1]:
+    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
+    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
+    f.figure(what, round(figure, 2), span)
+    figure = dial(figure) if digits is None else round(figure, digits)
+    if not within(figure, span):
         raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
             what, figure, unit, span[0], span[1], f.last_action()))
 
@@ -238,23 +208,37 @@ def weasel(f, fly_tick, brakes_late=0):
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
     level = s.height
-    low = level_low(f.pace)
-    f.must(round(s.height, -1) >= low, "levelled at %d ft, under the manual's %d for keys up to %g s late" % (
-        s.height, low, f.pace.latest()))
-    if round(s.height, -1) > LEVEL_FT or round(miles_from(QOR_FIELD, s.pos), 1) > LEVEL_NM:
-        raise Failed("the autopilot levels off: at %d ft %.2f nm from the field, above the manual's %d ft or farther "
-                     "than its %.1f nm, after '%s'" % (s.height, miles_from(QOR_FIELD, s.pos), LEVEL_FT, LEVEL_NM,
-                                                      f.last_action()))
+    f.figure("the level-off, ft", s.height, F.LEVEL)
+    f.figure("the level-off, nm from the field", round(miles_from(QOR_FIELD, s.pos), 2), (0, F.LEVEL_NM))
+    if not within(dial(s.height), F.LEVEL) or miles_from(QOR_FIELD, s.pos) > F.LEVEL_NM:
+        raise Failed("the autopilot levels off: at %d ft %.2f nm from the field, not the manual's %d to %d ft "
+                     "within %g nm, after '%s'" % ((s.height, miles_from(QOR_FIELD, s.pos)) + F.LEVEL
+                                                   + (F.LEVEL_NM, f.last_action())))
     # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
     # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
     # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
+    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    at_mile = {}
+
+    def reading(s):  # the Mach number as the HUD first reads CHECK_NM/QOR: the check's margin, measured
+        if not at_mile and s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.mach is not None:
+            at_mile["mach"] = f.figure("Mach at %d/QOR (%s)" % (CHECK_NM, side), s.mach)
+    f.watchers.append(reading)
     s = f.keep("check", f.when("Mach under .%03d, or %d/QOR" % (GEAR_M, CHECK_NM), lambda s: s.mach < GEAR_M or (
         s.base == "QOR" and 0 < s.steer <= CHECK_NM), within=21000))
-    if s.mach >= GEAR_M:
+    # The decision, both sides: two short still reads SHORT_M or more at the mile; a right count or two
+    # over reads under it there (most have shown the gear's cue before it; a slow hand's right count
+    # may still read a little over the gear's .412).
+    f.figure("the check: Mach as the gear's cue or %d/QOR shows (%s)" % (CHECK_NM, side), s.mach,
+             (F.SHORT_M, 999) if side == "two short" else (0, F.SHORT_M - 1))
+    f.must((s.mach >= F.SHORT_M) == (side == "two short"), "the check read Mach .%03d at %d/QOR: the manual's line "
+           "is .%03d, and the ten steps back were pressed %s" % (s.mach, s.steer, F.SHORT_M, side))
+    if s.mach >= F.SHORT_M:
         t = f.act("the mend: two steps back", s, "-", "-",
                   shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
         keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
-        # Some 10 to 25 s.
+    if s.mach >= GEAR_M:
+        # Some 10 to 25 s after the mend; at once where a right count read just over it.
         s = f.when("Mach under .%03d" % GEAR_M, lambda s: s.mach < GEAR_M, within=4000)
     gear = f.act("the gear down", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     least = s.speed - SLOWING * (f.pace.latest() + (f.last - gear) / 100 + 2)
@@ -265,6 +249,10 @@ def weasel(f, fly_tick, brakes_late=0):
     # ground miles short of the field; a right run stands there until 3/QOR.
     s = f.when("3/QOR, or the altimeter %d ft under the level-off" % SUNK, lambda s: (
         s.base == "QOR" and 0 < s.steer <= 3) or s.height <= level - SUNK, within=21000)
+    f.figure("the check: ft under the level-off by 3/QOR (%s)" % side, level - s.height,
+             (SUNK, 99999) if side == "two over" else (-99999, SUNK - 1))
+    f.must((s.height <= level - SUNK) == (side == "two over"), "the check: %d ft under the level-off at %d/QOR: the "
+           "manual's line is %d, and the ten steps back were pressed %s" % (level - s.height, s.steer, SUNK, side))
     if s.height <= level - SUNK:
         f.keep("sunk", s)
         f.act("the mend: two steps up", s, "=", "=",
@@ -281,16 +269,20 @@ def weasel(f, fly_tick, brakes_late=0):
     # the check is at 1/QOR.
     s = f.keep("1/QOR", miles(f, 1, 7000))
     if not f.pace.miscount:
-        within_range("the glide: at 1/QOR", s.height, (0, AT_1), "ft", f, -1)
+        within_range("the glide: at 1/QOR", s.height, (0, AT_1), "ft", f, None)
     s, touch = altimeter_stops(f, 6000)
     f.keep("touchdown", touch)
     off, toward = touchdown(touch)
-    within_range("the touchdown", off, TOUCHDOWN[not f.pace.miscount], "nm from the field", f, 1)
+    within_range("the touchdown (%s)" % {0: "right", -2: "two short, mended", 2: "two over, mended"}[
+        f.pace.miscount], off, TOUCHDOWN[f.pace.miscount], "nm from the field", f, 1)
     if not toward or touch.panel.gear_down != 1:
         raise Failed("the touchdown: gear %d, rolling %s the field" % (
             touch.panel.gear_down, "toward" if toward else "away from"))
-    b, s = brakes_and_end(f, s.tick + brakes_late, 10, 30)
+    b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S)
     stop, wrong = stood_well(s)
+    f.figure("stood, nm from the field%s" % (", the brakes 40 s late" if brakes_late else ""), round(stop, 2),
+             (0, STOOD_NM))
+    f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     if wrong or stop > STOOD_NM:
         raise Failed("idle, the wheel brakes: stood %.2f nm from the field, not within the manual's %.0f (%s)" % (
             stop, STOOD_NM, wrong or "else as it should"))

@@ -1,0 +1,177 @@
+"""The campaign's figures, in one place: the mission scripts hold the flights to them,
+mutants.py names them, manual_figures.py holds MANUAL.md's campaign tables to them and
+measure.py prints what flights at fresh paces read against them.
+
+Two kinds:
+ - A decision (DECISION in a name's comment): a check's line between a right run and a wrong one,
+   a cue the player acts on. Exact: the scripts hold it to the unit the screen shows, and a
+   miscounted run must read on its side of the line (the runs +few and +many).
+ - A description: where the jet lands or stands, a height held, a time, a range. Said as a person
+   reads it on the screen and rounded outward: whole miles (the HUD's NN/QOR and its range),
+   hundreds of feet (the ALT dial shows the hundred below: dial()), times to 5 s; each range
+   covers every pace a person flies (0 to 6 s late at each step, runs pressed by hand, each
+   miscount the manual mends), as measure.py measured it over fresh seeds, with room beyond.
+   A flight that is won fails on one only when it reads outside what a person would call it.
+   Rounded outward: the low end to the whole mile (the hundred feet) at least a tenth (a hundred)
+   under the lowest flown, the high end likewise over the highest.
+
+Miles are nautical miles from the field's middle (QOR_FIELD) unless a name says otherwise;
+heights are feet as the ALT dial reads them; Mach numbers are the HUD's figure in thousandths."""
+
+
+def dial(height):
+    """The ALT dial's reading: the hundred at or below the height."""
+    return int(height // 100) * 100
+
+
+def within(value, span):
+    """VALUE inside SPAN (low, high), both ends counted."""
+    return span[0] <= value <= span[1]
+
+
+def nm(span):
+    """A span of miles as the manual writes it: "2 to 4 nm"."""
+    return "%g to %g nm" % span
+
+
+def ft(span):
+    """A span of heights as the manual writes it: "1,700 to 2,900 ft"."""
+    return "%s to %s ft" % ("{:,}".format(span[0]), "{:,}".format(span[1]))
+
+
+def mach(m):
+    """A Mach number as the HUD shows it: ".237"."""
+    return ".%03d" % m
+
+
+class Homeguard:
+    # The gear up before 300 knots on the HUD, the manual's advice (6 s late and slow of hand it comes at
+    # some 280 to 310); DECISION: up (its lamp out) below 350 on the KTS dial, where it is damaged.
+    GEAR_ADVICE, GEAR_LIMIT = 300, 350
+    GEAR_G = (200, 320)  # knots on the HUD as g goes in, any pace (flown: 228 to 306)
+    HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
+    IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
+    IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
+    # ft: the level-off after the take-off, any key 0 to 6 s late, runs by hand (flown: 1,200 to
+    # some 5,900; from 5,000 the manual takes it down).
+    LEVEL = (1000, 7000)
+    # nm on the HUD's range where each bomber first shows in the box (flown: 23.4 to 26.5, up to 16.0).
+    BOXED = {1: (23, 27), 2: (14, 17)}
+    LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
+    # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
+    # (flown: 20 to 27 and 30 to 37, this person's delay included).
+    SLOWED = (30, 40)
+    # DECISION, the way down's check: the HUD's Mach number as the height passes a third of the way
+    # down from the level-off to the field, read then or a person's delay later. Under SLOW[band] the
+    # run of = came short, at FAST or more it ran over. The bands: level-offs under 1,500 ft, 2,000,
+    # 3,000, higher. Each line lies midway between what the two runs it parts read over 260 flights at
+    # fresh paces (0 to 6 s, uneven, runs by hand): right .224 to .233, .221 to .230, .216 to .225,
+    # .213 to .217; two short up to .217, .212, .208, .201; two over from .247, .243, .241, .239.
+    BANDS = (1500, 2000, 3000)
+    SLOW = (221, 217, 212, 207)
+    FAST = (240, 237, 233, 228)
+    # The touchdown, whole miles from the field: a way down set right, two short and mended, two
+    # over and mended (flown: 1.5 to 3.9, 1.9 to 4.6, 0.2 past to 2.4).
+    TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 3)}
+    # Two over and mended may come down past the field's middle, on the runway: so many nm at most
+    # (flown: 0.38).
+    PAST = {0: 0, -2: 0, 2: 1}
+    STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
+    STOOD_NM = 5  # the field's 5 nm: the jet stands inside it, the brakes even 40 s late
+
+
+class Hammer:
+    GM, FTT = 7, 8
+    CHECK_AT = 9000  # DECISION: the check's cue, the ALT dial passing 9,000 ft
+    # DECISION: the check's lines on the HUD's Mach number: under SLOW the = came short, over FAST they
+    # ran over. Flown at every pace a right count read .228 to .231, two short .216 to .219, two over
+    # .243 to .245.
+    SLOW, FAST = 224, 237
+    GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
+    GEAR_MACH = 490  # DECISION: the gear's cue, the HUD's Mach number under .490 (some 270 knots on the KTS dial)
+    HALLS_SHOW = (11, 12)  # nm to the nearer hall as the halls show on the ground map (flown: 11.2 to 11.7)
+    RUN_IN = (11400, 12100)  # ft on the ALT dial held at military power at the first IN RNG (flown: 11,550 to 12,000)
+    # nm from the hall at its IN RNG, at most: it lights as the bomb can glide there, no sooner
+    # (DECISION for the release: a release before it falls short).
+    IN_RNG_NM = {"nearer": 5.6, "farther": 6.6}
+    ROUND_WORKS = (2, 5)  # nm: the turn for home passes the works so far off at its nearest (flown: 2.1 to 4.6)
+    SA_6_CLEAR = 14.0  # DECISION: nm the SA-6 battery stays off, at least (its reach)
+    HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
+    GEAR_AFTER = (25, 30)  # s from the first - to Mach under .490, at the latest (idle held, runs one by one)
+    # The touchdown, whole miles from the field: with idle's - held, and pressed 25 times by hand,
+    # counted right or mended (flown: 1.95 to 4.05, and 0.7 to 2.5).
+    TOUCHDOWN = {False: (1, 5), True: (0, 3)}
+    STOP_S = 20
+
+
+class Weasel:
+    SHOWS_NM, CLOSING = 20, 0.15  # a battery shows on the ground map 20 nm off; the range falls 0.15 nm a second
+    SIX_TENTHS_RPM = 80  # ten steps of 2 under military power's 100
+    NOSE_STOPS = (14, 23)  # degrees down on the pitch ladder the nose stops at after keypad 5 (flown: 15.8 to 21.7)
+    # The autopilot's level-off on the ALT dial, and its miles from the field at the farthest, at any
+    # pace 0 to 6 s (flown: 1,786 to 2,850 ft, up to 17.5 nm).
+    LEVEL = (1600, 3000)
+    LEVEL_NM = 18
+    SLOWING = 3  # the HUD's speed after 270 falls about a knot a second, in the first seconds up to three
+    GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
+    # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear's cue (270
+    # knots); SHORT_M or more at CHECK_NM/QOR, the ten steps back came short; the altimeter SUNK ft
+    # under the level-off's, two over (a right run holds it to 3/QOR). At 8/QOR over 350 fresh flights
+    # two short read .433 to .451, a right count .307 to .414, two over .276 to .330.
+    GEAR_M, SHORT_M, CHECK_NM, SUNK = 412, 425, 8, 200
+    AT_1 = 1400  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,300, runs by hand)
+    # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
+    # two over and mended (flown: 1.2 to 1.8, 1.05 to 1.45, 1.75 to 3.2).
+    TOUCHDOWN = {0: (1, 2), -2: (0, 2), 2: (1, 4)}
+    STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
+    STOP_S = 30
+
+
+class Tide:
+    # DECISION, the way down's check: the ALT dial at each even mile to QOR, the throttle taken ten
+    # steps back at 26/QOR; off it by more than OFF_FT at 12/QOR, the mend.
+    GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
+    GLIDE_NM = 26  # DECISION: where the way down begins
+    LATE_NM = 24  # DECISION: the way down begun here or nearer is a late one: its own mend
+    CHECK_NM = 12
+    OFF_FT = 1000
+    SINKS_FPM = 3000  # the most the jet sinks, ft a minute, with the gear down (the manual's 1,000 to 3,000)
+    # The ALT dial at 12/QOR by the ten steps' miscount (flown: 4,930 to 6,070; 7,090 to 7,501;
+    # 2,600 to 4,000): each miscount's on its side of the table's 5,400 and the 1,000 ft.
+    AT_CHECK = {0: (4800, 6200), -2: (6900, 7700), 2: (2400, 4100)}
+    GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
+    # The nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount.
+    GEAR_NM = {0: 19, -2: 15, 2: 19}
+    # Where the jet comes down, whole miles short of the field: as flown, mended from high, from low,
+    # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 1.9 to 4.0, 1.2 to 4.0).
+    TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (1, 5), "late": (1, 5)}
+    STOP = (0, 3)  # whole miles short of the field the jet stands, the brakes at the touchdown (flown: 0.1 to 2.5)
+    CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
+    IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
+    MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
+    SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
+    STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
+
+
+class Nightfall:
+    START_FT = 9800  # the height the autopilot holds from the start, the ALT dial read to the hundred
+    OVER_GUNS_FT = 8600  # DECISION: the altimeter while within the guns' reach along the ground, at least
+    IDLE_RPM = 75
+    # DECISION, the way down's check: the altimeter's fall from 11/QOR to 9/QOR under FLAT, two steps
+    # less; over STEEP, three steps more (four under LOW_AT_9 at 9).
+    FLAT_11_9, STEEP_11_9, LOW_AT_9 = 600, 1300, 4000
+    LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
+    HOME_STEPS, HOME_RPM = 8, 64
+    TURN_MILES = (11, 16)  # the HUD's NN/QOR as the jet turns for it after a pass (flown: 12 to 15)
+    FALL_11_9 = (700, 1100)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written (flown: 890 to 950)
+    # The HUD's range as the Mavericks go, whole miles: the P at once, or after presses of 1
+    # (flown: 3.4 to 5.0, 2.4 to 3.7).
+    LAUNCH = {False: (3, 6), True: (2, 4)}
+    # Where the jet comes down, whole miles: short of the runway as flown (with the gear 20 to 30 s
+    # late), from the field mended (flown: 3.3 to 4.1, 2.2 to 3.2; 2.1 to 3.1, 2.0 to 4.4).
+    TOUCHDOWN = {None: (3, 5), "late gear": (2, 4), "-": (2, 4), "=": (1, 5)}
+    GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
+    STOP_S = 25  # s from the wheel brakes to standing, at most (flown: 14.2 to 19.9)
+
+
+MISSIONS = {"homeguard": Homeguard, "hammer": Hammer, "weasel": Weasel, "tide": Tide, "nightfall": Nightfall}
