@@ -569,21 +569,24 @@ def qor_miles(f, miles, what=None, *, within, **when):
     return f.when(what or "%d/QOR" % miles, lambda s: s.base == "QOR" and 0 < s.steer <= miles, within, **when)
 
 
-def altimeter_stops(f, within):
-    """The altimeter stops falling (the same reading half a second apart, near the ground), within
-    WITHIN ticks; returns that look and the first look with the wheels on the ground (the
-    touchdown)."""
+def wheels_down(f, within):
+    """The wheels on the ground as the manual's cue reads it: the HUD's boxed "R" figure (the height
+    above the ground under the jet) reads 5 and stays there half a second on (in the flare it
+    passes 5 a moment before the wheels touch), within WITHIN ticks (the ALT dial reads 400 while the
+    jet is still in the air: it shows the hundred below). Returns that look and the first look with
+    the wheels on the ground (the touchdown)."""
     seen = {}
 
     def cue(s):
         if s.on_ground and "touch" not in seen:
             seen["touch"] = s
-        stopped = "height" in seen and s.height < 1000 and s.height >= seen["height"]
-        seen["height"] = s.height
-        return stopped
-    s = f.when("the altimeter stops falling", cue, within, every=50)
+        low = s.radar_alt is not None and s.radar_alt <= 5
+        stays = low and seen.get("low", False)
+        seen["low"] = low
+        return stays
+    s = f.when("the wheels on the ground (R reads 5 and stays)", cue, within, every=50)
     if "touch" not in seen:
-        raise Failed("the altimeter stopped at %d ft with the wheels off the ground" % s.height)
+        raise Failed("the HUD's R read %d ft with the wheels off the ground" % s.radar_alt)
     return s, seen["touch"]
 
 

@@ -395,6 +395,8 @@ HUD_SYMBOL = Record("hud_symbol_rec", 415, [
     ("true_airspeed_kt", 5, "<i"),
     ("calibrated_airspeed_kt", 9, "<i"),
     ("altitude_ft", 20, "<i"),
+    ("radar_altitude_on", 24, "B"),
+    ("radar_altitude_ft", 25, "<i"),  # the boxed "R" figure: the height above the ground under the jet
     ("vertical_speed_on", 34, "B"),  # its scale shown: NAV (not decluttered) and ILS only
     ("vertical_speed_fpm", 35, "<i"),  # worked out only while shown; else the last figure shown (panel_vvi is live)
     ("hud_heading_deg", 41, "<f"),
@@ -661,6 +663,8 @@ class SaveView:
             # marker to some 10 knots, the figure to a knot and a half).
             mach=round(hud.hud_mach * 1000) if hud.mach_on else None,
             height=hud.altitude_ft, pitch=hud.ladder_pitch_deg,
+            # The boxed "R" figure under the height scale: the height above the ground under the jet.
+            radar_alt=hud.radar_altitude_ft if hud.radar_altitude_on else None,
             range_nm=hud.target_range_nm if hud.target_range_on else None,  # the HUD's target range
             # The air base the HUD's steerpoint line names: in ILS only (off it the line counts the
             # miles to the waypoint, though the record keeps the last tag).

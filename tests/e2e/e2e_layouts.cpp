@@ -293,6 +293,8 @@ int main() {
     FIELD(hud_symbol_rec, true_airspeed_kt);
     FIELD(hud_symbol_rec, calibrated_airspeed_kt);
     FIELD(hud_symbol_rec, altitude_ft);
+    FIELD(hud_symbol_rec, radar_altitude_on);
+    FIELD(hud_symbol_rec, radar_altitude_ft);
     FIELD(hud_symbol_rec, vertical_speed_on);
     FIELD(hud_symbol_rec, vertical_speed_fpm);
     FIELD(hud_symbol_rec, hud_heading_deg);

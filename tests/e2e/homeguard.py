@@ -31,7 +31,7 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    a third of the way down from the level-off to the field, read this
    person's own delay later: under the manual's figure for the level-off
    (.221, .217, .212, .207) = twice, at its own line or over (.240, .237, .233,
-   .228) - twice; once the altimeter stops falling, idle (- ten times) and the wheel
+   .228) - twice; once the HUD's R reads 5, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
@@ -61,7 +61,7 @@ description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (TICK_LIMIT, Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (TICK_LIMIT, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 from figures import Homeguard as F, mach, within
@@ -307,7 +307,7 @@ def homeguard(f, brakes_late=0):
         f.act("the check: slow, two steps of throttle", s, "=", "=", paced=False,
               shows=("the RPM gauge two steps up", lambda s, r=rpm(s): r + 2 <= rpm(s) <= r + 4))
     # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.
-    s, touch = altimeter_stops(f, 12000)
+    s, touch = wheels_down(f, 12000)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)

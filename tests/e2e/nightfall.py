@@ -23,7 +23,7 @@ column, heading west at it.
    miles turn to 11 and to 9: a jet that fell less than 600 ft between them
    two steps less (-), one that fell more than 1,300 ft three steps more (=),
    four where it reads under 4,000 ft at 9. At 8/QOR the gear (g); once the
-   altimeter stops falling, idle (- seven times) and the wheel brakes (b);
+   HUD's R reads 5, idle (- seven times) and the wheel brakes (b);
    once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace; with
@@ -59,7 +59,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, altimeter_stops, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown, verdict)
 from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
 from figures import Nightfall as F, dial, within
@@ -279,7 +279,7 @@ def fly(run):
     gear = f.act("the gear", s.tick + gear_late, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     short, gear_way = touchdown_range((gear - s.tick) / 100, f.pace)
     # Some 1.8 to 2.4 minutes after the gear.
-    s, touch = altimeter_stops(f, 20000)
+    s, touch = wheels_down(f, 20000)
     f.keep("touchdown", touch)
     off, toward = touchdown(touch)
     if way:

@@ -23,7 +23,7 @@ inland 23 nm north of the convoy and heading straight at it.
    its mend when the jet is more than 1,000 ft off it (above: - once for each
    500 ft; below: a and = four times, the height held until the table's
    height at the miles shown comes down to it, then a and - twice); once the
-   altimeter stops falling, idle (- fifteen times more) and the wheel brakes
+   HUD's R reads 5, idle (- fifteen times more) and the wheel brakes
    (b); once the HUD's speed reads 0, Esc, END MISSION.
 PACE (the fourth argument) is a person's pace (e2e_drive.Pace); the script
 watches the one flight and presses each key at its cue plus the pace (a run
@@ -63,7 +63,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
+from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 from figures import Tide as F, dial, within
@@ -316,7 +316,7 @@ def tide(f, fly_tick):
             CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
     way = mend(f, s, begun)
     # Some 170 s from 12/QOR.
-    s, touch = altimeter_stops(f, within=30000)
+    s, touch = wheels_down(f, within=30000)
     f.keep("touchdown", touch)
     short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
     low, high = TOUCHDOWN[way]

@@ -20,7 +20,7 @@ ft up, above the SA-6 batteries' reach.
    +few or +many): at 8/QOR the HUD's Mach number still .425 or more, two steps back
    (-) and the gear once under 270; the altimeter 200 ft under the level-off
    height, two steps up (=). At 3/QOR the autopilot off and the throttle five
-   steps lower, and the jet glides onto the ground before the field; once the altimeter stops falling, idle and the
+   steps lower, and the jet glides onto the ground before the field; once the HUD's R reads 5, idle and the
    wheel brakes; once the HUD's speed reads 0, Esc and END
    MISSION. The way down is flown once more with idle and the wheel brakes
    40 s after the touchdown.
@@ -56,7 +56,7 @@ import math
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, altimeter_stops, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
+from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, miles_from, QOR_FIELD
 from figures import Weasel as F, dial, within
@@ -270,7 +270,7 @@ def weasel(f, fly_tick, brakes_late=0):
     s = f.keep("1/QOR", miles(f, 1, 7000))
     if not f.pace.miscount:
         within_range("the glide: at 1/QOR", s.height, (0, AT_1), "ft", f, None)
-    s, touch = altimeter_stops(f, 6000)
+    s, touch = wheels_down(f, 6000)
     f.keep("touchdown", touch)
     off, toward = touchdown(touch)
     within_range("the touchdown (%s)" % {0: "right", -2: "two short, mended", 2: "two over, mended"}[
