@@ -362,6 +362,22 @@ struct roster_fixture : missions_fixture {
         fe_show_later_errors();
         return close_error_box();
     }
+    // Mara's saved missions listed and the first marked, as the MISSIONS page
+    // leaves them when the player picks her and that row.
+    void mark_maras_first_save() {
+        saved_list_mode = 0;
+        fe.pilot_list->selected = 1;
+        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        saved_list_mode = 1;
+        restore_chosen = 1;
+        mission_rows[kind_row_saved] = 0;
+        std::strcpy(game_state.theater_name, "t");
+        fe.mission_list = lists[2];
+    }
+    static void press_remove() {
+        button_rec b{};
+        cb_mission_delete_saved(&b, event_release);
+    }
     void TearDown() override {
         error_box_then(nullptr);
         close_error_box();
@@ -863,17 +879,9 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
         SCOPED_TRACE(spelled);
         drive.write("theater/qor/saved/00020001.sav", "save");
         drive.write("pilots/qorp0002.pts", std::string("0001\r\nt@") + spelled + "@m@d@s@f@r\r\n#");
-        saved_list_mode = 0;
-        fe.pilot_list->selected = 1;
-        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        mark_maras_first_save();
         ASSERT_EQ(saved_count, 1);
-        saved_list_mode = 1;
-        restore_chosen = 1;
-        mission_rows[kind_row_saved] = 0;
-        std::strcpy(game_state.theater_name, "t");
-        fe.mission_list = lists[2];
-        button_rec b{};
-        cb_mission_delete_saved(&b, event_release);
+        press_remove();
         EXPECT_EQ(saved_count, 0);
         EXPECT_EQ(drive.read("pilots/qorp0002.pts"), "0001\r\n#");
         EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav"));
@@ -904,17 +912,9 @@ TEST_F(roster_fixture, remove_keeps_a_save_another_entry_names_in_another_spelli
         drive.write(
             "pilots/qorp0002.pts",
             std::string("0002\r\nt@hd:theater\\qor\\saved\\00020002.sav@m@d@s@f@r\r\nt@") + other + "@m@d@s@f@r\r\n#");
-        saved_list_mode = 0;
-        fe.pilot_list->selected = 1;
-        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
+        mark_maras_first_save();
         ASSERT_EQ(saved_count, 2);
-        saved_list_mode = 1;
-        restore_chosen = 1;
-        mission_rows[kind_row_saved] = 0;
-        std::strcpy(game_state.theater_name, "t");
-        fe.mission_list = lists[2];
-        button_rec b{};
-        cb_mission_delete_saved(&b, event_release);
+        press_remove();
         EXPECT_EQ(saved_count, 1);
         EXPECT_EQ(drive.read("pilots/qorp0002.pts"), std::string("0002\r\nt@") + other + "@m@d@s@f@r\r\n#");
         EXPECT_EQ(drive.read("theater/qor/saved/00020002.sav"), "save");
@@ -929,24 +929,13 @@ TEST_F(roster_fixture, remove_keeps_a_save_another_entry_names_in_another_spelli
 // unlisted one.
 TEST_F(roster_fixture, a_removal_cut_short_leaves_no_save_unlisted_and_none_lost) {
     const std::string list = "0002\r\nt@hd:theater\\qor\\saved\\00020001.sav@m@d@s@f@r\r\n#";
-    const auto choose = [&] {
-        drive.write("pilots/qorp0002.pts", list);
-        saved_list_mode = 0;
-        fe.pilot_list->selected = 1;
-        cb_pilot_list_select(fe.pilot_list, 1);  // Mara
-        ASSERT_EQ(saved_count, 1);
-        saved_list_mode = 1;
-        restore_chosen = 1;
-        mission_rows[kind_row_saved] = 0;
-        std::strcpy(game_state.theater_name, "t");
-        fe.mission_list = lists[2];
-    };
     // The list cannot be written: the save is back where it was.
     drive.write("theater/qor/saved/00020001.sav", "save");
-    choose();
-    button_rec b{};
+    drive.write("pilots/qorp0002.pts", list);
+    mark_maras_first_save();
+    ASSERT_EQ(saved_count, 1);
     dos_files_simulate_full_disc(true);
-    cb_mission_delete_saved(&b, event_release);
+    press_remove();
     dos_files_simulate_full_disc(false);
     EXPECT_TRUE(close_error_box());
     EXPECT_EQ(drive.read("pilots/qorp0002.pts"), list);
