@@ -105,8 +105,9 @@ case $case in
                 [ -n "$id" ]
             }
             until_true 120 "the refusal's window opens" window
-            grep -q "Another game is running on the player's folder $player" "$work/game.err" ||
-                fail "the refusal is not on standard error"
+            # The line may reach standard error a moment after the window shows.
+            told() { grep -q "Another game is running on the player's folder $player" "$work/game.err"; }
+            until_true 120 "the refusal on standard error" told
             # It waits for the player: a key closes it.
             gone "$pid" && fail "the refusal did not wait for a key"
             pressed() {
@@ -120,6 +121,10 @@ case $case in
             [ "$status" = 1 ] || { cat "$work/game.err"; fail "the refused game ended with $status, not 1"; }
             grep -q "Waiting" "$work/game.err" && { cat "$work/game.err"; fail "$second: the refusal waited"; }
             [ -e "$player/x" ] && fail "a folder was made inside the running game's"
+            # The server may list the window a moment after its game ended: the
+            # next start's search must not find this one.
+            closed() { [ -z "$(DISPLAY=$display xdotool search --name '^Skarnvale$' 2>/dev/null)" ]; }
+            until_true 120 "the refusal's window closes" closed
         done
         first_quits
         ;;
