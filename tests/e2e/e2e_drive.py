@@ -65,17 +65,21 @@ class Pace:
     "runs" (wide1+runs): each press of a run of keys comes its own 0.2 to 1 s after the one
     before, as a person's hand goes; without it a run keeps the script's own step. "few" or
     "many" (0+few): the run of keys that sets the way down (the script names it with miscounted)
-    comes two presses short or two over, as a person who miscounts it presses it."""
+    comes two presses short or two over, as a person who miscounts it presses it; with "check"
+    as well (0+many+check) he does not read the throttle's gauge after the run, so only the way
+    down's check finds the miscount (where a script has such a gauge step)."""
 
     def __init__(self, text):
         self.text = text
         self.count = 0
         base, *extras = text.split("+")
-        unknown = [e for e in extras if e not in ("runs", "few", "many")]
-        if unknown or len(set(extras)) < len(extras) or {"few", "many"} <= set(extras):
-            raise ValueError("pace: '%s': after a + only runs, and few or many" % text)
+        unknown = [e for e in extras if e not in ("runs", "few", "many", "check")]
+        if (unknown or len(set(extras)) < len(extras) or {"few", "many"} <= set(extras)
+                or "check" in extras and not {"few", "many"} & set(extras)):
+            raise ValueError("pace: '%s': after a + only runs, and few or many (with check)" % text)
         self.runs = "runs" in extras
         self.miscount = -2 if "few" in extras else 2 if "many" in extras else 0
+        self.gauge_unread = "check" in extras
         self.fixed = self.seed = None
         if base.isdigit():
             self.fixed = int(base) * TICKS

@@ -650,12 +650,15 @@ class SaveView:
         self.data = data
         self.table = saved(data, b"BOOKKEEPER_SAVE", ENTITY_TABLE, "look", "entity table")
         self.own = saved(data, b"\nOWNSHIP_SAVE", OS_PUBLIC, "look", "ownship")
+        # The view on the screen (0 the cockpit, 2 the instrument view): the view block's byte
+        # after its clock, cloud height and header.
+        self.view = section(data, b"\nVISUAL_OUTPUT_SAVE", 13, "look", "view")[12]
 
     def names(self):
         own, hud = self.own, self.own.hud
         v = self.table.entity_velocity[0]
         return dict(
-            data=self.data, table=self.table, own=own, head=own.head, hud=hud, panel=own.panel, radar=own.radar,
+            data=self.data, table=self.table, own=own, view=self.view, head=own.head, hud=hud, panel=own.panel, radar=own.radar,
             video=own.video, stores=own.stores,
             tracks=[(t.track_symbol, t.track_y, t.track_entity) for t in radar_tracks(own.radar)],
             speed=hud.calibrated_airspeed_kt if hud.speed_calibrated else hud.true_airspeed_kt,  # as the HUD shows it

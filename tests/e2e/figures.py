@@ -51,7 +51,9 @@ class Homeguard:
     GEAR_G = (200, 320)  # knots on the HUD as g goes in, any pace (flown: 228 to 306)
     HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
     IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
-    IDLE, GLIDE_RPM = 50, 59  # the RPM gauge at idle; after the five steps of throttle (a step is 2)
+    # The RPM gauge at idle; DECISION: after the five steps of throttle, its needle stopped (a step is
+    # 2: a press back for each step off).
+    IDLE, GLIDE_RPM = 50, 59
     # ft: the level-off after the take-off, any key 0 to 6 s late, runs by hand (flown: 1,200 to
     # some 5,900; from 5,000 the manual takes it down).
     LEVEL = (1000, 7000)
@@ -61,8 +63,9 @@ class Homeguard:
     # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
     # (flown: 20 to 27 and 30 to 37, this person's delay included).
     SLOWED = (30, 40)
-    # DECISION, the way down's check: the HUD's Mach number as the height passes a third of the way
-    # down from the level-off to the field, read then or a person's delay later. Under SLOW[band] the
+    # DECISION, the way down's check (for a run of = the gauge did not mend): the HUD's Mach number
+    # as the height passes a third of the way down from the level-off to the field, read then or a
+    # person's delay later. Under SLOW[band] the
     # run of = came short, at FAST or more it ran over. The bands: level-offs under 1,500 ft, 2,000,
     # 3,000, higher. Each line lies midway between what the two runs it parts read over 260 flights at
     # fresh paces (0 to 6 s, uneven, runs by hand): right .224 to .233, .221 to .230, .216 to .225,
@@ -70,8 +73,9 @@ class Homeguard:
     BANDS = (1500, 2000, 3000)
     SLOW = (221, 217, 212, 207)
     FAST = (240, 237, 233, 228)
-    # The touchdown, whole miles from the field: a way down set right, two short and mended, two
-    # over and mended (flown: 1.5 to 3.9, 1.9 to 4.6, 0.2 past to 2.4).
+    # The touchdown, whole miles from the field: a way down set right or mended at the gauge, two
+    # short and mended at the check, two over and mended at the check (flown: 1.5 to 3.9, 1.9 to
+    # 4.6, 0.2 past to 2.4).
     TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 3)}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
     # (flown: 0.38).

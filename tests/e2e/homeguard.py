@@ -27,7 +27,10 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    by one) idle (- held some three seconds, or the 25 presses) and the speed
    brake out (b); at 250 knots on the HUD the gear down (g), the speed brake
    in (b) and five steps of throttle (=, two short or two over at a pace
-   "+few" or "+many"); the check: the HUD's Mach number as the height passes
+   "+few" or "+many"); F3, and once the RPM gauge's needle stops, a press of
+   - for each 2 it reads over 59 or = for each 2 under (not at a pace
+   "+check": the miscount is left to the check), F1; the check: the HUD's
+   Mach number as the height passes
    a third of the way down from the level-off to the field, read this
    person's own delay later: under the manual's figure for the level-off
    (.221, .217, .212, .207) = twice, at its own line or over (.240, .237, .233,
@@ -50,7 +53,7 @@ in the box as far out as the manual says; the first 12.0 some 43 s or more
 after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short
 of the field, rolling toward it, where the manual puts it for the way flown
-(right, two short and mended, two over and mended);
+(right or mended at the gauge, two short or two over mended at the check);
 the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
 the engine at idle, within 5 nm of the field (with the brakes 40 s late
 too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
@@ -67,6 +70,8 @@ from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, secti
 from figures import Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
+COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
+ESCORT = 3  # the MiG-29's entity slot
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 HIGH, DOWN_TO, IDLE_RPM, IDLE, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, F.IDLE_RPM, F.IDLE, F.GLIDE_RPM, F.GEAR_LIMIT
@@ -119,6 +124,37 @@ def aboard(s):  # the missiles on the stores page
 
 def rpm(s):
     return s.panel.panel_rpm
+
+
+def left_to_check(pace):
+    """The miscount the way down's check finds: the gauge's reading mends it first, when read."""
+    return pace.miscount if pace.gauge_unread else 0
+
+
+def read_gauge(f):
+    """The throttle read off the RPM gauge in the instrument view once its needle has stopped after
+    the run of =: brought back to the glide's reading, a press for each step off (a step is 2),
+    then the cockpit view again for the HUD's check."""
+    f.act("the instrument view", f.last, "F3", shows=("the instrument view", lambda s: s.view == INSTRUMENT_VIEW))
+    seen = []
+
+    def still(s):  # the needle where it was a second before
+        seen.append(rpm(s))
+        return len(seen) > 1 and seen[-1] == seen[-2]
+    s = f.keep("gauge", f.when("the RPM gauge's needle still", still, 1500, every=100, after=0))
+    f.shot(s.tick + 10, "gauge")
+    steps = round((rpm(s) - GLIDE_RPM) / 2)
+    f.log("figure: the RPM gauge after the run of =: %d (%+d steps)" % (rpm(s), steps))
+    # DECISION: the glide's reading is right; each step over or under is one press back.
+    f.must(steps == f.pace.miscount, "the RPM gauge read %d after the run of =: %d is the five steps', and the = "
+           "were pressed %d times" % (rpm(s), GLIDE_RPM, 5 + f.pace.miscount))
+    # The needle then eases back to the glide's reading (from above it stops a figure over it).
+    near = ("the RPM gauge at %d" % GLIDE_RPM, lambda s: abs(rpm(s) - GLIDE_RPM) <= 1)
+    if steps > 0:
+        f.act("the gauge: over, %d steps back" % steps, s, *["-"] * steps, shows=near)
+    elif steps < 0:
+        f.act("the gauge: short, %d steps of throttle" % -steps, s, *["="] * -steps, shows=near)
+    f.act("the cockpit view", f.last, "F1", shows=("the cockpit view", lambda s: s.view == COCKPIT_VIEW))
 
 
 def homeguard(f, brakes_late=0):
@@ -282,6 +318,8 @@ def homeguard(f, brakes_late=0):
                         lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and rpm(s) == glide
                         and not s.on_ground))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
+    if not f.pace.gauge_unread:
+        read_gauge(f)
     # The check: the HUD's speed as the height passes a third of the way down, read this person's
     # own delay later (in the settle the speed changes a knot or two in 3 s): a minute or two after
     # the gear.
@@ -293,7 +331,7 @@ def homeguard(f, brakes_late=0):
     slow, fast = SLOW[band(level.height)], FAST[band(level.height)]
     # The decision, both sides: a right count reads between the lines, two short under the slow one,
     # two over at the fast one or more (each run the manual's mend is for must be found by it).
-    side = {0: "right", -2: "two short", 2: "two over"}[f.pace.miscount]
+    side = {0: "right", -2: "two short", 2: "two over"}[left_to_check(f.pace)]
     levelled = (("under %d ft" % BANDS[0],) + tuple("%d ft or more" % b for b in BANDS))[band(level.height)]
     f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side),
              s.mach, (slow, fast - 1) if side == "right" else (0, slow - 1) if side == "two short" else (fast, 999))
@@ -336,10 +374,12 @@ def fly(run):
         need(off <= max(F.PAST.values()) or toward, "%s %.2f nm past the field" % (name, off))
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
-    low, high = F.TOUCHDOWN[run.pace.miscount]
-    past = F.PAST[run.pace.miscount]
+    way = left_to_check(run.pace)
+    low, high = F.TOUCHDOWN[way]
+    past = F.PAST[way]
     f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % {
-        0: "right", -2: "two short, mended", 2: "two over, mended"}[run.pace.miscount],
+        0: "right, or mended at the gauge", -2: "two short, mended at the check",
+        2: "two over, mended at the check"}[way],
         round(off if toward else -off, 2), (-past, high))
     need(within(off, (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
          "touched down %.2f nm from the field, %s it (the manual: %g to %g nm short of it%s)" % (
@@ -350,6 +390,14 @@ def fly(run):
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the manual: %.1f to "
           "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, low, high,
                                            (f.kept["touchdown"].tick - got["gear"]) / 100))
+    # Where the MiG-29 escort was as the wheels touched (it follows the jet down the approach and
+    # fires only at one still in the air), and when.
+    t = f.kept["touchdown"]
+    f.figure("the touchdown, s after the gear", round((t.tick - got["gear"]) / 100))
+    f.figure("the touchdown, s after the start", round(t.time))
+    if t.table.entity_state[ESCORT] == 1:
+        f.figure("the escort at the touchdown, nm", round(t.miles((t.table.entity_position[ESCORT].north,
+                                                                   t.table.entity_position[ESCORT].east)), 1))
     c, r = f.kept["check"], f.kept["read"]
     print("homeguard: the RPM gauge at idle %d, after the gear's = %d; the check's cue at %d ft, read at %d ft, "
           "%d knots on the HUD%s; the HUD at each mile: %s" % (
@@ -385,7 +433,7 @@ def fly(run):
     print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
         " and ".join("%.1f" % t for t in got["fired_at"].values()),
         ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))
-    for shot in ("boxed1", "fired1", "home", "landed"):
+    for shot in ("boxed1", "fired1", "home", "landed") + (() if run.pace.gauge_unread else ("gauge",)):
         need(run.shot_taken(f, shot), "no %s.bmp" % shot)
     if problems:
         raise Failed("; ".join(problems))

@@ -29,7 +29,8 @@ def homeguard():
         out.append(re.compile(r"\| %s \| [^|]+ \| %s \| %s to %s \| %s \|" % (
             re.escape(label), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
             re.escape(mach(fast)))))
-    for way, miscount in (("right", 0), ("`=` two short, mended", -2), ("`=` two over, mended", 2)):
+    for way, miscount in (("right, or mended at the gauge", 0), ("`=` two short, mended at the check", -2),
+                          ("`=` two over, mended at the check", 2)):
         past = ", or up to %g nm past the field's middle" % F.PAST[miscount] if F.PAST[miscount] else ""
         out.append("| %s | %s%s |" % (way, nm(F.TOUCHDOWN[miscount]), past))
     return out

@@ -29,13 +29,17 @@ MISSIONS = ("homeguard", "hammer", "weasel", "tide", "nightfall")
 # run miscounted two short and two over (with and without runs by hand), a fixed delay.
 KINDS = ("seed%d", "wide%d", "wide%d+runs", "wide%d+few", "wide%d+runs+few", "wide%d+many", "wide%d+runs+many",
          "seed%d+runs", "fixed")
+# A mission's own kinds besides: the Homeguard's miscount left to the way down's check (its RPM gauge
+# not read after the run of =).
+OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check")}
 
 
-def paces(n, draw):
-    """N paces of every kind in turn, their seeds from DRAW."""
+def paces(mission, n, draw):
+    """N paces of every kind MISSION is flown at, in turn, their seeds from DRAW."""
+    kinds = KINDS + OWN_KINDS.get(mission, ())
     out = []
     for k in range(n):
-        kind = KINDS[k % len(KINDS)]
+        kind = kinds[k % len(kinds)]
         out.append(str(draw.randrange(7)) if kind == "fixed" else kind % draw.randrange(1, 1000000))
     return out
 
@@ -79,7 +83,7 @@ def main(argv):
     seed = seed if seed is not None else random.SystemRandom().randrange(1 << 30)
     draw = random.Random(seed)
     # The missions in turn, so that a run stopped early has flown each about as often.
-    drawn = {m: paces(n, draw) for m in missions}
+    drawn = {m: paces(m, n, draw) for m in missions}
     todo = [(m, drawn[m][k]) for k in range(n) for m in missions]
     print("measure: %d flights (%s), the paces drawn from seed %d" % (len(todo), ", ".join(missions), seed),
           flush=True)
