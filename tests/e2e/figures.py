@@ -57,8 +57,8 @@ class Homeguard:
     # ft: the level-off after the take-off, any key 0 to 6 s late, runs by hand (flown: 1,200 to
     # some 5,900; from 5,000 the manual takes it down).
     LEVEL = (1000, 7000)
-    # nm on the HUD's range where each bomber first shows in the box (flown: 23.4 to 26.5, up to 16.0).
-    BOXED = {1: (23, 27), 2: (14, 17)}
+    # nm on the HUD's range where each bomber first shows in the box (flown: 22.9 to 26.5, 14.1 to 16.1).
+    BOXED = {1: (22, 27), 2: (14, 17)}
     LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
     # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
     # (flown: 20 to 27 and 30 to 37, this person's delay included).
@@ -169,8 +169,8 @@ class Nightfall:
     TURN_MILES = (11, 16)  # the HUD's NN/QOR as the jet turns for it after a pass (flown: 12 to 15)
     FALL_11_9 = (700, 1100)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written (flown: 890 to 950)
     # The HUD's range as the Mavericks go, whole miles: the P at once, or after presses of 1
-    # (flown: 3.4 to 5.0, 2.4 to 3.7).
-    LAUNCH = {False: (3, 6), True: (2, 4)}
+    # (flown: 3.2 to 5.0, 2.4 to 4.1).
+    LAUNCH = {False: (3, 6), True: (2, 5)}
     # Where the jet comes down, whole miles: short of the runway as flown (with the gear 20 to 30 s
     # late), from the field mended (flown: 3.3 to 4.1, 2.2 to 3.2; 2.1 to 3.1, 2.0 to 4.4).
     TOUCHDOWN = {None: (3, 5), "late gear": (2, 4), "-": (2, 4), "=": (1, 5)}

@@ -72,6 +72,8 @@ from figures import Homeguard as F, mach, within
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 ESCORT = 3  # the MiG-29's entity slot
+# The ways down, by the miscount the way down's check finds.
+WAYS = {0: "right, or mended at the gauge", -2: "two short, mended at the check", 2: "two over, mended at the check"}
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 HIGH, DOWN_TO, IDLE_RPM, IDLE, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, F.IDLE_RPM, F.IDLE, F.GLIDE_RPM, F.GEAR_LIMIT
@@ -377,9 +379,7 @@ def fly(run):
     way = left_to_check(run.pace)
     low, high = F.TOUCHDOWN[way]
     past = F.PAST[way]
-    f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % {
-        0: "right, or mended at the gauge", -2: "two short, mended at the check",
-        2: "two over, mended at the check"}[way],
+    f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % WAYS[way],
         round(off if toward else -off, 2), (-past, high))
     need(within(off, (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
          "touched down %.2f nm from the field, %s it (the manual: %g to %g nm short of it%s)" % (
@@ -393,11 +393,11 @@ def fly(run):
     # Where the MiG-29 escort was as the wheels touched (it follows the jet down the approach and
     # fires only at one still in the air), and when.
     t = f.kept["touchdown"]
-    f.figure("the touchdown, s after the gear", round((t.tick - got["gear"]) / 100))
-    f.figure("the touchdown, s after the start", round(t.time))
+    f.figure("the touchdown, s after the gear (%s)" % WAYS[way], round((t.tick - got["gear"]) / 100))
+    f.figure("the touchdown, s after the start (%s)" % WAYS[way], round(t.time))
     if t.table.entity_state[ESCORT] == 1:
-        f.figure("the escort at the touchdown, nm", round(t.miles((t.table.entity_position[ESCORT].north,
-                                                                   t.table.entity_position[ESCORT].east)), 1))
+        escort = t.table.entity_position[ESCORT]
+        f.figure("the escort at the touchdown, nm (%s)" % WAYS[way], round(t.miles((escort.north, escort.east)), 1))
     c, r = f.kept["check"], f.kept["read"]
     print("homeguard: the RPM gauge at idle %d, after the gear's = %d; the check's cue at %d ft, read at %d ft, "
           "%d knots on the HUD%s; the HUD at each mile: %s" % (
