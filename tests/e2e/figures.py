@@ -63,25 +63,40 @@ class Homeguard:
     # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
     # (flown: 20 to 27 and 30 to 37, this person's delay included).
     SLOWED = (30, 40)
+    # Knots on the HUD as the gear comes down after its cue at 250 (a few seconds late, slower: 170 to
+    # 200 some 6 s late; flown: 179 to 241).
+    GEAR_DOWN_KT = (170, 250)
     # DECISION, the way down's check (for a run of = the gauge did not mend): the HUD's Mach number
     # as the height passes a third of the way down from the level-off to the field, read then or a
     # person's delay later. Under SLOW[band] the
     # run of = came short, at FAST or more it ran over. The bands: level-offs under 1,500 ft, 2,000,
-    # 3,000, higher. Each line lies midway between what the two runs it parts read over 260 flights at
-    # fresh paces (0 to 6 s, uneven, runs by hand): right .224 to .233, .221 to .230, .216 to .225,
-    # .213 to .217; two short up to .217, .212, .208, .201; two over from .247, .243, .241, .239.
+    # 3,000, higher. Each line lies midway between what the two runs it parts read over some 400
+    # flights at fresh paces (0 to 6 s, uneven, runs by hand): right from .222, .219, .214, .211; two
+    # short up to .221, .212, .212, .201; two over from .243, .241, .239, .239.
+    # Under the first band the two runs touch (two short reads up to .221 at the cue, a right count
+    # from .222): there is no slow line, and two short left alone comes down as ALONE.
     BANDS = (1500, 2000, 3000)
-    SLOW = (221, 217, 212, 207)
+    SLOW = (None, 217, 213, 207)
+    ALONE = "short alone"
     FAST = (240, 237, 233, 228)
+    # DECISION, the check's mends: found this late, they go past the count (the jet has flown a
+    # third of the way down on it): = four times for two short, - three times for two over.
+    MEND_UP, MEND_BACK = 4, 3
     # The touchdown, whole miles from the field: a way down set right or mended at the gauge, two
     # short and mended at the check, two over and mended at the check (flown: 1.5 to 3.9, 1.9 to
     # 4.6, 0.2 past to 2.4).
-    TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 3)}
+    TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 4), ALONE: (2, 5)}
+    # s from the gear to the touchdown, by the way flown, to 5 s (flown: 35 to 108, 43 to 107, 57 to
+    # 136, 42 to 45).
+    AFTER_GEAR = {0: (30, 115), -2: (40, 110), 2: (50, 140), ALONE: (35, 55)}
+    # nm from the field the jet stands, by the way flown: idle and the wheel brakes at once, and 40 s
+    # late (flown: 0.79 to 3.54 and 0.12 to 2.69; 1.64 to 3.31 and 0.46 to 2.1; 0.13 to 2.59 and
+    # 0.12 to 1.94; 3.28 to 3.5 and 2.7 to 2.9).
+    STOOD = {0: ((0, 4), (0, 3)), -2: ((1, 4), (0, 3)), 2: ((0, 3), (0, 3)), ALONE: ((2, 5), (1, 4))}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
     # (flown: 0.38).
-    PAST = {0: 0, -2: 0, 2: 1}
+    PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
-    STOOD_NM = 5  # the field's 5 nm: the jet stands inside it, the brakes even 40 s late
 
 
 class Hammer:

@@ -30,11 +30,11 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    "+few" or "+many"); F3, and once the RPM gauge's needle stops, a press of
    - for each 2 it reads over 59 or = for each 2 under (not at a pace
    "+check": the miscount is left to the check), F1; the check: the HUD's
-   Mach number as the height passes
-   a third of the way down from the level-off to the field, read this
-   person's own delay later: under the manual's figure for the level-off
-   (.221, .217, .212, .207) = twice, at its own line or over (.240, .237, .233,
-   .228) - twice; once the HUD's R reads 5, idle (- ten times) and the wheel
+   Mach number as the height passes a third of the way down from the
+   level-off to the field, read this person's own delay later: under the
+   manual's line for the level-off (none under 1,500 ft, .217, .212, .207) =
+   four times, at its own line or over (.240, .237, .233, .228) - three
+   times; once the HUD's R reads 5, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
@@ -73,7 +73,9 @@ RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.
-WAYS = {0: "right, or mended at the gauge", -2: "two short, mended at the check", 2: "two over, mended at the check"}
+ALONE = F.ALONE
+WAYS = {0: "right, or mended at the gauge", -2: "two short, mended at the check", 2: "two over, mended at the check",
+        ALONE: "two short, levelled under %d ft: no mend" % F.BANDS[0]}
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 HIGH, DOWN_TO, IDLE_RPM, IDLE, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, F.IDLE_RPM, F.IDLE, F.GLIDE_RPM, F.GEAR_LIMIT
@@ -319,6 +321,10 @@ def homeguard(f, brakes_late=0):
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
                         lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and rpm(s) == glide
                         and not s.on_ground))
+    # A few seconds late is no harm, the jet only slower: the HUD's speed as the GEAR lamp lights.
+    f.figure("the HUD's speed as the gear comes down, knots", f.seen.speed, F.GEAR_DOWN_KT)
+    f.must(within(f.seen.speed, F.GEAR_DOWN_KT), "the gear came down at %d knots on the HUD: the manual gives %d to "
+           "%d, a few seconds after 250" % ((f.seen.speed,) + F.GEAR_DOWN_KT))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
     if not f.pace.gauge_unread:
         read_gauge(f)
@@ -332,25 +338,31 @@ def homeguard(f, brakes_late=0):
         s.speed, s.height, level.height - s.height, s.steer, s.mach, level.height))
     slow, fast = SLOW[band(level.height)], FAST[band(level.height)]
     # The decision, both sides: a right count reads between the lines, two short under the slow one,
-    # two over at the fast one or more (each run the manual's mend is for must be found by it).
-    side = {0: "right", -2: "two short", 2: "two over"}[left_to_check(f.pace)]
+    # two over at the fast one or more (each run the manual's mend is for must be found by it). From
+    # a level-off under the first band there is no slow line: two short is left alone there.
+    way = left_to_check(f.pace)
+    if way == -2 and slow is None:
+        way = ALONE
+    slow = slow or 0
+    side = {0: "right", -2: "two short", 2: "two over", ALONE: "two short, no line"}[way]
     levelled = (("under %d ft" % BANDS[0],) + tuple("%d ft or more" % b for b in BANDS))[band(level.height)]
+    no_mend = way in (0, ALONE)
     f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side),
-             s.mach, (slow, fast - 1) if side == "right" else (0, slow - 1) if side == "two short" else (fast, 999))
-    f.must(slow <= s.mach < fast if side == "right" else s.mach < slow if side == "two short" else s.mach >= fast,
+             s.mach, (slow, fast - 1) if no_mend else (0, slow - 1) if way == -2 else (fast, 999))
+    f.must(slow <= s.mach < fast if no_mend else s.mach < slow if way == -2 else s.mach >= fast,
            "the check read Mach %s on the HUD: the manual's line is %s (slow under it) and %s (fast at it or "
            "over), and the = were pressed %s" % (mach(s.mach), mach(slow), mach(fast), side))
     if s.mach >= fast:
-        f.act("the check: fast, two steps back", s, "-", "-", paced=False,
-              shows=("the RPM gauge two steps down", lambda s, r=rpm(s): r - 4 <= rpm(s) <= r - 2))
+        f.act("the check: fast, three steps back", s, *["-"] * F.MEND_BACK, paced=False,
+              shows=("the RPM gauge three steps down", lambda s, r=rpm(s): r - 2 * F.MEND_BACK <= rpm(s) <= r - 4))
     elif s.mach < slow:
-        f.act("the check: slow, two steps of throttle", s, "=", "=", paced=False,
-              shows=("the RPM gauge two steps up", lambda s, r=rpm(s): r + 2 <= rpm(s) <= r + 4))
-    # The touchdown 2.1 to 3.8 nm out, mended or not: at most some 2 minutes on.
-    s, touch = wheels_down(f, 12000)
+        f.act("the check: slow, four steps of throttle", s, *["="] * F.MEND_UP, paced=False,
+              shows=("the RPM gauge four steps up", lambda s, r=rpm(s): r + 6 <= rpm(s) <= r + 2 * F.MEND_UP))
+    # The touchdown at most some 2.5 minutes on.
+    s, touch = wheels_down(f, 15000)
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S, step=5)
-    return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles)
+    return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles, way=way)
 
 
 def fly(run):
@@ -376,7 +388,7 @@ def fly(run):
         need(off <= max(F.PAST.values()) or toward, "%s %.2f nm past the field" % (name, off))
     height = got["level"].height
     off, toward = touchdown(f.kept["touchdown"])
-    way = left_to_check(run.pace)
+    way = got["way"]
     low, high = F.TOUCHDOWN[way]
     past = F.PAST[way]
     f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % WAYS[way],
@@ -393,7 +405,10 @@ def fly(run):
     # Where the MiG-29 escort was as the wheels touched (it follows the jet down the approach and
     # fires only at one still in the air), and when.
     t = f.kept["touchdown"]
-    f.figure("the touchdown, s after the gear (%s)" % WAYS[way], round((t.tick - got["gear"]) / 100))
+    after = f.figure("the touchdown, s after the gear (%s)" % WAYS[way], round((t.tick - got["gear"]) / 100),
+                     F.AFTER_GEAR[way])
+    need(within(after, F.AFTER_GEAR[way]), "the touchdown %d s after the gear: the manual gives %d to %d for the "
+         "way flown (%s)" % ((after,) + F.AFTER_GEAR[way] + (WAYS[way],)))
     f.figure("the touchdown, s after the start (%s)" % WAYS[way], round(t.time))
     if t.table.entity_state[ESCORT] == 1:
         escort = t.table.entity_position[ESCORT]
@@ -410,8 +425,11 @@ def fly(run):
         s = g.kept["stopped"]
         off, wrong = stood_well(s, IDLE_RPM)
         need(not wrong, "%s: %s" % (name, wrong))
-        g.figure("stood, nm from the field%s" % (", the brakes 40 s late" if g is late else ""), round(off, 2),
-                 (0, F.STOOD_NM))
+        stood = F.STOOD[way][g is late]
+        g.figure("stood, nm from the field (%s%s)" % (WAYS[way], ", the brakes 40 s late" if g is late else ""),
+                 round(off, 2), stood)
+        need(within(off, stood), "%s: standing %.2f nm from the field: the manual gives %g to %g for the way flown "
+             "(%s)" % ((name, off) + stood + (WAYS[way],)))
         g.figure("stood, s after the wheel brakes", (s.tick - g.action_tick("idle, the wheel brakes")) / 100,
                  (0, F.STOP_S))
         print("homeguard: %s standing %.2f nm from the field, %.1f s after the wheel brakes" % (

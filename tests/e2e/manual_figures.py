@@ -21,18 +21,25 @@ def homeguard():
            "reads %s" % feet(F.DOWN_TO), "levels off at %s" % ft(F.LEVEL),
            "some %g to %g nm off" % F.BOXED[1], "some %g to %g nm off" % F.BOXED[2],
            "to %d seconds after the mile" % F.SLOWED[0], "to %d with the presses one by one" % F.SLOWED[1],
-           "stands within some %d" % F.STOP_S]
+           "stands within some %d" % F.STOP_S, "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT[0]]
     rows = ["under %s ft" % feet(F.BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b))
                                                   for a, b in zip(F.BANDS, F.BANDS[1:])]
     rows.append("%s ft or more" % feet(F.BANDS[-1]))
     for label, slow, fast in zip(rows, F.SLOW, F.FAST):
+        if slow is None:  # no slow line: two short is left alone
+            out.append(re.compile(r"\| %s \| [^|]+ \| none: no mend \| under %s \| %s \|" % (
+                re.escape(label), re.escape(mach(fast)), re.escape(mach(fast)))))
+            continue
         out.append(re.compile(r"\| %s \| [^|]+ \| %s \| %s to %s \| %s \|" % (
             re.escape(label), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
             re.escape(mach(fast)))))
     for way, miscount in (("right, or mended at the gauge", 0), ("`=` two short, mended at the check", -2),
-                          ("`=` two over, mended at the check", 2)):
+                          ("`=` two over, mended at the check", 2),
+                          ("`=` two short, levelled under %s ft" % feet(F.BANDS[0]), F.ALONE)):
         past = ", or up to %g nm past the field's middle" % F.PAST[miscount] if F.PAST[miscount] else ""
-        out.append("| %s | %s%s |" % (way, nm(F.TOUCHDOWN[miscount]), past))
+        out.append("| %s | %s%s | %d to %d s | %s | %s |" % ((way, nm(F.TOUCHDOWN[miscount]), past)
+                                                          + F.AFTER_GEAR[miscount]
+                                                          + tuple(nm(span) for span in F.STOOD[miscount])))
     return out
 
 

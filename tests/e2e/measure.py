@@ -31,7 +31,7 @@ KINDS = ("seed%d", "wide%d", "wide%d+runs", "wide%d+few", "wide%d+runs+few", "wi
          "seed%d+runs", "fixed")
 # A mission's own kinds besides: the Homeguard's miscount left to the way down's check (its RPM gauge
 # not read after the run of =).
-OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check")}
+OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check", "fixed+few+check", "fixed+many+check")}
 
 
 def paces(mission, n, draw):
@@ -40,7 +40,7 @@ def paces(mission, n, draw):
     out = []
     for k in range(n):
         kind = kinds[k % len(kinds)]
-        out.append(str(draw.randrange(7)) if kind == "fixed" else kind % draw.randrange(1, 1000000))
+        out.append(str(draw.randrange(7)) + kind[5:] if kind.startswith("fixed") else kind % draw.randrange(1, 1000000))
     return out
 
 
