@@ -32,7 +32,7 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    "+check": the miscount is left to the check), F1; the check: the HUD's
    Mach number as the height passes a third of the way down from the
    level-off to the field, read this person's own delay later: under the
-   manual's line for the level-off (none under 1,500 ft, .217, .212, .207) =
+   manual's line for the level-off (none under 1,500 ft, .217, .213, .207) =
    four times, at its own line or over (.240, .237, .233, .228) - three
    times; once the HUD's R reads 5, idle (- ten times) and the wheel
    brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
@@ -55,8 +55,8 @@ pace allow; the check's speed on a way down set right; the touchdown short
 of the field, rolling toward it, where the manual puts it for the way flown
 (right or mended at the gauge, two short or two over mended at the check);
 the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
-the engine at idle, within 5 nm of the field (with the brakes 40 s late
-too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
+the engine at idle, as far from the field as the manual says for the way
+flown (with the brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
 E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check).
 The figures are figures.py's: a check's line held exact on both sides (a
 run miscounted two short or two over must read on its own side of it), a
@@ -372,7 +372,7 @@ def fly(run):
     if code != 3:
         raise Failed("the flight ended with %s, not 3 (back to the Control Center)" % code)
     late = run.flight("late")
-    homeguard(late, brakes_late=4000)
+    late_way = homeguard(late, brakes_late=4000)["way"]
     if late.code != 3:
         raise Failed("the flight with the brakes late ended with %s, not 3" % late.code)
 
@@ -402,8 +402,8 @@ def fly(run):
     print("homeguard: levelled at %d ft, home from %d/QOR; touched down %.2f nm from the field (the manual: %.1f to "
           "%.1f), %.1f s after the gear" % (height, got["home_nm"], off, low, high,
                                            (f.kept["touchdown"].tick - got["gear"]) / 100))
-    # Where the MiG-29 escort was as the wheels touched (it follows the jet down the approach and
-    # fires only at one still in the air), and when.
+    # The touchdown's time after the gear, and after the start; where the MiG-29 escort was as the
+    # wheels touched (it follows the jet down the approach and fires only at one still in the air).
     t = f.kept["touchdown"]
     after = f.figure("the touchdown, s after the gear (%s)" % WAYS[way], round((t.tick - got["gear"]) / 100),
                      F.AFTER_GEAR[way])
@@ -421,15 +421,15 @@ def fly(run):
               ", ".join("%d/QOR %d ft %d kt" % ((k,) + v) for k, v in sorted(got["miles"].items(), reverse=True)
                         if k <= got["home_nm"])))
     # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
-    for g, name in ((f, "at the end"), (late, "with the brakes 40 s late, at the end")):
+    for g, name, w in ((f, "at the end", way), (late, "with the brakes 40 s late, at the end", late_way)):
         s = g.kept["stopped"]
         off, wrong = stood_well(s, IDLE_RPM)
         need(not wrong, "%s: %s" % (name, wrong))
-        stood = F.STOOD[way][g is late]
-        g.figure("stood, nm from the field (%s%s)" % (WAYS[way], ", the brakes 40 s late" if g is late else ""),
+        stood = F.STOOD[w][g is late]
+        g.figure("stood, nm from the field (%s%s)" % (WAYS[w], ", the brakes 40 s late" if g is late else ""),
                  round(off, 2), stood)
         need(within(off, stood), "%s: standing %.2f nm from the field: the manual gives %g to %g for the way flown "
-             "(%s)" % ((name, off) + stood + (WAYS[way],)))
+             "(%s)" % ((name, off) + stood + (WAYS[w],)))
         g.figure("stood, s after the wheel brakes", (s.tick - g.action_tick("idle, the wheel brakes")) / 100,
                  (0, F.STOP_S))
         print("homeguard: %s standing %.2f nm from the field, %.1f s after the wheel brakes" % (

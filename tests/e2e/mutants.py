@@ -18,7 +18,7 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from figures import Hammer, Nightfall, Tide, Weasel, nm
+from figures import Hammer, Homeguard, Nightfall, Tide, Weasel, nm
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MINUTE = 60.0  # mission seconds within which a mutant must fail after its step's cue
@@ -56,6 +56,9 @@ HARMLESS = {
                                          "not 25, and is still locked and downed far short of the shelters",
     ("homeguard", "full afterburner", "late"): "as the engine late: the bombers are met some 2 nm nearer the field, "
                                                "still downed well short of it",
+    ("homeguard", "the radar, the AIM-120", "late"): "20 s late the first bomber shows at once, some 22 nm off, "
+                                                      "inside the manual's %g to %g, and is locked and downed as "
+                                                      "ever" % Homeguard.BOXED[1],
     ("homeguard", "bomber 1: who is it?", "late"): "the answer is needed before the first AIM-120, at the 12.0 "
                                                   "some 43 to 58 s after the lock",
     ("homeguard", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet "
