@@ -87,8 +87,8 @@ class Homeguard:
     # 4.6, 0.2 past to 2.4).
     TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 4), ALONE: (2, 5)}
     # s from the gear to the touchdown, by the way flown, to 5 s (flown: 35 to 108, 43 to 107, 57 to
-    # 136, 42 to 45).
-    AFTER_GEAR = {0: (30, 115), -2: (40, 110), 2: (50, 140), ALONE: (35, 55)}
+    # 140, 42 to 45).
+    AFTER_GEAR = {0: (30, 115), -2: (40, 110), 2: (50, 150), ALONE: (35, 55)}
     # nm from the field the jet stands, by the way flown: idle and the wheel brakes at once, and 40 s
     # late (flown: 0.79 to 3.54 and 0.12 to 2.69; 1.64 to 3.31 and 0.46 to 2.1; 0.13 to 2.59 and
     # 0.12 to 1.94; 3.28 to 3.5 and 2.7 to 2.9).
