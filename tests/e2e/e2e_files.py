@@ -658,8 +658,8 @@ class SaveView:
         own, hud = self.own, self.own.hud
         v = self.table.entity_velocity[0]
         return dict(
-            data=self.data, table=self.table, own=own, view=self.view, head=own.head, hud=hud, panel=own.panel, radar=own.radar,
-            video=own.video, stores=own.stores,
+            data=self.data, table=self.table, own=own, view=self.view, head=own.head, hud=hud, panel=own.panel,
+            radar=own.radar, video=own.video, stores=own.stores,
             tracks=[(t.track_symbol, t.track_y, t.track_entity) for t in radar_tracks(own.radar)],
             speed=hud.calibrated_airspeed_kt if hud.speed_calibrated else hud.true_airspeed_kt,  # as the HUD shows it
             # The Mach number as its figure reads, in thousandths (a person reads the speed scale's

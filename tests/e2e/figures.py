@@ -68,13 +68,12 @@ class Homeguard:
     GEAR_DOWN_KT = (170, 250)
     # DECISION, the way down's check (for a run of = the gauge did not mend): the HUD's Mach number
     # as the height passes a third of the way down from the level-off to the field, read then or a
-    # person's delay later. Under SLOW[band] the
-    # run of = came short, at FAST or more it ran over. The bands: level-offs under 1,500 ft, 2,000,
-    # 3,000, higher. Each line lies midway between what the two runs it parts read over some 400
-    # flights at fresh paces (0 to 6 s, uneven, runs by hand): right from .222, .219, .214, .211; two
-    # short up to .221, .212, .212, .201; two over from .243, .241, .239, .239.
-    # Under the first band the two runs touch (two short reads up to .221 at the cue, a right count
-    # from .222): there is no slow line, and two short left alone comes down as ALONE.
+    # person's delay later. Under SLOW[band] the run of = came short, at FAST or more it ran over.
+    # The bands: level-offs under 1,500 ft, 2,000, 3,000, higher. Each line lies between what the
+    # two runs it parts read over some 600 flights at fresh paces (0 to 6 s, uneven, runs by hand):
+    # right from .222, .219, .214, .211; two short up to .221, .212, .212, .202; two over from .243,
+    # .242, .240, .239. Under the first band the two runs touch: there is no slow line, and two
+    # short left alone comes down as ALONE.
     BANDS = (1500, 2000, 3000)
     SLOW = (None, 217, 213, 207)
     ALONE = "short alone"
@@ -83,8 +82,8 @@ class Homeguard:
     # third of the way down on it): = four times for two short, - three times for two over.
     MEND_UP, MEND_BACK = 4, 3
     # The touchdown, whole miles from the field: a way down set right or mended at the gauge, two
-    # short and mended at the check, two over and mended at the check (flown: 1.5 to 3.9, 1.9 to
-    # 4.6, 0.2 past to 2.4).
+    # short and mended at the check, two over and mended at the check, two short left alone (flown:
+    # 1.24 to 3.96, 2.1 to 4.52, 0.31 past to 3.63, 3.24 to 3.76).
     TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 4), ALONE: (2, 5)}
     # s from the gear to the touchdown, by the way flown, to 5 s (flown: 35 to 108, 43 to 107, 57 to
     # 140, 42 to 45).
@@ -94,7 +93,7 @@ class Homeguard:
     # 0.12 to 1.94; 3.28 to 3.5 and 2.7 to 2.9).
     STOOD = {0: ((0, 4), (0, 3)), -2: ((1, 4), (0, 3)), 2: ((0, 3), (0, 3)), ALONE: ((2, 5), (1, 4))}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
-    # (flown: 0.38).
+    # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
 
