@@ -197,8 +197,22 @@ until_true() {  # until_true SECONDS WHAT CMD...: polls CMD (every $poll seconds
 }
 sums() { (cd "$player" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 x_start() {  # a fresh X server, $xvfb; $display names it
+    # The server lets in only this test's clients (a cookie of its own, in
+    # $XAUTHORITY for any display number): tests run side by side, and a game
+    # whose server was killed must not open its window on another test's
+    # server that took the same number, nor be found there by its searches.
+    # -noreset: by default the server starts over when its last client leaves,
+    # and a client that connects meanwhile is turned away; a test's polls
+    # (xdotool) come and go while the game opens its window.
+    export XAUTHORITY="$work/xauthority"
+    python3 - "$XAUTHORITY" <<'COOKIE' || fail "no cookie for the X server"
+import os, struct, sys
+def field(b): return struct.pack('>H', len(b)) + b
+with open(sys.argv[1], 'wb') as f:  # family "any", no address, no display number
+    f.write(struct.pack('>H', 0xffff) + field(b'') + field(b'') + field(b'MIT-MAGIC-COOKIE-1') + field(os.urandom(16)))
+COOKIE
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$work/display" 2>"$work/xvfb.err" &
     xvfb=$!
     disown "$xvfb"  # its end is no news to report
     until_true 60 "the X server starts" grep -q '[0-9]' "$work/display"
