@@ -387,6 +387,7 @@ OS_PUBLIC_HEAD = Record("os_public_head", 218, [
     ("speed_brake_out", 54, "B"),
     ("stall_warning", 56, "B"),  # the STL lamp
     ("height_above_terrain", 57, "<f"),
+    ("chaff_time", 65, "<f"),  # the mission time of the last chaff bundle dropped
     ("ownship_health", 69, "<f"),  # 1 undamaged
 ])
 # What the HUD shows, by the names the game gives its fields.

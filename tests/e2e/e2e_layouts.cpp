@@ -286,6 +286,7 @@ int main() {
     FIELD(os_public_head, speed_brake_out);
     FIELD(os_public_head, stall_warning);
     FIELD(os_public_head, height_above_terrain);
+    FIELD(os_public_head, chaff_time);
     FIELD(os_public_head, ownship_health);
     RECORD(hud_symbol_rec);
     FIELD(hud_symbol_rec, speed_calibrated);

@@ -81,6 +81,10 @@ class Homeguard:
     # DECISION, the check's mends: found this late, they go past the count (the jet has flown a
     # third of the way down on it): = four times for two short, - three times for two over.
     MEND_UP, MEND_BACK = 4, 3
+    # DECISION: two over and mended at the check touches down late, with the MiG-29 escort close
+    # behind: from the mend to the touchdown, chaff every so many seconds (a bundle keeps a
+    # fighter's radar from locking for some 15 s; a hand up to 6 s late still drops one within 11).
+    CHAFF_EVERY = 5
     # The touchdown, whole miles from the field: a way down set right or mended at the gauge, two
     # short and mended at the check, two over and mended at the check, two short left alone (flown:
     # 1.24 to 3.96, 2.1 to 4.52, 0.31 past to 3.63, 3.24 to 3.76).

@@ -64,7 +64,7 @@ description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (TICK_LIMIT, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 from figures import Homeguard as F, mach, within
@@ -159,6 +159,21 @@ def read_gauge(f):
     elif steps < 0:
         f.act("the gauge: short, %d steps of throttle" % -steps, s, *["="] * -steps, shows=near)
     f.act("the cockpit view", f.last, "F1", shows=("the cockpit view", lambda s: s.view == COCKPIT_VIEW))
+
+
+def chaff_to_touchdown(f):
+    """Two over and mended at the check: chaff (`c`) at once and every few seconds (this person's
+    own delay later each time) until the wheels are down, each bundle seen to go (a key that comes
+    as the wheels touch drops none: the jet is down)."""
+    n, at = 0, f.last
+    while True:
+        s = f.look(max(at, f.now))
+        if s is None or s.on_ground or (s.radar_alt is not None and s.radar_alt <= 5):
+            return
+        n += 1
+        f.act("chaff %d" % n, s, "c", shows=("a chaff bundle", lambda s, dropped=s.head.chaff_time:
+                                                s.head.chaff_time > dropped or s.on_ground))
+        at = f.last + F.CHAFF_EVERY * TICKS
 
 
 def homeguard(f, brakes_late=0):
@@ -355,6 +370,7 @@ def homeguard(f, brakes_late=0):
     if s.mach >= fast:
         f.act("the check: fast, three steps back", s, *["-"] * F.MEND_BACK, paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=rpm(s): r - 2 * F.MEND_BACK <= rpm(s) <= r - 4))
+        chaff_to_touchdown(f)
     elif s.mach < slow:
         f.act("the check: slow, four steps of throttle", s, *["="] * F.MEND_UP, paced=False,
               shows=("the RPM gauge four steps up", lambda s, r=rpm(s): r + 6 <= rpm(s) <= r + 2 * F.MEND_UP))

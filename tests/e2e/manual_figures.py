@@ -15,13 +15,23 @@ def feet(n):
     return "{:,}".format(n)
 
 
+def times(n):
+    return ("once", "twice", "three times", "four times", "five times", "six times")[n - 1]
+
+
+def seconds(n):
+    return "%s seconds" % ("one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten")[n - 1]
+
+
 def homeguard():
     F = Homeguard
     out = ["before %d knots" % F.GEAR_ADVICE, "up to %d with a slow hand" % F.GEAR_G[1], "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
            "reads %s" % feet(F.DOWN_TO), "levels off at %s" % ft(F.LEVEL),
            "some %g to %g nm off" % F.BOXED[1], "some %g to %g nm off" % F.BOXED[2],
            "to %d seconds after the mile" % F.SLOWED[0], "to %d with the presses one by one" % F.SLOWED[1],
-           "stands within some %d" % F.STOP_S, "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT[0]]
+           "stands within some %d" % F.STOP_S, "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT[0],
+           "| Under this: two short, `=` %s |" % times(F.MEND_UP), "| This or more: two over, `-` %s |" % times(F.MEND_BACK),
+           "press `c` (chaff) every %s" % seconds(F.CHAFF_EVERY)]
     rows = ["under %s ft" % feet(F.BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b))
                                                   for a, b in zip(F.BANDS, F.BANDS[1:])]
     rows.append("%s ft or more" % feet(F.BANDS[-1]))
