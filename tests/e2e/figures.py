@@ -87,15 +87,15 @@ class Homeguard:
     CHAFF_EVERY = 5
     # The touchdown, whole miles from the field: a way down set right or mended at the gauge, two
     # short and mended at the check, two over and mended at the check, two short left alone (flown:
-    # 1.24 to 3.96, 2.1 to 4.52, 0.31 past to 3.63, 3.24 to 3.76).
+    # 1.24 to 4.42, 2.1 to 4.52, 0.66 past to 3.63, 3.24 to 3.76).
     TOUCHDOWN = {0: (1, 5), -2: (1, 5), 2: (0, 4), ALONE: (2, 5)}
-    # s from the gear to the touchdown, by the way flown, to 5 s (flown: 35 to 108, 43 to 107, 57 to
+    # s from the gear to the touchdown, by the way flown, to 5 s (flown: 35 to 116, 43 to 107, 57 to
     # 140, 42 to 45).
-    AFTER_GEAR = {0: (30, 115), -2: (40, 110), 2: (50, 150), ALONE: (35, 55)}
+    AFTER_GEAR = {0: (30, 120), -2: (40, 110), 2: (50, 150), ALONE: (35, 55)}
     # nm from the field the jet stands, by the way flown: idle and the wheel brakes at once, and 40 s
-    # late (flown: 0.79 to 3.54 and 0.12 to 2.69; 1.64 to 3.31 and 0.46 to 2.1; 0.13 to 2.59 and
+    # late (flown: 0.79 to 4.08 and 0.12 to 3.24; 1.64 to 3.54 and 0.46 to 2.34; 0.13 to 2.59 and
     # 0.12 to 1.94; 3.28 to 3.5 and 2.7 to 2.9).
-    STOOD = {0: ((0, 4), (0, 3)), -2: ((1, 4), (0, 3)), 2: ((0, 3), (0, 3)), ALONE: ((2, 5), (1, 4))}
+    STOOD = {0: ((0, 5), (0, 4)), -2: ((1, 4), (0, 3)), 2: ((0, 3), (0, 3)), ALONE: ((2, 5), (1, 4))}
     # Two over and mended may come down past the field's middle, on the runway: so many nm at most
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
