@@ -42,12 +42,12 @@ keep_shots() {
 
 # E2E_CAPTURE=DIR (tools/scripts/e2e_capture.sh) lists every file the run left
 # in its scratch folder with its checksum (not the input scripts, which may
-# name the scratch folder), in DIR/NAME.sha256, so that two
-# builds' runs can be compared file by file.
+# name the scratch folder, nor an X server's cookie, new at each run), in
+# DIR/NAME.sha256, so that two builds' runs can be compared file by file.
 e2e_capture() {
     [ -n "${E2E_CAPTURE:-}" ] || return 0
     mkdir -p "$E2E_CAPTURE"
-    (cd "$work" && find . -type f ! -name "*.script" -print0 | sort -z | xargs -0 -r sha256sum) > "$E2E_CAPTURE/$e2e_name.sha256"
+    (cd "$work" && find . -type f ! -name "*.script" ! -name xauthority -print0 | sort -z | xargs -0 -r sha256sum) > "$E2E_CAPTURE/$e2e_name.sha256"
 }
 
 fail() {
