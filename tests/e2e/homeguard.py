@@ -34,8 +34,10 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    level-off to the field, read this person's own delay later: under the
    manual's line for the level-off (none under 1,500 ft, .217, .213, .207) =
    four times, at its own line or over (.240, .237, .233, .228) - three
-   times; once the HUD's R reads 5, idle (- ten times) and the wheel
-   brakes (b); once the HUD's speed reads 0, Esc and END MISSION. The way
+   times and then c (chaff) every 5 s, this person's delay later each time,
+   until the wheels are down; once the HUD's R reads 5, idle (- ten times)
+   and the wheel brakes (b); once the HUD's speed reads 0, Esc and END
+   MISSION. The way
    down is flown once more with idle and the wheel brakes 40 s after the
    touchdown.
 PACE (the fourth argument) is a person's: a number of seconds puts every
@@ -56,7 +58,8 @@ of the field, rolling toward it, where the manual puts it for the way flown
 (right or mended at the gauge, two short or two over mended at the check);
 the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
 the engine at idle, as far from the field as the manual says for the way
-flown (with the brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the frames as PNG;
+flown (with the brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the
+frames as PNG;
 E2E_DROP="<action>;..." leaves actions out (a lost step must fail a check).
 The figures are figures.py's: a check's line held exact on both sides (a
 run miscounted two short or two over must read on its own side of it), a
@@ -436,7 +439,8 @@ def fly(run):
               "".join(", " + w for w, _, t in f.actions if w.startswith("the check:") and t),
               ", ".join("%d/QOR %d ft %d kt" % ((k,) + v) for k, v in sorted(got["miles"].items(), reverse=True)
                         if k <= got["home_nm"])))
-    # Each stop: standing on its wheel brakes at idle, within 5 nm of the field.
+    # Each stop: standing on its wheel brakes at idle, as far from the field as the manual gives
+    # for the way flown.
     for g, name, w in ((f, "at the end", way), (late, "with the brakes 40 s late, at the end", late_way)):
         s = g.kept["stopped"]
         off, wrong = stood_well(s, IDLE_RPM)
