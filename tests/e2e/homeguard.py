@@ -37,9 +37,8 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    times and then c (chaff) every 5 s, this person's delay later each time,
    until the wheels are down; once the HUD's R reads 5, idle (- ten times)
    and the wheel brakes (b); once the HUD's speed reads 0, Esc and END
-   MISSION. The way
-   down is flown once more with idle and the wheel brakes 40 s after the
-   touchdown.
+   MISSION. The way down is flown once more with idle and the wheel brakes
+   40 s after the touchdown.
 PACE (the fourth argument) is a person's: a number of seconds puts every
 action that much after its cue, seedN each action its own 0 to 3 s after it,
 wideN its own 0 to 6 s (e2e_drive.Pace). The script watches the one flight
