@@ -307,119 +307,109 @@ bool write_host_path(const char* dos_name, std::string& host_path) {
     return write_path(drive, comps, host_path);
 }
 
-// A folder held for as long as the holder lives: by this process alone
-// (flock on the folder itself, which the system lets go when the process
-// ends, however it ends), so nothing is left on disc to say it. A folder that
-// cannot be held (no such folder, a file system without locks) is not.
-class held_folder {
-  public:
-    held_folder() = default;
-    held_folder(const std::string& folder, bool wait) {
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
-            error_ = errno;
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~held_folder() { let_go(); }
-    held_folder(const held_folder&) = delete;
-    held_folder& operator=(const held_folder&) = delete;
-    held_folder(held_folder&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
-    held_folder& operator=(held_folder&& other) noexcept {
-        let_go();
-        fd_ = other.fd_;
-        error_ = other.error_;
-        other.fd_ = -1;
-        return *this;
-    }
-    bool held() const { return fd_ >= 0; }
-    // Why it is not held: EWOULDBLOCK while another holds it.
-    int error() const { return error_; }
-    void let_go() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_ = -1;
-    int error_ = 0;
-};
-
 }  // namespace
 
 void dos_set_player_folder(const std::string& folder) { g_player_folder = folder; }
 
 namespace {
-// A start's own copy of a new player's folder, made beside it
-// ("<folder>.seed~<pid>") and held by that start while it fills it: one whose
-// start has ended, and that nobody holds, is what a start killed half-way left.
-void remove_abandoned_seeds(const std::string& folder) {
-    namespace fs = std::filesystem;
-    const fs::path p(folder);
-    const std::string parent = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
-    const std::string stem = p.filename().string() + ".seed~";
-    std::vector<std::string> left;
-    if (DIR* d = ::opendir(parent.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::strncmp(e->d_name, stem.c_str(), stem.size()) == 0) left.push_back(joined(parent, e->d_name));
+// The folders this process holds (flock on each, which the system lets go
+// when the process ends, however it ends): nothing is left on disc to say it.
+class folder_holds {
+  public:
+    folder_holds() = default;
+    ~folder_holds() { let_go(); }
+    folder_holds(const folder_holds&) = delete;
+    folder_holds& operator=(const folder_holds&) = delete;
+    folder_holds& operator=(folder_holds&& other) noexcept {
+        if (this != &other) {
+            let_go();
+            fds_.swap(other.fds_);
+        }
+        return *this;
+    }
+    void keep(int fd) { fds_.push_back(fd); }
+    void let_go() {
+        for (const int fd : fds_) ::close(fd);
+        fds_.clear();
+    }
+
+  private:
+    std::vector<int> fds_;
+};
+folder_holds g_holds;
+
+int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// 0 when taken at once, else why not (EWOULDBLOCK: another holds it so).
+int take_lock(int fd, int op) { return ::flock(fd, op | LOCK_NB) == 0 ? 0 : errno; }
+
+// A start's own copy of what it makes is marked inside by a file of its own
+// that names the start's process: only what bears it is ever removed as left
+// over, never a folder of the player's that happens to be named alike.
+constexpr const char* seed_marker = ".skarnvale-seed";
+std::string seed_marker_text(long pid) {
+    return "Skarnvale makes a player's folder here, process " + std::to_string(pid) + "\n";
+}
+
+bool write_seed_marker(int folder_fd) {
+    const int fd = ::openat(folder_fd, seed_marker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string text = seed_marker_text(::getpid());
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return whole;
+}
+
+bool bears_seed_marker(int folder_fd, long pid) {
+    const int fd = ::openat(folder_fd, seed_marker, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string want = seed_marker_text(pid);
+    struct stat st {};
+    char text[128] = {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(want.size()) &&
+                      want.size() < sizeof text && ::read(fd, text, sizeof text) == static_cast<ssize_t>(want.size()) &&
+                      want == text;
+    ::close(fd);
+    return ours;
+}
+
+// What a start killed half-way left in `dir`: a folder named "<stem><pid>"
+// that bears its marker and that no start at work holds. Anything else is
+// left alone.
+void remove_own_leftovers(const std::string& dir, const std::string& stem) {
+    std::vector<std::pair<std::string, long>> found;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, stem.c_str(), stem.size()) != 0) continue;
+            const char* digits = e->d_name + stem.size();
+            char* end = nullptr;
+            const long pid = std::strtol(digits, &end, 10);
+            if (std::isdigit(static_cast<unsigned char>(*digits)) && *end == '\0' && pid > 0)
+                found.emplace_back(joined(dir, e->d_name), pid);
+        }
         ::closedir(d);
     }
-    for (const auto& l : left) {
-        // Its start's process id ends the name: one still running is at work on it.
-        char* end = nullptr;
-        const long pid = std::strtol(l.c_str() + l.rfind('~') + 1, &end, 10);
-        if (end != nullptr && *end == '\0' && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            continue;
-        held_folder h(l, false);
-        if (!h.held() && h.error() == EWOULDBLOCK) continue;  // another start is making it now
-        std::error_code ec;
-        fs::remove_all(l, ec);
+    for (const auto& [path, pid] : found) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        const int err = take_lock(fd, LOCK_EX);
+        // Held: a start is at work on it. Where nothing can be held, the
+        // start's process still running says so.
+        const bool at_work =
+            err == EWOULDBLOCK || (err != 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM));
+        if (!at_work && bears_seed_marker(fd, pid)) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        ::close(fd);
     }
 }
 
-// Puts a whole folder in place of `folder` unless something is there
-// already; false with errno EEXIST (or ENOTEMPTY) when something is.
-bool place_new_folder(const std::string& from, const std::string& folder) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    // A file system that cannot refuse to replace: an empty folder made
-    // meanwhile would be replaced, so what stands there is not.
-    if (on_disc(folder)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), folder.c_str()) == 0;
-}
-}  // namespace
-
-bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
+// Copies the data root's files that the DOS names match into `into`, in
+// lower-case folders; false with why when a copy fails.
+bool copy_seed_files(const std::string& into, const char* const* dos_patterns, int count, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // Two first starts at once each make a whole copy beside the folder; the
-    // first put in place is the folder, the other is let go.
-    const fs::path parent = fs::path(folder).parent_path();
-    if (!parent.empty() && !make_folders(parent.string())) {
-        why = folder + ": " + (errno == dos_error_not_on_disc ? "not on the disc" : std::strerror(errno));
-        return false;
-    }
-    if (is_dir(folder)) return true;
-    remove_abandoned_seeds(folder);
-    // Made beside the folder and put in its place only when whole, so that a
-    // start killed half-way leaves no half-seeded folder behind.
-    const std::string temp = folder + ".seed~" + std::to_string(::getpid());
-    fs::remove_all(temp, ec);
-    if (!fs::create_directories(temp, ec) && !is_dir(temp)) {
-        why = temp + ": " + ec.message();
-        return false;
-    }
-    held_folder mine(temp, false);
     for (int i = 0; i < count; ++i) {
         char drive;
         std::vector<std::string> comps;
@@ -427,7 +417,7 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
         const std::string pattern = comps.back();
         comps.pop_back();
         const std::string from = under(dos_drive_folder(drive), comps);
-        std::string to = temp;
+        std::string to = into;
         for (const auto& c : comps) to = joined(to, lower(c));
         std::vector<std::string> names;
         if (DIR* d = ::opendir(from.c_str())) {
@@ -442,62 +432,312 @@ bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns,
         for (const auto& n : names) {
             if (!fs::copy_file(joined(from, n), joined(to, n), fs::copy_options::overwrite_existing, ec)) {
                 why = joined(to, n) + ": " + ec.message();
-                fs::remove_all(temp, ec);
                 return false;
             }
         }
     }
-    // On the disc, every copy and folder, before the folder appears: a power
-    // cut never leaves a player's folder of empty files.
-    std::vector<std::string> made{temp};
-    for (auto it = fs::recursive_directory_iterator(temp, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        made.push_back(it->path().string());
-    for (auto at = made.rbegin(); !ec && at != made.rend(); ++at)
-        if (!sync_to_disc(*at)) {
-            why = *at + ": " + std::strerror(errno);
-            fs::remove_all(temp, ec);
-            return false;
-        }
-    if (ec) {
-        why = folder + ": " + ec.message();
-        std::error_code ignored;
-        fs::remove_all(temp, ignored);
-        return false;
-    }
-    if (!place_new_folder(temp, folder)) {
-        const int err = errno;
-        std::error_code ignored;
-        fs::remove_all(temp, ignored);
-        // Another start put its own in place first: that one is the folder.
-        if ((err == EEXIST || err == ENOTEMPTY) && is_dir(folder)) return true;
-        why = folder + ": " + std::strerror(err);
-        return false;
-    }
-    sync_placed(parent.empty() ? std::string(".") : parent.string());
     return true;
 }
 
-std::string dos_held_folder_above(const std::string& folder) {
+// Every file and folder under `top`, and `top`, on the disc, the deepest
+// first; false with why.
+bool sync_tree(const std::string& top, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    // Through the links on the way, as the system resolves them.
-    fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec) p = fs::absolute(folder, ec).lexically_normal();
-    if (ec) return "";
-    if (!p.has_filename()) p = p.parent_path();
-    // A shared hold taken for a moment: it is refused only while a game holds
-    // the folder for itself.
-    for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
-        const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held) return p.string();
-        }
-        if (p == p.parent_path()) break;
+    std::vector<std::string> made{top};
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        made.push_back(it->path().string());
+    if (ec) {
+        why = top + ": " + ec.message();
+        return false;
     }
-    return "";
+    for (auto at = made.rbegin(); at != made.rend(); ++at)
+        if (!sync_to_disc(*at)) {
+            why = *at + ": " + (errno == 0 ? std::string("not on the disc") : std::strerror(errno));
+            return false;
+        }
+    return true;
+}
+
+// The first names of the patterns ("pilots" of "c:pilots\\*.lst"), in their
+// order: what a player's folder holds at its top.
+std::vector<std::string> seed_entries(const char* const* dos_patterns, int count) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < count; ++i) {
+        char drive;
+        std::vector<std::string> comps;
+        if (!split_name(dos_patterns[i], drive, comps)) continue;
+        const std::string top = lower(comps.front());
+        if (std::find(entries.begin(), entries.end(), top) == entries.end()) entries.push_back(top);
+    }
+    return entries;
+}
+
+// Whether the folder holds any of the player's files already (whatever of
+// them stands at the top).
+bool holds_players_files(const std::string& folder, const char* const* dos_patterns, int count) {
+    for (const std::string& top : seed_entries(dos_patterns, count)) {
+        if (top.find_first_of("*?") == std::string::npos) {
+            if (on_disc(under(folder, {top}))) return true;
+            continue;
+        }
+        bool found = false;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.' && wildcard_match(top.c_str(), e->d_name)) found = true;
+            ::closedir(d);
+        }
+        if (found) return true;
+    }
+    return false;
+}
+
+// Puts `from` in place of `to` unless something is there already; false
+// with errno EEXIST (or ENOTEMPTY) when something is.
+bool place_new(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A file system that cannot refuse to replace: an empty folder made
+    // meanwhile would be replaced, so what stands there is not.
+    if (on_disc(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A start's own working folder, "<dir>/<name>", held by it and marked as its
+// own; removed with what it holds when the start is done with it.
+class seed_copy {
+  public:
+    explicit seed_copy(std::string path) : path_(std::move(path)) {}
+    ~seed_copy() {
+        if (made_) {
+            std::error_code ec;
+            std::filesystem::remove_all(path_, ec);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    seed_copy(const seed_copy&) = delete;
+    seed_copy& operator=(const seed_copy&) = delete;
+    // False with errno saying why.
+    bool make() {
+        if (::mkdir(path_.c_str(), 0777) != 0) return false;
+        made_ = true;
+        fd_ = open_folder(path_);
+        // Held before it is marked: a start that finds it marked and not
+        // held knows it is left over.
+        if (fd_ < 0 || (::flock(fd_, LOCK_EX) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)) return false;
+        errno = EIO;
+        return write_seed_marker(fd_);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    bool made_ = false;
+    int fd_ = -1;
+};
+
+// Seeds a folder that is there but holds none of the player's files (made by
+// hand, or as the parent of another's): a copy made inside it, put in place
+// entry by entry (the roster's folder first).
+bool seed_into(const std::string& folder, const char* const* dos_patterns, int count, std::string& why) {
+    remove_own_leftovers(folder, ".seed~");
+    if (count == 0 || holds_players_files(folder, dos_patterns, count)) return true;
+    seed_copy copy(joined(folder, ".seed~" + std::to_string(::getpid())));
+    if (!copy.make()) {
+        why = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!copy_seed_files(copy.path(), dos_patterns, count, why) || !sync_tree(copy.path(), why)) return false;
+    for (const std::string& top : seed_entries(dos_patterns, count)) {
+        const std::string from = joined(copy.path(), top);
+        if (on_disc(from) && !place_new(from, joined(folder, top)) && errno != EEXIST && errno != ENOTEMPTY) {
+            why = joined(folder, top) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    sync_placed(folder);
+    return true;
+}
+
+std::vector<std::string> path_components(const std::string& path) {
+    std::vector<std::string> comps;
+    size_t at = 0;
+    while (at < path.size()) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        if (end > at) comps.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return comps;
+}
+
+std::string path_prefix(const std::vector<std::string>& comps, size_t k) {
+    std::string p;
+    for (size_t i = 0; i < k; ++i) p = joined(p, comps[i]);
+    return p.empty() ? std::string("/") : p;
+}
+}  // namespace
+
+bool dos_resolve_folder(const std::string& path, std::string& resolved, std::string& why) {
+    std::string from = path;
+    if (from.empty() || from[0] != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (cwd == nullptr) {
+            why = path + ": " + std::strerror(errno);
+            return false;
+        }
+        from = joined(cwd, from);
+        std::free(cwd);
+    }
+    // Each name as the system takes it, a link followed before a ".." after
+    // it; what is not there yet is made as named.
+    std::string cur = "/";
+    for (const std::string& c : path_components(from)) {
+        if (c == ".") continue;
+        if (c == "..") {
+            const size_t cut = cur.rfind('/');
+            cur = cut == 0 || cut == std::string::npos ? std::string("/") : cur.substr(0, cut);
+            continue;
+        }
+        const std::string next = cur == "/" ? "/" + c : joined(cur, c);
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            cur = next;
+            continue;
+        }
+        char* real = ::realpath(next.c_str(), nullptr);
+        if (real == nullptr) {
+            const int err = errno;
+            char target[4096] = {};
+            const ssize_t n = ::readlink(next.c_str(), target, sizeof target - 1);
+            why = next +
+                  (err == ENOENT ? " is a link that leads nowhere"
+                                 : " is a link that cannot be followed (" + std::string(std::strerror(err)) + ")") +
+                  " (to " + (n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string("?")) + ")";
+            return false;
+        }
+        cur = real;
+        std::free(real);
+    }
+    resolved = cur;
+    return true;
+}
+
+folder_take dos_take_player_folder(const std::string& folder, const char* const* dos_patterns, int count,
+                                   std::string& said) {
+    // One take a process: its own earlier holds would stand in its way.
+    g_holds.let_go();
+    said.clear();
+    const std::vector<std::string> comps = path_components(folder);
+    const size_t n = comps.size();
+    // A folder made and taken by another start between the looking and the
+    // placing is looked at again: it is there now.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        folder_holds mine;
+        // Every folder above, from the top: held shared (as every game holds
+        // those above its own), refused where a game holds one for itself.
+        size_t missing = n + 1;
+        for (size_t k = 0; k < n; ++k) {
+            const std::string at = path_prefix(comps, k);
+            const int fd = open_folder(at);
+            if (fd < 0) {
+                if (errno == ENOENT) {
+                    missing = k;
+                    break;
+                }
+                continue;  // one that cannot be opened cannot be held by a game either
+            }
+            const int err = take_lock(fd, LOCK_SH);
+            if (err == EWOULDBLOCK) {
+                ::close(fd);
+                said = at;
+                return folder_take::game_above;
+            }
+            if (err == 0) mine.keep(fd);
+            else ::close(fd);  // a file system without locks
+            remove_own_leftovers(at, comps[k] + ".seed~");
+        }
+        int lock_error = 0;
+        if (missing > n) {
+            const int fd = open_folder(folder);
+            if (fd < 0 && errno != ENOENT) {
+                said = folder + ": " + std::strerror(errno);
+                return folder_take::not_made;
+            }
+            if (fd >= 0) {
+                // Held for itself; a start passing through on its way to a
+                // folder inside holds it shared for a moment.
+                for (int i = 0; i < 10; ++i) {
+                    lock_error = take_lock(fd, LOCK_EX);
+                    if (lock_error != EWOULDBLOCK) break;
+                    ::usleep(20000);
+                }
+                if (lock_error == EWOULDBLOCK) {
+                    // Shared by a game inside, or held by one on it.
+                    const bool inside = take_lock(fd, LOCK_SH) == 0;
+                    ::close(fd);
+                    said = folder;
+                    return inside ? folder_take::game_inside : folder_take::game_here;
+                }
+                mine.keep(fd);
+                if (!seed_into(folder, dos_patterns, count, said)) {
+                    if (said.find(folder) == std::string::npos) said = folder + ": " + said;
+                    return folder_take::not_made;
+                }
+                g_holds = std::move(mine);
+                if (lock_error == 0) return folder_take::taken;
+                said = std::strerror(lock_error);
+                return folder_take::not_held;
+            }
+            missing = n;
+        }
+        // The folders from the first missing one down are made in a copy
+        // beside it, each held as it will be, the player's files in the
+        // last, and put in place whole: nobody sees them unheld or half made.
+        const std::string parent = path_prefix(comps, missing - 1);
+        const std::string& top = comps[missing - 1];
+        seed_copy copy(joined(parent, top + ".seed~" + std::to_string(::getpid())));
+        if (!copy.make()) {
+            said = folder + ": " + std::strerror(errno);
+            return folder_take::not_made;
+        }
+        std::string why;
+        std::string inner = copy.path();
+        for (size_t k = missing; k <= n; ++k) {
+            inner = joined(inner, comps[k - 1]);
+            const int fd = ::mkdir(inner.c_str(), 0777) == 0 ? open_folder(inner) : -1;
+            if (fd < 0) {
+                said = folder + ": " + std::strerror(errno);
+                return folder_take::not_made;
+            }
+            const int err = take_lock(fd, k == n ? LOCK_EX : LOCK_SH);
+            if (err == 0) mine.keep(fd);
+            else ::close(fd);
+            if (k == n) lock_error = err;
+        }
+        if (!copy_seed_files(inner, dos_patterns, count, why) || !sync_tree(joined(copy.path(), top), why)) {
+            said = why;
+            return folder_take::not_made;
+        }
+        if (!place_new(joined(copy.path(), top), joined(parent, top))) {
+            const int err = errno;
+            if ((err == EEXIST || err == ENOTEMPTY) && on_disc(joined(parent, top))) continue;
+            said = folder + ": " + std::strerror(err);
+            return folder_take::not_made;
+        }
+        sync_placed(parent);
+        g_holds = std::move(mine);
+        if (lock_error == 0) return folder_take::taken;
+        said = std::strerror(lock_error);
+        return folder_take::not_held;
+    }
+    said = folder + ": made and taken by other starts meanwhile, again and again";
+    return folder_take::not_made;
 }
 
 const std::string& dos_player_folder() { return g_player_folder; }
@@ -690,29 +930,6 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
     sync_placed(to_folder);
     if (from_folder != to_folder) sync_placed(from_folder);
     return 0;
-}
-
-namespace {
-held_folder g_held_folder;
-}  // namespace
-
-int dos_hold_folder(const std::string& folder, std::string& why) {
-    // One hold a process: this one's own earlier hold would stand in its way.
-    g_held_folder.let_go();
-    held_folder hold(folder, false);
-    // A start looking whether a folder it would use lies in a game's holds
-    // this one for a moment (dos_held_folder_above): a game holds it for good.
-    for (int i = 0; i < 10 && !hold.held() && hold.error() == EWOULDBLOCK; ++i) {
-        ::usleep(20000);
-        hold = held_folder(folder, false);
-    }
-    if (hold.held()) {
-        g_held_folder = std::move(hold);
-        return 1;
-    }
-    if (hold.error() == EWOULDBLOCK) return 0;
-    why = std::strerror(hold.error());
-    return -1;
 }
 
 bool dos_make_dir(const char* dos_name) {

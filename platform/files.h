@@ -85,23 +85,37 @@ std::string dos_drive_folder(char drive_letter);
 // root itself, or a drive with its own variable, is not overlaid).
 void dos_set_player_folder(const std::string& folder);
 const std::string& dos_player_folder();
-// Makes `folder` (which must not exist) holding copies of the data root's files
-// that match the DOS names given (a wildcard in the last component: "pilots\\*.plt").
-// The folder appears whole or not at all, its files on the disc (fsync); two
-// processes making it at once make it once (each makes a copy beside it, and
-// the first put in place is the folder). False and the cause in `why` when it
-// cannot be made.
-bool dos_seed_folder(const std::string& folder, const char* const* dos_patterns, int count, std::string& why);
-// The nearest folder above `folder` (its parent, its parent's parent ...,
-// whether `folder` exists or not) that another process holds (see
-// dos_hold_folder): a game's player's folder that `folder` lies in. "" when
-// none is held. Makes nothing.
-std::string dos_held_folder_above(const std::string& folder);
-// Holds a folder for this process until it ends, however it ends (a lock
-// the system lets go with the process; nothing is left on disc to say it),
-// letting go of the one it held before: 1 held; 0 another process holds it;
-// -1 it cannot be held (`why` says why: a file system without locks ...).
-int dos_hold_folder(const std::string& folder, std::string& why);
+// GAME_PLAYER_DIR as the system takes it: made absolute from the current
+// folder, each link on the way followed before a ".." after it, what is not
+// there yet kept as named. False with why for a link that leads nowhere or
+// loops.
+bool dos_resolve_folder(const std::string& path, std::string& resolved, std::string& why);
+
+// Taking a player's folder for this game: one game a folder, at any depth.
+enum class folder_take {
+    taken,        // held by this game until it ends (and seeded where it had to be)
+    not_held,     // made or there, but the file system cannot hold it (`said`: why)
+    game_above,   // another game holds a folder it lies in (`said`: that folder)
+    game_here,    // another game holds it
+    game_inside,  // another game holds a folder inside it
+    not_made,     // it cannot be made or seeded (`said`: why); nothing is held
+};
+// Takes `folder` (absolute, as dos_resolve_folder gives it) for this process
+// until it ends, however it ends (locks the system lets go with the process;
+// nothing is left on disc to say it), letting go of what it took before: the
+// folder held for itself and every folder above it shared, so that a game on
+// a folder above, on it or inside it stands in the way of this one, and this
+// one in theirs. A start refused makes nothing. A folder that is not there
+// is made, with its missing parents, whole and held in a copy beside the
+// first of them, holding copies of the data root's files that match the DOS
+// names given (a wildcard in the last component: "pilots\*.lst"), every copy
+// on the disc before it appears; of starts racing for it, the first put in
+// place is the folder. A folder that is there but holds none of those files
+// gets them, put in place from a copy made inside it. Such copies are named
+// "<name>.seed~<process>" and marked inside as a start's own: one left by a
+// start killed half-way is removed; nothing else of the name is.
+folder_take dos_take_player_folder(const std::string& folder, const char* const* dos_patterns, int count,
+                                   std::string& said);
 // The folder that a drive's writes go to (the player's folder where it lies over the drive).
 std::string dos_drive_write_folder(char drive_letter);
 

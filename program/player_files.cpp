@@ -75,68 +75,91 @@ void tell_in_window(const char* first, const std::string& folder) {
 const char* player_files_problem() { return g_problem.empty() ? nullptr : g_problem.c_str(); }
 
 namespace {
-// One game a folder, at any depth: a folder inside another game's player's
-// folder (its own folders or files among that game's) is not used while
-// that game runs. Refused before anything is made.
-void refuse_inside_running_game(const std::string& folder) {
-    const std::string running = dos_held_folder_above(folder);
-    if (running.empty()) return;
-    refuse("Another game is running on the player's folder " + running + ", and " + folder +
-           " lies inside it; only one game at a time can use it. This one ends: close the other first, "
-           "or choose a folder outside its own.");
+// The data root's files stay with it when the player's folder cannot be used:
+// the data root is held then, as any player's folder is.
+void take_data_root();
+
+// One game a folder, at any depth: two would each write the lists as they
+// read them, and one's save would drop out of the other's list. A start that
+// another game stands in the way of ends here, before it has made or touched
+// anything; the hold goes with the game, however it ends.
+bool taken(folder_take result, const std::string& folder, const std::string& said) {
+    switch (result) {
+        case folder_take::taken: return true;
+        case folder_take::not_held:
+            std::fprintf(
+                stderr,
+                "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
+                folder.c_str(), said.c_str());
+            // Said where the player looks, too: the Control Center's error box.
+            if (g_problem.empty()) g_problem = "PLAYER'S FOLDER NOT HELD:\nA SECOND GAME ON IT\nWOULD NOT BE STOPPED";
+            return true;
+        case folder_take::game_above:
+            refuse("Another game is running on the player's folder " + said + ", and " + folder +
+                   " lies inside it; only one game at a time can use it. This one ends: close the other first, "
+                   "or choose a folder outside its own.");
+        case folder_take::game_here:
+            refuse("Another game is running on the player's folder " + folder +
+                   "; only one game at a time can use it. This one ends: close the other first.");
+        case folder_take::game_inside:
+            refuse("Another game is running on a player's folder inside " + folder +
+                   "; only one game at a time can use it. This one ends: close the other first, or choose a folder "
+                   "outside its own.");
+        case folder_take::not_made: break;
+    }
+    return false;
+}
+
+void not_made(const std::string& folder, const std::string& why) {
+    std::fprintf(stderr, "The player's folder cannot be made (%s); the player's files stay in %s\n", why.c_str(),
+                 dos_drive_folder('C').c_str());
+    tell_in_window("PLAYER'S FOLDER NOT MADE:", folder);
+    take_data_root();
+}
+
+void take_data_root() {
+    std::string root = dos_drive_folder('C'), why;
+    if (!dos_resolve_folder(root, root, why)) return;
+    std::string said;
+    const folder_take result = dos_take_player_folder(root, nullptr, 0, said);
+    if (!taken(result, root, said))
+        std::fprintf(stderr, "The game's data folder %s cannot be held for this game (%s)\n", root.c_str(),
+                     said.c_str());
 }
 
 void lay_player_folder() {
     namespace fs = std::filesystem;
-    std::string folder = player_folder_setting();
-    if (folder.empty()) {
+    const std::string setting = player_folder_setting();
+    if (setting.empty()) {
         std::fprintf(stderr, "The player's folder cannot be named (no HOME); the player's files stay in %s\n",
                      dos_drive_folder('C').c_str());
         g_problem = "NO PLAYER'S FOLDER:\nHOME IS NOT SET\nFILES KEPT WITH THE GAME DATA";
+        take_data_root();
+        return;
+    }
+    // The folder as the system finds it: the one held, refused and named.
+    std::string folder, why;
+    if (!dos_resolve_folder(setting, folder, why)) {
+        not_made(setting, why);
         return;
     }
     std::error_code ec;
-    folder = fs::absolute(folder, ec).lexically_normal().string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const std::string root = dos_drive_folder('C');
-    if (fs::equivalent(folder, root, ec)) {
-        refuse_inside_running_game(root);
+    if (fs::equivalent(folder, dos_drive_folder('C'), ec)) {
+        take_data_root();
         return;  // kept with the data, as the DOS game did
     }
-    refuse_inside_running_game(folder);
-    if (!fs::is_directory(folder, ec)) {
-        std::string why;
-        if (!dos_seed_folder(folder, seed_names, static_cast<int>(std::size(seed_names)), why)) {
-            std::fprintf(stderr, "The player's folder cannot be made (%s); the player's files stay in %s\n",
-                         why.c_str(), root.c_str());
-            tell_in_window("PLAYER'S FOLDER NOT MADE:", folder);
-            return;
-        }
+    std::string said;
+    const folder_take result =
+        dos_take_player_folder(folder, seed_names, static_cast<int>(std::size(seed_names)), said);
+    if (!taken(result, folder, said)) {
+        not_made(folder, said);
+        return;
     }
     dos_set_player_folder(folder);
 }
 }  // namespace
 
 void player_files_start() {
+    dos_set_player_folder("");
     lay_player_folder();
-    // One game a folder: two would each write the lists as they read them,
-    // and one's save would drop out of the other's list. A second game ends
-    // here, before it has touched a file of the folder; the hold goes with
-    // the first game, however it ends.
-    const std::string folder = dos_drive_write_folder('C');
-    std::string why;
-    const int held = dos_hold_folder(folder, why);
-    if (held == 0)
-        refuse("Another game is running on the player's folder " + folder +
-               "; only one game at a time can use it. This one ends: close the other first.");
-    // A game that took a folder above this one meanwhile is seen now.
-    refuse_inside_running_game(folder);
-    if (held < 0) {
-        std::fprintf(
-            stderr,
-            "The player's folder %s cannot be held for this game (%s); a second game on it would not be stopped\n",
-            folder.c_str(), why.c_str());
-        // Said where the player looks, too: the Control Center's error box.
-        if (g_problem.empty()) g_problem = "PLAYER'S FOLDER NOT HELD:\nA SECOND GAME ON IT\nWOULD NOT BE STOPPED";
-    }
 }

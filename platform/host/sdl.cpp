@@ -23,6 +23,7 @@
 #include "platform/host/sound_out.h"
 #include "platform/host/winplace.h"
 #include "platform/mono.h"
+#include "platform/process.h"
 #include "platform/vesa.h"
 #include "platform/vga.h"
 
@@ -384,7 +385,7 @@ void name_display() {
     const int n =
         std::snprintf(line, sizeof line, "host: no window can be opened on the display (%s): %s; the game ends\n",
                       g_display_name, why != nullptr && *why != '\0' ? why : "no reason given");
-    if (n > 0 && ::write(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1)) < 0) {}
+    if (n > 0) platform_write_output(STDERR_FILENO, line, std::min(static_cast<size_t>(n), sizeof line - 1));
     ::_exit(1);
 }
 
@@ -414,7 +415,7 @@ bool shows_nothing(const char* driver) {
 // needs a last write (each is written aside and renamed into place), and
 // SIGPIPE is ignored, so a stderr nobody reads still ends it with status 1.
 int display_lost(Display*) {
-    if (::write(STDERR_FILENO, g_lost_message, g_lost_length) < 0) {}
+    platform_write_output(STDERR_FILENO, g_lost_message, g_lost_length);
     ::_exit(1);
 }
 

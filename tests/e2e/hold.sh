@@ -9,6 +9,17 @@
 #                   not there yet two levels down, the game's own pilots
 #                   folder): refused at once (status 1, no wait), told, the
 #                   running game's folder as it was, nothing made
+#   outer           a start on a folder that holds a running game's folder (the
+#                   game on P/a, the start on P, named two ways): refused at
+#                   once, told, nothing made; once the game has ended, a
+#                   start on P plays, P seeded though it was there
+#   race            starts on P, P/a, P/a/b and P/a/../../P within moments of
+#                   one another, on nothing yet and on a P that is there: one
+#                   game plays, the others are refused and leave nothing
+#   links           GAME_PLAYER_DIR through a link and ".." (lnk/../P, lnk
+#                   leading to real/sub) is real/P, as the system finds it:
+#                   its pilots are there, and a game running on real/P refuses
+#                   it; a link that leads nowhere is told as such
 #   refused_window  a second game on a held folder, and one on a folder inside
 #                   it, started in a window (Xvfb): its refusal shows in the
 #                   window until a key is pressed, then it ends with status 1
@@ -20,7 +31,7 @@ game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "hold_$case"
 case $case in
-    nolock | nested | refused_window) ;;
+    nolock | nested | outer | race | links | refused_window) ;;
     *) fail "no case '$case'" ;;
 esac
 if [ "$case" = refused_window ]; then
@@ -45,13 +56,28 @@ ends() {  # ends WHAT STATUS: the game ($pid) ends within the bound, with STATUS
     [ "$status" = "$2" ] || { cat "$work/game.err" 2>/dev/null; fail "$1: the game ended with $status, not $2"; }
 }
 click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
-# first_game: a game headless on $player, held at its start (past its hold)
-# until descriptor 8, its script, is written and closed.
+# first_game [FOLDER]: a game headless on FOLDER ($player), held at its start
+# (past its hold) until descriptor 8, its script, is written and closed.
 first_game() {
+    rm -f "$work/first.script"
     mkfifo "$work/first.script"
-    e2e_background "$c" first 3000 GAME_PLAYER_DIR="$player"
+    e2e_background "$c" first 3000 GAME_PLAYER_DIR="${1:-$player}"
     first=$pid
     exec 8>"$work/first.script"  # opened once the game opens its end
+}
+# refused FOLDER TOLD: a start on FOLDER ends at once with status 1, saying TOLD
+refused() {
+    e2e_background "$c" game 3000 GAME_PLAYER_DIR="$1" GAME_INPUT_SCRIPT="$work/none.script"
+    ends "a start on $1" 1
+    e2e_sane game
+    grep -qF "$2" "$work/game.err" || { cat "$work/game.err"; fail "$1: the refusal was not told"; }
+}
+# plays FOLDER: a game on FOLDER to its end, status 0
+plays() {
+    echo "300 quit" >"$work/plays.script"
+    e2e_background "$c" plays 3000 GAME_PLAYER_DIR="$1"
+    ends "a game on $1" 0
+    e2e_sane plays
 }
 first_quits() {
     echo "300 quit" >&8
@@ -91,6 +117,98 @@ case $case in
         done
         [ -e "$player/x" ] && fail "a folder was made inside the running game's"
         first_quits
+        ;;
+    outer)
+        first_game "$player/a"
+        listing() { (cd "$player" && find . -printf '%p %s %T@\n' | sort); }
+        listing >"$work/before"
+        real=$(realpath "$player")
+        for outer in "$player" "$player/a/.."; do
+            refused "$outer" "Another game is running on a player's folder inside $real;"
+            listing >"$work/after"
+            diff "$work/before" "$work/after" >"$work/diff" || { cat "$work/diff"; fail "$outer: a folder or file was made"; }
+        done
+        first_quits
+        [ -e "$player/pilots" ] && fail "the folder holding the game's was seeded while it ran"
+        plays "$player"
+        [ -f "$player/pilots/pilots.lst" ] || fail "a start on the folder made as the game's parent did not seed it"
+        [ -f "$player/a/pilots/pilots.lst" ] || fail "the game's own folder inside was not kept"
+        ;;
+    race)
+        names=(P P/a P/a/b P/a/../../P)
+        for round in 1 2 3 4 5 6; do
+            r="$work/r$round"
+            mkdir "$r"
+            [ $((round % 2)) = 0 ] && mkdir "$r/P"
+            pids=()
+            for i in 0 1 2 3; do
+                mkfifo "$work/race$i.script"
+                e2e_background "$c" "race$i" 3000 GAME_PLAYER_DIR="$r/${names[$i]}"
+                pids[i]=$pid
+            done
+            pid=
+            three_ended() {
+                local n=0 p
+                for p in "${pids[@]}"; do gone "$p" && n=$((n + 1)); done
+                [ "$n" -ge 3 ]
+            }
+            until_true 120 "round $round: three of the four starts end" three_ended
+            winner=
+            for i in 0 1 2 3; do gone "${pids[i]}" || winner=$i; done
+            [ -n "$winner" ] || fail "round $round: every start was refused"
+            for i in 0 1 2 3; do
+                [ "$i" = "$winner" ] && continue
+                { wait "${pids[i]}"; } 2>/dev/null
+                status=$?
+                [ "$status" = 1 ] || { cat "$work/race$i.err"; fail "round $round: ${names[i]} ended with $status, not 1"; }
+                e2e_sane "race$i"
+                grep -q "Another game is running on" "$work/race$i.err" ||
+                    { cat "$work/race$i.err"; fail "round $round: ${names[i]}: the refusal was not told"; }
+            done
+            # The one left is a game: past its hold, it opens its script.
+            python3 - "$work/race$winner.script" <<'FEED' || fail "round $round: ${names[winner]} never read its script"
+import errno, os, sys, time
+until = time.monotonic() + 120
+while True:
+    try:
+        fd = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+        break
+    except OSError as e:
+        if e.errno != errno.ENXIO or time.monotonic() > until:
+            sys.exit(1)
+        time.sleep(0.05)
+os.write(fd, b"300 quit\n")
+os.close(fd)
+FEED
+            pid=${pids[winner]}
+            ends "round $round: the game on ${names[winner]}" 0
+            e2e_sane "race$winner"
+            # Nothing of the refused: no copy, no player's files but the game's.
+            left=$(find "$r" -name '*.seed~*')
+            [ -z "$left" ] || fail "round $round: copies left: $left"
+            where=$(cd "$r" && find . -name pilots -type d)
+            want=$(cd "$r" && realpath --relative-to=. "${names[winner]}")
+            [ "$where" = "./$want/pilots" ] || fail "round $round: the player's files are in '$where', the game was on ${names[winner]}"
+            rm -f "$work"/race?.script
+        done
+        ;;
+    links)
+        mkdir -p "$work/real/sub"
+        ln -s real/sub "$work/lnk"
+        real=$(realpath "$work/real")
+        plays "$work/lnk/../P"
+        [ -f "$work/real/P/pilots/pilots.lst" ] || fail "lnk/../P was not made as real/P"
+        [ -e "$work/P" ] && fail "lnk/../P was made as P beside lnk"
+        first_game "$work/real/P"
+        refused "$work/lnk/../P" "Another game is running on the player's folder $real/P;"
+        refused "$work/lnk/../P/x" "Another game is running on the player's folder $real/P, and $real/P/x lies inside it"
+        [ -e "$work/real/P/x" ] && fail "a folder was made inside the running game's"
+        first_quits
+        ln -s nowhere "$work/dang"
+        plays "$work/dang"
+        grep -qF "The player's folder cannot be made ($(realpath "$work")/dang is a link that leads nowhere (to nowhere))" "$work/plays.err" ||
+            { cat "$work/plays.err"; fail "the link that leads nowhere was not told as such"; }
+        [ -e "$work/nowhere" ] && fail "the link's target was made"
         ;;
     refused_window)
         first_game

@@ -17,6 +17,12 @@
 #                  GAME_BACKEND: it says it cannot show the game and ends with
 #                  status 1 at once, making no player's folder; with
 #                  GAME_BACKEND=headless and a script it runs as before
+#   handed_socket  bash runs the game, then writes 288,894 bytes (seq) and LAST,
+#                  its standard output and standard error one end of a socket
+#                  pair whose reader waits until the game has ended and the
+#                  socket is full: every byte arrives, bash ends with 0, and
+#                  the socket's flags are as they were before the game
+#   handed_pipe    the same with a pipe
 # Each run must end within a generous bound. lost_stderr needs Xvfb and
 # xdotool; without them the case is skipped (77).
 set -uo pipefail
@@ -24,7 +30,7 @@ game=$1 root=$2 case=$3
 . "$(dirname "$0")/lib.sh"
 e2e_begin "output_stall_$case"
 case $case in
-    fatal_stdout | fatal_stderr | fatal_socket | callsign_fifo | lost_stderr | no_display) ;;
+    fatal_stdout | fatal_stderr | fatal_socket | callsign_fifo | lost_stderr | no_display | handed_socket | handed_pipe) ;;
     *) fail "no case '$case'" ;;
 esac
 if [ "$case" = lost_stderr ]; then
@@ -113,6 +119,60 @@ if code != 0:
 PY
         grep -q "File Not Found" "$work/game.out" || { cat "$work/game.out"; fail "the exit report was not written"; }
         echo "output_stall_$case: a fatal error: ended with 0"
+        ;;
+    handed_socket | handed_pipe)
+        python3 - "$work" "$game" "$player" "$work/quit.script" "${case#handed_}" <<'PY' || fail "$(cat "$work/why" 2>/dev/null)"
+import fcntl, os, select, socket, subprocess, sys, termios, time
+work, game, player, script, kind = sys.argv[1:]
+def fail(why):
+    open(f"{work}/why", "w").write(why)
+    sys.exit(1)
+if kind == "socket":
+    near, far = (s.detach() for s in socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM))
+else:
+    far, near = os.pipe()
+flags = fcntl.fcntl(near, fcntl.F_GETFL)
+env = dict(os.environ, GAME_BACKEND="headless", GAME_DATA_ROOT=f"{work}/d", GAME_PLAYER_DIR=player,
+           GAME_MAX_TICKS="20000", GAME_INPUT_SCRIPT=script)
+shell = subprocess.Popen(["bash", "-c", '"$0" skip_intro; : >"$1"; seq 1 50000; echo LAST', game, f"{work}/ended"],
+                         cwd=f"{work}/d", env=env, stdout=near, stderr=near, pass_fds=())
+# The reader is slow: it reads nothing until the game has ended and the
+# shell's lines fill what the other end holds (or the shell has ended).
+until = time.monotonic() + 120
+def queued():
+    return int.from_bytes(fcntl.ioctl(far, termios.FIONREAD, b"\0\0\0\0"), "little")
+while not (os.path.exists(f"{work}/ended") and queued() >= 32768) and shell.poll() is None:
+    if time.monotonic() > until:
+        shell.kill()
+        fail("the game did not end, or the shell wrote nothing after it")
+    time.sleep(0.05)
+if not os.path.exists(f"{work}/ended"):
+    fail(f"the shell ended ({shell.returncode}) before the game had")
+got = b""
+want = "".join(f"{i}\n" for i in range(1, 50001)).encode() + b"LAST\n"
+# Until the shell has ended and nothing more is there.
+while time.monotonic() < until:
+    if select.select([far], [], [], 0.2)[0]:
+        chunk = os.read(far, 65536)
+        if not chunk:
+            break
+        got += chunk
+    elif shell.poll() is not None:
+        break
+try:
+    code = shell.wait(timeout=120)
+except subprocess.TimeoutExpired:
+    shell.kill()
+    fail("the shell did not end")
+after = fcntl.fcntl(near, fcntl.F_GETFL)
+if after != flags:
+    fail(f"the {kind}'s flags were {flags:#o} before the game and are {after:#o} after it")
+if code != 0:
+    fail(f"the shell ended with {code}, not 0: its writes after the game failed")
+if not got.endswith(want):
+    fail(f"{len(got)} bytes arrived; the shell's {len(want)} after the game did not, whole")
+PY
+        echo "output_stall_$case: the $case's flags kept, every byte of the shell's arrived"
         ;;
     callsign_fifo)
         # The player's folder of a first start, its call-sign list then a FIFO.

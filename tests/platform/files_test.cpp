@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -148,9 +149,9 @@ TEST(drive_map, a_folder_is_held_by_one_holder_at_a_time) {
     const int other = ::open(first.path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(dos_hold_folder(first.path(), why), 0);
+    EXPECT_EQ(dos_take_player_folder(first.path(), nullptr, 0, why), folder_take::game_here);
     ::close(other);  // the other game ends
-    EXPECT_EQ(dos_hold_folder(first.path(), why), 1);
+    EXPECT_EQ(dos_take_player_folder(first.path(), nullptr, 0, why), folder_take::taken) << why;
     EXPECT_TRUE(std::filesystem::is_empty(first.path()));
     const auto held_by_this = [](const std::string& folder) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -159,13 +160,15 @@ TEST(drive_map, a_folder_is_held_by_one_holder_at_a_time) {
         return held;
     };
     EXPECT_TRUE(held_by_this(first.path()));
-    // Holding another lets go of the first.
-    EXPECT_EQ(dos_hold_folder(second.path(), why), 1);
+    // Taking another lets go of the first.
+    EXPECT_EQ(dos_take_player_folder(second.path(), nullptr, 0, why), folder_take::taken) << why;
     EXPECT_FALSE(held_by_this(first.path()));
     EXPECT_TRUE(held_by_this(second.path()));
-    // A folder that is not there cannot be held, and says why.
-    EXPECT_EQ(dos_hold_folder(first.path() + "/none", why), -1);
-    EXPECT_FALSE(why.empty());
+    // A folder that cannot be made is not held, and says why.
+    { std::ofstream(first.path() + "/file") << "x"; }
+    EXPECT_EQ(dos_take_player_folder(first.path() + "/file/none", nullptr, 0, why), folder_take::not_made);
+    EXPECT_NE(why.find("/file/none: Not a directory"), std::string::npos) << why;
+    EXPECT_FALSE(held_by_this(second.path()));
 }
 
 TEST(dos_services, disc_free_fits_sixteen_bits) {

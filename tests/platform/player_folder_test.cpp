@@ -168,11 +168,9 @@ TEST(player_folder, seeding_makes_the_folder_whole_with_the_named_files_only) {
     data.write("qd_exp.dat", "block");
     data.write("theater/qor/demo1.msn", "mission");
     const std::string folder = data.path() + "_seeded/skarnvale";
-    // A seed left half-made by a killed start is thrown away.
-    fs::create_directories(folder + ".seed~/junk");
     const char* names[] = {"c:pilots\\*.lst", "c:pilots\\*.plt", "c:qd_exp.dat", "c:theater\\qor\\saved\\*.sav"};
     std::string why;
-    ASSERT_TRUE(dos_seed_folder(folder, names, 4, why)) << why;
+    ASSERT_EQ(dos_take_player_folder(folder, names, 4, why), folder_take::taken) << why;
     EXPECT_EQ(slurp(folder + "/pilots/pilots.lst"), "roster");
     EXPECT_EQ(slurp(folder + "/pilots/qorp0001.plt"), "career");
     EXPECT_EQ(slurp(folder + "/qd_exp.dat"), "block");
@@ -181,7 +179,7 @@ TEST(player_folder, seeding_makes_the_folder_whole_with_the_named_files_only) {
     EXPECT_TRUE(no_seed_copy_beside(folder));
     // Where the folder cannot be made (its parent is a file) the cause is told.
     { std::ofstream(data.path() + "_seeded/file") << "x"; }
-    EXPECT_FALSE(dos_seed_folder(data.path() + "_seeded/file/skarnvale", names, 4, why));
+    EXPECT_EQ(dos_take_player_folder(data.path() + "_seeded/file/skarnvale", names, 4, why), folder_take::not_made);
     EXPECT_NE(why.find("_seeded/file/skarnvale"), std::string::npos) << why;
     fs::remove_all(data.path() + "_seeded");
 }

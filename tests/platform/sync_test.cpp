@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,9 +32,20 @@ std::vector<std::string>* g_synced = nullptr;
 int g_fsync_answer = 0;
 // With the answer: folders only; files sync.
 bool g_fsync_folders_only = false;
+// A start stopped at its first sync: killed there (true), or held there
+// until `g_fsync_wait` closes, having said so on `g_fsync_reached`.
+bool g_fsync_killed = false;
+int g_fsync_wait = -1, g_fsync_reached = -1;
 }  // namespace
 
 extern "C" int fsync(int fd) {
+    if (g_fsync_killed) ::kill(::getpid(), SIGKILL);
+    if (g_fsync_wait >= 0) {
+        const int wait = g_fsync_wait;
+        g_fsync_wait = -1;
+        char b = 1;
+        if (::write(g_fsync_reached, &b, 1) != 1 || ::read(wait, &b, 1) < 0) {}
+    }
     struct stat st {};
     if (g_fsync_answer != 0 && (!g_fsync_folders_only || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)))) {
         errno = g_fsync_answer;
@@ -144,12 +156,12 @@ TEST(write_to_disc, seeding_follows_the_one_rule) {
         const std::string parent = data.path() + "_seeded", folder = parent + "/nested/skarnvale";
         const char* names[] = {"c:pilots\\*.lst"};
         std::string why;
-        bool made;
+        folder_take made;
         {
             fsync_answers answers(c.answer);
-            made = dos_seed_folder(folder, names, 1, why);
+            made = dos_take_player_folder(folder, names, 1, why);
         }
-        EXPECT_EQ(made, c.written) << why;
+        EXPECT_EQ(made, c.written ? folder_take::taken : folder_take::not_made) << why;
         EXPECT_EQ(fs::exists(folder + "/pilots/pilots.lst"), c.written);
         EXPECT_TRUE(no_seed_copy_beside(folder));
         fs::remove_all(parent);
@@ -184,47 +196,6 @@ TEST(write_to_disc, every_folder_a_first_save_makes_is_synced) {
     }
     dos_set_player_folder("");
     fs::remove_all(player);
-}
-
-// A folder inside a folder that another game holds, at any depth, whether
-// it and the folders between exist or not, is seen as such, and the looking
-// makes nothing; a folder beside it, or the held folder itself, is not.
-TEST(write_to_disc, a_folder_inside_a_held_one_is_seen_at_any_depth) {
-    temp_drive data;
-    const std::string game = data.path() + "_game";
-    fs::create_directories(game + "/pilots");
-    fs::create_directories(game + "/theater/qor/saved");
-    fs::create_directories(data.path() + "_beside");
-    const int held = ::open(game.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    const struct {
-        std::string folder;
-        std::string above;
-    } cases[] = {
-        {game + "/x", game},
-        {game + "/x/y", game},
-        {game + "/pilots", game},
-        {game + "/theater/qor/saved", game},
-        {game + "/theater/qor/saved/", game},
-        {game + "/./theater/../x/y", game},
-        {game, ""},
-        {data.path() + "_beside/x", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        EXPECT_EQ(dos_held_folder_above(c.folder), c.above);
-    }
-    EXPECT_FALSE(fs::exists(game + "/x"));
-    EXPECT_FALSE(fs::exists(data.path() + "_beside/x"));
-    // The game's own hold is untouched by the looking: a second holder is still refused.
-    const int other = ::open(game.c_str(), O_RDONLY | O_DIRECTORY);
-    EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0);
-    ::close(other);
-    ::close(held);
-    EXPECT_EQ(dos_held_folder_above(game + "/x/y"), "");
-    fs::remove_all(game);
-    fs::remove_all(data.path() + "_beside");
 }
 
 // A folder made for a first save whose parent failed its sync is synced by
@@ -355,16 +326,16 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     const char* names[] = {"c:pilots\\*.lst", "c:qd_exp.dat"};
     std::string why;
     dos_files_simulate_failed_sync(true);
-    const bool made = dos_seed_folder(folder, names, 2, why);
+    const folder_take made = dos_take_player_folder(folder, names, 2, why);
     dos_files_simulate_failed_sync(false);
-    EXPECT_FALSE(made);
+    EXPECT_EQ(made, folder_take::not_made);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(no_seed_copy_beside(folder));
     {
         watch_syncs w;
-        ASSERT_TRUE(dos_seed_folder(folder, names, 2, why)) << why;
+        ASSERT_EQ(dos_take_player_folder(folder, names, 2, why), folder_take::taken) << why;
         // The start's own copy beside the folder, named by its process.
-        const std::string copy = folder + ".seed~" + std::to_string(::getpid());
+        const std::string copy = folder + ".seed~" + std::to_string(::getpid()) + "/skarnvale";
         std::vector<std::string> want = {copy + "/pilots/pilots.lst", copy + "/pilots", copy + "/qd_exp.dat", copy,
                                          data.path() + "_seeded"};
         for (const std::string& p : want) {
@@ -378,49 +349,107 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     fs::remove_all(data.path() + "_seeded");
 }
 
-// Two first starts at once make the player's folder once, neither waiting
-// for the other: each makes its copy beside it, the first put in place is
-// the folder, and the other's copy goes. A copy another start is making is
-// left to it; one a start killed half-way left is removed.
-TEST(write_to_disc, two_first_starts_at_once_make_the_folder_once) {
+// A start killed half-way leaves its copy, marked as its own: the next start
+// removes it, beside a folder that is there or not, and inside one; a
+// folder of the player's named alike (not a start's number, not marked, or
+// marked for another start) is left alone, as is the copy of a start still
+// at work on it.
+TEST(write_to_disc, a_start_removes_only_what_a_killed_start_left) {
     temp_drive data;
     data.write("qd_exp.dat", "block");
-    const std::string parent = data.path() + "_seeded", folder = parent + "/skarnvale";
-    const pid_t ended = ::fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    const std::string killed = "skarnvale.seed~" + std::to_string(ended),
-                      at_work = "skarnvale.seed~" + std::to_string(::getpid());
-    fs::create_directories(parent + "/" + killed + "/pilots");  // a killed start's
-    fs::create_directories(parent + "/" + at_work);             // a start at work on it
-    const int working = ::open((parent + "/" + at_work).c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(working, 0);
-    ASSERT_EQ(::flock(working, LOCK_EX | LOCK_NB), 0);
-    std::vector<pid_t> starts;
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"c:qd_exp.dat"};
+    // A start on FOLDER killed at its first sync; its process number.
+    const auto killed_start = [&](const std::string& folder) {
         const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
         if (pid == 0) {
-            const char* names[] = {"c:qd_exp.dat"};
+            g_fsync_killed = true;
             std::string why;
-            ::_exit(dos_seed_folder(folder, names, 1, why) ? 0 : 1);
+            dos_take_player_folder(folder, names, 1, why);
+            ::_exit(0);
         }
-        starts.push_back(pid);
-    }
-    for (const pid_t pid : starts) {
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the start was not killed at its sync";
+        return std::to_string(pid);
+    };
+    for (const bool there : {false, true}) {
+        SCOPED_TRACE(there ? "beside a folder that is there" : "beside a new folder");
+        temp_folder base("left");
+        const std::string folder = fs::canonical(base.path()).string() + "/P";
+        if (there) fs::create_directories(folder);
+        const std::string left = killed_start(there ? folder + "/x" : folder);
+        const std::string copy = there ? folder + "/x.seed~" + left : folder + ".seed~" + left;
+        ASSERT_TRUE(fs::is_directory(copy)) << copy;
+        const std::string in = there ? folder : base.path();
+        const std::string stem = there ? "x.seed~" : "P.seed~";
+        // The player's own, named alike.
+        const std::string other = killed_start(there ? folder + "/y" : base.path() + "/Q");
+        fs::copy(copy, in + "/" + stem + "backup", fs::copy_options::recursive);
+        fs::copy(copy, in + "/" + stem + "12abc", fs::copy_options::recursive);
+        fs::copy(copy, in + "/" + stem + other, fs::copy_options::recursive);  // marked for another start
+        fs::create_directories(in + "/" + stem + "7/mine");                    // not marked
+        std::string why;
+        ASSERT_EQ(dos_take_player_folder(there ? folder + "/x" : folder, names, 1, why), folder_take::taken) << why;
+        EXPECT_FALSE(fs::exists(copy));
+        for (const std::string& kept : {"backup", "12abc", "7"})
+            EXPECT_TRUE(fs::is_directory(in + "/" + stem + kept)) << kept;
+        EXPECT_TRUE(fs::is_directory(in + "/" + stem + other));
     }
+    // Inside a folder that is there without the player's files, seeded from a
+    // copy made in it: a start killed then leaves that copy in it.
+    temp_folder base("left");
+    const std::string folder = fs::canonical(base.path()).string() + "/P";
+    fs::create_directories(folder);
+    const std::string left = killed_start(folder);
+    ASSERT_TRUE(fs::is_directory(folder + "/.seed~" + left));
+    fs::create_directories(folder + "/.seed~1x");
+    std::string why;
+    ASSERT_EQ(dos_take_player_folder(folder, names, 1, why), folder_take::taken) << why;
+    EXPECT_FALSE(fs::exists(folder + "/.seed~" + left));
+    EXPECT_TRUE(fs::exists(folder + "/.seed~1x"));
     std::ifstream in(folder + "/qd_exp.dat");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "block");
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(parent)) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"skarnvale", at_work}));
-    ::close(working);
-    fs::remove_all(parent);
+}
+
+// A start at work on its copy (held at its first sync) keeps it while
+// another start makes the folder; then finds the folder taken and removes
+// its own copy.
+TEST(write_to_disc, a_copy_at_work_is_left_to_its_start) {
+    temp_drive data;
+    data.write("qd_exp.dat", "block");
+    const char* names[] = {"c:qd_exp.dat"};
+    temp_folder base("work");
+    const std::string folder = fs::canonical(base.path()).string() + "/P";
+    int wait[2], reached[2], said[2];
+    ASSERT_EQ(::pipe(wait), 0);
+    ASSERT_EQ(::pipe(reached), 0);
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(wait[1]);
+        g_fsync_wait = wait[0];
+        g_fsync_reached = reached[1];
+        std::string why;
+        const auto r = static_cast<char>(dos_take_player_folder(folder, names, 1, why));
+        ::_exit(::write(said[1], &r, 1) == 1 ? 0 : 1);
+    }
+    ::close(wait[0]);
+    ::close(reached[1]);
+    ::close(said[1]);
+    char b = 0;
+    ASSERT_EQ(::read(reached[0], &b, 1), 1);  // the other start is at its first sync
+    const std::string copy = folder + ".seed~" + std::to_string(pid);
+    ASSERT_TRUE(fs::is_directory(copy));
+    std::string why;
+    EXPECT_EQ(dos_take_player_folder(folder, names, 1, why), folder_take::taken) << why;
+    EXPECT_TRUE(fs::is_directory(copy));
+    ::close(wait[1]);  // it goes on
+    ASSERT_EQ(::read(said[0], &b, 1), 1);
+    EXPECT_EQ(b, static_cast<char>(folder_take::game_here));
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(fs::exists(copy));
+    ::close(reached[0]);
+    ::close(said[0]);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frontend/frontend.h"
@@ -189,6 +190,80 @@ TEST(player_files, a_second_game_inside_a_held_folder_ends_before_making_anythin
     ::close(first);
     dos_set_player_folder("");
     fs::remove_all(folder);
+}
+
+// One game a folder the other way too, and the folder named as the system
+// finds it: with a game running on real/P/a, a start on real/P, or on
+// lnk/../P with lnk leading to real/sub (the same folder), ends with status
+// 1 naming real/P, and one inside the game's through the link names its
+// folder; nothing is made. A link that leads nowhere is told as such.
+TEST(player_files, starts_over_or_inside_a_running_game_through_links_are_refused) {
+    trap_exit trap;
+    temp_drive data;
+    data.write("pilots/pilots.lst", "demo roster");
+    temp_folder t("links");
+    const std::string base = fs::canonical(t.path()).string();
+    fs::create_directories(base + "/real/sub");
+    fs::create_symlink("real/sub", base + "/lnk");
+    fs::create_symlink("nowhere", base + "/dang");
+    int started[2], end[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(end), 0);
+    const pid_t game = ::fork();
+    if (game == 0) {
+        setenv("GAME_PLAYER_DIR", (base + "/real/P/a").c_str(), 1);
+        player_files_start();
+        char b = 1;
+        if (::write(started[1], &b, 1) != 1 || ::read(end[0], &b, 1) < 0) {}
+        ::_exit(0);
+    }
+    ::close(started[1]);
+    ::close(end[0]);
+    char b = 0;
+    ASSERT_EQ(::read(started[0], &b, 1), 1);  // the game runs
+    const std::string before = listing(base + "/real");
+    const struct {
+        std::string setting, told;
+    } cases[] = {
+        {base + "/real/P", "Another game is running on a player's folder inside " + base + "/real/P;"},
+        {base + "/lnk/../P", "Another game is running on a player's folder inside " + base + "/real/P;"},
+        {base + "/lnk/../P/a/x", "Another game is running on the player's folder " + base + "/real/P/a, and " + base +
+                                     "/real/P/a/x lies inside it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        env_var p("GAME_PLAYER_DIR", c.setting.c_str());
+        testing::internal::CaptureStderr();
+        const int status = exit_status_of([] { player_files_start(); });
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(listing(base + "/real"), before);
+        EXPECT_FALSE(fs::exists(base + "/P"));
+    }
+    ::close(end[1]);
+    ::waitpid(game, nullptr, 0);
+    ::close(started[0]);
+    // Once it has ended, lnk/../P is the folder that holds its files.
+    {
+        env_var p("GAME_PLAYER_DIR", (base + "/lnk/../P").c_str());
+        EXPECT_EQ(exit_status_of([] { player_files_start(); }), -1);
+        EXPECT_EQ(dos_player_folder(), base + "/real/P");
+        EXPECT_EQ(slurp(base + "/real/P/pilots/pilots.lst"), "demo roster");
+        EXPECT_FALSE(fs::exists(base + "/P"));
+    }
+    {
+        env_var p("GAME_PLAYER_DIR", (base + "/dang").c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(exit_status_of([] { player_files_start(); }), -1);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("The player's folder cannot be made (" + base + "/dang is a link that leads nowhere"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(dos_player_folder(), "");
+        EXPECT_FALSE(fs::exists(base + "/nowhere"));
+    }
+    dos_set_player_folder("");
 }
 
 // The settings block on disc that is no regular file (a FIFO: opened, it
