@@ -299,13 +299,14 @@ void cb_mission_delete_saved(button_rec* b, int32_t event) {
     const int32_t r = restore_chosen ? saved_record_of_row(mission_rows[kind_row_saved]) : saved_refused;
     if (!saved_list_mode || r < 0 || r >= saved_count) return;
     const char* save = saved_missions[r].save;
-    // A save another entry still names (a list edited by hand), however it
-    // spells it, stays for it.
+    // A save another entry still names (a list edited by hand), or another
+    // pilot's list, however it spells it, stays for it.
     bool named_still = false;
     for (int32_t i = 0; i < saved_count; ++i)
         named_still =
             named_still || (i != r && !saved_missions[i].deleted &&
                             (strcasecmp(saved_missions[i].save, save) == 0 || same_file(saved_missions[i].save, save)));
+    named_still = named_still || another_pilots_list_names(save);
     const bool removed = save_in_saves_folder(save) && !named_still;
     // The save is set aside beside its place first ("<save>~"), then the
     // list is written, then the save goes: a game cut short before the list

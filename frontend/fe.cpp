@@ -160,12 +160,14 @@ void fe_unreadable_list(const char* dos_name) {
     if (std::FILE* f = dos_fopen(name, "rb")) std::fclose(f);
     else err = errno;
     // The file layer refuses anything but a regular file with EINVAL, and
-    // one too big to be a player's file with EFBIG.
+    // one bigger than any file of its kind with EFBIG.
     const bool too_big = err == EFBIG;
-    std::fprintf(stderr, "File not readable: %s (%s), kept as it is\n", name,
-                 err == EINVAL ? "not a regular file"
-                 : too_big     ? "too big: 2 GiB or more, more than any player's file holds"
-                               : std::strerror(err));
+    char cause[96];
+    if (too_big)
+        std::snprintf(cause, sizeof cause, "too big: over %lld bytes, more than any such file holds",
+                      dos_file_size_cap(name));
+    else std::snprintf(cause, sizeof cause, "%s", err == EINVAL ? "not a regular file" : std::strerror(err));
+    std::fprintf(stderr, "File not readable: %s (%s), kept as it is\n", name, cause);
     char text[resolve_path_size + 64];
     std::snprintf(text, sizeof text,
                   too_big ? "FILE TOO BIG:\n%s\nKEPT AS IT IS" : "FILE NOT READABLE:\n%s\nKEPT AS IT IS", name);

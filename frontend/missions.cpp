@@ -484,6 +484,17 @@ bool saved_list_names(const char* pilot_file_name, const char* save) {
     return list_names(g_other_list, r.count, save);
 }
 
+bool another_pilots_list_names(const char* save) {
+    char mine[80], theirs[80];
+    saved_list_path(game_state.pilot_file, mine);
+    for (int32_t k = 0; k < roster_count; ++k) {
+        if (roster[k].deleted) continue;
+        saved_list_path(roster[k].file, theirs);
+        if (!same_file(theirs, mine) && saved_list_names(roster[k].file, save)) return true;
+    }
+    return false;
+}
+
 void read_saved_missions() {
     char path[80];
     saved_list_path(game_state.pilot_file, path);
@@ -635,12 +646,7 @@ int place_saved_missions() { return safe_file_placed(g_staged) ? 1 : 0; }
 
 void drop_staged_saved_missions() { dos_remove(g_staged.temp); }
 
-bool save_in_saves_folder(const char* save) {
-    const size_t n = sizeof saved_missions_folder - 1;
-    if (strncasecmp(save, saved_missions_folder, n) != 0) return false;
-    const char* file = save + n;
-    return file[0] && !std::strpbrk(file, "\\/:") && !std::strstr(file, "..");
-}
+bool save_in_saves_folder(const char* save) { return file_in_folder(save, saved_missions_folder); }
 
 namespace {
 // A list's new save, cut before its file was put in place: the file is

@@ -149,9 +149,12 @@ bool saved_list_names(const char* pilot_file_name, const char* save);
 // The folder of the game's own saves, where it names every new save.
 constexpr char saved_missions_folder[] = "hd:theater\\qor\\saved\\";
 // Whether a saved list's save names a file of that folder, the only saves the
-// game removes or finishes (in any capitals, as DOS names are; a name that
-// climbs out of it or into a folder under it is not one).
+// game removes or finishes: by the folder it resolves to, however it is
+// spelled (a name that climbs out of it or into a folder under it is not one).
 bool save_in_saves_folder(const char* save);
+// Whether the saved list of a pilot of the roster other than the current
+// one (whose list is another file) names the save, however it spells it.
+bool another_pilots_list_names(const char* save);
 
 const mission_rec* current_mission_rec();
 

@@ -572,11 +572,7 @@ void cb_pilot_delete(button_rec* b, int32_t event) {
     }
     for (int32_t s = 0; s < saved_count && !list_shared; ++s) {
         const char* save = saved_missions[s].save;
-        if (!save_in_saves_folder(save)) continue;
-        bool named_by_other = false;
-        for (int32_t k = 0; k < roster_count && !named_by_other; ++k)
-            named_by_other = !roster[k].deleted && saved_list_names(roster[k].file, save);
-        if (!named_by_other) dos_remove(resolve_path(save));
+        if (save_in_saves_folder(save) && !another_pilots_list_names(save)) dos_remove(resolve_path(save));
     }
     if (plain_file_name(r.file)) {
         char path[80];

@@ -761,8 +761,49 @@ void dos_files_forget_unsynced() { g_unsynced.clear(); }
 
 namespace {
 // Opens a host file, a regular one only (see dos_fopen); `m` is a byte mode.
-std::FILE* open_regular(const std::string& path, const std::string& m);
+// A file bigger than `cap` bytes is not opened for reading.
+std::FILE* open_regular(const std::string& path, const std::string& m, long long cap);
+
+struct size_cap {
+    std::vector<std::string> comps;
+    long long cap;
+};
+std::vector<size_cap> g_size_caps;
+
+bool cap_matches(const size_cap& c, std::vector<std::string> comps) {
+    if (comps.size() != c.comps.size()) return false;
+    // A write's file beside its place is read as its place is.
+    std::string& last = comps.back();
+    while (last.size() > 1 && last.back() == '~') last.pop_back();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (!wildcard_match(c.comps[i].c_str(), comps[i].c_str())) return false;
+    return true;
+}
 }  // namespace
+
+void dos_cap_file_size(const char* pattern, long long cap) {
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(pattern, drive, comps)) return;
+    for (auto& c : g_size_caps)
+        if (c.comps == comps) {
+            c.cap = cap;
+            return;
+        }
+    g_size_caps.push_back({comps, cap});
+}
+
+void dos_files_forget_size_caps() { g_size_caps.clear(); }
+
+long long dos_file_size_cap(const char* dos_name) {
+    long long cap = dos_read_size_limit - 1;
+    char drive;
+    std::vector<std::string> comps;
+    if (!split_name(dos_name, drive, comps)) return cap;
+    for (const auto& c : g_size_caps)
+        if (cap_matches(c, comps)) cap = std::min(cap, c.cap);
+    return cap;
+}
 
 std::FILE* dos_fopen(const char* dos_name, const char* mode) {
     std::string m;
@@ -813,11 +854,11 @@ std::FILE* dos_fopen(const char* dos_name, const char* mode) {
         }
         return std::fopen("/dev/full", "wb");
     }
-    return open_regular(path, m);
+    return open_regular(path, m, dos_file_size_cap(dos_name));
 }
 
 namespace {
-std::FILE* open_regular(const std::string& path, const std::string& m) {
+std::FILE* open_regular(const std::string& path, const std::string& m, long long cap) {
     const bool writes = m.find_first_of("wa+") != std::string::npos;
     const bool plus = m.find('+') != std::string::npos;
     int flags = plus ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
@@ -836,9 +877,11 @@ std::FILE* open_regular(const std::string& path, const std::string& m) {
         errno = err;
         return nullptr;
     }
-    // Read whole by the game, every file it reads is far smaller: one this
-    // big is no file of the game's, and is not read (nor copied) at all.
-    if (!writes && st.st_size >= dos_read_size_limit) {
+    // Read whole by the game, every file it reads is far smaller: one bigger
+    // than its kind holds is no file of the game's, and is not read (nor
+    // copied) at all; the size is the opened file's, so none grown meanwhile
+    // gets past.
+    if (!writes && st.st_size > cap) {
         ::close(fd);
         errno = EFBIG;
         return nullptr;
@@ -866,7 +909,7 @@ std::FILE* dos_fopen_data(const char* dos_name) {
         errno = ENOENT;
         return nullptr;
     }
-    return open_regular(under(dos_drive_folder(drive), comps), "rb");
+    return open_regular(under(dos_drive_folder(drive), comps), "rb", dos_file_size_cap(dos_name));
 }
 
 bool dos_name_exists(const char* dos_name) {
@@ -902,15 +945,16 @@ int dos_rename(const char* from_dos_name, const char* to_dos_name) {
             return -1;
         }
         // Nor is a file the game does not read: one too big to be a file of
-        // the game's (EFBIG), or one it may not read (EACCES). The game told
-        // the player it keeps such a file as it is.
-        if (st.st_size >= dos_read_size_limit) {
+        // its kind (EFBIG), or one it may not read (EINVAL, the layer's word
+        // for a file that cannot be read: the refusal's cause is the read,
+        // not a write). The game told the player it keeps such a file as it is.
+        if (st.st_size > dos_file_size_cap(to_dos_name)) {
             errno = EFBIG;
             return -1;
         }
         const int fd = ::open(to.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            if (errno != EACCES) errno = EINVAL;
+            errno = EINVAL;
             return -1;
         }
         ::close(fd);

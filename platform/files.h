@@ -25,9 +25,23 @@ bool dos_host_path(const char* dos_name, std::string& host_path);
 // same. Only a regular file opens: a folder (EISDIR), a FIFO or a device
 // (EINVAL) at the name is refused, for reading and for writing.
 // A file of dos_read_size_limit bytes or more (2 GiB) is refused for reading
-// with EFBIG: no file of the game's is nearly as big.
+// with EFBIG: no file of the game's is nearly as big. Nor is one bigger than
+// the cap of its kind (dos_cap_file_size).
 constexpr long long dos_read_size_limit = 2LL << 30;
 std::FILE* dos_fopen(const char* dos_name, const char* mode);
+// The most bytes a kind of file holds as its reader takes it: a file bigger
+// than `cap` at a name that matches `pattern` (a DOS name under its drive's
+// folder, wildcards in its components: "pilots\\*.plt") is no file of that
+// kind, and is treated as one of dos_read_size_limit bytes is: refused for
+// reading (EFBIG), never copied (nothing reads it) and never replaced
+// (dos_rename). A write's file beside its place ("qorp0001.pts~") has the cap
+// of its place. A cap set again for the same pattern replaces the first.
+void dos_cap_file_size(const char* pattern, long long cap);
+// The most bytes a file at the name may hold to be read: its kind's cap, or
+// dos_read_size_limit - 1.
+long long dos_file_size_cap(const char* dos_name);
+// Tests only: forgets every cap set.
+void dos_files_forget_size_caps();
 // The name as the data root holds it, beneath the player's folder (the demo
 // data's own file), opened for reading as dos_fopen does; null when the
 // player's folder does not lie over the name's drive or the file cannot be opened.
@@ -67,7 +81,9 @@ int dos_remove(const char* dos_name);
 // that cannot be synced once the file is in place is said on stderr. Only a
 // regular file (or nothing) at the new name is replaced: a folder (EISDIR), a
 // FIFO, device, socket or a link that leads nowhere (EINVAL) is the player's
-// and stays. 0 on success as the C library does.
+// and stays, and so is a file the game does not read: one bigger than its
+// kind's cap (EFBIG), or one it may not read (EINVAL: it cannot be read).
+// 0 on success as the C library does.
 int dos_rename(const char* from_dos_name, const char* to_dos_name);
 
 // Makes the folder (and its parents) of a DOS name, each new one on the disc;

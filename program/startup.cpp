@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "program/file_caps.h"
 #include "program/finish_writes.h"
 #include "program/flight.h"
 #include "program/flight_loop.h"
@@ -125,6 +126,7 @@ void flight_setup(bool pictures, int32_t intro_slot) {
 }
 
 void startup_sequence() {
+    cap_player_file_sizes();
     startup_services();
 
     // A write cut short between its file made whole and its rename is
@@ -165,8 +167,10 @@ void startup_sequence() {
     // start (the debriefing among them) reads: the player is told.
     static char not_saved[200] = "";
     char box[80] = "";
-    // A file that cannot be read was told at the start and is kept: it is not told again.
-    if (save_file(game_state_file, &game_state, sizeof game_state) != 1 && !file_unreadable(game_state_file)) {
+    // A file that cannot be read is kept: told at the start, it is not told
+    // again; one that could be read then is told now, by its cause.
+    if (save_file(game_state_file, &game_state, sizeof game_state) != 1 &&
+        (!file_unreadable(game_state_file) || fe_first_telling(game_state_file))) {
         const char* cause = file_error_words(file_error);
         std::fprintf(stderr, "Settings not saved: %s (%s)\n", cause, resolve_path(game_state_file));
         // The display's font has no underscore: the file's name goes to standard error only.

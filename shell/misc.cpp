@@ -81,6 +81,22 @@ bool same_file(const char* a, const char* b) {
     return std::filesystem::absolute(pa).lexically_normal() == std::filesystem::absolute(pb).lexically_normal();
 }
 
+bool file_in_folder(const char* name, const char* folder) {
+    namespace fs = std::filesystem;
+    std::string pn, pf;
+    if (!dos_host_path(resolve_path(name), pn)) return false;
+    if (!dos_host_path(resolve_path(folder), pf)) return false;
+    struct stat st {};
+    if (::stat(pn.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    const fs::path parent = fs::path(pn).parent_path();
+    struct stat sp {
+    }, sf{};
+    const bool hp = ::stat(parent.c_str(), &sp) == 0, hf = ::stat(pf.c_str(), &sf) == 0;
+    if (hp && hf) return sp.st_dev == sf.st_dev && sp.st_ino == sf.st_ino;
+    if (hp != hf) return false;
+    return fs::absolute(parent).lexically_normal() == fs::absolute(pf).lexically_normal();
+}
+
 int32_t file_unreadable_error(const char* name) {
     errno = 0;
     std::FILE* f = dos_fopen(resolve_path(name), "rb");
@@ -93,9 +109,12 @@ namespace {
 // The whole of an open file, read as load_file does; closes it.
 char* load_open_file(std::FILE* f) {
     if (f == nullptr) return nullptr;
+    // The file layer opens none of dos_read_size_limit bytes or more; one
+    // grown to it since is refused as it would have been.
     long length = file_length(f);
-    if (length < 0 || length > 0x7FFFFFF0L) {
+    if (length < 0 || length >= dos_read_size_limit) {
         std::fclose(f);
+        errno = length < 0 ? EIO : EFBIG;
         return nullptr;
     }
     auto* block = static_cast<char*>(mmalloc(static_cast<size_t>(length) + 4));
@@ -195,9 +214,12 @@ const char* file_error_words(int32_t err) {
 int copy_file(const char* source, const char* destination) {
     char from[resolve_path_size];
     std::snprintf(from, sizeof from, "%s", resolve_path(source));
+    errno = 0;
     std::FILE* in = dos_fopen(from, "rb");
     if (in == nullptr) {
-        note_error(ENOENT);
+        // Its own cause: not there, too big, or there and not readable.
+        const int err = errno;
+        note_error(err == ENOENT || err == ENOTDIR || err == EFBIG ? err : file_error_unreadable);
         return -1;
     }
     // The copy goes to a temporary file beside the destination and replaces

@@ -37,6 +37,11 @@ bool file_unreadable(const char* name);
 // "hd:", "c:", "\\" or "/", any capitals) lead to one file: the same file on
 // disc, or, where nothing is there yet, the same place.
 bool same_file(const char* a, const char* b);
+// Whether a name (a DOS name as same_file takes it) leads to an entry of
+// `folder` itself, not to a folder: by the folder it resolves to on disc,
+// however it is spelled ("c:" for "hd:", "/" for "\\", "." and "..", any
+// capitals), or, where that is not there, by the place.
+bool file_in_folder(const char* name, const char* folder);
 // file_error for a file that file_unreadable says is kept: EFBIG for one too
 // big to be a file of the game's, else file_error_unreadable.
 int32_t file_unreadable_error(const char* name);
@@ -72,7 +77,8 @@ bool safe_file_written(safe_file& sf);
 bool safe_file_placed(safe_file& sf);
 // The temporary file's DOS name for a file; false when it would be too long.
 bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]);
-// 0 copied; -1 the source cannot be opened; -2 the copy could not be written
+// 0 copied; -1 the source cannot be opened (file_error: ENOENT not there,
+// EFBIG too big, file_error_unreadable there and not readable); -2 the copy could not be written
 // whole (the destination is then as it was). The copy goes through a temporary
 // file and a rename.
 int copy_file(const char* source, const char* destination);

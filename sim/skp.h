@@ -143,6 +143,16 @@ struct skp_rank_names {
 extern const skp_rank_names skp_ranks[skp_rank_count];
 
 // ---- The pilot scoring file ----
+// Its bytes: name (20) and callsign (20), the pilot_rec, the entry count
+// (4), then each entry: theater (80), mission (80), the mission_result_rec,
+// the event count (4) and its events.
+constexpr long long skp_pilot_header_size = static_cast<long long>(2 * skp_name_width + sizeof(pilot_rec) + 4);
+constexpr long long skp_entry_size_max = static_cast<long long>(2 * skp_mission_width + sizeof(mission_result_rec) + 4 +
+                                                                skp_event_max * sizeof(mission_event_rec));
+// The biggest pilot file there is: every entry the header may count, each
+// with every event. A bigger file is no pilot file.
+constexpr long long skp_pilot_file_size_max = skp_pilot_header_size + skp_entry_max * skp_entry_size_max;
+static_assert(skp_pilot_file_size_max == 979592);
 // A text field as the file holds it: right-aligned in `width` characters. The
 // text stops at the first character the reader cannot read back (anything but
 // letters, digits, blank, period, colon, underscore, slash and backslash) and is

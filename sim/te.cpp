@@ -239,7 +239,7 @@ void save_section(const char* tag, const char* section, std::initializer_list<se
 
 namespace {
 
-constexpr size_t save_size_limit = 16u << 20;  // far beyond any save this build writes
+constexpr size_t save_size_limit = static_cast<size_t>(te_save_size_max);
 
 // The save read once, checked and restored from memory.
 struct held_save {
@@ -310,6 +310,13 @@ save_refusal read_save_file(const char* save, std::string& out) {
     std::FILE* f = dos_fopen(resolve_path(save), "rb");
     if (f == nullptr)
         return errno == EFBIG ? save_too_big : dos_name_exists(resolve_path(save)) ? save_unreadable : save_missing;
+    // A save named outside the saves' folder has no cap of the file layer:
+    // one too big is told so, wherever it is, and not read.
+    const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size > te_save_size_max || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return size > te_save_size_max ? save_too_big : save_unreadable;
+    }
     char chunk[16384];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && out.size() <= save_size_limit) out.append(chunk, n);

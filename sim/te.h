@@ -59,8 +59,10 @@ enum save_refusal : int32_t {
     save_damaged,      // cut, emptied, overwritten, or a section's contents unsound
     save_other_pilot,  // made for another pilot's career
     save_other_build,  // every section there, but of other lengths than this build reads
-    save_too_big,      // a file of 2 GiB or more at its name, more than any save holds
+    save_too_big,      // a file bigger than te_save_size_max at its name, more than any save holds
 };
+// The most bytes a save holds as the restore reads it, far beyond any save this build writes.
+constexpr long long te_save_size_max = 16LL << 20;
 // Reads the mission save file `save` (a DOS name) once and runs every
 // module's restore reading over it without applying anything, in the order
 // the save writes them: the executive's block, then each module's section

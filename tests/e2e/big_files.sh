@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Player's files of 2 GiB or more (sparse, so they cost no disc), headless:
-# each is told as too big on standard error, kept as it is, never read,
-# copied (no ".dmp" of a career) or written over; the game plays on with what
-# the demo data holds.
-#   run 1: the call signs, the remembered pilot's career and the settings
-#   run 2: the roster
-#   run 3: the career, its backup and the settings, and a flight: its two
-#          boxes closed, FLY, END MISSION, then the debriefing's start; the
-#          settings at FLY, the career and its backup at the flight's end
-#          are not written over them (the career's failure told on the
-#          frame), each still 2 GiB
+# Player's files bigger than their readers take (sparse, so they cost no
+# disc), headless, at each size of a table: at the reader's cap, one byte
+# over it, and 2 GiB - 15, - 1, 2 GiB and 2 GiB + 1. Over its cap each is told
+# as too big on standard error, kept as it is, never read, copied (no ".dmp"
+# of a career) or written over, and the game plays on with what the demo
+# data holds; at its cap it is read as any file.
+#   a run for each size: the call signs, the remembered pilot's career and
+#          the settings
+#   a run for each size: the roster
+#   last: the career, its backup and the settings one byte over their cap,
+#          and a flight: its two boxes closed, FLY, END MISSION, then the
+#          debriefing's start; the settings at FLY, the career and its
+#          backup at the flight's end are not written over them (the
+#          career's failure told on the frame), each as it was
 set -uo pipefail
 game=$1 data=$2
 . "$(dirname "$0")/lib.sh"
@@ -22,41 +25,80 @@ run() {  # run NAME: the game on $player to the Control Center, its boxes up, th
     echo "900 quit" >"$work/$1.script"
     e2e_game "$c" "$1" 3000 GAME_PLAYER_DIR="$player"
 }
-big() { truncate -s 2G "$player/$1" || fail "cannot make $1 sparse"; }
+# The readers' caps: the lists and the settings hold at most 1 MiB, a
+# career every entry its header may count.
+list_cap=1048576 career_cap=979592 line=2147483648
+cap_of() {
+    case $1 in
+    *.plt | *.bak) echo $career_cap ;;
+    *) echo $list_cap ;;
+    esac
+}
+size_at() {  # size_at STEP FILE: the table's size STEP for FILE
+    local cap
+    cap=$(cap_of "$2")
+    case $1 in
+    cap) echo "$cap" ;;
+    cap+1) echo $((cap + 1)) ;;
+    *) echo $((line $1)) ;;
+    esac
+}
 size() { stat -c %s "$player/$1"; }
 
 code=$(run first)
 [ "$code" = 0 ] || { cat "$work/first.err"; fail "the first start ended with $code"; }
-for f in pilots/callsign.lst pilots/qorp0001.plt qd_exp.dat; do big "$f"; done
-code=$(run big)
-e2e_sane big
-[ "$code" = 0 ] || { cat "$work/big.err"; fail "with big files the game ended with $code, not 0"; }
-for f in callsign.lst qorp0001.plt qd_exp.dat; do
-    grep -q "File not readable: .*$f (too big: 2 GiB or more" "$work/big.err" ||
-        { cat "$work/big.err"; fail "$f: not told as too big"; }
-done
-for f in pilots/callsign.lst pilots/qorp0001.plt qd_exp.dat; do
-    [ "$(size "$f")" = 2147483648 ] || fail "$f was changed"
-done
-[ -e "$player/pilots/qorp0001.dmp" ] && fail "the big career was copied to .dmp"
-[ "$(du -sk "$player" | cut -f1)" -lt 100000 ] || fail "a big file was copied whole"
+cp -r "$player" "$work/seeded"
+steps=(cap cap+1 -15 -1 +0 +1)
+check() {  # check RUN STEP FILE...: each file told too big, kept and never copied when over its cap; else read
+    local name=$1 step=$2 f want over
+    shift 2
+    for f in "$@"; do
+        want=$(size_at "$step" "$f")
+        over=$([ "$want" -gt "$(cap_of "$f")" ] && echo 1 || echo 0)
+        if [ $over = 1 ]; then
+            grep -q "File not readable: .*${f##*/} (too big: over $(cap_of "$f") bytes" "$work/$name.err" ||
+                { cat "$work/$name.err"; fail "$f of $want bytes: not told as too big"; }
+            [ "$(size "$f")" = "$want" ] || fail "$f of $want bytes was changed: $(size "$f")"
+        else
+            grep -q "File not readable: .*${f##*/}" "$work/$name.err" &&
+                { cat "$work/$name.err"; fail "$f of $want bytes, at its cap, was not read"; }
+        fi
+    done
+    grep -q "not found" "$work/$name.err" && { cat "$work/$name.err"; fail "$name: a file there was told as not found"; }
+    [ "$(du -sk "$player" | cut -f1)" -lt 100000 ] || fail "$name: a big file was copied whole"
+}
+for step in "${steps[@]}"; do
+    rm -rf "$player"
+    cp -r "$work/seeded" "$player"
+    for f in pilots/callsign.lst pilots/qorp0001.plt qd_exp.dat; do
+        truncate -s "$(size_at "$step" "$f")" "$player/$f" || fail "cannot make $f sparse"
+    done
+    name="big$step"
+    code=$(run "$name")
+    e2e_sane "$name"
+    [ "$code" = 0 ] || { cat "$work/$name.err"; fail "with big files ($step) the game ended with $code, not 0"; }
+    check "$name" "$step" pilots/callsign.lst pilots/qorp0001.plt qd_exp.dat
+    # A career read at its cap is damaged (all zeros) and kept aside; one over it is never copied.
+    if [ "$step" = cap ]; then
+        [ -e "$player/pilots/qorp0001.dmp" ] || fail "the damaged career at its cap was not kept aside"
+    else
+        [ -e "$player/pilots/qorp0001.dmp" ] && fail "the big career ($step) was copied to .dmp"
+    fi
 
+    rm -rf "$player"
+    cp -r "$work/seeded" "$player"
+    truncate -s "$(size_at "$step" pilots/pilots.lst)" "$player/pilots/pilots.lst" || fail "cannot make the roster sparse"
+    name="roster$step"
+    code=$(run "$name")
+    e2e_sane "$name"
+    [ "$code" = 0 ] || { cat "$work/$name.err"; fail "with a big roster ($step) the game ended with $code, not 0"; }
+    check "$name" "$step" pilots/pilots.lst
+done
 rm -rf "$player"
-code=$(run first2)
-[ "$code" = 0 ] || fail "the second first start ended with $code"
-big pilots/pilots.lst
-code=$(run roster)
-e2e_sane roster
-[ "$code" = 0 ] || { cat "$work/roster.err"; fail "with a big roster the game ended with $code, not 0"; }
-grep -q "File not readable: .*pilots.lst (too big: 2 GiB or more" "$work/roster.err" ||
-    { cat "$work/roster.err"; fail "the roster was not told as too big"; }
-grep -q "not found" "$work/roster.err" && fail "the big roster was told as not found"
-[ "$(size pilots/pilots.lst)" = 2147483648 ] || fail "the big roster was changed"
-rm -rf "$player"
-code=$(run first3)
-[ "$code" = 0 ] || fail "the third first start ended with $code"
+cp -r "$work/seeded" "$player"
 cp "$player/pilots/qorp0001.plt" "$player/pilots/qorp0001.bak"
-for f in pilots/qorp0001.plt pilots/qorp0001.bak qd_exp.dat; do big "$f"; done
+big="pilots/qorp0001.plt pilots/qorp0001.bak qd_exp.dat"
+for f in $big; do truncate -s "$(size_at cap+1 "$f")" "$player/$f" || fail "cannot make $f sparse"; done
 click() { printf '%d mouse %d %d 1\n%d mouse %d %d 0\n' "$1" "$2" "$3" "$(($1 + 4))" "$2" "$3"; }
 {
     click 550 320 410                # OK: the settings too big
@@ -88,8 +130,8 @@ PY
 code=$(run debriefing)
 e2e_sane debriefing
 [ "$code" = 0 ] || { cat "$work/debriefing.err"; fail "the debriefing's start ended with $code, not 0"; }
-for f in pilots/qorp0001.plt pilots/qorp0001.bak qd_exp.dat; do
-    [ "$(size "$f")" = 2147483648 ] || fail "$f was written over: $(size "$f") bytes"
+for f in $big; do
+    [ "$(size "$f")" = "$(size_at cap+1 "$f")" ] || fail "$f was written over: $(size "$f") bytes"
 done
 ls "$player"/pilots/*~ "$player"/pilots/*.tmp "$player"/*~ >/dev/null 2>&1 && fail "a temporary file was left"
-echo "big_files: told as too big, kept, never copied or written over"
+echo "big_files: over each cap told as too big, kept, never copied or written over; at the cap read"

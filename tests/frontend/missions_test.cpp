@@ -851,12 +851,13 @@ TEST_F(roster_fixture, a_mission_gone_after_the_choice_is_refused_at_fly_and_rem
     saved_list_mode = 0;
 }
 
-// The game's own saves are the files of its saved-missions folder however a
-// list spells the folder (DOS names are the same in any capitals), and no
-// other: REMOVE takes such a save off the disc, the start's finisher and a
-// pilot's deletion take the same ones, and a file a list names elsewhere
-// stays.
-TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_to_remove) {
+// The game's own saves are the files of its saved-missions folder, decided
+// by the folder an entry's name resolves to however the list spells it, and
+// no other: REMOVE takes such a save off the disc, the start's finisher and
+// a pilot's deletion take the same ones, and a file a list names elsewhere,
+// or a folder, stays.
+TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_spelling_is_the_games_to_remove) {
+    drive.write("theater/qor/saved/deep/x.sav", "");
     const struct {
         const char* save;
         bool games;
@@ -864,18 +865,26 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
         {"hd:theater\\qor\\saved\\00020001.sav", true},
         {"HD:THEATER\\QOR\\SAVED\\00020001.SAV", true},
         {"Hd:Theater\\Qor\\Saved\\x.sav", true},
+        {"c:theater\\qor\\saved\\x.sav", true},
+        {"hd:theater/qor/saved/x.sav", true},
+        {"hd:theater\\qor\\saved\\.\\x.sav", true},
+        {"hd:theater\\qor\\..\\qor\\saved\\x.sav", true},
+        {"hd:theater\\qor\\saved\\deep\\..\\x.sav", true},
         {"hd:theater\\qor\\saved\\", false},
+        {"hd:theater\\qor\\saved\\deep", false},  // a folder
         {"hd:theater\\qor\\saved\\..\\..\\qor.thr", false},
         {"hd:theater\\qor\\saved\\..", false},
         {"hd:theater\\qor\\saved\\deep\\x.sav", false},
-        {"hd:theater\\qor\\saved\\c:x.sav", false},
         {"hd:theater\\qor\\savedx.sav", false},
         {"hd:pilots\\qorp0001.plt", false},
-        {"c:theater\\qor\\saved\\x.sav", false},
+        {"hd:x.sav", false},
     };
     for (const auto& n : names) EXPECT_EQ(save_in_saves_folder(n.save), n.games) << n.save;
 
-    for (const char* spelled : {"HD:THEATER\\QOR\\SAVED\\00020001.SAV", "hd:theater\\qor\\saved\\00020001.sav"}) {
+    // A lone entry: its save goes with it, whatever its spelling.
+    for (const char* spelled : {"HD:THEATER\\QOR\\SAVED\\00020001.SAV", "hd:theater\\qor\\saved\\00020001.sav",
+                                "c:theater\\qor\\saved\\00020001.sav", "hd:theater/qor/saved/00020001.sav",
+                                "hd:theater\\qor\\saved\\.\\00020001.sav"}) {
         SCOPED_TRACE(spelled);
         drive.write("theater/qor/saved/00020001.sav", "save");
         drive.write("pilots/qorp0002.pts", std::string("0001\r\nt@") + spelled + "@m@d@s@f@r\r\n#");
@@ -885,6 +894,7 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
         EXPECT_EQ(saved_count, 0);
         EXPECT_EQ(drive.read("pilots/qorp0002.pts"), "0001\r\n#");
         EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav"));
+        EXPECT_FALSE(drive.exists("theater/qor/saved/00020001.sav~"));
     }
     // A save the list names outside the folder is not the game's: it stays.
     drive.write("elsewhere.sav", "kept");
@@ -903,23 +913,39 @@ TEST_F(roster_fixture, a_save_of_the_saves_folder_in_any_capitals_is_the_games_t
 }
 
 // REMOVE keeps a save that another entry names, however that entry spells
-// it (another drive letter, "/" for "\\"): the two name one file.
+// it (another drive letter, "/" for "\\"): the two name one file. So it
+// does for a save another pilot's list names: his entry keeps it.
 TEST_F(roster_fixture, remove_keeps_a_save_another_entry_names_in_another_spelling) {
-    for (const char* other : {"c:theater\\qor\\saved\\00020002.sav", "c:theater/qor/saved/00020002.sav",
-                              "HD:THEATER/qor/saved/00020002.SAV"}) {
-        SCOPED_TRACE(other);
+    const struct {
+        const char* other;
+        bool kais;  // the other entry is in Kai's list, not in Mara's
+    } rows[] = {
+        {"c:theater\\qor\\saved\\00020002.sav", false}, {"c:theater/qor/saved/00020002.sav", false},
+        {"HD:THEATER/qor/saved/00020002.SAV", false},   {"hd:theater\\qor\\saved\\00020002.sav", true},
+        {"c:theater/qor/saved/./00020002.SAV", true},
+    };
+    const std::string mine = "t@hd:theater\\qor\\saved\\00020002.sav@m@d@s@f@r\r\n";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.other);
+        const std::string other = std::string("t@") + r.other + "@m@d@s@f@r\r\n";
         drive.write("theater/qor/saved/00020002.sav", "save");
-        drive.write(
-            "pilots/qorp0002.pts",
-            std::string("0002\r\nt@hd:theater\\qor\\saved\\00020002.sav@m@d@s@f@r\r\nt@") + other + "@m@d@s@f@r\r\n#");
+        drive.write("pilots/qorp0002.pts", "0002\r\n" + mine + (r.kais ? "" : other) + "#");
+        drive.write("pilots/qorp0001.pts", "0001\r\n" + (r.kais ? other : "") + "#");
         mark_maras_first_save();
-        ASSERT_EQ(saved_count, 2);
+        ASSERT_EQ(saved_count, r.kais ? 1 : 2);
         press_remove();
-        EXPECT_EQ(saved_count, 1);
-        EXPECT_EQ(drive.read("pilots/qorp0002.pts"), std::string("0002\r\nt@") + other + "@m@d@s@f@r\r\n#");
+        EXPECT_EQ(saved_count, r.kais ? 0 : 1);
+        EXPECT_EQ(drive.read("pilots/qorp0002.pts"), "0002\r\n" + (r.kais ? "" : other) + "#");
+        EXPECT_EQ(drive.read("pilots/qorp0001.pts"), "0001\r\n" + (r.kais ? other : "") + "#");
         EXPECT_EQ(drive.read("theater/qor/saved/00020002.sav"), "save");
         EXPECT_FALSE(drive.exists("theater/qor/saved/00020002.sav~"));
     }
+    // Named by nobody else, the save goes.
+    drive.write("pilots/qorp0002.pts", "0002\r\n" + mine + "#");
+    drive.write("pilots/qorp0001.pts", "0000\r\n#");
+    mark_maras_first_save();
+    press_remove();
+    EXPECT_FALSE(drive.exists("theater/qor/saved/00020002.sav"));
     saved_list_mode = 0;
 }
 

@@ -259,30 +259,55 @@ TEST(write_to_disc, a_folder_whose_sync_failed_is_synced_by_the_next_write) {
     fs::remove_all(player);
 }
 
-// A file of 2 GiB or more is no file of the game's: it is refused for
-// reading (never read or copied whole), told by its own cause.
-TEST(write_to_disc, a_file_of_two_gib_or_more_is_not_read) {
+// A file bigger than the cap of its kind, from one byte over it to 2 GiB and
+// beyond, is no file of the game's: refused for reading (never read or
+// copied whole) with EFBIG, and never replaced; the write's file beside it
+// has its cap. A name of no capped kind has the 2 GiB line alone.
+TEST(write_to_disc, a_file_over_its_kinds_cap_is_neither_read_nor_replaced) {
     temp_drive drive;
-    drive.write("pilots/pilots.lst", "");
-    drive.write("pilots/callsign.lst", "");
+    constexpr long long cap = 4096, line = dos_read_size_limit;
+    dos_cap_file_size("pilots\\*.plt", cap);
     const struct {
         const char* name;
         const char* file;
         long long size;
-        bool opens;
+        bool read;
     } cases[] = {
-        {"c:pilots\\pilots.lst", "pilots/pilots.lst", dos_read_size_limit, false},
-        {"c:pilots\\callsign.lst", "pilots/callsign.lst", dos_read_size_limit - 1, true},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", cap, true},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", cap + 1, false},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", line - 15, false},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", line - 1, false},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", line, false},
+        {"c:pilots\\qorp0001.plt", "pilots/qorp0001.plt", line + 1, false},
+        {"c:PILOTS/./QORP0001.PLT", "pilots/qorp0001.plt", cap + 1, false},  // any spelling of the name
+        {"c:pilots\\qorp0001.plt~", "pilots/qorp0001.plt~", cap + 1, false},
+        {"c:pilots\\pilots.lst", "pilots/pilots.lst", cap + 1, true},
+        {"c:pilots\\pilots.lst", "pilots/pilots.lst", line - 15, true},
+        {"c:pilots\\pilots.lst", "pilots/pilots.lst", line - 1, true},
+        {"c:pilots\\pilots.lst", "pilots/pilots.lst", line, false},
+        {"c:pilots\\pilots.lst", "pilots/pilots.lst", line + 1, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.size) + " bytes");
+        drive.write(c.file, "");
         fs::resize_file(drive.path() + "/" + c.file, static_cast<std::uintmax_t>(c.size));  // sparse
         errno = 0;
         std::FILE* f = dos_fopen(c.name, "rb");
-        EXPECT_EQ(f != nullptr, c.opens);
+        EXPECT_EQ(f != nullptr, c.read);
         if (f) std::fclose(f);
         else EXPECT_EQ(errno, EFBIG);
+        drive.write("pilots/new~", "new");
+        errno = 0;
+        EXPECT_EQ(dos_rename("c:pilots\\new~", c.name), c.read ? 0 : -1);
+        if (c.read) {
+            EXPECT_EQ(drive.read(c.file), "new");
+        } else {
+            EXPECT_EQ(errno, EFBIG);
+            EXPECT_EQ(fs::file_size(drive.path() + "/" + c.file), static_cast<std::uintmax_t>(c.size));
+        }
+        fs::remove(drive.path() + "/pilots/new~");
     }
+    EXPECT_EQ(dos_file_size_cap("c:pilots\\qorp0001.bak"), line - 1);
 }
 
 TEST(write_to_disc, the_new_file_is_synced_before_its_rename_and_the_folder_after) {

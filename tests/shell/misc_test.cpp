@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -126,6 +127,42 @@ TEST_F(misc_fixture, copy_and_backups) {
     EXPECT_STREQ(bak, "hd:pilots\\qorp0001.bak");
     std::string too_long(90, 'a');
     EXPECT_FALSE(backup_name(too_long.c_str(), bak));
+}
+
+// A backup restored, or any copy, whose source cannot be taken says why by
+// the source's own cause: not there, too big for its kind, or there and not
+// readable (a FIFO, a folder). The career stays as it was.
+TEST_F(misc_fixture, a_copy_refused_for_its_source_names_the_sources_cause) {
+    dos_cap_file_size("pilots\\*.bak", 16);
+    const struct {
+        const char* what;
+        void (*make)(const std::string& bak);
+        const char* words;
+    } cases[] = {
+        {"gone", [](const std::string&) {}, "the file or its folder is missing"},
+        {"over its cap",
+         [](const std::string& bak) {
+             std::ofstream made(bak);
+             made.close();
+             std::filesystem::resize_file(bak, 17);
+         },
+         "the file is too big"},
+        {"a FIFO", [](const std::string& bak) { ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); },
+         "the file there cannot be read"},
+        {"a folder", [](const std::string& bak) { std::filesystem::create_directory(bak); },
+         "the file there cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.write("pilots/qorp0001.plt", "career");
+        const std::string bak = drive.path() + "/pilots/qorp0001.bak";
+        c.make(bak);
+        file_error = 0;
+        EXPECT_EQ(restore_backup("hd:pilots\\qorp0001.plt"), -1);
+        EXPECT_STREQ(file_error_words(file_error), c.words);
+        EXPECT_EQ(drive.read("pilots/qorp0001.plt"), "career");
+        std::filesystem::remove_all(bak);
+    }
 }
 
 // A write whose file cannot be put on the disc, or whose name holds what is no

@@ -2,9 +2,14 @@
 // and the scorekeeper's save section with the pilot file copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/files.h"
+#include "shell/misc.h"
 #include "sim/skp_messages.h"
 #include "tests/sim/skp_fixture.h"
 
@@ -162,6 +167,37 @@ TEST_F(skp_file, a_career_that_cannot_be_written_stays_as_it_was) {
     score(msg_skp_final_scoring);
     EXPECT_EQ(skp_career_error, 0);
     EXPECT_GT(drive.read(plt).size(), before.size());
+}
+
+// A career that can no longer be read at the flight's end (its permission
+// taken away during the flight) is refused by its own cause, that it cannot
+// be read, not as a folder that cannot be written: it stays as it was, and
+// no temporary file is left. Run apart, without the right to read every
+// file that the tests have as root.
+TEST_F(skp_file, a_career_made_unreadable_is_told_it_cannot_be_read) {
+    namespace fs = std::filesystem;
+    pilot_file p;
+    p.header = pilot_header("Kai Harper", "Viper", CAPTAIN, status_active);
+    write_pilot(p);
+    const std::string before = drive.read(plt);
+    fs::permissions(drive.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(drive.path() + "/pilots", fs::perms::all);
+    fs::permissions(drive.path() + "/" + plt, fs::perms::none);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
+        score(msg_skp_final_scoring);
+        ::_exit(std::min(skp_career_error, 199));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(drive.path() + "/" + plt, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_STREQ(file_error_words(WEXITSTATUS(status)), "the file there cannot be read") << WEXITSTATUS(status);
+    EXPECT_EQ(drive.read(plt), before);
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.TMP"));
+    EXPECT_FALSE(drive.exists("pilots/qorp0001.tmp"));
 }
 
 // Names with characters the reader cannot take, and texts longer than their
