@@ -117,7 +117,7 @@ float acquisition_range(int32_t target) {
             }
         }
     }
-    const int32_t level = option_level(option_own_weapons);
+    const int32_t level = option_setting(option_own_weapons);
     if (level == 0) range *= 1.6667f;
     else if (level == 1) range *= 1.3333f;
     return range;
