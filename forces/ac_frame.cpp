@@ -203,7 +203,7 @@ void wingmen_rejoin() {
 
 int32_t ac_skill_level() {
     if (!ac_hostile(entity_table.entity_side[current_slot], entity_table.entity_side[0])) return 1;
-    return option_level(option_computer_pilots);
+    return option_setting(option_computer_pilots);
 }
 
 void ac_update() {

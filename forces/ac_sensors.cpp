@@ -68,10 +68,10 @@ candidate_view view_of(int32_t e) {
 
 const response_row& response_for(int32_t e) {
     if (e == 0) {
-        return response_rows[option_level(option_own_countermeasures)];
+        return response_rows[option_setting(option_own_countermeasures)];
     }
     if (ac_hostile(entity_table.entity_side[e], entity_table.entity_side[0])) {
-        return response_rows[2 - option_level(option_enemy_countermeasures)];
+        return response_rows[2 - option_setting(option_enemy_countermeasures)];
     }
     return response_rows[1];
 }

@@ -132,12 +132,16 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
                float& time_to_closest);
 
 // A frame of a missile's flight: msl_guide's steps, none longer than
-// msl_step_max, the target moving on at its velocity between them. The time to
-// the closest point is counted, as msl_guide's, from the step that fuzed.
+// msl_step_max, against the target moving along the frame's path, from where
+// it was at the frame's start (target_from) to where it is at its end
+// (target_to). The missile flies the whole frame unless its flight ends
+// (fuzed, on the ground, before arming, timed out). At a fuze the time to the
+// closest point is counted from the frame's start. Returns the state of the
+// frame's first change of state (the state as it stands when none came).
 constexpr float msl_step_max = 0.05f;
-void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
-             const float target_velocity[3], float attitude[3], missile_rec& missile, float dt, uint8_t& motor_phase,
-             float& time_to_closest);
+uint8_t msl_fly(entity_position_rec& position, const entity_position_rec& target_from,
+                const entity_position_rec& target_to, float velocity[3], float attitude[3], missile_rec& missile,
+                float dt, uint8_t& motor_phase, float& time_to_closest);
 
 // Body axes of a missile from its heading and pitch (roll 0).
 void msl_orientation(float heading, float pitch, float out[3][3]);

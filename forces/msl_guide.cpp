@@ -117,7 +117,7 @@ float acquisition_range(int32_t target) {
             }
         }
     }
-    const int32_t level = option_level(option_own_weapons);
+    const int32_t level = option_setting(option_own_weapons);
     if (level == 0) range *= 1.6667f;
     else if (level == 1) range *= 1.3333f;
     return range;
@@ -174,8 +174,8 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
     cd = std::max(cd, t.cd_min);
     const float v_new = v + (thrust - cd * density * v * v) * dt / divisor;
 
-    bool fuze = false, fuze_placed = false;
-    float cos_theta = 1.0f, range = 0.0f;
+    bool fuze = false;
+    float fuze_after = 0.0f;  // s into the step the fuze fired
     if (unguided_state(m.state)) {
         // 4. Unguided: keep the direction, fall with gravity. From rest nothing
         // scales.
@@ -193,7 +193,7 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
         const float aim_v[3] = {decoyed ? 0.0f : target_velocity[0], decoyed ? 0.0f : target_velocity[1],
                                 decoyed ? 0.0f : target_velocity[2]};
         const double p[3] = {aim[0] - position.north, aim[1] - position.east, aim[2] - position.down};
-        range = static_cast<float>(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+        const float range = static_cast<float>(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
 
         // 6. Radar support of the ownship's radar missile.
         if (m.shooter == ownship_slot && m.type == msl_type_aim120 && m.autonomous == 0 && m.state != msl_lost_radar) {
@@ -205,16 +205,20 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
             }
         }
 
-        // 7. Closing.
+        // 7. Closing. The last step's time to go tells a missile that has just
+        // flown past its target (below).
+        const float last_time_to_go = m.time_to_go;
         const double dv[3] = {aim_v[0] - velocity[0], aim_v[1] - velocity[1], aim_v[2] - velocity[2]};
         const float closing =
             range > 1.0f ? static_cast<float>(-(dv[0] * p[0] + dv[1] * p[1] + dv[2] * p[2]) / range) : 0.0f;
         m.time_to_go = std::fabs(closing) > 1.0f ? range / closing : t.max_time + 5.0f;
         m.range = range;
 
-        // 8. Lead point.
-        float lead_t = m.time_to_go - dt;
-        if (lead_t < 0.0f) lead_t = t.arming_time;
+        // 8. Lead point: where the target will be when the missile reaches it.
+        // Led a step short of that, the missile would pass behind a crossing
+        // target by as much as the target flies in a step, a miss that grows
+        // with the step's length. One drawing away is led by the arming time.
+        const float lead_t = m.time_to_go >= 0.0f ? m.time_to_go : t.arming_time;
         const double lead[3] = {aim[0] + aim_v[0] * lead_t, aim[1] + aim_v[1] * lead_t, aim[2] + aim_v[2] * lead_t};
 
         // 9. Steering: from the launch aim point to the lead point over the arming time.
@@ -231,45 +235,58 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
             for (int i = 0; i < 3; ++i) velocity[i] = static_cast<float>(v_new * s[i] / sl);
         }
 
-        // 10. Seeker, speed, closing and time tests. At 1 ft or less the
-        // missile has reached its target. One no longer closing has passed it
-        // in the step just flown, or comes no nearer: the velocity that flew
-        // that step (as it was before the steering above turned it) against
-        // the target's gives the step's closest approach, and the fuze fires
-        // when it came within the type's fuze distance, at that point. The
-        // closest point is looked for two steps back at most (a frame may be
-        // half as long as the one before it); one farther back was passed
-        // before this step, or never: a missile launched at a target that
-        // draws away.
-        bool pass = false;
-        double pass_tau = 0.0, pass_at[3] = {0.0, 0.0, 0.0};
-        const double rel_sq = dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2];
-        const double opening = p[0] * dv[0] + p[1] * dv[1] + p[2] * dv[2];
-        if (m.flight_time > 0.0f && closing < t.min_closing && rel_sq > 0.0 && opening <= 2.0 * dt * rel_sq) {
-            pass_tau = std::max(0.0, opening / rel_sq);
-            for (int i = 0; i < 3; ++i) pass_at[i] = dv[i] * pass_tau - p[i];
-            const double miss = std::sqrt(pass_at[0] * pass_at[0] + pass_at[1] * pass_at[1] + pass_at[2] * pass_at[2]);
-            pass = miss <= msl_fuze_distance[m.type_ref];
+        // 10. The pass, then the seeker, speed, closing and time tests. The
+        // missile, at its new velocity, and its aim point fly straight through
+        // the coming step and come closest a time "in" from now. A closest approach
+        // within the step and within the type's fuze distance is the pass: the
+        // missile has reached its target and fuzes there, or ends before
+        // arming. Each pass is decided so, once, in the step that holds its
+        // closest point, whatever the step's length. One that has just flown by
+        // (half a second from the target a step ago, drawing away from it now)
+        // came closest where it is, between two steps: within the fuze
+        // distance it fuzes here; beyond it, it has missed, and the seeker
+        // does not turn it back for a second pass. Within a foot it is on its
+        // target.
+        const double rel[3] = {aim_v[0] - double(velocity[0]), aim_v[1] - double(velocity[1]),
+                               aim_v[2] - double(velocity[2])};
+        const double rel_sq = rel[0] * rel[0] + rel[1] * rel[1] + rel[2] * rel[2];
+        const double toward = -(p[0] * rel[0] + p[1] * rel[1] + p[2] * rel[2]);
+        const float fuze_distance = msl_fuze_distance[m.type_ref];
+        const bool flown_by =
+            m.flight_time > 0.0f && last_time_to_go >= 0.0f && last_time_to_go < 0.5f && closing < 0.0f;
+        double in = 0.0;
+        bool pass = false, missed = false;
+        if (range <= 1.0f) {
+            pass = true;  // on it: no line of sight left to steer by
+        } else if (flown_by) {
+            pass = range <= fuze_distance;
+            missed = !pass;
+        } else {
+            in = rel_sq > 0.0 ? std::max(0.0, toward / rel_sq) : 0.0;
+            if (in <= dt) {
+                const double at[3] = {p[0] + rel[0] * in, p[1] + rel[1] * in, p[2] + rel[2] * in};
+                pass = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]) <= fuze_distance;
+            }
         }
-        if (range <= 1.0f || pass) {
+        if (pass) {
             ++m.state_changes;
             if (m.flight_time < t.arming_time) {
                 m.state = msl_before_arming;
-            } else if (pass) {
-                // The fuze point: where the missile passed, beside the target as
-                // it is now, and the time back to it.
-                position.north = aim[0] + pass_at[0];
-                position.east = aim[1] + pass_at[1];
-                position.down = static_cast<float>(aim[2] + pass_at[2]);
-                time_to_closest = static_cast<float>(-pass_tau);
-                fuze_placed = true;
-                fuze = true;
             } else {
+                // The fuze point and the time to it.
+                position.north += velocity[0] * in;
+                position.east += velocity[1] * in;
+                position.down += static_cast<float>(velocity[2] * in);
+                time_to_closest = static_cast<float>(in);
                 fuze = true;
+                fuze_after = static_cast<float>(in);
             }
+        } else if (missed) {
+            m.state = msl_not_closing;
+            ++m.state_changes;
         } else {
             const double dot = velocity[0] * p[0] + velocity[1] * p[1] + velocity[2] * p[2];
-            cos_theta = v_new * range > 0.0f ? static_cast<float>(dot / (double(v_new) * range)) : 1.0f;
+            const float cos_theta = v_new * range > 0.0f ? static_cast<float>(dot / (double(v_new) * range)) : 1.0f;
             if (m.time_to_go >= 0.5f && cos_theta < t.cone_cos) {
                 m.state = msl_left_cone;
                 ++m.state_changes;
@@ -282,24 +299,12 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
             } else if (m.flight_time > t.max_time) {
                 m.state = msl_timed_out;
                 ++m.state_changes;
-            } else if (m.time_to_go < dt && closing > t.min_closing) {
-                ++m.state_changes;
-                if (m.flight_time < t.arming_time) m.state = msl_before_arming;
-                else fuze = true;
             }
         }
     }
 
     if (fuze) {
-        // 11. Fuze at the closest point: of a target reached within the coming
-        // step, along the new velocity (a pass has set its point already).
-        if (!fuze_placed) {
-            const float tc = range > 1.0f && v_new > 0.0f ? cos_theta * range / v_new : 0.0f;
-            time_to_closest = tc;
-            position.north += velocity[0] * tc;
-            position.east += velocity[1] * tc;
-            position.down += velocity[2] * tc;
-        }
+        // 11. Fuzed at the closest point (placed above).
         if (m.state == msl_guided) m.state = msl_fuzed;
         m.end_reason = m.state;
         m.state = msl_fuzed;
@@ -309,8 +314,11 @@ void msl_guide(entity_position_rec& position, const entity_position_rec& target_
             pk *= vulnerability_to_model(m.target, msl_type_model(m.type));
         float reason = 1.0f;
         if (m.end_reason == msl_decoyed) {
-            const double d[3] = {target_position.north - position.north, target_position.east - position.east,
-                                 double(target_position.down) - position.down};
+            // The real target where it was as the missile fuzed.
+            const double d[3] = {
+                target_position.north + double(target_velocity[0]) * fuze_after - position.north,
+                target_position.east + double(target_velocity[1]) * fuze_after - position.east,
+                double(target_position.down) + double(target_velocity[2]) * fuze_after - position.down};
             const double dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
             reason = dist > 500.0 ? 0.0f : static_cast<float>(0.5 * (1.0 - dist / 500.0));
         } else if (m.end_reason == msl_lost_radar || m.end_reason == msl_site_lost_track) {
@@ -356,26 +364,38 @@ bool flight_ended(uint8_t state) {
 }
 }  // namespace
 
-void msl_fly(entity_position_rec& position, const entity_position_rec& target_position, float velocity[3],
-             const float target_velocity[3], float attitude[3], missile_rec& m, float dt, uint8_t& motor_phase,
-             float& time_to_closest) {
-    // Steps of msl_step_max at most: a long frame (time compressed,
-    // a slow machine) flies the missile as the short ones do, its end game
-    // and its fuze alike. The target moves on within the frame at its
-    // velocity; a change of state ends the frame's flight, so that each is
-    // seen and reported.
+uint8_t msl_fly(entity_position_rec& position, const entity_position_rec& target_from,
+                const entity_position_rec& target_to, float velocity[3], float attitude[3], missile_rec& m, float dt,
+                uint8_t& motor_phase, float& time_to_closest) {
+    // Steps of msl_step_max at most: a long frame (time compressed, a slow
+    // machine) flies the missile as the short ones do. The target moves along
+    // the frame's path at the one velocity that joins its two ends, so each
+    // step meets it where it was then. A change to unguided flight flies the
+    // frame on; only an end stops it.
     const int n = dt > msl_step_max ? std::min(64, static_cast<int>(std::ceil(dt / msl_step_max))) : 1;
     const float step = dt / static_cast<float>(n);
-    const int32_t changes = m.state_changes;
-    for (int k = 0; k < n; ++k) {
-        entity_position_rec target = target_position;
-        const float elapsed = step * static_cast<float>(k);
-        target.north += target_velocity[0] * elapsed;
-        target.east += target_velocity[1] * elapsed;
-        target.down += target_velocity[2] * elapsed;
-        msl_guide(position, target, velocity, target_velocity, attitude, m, step, motor_phase, time_to_closest);
-        if (m.state_changes != changes || flight_ended(m.state)) break;
+    float target_velocity[3] = {0.0f, 0.0f, 0.0f};
+    if (dt > 0.0f) {
+        target_velocity[0] = static_cast<float>((target_to.north - target_from.north) / dt);
+        target_velocity[1] = static_cast<float>((target_to.east - target_from.east) / dt);
+        target_velocity[2] = (target_to.down - target_from.down) / dt;
     }
+    const int32_t changes = m.state_changes;
+    uint8_t first_change = m.state;
+    for (int k = 0; k < n; ++k) {
+        const double elapsed = double(step) * k;
+        const entity_position_rec target{target_from.north + target_velocity[0] * elapsed,
+                                         target_from.east + target_velocity[1] * elapsed,
+                                         static_cast<float>(target_from.down + target_velocity[2] * elapsed)};
+        const int32_t before = m.state_changes;
+        msl_guide(position, target, velocity, target_velocity, attitude, m, step, motor_phase, time_to_closest);
+        if (before == changes && m.state_changes != changes) first_change = m.state;
+        if (flight_ended(m.state)) {
+            if (m.state == msl_fuzed) time_to_closest += static_cast<float>(elapsed);
+            break;
+        }
+    }
+    return m.state_changes != changes ? first_change : m.state;
 }
 
 // ---- Launch zones ----
@@ -391,12 +411,20 @@ struct trial_flight {
     float closest;
 };
 
+// The trial flies the missile's own steps, msl_guide's, longer while the
+// target is far (0.067 s in the boost, 0.333 s after it): the long steps cost
+// the zone a sixth of the missile's own, and fly the same path within its
+// reach's figures. The last seconds before the target, where the guidance
+// closes the miss, are flown in the missile's own steps, so that the pass ends
+// as the missile's does.
 void fly_trial(trial_flight& f, entity_position_rec& target, const float target_vel[3]) {
     const missile_type_rec& t = missile_types[f.m.type_ref];
+    constexpr float end_game = 2.0f;  // s to go
     // Every flight ends by its maximum time at the latest; the bound only guards
     // against values that are not numbers.
     for (int steps = 0; f.m.state == msl_guided && steps < 100000; ++steps) {
         float dt = f.m.flight_time < t.boost_end ? 0.067f : 0.333f;
+        if (f.m.flight_time > 0.0f && f.m.time_to_go >= 0.0f && f.m.time_to_go < end_game) dt = msl_step_max;
         // A step that ran on past the boost's or the sustainer's end would burn
         // the motor that much longer than the missile's own frames do, and
         // reach farther than the missile launched on this answer: the step
@@ -405,7 +433,7 @@ void fly_trial(trial_flight& f, entity_position_rec& target, const float target_
             const float to_end = end - f.m.flight_time;
             if (to_end >= 0.0f && to_end < dt) dt = to_end + 1e-3f;
         }
-        msl_fly(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
+        msl_guide(f.pos, target, f.vel, target_vel, f.att, f.m, dt, f.phase, f.closest);
         target.north += target_vel[0] * dt;
         target.east += target_vel[1] * dt;
         target.down += target_vel[2] * dt;

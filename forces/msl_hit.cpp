@@ -54,8 +54,8 @@ bool opposite_side(int32_t slot) {
 }
 
 int32_t shooter_level(int32_t shooter, int own_byte, int enemy_byte) {
-    if (shooter == 0) return option_level(own_byte);
-    if (opposite_side(shooter)) return 2 - option_level(enemy_byte);
+    if (shooter == 0) return option_setting(own_byte);
+    if (opposite_side(shooter)) return 2 - option_setting(enemy_byte);
     return 1;
 }
 

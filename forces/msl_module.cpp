@@ -30,6 +30,33 @@ namespace {
 // is removed by the update once the message is overdue.
 int32_t g_done_age[msl_max];
 
+// Where every entity stood when the missiles had flown the last frame: this
+// frame's start for the missiles, as the modules before them have moved the
+// targets on to its end already. Not saved: the first frame after a load or a
+// restore, and a target that has jumped (put in play elsewhere), go back
+// along their velocity.
+entity_position_rec g_frame_start[entity_slot_count];
+bool g_frame_start_known = false;
+
+entity_position_rec target_frame_start(int32_t target, float dt) {
+    const entity_position_rec& to = entity_table.entity_position[target];
+    const float* v = entity_table.entity_velocity[target];
+    const entity_position_rec back{to.north - double(v[0]) * dt, to.east - double(v[1]) * dt, to.down - v[2] * dt};
+    if (!g_frame_start_known) return back;
+    const entity_position_rec& from = g_frame_start[target];
+    const double off[3] = {from.north - back.north, from.east - back.east, double(from.down) - back.down};
+    const double speed = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+    // A turning or speeding target strays from its last velocity by a few
+    // feet a frame; one put in play elsewhere by miles.
+    const bool jumped = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]) > 50.0 + speed * dt;
+    return jumped ? back : from;
+}
+
+void keep_frame_start() {
+    std::memcpy(g_frame_start, entity_table.entity_position, sizeof g_frame_start);
+    g_frame_start_known = true;
+}
+
 missile_rec* record_of(int32_t slot) {
     if (!entity_slot_valid(slot)) return nullptr;
     const int32_t r = msl_records.record_of_slot[slot];
@@ -286,6 +313,7 @@ void msl_load() {
         m.speed_estimate = -1.0f;
     }
     for (int32_t& a : g_done_age) a = 0;
+    g_frame_start_known = false;
     publish();
 }
 
@@ -307,10 +335,13 @@ void msl_update() {
         missile_rec& m = *mp;
         const int32_t target = entity_slot_valid(m.target) ? m.target : 0;
         entity_position_rec pos = entity_table.entity_position[slot];
-        const entity_position_rec tpos = entity_table.entity_position[target];
-        float scratch = 0.0f;
-        msl_fly(pos, tpos, entity_table.entity_velocity[slot], entity_table.entity_velocity[target],
-                entity_table.entity_attitude[slot], m, dt, msl_table.motor_phase[slot], scratch);
+        const entity_position_rec from = target_frame_start(target, dt);
+        const entity_position_rec& to = entity_table.entity_position[target];
+        float closest = 0.0f;
+        const int32_t changes = m.state_changes;
+        const uint8_t changed_to =
+            msl_fly(pos, from, to, entity_table.entity_velocity[slot], entity_table.entity_attitude[slot], m, dt,
+                    msl_table.motor_phase[slot], closest);
         entity_table.entity_position[slot] = pos;
         msl_orientation(entity_table.entity_attitude[slot][0], entity_table.entity_attitude[slot][1],
                         msl_table.orientations[i]);
@@ -330,13 +361,20 @@ void msl_update() {
             hit.kill_probability = m.kill_probability;
             hit.end_reason = m.end_reason;
             hit.flight_time = m.flight_time;
-            hit.miss_distance = distance_between(slot, m.target);
+            // The miss as the missile fuzed, the target where it was then.
+            const double share = dt > 0.0f ? std::clamp(double(closest) / dt, 0.0, 1.0) : 1.0;
+            const double miss[3] = {pos.north - (from.north + (to.north - from.north) * share),
+                                    pos.east - (from.east + (to.east - from.east) * share),
+                                    double(pos.down) - (from.down + (double(to.down) - from.down) * share)};
+            hit.miss_distance =
+                static_cast<float>(std::sqrt(miss[0] * miss[0] + miss[1] * miss[1] + miss[2] * miss[2]));
             send_hit(hit);
             finish(slot, m);
         }
-        if (m.state_changes == 1 && reported_end_state(m.state)) {
-            m.state_changes = 2;
-            const int32_t reason = m.end_reason != 0 ? m.end_reason : m.state;
+        // The first change of state is the shot's end reported, though the
+        // frame flew the missile on past it.
+        if (changes == 0 && m.state_changes > 0 && reported_end_state(changed_to)) {
+            const int32_t reason = m.end_reason != 0 ? m.end_reason : changed_to;
             const float distance = m.end_reason == msl_unguided ? no_target_distance : distance_between(slot, m.target);
             post_weapon_result(cls, slot, reason, m.kill_probability, m.flight_time, distance);
         }
@@ -346,6 +384,7 @@ void msl_update() {
             post_message(module_vo, msg_vo_weapon_ended, msg_this_frame, ended, sizeof ended);
         }
     }
+    keep_frame_start();
     publish();
 }
 
@@ -392,6 +431,7 @@ bool msl_section_read() {
     msl_records = records;
     for (missile_rec& m : msl_records.records) m.type_ref = m.type;
     for (int32_t& a : g_done_age) a = 0;
+    g_frame_start_known = false;
     publish();
     return true;
 }

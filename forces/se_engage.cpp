@@ -72,7 +72,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
     const site_rec* site = se_site_of(site_slot);
     if (site == nullptr || !entity_slot_valid(target)) return 0;
     const se_detection_row& row =
-        se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][option_level(option_sites)];
+        se_detection_table[site->site_type < se_site_type_count ? site->site_type : 0][option_setting(option_sites)];
 
     const entity_position_rec sp = entity_table.entity_position[site_slot], tp = entity_table.entity_position[target];
     const double pn = tp.north - sp.north, pe = tp.east - sp.east, pd = double(tp.down) - sp.down;
@@ -97,7 +97,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
     if (target == 0) {
         size = 0.8f;
         // The delays are read at the level of the ownship's countermeasures.
-        const int32_t lvl = option_level(option_own_countermeasures);
+        const int32_t lvl = option_setting(option_own_countermeasures);
         const se_detection_row& at = se_detection_table[site->site_type][lvl];
         const float chaff = ownship_chaff_time();
         if (ownship_ecm_active()) {
@@ -115,7 +115,7 @@ int se_detect_target(int32_t site_slot, int32_t target, float& delay, int32_t& j
             case 3: size = 1.4f; break;
             default: size = 0.8f; break;
         }
-        const int32_t lvl = option_level(option_enemy_countermeasures);
+        const int32_t lvl = option_setting(option_enemy_countermeasures);
         const se_detection_row& at = se_detection_table[site->site_type][lvl];
         if (ac_ecm_on[i]) {
             jamming = 1;
@@ -147,8 +147,8 @@ struct engagement {
     float mt;
     float dt;
 
-    const se_detection_row& det() const { return se_detection_table[s.site_type][option_level(option_sites)]; }
-    const se_weapon_row& wpn() const { return se_weapon_table[s.site_weapon][option_level(option_sites)]; }
+    const se_detection_row& det() const { return se_detection_table[s.site_type][option_setting(option_sites)]; }
+    const se_weapon_row& wpn() const { return se_weapon_table[s.site_weapon][option_setting(option_sites)]; }
 
     bool target_in_play(int32_t t) const {
         return entity_slot_valid(t) && entity_table.entity_state[t] == state_in_play;
@@ -167,7 +167,7 @@ struct engagement {
             ++s.jamming_count;
             if (s.jamming_count == 2) {
                 const int32_t lvl =
-                    option_level(target == 0 ? option_own_countermeasures : option_enemy_countermeasures);
+                    option_setting(target == 0 ? option_own_countermeasures : option_enemy_countermeasures);
                 s.jamming_hold = mt + (lvl == 0 ? 360.0f : (lvl == 1 ? 240.0f : 120.0f));
             }
         }

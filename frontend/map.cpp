@@ -243,7 +243,7 @@ void map_collect_forces() {
             r.north, r.east, r.heading * rad_to_deg_f, r.model, static_cast<uint8_t>(r.side), force_key_known(r.slot)};
         map_add_force(f);
     };
-    if (!game_state.option_block[option_map_hides_forces]) {
+    if (!option_setting(option_map_hides_forces)) {
         for (int32_t i = 0; i < world_copy.static_count; ++i) add_surface(world_copy.statics[i]);
         for (int32_t i = 0; i < world_copy.site_count; ++i) add_surface(world_copy.sites[i]);
         for (int32_t i = 0; i < world_copy.unit_count; ++i) add_surface(world_copy.units[i]);

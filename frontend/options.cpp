@@ -77,10 +77,9 @@ const char* difficulty_name() {
 }
 
 void refresh_difficulty_buttons() {
-    uint8_t* o = game_state.option_block;
-    option_block_settle(o);
-    for (int i = 0; i < 8; ++i) fe_set_toggle(fe.diff_toggles[i], o[i]);
-    for (int i = 0; i < 9; ++i) radio(fe.diff_choices[i], 3, fe.diff_choices[i][o[8 + i]]);
+    for (int i = 0; i < option_flight_model; ++i) fe_set_toggle(fe.diff_toggles[i], option_setting(i));
+    for (int i = 0; i < 9; ++i)
+        radio(fe.diff_choices[i], 3, fe.diff_choices[i][option_setting(option_flight_model + i)]);
 }
 
 void refresh_preset_buttons() {

@@ -149,7 +149,7 @@ void viewer_command(uint32_t code) {
 }  // namespace
 
 bool os_refuse(const char* header, const char* reason, const char* footer) {
-    if (quiet_reason(reason) && option_level(option_radar) != 0) return false;
+    if (quiet_reason(reason) && option_setting(option_radar) != 0) return false;
     post_ao(msg_ao_refusal_tone);
     panel_display_rec& panel = os_public.panel;
     panel.ded_refresh = 1;

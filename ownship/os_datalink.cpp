@@ -67,7 +67,7 @@ void os_datalink_picture() {
     const float now = os_world_mission_time();
     if (!(now > w.datalink_next_time)) return;
     static constexpr float intervals[3] = {0.49f, 1.99f, 4.99f};
-    w.datalink_next_time = now + intervals[option_level(option_radar)];
+    w.datalink_next_time = now + intervals[option_setting(option_radar)];
 
     const double R = j.datalink_range * feet_per_nm;
     j.datalink_count = 0;

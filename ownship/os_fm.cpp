@@ -96,7 +96,7 @@ void os_fm_rate_limits() {
     w.roll_rate_max = minf(rate_keas, rate_alpha);
     w.roll_tau = maxf(tau_keas, tau_alpha);
 
-    if (option_level(option_flight_model) != 0) {
+    if (option_setting(option_flight_model) != 0) {
         // No reference moment (a model without station arms) gives no penalty.
         const float asym = w.stores_roll_moment_ref > 0.0f
                                ? clampf(w.stores_roll_moment / w.stores_roll_moment_ref, 0.0f, 1.0f)
@@ -294,7 +294,7 @@ void os_fm_aoa_command() {
 
     // 8. Roll.
     w.roll_rate_cmd = w.roll_rate_max * w.cmd_roll * gain;
-    if (option_level(option_flight_model) != 0 && !os_public.panel.autopilot_on &&
+    if (option_setting(option_flight_model) != 0 && !os_public.panel.autopilot_on &&
         (std::fabs(w.beta) > 0.1f || std::fabs(w.beta_rate) > 0.05f))
         w.roll_rate_cmd += a.acp_roll_beta[0] * w.beta + a.acp_roll_beta[1] * w.beta_rate;
     if (fcs_offsets) w.roll_rate_cmd += w.roll_rate_max * w.fcs_fault_b.offset;
@@ -318,8 +318,8 @@ void os_fm_aoa_command() {
     w.beta_cmd = clampf(beta_cmd, -a.acp_beta_max, a.acp_beta_max);
 
     // 10. Departure entry.
-    if (option_level(option_flight_model) == 2 && !w.departed && os_public.head.stall_warning && w.pitch_deg > 50.0f &&
-        w.pitch_deg < 75.0f) {
+    if (option_setting(option_flight_model) == 2 && !w.departed && os_public.head.stall_warning &&
+        w.pitch_deg > 50.0f && w.pitch_deg < 75.0f) {
         const float sx = std::fabs(c.stick_x), sy = std::fabs(c.stick_y), rd = std::fabs(c.rudder);
         if (sx > 0.95f || (sy > 0.75f && sx > 0.5f) || (sx > 0.75f && rd > 0.5f) || (sy > 0.75f && rd > 0.5f)) {
             w.departed = 1;
@@ -454,7 +454,7 @@ void os_fm_drag() {
     os_work_block& w = os_work;
     const aircraft_param_table& a = aircraft_params;
     static constexpr float induced_factor[3] = {0.8f, 0.9f, 1.0f};
-    const float k = induced_factor[option_level(option_flight_model)];
+    const float k = induced_factor[option_setting(option_flight_model)];
     const float cl = std::fabs(w.lift_coef);
     const float* p = a.acp_cdi_poly;
     float drag = k * cl * (p[0] + cl * (p[1] + cl * (p[2] + cl * (p[3] + cl * p[4])))) + a.acp_cd0;
@@ -851,7 +851,7 @@ void os_fm_limits() {
     if (w.contact_count > 0 && w.contact_count_prev == 0) {
         if (!os_system_failed(SYS_SPB)) w.speed_brake_switch = 0;
         const float sink = w.vel_down, v = w.true_airspeed, roll = std::fabs(w.roll_deg);
-        switch (option_level(option_landing)) {
+        switch (option_setting(option_landing)) {
             case 0: hard = sink > 1000.0f; break;
             case 1: hard = sink > 100.0f || v > 500.0f || !panel.gear_down || roll > 90.0f; break;
             case 2: hard = sink > 30.0f || v > 425.0f || !panel.gear_down || roll > 45.0f || !w.on_runway; break;
@@ -867,8 +867,8 @@ void os_fm_limits() {
     if (option_setting(option_ownship_damage) && w.failures[FR_LGR].failure_time < 0.0f && panel.gear_down) {
         static constexpr float air_limit[3] = {400.0f, 350.0f, 300.0f};
         static constexpr float ground_limit[3] = {760.0f, 500.0f, 425.0f};
-        const bool over = w.airborne ? w.keas > air_limit[option_level(option_flight_model)]
-                                     : w.true_airspeed > ground_limit[option_level(option_landing)];
+        const bool over = w.airborne ? w.keas > air_limit[option_setting(option_flight_model)]
+                                     : w.true_airspeed > ground_limit[option_setting(option_landing)];
         if (over) w.failures[FR_LGR].failure_time = os_world_mission_time();
     }
     if (option_setting(option_ownship_damage) && hard) impact_damage();

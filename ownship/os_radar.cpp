@@ -90,7 +90,7 @@ void enter_mode() {
     os_work_block& w = os_work;
     radar_display_rec& r = os_public.radar;
     const float now = os_world_mission_time();
-    const int32_t diff = option_level(option_radar);
+    const int32_t diff = option_setting(option_radar);
     w.radar_mode_changed = 0;
     w.caret_revisit = 0;
     w.caret_revisit_sweeps = 0;
@@ -494,7 +494,7 @@ void target_angles(float& horizon_el, float& body_el) {
 }
 
 float bar_elevation(uint8_t mode, int32_t bar) {
-    const int32_t diff = option_level(option_radar);
+    const int32_t diff = option_setting(option_radar);
     const int32_t i = bar - 1;
     switch (mode) {
         case RDR_RWS: {
@@ -559,7 +559,7 @@ void carets() {
         return;
     }
     r.az_caret_shown = r.el_caret_shown = 1;
-    const int32_t diff = option_level(option_radar);
+    const int32_t diff = option_setting(option_radar);
     switch (mode) {
         case RDR_RWS: w.caret_bars = r.scan_bar_count; break;
         case RDR_TWS: w.caret_bars = diff == 0 ? 6 : 3; break;
@@ -644,7 +644,7 @@ void carets() {
 }  // namespace
 
 float ground_frame_time_for(int32_t width_index) {
-    return ground_frame_times[option_level(option_radar)][clamp(width_index, 0, 2)];
+    return ground_frame_times[option_setting(option_radar)][clamp(width_index, 0, 2)];
 }
 
 void os_reset_radar_tables() {
@@ -661,7 +661,7 @@ void os_reset_radar_tables() {
     w.lz_flight_time = w.lz_result = -1.0f;
     apply_rws_set();
     w.ground_frame_time = ground_frame_time_for(w.ground_width_index);
-    w.tws_frame_time = tws_sets[option_level(option_radar)].frame_time;
+    w.tws_frame_time = tws_sets[option_setting(option_radar)].frame_time;
     w.caret_bar = 1;
 }
 

@@ -137,7 +137,7 @@ void os_radar_scan() {
     os_work_block& w = os_work;
     const radar_display_rec& r = os_public.radar;
     const uint8_t mode = r.radar_mode;
-    const int32_t diff = option_level(option_radar);
+    const int32_t diff = option_setting(option_radar);
     const float h = os_public.head.height_above_terrain;
     const beam_frame beam = scan_beam();
     const float limit = static_cast<float>(r.radar_range) * 6080.0f;
@@ -283,7 +283,7 @@ void os_radar_track_lock(int32_t entity) {
     float d[3] = {0.0f, 0.0f, 0.0f};
     float range = 0.0f, detect = 0.0f;
     const float* vt = nullptr;
-    const int32_t diff = option_level(option_radar);
+    const int32_t diff = option_setting(option_radar);
     if (holds) {
         const entity_position_rec& p = entity_table.entity_position[entity];
         r.toi_altitude = static_cast<int32_t>(clamp(-p.down / 1000.0f, -1.0e6f, 1.0e6f));
@@ -295,7 +295,7 @@ void os_radar_track_lock(int32_t entity) {
             float threshold = 0.4f * detect;
             if (diff == 0) threshold /= 1.6667f;
             else if (diff == 1) threshold /= 1.3333f;
-            const int32_t missile = option_level(option_own_weapons);
+            const int32_t missile = option_setting(option_own_weapons);
             if (missile == 0) threshold *= 1.6667f;
             else if (missile == 1) threshold *= 1.3333f;
             if (range < threshold) head.aam_in_range = 1;

@@ -46,7 +46,7 @@ int32_t candidate_slots(int32_t out[os_radar_candidates], bool* aircraft) {
 
 float os_radar_type_range(int32_t model) {
     const float range = vm_of_model(model).radar_range;
-    switch (option_level(option_radar)) {
+    switch (option_setting(option_radar)) {
         case 1: return range * 1.25f;
         case 2: return range;
         default: return range * 1.5f;

@@ -283,7 +283,7 @@ void os_rwr_scan() {
     // A height below the terrain (a stale terrain value) gives no horizon rather than no number.
     const float horizon = 1.2289f * std::sqrt(std::fmax(0.0f, h)) * os_feet_per_nm;
     const int32_t table = w.priority_table == 1 ? 1 : 0;
-    const int32_t cone_option = option_level(option_computer_pilots);
+    const int32_t cone_option = option_setting(option_computer_pilots);
     const float cone_tan = cone_option == 0 ? 0.57735f : (cone_option == 1 ? 1.0f : 1.73205f);
     const float cone_sin = cone_option == 0 ? 0.5f : (cone_option == 1 ? 0.707107f : 0.866025f);
     const uint8_t own_side = entity_table.entity_side[0];

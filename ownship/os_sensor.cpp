@@ -25,7 +25,7 @@
 namespace {
 
 bool failed(int system) { return os_public.systems.failed[system] != 0; }
-int32_t quiet_option() { return option_level(option_radar); }
+int32_t quiet_option() { return option_setting(option_radar); }
 
 void refuse_eo() { os_refuse(os_msg_wpn, os_why_eo_ops); }
 void refuse_rwr() { os_refuse(os_msg_rwr, os_why_rwr_ops); }

@@ -63,7 +63,7 @@ void os_update() {
         os_world_set_slot0_velocity(w.vel_north, w.vel_east, w.vel_down);
         os_world_set_slot0_attitude(w.heading_deg * deg_to_rad, w.pitch_deg * deg_to_rad, w.roll_deg * deg_to_rad);
     }
-    if (game_state.option_block[option_g_effects]) {
+    if (option_setting(option_g_effects)) {
         os_g_effects();
     } else {
         w.g_stress = 0.0f;

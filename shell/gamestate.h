@@ -128,6 +128,11 @@ static_assert(offsetof(game_state_block, origin_latitude) == 696);
 static_assert(offsetof(game_state_block, reference_latitude_position) == 720);
 
 extern game_state_block game_state;
+// The player's setting of an option byte (enum option_byte): a toggle's 0 or
+// 1, a three-way byte's 0 (easiest) to 2 (hardest), the index into a module's
+// table of three. Every module reads the block through it, as it stands: the
+// block is settled once, where it is read from its file.
+inline uint8_t option_setting(int byte) { return game_state.option_block[byte]; }
 // The hour and minute of the day read at start-up (the start time of a save).
 extern int32_t clock_hour;
 extern int32_t clock_minute;

@@ -48,13 +48,6 @@ void axis_shape_throttle(const throttle_calibration& calibration, axis_rec& axis
 enum { loadout_ok = 0, loadout_overweight = 1, loadout_right_heavy = 2, loadout_left_heavy = 3 };
 int32_t loadout_balance(const station_entry stations[station_count], float* gross_weight, float* radius);
 
-// The player's setting of an option byte (enum option_byte).
-inline uint8_t option_setting(int byte) { return game_state.option_block[byte]; }
-// A three-way option byte as an index into a table of three (0 easiest, 2
-// hardest). The block is settled where it is read from its file
-// (option_block_settle), so the byte is taken as it stands.
-inline int32_t option_level(int byte) { return option_setting(byte); }
-
 int32_t realism_score(const uint8_t options[option_block_size]);
 
 // The guided bomb's glide from a jet to a target offset (north, east, down) from

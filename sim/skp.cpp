@@ -666,7 +666,7 @@ void award_medals(final_scoring_run& s) {
     mission_result_rec& r = score_block.result;
     pilot_rec& p = s.h.pilot;
     std::memset(r.medals, 0, sizeof r.medals);
-    if (!s.met || r.mission_kind != kind_active_duty || !game_state.option_block[option_ownship_damage]) return;
+    if (!s.met || r.mission_kind != kind_active_duty || !option_setting(option_ownship_damage)) return;
     const float t = s.os.destruction_threshold;
     float h_cond;
     if (t < 1.0f) {
@@ -678,8 +678,8 @@ void award_medals(final_scoring_run& s) {
     const bool clean = r.friendly_units == 0 && score_block.priority_destroyed == goal_count(s.os.priority_count) &&
                        score_block.protected_surviving == goal_count(s.os.protected_count);
     if (clean) {
-        if (game_state.option_block[option_stores_used_up] == 0) r.medals[2] = 1;
-        else if (game_state.option_block[option_enemy_weapons] != 2) r.medals[3] = 1;
+        if (option_setting(option_stores_used_up) == 0) r.medals[2] = 1;
+        else if (option_setting(option_enemy_weapons) != 2) r.medals[3] = 1;
         else if (h_cond >= 0.1f) r.medals[4] = 1;
         else r.medals[5] = 1;
     }

@@ -542,7 +542,7 @@ TEST_F(ac_frame, a_difficulty_byte_out_of_range_reads_as_1_everywhere) {
             game_state.option_block[byte] = static_cast<uint8_t>(out_of_range);
         option_block_settle(game_state.option_block);
         for (int byte = option_flight_model; byte <= option_enemy_countermeasures; ++byte)
-            EXPECT_EQ(option_level(byte), 1) << byte << " " << out_of_range;
+            EXPECT_EQ(option_setting(byte), 1) << byte << " " << out_of_range;
         EXPECT_EQ(ac_skill_level(), 1) << out_of_range;
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
 #include "sim/simutil.h"
+#include "sim/te.h"
 #include "sim/terrain.h"
 #include "tests/sim/sim_fixture.h"
 #include "vo/vo.h"
@@ -126,5 +128,90 @@ struct weapons_fixture : sim_fixture {
     // Sends a message to a module's handler through the queue.
     void send(uint8_t destination, uint32_t code, const std::vector<int32_t>& words) {
         post_message(destination, code, msg_this_frame, words.data(), static_cast<int32_t>(words.size() * 4));
+    }
+};
+
+// A target's scripted flight: straight at its velocity, or in a level turn at
+// a rate (rad/s, positive to the right), from where it is at time 0.
+struct target_path {
+    int32_t slot = -1;
+    entity_position_rec start{};
+    float velocity[3] = {0.0f, 0.0f, 0.0f};
+    float turn_rate = 0.0f;
+
+    entity_position_rec at(double t) const {
+        entity_position_rec p = start;
+        p.down = static_cast<float>(start.down + double(velocity[2]) * t);
+        if (turn_rate == 0.0f) {
+            p.north += velocity[0] * t;
+            p.east += velocity[1] * t;
+            return p;
+        }
+        const double speed = std::hypot(double(velocity[0]), double(velocity[1]));
+        const double h0 = std::atan2(double(velocity[1]), double(velocity[0])), h = h0 + turn_rate * t;
+        p.north += speed / turn_rate * (std::sin(h) - std::sin(h0));
+        p.east += speed / turn_rate * (std::cos(h0) - std::cos(h));
+        return p;
+    }
+    void velocity_at(double t, float out[3]) const {
+        const double speed = std::hypot(double(velocity[0]), double(velocity[1]));
+        const double h = std::atan2(double(velocity[1]), double(velocity[0])) + turn_rate * t;
+        out[0] = static_cast<float>(speed * std::cos(h));
+        out[1] = static_cast<float>(speed * std::sin(h));
+        out[2] = velocity[2];
+    }
+};
+
+// The game's frame for the weapons: the executive's own step (te_frame), its
+// modules in their order, the aircraft module's place taken by the scripted
+// targets, which it moves to the frame's end before the missiles fly, as the
+// aircraft module moves the aircraft. The missile module is its own; the
+// others stand still. The clock is kept here, as the bookkeeper keeps it.
+struct game_frames {
+    static std::vector<target_path>& paths() {
+        static std::vector<target_path> list;
+        return list;
+    }
+    static double& clock() {
+        static double t = 0.0;
+        return t;
+    }
+    static void move_targets() {
+        const double end = clock() + entity_table.sim_dt;
+        for (const target_path& p : paths()) {
+            entity_table.entity_position[p.slot] = p.at(end);
+            p.velocity_at(end, entity_table.entity_velocity[p.slot]);
+        }
+    }
+
+    module_entry_points kept[module_count];
+    game_frames() {
+        std::memcpy(kept, module_table, sizeof kept);
+        for (module_entry_points& e : module_table) e.update = nullptr;
+        module_table[module_ac].update = move_targets;
+        module_table[module_msl].update = kept[module_msl].update;
+        paths().clear();
+        // A fresh queue, as a mission's load starts one: no message of the
+        // last flight reaches this one.
+        msg_init();
+        clock() = 0.0;
+        entity_table.mission_time = 0.0f;
+    }
+    ~game_frames() { std::memcpy(module_table, kept, sizeof kept); }
+    game_frames(const game_frames&) = delete;
+    game_frames& operator=(const game_frames&) = delete;
+
+    // Puts a target on its path at time 0.
+    void fly_target(const target_path& p) {
+        paths().push_back(p);
+        entity_table.entity_position[p.slot] = p.at(clock());
+        p.velocity_at(clock(), entity_table.entity_velocity[p.slot]);
+    }
+    // One frame of dt seconds.
+    void frame(float dt) {
+        entity_table.sim_dt = dt;
+        entity_table.mission_time = static_cast<float>(clock());
+        te_frame();
+        clock() += dt;
     }
 };

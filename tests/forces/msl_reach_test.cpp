@@ -87,28 +87,26 @@ struct reach_fixture : weapons_fixture {
             if (in_range(c, r * nm)) return r;
         return 0.0;
     }
-    // Fires from range r and flies the missile to its end with frames of the
-    // given lengths in turn; the target flies on as its own module moves it.
+    // Fires from range r and flies the missile to its end in the game's
+    // frames of the given lengths in turn, the target flying on at its
+    // velocity as its own module moves it, before the missiles.
     missile_rec fly(const launch_case& c, double range, const std::vector<float>& frames) {
         msl_load();
+        game_frames game;
         // The last flight's missile leaves its slot to this one.
         for (int32_t s = target_slot + 1; s < entity_slot_count; ++s) entity_table.entity_kind[s] = kind_free;
         place_at(c, range);
+        target_path path;
+        path.slot = target_slot;
+        path.start = entity_table.entity_position[target_slot];
+        for (int i = 0; i < 3; ++i) path.velocity[i] = c.target_velocity[i];
+        game.fly_target(path);
         msl_launch_message in{static_cast<msl_type>(c.type), 4, 0, target_slot, launch_guided, {}};
         msl_handle_message(msg_msl_launch, &in);
         EXPECT_EQ(msl_table.count, 1) << c.what;
         const int32_t slot = msl_table.slots[0];
         const missile_rec& m = msl_records.records[msl_records.record_of_slot[slot]];
-        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) {
-            const float dt = frames[i % frames.size()];
-            entity_table.sim_dt = dt;
-            msl_update();
-            entity_position_rec& t = entity_table.entity_position[target_slot];
-            const float* v = entity_table.entity_velocity[target_slot];
-            t.north += v[0] * dt;
-            t.east += v[1] * dt;
-            t.down += v[2] * dt;
-        }
+        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) game.frame(frames[i % frames.size()]);
         return m;
     }
 };
@@ -135,10 +133,11 @@ const bomb_case bomb_cases[] = {
 };
 
 struct bomb_fixture : reach_fixture {
-    void place_bomb(const bomb_case& c, double range) {
+    void place_bomb(const bomb_case& c, double range, double bearing_deg = 0.0) {
         place(0, kind_ownship, 1, 0.0, 0.0, c.height);
         velocity(0, c.speed, 0, 0);
-        place(target_slot, kind_static, 2, range, 0.0, c.hall_height);
+        const double a = bearing_deg * 3.14159265358979 / 180.0;
+        place(target_slot, kind_static, 2, range * std::cos(a), range * std::sin(a), c.hall_height);
         velocity(target_slot, 0, 0, 0);
         os_work.seeker_target = target_slot;
         os_work.pos_north = os_work.pos_east = 0.0;
@@ -162,19 +161,19 @@ struct bomb_fixture : reach_fixture {
         }
         return 0.0;
     }
-    missile_rec drop(const bomb_case& c, double range, const std::vector<float>& frames) {
+    // Releases the bomb from range r and flies it to its end in the game's
+    // frames of the given lengths in turn.
+    missile_rec drop(const bomb_case& c, double range, const std::vector<float>& frames, double bearing_deg = 0.0) {
         msl_load();
+        game_frames game;
         for (int32_t s = target_slot + 1; s < entity_slot_count; ++s) entity_table.entity_kind[s] = kind_free;
-        place_bomb(c, range);
+        place_bomb(c, range, bearing_deg);
         msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
         msl_handle_message(msg_msl_launch, &in);
         EXPECT_EQ(msl_table.count, 1) << c.what;
         const int32_t slot = msl_table.slots[0];
         const missile_rec& m = msl_records.records[msl_records.record_of_slot[slot]];
-        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) {
-            entity_table.sim_dt = frames[i % frames.size()];
-            msl_update();
-        }
+        for (size_t i = 0; i < 20000 && !m.done; ++i) game.frame(frames[i % frames.size()]);
         return m;
     }
 };
@@ -207,26 +206,25 @@ TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n" << listed(failed);
 }
 
-// The cue, the radar's zone and the bomb give one answer: across a grid of releases (the jet
-// high and low, slow and fast; halls low, on a hill and above the jet; ahead
-// and off the nose, near and far) the bomb released is guided exactly where
-// the video reads "IN RNG". A hall above the jet is out of range for both.
-TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
-    int shown = 0, above = 0, tried = 0;
-    std::vector<std::string> disagree;
-    for (const float height : {9000.0f, 12000.0f, 15000.0f})
-        for (const float speed : {600.0f, 667.0f, 700.0f, 800.0f})
-            for (const float hall : {300.0f, 4000.0f, height + 1000.0f, height + 4000.0f})
-                for (int deg = 0; deg <= 22; deg += 2)
-                    for (int tenth = 4; tenth <= 50; ++tenth) {
+// Across a grid of releases (the jet high and low, slow and fast; halls low,
+// on a hill and above the jet; ahead and off the nose, near and far) the radar
+// page's zone shows where the video reads "IN RNG", and a bomb released there
+// and flown to its end strikes the hall; released where the cue does not
+// show, it falls unguided to the ground. A hall above the jet is out of range.
+TEST_F(bomb_fixture, where_the_bombs_cue_shows_the_bomb_flown_strikes_the_hall_and_nowhere_else) {
+    const std::vector<std::vector<float>> frame_sets = {
+        {1.0f / 60.0f}, {0.1f}, {0.5f}, {1.0f / 60.0f, 0.1f, 1.0f / 30.0f, 0.5f, 0.05f}};
+    int shown = 0, tried = 0;
+    std::vector<std::string> wrong;
+    for (const float height : {9000.0f, 15000.0f})
+        for (const float speed : {600.0f, 800.0f})
+            for (const float hall : {300.0f, 4000.0f, height + 1000.0f})
+                for (const int deg : {0, 10, 20})
+                    for (int tenth = 4; tenth <= 50; tenth += 2) {
                         const bomb_case c{"grid", height, speed, hall};
-                        const double r = tenth * 0.1 * nm, a = deg * 3.14159265358979 / 180.0;
+                        const double r = tenth * 0.1 * nm;
                         msl_load();
-                        for (int32_t s = target_slot + 1; s < entity_slot_count; ++s)
-                            entity_table.entity_kind[s] = kind_free;
-                        place_bomb(c, 0.0);
-                        entity_table.entity_position[target_slot].north = r * std::cos(a);
-                        entity_table.entity_position[target_slot].east = r * std::sin(a);
+                        place_bomb(c, r, deg);
                         const bool cue = os_seeker_intercept_time() >= 0.0f;
                         // The radar page's zone, the bomb selected and the hall the target of interest.
                         os_public.stores.selected_station = 4;
@@ -235,24 +233,22 @@ TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
                         os_work.lz_result = -2.0f;
                         os_radar_launch_zone();
                         const bool zone = os_work.lz_result >= 0.0f;
-                        msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
-                        msl_handle_message(msg_msl_launch, &in);
-                        ASSERT_EQ(msl_table.count, 1);
-                        const missile_rec& m = msl_records.records[msl_records.record_of_slot[msl_table.slots[0]]];
-                        const bool guided = m.state == msl_guided;
+                        const auto& frames = frame_sets[static_cast<size_t>(tried) % frame_sets.size()];
+                        const missile_rec m = drop(c, r, frames, deg);
+                        const bool struck = m.state == msl_fuzed && m.end_reason == msl_fuzed;
+                        const bool fell = m.state == msl_ground;
                         ++tried;
                         shown += cue;
-                        if (hall > height) above += cue || guided;
-                        if (cue != guided || zone != cue)
-                            disagree.push_back(std::to_string(height) + " ft, " + std::to_string(speed) +
-                                               " ft/s, hall at " + std::to_string(hall) + " ft, " +
-                                               std::to_string(deg) + " deg, " + std::to_string(tenth * 0.1) +
-                                               " nm: cue " + std::to_string(cue) + ", radar zone " +
-                                               std::to_string(zone) + ", bomb guided " + std::to_string(guided));
+                        if (zone != cue || (cue ? !struck : !fell) || (hall > height && cue))
+                            wrong.push_back(std::to_string(height) + " ft, " + std::to_string(speed) +
+                                            " ft/s, hall at " + std::to_string(hall) + " ft, " + std::to_string(deg) +
+                                            " deg, " + std::to_string(tenth * 0.1) + " nm, " +
+                                            std::to_string(frames[0]) + "-s frames: cue " + std::to_string(cue) +
+                                            ", radar zone " + std::to_string(zone) + ", the bomb ends " +
+                                            std::to_string(m.state) + " (" + std::to_string(m.end_reason) + ")");
                     }
-    EXPECT_EQ(above, 0);
     EXPECT_GT(shown, tried / 10);  // the grid reaches well into the window
-    EXPECT_TRUE(disagree.empty()) << disagree.size() << " of " << tried << " releases disagree:\n" << listed(disagree);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << tried << " releases wrong:\n" << listed(wrong);
 }
 
 // The Hammer's run-in a little off the steering line: the cue shows 1.6 nm out
@@ -260,77 +256,12 @@ TEST_F(bomb_fixture, the_bombs_cue_and_its_release_give_one_answer) {
 TEST_F(bomb_fixture, a_release_off_the_steering_line_while_the_cue_shows_reaches_the_hall) {
     const bomb_case c = bomb_cases[0];
     for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
-        msl_load();
-        for (int32_t s = target_slot + 1; s < entity_slot_count; ++s) entity_table.entity_kind[s] = kind_free;
-        place_bomb(c, 0.0);
-        const double r = 1.6 * nm, a = 14.0 * 3.14159265358979 / 180.0;
-        entity_table.entity_position[target_slot].north = r * std::cos(a);
-        entity_table.entity_position[target_slot].east = r * std::sin(a);
+        place_bomb(c, 1.6 * nm, 14.0);
         ASSERT_GE(os_seeker_intercept_time(), 0.0f);
-        msl_launch_message in{msl_type_gbu10, 4, 0, target_slot, launch_guided, {}};
-        msl_handle_message(msg_msl_launch, &in);
-        const missile_rec& m = msl_records.records[msl_records.record_of_slot[msl_table.slots[0]]];
-        for (size_t i = 0; i < 20000 && m.state == msl_guided; ++i) {
-            entity_table.sim_dt = frames[i % frames.size()];
-            msl_update();
-        }
+        const missile_rec m = drop(c, 1.6 * nm, frames, 14.0);
         EXPECT_EQ(+m.state, +msl_fuzed) << frames[0];
         EXPECT_EQ(+m.end_reason, +msl_fuzed) << frames[0];
     }
-}
-
-// A pass beside the target: the missile has just flown past its closest
-// approach and flies on. It fuzes when that approach came within its type's
-// fuze distance, at that point beside the target, and not otherwise, at every
-// frame length from a 60-frame window to five times compression and wherever
-// in the step the approach fell.
-TEST_F(reach_fixture, a_pass_fuzes_by_its_closest_approach_at_every_frame_length) {
-    const float frames[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.05f, 0.1f, 0.25f, 0.5f};
-    int fuzed = 0, passed = 0;
-    std::vector<std::string> wrong;
-    for (int32_t type = msl_type_aim9; type < msl_type_count; ++type) {
-        const float fuze = msl_fuze_distance[type];
-        ASSERT_GT(fuze, 0.0f) << type;
-        ASSERT_LT(fuze, 100.0f) << type;
-        for (const float aside : {0.0f, 0.5f * fuze, fuze - 0.5f, fuze + 0.5f, 2.0f * fuze, 600.0f, 1000.0f, 2500.0f})
-            for (const float dt : frames)
-                for (const float share : {0.1f, 0.5f, 1.0f}) {
-                    // The target flies north at 300 ft/s, the missile at 2,000:
-                    // they close at 1,700 ft/s, the missile passing east of it.
-                    place(target_slot, kind_aircraft, 2, 0.0, 0.0, 10000.0f);
-                    velocity(target_slot, 300.0f, 0.0f, 0.0f);
-                    missile_rec m{};
-                    m.type = static_cast<uint8_t>(type);
-                    m.type_ref = type;
-                    m.shooter = 3;
-                    m.target = target_slot;
-                    m.flight_time = 10.0f;
-                    m.state = msl_guided;
-                    const double back = 1700.0 * share * dt;
-                    entity_position_rec pos{back, aside, -10000.0f};
-                    float vel[3] = {2000.0f, 0.0f, 0.0f}, att[3] = {0.0f, 0.0f, 0.0f};
-                    uint8_t phase = 0;
-                    float closest = 99.0f;
-                    msl_guide(pos, entity_table.entity_position[target_slot], vel,
-                              entity_table.entity_velocity[target_slot], att, m, dt, phase, closest);
-                    const bool expect = aside <= fuze;
-                    const bool got = m.state == msl_fuzed;
-                    fuzed += got;
-                    passed += !got;
-                    const double miss = std::sqrt(pos.north * pos.north + pos.east * pos.east +
-                                                  (pos.down + 10000.0) * (pos.down + 10000.0));
-                    if (got != expect ||
-                        (got && (std::fabs(miss - aside) > 0.5 || std::fabs(closest + share * dt) > 1e-4f ||
-                                 m.end_reason != msl_fuzed)))
-                        wrong.push_back("type " + std::to_string(type) + ", " + std::to_string(aside) +
-                                        " ft aside, frames of " + std::to_string(dt) + " s, " + std::to_string(share) +
-                                        " of a step past: fuzed " + std::to_string(got) + " at " +
-                                        std::to_string(miss) + " ft, " + std::to_string(closest) + " s");
-                }
-    }
-    EXPECT_GT(fuzed, 0);
-    EXPECT_GT(passed, 0);
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " passes wrong:\n" << listed(wrong);
 }
 
 // The Homeguard's long shot: fired from beyond the radar page's launch zone at

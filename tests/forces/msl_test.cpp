@@ -103,41 +103,56 @@ TEST_F(msl_fixture, a_target_on_the_missile_fuzes_without_dividing_by_zero) {
     }
 }
 
-// A step of 20 to 45 ft seldom ends within 1 ft of the target: one that ends
-// beside it, on it or just past it, its closest approach within the fuze
-// distance, has reached it and fuzes; one whose closest approach lies farther
-// back than two steps is not closing.
-TEST_F(msl_fixture, a_missile_whose_last_step_reached_its_target_fuzes) {
+// The end of a Maverick's glide onto a freighter, one step of it: a pass whose
+// closest point lies within the coming step fuzes there, within the type's
+// 20 ft; one beyond the step is the next step's to decide. A missile that has
+// just flown by (drawing away now, a step from the target before) came
+// closest where it is: it fuzes within 20 ft, and beyond them has missed and
+// is no longer closing, though its motor still burns.
+TEST_F(msl_fixture, one_step_decides_the_pass_that_falls_within_it) {
     struct row {
         const char* what;
         double north, east;  // the missile's offset from the target, ft
         float dt;
         uint8_t state;
+        float to_closest;  // s, of a fuze
     } rows[] = {
-        {"a foot beside it, its step ended on it (a Maverick at a freighter)", 0.2, -1.0, 0.05f, msl_fuzed},
-        {"10 ft past it", -10.0, 0.0, 0.05f, msl_fuzed},
-        {"30 ft past it, a 0.1-s step", -30.0, 5.0, 0.1f, msl_fuzed},
-        {"3 ft beside it, arriving", 3.0, 3.0, 0.05f, msl_fuzed},
-        {"opening from 300 ft", -300.0, 0.0, 0.05f, msl_not_closing},
-        {"40 ft past it, a 0.05-s frame after a 0.1-s one", -40.0, 0.0, 0.05f, msl_fuzed},
-        {"opening from 120 ft, beyond two steps", -120.0, 0.0, 0.1f, msl_not_closing},
+        {"a foot beside it, arriving", 0.2, -1.0, 0.05f, msl_fuzed, 0.0f},
+        {"10 ft short of it: the pass within the step", 10.0, 0.0, 0.05f, msl_fuzed, 10.0f / 440.0f},
+        {"30 ft short, a 0.1-s step", 30.0, 5.0, 0.1f, msl_fuzed, 30.0f / 440.0f},
+        {"30 ft short, a 0.05-s step: the next step's pass", 30.0, 5.0, 0.05f, msl_guided, 0.0f},
+        {"10 ft past it, drawing away", -10.0, 0.0, 0.05f, msl_fuzed, 0.0f},
+        {"19 ft past it", -19.0, 0.0, 0.05f, msl_fuzed, 0.0f},
+        {"21 ft past it: missed", -21.0, 0.0, 0.05f, msl_not_closing, 0.0f},
+        {"30 ft past it, a 0.1-s step: missed", -30.0, 5.0, 0.1f, msl_not_closing, 0.0f},
+        {"opening from 300 ft", -300.0, 0.0, 0.05f, msl_not_closing, 0.0f},
     };
-    for (const row& r : rows) {
-        entity_position_rec tgt{45000.0, 483682.4, -20.0f};
-        entity_position_rec pos{tgt.north + r.north, tgt.east + r.east, -20.0f};
-        // Flying south at the end of a long glide; the freighter sails east.
-        float vel[3] = {-438.0f, -23.7f, 76.5f}, tv[3] = {0.0f, 20.0f, 0.0f}, att[3] = {};
-        missile_rec m = trial(msl_type_agm65);
-        m.flight_time = 70.6f;
-        m.time_to_go = 0.1f;
-        uint8_t phase = 0;
-        float tc = -1;
-        msl_guide(pos, tgt, vel, tv, att, m, r.dt, phase, tc);
-        EXPECT_EQ(m.state, r.state) << r.what;
-        if (r.state == msl_fuzed) {
-            EXPECT_EQ(m.end_reason, msl_fuzed) << r.what;
+    for (const float sustain_end : {4.2f, 80.0f})  // burnt out, and with the sustainer burning on
+        for (const row& r : rows) {
+            const float kept = missile_types[msl_type_agm65].sustain_end;
+            missile_types[msl_type_agm65].sustain_end = sustain_end;
+            entity_position_rec tgt{45000.0, 483682.4, -20.0f};
+            entity_position_rec pos{tgt.north + r.north, tgt.east + r.east, -20.0f};
+            // Flying south at the end of a long glide; the freighter sails east.
+            float vel[3] = {-438.0f, -23.7f, 76.5f}, tv[3] = {0.0f, 20.0f, 0.0f}, att[3] = {};
+            missile_rec m = trial(msl_type_agm65);
+            m.flight_time = 70.6f;
+            m.time_to_go = 0.1f;
+            uint8_t phase = 0;
+            float tc = -1;
+            msl_guide(pos, tgt, vel, tv, att, m, r.dt, phase, tc);
+            missile_types[msl_type_agm65].sustain_end = kept;
+            EXPECT_EQ(m.state, r.state) << r.what << ", sustainer to " << sustain_end;
+            if (r.state == msl_fuzed) {
+                EXPECT_EQ(m.end_reason, msl_fuzed) << r.what;
+                EXPECT_NEAR(tc, r.to_closest, 0.004f) << r.what;
+                // The fuze point: beside the freighter as it sails on.
+                const double d[3] = {pos.north - tgt.north, pos.east - (tgt.east + 20.0 * tc),
+                                     double(pos.down) - tgt.down};
+                EXPECT_LE(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 20.0) << r.what;
+                EXPECT_FLOAT_EQ(m.flight_time, 70.6f) << r.what;
+            }
         }
-    }
 }
 
 TEST_F(msl_fixture, a_missile_from_rest_keeps_finite_values_while_unguided) {

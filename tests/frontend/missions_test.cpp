@@ -1687,12 +1687,18 @@ TEST_F(missions_fixture, presets_names_and_realism_levels) {
         EXPECT_STREQ(difficulty_name(), preset_names[p]);
         EXPECT_EQ(realism_score(game_state.option_block), levels[p]) << preset_names[p];
     }
+    // A damaged block, settled as the start-up reads it: no preset's, and the
+    // page shows it as it stands, settling nothing a second time.
     game_state.option_block[option_stores_used_up] = 2;
     game_state.option_block[option_radar] = 7;
-    EXPECT_STREQ(difficulty_name(), "Custom ");
-    refresh_difficulty_buttons();
+    option_block_settle(game_state.option_block);
     EXPECT_EQ(game_state.option_block[option_stores_used_up], 0);
     EXPECT_EQ(game_state.option_block[option_radar], 1);
+    EXPECT_STREQ(difficulty_name(), "Custom ");
+    uint8_t shown[option_block_size];
+    std::memcpy(shown, game_state.option_block, option_block_size);
+    refresh_difficulty_buttons();
+    EXPECT_EQ(std::memcmp(shown, game_state.option_block, option_block_size), 0);
 }
 
 TEST_F(missions_fixture, the_block_is_brought_into_its_ranges) {
