@@ -292,6 +292,7 @@ struct career_case {
     uint8_t rank_after, status_after, result, met;
     std::vector<int> medals;  // slots set
     std::string text;         // the whole debriefing text
+    uint8_t must_land = 0;    // the mission's goal to land
 };
 
 TEST_F(skp_score, careers) {
@@ -337,6 +338,10 @@ TEST_F(skp_score, careers) {
          5000, false, true, CAPTAIN, status_training, 0, 1, {}, success},
         {"not every target: the wound medal only", CAPTAIN, status_active, 0, {}, kind_active_duty, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0.1f,
          0.5f, 5000, false, true, CAPTAIN, status_active, 0, 1, {1}, success},
+        // Every priority target destroyed, but a landing owed: no medal at all.
+        {"every target, not landed: no medal", CAPTAIN, status_active, 0, {}, kind_active_duty, 0, 1, 0, 2, 0, 1, 0, 1,
+         0, 0.1f, 0.5f, 5000, false, true, CAPTAIN, status_active, 0, 0, {},
+         "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. ", 1},
         // What became of the aircraft and the pilot.
         {"damaged", CAPTAIN, status_active, 0, {}, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 0, 1, 1, 0, 5000, false,
          true, CAPTAIN, status_active, 1, 1, {}, success},
@@ -409,6 +414,7 @@ TEST_F(skp_score, careers) {
         os.health = r.health;
         os.destruction_threshold = r.threshold;
         os.fuel = r.fuel;
+        os.must_land = r.must_land;
         entity_table.entity_position[0] = {50000.0, 50000.0, -100.0f};
         if (r.near_base) {
             airbase_table.bases[0].north = 50000.0 + 30000.0;
