@@ -25,8 +25,8 @@ import time
 
 import e2e_files
 from debrief import debrief_problems
-from e2e_files import (MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
-                       SaveView, Problems, at_default_level, mission_won, section)
+from e2e_files import (MISSILE_TABLE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
+                       SaveView, Problems, at_default_level, mission_won, saved, section)
 
 TICKS = 100  # ticks a second
 TICK_LIMIT = 90000  # a flight's last tick: a wait as long as this has no deadline of its own
@@ -144,6 +144,20 @@ class Look:
         if name in names:
             return names[name]
         raise AttributeError("a %s look has no %s" % (self.__dict__.get("state"), name))
+
+
+# ---- The pilot's weapons in flight.
+# ft/s2: the autopilot levels a climb or a sink as a pull-up between these (so a climb of V ft/s at
+# its A lamp goes on V*V/2a ft)
+PULL_UP = (30, 80)
+GUIDED, AT_JAMMER = 0, 12  # a guided weapon's states: steering, and fired at a jamming contact (the log's JAM)
+
+
+def in_flight(look):
+    """The pilot's guided weapons in flight (missiles and guided bombs) as LOOK shows them: {entity
+    slot: (target slot, state)}."""
+    t = saved(look.data, b"\nMISSILE_SAVE", MISSILE_TABLE, "look", "missile")
+    return {t.slots[k]: (t.targets[k], t.states[k]) for k in range(min(t.count, 10)) if t.shooters[k] == 0}
 
 
 # ---- The game on a FIFO.
@@ -480,6 +494,86 @@ class Flight:
         self.log("%s: %s held from %d to %d (the cue at %d)" % (what, key, t, up, cue))
         self._shows(what, shows, within, self.last)
         return up
+
+    def left_on(self, what, before, target, count=1, states=(GUIDED,), within=100):
+        """The last action WHAT's weapons (COUNT of them) as its effect showed (f.seen): new in flight
+        since the look BEFORE (taken before its keys), each on the entity TARGET that the radar
+        locked and steering (a state of STATES), looked for up to WITHIN ticks on; unless so the run
+        fails at once, by WHAT. Returns the weapons' slots."""
+        # A weapon that ends frees its slot for the next: one is new by its slot and its target.
+        old = {(k, v[0]) for k, v in in_flight(before).items()}
+        s = self.seen
+        while True:
+            new = {k: v for k, v in in_flight(s).items() if (k, v[0]) not in old}
+            if len(new) >= count or s.tick - self.seen.tick >= within:
+                break
+            s = self.look(s.tick + 10)
+            if s is None:
+                raise Failed("%s: the game ended (status %s) before the weapon showed in flight" % (what, self.code))
+        wrong = {k: v for k, v in new.items() if v[0] != target or v[1] not in states}
+        if len(new) != count or wrong:
+            raise Failed("%s: %d in flight (slot: target, state) %s, not %d on the locked %d, guided (mission time "
+                         "%.1f s)" % (what, len(new), new, count, target, s.time))
+        return sorted(new)
+
+    def keeps(self, what, text, cue, grace=0):
+        """From this look until the function returned is called, every look must show TEXT (CUE, a
+        function of a look), the step WHAT's effect that must last (a lock until the last shot on
+        it, a height held), or show it again within GRACE s (a contact hidden a while by its
+        chaff): where one does not, the run fails at once by WHAT."""
+        gone = []
+
+        def watch(s):
+            if cue(s):
+                gone.clear()
+                return
+            gone.append(s.tick)
+            if s.tick - gone[0] > grace * TICKS:
+                raise Failed("%s: %s not kept: gone at mission time %.1f s%s (the HUD's height %d, radar mode %d, "
+                             "tracks %s)" % (what, text, s.time, " for %g s" % grace if grace else "", s.height,
+                                             s.radar.radar_mode, s.tracks))
+        self.watchers.append(watch)
+        return lambda: self.watchers.remove(watch)
+
+    def stage_after(self, what, stage, seconds=3):
+        """The throttle as the start's keys WHAT left it: the afterburner's STAGE on the panel (0 at
+        military power) SECONDS after the last key (it lights and goes out a while after its key);
+        unless so the run fails at once, by WHAT."""
+        s = self.look(self.last + seconds * TICKS)
+        if s is None or s.panel.panel_ab_stage != stage:
+            raise Failed("%s: the afterburner at stage %s %d s after the keys, not %d" % (
+                what, "(no look)" if s is None else s.panel.panel_ab_stage, seconds, stage))
+        return s
+
+    def height_held(self, what, lamp, settle, most=100, seconds=5):
+        """The autopilot's hold, the last action WHAT's effect, its A lamp lit in the look LAMP: the
+        jet levels off (its height still over a second) within SETTLE s, as far above (below) LAMP's
+        height as its climb (sink) there carries it at the pull-up the autopilot flies (PULL_UP),
+        MOST ft beyond, and holds that height to MOST ft for SECONDS more; unless so the run fails at
+        once, by WHAT. Returns the look levelled."""
+        v = lamp.hud.vertical_speed_fpm / 60
+        ends = [lamp.height + v * abs(v) / (2 * a) for a in PULL_UP]
+        low, high = min(ends) - most, max(ends) + most
+        seen = []
+
+        def still(s):
+            seen.append(s)
+            return len(seen) > 2 and abs(s.height - seen[-3].height) <= 10
+        level = self.when("%s: levelled" % what, still, settle * TICKS, every=50, after=0)
+        self.figure("the autopilot's pull-up, ft/s2 (%s)" % what, round(v * v / 2 / max(abs(level.height - lamp.height), 1), 1))
+        if not low <= level.height <= high:
+            raise Failed("%s: the autopilot levelled at %d ft: from %d ft at %+d ft a minute as its A lamp lit, "
+                         "%d to %d (mission time %.1f s)" % (what, level.height, lamp.height, v * 60, low, high,
+                                                             level.time))
+        while True:
+            s = self.look(self.now + 50)
+            if s is None:
+                raise Failed("%s: the game ended (status %s) while the height was held" % (what, self.code))
+            if abs(s.height - level.height) > most:
+                raise Failed("%s: the autopilot held %d ft, %+d off the %d it levelled at (mission time %.1f s)" % (
+                    what, s.height, s.height - level.height, level.height, s.time))
+            if s.tick - level.tick >= seconds * TICKS:
+                return level
 
     def deadline(self, what, cue, tick):
         """The manual's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
