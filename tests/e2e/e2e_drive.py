@@ -147,9 +147,6 @@ class Look:
 
 
 # ---- The pilot's weapons in flight.
-# ft/s2: the autopilot levels a climb or a sink as a pull-up between these (so a climb of V ft/s at
-# its A lamp goes on V*V/2a ft)
-PULL_UP = (30, 80)
 GUIDED, AT_JAMMER = 0, 12  # a guided weapon's states: steering, and fired at a jamming contact (the log's JAM)
 
 
@@ -367,7 +364,7 @@ class Flight:
     def _note(self, look):
         if self.first is None:
             self.first = look
-        for watch in self.watchers:
+        for watch in list(self.watchers):  # a watcher may end itself
             watch(look)
         for what, cue, tick in list(self.deadlines):
             if cue(look):
@@ -537,43 +534,66 @@ class Flight:
 
     def stage_after(self, what, stage, seconds=3):
         """The throttle as the start's keys WHAT left it: the afterburner's STAGE on the panel (0 at
-        military power) SECONDS after the last key (it lights and goes out a while after its key);
-        unless so the run fails at once, by WHAT."""
-        s = self.look(self.last + seconds * TICKS)
-        if s is None or s.panel.panel_ab_stage != stage:
-            raise Failed("%s: the afterburner at stage %s %d s after the keys, not %d" % (
-                what, "(no look)" if s is None else s.panel.panel_ab_stage, seconds, stage))
-        return s
+        military power) in the first look SECONDS or more after the last key (it lights and goes
+        out a while after its key), a look the flight takes anyway; unless so the run fails at
+        once, by WHAT."""
+        keys = self.last
+        due = keys + seconds * TICKS
 
-    def height_held(self, what, lamp, settle, most=100, seconds=5):
-        """The autopilot's hold, the last action WHAT's effect, its A lamp lit in the look LAMP: the
-        jet levels off (its height still over a second) within SETTLE s, as far above (below) LAMP's
-        height as its climb (sink) there carries it at the pull-up the autopilot flies (PULL_UP),
-        MOST ft beyond, and holds that height to MOST ft for SECONDS more; unless so the run fails at
-        once, by WHAT. Returns the look levelled."""
-        v = lamp.hud.vertical_speed_fpm / 60
-        ends = [lamp.height + v * abs(v) / (2 * a) for a in PULL_UP]
+        def watch(s):
+            if s.tick < due:
+                return
+            self.watchers.remove(watch)
+            if s.panel.panel_ab_stage != stage:
+                raise Failed("%s: the afterburner at stage %d %.1f s after the keys, not %d" % (
+                    what, s.panel.panel_ab_stage, (s.tick - keys) / TICKS, stage))
+        self.watchers.append(watch)
+
+    def height_held(self, what, lamp, settle, pull_up, since=None, most=100, seconds=5):
+        """The autopilot's hold, the step WHAT's effect, its A lamp lit in the look LAMP, watched in
+        the looks the flight takes anyway (so a cue is seen when it shows): the jet levels off (its
+        height still for a second) within SETTLE s, as far above (below) LAMP's height as its own
+        climb (sink) there carries it at a pull-up between PULL_UP's (ft/s2, low and high: a climb
+        of V ft/s goes on V*V/2a ft), MOST ft beyond, and holds that height to MOST ft for SECONDS
+        more; from the look SINCE (default LAMP) on, the HUD's height never moves faster than the
+        jet climbs or sinks. Unless so the run fails at once, by WHAT."""
+        v = -lamp.table.entity_velocity[0][2]  # ft/s up
+        ends = [lamp.height + v * abs(v) / (2 * a) for a in pull_up]
         low, high = min(ends) - most, max(ends) + most
-        seen = []
+        # (tick, mission time, height, ft/s down) of each look from SINCE
+        rows = [(r[0], r[1], r[2], r[11]) for r in self.trace if r[0] >= (since or lamp).tick]
+        level = []
 
-        def still(s):
-            seen.append(s)
-            return len(seen) > 2 and abs(s.height - seen[-3].height) <= 10
-        level = self.when("%s: levelled" % what, still, settle * TICKS, every=50, after=0)
-        self.figure("the autopilot's pull-up, ft/s2 (%s)" % what, round(v * v / 2 / max(abs(level.height - lamp.height), 1), 1))
-        if not low <= level.height <= high:
-            raise Failed("%s: the autopilot levelled at %d ft: from %d ft at %+d ft a minute as its A lamp lit, "
-                         "%d to %d (mission time %.1f s)" % (what, level.height, lamp.height, v * 60, low, high,
-                                                             level.time))
-        while True:
-            s = self.look(self.now + 50)
-            if s is None:
-                raise Failed("%s: the game ended (status %s) while the height was held" % (what, self.code))
-            if abs(s.height - level.height) > most:
+        def watch(s):
+            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+            # Looks half a second apart or so: a height that leaps from one to the next is not flown.
+            if rows:
+                a = rows[-1]
+                fastest = max(abs(a[3]), abs(row[3]))
+                if abs(row[2] - a[2]) > fastest * (row[1] - a[1]) + most:
+                    raise Failed("%s: the HUD's height went from %d to %d ft in %.1f s, the jet climbing or sinking "
+                                 "%d ft a minute at most (mission time %.1f s)" % (
+                                     what, a[2], row[2], row[1] - a[1], fastest * 60, row[1]))
+            rows.append(row)
+            if not level:
+                back = [r for r in rows if r[1] <= row[1] - 1.0]
+                if back and all(abs(r[2] - row[2]) <= 10 for r in rows[rows.index(back[-1]):]):
+                    level.append(back[-1])
+                    self.figure("the autopilot's pull-up, ft/s2 (%s)" % what,
+                                round(v * v / 2 / max(abs(back[-1][2] - lamp.height), 1), 1))
+                    if not low <= back[-1][2] <= high:
+                        raise Failed("%s: the autopilot levelled at %d ft: from %d ft climbing %+d ft a minute as its "
+                                     "A lamp lit, %d to %d (mission time %.1f s)" % (
+                                         what, back[-1][2], lamp.height, v * 60, low, high, back[-1][1]))
+                elif s.time > lamp.time + settle:
+                    raise Failed("%s: the autopilot had not levelled the jet %d s after its A lamp (mission time "
+                                 "%.1f s)" % (what, settle, s.time))
+            elif abs(row[2] - level[0][2]) > most:
                 raise Failed("%s: the autopilot held %d ft, %+d off the %d it levelled at (mission time %.1f s)" % (
-                    what, s.height, s.height - level.height, level.height, s.time))
-            if s.tick - level.tick >= seconds * TICKS:
-                return level
+                    what, row[2], row[2] - level[0][2], level[0][2], row[1]))
+            elif row[1] > level[0][1] + seconds:
+                self.watchers.remove(watch)
+        self.watchers.append(watch)
 
     def deadline(self, what, cue, tick):
         """The manual's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""

@@ -74,6 +74,8 @@ from figures import Homeguard as F, mach, within
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 CHAFF_S = 6  # s a chaff bundle may hide a bomber from the lock, at most
+# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 65)
+PULL_UP = (32, 80)
 FULL_AB = 3  # the afterburner's stage on the panel after three presses of \\
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.
@@ -210,7 +212,7 @@ def homeguard(f, brakes_late=0):
     f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
           shows=("the afterburner out, the RPM gauge at military power or under, the A lamp",
                  lambda s: s.panel.panel_ab_stage == 0 and rpm(s) <= 100 and s.panel.autopilot_on == 1))
-    f.height_held("the afterburner out, the autopilot", f.seen, 60)
+    f.height_held("the afterburner out, the autopilot", f.seen, 60, PULL_UP)
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
@@ -236,7 +238,7 @@ def homeguard(f, brakes_late=0):
         s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, 4500, every=25)
         f.act("the stick centred, the autopilot", s, "Keypad 5", "a",
               shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
-        f.height_held("the stick centred, the autopilot", f.seen, 60)
+        f.height_held("the stick centred, the autopilot", f.seen, 60, PULL_UP)
         relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):

@@ -73,6 +73,9 @@ FIRST, SECOND, MIG = 40, 41, 1
 AIM_120, AGM_65 = 201, 204  # the log's weapon models
 AIM_120_STORE, AGM_65_STORE = 2, 3  # the stores as the HUD names them
 VIDEO_PAGE, MAV = 6, 1
+# ft/s2: the autopilot levels a sink as a pull-up between these (the mend from low, at 230 knots:
+# some 12)
+PULL_UP = (6, 80)
 CHAFF_S = 6  # s a chaff bundle hides the MiG from the lock, at most (the manual's 5)
 
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
@@ -159,7 +162,7 @@ def mend(f, s, begun):
         least = s.height - SINKS_FPM / 60 * (f.pace.latest() + (f.last - first) / 100 + 2)
         f.must(f.seen.height >= least, "the height held at %d ft: from %d at the check, each key up to %g s late, "
                "at the least %d" % (f.seen.height, s.height, f.pace.latest(), least))
-        f.height_held("the mend: the height held", f.seen, 30)
+        f.height_held("the mend: the height held", f.seen, 30, PULL_UP)
         h = s.height
         # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
@@ -195,7 +198,7 @@ def tide(f, fly_tick):
     if s.panel.panel_ab_stage != 0:
         raise Failed("the radar, the AIM-120, military power, the height held: the afterburner at stage %d three "
                      "seconds on, not military power" % s.panel.panel_ab_stage)
-    f.height_held("the radar, the AIM-120, military power, the height held", lamp, 20)
+    f.height_held("the radar, the AIM-120, military power, the height held", lamp, 20, PULL_UP, since=first)
     # Some 18 s after the start.
     s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
                every=25, after=20)
