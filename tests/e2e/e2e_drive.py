@@ -25,8 +25,8 @@ import time
 
 import e2e_files
 from debrief import debrief_problems
-from e2e_files import (MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
-                       SaveView, Problems, at_default_level, mission_won, section)
+from e2e_files import (MISSILE_TABLE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
+                       SaveView, Problems, at_default_level, mission_won, saved, section)
 
 TICKS = 100  # ticks a second
 TICK_LIMIT = 90000  # a flight's last tick: a wait as long as this has no deadline of its own
@@ -144,6 +144,17 @@ class Look:
         if name in names:
             return names[name]
         raise AttributeError("a %s look has no %s" % (self.__dict__.get("state"), name))
+
+
+# ---- The pilot's weapons in flight.
+GUIDED, AT_JAMMER = 0, 12  # a guided weapon's states: steering, and fired at a jamming contact (the log's JAM)
+
+
+def in_flight(look):
+    """The pilot's guided weapons in flight (missiles and guided bombs) as LOOK shows them: {entity
+    slot: (target slot, state)}."""
+    t = saved(look.data, b"\nMISSILE_SAVE", MISSILE_TABLE, "look", "missile")
+    return {t.slots[k]: (t.targets[k], t.states[k]) for k in range(min(t.count, 10)) if t.shooters[k] == 0}
 
 
 # ---- The game on a FIFO.
@@ -353,7 +364,7 @@ class Flight:
     def _note(self, look):
         if self.first is None:
             self.first = look
-        for watch in self.watchers:
+        for watch in list(self.watchers):  # a watcher may end itself
             watch(look)
         for what, cue, tick in list(self.deadlines):
             if cue(look):
@@ -480,6 +491,109 @@ class Flight:
         self.log("%s: %s held from %d to %d (the cue at %d)" % (what, key, t, up, cue))
         self._shows(what, shows, within, self.last)
         return up
+
+    def left_on(self, what, before, target, count=1, states=(GUIDED,), within=100):
+        """The last action WHAT's weapons (COUNT of them) as its effect showed (f.seen): new in flight
+        since the look BEFORE (taken before its keys), each on the entity TARGET that the radar
+        locked and steering (a state of STATES), looked for up to WITHIN ticks on; unless so the run
+        fails at once, by WHAT. Returns the weapons' slots."""
+        # A weapon that ends frees its slot for the next: one is new by its slot and its target.
+        old = {(k, v[0]) for k, v in in_flight(before).items()}
+        s = self.seen
+        while True:
+            new = {k: v for k, v in in_flight(s).items() if (k, v[0]) not in old}
+            if len(new) >= count or s.tick - self.seen.tick >= within:
+                break
+            s = self.look(s.tick + 10)
+            if s is None:
+                raise Failed("%s: the game ended (status %s) before the weapon showed in flight" % (what, self.code))
+        wrong = {k: v for k, v in new.items() if v[0] != target or v[1] not in states}
+        if len(new) != count or wrong:
+            raise Failed("%s: %d in flight (slot: target, state) %s, not %d on the locked %d, guided (mission time "
+                         "%.1f s)" % (what, len(new), new, count, target, s.time))
+        return sorted(new)
+
+    def keeps(self, what, text, cue, grace=0):
+        """From this look until the function returned is called, every look must show TEXT (CUE, a
+        function of a look), the step WHAT's effect that must last (a lock until the last shot on
+        it, a height held), or show it again within GRACE s (a contact hidden a while by its
+        chaff): where one does not, the run fails at once by WHAT."""
+        gone = []
+
+        def watch(s):
+            if cue(s):
+                gone.clear()
+                return
+            gone.append(s.tick)
+            if s.tick - gone[0] > grace * TICKS:
+                raise Failed("%s: %s not kept: gone at mission time %.1f s%s (the HUD's height %d, radar mode %d, "
+                             "tracks %s)" % (what, text, s.time, " for %g s" % grace if grace else "", s.height,
+                                             s.radar.radar_mode, s.tracks))
+        self.watchers.append(watch)
+        return lambda: self.watchers.remove(watch)
+
+    def stage_after(self, what, stage, seconds=3):
+        """The throttle as the start's keys WHAT left it: the afterburner's STAGE on the panel (0 at
+        military power) in the first look SECONDS or more after the last key (it lights and goes
+        out a while after its key), a look the flight takes anyway; unless so the run fails at
+        once, by WHAT."""
+        keys = self.last
+        due = keys + seconds * TICKS
+
+        def watch(s):
+            if s.tick < due:
+                return
+            self.watchers.remove(watch)
+            if s.panel.panel_ab_stage != stage:
+                raise Failed("%s: the afterburner at stage %d %.1f s after the keys, not %d" % (
+                    what, s.panel.panel_ab_stage, (s.tick - keys) / TICKS, stage))
+        self.watchers.append(watch)
+
+    def height_held(self, what, lamp, settle, pull_up, since=None, most=100, seconds=5):
+        """The autopilot's hold, the step WHAT's effect, its A lamp lit in the look LAMP, watched in
+        the looks the flight takes anyway (so a cue is seen when it shows): the jet levels off (its
+        height still for a second) within SETTLE s, as far above (below) LAMP's height as its own
+        climb (sink) there carries it at a pull-up between PULL_UP's (ft/s2, low and high: a climb
+        of V ft/s goes on V*V/2a ft), MOST ft beyond, and holds that height to MOST ft for SECONDS
+        more; from the look SINCE (default LAMP) on, the HUD's height never moves faster than the
+        jet climbs or sinks. Unless so the run fails at once, by WHAT."""
+        v = -lamp.table.entity_velocity[0][2]  # ft/s up
+        ends = [lamp.height + v * abs(v) / (2 * a) for a in pull_up]
+        low, high = min(ends) - most, max(ends) + most
+        # (tick, mission time, height, ft/s down) of each look from SINCE
+        rows = [(r[0], r[1], r[2], r[11]) for r in self.trace if r[0] >= (since or lamp).tick]
+        level = []
+
+        def watch(s):
+            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+            # Looks half a second apart or so: a height that leaps from one to the next is not flown.
+            if rows:
+                a = rows[-1]
+                fastest = max(abs(a[3]), abs(row[3]))
+                if abs(row[2] - a[2]) > fastest * (row[1] - a[1]) + most:
+                    raise Failed("%s: the HUD's height went from %d to %d ft in %.1f s, the jet climbing or sinking "
+                                 "%d ft a minute at most (mission time %.1f s)" % (
+                                     what, a[2], row[2], row[1] - a[1], fastest * 60, row[1]))
+            rows.append(row)
+            if not level:
+                back = [r for r in rows if r[1] <= row[1] - 1.0]
+                if back and all(abs(r[2] - row[2]) <= 10 for r in rows[rows.index(back[-1]):]):
+                    level.append(back[-1])
+                    self.figure("the autopilot's pull-up, ft/s2 (%s)" % what,
+                                round(v * v / 2 / max(abs(back[-1][2] - lamp.height), 1), 1))
+                    if not low <= back[-1][2] <= high:
+                        raise Failed("%s: the autopilot levelled at %d ft: from %d ft climbing %+d ft a minute as its "
+                                     "A lamp lit, %d to %d (mission time %.1f s)" % (
+                                         what, back[-1][2], lamp.height, v * 60, low, high, back[-1][1]))
+                elif s.time > lamp.time + settle:
+                    raise Failed("%s: the autopilot had not levelled the jet %d s after its A lamp (mission time "
+                                 "%.1f s)" % (what, settle, s.time))
+            elif abs(row[2] - level[0][2]) > most:
+                raise Failed("%s: the autopilot held %d ft, %+d off the %d it levelled at (mission time %.1f s)" % (
+                    what, row[2], row[2] - level[0][2], level[0][2], row[1]))
+            elif row[1] > level[0][1] + seconds:
+                self.watchers.remove(watch)
+        self.watchers.append(watch)
 
     def deadline(self, what, cue, tick):
         """The manual's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""

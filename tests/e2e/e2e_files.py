@@ -464,6 +464,13 @@ GUN_SAVE = Record("gun_save", 3900 + 3936, [  # "GUN_SAVE": its table, then its 
     ("table", 0, Record("gun_table_block", 3900, [])),
     ("records", 3900, Record("gun_records_block", 3936, [("records", 0, GUN_REC, 4)])),
 ])
+MISSILE_TABLE = Record("missile_table_block", 672, [  # "MISSILE_SAVE": its table first
+    ("count", 0, "<i"),  # the guided weapons in flight: missiles and guided bombs
+    ("slots", 4, "<10i"),  # by row: the weapon's entity slot
+    ("targets", 44, "<10i"),
+    ("shooters", 84, "<10i"),
+    ("states", 124, "10s"),  # 0 guided; 8 and on unguided (12: fired at a jammer)
+])
 # ---- A frame dump (".bmp"): BMP_FILE_HEADER, BMP_INFO_HEADER, the palette and
 # the rows.
 BMP_FILE_HEADER = Record("bmp_file_header", 14, [("type", 0, "2s"), ("file_size", 2, "<I"), ("data_offset", 10, "<I")])
@@ -475,7 +482,7 @@ BMP_INFO_HEADER = Record("bmp_info_header", 40, [
     ("bits_per_pixel", 14, "<H"),
 ])
 RECORDS = [OWN_FILE, GAME_STATE, PILOT_FILE_HEAD, PILOT_FILE_ENTRY, SCORE_BLOCK, ENTITY_TABLE, OS_PUBLIC,
-           SURFACE_ENTITY_SAVE, GUN_REC, GUN_SAVE.fields["records"][1], GUN_SAVE.fields["table"][1], BMP_FILE_HEADER, BMP_INFO_HEADER]
+           SURFACE_ENTITY_SAVE, GUN_REC, GUN_SAVE.fields["records"][1], GUN_SAVE.fields["table"][1], MISSILE_TABLE, BMP_FILE_HEADER, BMP_INFO_HEADER]
 
 
 def own_file_set(path, **fields):

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "forces/gun.h"
+#include "forces/msl.h"
 #include "forces/se.h"
 #include "shell/gamestate.h"
 #include "shell/image.h"
@@ -281,6 +282,12 @@ int main() {
     FIELD(gun_rec, target);
     RECORD(gun_records_block);
     FIELD(gun_records_block, records);
+    RECORD(missile_table_block);
+    FIELD(missile_table_block, count);
+    FIELD(missile_table_block, slots);
+    FIELD(missile_table_block, targets);
+    FIELD(missile_table_block, shooters);
+    FIELD(missile_table_block, states);
     RECORD(os_public_head);
     FIELD(os_public_head, airborne_out);
     FIELD(os_public_head, speed_brake_out);

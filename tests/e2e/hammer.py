@@ -52,7 +52,7 @@ import sys
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
 from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
-from figures import Hammer as F, dial, mach, within
+from figures import Hammer as F, dial, ft, mach, within
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 VIDEO_PAGE = 6  # the right display's weapon video
@@ -125,6 +125,11 @@ def fly(run):
           shows=("the GBU-10 selected, GM, the A lamp, the steerpoint's miles on the HUD",
                  lambda s: s.stores.current_weapon == GBU_10 and s.radar.radar_mode == GM and s.panel.autopilot_on == 1
                  and s.hud.steerpoint_data_on == 1 and s.steer > 0))
+    # Military power, the afterburner out once its stage has gone; the height held at it from here
+    # to the nearer hall's IN RNG.
+    f.stage_after("the GBU-10, GM, the route, military power", 0)
+    run_in = f.keeps("the GBU-10, GM, the route, military power", "the ALT dial %s" % ft(RUN_IN),
+                     lambda s: within(dial(s.height), RUN_IN))
     # Some 5 s later.
     s = f.when("both halls on the ground map", halls, 1500)
     f.figure("the halls show, nm to the nearer", round(nm_to(s, NEARER), 1), HALLS_SHOW)
@@ -135,8 +140,11 @@ def fly(run):
                  lambda s: s.radar.radar_mode == FTT and [(sym, e) for sym, y, e in s.tracks] == [(2, NEARER)]
                  and s.video.seeker_locked == 1 and s.own.mfd_page_right == VIDEO_PAGE))
     f.shot(f.last + 100, "locked")
+    free = f.keeps("FTT on the nearer, the weapon video", "FTT on the nearer hall",
+                       lambda s: s.radar.radar_mode == FTT and entities(s) == [NEARER])
     # 63 to 68 s after the 4.
     s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
+    run_in()
     f.shot(s.tick + 10, "in_range")
     f.figure("the height held at military power, ft", s.height, RUN_IN)
     f.must(within(dial(s.height), RUN_IN), "at the nearer hall's IN RNG %d ft: the manual gives %d to %d held at "
@@ -144,8 +152,12 @@ def fly(run):
     in_rng(f, s, NEARER, "nearer")
     f.act("a GBU-10", s, "Return", shows=("three GBU-10s left", lambda s: gbu10_left(s) == 3))
     released(f, NEARER, s, 0)
+    f.left_on("a GBU-10", s, NEARER)
+    first_gone = f.seen
     f.act("a second", s.tick + 200, "Return", shows=("two GBU-10s left", lambda s: gbu10_left(s) == 2))
     released(f, NEARER, s, 1)
+    f.left_on("a second", first_gone, NEARER)
+    free()
     f.act("the radar back to GM", f.last + 100, "@", shows=("GM", lambda s: s.radar.radar_mode == GM))
     # The map drawn again some 5 s later.
     s = f.when("both halls on the ground map again", halls, 1500)
@@ -155,6 +167,8 @@ def fly(run):
     f.act("FTT on it", f.last + 100, "2", shows=("FTT on the farther hall", lambda s: s.radar.radar_mode == FTT and
                                                  [(sym, e) for sym, y, e in s.tracks] == [(2, FARTHER)]))
     f.shot(f.last + 100, "second")
+    free = f.keeps("FTT on it", "FTT on the farther hall", lambda s: s.radar.radar_mode == FTT
+                       and entities(s) == [FARTHER])
     s = f.look(f.last + 110)
     need(gbu10_left(s) == 2, "at the farther hall's lock %d GBU-10s left" % gbu10_left(s))
     # 47 to 49 s after the first IN RNG.
@@ -163,8 +177,12 @@ def fly(run):
     f.shot(s.tick + 10, "in_range2")
     f.act("a GBU-10 on the farther", s, "Return", shows=("one GBU-10 left", lambda s: gbu10_left(s) == 1))
     released(f, FARTHER, s, 0)
+    f.left_on("a GBU-10 on the farther", s, FARTHER)
+    first_gone = f.seen
     f.act("a second on the farther", s.tick + 200, "Return", shows=("no GBU-10 left", lambda s: gbu10_left(s) == 0))
     released(f, FARTHER, s, 1)
+    f.left_on("a second on the farther", first_gone, FARTHER)
+    free()
     f.act("home", f.last + 100, "y", "l", shows=("NN/QOR on the HUD", lambda s: s.base == "QOR" and s.steer > 0))
     # The turn for home goes round the works ROUND_WORKS off, the SA-6 battery never nearer than
     # SA_6_CLEAR: watched at every look from here, until the jet heads away on the way home.

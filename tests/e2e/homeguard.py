@@ -66,13 +66,17 @@ description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (AT_JAMMER, GUIDED, TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 from figures import Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
+CHAFF_S = 6  # s a chaff bundle may hide a bomber from the lock, at most
+# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 65)
+PULL_UP = (32, 80)
+FULL_AB = 3  # the afterburner's stage on the panel after three presses of \\
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.
 ALONE = F.ALONE
@@ -188,6 +192,8 @@ def homeguard(f, brakes_late=0):
           shows=("the jet rolling at full power", lambda s: rpm(s) >= 100 and s.speed > 0), within=2000)
     # Some 18 s after the full power's keys, the start included.
     s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, 2500)
+    f.must(s.panel.panel_ab_stage == FULL_AB, "the afterburner at stage %d at 160 knots, not full (%d)" % (
+        s.panel.panel_ab_stage, FULL_AB))
     f.log("figure: 160 knots on the HUD: Mach .%03d" % s.mach)
     f.act("the stick back", s, *["Keypad 2"] * 5, shows=("the nose up", lambda s: s.pitch >= 3))
     # Some 4 s after the stick's keys.
@@ -206,6 +212,7 @@ def homeguard(f, brakes_late=0):
     f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
           shows=("the afterburner out, the RPM gauge at military power or under, the A lamp",
                  lambda s: s.panel.panel_ab_stage == 0 and rpm(s) <= 100 and s.panel.autopilot_on == 1))
+    f.height_held("the afterburner out, the autopilot", f.seen, 60, PULL_UP)
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
     level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
@@ -231,6 +238,7 @@ def homeguard(f, brakes_late=0):
         s = f.when("the HUD's height reads %d" % DOWN_TO, lambda s: s.height <= DOWN_TO, 4500, every=25)
         f.act("the stick centred, the autopilot", s, "Keypad 5", "a",
               shows=("the A lamp", lambda s: s.panel.autopilot_on == 1))
+        f.height_held("the stick centred, the autopilot", f.seen, 60, PULL_UP)
         relevel["down"] = True
     fired_at = {}
     for bomber, shots in ((1, 2), (2, 3)):
@@ -272,6 +280,10 @@ def homeguard(f, brakes_late=0):
         tracks = [(t.track_symbol, t.track_entity) for t in radar_tracks(s.radar)]
         need(s.radar.radar_mode == STT and tracks == [(3, bomber)] and iff(s) == "NO RESP",
              "bomber %d: radar mode %d, tracks %s, the IFF answer %r" % (bomber, s.radar.radar_mode, tracks, iff(s)))
+        # The lock held from here to the last AIM-120 at it (or the bomber down first).
+        free = f.keeps("bomber %d: SAM, STT" % bomber, "STT on bomber %d" % bomber,
+                       lambda s, b=bomber: s.table.entity_state[b] != 1
+                       or s.radar.radar_mode == STT and b in [e for sym, y, e in s.tracks], grace=CHAFF_S)
         # The first: some 43 to 58 s after the lock; the second up to some 15 s after it.
         s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
                    lambda s: s.range_nm is not None and s.range_nm < 12.05, 6500 if bomber == 1 else 2000)
@@ -285,6 +297,7 @@ def homeguard(f, brakes_late=0):
         start = min(12.0, stt.range_nm - CLOSING * (f.pace.latest() + 1))
         for k in range(shots):
             what = "bomber %d: an AIM-120" % bomber if k == 0 else "bomber %d: AIM-120 %d" % (bomber, k + 1)
+            before = s
             t = f.act(what, s if k == 0 else f.last + GAP[bomber], "Return",
                       shows=("an AIM-120 gone from the stores", lambda s, n=n - k: aboard(s) == n - 1))
             if k == 0:
@@ -298,6 +311,9 @@ def homeguard(f, brakes_late=0):
                    "left at %s nm: fired from %.1f (the 12.0, or the lock's range when nearer) and each press %g s "
                    "late gives %.1f nm at least" % ("no range" if s.range_nm is None else "%.1f" % s.range_nm,
                                                     start, f.pace.latest(), lowest))
+            # On the bomber locked, steering (or at it jamming, as the manual warns).
+            f.left_on(what, before, bomber, states=(GUIDED, AT_JAMMER))
+        free()
         # The missiles fly some 15 to 33 s; the box goes blank some 12 s after the hit.
         s = f.when("bomber %d: its box blank" % bomber, blank, 5000, after=100)
         if bomber == 1:

@@ -174,6 +174,7 @@ def fly(run):
     # turn after costs it more.
     f.must(round(f.seen.height, -2) == START_FT, "the altimeter %d ft as the autopilot took it, not the manual's %d"
            % (f.seen.height, START_FT))
+    f.stage_after("the AGM-65, GMTI at 10 nm, the video, the route, military power", 0)
     presses = []
     for n in range(1, PASSES + 1):
         if n > 1:
@@ -214,6 +215,10 @@ def fly(run):
                 raise Failed("pass %d: the next vehicle: no P after 24 presses of 1" % n)
             presses.append(k)
             f.act("pass %d: GMTT" % n, s, "2", shows=locked)
+        # The lock held to the second Maverick (or its vehicle destroyed first).
+        aim = f.seen.tracks[0][2]
+        free = f.keeps("pass %d: GMTT" % n, "GMTT on its vehicle", lambda s, aim=aim: s.table.entity_state[aim] != 1
+                       or s.radar.radar_mode == GMTT and [e for sym, y, e in s.tracks] == [aim])
         # Within a second of the lock.
         s = f.when("pass %d: LOCK, IN RNG" % n, lambda s: s.video_on and s.video.seeker_locked == 1
                    and s.video.in_range == 1, within=300, every=25 if presses[-1] else 50)
@@ -227,6 +232,8 @@ def fly(run):
                      lambda s: s.video_on and s.video.aircraft_view == 0
                      and s.on_board(AGM_65_STORE) == 6 - 2 * n))
         within_range(what, f.seen.range_nm, LAUNCH[presses[-1] > 0], "nm on the HUD", f, 1)
+        f.left_on(what, s, aim, count=2)
+        free()
         # "At once" after them: a hand's second after the last Enter, as the manual's figures were flown.
         # The HUD's tag keeps "QOR" off the ILS: its miles jump back to Qor's count, or the autopilot is
         # seen turning for it.

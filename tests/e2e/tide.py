@@ -63,7 +63,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
+from e2e_drive import (AT_JAMMER, GUIDED, Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 from figures import Tide as F, dial, within
@@ -73,6 +73,10 @@ FIRST, SECOND, MIG = 40, 41, 1
 AIM_120, AGM_65 = 201, 204  # the log's weapon models
 AIM_120_STORE, AGM_65_STORE = 2, 3  # the stores as the HUD names them
 VIDEO_PAGE, MAV = 6, 1
+# ft/s2: the autopilot levels a sink as a pull-up between these (the mend from low, at 230 knots:
+# some 12)
+PULL_UP = (6, 80)
+CHAFF_S = 6  # s a chaff bundle hides the MiG from the lock, at most (the manual's 5)
 
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
@@ -158,6 +162,7 @@ def mend(f, s, begun):
         least = s.height - SINKS_FPM / 60 * (f.pace.latest() + (f.last - first) / 100 + 2)
         f.must(f.seen.height >= least, "the height held at %d ft: from %d at the check, each key up to %g s late, "
                "at the least %d" % (f.seen.height, s.height, f.pace.latest(), least))
+        f.height_held("the mend: the height held", f.seen, 30, PULL_UP)
         h = s.height
         # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
@@ -187,11 +192,13 @@ def tide(f, fly_tick):
           shows=("RWS, the AIM-120 named, military power, the A lamp",
                  lambda s: s.radar.radar_mode == RWS and s.hud.weapon_label == AIM_120_STORE
                  and s.panel.panel_rpm == 100 and s.panel.panel_ab_stage == 0 and s.panel.autopilot_on == 1))
+    lamp = f.seen
     # The afterburner lights a while after its key: read the stage again three seconds on.
     s = f.look(f.last + 300)
     if s.panel.panel_ab_stage != 0:
         raise Failed("the radar, the AIM-120, military power, the height held: the afterburner at stage %d three "
                      "seconds on, not military power" % s.panel.panel_ab_stage)
+    f.height_held("the radar, the AIM-120, military power, the height held", lamp, 20, PULL_UP, since=first)
     # Some 18 s after the start.
     s = f.when("the MiG in the radar's box", lambda s: any(sym == 2 for sym, y, e in s.tracks), within=4000,
                every=25, after=20)
@@ -204,20 +211,28 @@ def tide(f, fly_tick):
           shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
                  and tracked(s) == [MIG] and s.range_nm is not None))
     frame(f, "mig")
+    # The lock held to four seconds after the fourth AIM-120 (or the MiG down first).
+    free = f.keeps("SAM, STT", "STT on the MiG", lambda s: s.table.entity_state[MIG] != 1
+                   or s.radar.radar_mode == STT and tracked(s) == [MIG], grace=CHAFF_S)
     # Some 50 s after the lock.
     m12 = f.when("the HUD's range reads 12.0", lambda s: s.range_nm is not None and s.range_nm < 12.05,
                  within=9000)
     for k in (1, 2, 3, 4):
         # The first at the cue; the others by the person's own count, about every five seconds, the
         # lock held.
+        before = f.seen if k > 1 else m12
         t = f.act("an AIM-120" if k == 1 else "AIM-120 %d" % k, m12 if k == 1 else f.last + 500, "Return",
                   paced=k == 1, shows=("%d AIM-120s on board, the lock held" % (4 - k),
                                        lambda s, k=k: s.on_board(AIM_120_STORE) == 4 - k and s.radar.radar_mode == STT))
+        # On the MiG, steering, or at it jamming (the manual's JAM).
+        f.left_on("an AIM-120" if k == 1 else "AIM-120 %d" % k, before, MIG, states=(GUIDED, AT_JAMMER))
         if k == 1:
             went(f, "an AIM-120", f.seen.range_nm, 12.0, CLOSING_AIR)
             frame(f, "aim120")
     # Each AIM-120 flies some 25 s: a MiG still flying 30 s after the last has outlived them.
     f.deadline("the MiG-21 down", lambda s: s.table.entity_state[MIG] != 1, f.last + 3000)
+    f.look(f.last + 350)  # the lock's last look before the keys that leave it
+    free()
     f.act("the ground map, the AGM-65, the weapon video", f.last + 400, "4", "4", "4", "6", "6", "6", paced=False,
           shows=("GM, the AGM-65 named, MAV on the right display",
                  lambda s: s.radar.radar_mode == GM and s.hud.weapon_label == AGM_65_STORE
@@ -231,6 +246,8 @@ def tide(f, fly_tick):
               shows=("FTT on it, LOCK on the video", lambda s: s.radar.radar_mode == FTT and tracked(s) == [FIRST]
                      and s.video_on and s.video.seeker_locked == 1))
     frame(f, "gm")
+    free = f.keeps("FTT on the leading freighter", "FTT on it", lambda s: s.table.entity_state[FIRST] != 1
+                   or s.radar.radar_mode == FTT and tracked(s) == [FIRST])
     # Some 10 nm out, at once where locked nearer.
     s = f.keep("in range", f.when("IN RNG on the video", lambda s: s.video_on and s.video.video_weapon == MAV
                                   and s.video.seeker_locked == 1 and s.video.in_range == 1, within=3000, after=20))
@@ -240,9 +257,13 @@ def tide(f, fly_tick):
                                                 lambda s: s.video_on and s.video.aircraft_view == 0
                                                 and s.on_board(AGM_65_STORE) == mavs - 1))
     went(f, "a Maverick", f.seen.range_nm, s.range_nm, CLOSING_SEA)
+    f.left_on("a Maverick", s, FIRST)
     frame(f, "first")
+    before = f.seen
     t = f.act("a second Maverick", t + 400, "Return", paced=False,
               shows=("%d AGM-65s on board" % (mavs - 2), lambda s: s.on_board(AGM_65_STORE) == mavs - 2))
+    f.left_on("a second Maverick", before, FIRST)
+    free()
     frame(f, "mav_inf")
     # The keys that follow a launch come a hand's few seconds after it, as the manual's figures were
     # flown: counted from his own keys, not a cue on the screen.
@@ -262,11 +283,17 @@ def tide(f, fly_tick):
         raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, nearer than the manual's %.1f" % (
             s.range_nm, SECOND_LOCK_NM))
     frame(f, "freighter")
+    free = f.keeps("the other freighter the target, FTT on it", "FTT on it",
+                   lambda s: s.table.entity_state[SECOND] != 1 or s.radar.radar_mode == FTT and tracked(s) == [SECOND])
     t = f.act("a Maverick at it", s, "Return", shows=("%d AGM-65s on board" % (mavs - 3),
                                                       lambda s: s.on_board(AGM_65_STORE) == mavs - 3))
     went(f, "a Maverick at it", f.seen.range_nm, s.range_nm, CLOSING_SEA)
+    f.left_on("a Maverick at it", s, SECOND)
+    before = f.seen
     f.act("a second at it", t + 400, "Return", paced=False,
           shows=("%d AGM-65s on board" % (mavs - 4), lambda s: s.on_board(AGM_65_STORE) == mavs - 4))
+    f.left_on("a second at it", before, SECOND)
+    free()
     f.act("home", f.last + 300, "y", "l", paced=False,
           shows=("the HUD's miles to QOR", lambda s: s.hud.steerpoint_data_on == 1 and s.base == "QOR"))
     f.act("5x", f.last + 190, "q", "q", "q", "q", paced=False,

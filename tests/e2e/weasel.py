@@ -169,6 +169,7 @@ def weasel(f, fly_tick, brakes_late=0):
           shows=("FTT on it, %d AGM-88 on board" % (harms - 1), lambda s: s.radar.radar_mode == FTT
                  and [e for sym, y, e in s.tracks] == [SOUTH] and s.on_board(AGM_88_STORE) == harms - 1))
     went(f, "FTT, a HARM at the southern battery", f.seen.range_nm)
+    f.left_on("FTT, a HARM at the southern battery", s, SOUTH)
     f.shot(f.now + 25, "first_fired")
     wp = f.seen.hud.steerpoint_number
     f.act("GM, waypoint 2", f.last + 80, "@", "w", step=20,
@@ -179,6 +180,7 @@ def weasel(f, fly_tick, brakes_late=0):
           shows=("FTT on it, no AGM-88 on board", lambda s: s.radar.radar_mode == FTT
                  and [e for sym, y, e in s.tracks] == [WEST] and s.on_board(AGM_88_STORE) == harms - 2))
     went(f, "FTT, a HARM at the western battery", f.seen.range_nm)
+    f.left_on("FTT, a HARM at the western battery", s, WEST)
     f.shot(f.now + 25, "second_gm")
     # The HARMs fly under a minute: a battery still standing a minute and a half after the second
     # shot has outlived its HARM.
