@@ -323,6 +323,7 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     data.write("pilots/pilots.lst", "roster");
     data.write("qd_exp.dat", "block");
     const std::string folder = data.path() + "_seeded/skarnvale";
+    fs::create_directories(data.path() + "_seeded");
     const char* names[] = {"c:pilots\\*.lst", "c:qd_exp.dat"};
     std::string why;
     dos_files_simulate_failed_sync(true);
@@ -391,7 +392,7 @@ TEST(write_to_disc, a_start_removes_only_what_a_killed_start_left) {
         std::string why;
         ASSERT_EQ(dos_take_player_folder(there ? folder + "/x" : folder, names, 1, why), folder_take::taken) << why;
         EXPECT_FALSE(fs::exists(copy));
-        for (const std::string& kept : {"backup", "12abc", "7"})
+        for (const char* kept : {"backup", "12abc", "7"})
             EXPECT_TRUE(fs::is_directory(in + "/" + stem + kept)) << kept;
         EXPECT_TRUE(fs::is_directory(in + "/" + stem + other));
     }
