@@ -10,12 +10,15 @@
 // named (no HOME).
 std::string player_folder_setting();
 
-// Lays the player's folder over the data root, making it on the first run
-// from the demo data's player files. A folder that cannot be made (or named)
-// is reported on standard error and the files stay with the data, as before.
-// Then holds the folder the player's files are written to for this game:
-// when another game holds it, says so on standard error and ends the process
-// with status 1, before any file of it is touched.
+// Lays the player's folder over the data root: the folder the setting names
+// as the system finds it (links followed before a ".."), made from the demo
+// data's player files on the first run, or given them when it is there
+// without them. A folder that cannot be made (or named) is reported on
+// standard error and the files stay with the data, as before. The folder the
+// player's files are written to is held for this game: when another game
+// runs on it, on a folder it lies in or on one inside it, says so on standard
+// error and ends the process with status 1, before anything is made or
+// touched.
 void player_files_start();
 // What the window tells at start when the folder could not be made, naming
 // it (the error box's rows); null when all is well.

@@ -68,31 +68,30 @@ int read_byte(int fd, std::chrono::seconds deadline = std::chrono::seconds(120))
     return -1;
 }
 
-// Another start, in a process of its own: it waits for `go` to close (when
-// given), names its folder as the game does and takes it, says what came of
-// it, and runs (holding what it took) until it is ended.
+// Another start, in a process of its own: it waits for the pipe `go` to
+// close (when given), names its folder as the game does and takes it, says
+// what came of it, and runs (holding what it took) until it is killed.
 class start_process {
   public:
-    explicit start_process(const std::string& setting, int go = -1) {
-        int said[2], end[2];
-        if (::pipe(said) != 0 || ::pipe(end) != 0) return;
+    explicit start_process(const std::string& setting, const int* go = nullptr) {
+        int said[2];
+        if (::pipe(said) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(said[0]);
-            ::close(end[1]);
-            if (go >= 0) read_byte(go);
+            if (go != nullptr) {
+                ::close(go[1]);
+                read_byte(go[0]);
+            }
             std::string folder, why;
             unsigned char result = 255;
             if (dos_resolve_folder(setting, folder, why))
                 result = static_cast<unsigned char>(dos_take_player_folder(folder, seed_names, 2, why));
             if (::write(said[1], &result, 1) != 1) ::_exit(2);
-            read_byte(end[0], std::chrono::seconds(600));
-            ::_exit(0);
+            for (;;) ::pause();
         }
         ::close(said[1]);
-        ::close(end[0]);
         said_ = said[0];
-        end_ = end[1];
     }
     ~start_process() { end(); }
     start_process(const start_process&) = delete;
@@ -102,17 +101,18 @@ class start_process {
         if (result_ == -2) result_ = read_byte(said_);
         return result_;
     }
+    // The game ends as a killed one does: the system lets go of its holds.
     void end() {
         if (pid_ <= 0) return;
-        ::close(end_);
-        ::close(said_);
+        ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        ::close(said_);
         pid_ = 0;
     }
 
   private:
     pid_t pid_ = -1;
-    int said_ = -1, end_ = -1;
+    int said_ = -1;
     int result_ = -2;
 };
 
@@ -178,7 +178,7 @@ TEST(player_take, starts_racing_at_any_depth_end_with_one_game) {
         int go[2];
         ASSERT_EQ(::pipe(go), 0);
         std::vector<std::unique_ptr<start_process>> racing;
-        for (const auto& s : starts) racing.push_back(std::make_unique<start_process>(d.base.path() + "/" + s, go[0]));
+        for (const auto& s : starts) racing.push_back(std::make_unique<start_process>(d.base.path() + "/" + s, go));
         ::close(go[0]);
         ::close(go[1]);  // all at once
         int games = 0;
@@ -200,7 +200,9 @@ TEST(player_take, starts_racing_at_any_depth_end_with_one_game) {
         for (const auto& e : fs::recursive_directory_iterator(d.base.path())) {
             const std::string name = e.path().filename().string();
             EXPECT_EQ(name.find(".seed~"), std::string::npos) << e.path();
-            if (name == "pilots") EXPECT_EQ(e.path().parent_path().string(), winner);
+            if (name == "pilots") {
+                EXPECT_EQ(e.path().parent_path().string(), winner);
+            }
         }
         EXPECT_EQ(slurp(winner + "/pilots/pilots.lst"), "demo roster");
         // Nothing below the game's folder but its own files.
@@ -240,7 +242,9 @@ TEST(player_take, a_folder_there_without_the_players_files_is_seeded) {
         std::string said;
         ASSERT_EQ(dos_take_player_folder(d.at("P"), seed_names, 2, said), folder_take::taken) << said;
         for (const auto& [name, bytes] : c.there)
-            if (!name.empty()) EXPECT_EQ(slurp(p + "/" + name), bytes) << name;
+            if (!name.empty()) {
+                EXPECT_EQ(slurp(p + "/" + name), bytes) << name;
+            }
         if (c.seeded) {
             EXPECT_EQ(slurp(p + "/pilots/pilots.lst"), "demo roster");
             EXPECT_EQ(slurp(p + "/qd_exp.dat"), "defaults");
@@ -281,8 +285,11 @@ TEST(player_take, the_folder_is_named_as_the_system_finds_it) {
         std::string out, why;
         const bool ok = dos_resolve_folder(c.setting, out, why);
         EXPECT_EQ(ok, c.want != nullptr) << why;
-        if (c.want != nullptr) EXPECT_EQ(out, base + c.want);
-        else EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (c.want != nullptr) {
+            EXPECT_EQ(out, base + c.want);
+        } else {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
     }
     // A relative name is taken from the current folder.
     const std::string was = fs::current_path().string();

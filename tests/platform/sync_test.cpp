@@ -348,6 +348,7 @@ TEST(write_to_disc, a_seeded_folder_is_on_the_disc_before_it_appears) {
     data.write("pilots/pilots.lst", "roster");
     data.write("qd_exp.dat", "block");
     const std::string folder = data.path() + "_seeded/skarnvale";
+    fs::create_directories(data.path() + "_seeded");
     const char* names[] = {"c:pilots\\*.lst", "c:qd_exp.dat"};
     std::string why;
     dos_files_simulate_failed_sync(true);
@@ -398,26 +399,23 @@ TEST(write_to_disc, a_start_removes_only_what_a_killed_start_left) {
         return std::to_string(pid);
     };
     for (const bool there : {false, true}) {
-        SCOPED_TRACE(there ? "beside a folder that is there" : "beside a new folder");
+        SCOPED_TRACE(there ? "beside a folder made since by hand" : "beside a new folder");
         temp_folder base("left");
-        const std::string folder = fs::canonical(base.path()).string() + "/P";
-        if (there) fs::create_directories(folder);
-        const std::string left = killed_start(there ? folder + "/x" : folder);
-        const std::string copy = there ? folder + "/x.seed~" + left : folder + ".seed~" + left;
+        const std::string in = fs::canonical(base.path()).string(), folder = in + "/P", stem = "P.seed~";
+        const std::string left = killed_start(folder);
+        const std::string copy = folder + ".seed~" + left;
         ASSERT_TRUE(fs::is_directory(copy)) << copy;
-        const std::string in = there ? folder : base.path();
-        const std::string stem = there ? "x.seed~" : "P.seed~";
+        if (there) fs::create_directories(folder);
         // The player's own, named alike.
-        const std::string other = killed_start(there ? folder + "/y" : base.path() + "/Q");
+        const std::string other = killed_start(in + "/Q");
         fs::copy(copy, in + "/" + stem + "backup", fs::copy_options::recursive);
         fs::copy(copy, in + "/" + stem + "12abc", fs::copy_options::recursive);
         fs::copy(copy, in + "/" + stem + other, fs::copy_options::recursive);  // marked for another start
         fs::create_directories(in + "/" + stem + "7/mine");                    // not marked
         std::string why;
-        ASSERT_EQ(dos_take_player_folder(there ? folder + "/x" : folder, names, 1, why), folder_take::taken) << why;
+        ASSERT_EQ(dos_take_player_folder(folder, names, 1, why), folder_take::taken) << why;
         EXPECT_FALSE(fs::exists(copy));
-        for (const std::string& kept : {"backup", "12abc", "7"})
-            EXPECT_TRUE(fs::is_directory(in + "/" + stem + kept)) << kept;
+        for (const char* kept : {"backup", "12abc", "7"}) EXPECT_TRUE(fs::is_directory(in + "/" + stem + kept)) << kept;
         EXPECT_TRUE(fs::is_directory(in + "/" + stem + other));
     }
     // Inside a folder that is there without the player's files, seeded from a

@@ -211,6 +211,8 @@ TEST(player_files, starts_over_or_inside_a_running_game_through_links_are_refuse
     ASSERT_EQ(::pipe(end), 0);
     const pid_t game = ::fork();
     if (game == 0) {
+        ::close(started[0]);
+        ::close(end[1]);
         setenv("GAME_PLAYER_DIR", (base + "/real/P/a").c_str(), 1);
         player_files_start();
         char b = 1;
