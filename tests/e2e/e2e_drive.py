@@ -561,11 +561,10 @@ class Flight:
         ends = [lamp.height + v * abs(v) / (2 * a) for a in pull_up]
         low, high = min(ends) - most, max(ends) + most
         # (tick, mission time, height, ft/s down) of each look from SINCE
-        rows = [(r[0], r[1], r[2], r[11]) for r in self.trace if r[0] >= (since or lamp).tick]
+        rows = []
         level = []
 
-        def watch(s):
-            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+        def leap(row):
             # Looks half a second apart or so: a height that leaps from one to the next is not flown.
             if rows:
                 a = rows[-1]
@@ -575,6 +574,13 @@ class Flight:
                                  "%d ft a minute at most (mission time %.1f s)" % (
                                      what, a[2], row[2], row[1] - a[1], fastest * 60, row[1]))
             rows.append(row)
+        for r in self.trace:
+            if r[0] >= (since or lamp).tick:
+                leap((r[0], r[1], r[2], r[11]))
+
+        def watch(s):
+            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+            leap(row)
             if not level:
                 back = [r for r in rows if r[1] <= row[1] - 1.0]
                 if back and all(abs(r[2] - row[2]) <= 10 for r in rows[rows.index(back[-1]):]):

@@ -63,6 +63,7 @@ from figures import Weasel as F, dial, within
 
 GM, FTT, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 8, 6, 30, 31, 205
 AGM_88_STORE = 4
+PULL_UP = (5, 200)  # ft/s2: the autopilot levels a sink as a pull-up between these
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, F.SIX_TENTHS_RPM, F.NOSE_STOPS, F.SLOWING
@@ -207,8 +208,10 @@ def weasel(f, fly_tick, brakes_late=0):
     f.shot(f.now + 25, "descent")
     # Some 2.5 minutes from 27,000 ft.
     s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000, within=25000)
+    cue = s
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
+    f.height_held("the autopilot levels off", s, 60, PULL_UP, since=cue)
     level = s.height
     f.figure("the level-off, ft", s.height, F.LEVEL)
     f.figure("the level-off, nm from the field", round(miles_from(QOR_FIELD, s.pos), 2), (0, F.LEVEL_NM))
