@@ -209,7 +209,8 @@ def case(name, tools):
     failed, message, minutes = mutant(mission, action, kind, tools, pace)
     why = judged(failed, message, minutes, action)
     print("mutants: %s with '%s' %s: %s (%s min after its cue)" % (
-        mission, action, {"drop": "left out", "late": "late", "swap": "its keys swapped"}[kind], message, "-" if minutes is None else "%.1f" % minutes))
+        mission, action, {"drop": "left out", "late": "late", "swap": "its keys swapped"}[kind], message,
+        "-" if minutes is None else "%.1f" % minutes))
     return 1 if why else 0
 
 
