@@ -83,6 +83,7 @@ CHAFF_S = 6  # s a chaff bundle hides the MiG from the lock, at most (the manual
 # rounded ranges.
 GLIDE, GLIDE_NM, LATE_NM, CHECK_NM, OFF_FT, SINKS_FPM = F.GLIDE, F.GLIDE_NM, F.LATE_NM, F.CHECK_NM, F.OFF_FT, F.SINKS_FPM
 AT_CHECK, GLIDE_RPM, GEAR_NM, TOUCHDOWN, STOP = F.AT_CHECK, F.GLIDE_RPM, F.GEAR_NM, F.TOUCHDOWN, F.STOP
+LATE_GEAR_READS, LATE_GEAR_NM = F.LATE_GEAR_READS, F.LATE_GEAR_NM
 CLOSING_AIR, CLOSING_SEA, IN_RANGE_NM, MIG_SHOWS, SECOND_LOCK_NM = (F.CLOSING_AIR, F.CLOSING_SEA, F.IN_RANGE_NM,
                                                                    F.MIG_SHOWS, F.SECOND_LOCK_NM)
 
@@ -174,6 +175,18 @@ def mend(f, s, begun):
         keyed_by(f, "the A lamp out", s, first, turned=True)
         return "low"
     return None
+
+
+def rows(span, way, late_gear, check):
+    """Where the jet comes down or stands (nm short of the field; past it, less than 0) by the row of
+    the manual's table the flight flew, as the HUD's height at the check decides it: SPAN, the way
+    flown's row; a right count that reads there as one with the gear some 20 s late does
+    (LATE_GEAR, the reading inside both rows) may come down or stand where either row says."""
+    if way is not None or not late_gear:
+        return span
+    if not within(dial(check.height), AT_CHECK[0]):  # the late gear's row alone
+        return LATE_GEAR_NM
+    return min(span[0], LATE_GEAR_NM[0]), max(span[1], LATE_GEAR_NM[1])
 
 
 def ships(s):  # the ground map shows the ships
@@ -343,11 +356,13 @@ def tide(f, fly_tick):
         raise Failed("%d/QOR: the HUD's height %d ft, not the manual's %d to %d for %d presses of -, after '%s'" % (
             CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
     way = mend(f, s, begun)
+    late_gear = (way is None and begun == GLIDE_NM and not f.pace.miscount
+                 and within(dial(s.height), LATE_GEAR_READS))
     # Some 170 s from 12/QOR.
     s, touch = wheels_down(f, within=30000)
     f.keep("touchdown", touch)
     short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
-    low, high = TOUCHDOWN[way]
+    low, high = rows(TOUCHDOWN[way], way, late_gear, f.kept["check"])
     f.figure("the touchdown, nm short of the field (%s)" % ("mended from %s" % way if way else "no mend"),
              round(short, 2), (low, high))
     if not within(short, (low, high)) or touch.table.entity_velocity[0][0] <= 0:
@@ -359,10 +374,11 @@ def tide(f, fly_tick):
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     if not brakes_late and way is None:
         short = (QOR_FIELD[0] - s.pos.north) / NM_FT
-        f.figure("stood, nm short of the field", round(short, 2), STOP)
-        if not within(short, STOP):
+        stop = rows(STOP, way, late_gear, f.kept["check"])
+        f.figure("stood, nm short of the field", round(short, 2), stop)
+        if not within(short, stop):
             raise Failed("idle, the wheel brakes: the jet stood %.2f nm short of the field, not the manual's "
-                         "%.1f to %.1f" % (short, STOP[0], STOP[1]))
+                         "%.1f to %.1f" % (short, stop[0], stop[1]))
     return dict(brakes=b, glide=glide, miles=seen_at, way=way)
 
 
