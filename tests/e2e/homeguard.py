@@ -49,7 +49,10 @@ by his own AIM-120s (five fired, each from 2 to 12.5 nm: inside the zone's
 inner mark it cannot arm), both shelters standing, no friendly hit, nothing fired at him; each bomber locked in STT and
 answering "NO RESP" with the IFF lamp; the speed brake in after the gear. As
 they show, each the moment the manual gives it, with its figures for the pace
-flown: the gear up below 300 knots; the level-off's height; each bomber first
+flown: full afterburner at 160 knots; the gear up below 300 knots; the
+level-off's height, as far above the height at the A lamp as the climb there
+carries the jet, and held (so too at 4,500 ft from high up); each bomber's
+lock held to the last AIM-120 at it, each leaving on it; each bomber first
 in the box as far out as the manual says; the first 12.0 some 43 s or more
 after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short

@@ -33,7 +33,12 @@ the manual promises for it as it shows (the radar's mode and lock, the store
 the HUD names, the weapon video on the right display, LOCK, IN RNG and MAV INF
 on it, the stores left, the HUD's 5x and 1x, the A lamp, the speed brake, the
 RPM gauge, the gear), and each cue is waited for no longer than the manual
-allows: a step left out or late fails the run at once, by its name. Each
+allows: a step left out or late fails the run at once, by its name. So does
+a lock not held until the last shot on it (a chaff bundle may hide the MiG
+some 5 s), a missile that leaves on anything but what is locked or unguided
+(the MiG's JAM aside), and the autopilot's hold of the height at the start
+and in the mend from low (levelled as its climb or sink allows, held, never
+leaping). Each
 AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 30 s after the fourth (and comes on to fire), the script flies again with FLY
 clicked a fifth of a second later (other draws).
@@ -49,7 +54,8 @@ HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0 to 3 nm short of the field with the brakes at the touchdown
-and no mend; standing within some 35 s of the wheel brakes with the brake lamp
+and no mend (where that height puts the flight in the row of a gear some 20 s
+late, where that row says too); standing within some 35 s of the wheel brakes with the brake lamp
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
