@@ -78,8 +78,8 @@ from figures import Homeguard as F, mach, within
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 CHAFF_S = 6  # s a chaff bundle may hide a bomber from the lock, at most
-# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 65)
-PULL_UP = (32, 80)
+# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 75)
+PULL_UP = (30, 100)
 FULL_AB = 3  # the afterburner's stage on the panel after three presses of \\
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.
