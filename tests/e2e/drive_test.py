@@ -77,6 +77,7 @@ class Screen(Flight):
         self.name, self.pace, self.run = "screen", Pace(pace), None
         self.pending, self.lines, self.written, self.now, self.last, self.time = [], 0, 0, 0, 0, 0.0
         self.actions, self.drop, self.late, self.listing = [], set(), set(filter(None, late.split(";"))), None
+        self.swap = set()
         self.shown, self.code = shown, None
 
     def look(self, tick):

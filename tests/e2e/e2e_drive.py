@@ -292,6 +292,7 @@ class Flight:
         self.deadlines = []  # (what, cue, tick): the draws lost unless CUE shows by TICK
         self.drop = set(filter(None, os.environ.get("E2E_DROP", "").split(";")))
         self.late = set(filter(None, os.environ.get("E2E_LATE", "").split(";")))
+        self.swap = set(filter(None, os.environ.get("E2E_SWAP", "").split(";")))
         self.time = 0.0     # the last flight look's mission time
         self.seen = None    # the look in which the last action's effect showed
         listing = os.environ.get("E2E_ACTIONS")  # every action and the run's end, one a line, for mutants.py
@@ -453,7 +454,8 @@ class Flight:
         delay, never before the last action's keys; then SHOWS (text, cue), the effect the manual
         promises for it, looked for until seen, within WITHIN ticks of the last key, or the run
         fails by the action's name. Returns the first key's tick. E2E_DROP=WHAT;... leaves out the
-        actions named, and WHAT/KEY a key of one; E2E_LATE=WHAT;... sends them 20 s late (to see a
+        actions named, and WHAT/KEY a key of one; E2E_SWAP=WHAT;... presses their keys the other
+        way round (a hand that fires before it locks); E2E_LATE=WHAT;... sends them 20 s late (to see a
         check catch a lost step). PACED=False: at once, as a hand already on the key."""
         cue = at.tick if isinstance(at, Look) else at
         t = self._when_sent(what, cue, paced)
@@ -466,6 +468,9 @@ class Flight:
         if lost:
             keys = [k for k in keys if k not in lost]
             self.log("%s: %s LEFT OUT (E2E_DROP)" % (what, " ".join(lost)))
+        if what in self.swap:
+            keys = keys[::-1]
+            self.log("%s: %s, SWAPPED (E2E_SWAP)" % (what, " ".join(keys)))
         self.last = self.press(t, *keys, step=step)
         self._listed(what, cue, t, paced)
         self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
@@ -561,11 +566,10 @@ class Flight:
         ends = [lamp.height + v * abs(v) / (2 * a) for a in pull_up]
         low, high = min(ends) - most, max(ends) + most
         # (tick, mission time, height, ft/s down) of each look from SINCE
-        rows = [(r[0], r[1], r[2], r[11]) for r in self.trace if r[0] >= (since or lamp).tick]
+        rows = []
         level = []
 
-        def watch(s):
-            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+        def leap(row):
             # Looks half a second apart or so: a height that leaps from one to the next is not flown.
             if rows:
                 a = rows[-1]
@@ -575,6 +579,13 @@ class Flight:
                                  "%d ft a minute at most (mission time %.1f s)" % (
                                      what, a[2], row[2], row[1] - a[1], fastest * 60, row[1]))
             rows.append(row)
+        for r in self.trace:
+            if r[0] >= (since or lamp).tick:
+                leap((r[0], r[1], r[2], r[11]))
+
+        def watch(s):
+            row = (s.tick, s.time, s.height, s.table.entity_velocity[0][2])
+            leap(row)
             if not level:
                 back = [r for r in rows if r[1] <= row[1] - 1.0]
                 if back and all(abs(r[2] - row[2]) <= 10 for r in rows[rows.index(back[-1]):]):

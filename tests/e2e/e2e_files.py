@@ -482,7 +482,8 @@ BMP_INFO_HEADER = Record("bmp_info_header", 40, [
     ("bits_per_pixel", 14, "<H"),
 ])
 RECORDS = [OWN_FILE, GAME_STATE, PILOT_FILE_HEAD, PILOT_FILE_ENTRY, SCORE_BLOCK, ENTITY_TABLE, OS_PUBLIC,
-           SURFACE_ENTITY_SAVE, GUN_REC, GUN_SAVE.fields["records"][1], GUN_SAVE.fields["table"][1], MISSILE_TABLE, BMP_FILE_HEADER, BMP_INFO_HEADER]
+           SURFACE_ENTITY_SAVE, GUN_REC, GUN_SAVE.fields["records"][1], GUN_SAVE.fields["table"][1], BMP_FILE_HEADER, BMP_INFO_HEADER,
+           MISSILE_TABLE]
 
 
 def own_file_set(path, **fields):

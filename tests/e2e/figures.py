@@ -197,3 +197,12 @@ class Nightfall:
 
 
 MISSIONS = {"homeguard": Homeguard, "hammer": Hammer, "weasel": Weasel, "tide": Tide, "nightfall": Nightfall}
+
+
+# ---- The Tide's way down, the row "right count, the gear some 20 s late": the ALT dial at 12/QOR
+# that puts a flight in it (a right count reading there may be either row), and where its jet
+# comes down and stands, nm short of the field (past it: less than 0; flown: a right count at
+# 6,029 ft stood 0.25 past, the gear 20 s late at 5,700 ft touched down 0.32 short and stood 0.59
+# past).
+Tide.LATE_GEAR_READS = (5700, 6300)
+Tide.LATE_GEAR_NM = (-0.7, 0.3)

@@ -28,8 +28,10 @@ watches the one flight and presses each key at its cue plus the pace.
 HAMMER_BRAKES_LATE=<seconds> puts the idle and the wheel brakes that much later
 after the touchdown (the jet must still stop within the 5 nm).
 The checks, each as it shows, with the manual's figures for the pace flown:
-the halls showing some 11.5 nm short of the nearer; the height held at
-military power; each GBU-10 released as far out as its IN RNG and this
+the afterburner out after the start's keys; the height held at military
+power from them to the first IN RNG; the halls showing some 11.5 nm short of
+the nearer; each hall's FTT lock held to its second GBU-10, and each GBU-10
+leaving guided on the hall locked; each GBU-10 released as far out as its IN RNG and this
 person's pace allow; the turn for home round the works 2 to 4 nm off and the
 SA-6 battery 14 nm off or more; Mach under .490 16 to 22 s after the idle's
 cue (27 to 30 with the runs one by one); the height held some 12 s after the

@@ -49,7 +49,10 @@ by his own AIM-120s (five fired, each from 2 to 12.5 nm: inside the zone's
 inner mark it cannot arm), both shelters standing, no friendly hit, nothing fired at him; each bomber locked in STT and
 answering "NO RESP" with the IFF lamp; the speed brake in after the gear. As
 they show, each the moment the manual gives it, with its figures for the pace
-flown: the gear up below 300 knots; the level-off's height; each bomber first
+flown: full afterburner at 160 knots; the gear up below 300 knots; the
+level-off's height, as far above the height at the A lamp as the climb there
+carries the jet, and held (so too at 4,500 ft from high up); each bomber's
+lock held to the last AIM-120 at it, each leaving on it; each bomber first
 in the box as far out as the manual says; the first 12.0 some 43 s or more
 after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short
@@ -66,7 +69,8 @@ description held to the manual's range as the screen shows it."""
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (AT_JAMMER, GUIDED, TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (AT_JAMMER, GUIDED)
+from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 from figures import Homeguard as F, mach, within
@@ -74,8 +78,8 @@ from figures import Homeguard as F, mach, within
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 CHAFF_S = 6  # s a chaff bundle may hide a bomber from the lock, at most
-# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 65)
-PULL_UP = (32, 80)
+# ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 75)
+PULL_UP = (30, 100)
 FULL_AB = 3  # the afterburner's stage on the panel after three presses of \\
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.

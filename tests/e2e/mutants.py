@@ -2,7 +2,8 @@
 """The mission scripts' mutation: each step of the manual's way left out
 (E2E_DROP), or sent 20 s late (E2E_LATE) where it is timed from a cue, must
 fail its mission's run within a minute of mission time after the step's cue,
-naming the step or its effect.
+naming the step or its effect; in CTest's sample a step's keys pressed the
+other way round too (E2E_SWAP: a shot before its lock).
 
   mutants.py run [--late] [-j N] MISSION... GAME DATA BMP2PNG
       flies each MISSION once to list its actions, then every action left out
@@ -35,6 +36,7 @@ CASES = {
     "homeguard_gauge_many": ("homeguard", "the gauge: over, 2 steps back", "drop", "wide2+runs+many"),
     "homeguard_mend_many": ("homeguard", "the check: fast, three steps back", "drop", "6+runs+many+check"),
     "homeguard_mend_few": ("homeguard", "the check: slow, four steps of throttle", "drop", "wide1+runs+few+check"),
+    "hammer_afterburner": ("hammer", "the GBU-10, GM, the route, military power/-", "drop", "0"),
     "hammer_video": ("hammer", "FTT on the nearer, the weapon video/6", "drop", "0"),
     "hammer_second_lock": ("hammer", "FTT on it", "drop", "0"),
     "hammer_idle_late": ("hammer", "idle, the speed brake out", "late", "0"),
@@ -44,6 +46,7 @@ CASES = {
     "tide_brakes": ("tide", "idle, the wheel brakes/b", "drop", "0"),
     "tide_mend_many": ("tide", "the mend: the height held", "drop", "0+many"),
     "weasel_mend_few": ("weasel", "the mend: two steps back", "drop", "0+few"),
+    "weasel_fired_unlocked": ("weasel", "FTT, a HARM at the southern battery", "swap", "0"),
     "nightfall_idle": ("nightfall", "idle, the wheel brakes/-", "drop", "0"),
     "nightfall_mend_many": ("nightfall", "the jet sinks too fast: three or four steps more", "drop", "0+many"),
 }
@@ -132,9 +135,10 @@ def fly(mission, tools, pace, **env):
 
 
 def mutant(mission, action, kind, tools, pace="0"):
-    """MISSION flown with ACTION left out or late: (failed, message, mission minutes from the
-    step's cue to the failure, or None)."""
-    code, lines = fly(mission, tools, pace, **{"E2E_DROP" if kind == "drop" else "E2E_LATE": action})
+    """MISSION flown with ACTION left out, late or its keys swapped (KIND drop, late, swap): (failed,
+    message, mission minutes from the step's cue to the failure, or None)."""
+    variable = {"drop": "E2E_DROP", "late": "E2E_LATE", "swap": "E2E_SWAP"}[kind]
+    code, lines = fly(mission, tools, pace, **{variable: action})
     # ACTION is an action's name, or WHAT/KEY (a key of one); a name may hold a "/" itself ("8/QOR").
     step = next((l[2] for l in lines if l[0] == "action" and (action == l[2] or action.startswith(l[2] + "/"))),
                 action)
@@ -205,7 +209,8 @@ def case(name, tools):
     failed, message, minutes = mutant(mission, action, kind, tools, pace)
     why = judged(failed, message, minutes, action)
     print("mutants: %s with '%s' %s: %s (%s min after its cue)" % (
-        mission, action, "left out" if kind == "drop" else "late", message, "-" if minutes is None else "%.1f" % minutes))
+        mission, action, {"drop": "left out", "late": "late", "swap": "its keys swapped"}[kind], message,
+        "-" if minutes is None else "%.1f" % minutes))
     return 1 if why else 0
 
 

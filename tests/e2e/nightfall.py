@@ -34,8 +34,9 @@ later after the touchdown (with 40 the jet must still stop inside the field's
 5 nm). NIGHTFALL_GEAR_LATE=SECONDS lowers the gear that much after 8/QOR.
 Each action checks the effect the manual promises for it as it shows (the
 store the HUD names, GMTI at 10 nm, the weapon video on the right display, the
-steerpoint and the A lamp, the 9,800 ft held, GMTT and LOCK, MAV INF and the
-Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
+steerpoint and the A lamp, the 9,800 ft held, military power (the afterburner
+out), GMTT and LOCK held to the second Maverick, each Maverick leaving guided on
+the vehicle locked, MAV INF and the Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
 it begins, for the pace, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
 name. The figures, the manual's ranges read to its precision: the HUD's range

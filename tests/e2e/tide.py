@@ -33,7 +33,12 @@ the manual promises for it as it shows (the radar's mode and lock, the store
 the HUD names, the weapon video on the right display, LOCK, IN RNG and MAV INF
 on it, the stores left, the HUD's 5x and 1x, the A lamp, the speed brake, the
 RPM gauge, the gear), and each cue is waited for no longer than the manual
-allows: a step left out or late fails the run at once, by its name. Each
+allows: a step left out or late fails the run at once, by its name. So does
+a lock not held until the last shot on it (a chaff bundle may hide the MiG
+some 5 s), a missile that leaves on anything but what is locked or unguided
+(the MiG's JAM aside), and the autopilot's hold of the height at the start
+and in the mend from low (levelled as its climb or sink allows, held, never
+leaping). Each
 AIM-120 that hits brings the MiG down 85 times in 100; where it still flies
 30 s after the fourth (and comes on to fire), the script flies again with FLY
 clicked a fifth of a second later (other draws).
@@ -49,7 +54,8 @@ HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0 to 3 nm short of the field with the brakes at the touchdown
-and no mend; standing within some 35 s of the wheel brakes with the brake lamp
+and no mend (where that height puts the flight in the row of a gear some 20 s
+late, where that row says too); standing within some 35 s of the wheel brakes with the brake lamp
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
@@ -63,7 +69,8 @@ import os
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from e2e_drive import (AT_JAMMER, GUIDED, Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
+from e2e_drive import (AT_JAMMER, GUIDED)
+from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
 from figures import Tide as F, dial, within
@@ -82,6 +89,7 @@ CHAFF_S = 6  # s a chaff bundle hides the MiG from the lock, at most (the manual
 # rounded ranges.
 GLIDE, GLIDE_NM, LATE_NM, CHECK_NM, OFF_FT, SINKS_FPM = F.GLIDE, F.GLIDE_NM, F.LATE_NM, F.CHECK_NM, F.OFF_FT, F.SINKS_FPM
 AT_CHECK, GLIDE_RPM, GEAR_NM, TOUCHDOWN, STOP = F.AT_CHECK, F.GLIDE_RPM, F.GEAR_NM, F.TOUCHDOWN, F.STOP
+LATE_GEAR_READS, LATE_GEAR_NM = F.LATE_GEAR_READS, F.LATE_GEAR_NM
 CLOSING_AIR, CLOSING_SEA, IN_RANGE_NM, MIG_SHOWS, SECOND_LOCK_NM = (F.CLOSING_AIR, F.CLOSING_SEA, F.IN_RANGE_NM,
                                                                    F.MIG_SHOWS, F.SECOND_LOCK_NM)
 
@@ -173,6 +181,18 @@ def mend(f, s, begun):
         keyed_by(f, "the A lamp out", s, first, turned=True)
         return "low"
     return None
+
+
+def rows(span, way, late_gear, check):
+    """Where the jet comes down or stands (nm short of the field; past it, less than 0) by the row of
+    the manual's table the flight flew, as the HUD's height at the check decides it: SPAN, the way
+    flown's row; a right count that reads there as one with the gear some 20 s late does
+    (LATE_GEAR, the reading inside both rows) may come down or stand where either row says."""
+    if way is not None or not late_gear:
+        return span
+    if not within(dial(check.height), AT_CHECK[0]):  # the late gear's row alone
+        return LATE_GEAR_NM
+    return min(span[0], LATE_GEAR_NM[0]), max(span[1], LATE_GEAR_NM[1])
 
 
 def ships(s):  # the ground map shows the ships
@@ -342,11 +362,13 @@ def tide(f, fly_tick):
         raise Failed("%d/QOR: the HUD's height %d ft, not the manual's %d to %d for %d presses of -, after '%s'" % (
             CHECK_NM, s.height, low, high, 10 + f.pace.miscount, f.last_action()))
     way = mend(f, s, begun)
+    late_gear = (way is None and begun == GLIDE_NM and not f.pace.miscount
+                 and within(dial(s.height), LATE_GEAR_READS))
     # Some 170 s from 12/QOR.
     s, touch = wheels_down(f, within=30000)
     f.keep("touchdown", touch)
     short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
-    low, high = TOUCHDOWN[way]
+    low, high = rows(TOUCHDOWN[way], way, late_gear, f.kept["check"])
     f.figure("the touchdown, nm short of the field (%s)" % ("mended from %s" % way if way else "no mend"),
              round(short, 2), (low, high))
     if not within(short, (low, high)) or touch.table.entity_velocity[0][0] <= 0:
@@ -358,10 +380,11 @@ def tide(f, fly_tick):
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     if not brakes_late and way is None:
         short = (QOR_FIELD[0] - s.pos.north) / NM_FT
-        f.figure("stood, nm short of the field", round(short, 2), STOP)
-        if not within(short, STOP):
+        stop = rows(STOP, way, late_gear, f.kept["check"])
+        f.figure("stood, nm short of the field", round(short, 2), stop)
+        if not within(short, stop):
             raise Failed("idle, the wheel brakes: the jet stood %.2f nm short of the field, not the manual's "
-                         "%.1f to %.1f" % (short, STOP[0], STOP[1]))
+                         "%.1f to %.1f" % (short, stop[0], stop[1]))
     return dict(brakes=b, glide=glide, miles=seen_at, way=way)
 
 

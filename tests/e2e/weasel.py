@@ -33,7 +33,8 @@ a battery still stands a minute and a half after the second shot, the script
 flies again with FLY clicked a fifth of a second later (the late-brakes
 flight clicks where the flight that won did).
 Each action checks the effect the manual promises for it as it shows (the
-store the HUD names, GM and FTT on the battery, the HARMs left, the steerpoint,
+store the HUD names, GM and FTT on the battery, each HARM leaving guided on the
+battery locked, the HARMs left, the steerpoint,
 the HUD's 5x and 1x, the A lamp, the speed brake, the RPM gauge, the nose
 going down and where it stops, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
@@ -41,7 +42,8 @@ name. The figures, the manual's ranges read to its precision: the HUD's miles
 where 1x and the nose going down take effect, and its speed where the gear
 does, no farther on from their cues than the pace allows; where the nose
 stops after keypad 5; the level-off no higher nor farther out than the
-manual's, nor lower than its height for the pace; the HUD's height at 1/QOR;
+manual's, nor lower than its height for the pace, and held there; the HUD's
+height at 1/QOR;
 the touchdown from the field's middle, as flown or mended at the gauge. The end: the debriefing's success, the two
 AGM-88s fired and both batteries destroyed by them, nothing else fired,
 nothing fired at the pilot, no friendly hit, the aircraft kept and undamaged,
@@ -63,6 +65,7 @@ from figures import Weasel as F, dial, within
 
 GM, FTT, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 8, 6, 30, 31, 205
 AGM_88_STORE = 4
+PULL_UP = (5, 200)  # ft/s2: the autopilot levels a sink as a pull-up between these
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, F.SIX_TENTHS_RPM, F.NOSE_STOPS, F.SLOWING
@@ -207,8 +210,10 @@ def weasel(f, fly_tick, brakes_late=0):
     f.shot(f.now + 25, "descent")
     # Some 2.5 minutes from 27,000 ft.
     s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000, within=25000)
+    cue = s
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
+    f.height_held("the autopilot levels off", s, 60, PULL_UP, since=cue)
     level = s.height
     f.figure("the level-off, ft", s.height, F.LEVEL)
     f.figure("the level-off, nm from the field", round(miles_from(QOR_FIELD, s.pos), 2), (0, F.LEVEL_NM))
