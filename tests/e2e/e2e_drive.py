@@ -25,6 +25,7 @@ import time
 
 import e2e_files
 from debrief import debrief_problems
+from figures import dial, within
 from e2e_files import (MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
                        SaveView, Problems, at_default_level, mission_won, section)
 
@@ -632,6 +633,16 @@ def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
     if f.code != 3:
         raise Failed("%s: the flight ended with %s, not 3 (END MISSION)" % (f.name, f.code))
     return b, s
+
+
+def within_range(what, figure, span, unit, f, digits):
+    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
+    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
+    f.figure(what, round(figure, 2), span)
+    figure = dial(figure) if digits is None else round(figure, digits)
+    if not within(figure, span):
+        raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
+            what, figure, unit, span[0], span[1], f.last_action()))
 
 
 # ---- The end checks every mission shares.
