@@ -380,7 +380,8 @@ class Flight:
                 raise Failed("%s: the game ended (status %s) before it showed, after '%s'" % (
                     what, self.code, self.last_action()))
             if s.state == "flight" and cue(s):
-                self.log("%s: seen at %d (mission time %.1f s)" % (what, s.tick, s.time))
+                self.log("%s: seen at %d (mission time %.1f s, the HUD %d ft, %d knots, %d ft a minute)" % (
+                    what, s.tick, s.time, s.height, s.speed, s.hud.vertical_speed_fpm))
                 return s
             if s.tick - start > within:
                 raise Failed("%s: not seen within %.0f s of '%s' (last look at %d, mission time %s)" % (

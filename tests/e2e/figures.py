@@ -53,6 +53,7 @@ FIVE_OVER_IDLE_RPM = 59  # five steps over idle: the gauge cuts the fraction of 
 TEN_UNDER_MIL_RPM = 80  # ten steps under military power
 FIFTEEN_UNDER_MIL_RPM = 70  # fifteen steps under military power
 LANDED_R = 5  # the HUD's boxed R once the wheels are on the ground, and stays
+FIELD_FT = 400  # Qor's height: the altimeter on the ground there
 
 
 class Homeguard:
@@ -81,9 +82,9 @@ class Homeguard:
     # nm on the HUD's range where each bomber first shows in the box (flown: 22.9 to 26.5, 14.1 to 16.1).
     BOXED = {1: (22, 27), 2: (14, 17)}
     LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
-    # s from the way down's mile to 250 knots on the HUD: idle held, pressed one by one (flown: 20 to
-    # 27 and 30 to 37, this person's delay included).
-    SLOWED = {False: (20, 30), True: (30, 40)}
+    # s from the way down's mile to 250 knots on the HUD: idle held, pressed one by one (flown: 19.9
+    # to 27 and 30 to 37.3, this person's delay included).
+    SLOWED = {False: (15, 30), True: (25, 40)}
     # Knots on the HUD as the gear comes down, a few seconds after its cue: 6 s late it comes at the
     # low end (flown: 179 to 241).
     GEAR_DOWN_KT = 170

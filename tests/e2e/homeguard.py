@@ -69,7 +69,7 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
-from figures import FIVE_OVER_IDLE_RPM, IDLE_RPM as IDLE, IDLE_STOOD_RPM, LANDED_R, STEP_RPM, Homeguard as F, mach, within
+from figures import FIELD_FT, FIVE_OVER_IDLE_RPM, IDLE_RPM as IDLE, IDLE_STOOD_RPM, LANDED_R, STEP_RPM, Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
@@ -84,7 +84,6 @@ HIGH, DOWN_TO, IDLE_RPM, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, IDLE_STOOD_R
 BOXED, LOCK_TO_12, BANDS, SLOW, FAST, SLOWED = F.BOXED, F.LOCK_TO_12, F.BANDS, F.SLOW, F.FAST, F.SLOWED
 GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
-FIELD_FT = 400  # the field's height: the altimeter on the ground
 
 
 def start_nm(height, runs):
