@@ -122,6 +122,9 @@ class Homeguard:
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
+    # The fuel flow readout as the RPM gauge's needle stops after the gear's =, by the miscount.
+    READINGS = {"the fuel flow at the gauge's reading, lb an hour": (
+        "the RPM gauge's needle still", lambda s: s.panel.panel_fuel_flow, {0: None, -2: None, 2: None})}
 
 
 class Hammer:
@@ -179,6 +182,14 @@ class Weasel:
     TOUCHDOWN = {0: (1, 2), -2: (0, 2), 2: (1, 4)}
     STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
     STOP_S = 30
+    # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
+    # to another's, and a reading at a cue, each within its span (a dict: by the miscount).
+    TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (20, 55)),
+             "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
+             "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
+                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (25, 60), 2: (5, 60)})}
+    READINGS = {"the dive at {:,} ft, ft a minute".format(LEVEL_CUE_FT): (
+        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (4500, 8000))}
 
 
 class Tide:
@@ -213,6 +224,7 @@ class Tide:
     MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
     SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
     STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
+    READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3))}
 
 
 class Nightfall:
