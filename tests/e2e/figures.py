@@ -60,6 +60,9 @@ class Homeguard:
     # The take-off's cues: full afterburner (\\ AB_PRESSES times); at ROTATE_KT on the HUD keypad 2
     # STICK_BACK times; as the HUD's height passes LEVEL_CUE_FT, - AB_OUT times and a.
     AB_PRESSES, ROTATE_KT, STICK_BACK, LEVEL_CUE_FT, AB_OUT = 3, 160, 5, 1000, 3
+    LEVELLED_KT = 250  # the level-off read once the speed is past this (turned back south: t from there)
+    # DECISION: a bomber's cue, a box more than BOX_UP_NM up the radar page that spans PAGE_NM.
+    BOX_UP_NM, PAGE_NM = 5, 40
     FIRE_NM = 12.0  # DECISION: the AIM-120's cue, the HUD's range at 12.0 or less
     SHOTS = {1: 2, 2: 3}  # AIM-120s at each bomber
     # DECISION: the way down begins at the mile START_NM[band] for the height held, the bands split at

@@ -102,7 +102,7 @@ def check_height(level):
 
 
 def boxed(s):  # a contact in the radar's box, 5 nm or more up the page (an eighth of its 40 nm)
-    return any(sym == 2 and y > 0.125 for sym, y, e in s.tracks)
+    return any(sym == 2 and y > F.BOX_UP_NM / F.PAGE_NM for sym, y, e in s.tracks)
 
 
 def blank(s):  # the locked (or jamming) target's box gone
@@ -207,7 +207,7 @@ def homeguard(f, brakes_late=0):
                  lambda s: s.panel.panel_ab_stage == 0 and rpm(s) <= 100 and s.panel.autopilot_on == 1))
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
-    level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
+    level = f.when("levelled off", lambda s: s.speed >= F.LEVELLED_KT and abs(s.hud.vertical_speed_fpm) < 300
                    and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, 6000)
     low, high = F.LEVEL
     f.figure("the level-off, ft", level.height, (low, high))

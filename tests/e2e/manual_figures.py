@@ -54,6 +54,14 @@ def homeguard():
            "as the HUD's height reads %s, keypad 5 and `a`" % feet(F.DOWN_TO), "the HUD reads %s some 30" % feet(F.DOWN_TO),
            "levels off at %s" % ft(F.LEVEL),
            "fire as soon as the range reads %.1f or less" % F.FIRE_NM,
+           "the speed climbs past %d knots, `t`" % F.LEVELLED_KT,
+           "box more than %d nm up the page (an eighth of its height: the page spans %d nm)" % (F.BOX_UP_NM, F.PAGE_NM)
+           if F.PAGE_NM == 8 * F.BOX_UP_NM else "BOX_UP_NM %d of %d" % (F.BOX_UP_NM, F.PAGE_NM),
+           "(read right and brought to %d, it reads right)" % FIVE_OVER_IDLE_RPM,
+           "From under %s ft the two runs read too close" % feet(F.BANDS[0]),
+           "from %s ft, at %s, the ALT dial's figure turning to %d" % (
+               feet(2400), feet(int(round(2400 - (2400 - FIELD_FT) / 3, -1))), dial(2400 - (2400 - FIELD_FT) / 3)),
+           "(from %s ft, at %s)" % (feet(3400), feet(int(round(3400 - (3400 - FIELD_FT) / 3, -1)))),
            "some %g to %g nm off" % F.BOXED[1], "some %g to %g nm off" % F.BOXED[2],
            "When the range reads %.1f nm (up to a minute after the lock" % F.FIRE_NM
            if F.LOCK_TO_12 == 60 else "LOCK_TO_12 %d" % F.LOCK_TO_12,
