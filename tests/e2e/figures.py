@@ -186,13 +186,15 @@ class Weasel:
     STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
     STOP_S = 30
     # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
-    # to another's, and a reading at a cue, each within its span (a dict: by the miscount).
+    # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
+    # the battery 22.5 to 50.6 s after Q; straight 20.9 to 26.4 s after l; Mach under .412 34.8 to
+    # 42.2 s after a (two over 15.2 to 19.5); the dive at 3,000 ft 3,958 to 7,504 ft a minute.
     TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (20, 55)),
              "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
              "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
-                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (25, 60), 2: (5, 60)})}
+                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (30, 55), 2: (10, 25)})}
     READINGS = {"the dive at {:,} ft, ft a minute".format(LEVEL_CUE_FT): (
-        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (4500, 8000))}
+        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 8000))}
 
 
 class Tide:
@@ -221,12 +223,15 @@ class Tide:
     # Where the jet comes down, whole miles short of the field: as flown, mended from high, from low,
     # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 1.9 to 4.0, 1.2 to 4.0).
     TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (1, 5), "late": (1, 5)}
-    STOP = (0, 3)  # whole miles short of the field the jet stands, the brakes at the touchdown (flown: 0.1 to 2.5)
+    # Whole miles short of the field the jet stands, the brakes at the touchdown; less than 0: past it
+    # (flown: 0.16 past to 2.5 short).
+    STOP = (-1, 3)
     CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
     MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
     SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
     STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
+    # The HUD's NN/QOR as the wheels are down (flown: 0 to 3).
     READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3))}
 
 

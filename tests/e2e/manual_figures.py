@@ -165,7 +165,16 @@ def weasel():
             "The level-off: %s on the ALT dial" % ft(F.LEVEL), "to %d nm from the\nfield" % F.LEVEL_NM,
             "| right | %s |" % nm(F.TOUCHDOWN[0]), "| the ten `-` two short, mended | %s |" % nm(F.TOUCHDOWN[-2]),
             "| the ten `-` two over, mended | %s |" % nm(F.TOUCHDOWN[2]), "within %d nm of the field's middle" % F.STOOD_NM,
-            "| 500 to %s |" % feet(F.AT_1)]
+            "| 500 to %s |" % feet(F.AT_1),
+            "Some %d to %d seconds later (the later you came back, the sooner)" % F.TIMES[
+                "the first battery, s after Q"][2],
+            "the heading steady, some %d to %d s after `l`" % F.TIMES["flying straight home, s after l"][2],
+            "some %s to %s ft a minute at %s ft" % (feet(F.READINGS["the dive at {:,} ft, ft a minute".format(
+                F.LEVEL_CUE_FT)][2][0]), feet(F.READINGS["the dive at {:,} ft, ft a minute".format(
+                    F.LEVEL_CUE_FT)][2][1]), feet(F.LEVEL_CUE_FT)),
+            "falls under %s some %d to %d s after `a` (two over, some %d to %d s)" % (
+                (mach(F.GEAR_M),) + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][0]
+                + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][2])]
 
 
 def tide():
@@ -193,6 +202,7 @@ def tide():
             "the RPM gauge reads %d (needle at 8 o'clock); %d when two went missing, %d with two too many" % (
                 TEN_UNDER_MIL_RPM, TEN_UNDER_MIL_RPM + 2 * STEP_RPM, TEN_UNDER_MIL_RPM - 2 * STEP_RPM),
             "the check at %d/QOR mends it" % F.CHECK_NM,
+            "(the HUD reads %d/QOR down to %d/QOR" % tuple(reversed(F.READINGS["the touchdown, NN/QOR"][2])),
             "reads under %s (some 290" % mach(F.GEAR_MACH), "or at %d/QOR should it still read more: `g`" % F.CHECK_NM,
             "The check, once, at %d/QOR" % F.CHECK_NM,
             "When the range reads %.1f (some 50 seconds after the lock): `Enter`, and `Enter` again about every five "
@@ -205,7 +215,7 @@ def tide():
             "to %d seconds after the start" % F.MIG_SHOWS,
             "| right count | %s" % nm(F.TOUCHDOWN[None]), "| two steps high, mended | %s |" % nm(F.TOUCHDOWN["high"]),
             "| two steps low, mended | %s |" % nm(F.TOUCHDOWN["low"]), "mended | %s |" % nm(F.TOUCHDOWN["late"]),
-            "the jet stands %g to %g nm short of\nthe field" % F.STOP]
+            "the jet stands from %g nm short of the field to %g nm past its middle" % (F.STOP[1], -F.STOP[0])]
 
 
 def pairs_word(n):
