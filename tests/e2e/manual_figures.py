@@ -49,7 +49,7 @@ def homeguard():
         F.START_BANDS, F.START_BANDS[1:])] + ["%s ft or more" % feet(F.START_BANDS[-1])]
     out = ["`\\` %s; at %d knots keypad 2 %s;" % (times(F.AB_PRESSES), F.ROTATE_KT, times(F.STICK_BACK)),
            "as the HUD's height passes %s ft `-` %s and `a`" % (feet(F.LEVEL_CUE_FT), times(F.AB_OUT)),
-           "before %d knots" % F.GEAR_ADVICE, "up to %d with a slow hand" % F.GEAR_G[1],
+           "before %d knots" % F.GEAR_ADVICE, "and %d to %d as `g` goes in" % F.GEAR_G, "up to %d with a slow hand" % F.GEAR_G[1],
            "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
            "as the HUD's height reads %s, keypad 5 and `a`" % feet(F.DOWN_TO), "the HUD reads %s some 30" % feet(F.DOWN_TO),
            "levels off at %s" % ft(F.LEVEL),
@@ -165,7 +165,7 @@ def weasel():
             "The level-off: %s on the ALT dial" % ft(F.LEVEL), "to %d nm from the\nfield" % F.LEVEL_NM,
             "| right | %s |" % nm(F.TOUCHDOWN[0]), "| the ten `-` two short, mended | %s |" % nm(F.TOUCHDOWN[-2]),
             "| the ten `-` two over, mended | %s |" % nm(F.TOUCHDOWN[2]), "within %d nm of the field's middle" % F.STOOD_NM,
-            "| 500 to %s |" % feet(F.AT_1),
+            "| 500 to %s |" % feet(F.AT_1), "the jet stops some 20 to %d s after the touchdown" % F.STOP_S,
             "Some %d to %d seconds later (the later you came back, the sooner)" % F.TIMES[
                 "the first battery, s after Q"][2],
             "the heading steady, some %d to %d s after `l`" % F.TIMES["flying straight home, s after l"][2],
@@ -212,7 +212,8 @@ def tide():
             "it must be back before %d" % F.GLIDE_NM,
             "%s): `-` %s more" % (down(), WORDS[F.TO_IDLE].replace(" times", " times")),
             "above %s, four at most" % feet(F.GLIDE[F.CHECK_NM]), "at %d/QOR or nearer" % F.LATE_NM,
-            "to %d seconds after the start" % F.MIG_SHOWS,
+            "to %d seconds after the start" % F.MIG_SHOWS, "sinks at some 1,000 to %s ft a minute" % feet(F.SINKS_FPM),
+            "the jet stops within some %d seconds of the first press" % F.STOP_S,
             "| right count | %s" % nm(F.TOUCHDOWN[None]), "| two steps high, mended | %s |" % nm(F.TOUCHDOWN["high"]),
             "| two steps low, mended | %s |" % nm(F.TOUCHDOWN["low"]), "mended | %s |" % nm(F.TOUCHDOWN["late"]),
             "the jet stands from %g nm short of the field to %g nm past its middle" % (F.STOP[1], -F.STOP[0])]
