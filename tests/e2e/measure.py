@@ -9,7 +9,8 @@ the table of what the figures read, each against the range figures.py holds it t
 
 FLIGHTS a mission (default 100), JOBS at once (default 4), MISSION from homeguard, hammer, weasel,
 tide, nightfall (default all); --seed N draws the paces from N instead of afresh (to fly a run
-again); --logs DIR keeps each flight's log there (MISSION-PACE.log). Status 1 when a flight failed. It takes long (some 20 s of a core a flight): not CI's.
+again); --logs DIR keeps each flight's log there (MISSION-PACE.log). Status 1 when a flight
+failed. It takes long (some 20 s of a core a flight): not CI's.
 SIGTERM or SIGINT (Ctrl-C) flies no further flight: the ones in the air end, and the table shows
 what was flown."""
 import os
@@ -51,7 +52,8 @@ def fly(mission, pace, tools, logs=None):
         started = time.monotonic()
         try:
             run = subprocess.run([sys.executable, "-B", os.path.join(HERE, mission + ".py"), *tools, pace],
-                                 env=dict(os.environ, E2E_FIGURES=figures.name, **({} if logs else {"E2E_QUIET": "1"})),
+                                 env=dict(os.environ, E2E_FIGURES=figures.name,
+                                          **({} if logs else {"E2E_QUIET": "1"})),
                                  capture_output=True, text=True, timeout=1800)
             code, said = run.returncode, run.stderr.strip().splitlines()
             if logs:
