@@ -50,7 +50,8 @@ def homeguard():
     out = ["`\\` %s; at %d knots keypad 2 %s;" % (times(F.AB_PRESSES), F.ROTATE_KT, times(F.STICK_BACK)),
            "as the HUD's height passes %s ft `-` %s and `a`" % (feet(F.LEVEL_CUE_FT), times(F.AB_OUT)),
            "before %d knots" % F.GEAR_ADVICE, "and %d to %d as `g` goes in" % F.GEAR_G, "up to %d with a slow hand" % F.GEAR_G[1],
-           "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
+           "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more (the HUD's height scale at its %d or past it, the ALT dial's figure %d or more)" % (
+               feet(F.HIGH), F.HIGH // 1000, F.HIGH),
            "as the HUD's height reads %s, keypad 5 and `a`" % feet(F.DOWN_TO), "the HUD reads %s some 30" % feet(F.DOWN_TO),
            "levels off at %s" % ft(F.LEVEL),
            "fire as soon as the range reads %.1f or less" % F.FIRE_NM,
