@@ -25,6 +25,8 @@ import time
 
 import e2e_files
 from debrief import debrief_problems
+import figures
+from figures import LANDED_R, dial, within
 from e2e_files import (MISSILE_TABLE, MISSION_EVENT, PILOT_FILE_ENTRY, PILOT_FILE_HEAD, HIT_CODES, QOR_FIELD,
                        SaveView, Problems, at_default_level, mission_won, saved, section)
 
@@ -295,6 +297,11 @@ class Flight:
         self.swap = set(filter(None, os.environ.get("E2E_SWAP", "").split(";")))
         self.time = 0.0     # the last flight look's mission time
         self.seen = None    # the look in which the last action's effect showed
+        # The mission's descriptions held where they show (figures.py: TIMES, READINGS).
+        own = figures.MISSIONS.get(run.mission)
+        self.times, self.readings = getattr(own, "TIMES", {}), getattr(own, "READINGS", {})
+        self.marks = {}     # the tick each action's keys went or each cue was seen, by name
+        self.described = set()
         listing = os.environ.get("E2E_ACTIONS")  # every action and the run's end, one a line, for mutants.py
         self.listing = open(listing, "a") if listing else None
 
@@ -392,6 +399,7 @@ class Flight:
                     what, self.code, self.last_action()))
             if s.state == "flight" and cue(s):
                 self.log("%s: seen at %d (mission time %.1f s)" % (what, s.tick, s.time))
+                self._mark(what, s.tick, s)
                 return s
             if s.tick - start > within:
                 raise Failed("%s: not seen within %.0f s of '%s' (last look at %d, mission time %s)" % (
@@ -473,6 +481,7 @@ class Flight:
             self.log("%s: %s, SWAPPED (E2E_SWAP)" % (what, " ".join(keys)))
         self.last = self.press(t, *keys, step=step)
         self._listed(what, cue, t, paced)
+        self._mark(what, t)
         self.log("%s: %s at %d (the cue at %d)" % (what, " ".join(keys), t, cue))
         self._shows(what, shows, within, self.last)
         return t
@@ -606,6 +615,32 @@ class Flight:
                 self.watchers.remove(watch)
         self.watchers.append(watch)
 
+    def _mark(self, what, tick, look=None):
+        """WHAT's keys went (or its cue was seen in LOOK) at TICK: each of the mission's descriptions
+        that ends there is read and held to its span (a dict: by the way down's miscount; a
+        miscount it lacks is not read), as the manual gives it for the pace flown."""
+        self.marks.setdefault(what, tick)
+        side = {0: "right", -2: "two short", 2: "two over"}[self.pace.miscount]
+        found = []
+        for name, (start, end, span) in self.times.items():
+            began = next((t for w, t in self.marks.items() if w.startswith(start)), None)
+            if what.startswith(end) and began is not None:
+                found.append((name, (tick - began) / TICKS, span, "s"))
+        for name, (cue, read, span) in self.readings.items():
+            if look is not None and what.startswith(cue):
+                found.append((name, read(look), span, ""))
+        for name, value, span, unit in found:
+            if isinstance(span, dict):
+                if self.pace.miscount not in span:
+                    continue
+                span, name = span[self.pace.miscount], "%s (%s)" % (name, side)
+            if name in self.described:
+                continue
+            self.described.add(name)
+            self.figure(name, round(value, 1), span)
+            self.must(span is None or within(round(value), span), "%s: %g%s, the manual's %g to %g" % (
+                (name, round(value, 1), unit) + tuple(span or (0, 0))))
+
     def deadline(self, what, cue, tick):
         """The manual's odds: CUE must show by TICK (in any look), or the flight's draws have lost."""
         self.deadlines.append((what, cue, tick))
@@ -709,7 +744,7 @@ def wheels_down(f, within):
     def cue(s):
         if s.on_ground and "touch" not in seen:
             seen["touch"] = s
-        low = s.radar_alt is not None and s.radar_alt <= 5
+        low = s.radar_alt is not None and s.radar_alt <= LANDED_R
         stays = low and seen.get("low", False)
         seen["low"] = low
         return stays
@@ -757,6 +792,16 @@ def brakes_and_end(f, cue, idles, seconds=20, step=10, shot=None):
     if f.code != 3:
         raise Failed("%s: the flight ended with %s, not 3 (END MISSION)" % (f.name, f.code))
     return b, s
+
+
+def within_range(what, figure, span, unit, f, digits):
+    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
+    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
+    f.figure(what, round(figure, 2), span)
+    figure = dial(figure) if digits is None else round(figure, digits)
+    if not within(figure, span):
+        raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
+            what, figure, unit, span[0], span[1], f.last_action()))
 
 
 # ---- The end checks every mission shares.
@@ -841,6 +886,7 @@ class Run:
         self.pace_text = argv[4] if len(argv) > 4 else "0"
         self.pace = Pace(self.pace_text)
         self.name = "%s (pace %s)" % (name, self.pace_text)
+        self.mission = name
         self.shots = os.environ.get(shots_variable)
         self.work = tempfile.mkdtemp()
         self.flights = []

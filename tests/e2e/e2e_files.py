@@ -319,6 +319,7 @@ PANEL_DISPLAY = Record("panel_display_rec", 157, [
     ("ded_line1", 15, "20s"),
     ("ded_line2", 35, "20s"),
     ("ded_line3", 55, "20s"),
+    ("panel_fuel_flow", 83, "<i"),  # the fuel flow readout, pounds an hour
     ("panel_rpm", 87, "<i"),  # the RPM gauge: the engine's speed, in percent
     ("panel_ab_stage", 91, "<i"),  # the afterburner's stage: 0 at military power
     ("panel_ias", 95, "<i"),  # the KTS dial: indicated airspeed

@@ -44,28 +44,53 @@ def mach(m):
     return ".%03d" % m
 
 
+# The RPM gauge (percent) as every mission reads it: each step of throttle moves it STEP_RPM.
+STEP_RPM = 2
+IDLE_RPM = 50  # at idle, once the needle has stopped in the air
+MIL_RPM = 100  # military power
+IDLE_STOOD_RPM = 75  # at idle, at most, once the jet stands (the engine winds down slowly)
+FIVE_OVER_IDLE_RPM = 59  # five steps over idle: the gauge cuts the fraction of 60
+TEN_UNDER_MIL_RPM = 80  # ten steps under military power
+FIFTEEN_UNDER_MIL_RPM = 70  # fifteen steps under military power
+LANDED_R = 5  # the HUD's boxed R once the wheels are on the ground, and stays
+FIELD_FT = 400  # Qor's height: the altimeter on the ground there
+
+
 class Homeguard:
+    # The take-off's cues: full afterburner (\\ AB_PRESSES times); at ROTATE_KT on the HUD keypad 2
+    # STICK_BACK times; as the HUD's height passes LEVEL_CUE_FT, - AB_OUT times and a.
+    AB_PRESSES, ROTATE_KT, STICK_BACK, LEVEL_CUE_FT, AB_OUT = 3, 160, 5, 1000, 3
+    LEVELLED_KT = 250  # the level-off read once the speed is past this (turned back south: t from there)
+    # DECISION: a bomber's cue, a box more than BOX_UP_NM up the radar page that spans PAGE_NM.
+    BOX_UP_NM, PAGE_NM = 5, 40
+    FIRE_NM = 12.0  # DECISION: the AIM-120's cue, the HUD's range at 12.0 or less
+    SHOTS = {1: 2, 2: 3}  # AIM-120s at each bomber
+    # DECISION: the way down begins at the mile START_NM[band] for the height held, the bands split at
+    # START_BANDS; a mile sooner (RUNS_SOONER) with idle's IDLE_PRESSES presses one by one.
+    START_BANDS, START_NM, RUNS_SOONER = (2000, 3000, 4000), (8, 9, 10, 11), 1
+    IDLE_PRESSES = 25
+    GEAR_CUE_KT = 250  # DECISION: the gear's cue, the HUD's speed at 250 or under
+    GLIDE_STEPS = 5  # = after the gear
+    TO_IDLE = 10  # - after the touchdown
     # The gear up before 300 knots on the HUD, the manual's advice (6 s late and slow of hand it comes at
     # some 280 to 310); DECISION: up (its lamp out) below 350 on the KTS dial, where it is damaged.
     GEAR_ADVICE, GEAR_LIMIT = 300, 350
     GEAR_G = (200, 320)  # knots on the HUD as g goes in, any pace (flown: 228 to 306)
     HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
-    IDLE_RPM = 75  # the RPM gauge at idle, at most, once stopped
-    # The RPM gauge at idle; DECISION: after the five steps of throttle, its needle stopped (a step is
-    # 2: a press back for each step off).
-    IDLE, GLIDE_RPM = 50, 59
+    # DECISION: after the five steps of throttle the RPM gauge's needle, stopped, reads
+    # FIVE_OVER_IDLE_RPM (a press back for each step off).
     # ft: the level-off after the take-off, any key 0 to 6 s late, runs by hand (flown: 1,200 to
     # some 5,900; from 5,000 the manual takes it down).
     LEVEL = (1000, 7000)
     # nm on the HUD's range where each bomber first shows in the box (flown: 22.9 to 26.5, 14.1 to 16.1).
     BOXED = {1: (22, 27), 2: (14, 17)}
     LOCK_TO_12 = 60  # s from the first bomber's lock to the 12.0, at the latest (the later the lock, the sooner)
-    # s from the way down's mile to 250 knots on the HUD, at most: idle held, pressed one by one
-    # (flown: 20 to 27 and 30 to 37, this person's delay included).
-    SLOWED = (30, 40)
-    # Knots on the HUD as the gear comes down after its cue at 250 (a few seconds late, slower: 170 to
-    # 200 some 6 s late; flown: 179 to 241).
-    GEAR_DOWN_KT = (170, 250)
+    # s from the way down's mile to 250 knots on the HUD: idle held, pressed one by one (flown: 19.9
+    # to 27 and 30 to 37.3, this person's delay included).
+    SLOWED = {False: (15, 30), True: (25, 40)}
+    # Knots on the HUD as the gear comes down, a few seconds after its cue: 6 s late it comes at the
+    # low end (flown: 179 to 241).
+    GEAR_DOWN_KT = 170
     # DECISION, the way down's check (for a run of = the gauge did not mend): the HUD's Mach number
     # as the height passes a third of the way down from the level-off to the field, read then or a
     # person's delay later. Under SLOW[band] the run of = came short, at FAST or more it ran over.
@@ -100,16 +125,23 @@ class Homeguard:
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
+    # The fuel flow readout as the RPM gauge's needle stops after the gear's =, by the miscount.
+    READINGS = {"the fuel flow at the gauge's reading, lb an hour": (
+        "the RPM gauge's needle still", lambda s: s.panel.panel_fuel_flow, {0: None, -2: None, 2: None})}
 
 
 class Hammer:
     GM, FTT = 7, 8
+    IDLE_NM = 14  # DECISION: idle and the speed brake at 14/QOR
+    IDLE_PRESSES = 25  # or - held
+    GLIDE_STEPS = 5  # = after the gear
+    MEND = 3  # DECISION: the check's mend, = or - so many times
+    TO_IDLE = 5  # - after the touchdown (one more after the mend's =)
     CHECK_AT = 9000  # DECISION: the check's cue, the ALT dial passing 9,000 ft
     # DECISION: the check's lines on the HUD's Mach number: under SLOW the = came short, over FAST they
     # ran over. Flown at every pace a right count read .228 to .231, two short .216 to .219, two over
     # .243 to .245.
     SLOW, FAST = 224, 237
-    GLIDE_RPM = 59  # the RPM gauge once the five steps of throttle are in
     GEAR_MACH = 490  # DECISION: the gear's cue, the HUD's Mach number under .490 (some 270 knots on the KTS dial)
     HALLS_SHOW = (11, 12)  # nm to the nearer hall as the halls show on the ground map (flown: 11.2 to 11.7)
     RUN_IN = (11400, 12100)  # ft on the ALT dial held at military power at the first IN RNG (flown: 11,550 to 12,000)
@@ -127,15 +159,21 @@ class Hammer:
 
 
 class Weasel:
+    COMPRESSED = 4  # q, then Q, so many times: the time 5x, then back to 1x
+    BACK_AT_NM = 31  # DECISION: Q at 31 nm on the HUD
     SHOWS_NM, CLOSING = 20, 0.15  # a battery shows on the ground map 20 nm off; the range falls 0.15 nm a second
-    SIX_TENTHS_RPM = 80  # ten steps of 2 under military power's 100
+    SIX_TENTHS = 10  # - once flying straight home (the gauge at TEN_UNDER_MIL_RPM)
+    NOSE_DOWN, NOSE_AT = 2, 15  # DECISION: keypad 8 twice; keypad 5 at 15 degrees down on the pitch ladder
+    LEVEL_CUE_FT = 3000  # DECISION: a at 3,000 ft on the altimeter
+    MEND = 2  # the check's mends: - twice for two short, = twice for two over
+    GLIDE_NM, GLIDE_STEPS = 3, 5  # DECISION: at 3/QOR a (off) and - five times (the gauge at FIFTEEN_UNDER_MIL_RPM)
+    TO_IDLE = 10  # - after the touchdown
     NOSE_STOPS = (14, 23)  # degrees down on the pitch ladder the nose stops at after keypad 5 (flown: 15.8 to 21.7)
     # The autopilot's level-off on the ALT dial, and its miles from the field at the farthest, at any
     # pace 0 to 6 s (flown: 1,786 to 2,850 ft, up to 17.5 nm).
     LEVEL = (1600, 3000)
     LEVEL_NM = 18
     SLOWING = 3  # the HUD's speed after 270 falls about a knot a second, in the first seconds up to three
-    GLIDE_RPM = 70  # the RPM gauge once the glide's five steps are in
     # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear's cue (270
     # knots); SHORT_M or more at CHECK_NM/QOR, the ten steps back came short; the altimeter SUNK ft
     # under the level-off's, two over (a right run holds it to 3/QOR). At 8/QOR over 350 fresh flights
@@ -147,9 +185,28 @@ class Weasel:
     TOUCHDOWN = {0: (1, 2), -2: (0, 2), 2: (1, 4)}
     STOOD_NM = 3  # the most from the field's middle the jet stands, the brakes even 40 s late (flown: up to 2.03)
     STOP_S = 30
+    # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
+    # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
+    # the battery 18.9 to 54.3 s after Q; straight 20.9 to 26.4 s after l; Mach under .412 34.8 to
+    # 42.2 s after a (two over 10 to 19.5); the dive at 3,000 ft 3,870 to 8,784 ft a minute.
+    TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (15, 60)),
+             "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
+             "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
+                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (30, 55), 2: (5, 25)})}
+    READINGS = {"the dive at {:,} ft, ft a minute".format(LEVEL_CUE_FT): (
+        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 9500))}
 
 
 class Tide:
+    FIRE_NM, AIM_120S = 12.0, 4  # DECISION: the AIM-120s from the HUD's 12.0, four in all
+    COMPRESSED, BACK_AT_NM = 4, 35  # q four times after the Mavericks; DECISION: Q four times at 35/QOR
+    GLIDE_STEPS = 10  # - at GLIDE_NM (the gauge at TEN_UNDER_MIL_RPM)
+    GEAR_MACH = 453  # DECISION: the gear's cue, the HUD's Mach number under .453 (or at CHECK_NM/QOR)
+    # DECISION, the mends: high, - once for each full PER_FT above the table's height, MOST_BACK at
+    # most; begun late, once, and once more from each of LATE_FT; low, a and = LOW_UP times, then
+    # a and - LOW_BACK times.
+    PER_FT, MOST_BACK, LATE_FT, LOW_UP, LOW_BACK = 500, 4, (8000, 9000), 4, 2
+    TO_IDLE = 15  # - after the touchdown
     # DECISION, the way down's check: the ALT dial at each even mile to QOR, the throttle taken ten
     # steps back at 26/QOR; off it by more than OFF_FT at 12/QOR, the mend.
     GLIDE = {12: 5400, 10: 4300, 8: 3300, 6: 2400, 4: 1600}
@@ -161,28 +218,36 @@ class Tide:
     # The ALT dial at 12/QOR by the ten steps' miscount (flown: 4,930 to 6,070; 7,090 to 7,501;
     # 2,600 to 4,000): each miscount's on its side of the table's 5,400 and the 1,000 ft.
     AT_CHECK = {0: (4800, 6200), -2: (6900, 7700), 2: (2400, 4100)}
-    GLIDE_RPM = 80  # the RPM gauge once the ten steps are in; each step 2
     # The nearest NN/QOR at which the HUD's speed reads under 290, by the ten steps' miscount.
     GEAR_NM = {0: 19, -2: 15, 2: 19}
     # Where the jet comes down, whole miles short of the field: as flown, mended from high, from low,
     # and begun late (flown: 0 to 3.2 (runs by hand the nearest), 1.9 to 5.0, 1.9 to 4.0, 1.2 to 4.0).
     TOUCHDOWN = {None: (0, 4), "high": (1, 5), "low": (1, 5), "late": (1, 5)}
-    STOP = (0, 3)  # whole miles short of the field the jet stands, the brakes at the touchdown (flown: 0.1 to 2.5)
+    # Whole miles short of the field the jet stands, the brakes at the touchdown; less than 0: past it
+    # (flown: 0.16 past to 2.5 short).
+    STOP = (-1, 3)
     CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
     MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
     SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
     STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
+    # The HUD's NN/QOR as the wheels are down (flown: 0 to 3).
+    READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3))}
 
 
 class Nightfall:
     START_FT = 9800  # the height the autopilot holds from the start, the ALT dial read to the hundred
     OVER_GUNS_FT = 8600  # DECISION: the altimeter while within the guns' reach along the ground, at least
-    IDLE_RPM = 75
+    # DECISION: after a pass, at TURN_BACK_NM/QOR l and @ (the turn back for the column)
+    TURN_BACK_NM = 10
+    GEAR_NM = 8  # DECISION: the gear at 8/QOR
+    TO_IDLE = 7  # - after the touchdown
+    CHECK_MILES = (11, 9)  # DECISION: the check's two readings, at these miles to QOR
     # DECISION, the way down's check: the altimeter's fall from 11/QOR to 9/QOR under FLAT, two steps
     # less; over STEEP, three steps more (four under LOW_AT_9 at 9).
     FLAT_11_9, STEEP_11_9, LOW_AT_9 = 600, 1300, 4000
-    LAST_PASS_STEPS, LAST_PASS_RPM = 10, 80
+    MEND_BACK, MEND_UP, MEND_UP_LOW = 2, 3, 4  # - twice (flat); = three times (steep), four under LOW_AT_9
+    LAST_PASS_STEPS = 10  # the gauge at TEN_UNDER_MIL_RPM
     HOME_STEPS, HOME_RPM = 8, 64
     TURN_MILES = (11, 16)  # the HUD's NN/QOR as the jet turns for it after a pass (flown: 12 to 15)
     FALL_11_9 = (700, 1100)  # ft the jet falls from 11/QOR to 9/QOR with the eight steps as written (flown: 890 to 950)

@@ -54,14 +54,14 @@ import sys
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import TICK_LIMIT, Failed, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well, touchdown
 from e2e_files import NM_FT, launches, saved, SURFACE_ENTITY_SAVE
-from figures import Hammer as F, dial, ft, mach, within
+from figures import FIVE_OVER_IDLE_RPM, IDLE_RPM, STEP_RPM, Hammer as F, dial, ft, mach, within
 
 GM, FTT, GBU_10, GBU_10_MODEL, SA_6_MODEL = 7, 8, 5, 206, 406
 VIDEO_PAGE = 6  # the right display's weapon video
 NEARER, FARTHER, SA_6_SITE = 21, 20, 30
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
-CHECK_AT, SLOW, FAST, GLIDE_RPM, GEAR_MACH = F.CHECK_AT, F.SLOW, F.FAST, F.GLIDE_RPM, F.GEAR_MACH
+CHECK_AT, SLOW, FAST, GLIDE_RPM, GEAR_MACH = F.CHECK_AT, F.SLOW, F.FAST, FIVE_OVER_IDLE_RPM, F.GEAR_MACH
 HALLS_SHOW, RUN_IN, ROUND_WORKS, SA_6_CLEAR = F.HALLS_SHOW, F.RUN_IN, F.ROUND_WORKS, F.SA_6_CLEAR
 HOLDS, HELD_TO, GEAR_AFTER = F.HOLDS, F.HELD_TO, F.GEAR_AFTER
 
@@ -206,10 +206,10 @@ def fly(run):
                    "the manual gives %g to %g" % (nearest["works"], ROUND_WORKS[0], ROUND_WORKS[1]))
     f.watchers.append(round_works)
     # 2 to 2.5 minutes to the descent.
-    s = qor_miles(f, 14, within=18000)
+    s = qor_miles(f, F.IDLE_NM, within=18000)
     f.shot(s.tick + 10, "qor")
-    f.act("idle, the speed brake out", s, *["-"] * 25 + ["b"], step=5,
-          shows=("the RPM gauge down to 50, the speed brake out", lambda s: s.panel.panel_rpm <= 50
+    f.act("idle, the speed brake out", s, *["-"] * F.IDLE_PRESSES + ["b"], step=5,
+          shows=("the RPM gauge down to %d, the speed brake out" % IDLE_RPM, lambda s: s.panel.panel_rpm <= IDLE_RPM
                  and s.head.speed_brake_out == 1), within=1000)
     # Some 16 to 22 s after the first -, 27 to 30 with the presses one by one: the first - at the
     # 14/QOR plus this person's delay.
@@ -222,8 +222,9 @@ def fly(run):
     f.figure("Mach under %s after the 14/QOR, s%s" % (mach(GEAR_MACH), ", runs" if f.pace.runs else ""),
              (s.tick - idle.tick) / 100, (0, latest))
     f.must(s.panel.panel_ias < 300, "the gear's cue at %d knots on the KTS dial, over the gear's 300" % s.panel.panel_ias)
-    glide = GLIDE_RPM + 2 * f.pace.miscount
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+    glide = GLIDE_RPM + STEP_RPM * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
+                 *f.pace.miscounted("=", F.GLIDE_STEPS),
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
                         lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and not s.on_ground
                         and s.panel.panel_rpm == glide))
@@ -252,16 +253,16 @@ def fly(run):
            "fast), and the = were pressed %s" % (mach(s.mach), s.height, mach(SLOW), mach(FAST), side))
     slow = s.mach < SLOW
     if slow:
-        f.act("the check: slow, three steps of throttle", s, "=", "=", "=", paced=False,
+        f.act("the check: slow, three steps of throttle", s, *["="] * F.MEND, paced=False,
               shows=("the RPM gauge three steps up", lambda s, r=s.panel.panel_rpm: r + 4 <= s.panel.panel_rpm <= r + 6))
     elif s.mach > FAST:
-        f.act("the check: fast, three steps back", s, "-", "-", "-", paced=False,
+        f.act("the check: fast, three steps back", s, *["-"] * F.MEND, paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
     # The touchdown 3.2 to 3.5 minutes after the gear.
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
     # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
-    b, s = brakes_and_end(f, s.tick + brakes_late, 6 if slow else 5, F.STOP_S)
+    b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE + (1 if slow else 0), F.STOP_S)
 
     problems = f.problems
     need = problems.need

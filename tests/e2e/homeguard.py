@@ -73,7 +73,7 @@ from e2e_drive import (AT_JAMMER, GUIDED)
 from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
-from figures import Homeguard as F, mach, within
+from figures import FIELD_FT, FIVE_OVER_IDLE_RPM, IDLE_RPM as IDLE, IDLE_STOOD_RPM, LANDED_R, STEP_RPM, Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
 COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
@@ -88,17 +88,16 @@ WAYS = {0: "right, or mended at the gauge", -2: "two short, mended at the check"
         ALONE: "two short, levelled under %d ft: no mend" % F.BANDS[0]}
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
-HIGH, DOWN_TO, IDLE_RPM, IDLE, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, F.IDLE_RPM, F.IDLE, F.GLIDE_RPM, F.GEAR_LIMIT
+HIGH, DOWN_TO, IDLE_RPM, GLIDE_RPM, GEAR_LIMIT = F.HIGH, F.DOWN_TO, IDLE_STOOD_RPM, FIVE_OVER_IDLE_RPM, F.GEAR_LIMIT
 BOXED, LOCK_TO_12, BANDS, SLOW, FAST, SLOWED = F.BOXED, F.LOCK_TO_12, F.BANDS, F.SLOW, F.FAST, F.SLOWED
 GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
-FIELD_FT = 400  # the field's height: the altimeter on the ground
 
 
 def start_nm(height, runs):
     """The mile on the HUD's NN/QOR where the way down begins, for the height held on the way home:
     the higher, the sooner; a mile sooner with idle's presses made one by one."""
-    return (8 if height < 2000 else 9 if height < 3000 else 10 if height < 4000 else 11) + (1 if runs else 0)
+    return F.START_NM[sum(height >= b for b in F.START_BANDS)] + (F.RUNS_SOONER if runs else 0)
 
 
 def band(height):
@@ -111,7 +110,7 @@ def check_height(level):
 
 
 def boxed(s):  # a contact in the radar's box, 5 nm or more up the page (an eighth of its 40 nm)
-    return any(sym == 2 and y > 0.125 for sym, y, e in s.tracks)
+    return any(sym == 2 and y > F.BOX_UP_NM / F.PAGE_NM for sym, y, e in s.tracks)
 
 
 def blank(s):  # the locked (or jamming) target's box gone
@@ -157,11 +156,11 @@ def read_gauge(f):
         return len(seen) > 1 and seen[-1] == seen[-2]
     s = f.keep("gauge", f.when("the RPM gauge's needle still", still, 1500, every=100, after=0))
     f.shot(s.tick + 10, "gauge")
-    steps = round((rpm(s) - GLIDE_RPM) / 2)
+    steps = round((rpm(s) - GLIDE_RPM) / STEP_RPM)
     f.log("figure: the RPM gauge after the run of =: %d (%+d steps)" % (rpm(s), steps))
     # DECISION: the glide's reading is right; each step over or under is one press back.
     f.must(steps == f.pace.miscount, "the RPM gauge read %d after the run of =: %d is the five steps', and the = "
-           "were pressed %d times" % (rpm(s), GLIDE_RPM, 5 + f.pace.miscount))
+           "were pressed %d times" % (rpm(s), GLIDE_RPM, F.GLIDE_STEPS + f.pace.miscount))
     # The needle then eases back to the glide's reading (from above it stops a figure over it).
     near = ("the RPM gauge at %d" % GLIDE_RPM, lambda s: abs(rpm(s) - GLIDE_RPM) <= 1)
     if steps > 0:
@@ -178,7 +177,7 @@ def chaff_to_touchdown(f):
     n, at = 0, f.last
     while True:
         s = f.look(max(at, f.now))
-        if s is None or s.on_ground or (s.radar_alt is not None and s.radar_alt <= 5):
+        if s is None or s.on_ground or (s.radar_alt is not None and s.radar_alt <= LANDED_R):
             return
         n += 1
         f.act("chaff %d" % n, s, "c", shows=("a chaff bundle", lambda s, dropped=s.head.chaff_time:
@@ -192,14 +191,14 @@ def homeguard(f, brakes_late=0):
     need = f.need
     first = pick_mission(f, "Homeguard")
     f.act("the engine", first, "9", shows=("the RPM gauge turning", lambda s: rpm(s) > 0))
-    f.act("full afterburner", first.tick + 100, "\\", "\\", "\\", step=17,
+    f.act("full afterburner", first.tick + 100, *["\\"] * F.AB_PRESSES, step=17,
           shows=("the jet rolling at full power", lambda s: rpm(s) >= 100 and s.speed > 0), within=2000)
     # Some 18 s after the full power's keys, the start included.
-    s = f.when("the HUD's speed reads 160", lambda s: s.speed >= 160, 2500)
-    f.must(s.panel.panel_ab_stage == FULL_AB, "the afterburner at stage %d at 160 knots, not full (%d)" % (
-        s.panel.panel_ab_stage, FULL_AB))
-    f.log("figure: 160 knots on the HUD: Mach .%03d" % s.mach)
-    f.act("the stick back", s, *["Keypad 2"] * 5, shows=("the nose up", lambda s: s.pitch >= 3))
+    s = f.when("the HUD's speed reads %d" % F.ROTATE_KT, lambda s: s.speed >= F.ROTATE_KT, 2500)
+    f.must(s.panel.panel_ab_stage == FULL_AB, "the afterburner at stage %d at %d knots, not full (%d)" % (
+        s.panel.panel_ab_stage, F.ROTATE_KT, FULL_AB))
+    f.log("figure: %d knots on the HUD: Mach .%03d" % (F.ROTATE_KT, s.mach))
+    f.act("the stick back", s, *["Keypad 2"] * F.STICK_BACK, shows=("the nose up", lambda s: s.pitch >= 3))
     # Some 4 s after the stick's keys.
     s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, 1000))
     f.act("the stick centred, the gear up", s, "Keypad 5", "g",
@@ -211,15 +210,15 @@ def homeguard(f, brakes_late=0):
     f.must(f.seen.panel.panel_ias < GEAR_LIMIT, "the gear came up at %d knots on the KTS dial: it is damaged from %d"
            % (f.seen.panel.panel_ias, GEAR_LIMIT))
     # Some 10 s after the lift-off (6 with the keys late).
-    s = f.when("the HUD's height reads 1,000", lambda s: s.height >= 1000, 1500)
+    s = f.when("the HUD's height reads {:,}".format(F.LEVEL_CUE_FT), lambda s: s.height >= F.LEVEL_CUE_FT, 1500)
     # The afterburner out is this step's own effect: left lit, the jet climbs on past the level-off.
-    f.act("the afterburner out, the autopilot", s, "-", "-", "-", "a",
+    f.act("the afterburner out, the autopilot", s, *["-"] * F.AB_OUT, "a",
           shows=("the afterburner out, the RPM gauge at military power or under, the A lamp",
                  lambda s: s.panel.panel_ab_stage == 0 and rpm(s) <= 100 and s.panel.autopilot_on == 1))
     f.height_held("the afterburner out, the autopilot", f.seen, 60, PULL_UP)
     # Levelled off: the HUD's height steady (its vertical speed near 0), the wings level, the speed
     # picking up: a few hundred feet higher, up to 5,900 ft with the keys 6 s late; a minute at most.
-    level = f.when("levelled off", lambda s: s.speed >= 250 and abs(s.hud.vertical_speed_fpm) < 300
+    level = f.when("levelled off", lambda s: s.speed >= F.LEVELLED_KT and abs(s.hud.vertical_speed_fpm) < 300
                    and abs(s.pitch) < 3 and abs(s.hud.ladder_roll_deg) < 5, 6000)
     low, high = F.LEVEL
     f.figure("the level-off, ft", level.height, (low, high))
@@ -245,7 +244,7 @@ def homeguard(f, brakes_late=0):
         f.height_held("the stick centred, the autopilot", f.seen, 60, PULL_UP)
         relevel["down"] = True
     fired_at = {}
-    for bomber, shots in ((1, 2), (2, 3)):
+    for bomber, shots in F.SHOTS.items():
         for attempt in range(4):
             # The first within a few seconds of the radar (or as the nose comes up from high); the
             # second within some ten seconds of RWS, once the wreck's box at the page's foot goes.
@@ -289,8 +288,8 @@ def homeguard(f, brakes_late=0):
                        lambda s, b=bomber: s.table.entity_state[b] != 1
                        or s.radar.radar_mode == STT and b in [e for sym, y, e in s.tracks], grace=CHAFF_S)
         # The first: some 43 to 58 s after the lock; the second up to some 15 s after it.
-        s = f.when("bomber %d: the HUD's range reads 12.0" % bomber,
-                   lambda s: s.range_nm is not None and s.range_nm < 12.05, 6500 if bomber == 1 else 2000)
+        s = f.when("bomber %d: the HUD's range reads %.1f" % (bomber, F.FIRE_NM),
+                   lambda s: s.range_nm is not None and round(s.range_nm, 1) <= F.FIRE_NM, 6500 if bomber == 1 else 2000)
         fired_at[bomber] = (s.tick - lock) / 100
         f.log("figure: bomber %d: 12.0 nm %.1f s after the lock" % (bomber, fired_at[bomber]))
         if bomber == 1 and not relevel:
@@ -298,7 +297,7 @@ def homeguard(f, brakes_late=0):
                    "gives up to %d s" % (fired_at[1], LOCK_TO_12))
         n, cue = aboard(s), s
         # The first at the 12.0, or at once when the lock (and `i` after it) came nearer.
-        start = min(12.0, stt.range_nm - CLOSING * (f.pace.latest() + 1))
+        start = min(F.FIRE_NM, stt.range_nm - CLOSING * (f.pace.latest() + 1))
         for k in range(shots):
             what = "bomber %d: an AIM-120" % bomber if k == 0 else "bomber %d: AIM-120 %d" % (bomber, k + 1)
             before = s
@@ -340,28 +339,29 @@ def homeguard(f, brakes_late=0):
     miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
     f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
     if f.pace.runs:  # a person's hand: the 25 presses one by one, as the manual offers beside the hold
-        f.act("idle", s, *["-"] * 25, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
+        f.act("idle", s, *["-"] * F.IDLE_PRESSES, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
         up = f.last
     else:
         up = f.hold("idle", s, "-", 300, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
     f.act("the speed brake out", up, "b", paced=False, shows=("the speed brake out", lambda s: s.head.speed_brake_out == 1))
     f.keep("idle", f.look(f.last + 100))
     # 20 to 27 s after the start's mile (30 to 37 with the presses one by one), this person's delay
-    # included.
-    latest = SLOWED[f.pace.runs]
-    s = f.when("the HUD's speed reads 250 by %d s after the %d/QOR" % (latest, home_nm), lambda s: s.speed <= 250,
-               max(0, start.tick + latest * 100 - f.now))
-    f.figure("250 knots after the way down's mile, s%s" % (", runs" if f.pace.runs else ""),
-             (s.tick - start.tick) / 100, (0, latest))
-    glide = GLIDE_RPM + 2 * f.pace.miscount
-    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b", *f.pace.miscounted("=", 5),
+    # included; a minute at the latest.
+    s = f.when("the HUD's speed reads %d" % F.GEAR_CUE_KT, lambda s: s.speed <= F.GEAR_CUE_KT, 6000)
+    slowed = f.figure("%d knots after the way down's mile, s%s" % (F.GEAR_CUE_KT, ", runs" if f.pace.runs else ""),
+                      (s.tick - start.tick) / 100, SLOWED[f.pace.runs])
+    f.must(within(slowed, SLOWED[f.pace.runs]), "the HUD's speed read %d %.1f s after the %d/QOR: the manual gives %d "
+           "to %d s" % ((F.GEAR_CUE_KT, slowed, home_nm) + SLOWED[f.pace.runs]))
+    glide = GLIDE_RPM + STEP_RPM * f.pace.miscount
+    gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
+                 *f.pace.miscounted("=", F.GLIDE_STEPS),
                  shows=("the GEAR lamp, the speed brake in, the RPM gauge at %d" % glide,
                         lambda s: s.panel.gear_down == 1 and s.head.speed_brake_out == 0 and rpm(s) == glide
                         and not s.on_ground))
     # A few seconds late is no harm, the jet only slower: the HUD's speed as the GEAR lamp lights.
-    f.figure("the HUD's speed as the gear comes down, knots", f.seen.speed, F.GEAR_DOWN_KT)
-    f.must(within(f.seen.speed, F.GEAR_DOWN_KT), "the gear came down at %d knots on the HUD: the manual gives %d to "
-           "%d, a few seconds after 250" % ((f.seen.speed,) + F.GEAR_DOWN_KT))
+    f.figure("the HUD's speed as the gear comes down, knots", f.seen.speed, (F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
+    f.must(f.seen.speed >= F.GEAR_DOWN_KT, "the gear came down at %d knots on the HUD: the manual gives %d at the "
+           "least, a few seconds after %d" % (f.seen.speed, F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
     if not f.pace.gauge_unread:
         read_gauge(f)
@@ -399,7 +399,7 @@ def homeguard(f, brakes_late=0):
     # The touchdown at most some 2.5 minutes on.
     s, touch = wheels_down(f, 15000)
     f.keep("touchdown", touch)
-    b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S, step=5)
+    b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles, way=way)
 
 

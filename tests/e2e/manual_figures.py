@@ -8,40 +8,102 @@ import re
 import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
-from figures import Hammer, Homeguard, Nightfall, Tide, Weasel, ft, mach, nm
+from figures import (FIELD_FT, FIVE_OVER_IDLE_RPM, IDLE_RPM, LANDED_R, MIL_RPM, STEP_RPM, TEN_UNDER_MIL_RPM, Hammer,
+                     Homeguard, Nightfall, Tide, Weasel, dial, ft, mach, nm)
 
 
 def feet(n):
     return "{:,}".format(n)
 
 
+WORDS = {1: "once", 2: "twice", 3: "three times", 4: "four times", 5: "five times", 6: "six times",
+         7: "seven times", 8: "eight times", 9: "nine times", 10: "ten times", 15: "fifteen times"}
+
+
 def times(n):
-    return ("once", "twice", "three times", "four times", "five times", "six times")[n - 1]
+    """A count of presses as the manual writes it: "twice", "ten times", "25 times"."""
+    return WORDS.get(n, "%d times" % n)
 
 
 def seconds(n):
     return "%s seconds" % ("one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten")[n - 1]
 
 
+def pairs(n):
+    """Two presses a step off, as the manual names the gauge's reading: "two"."""
+    return {1: "one", 2: "two", 3: "three"}[n]
+
+
+def down(landed_r=LANDED_R):
+    """The cue every landing's idle waits for."""
+    return "the HUD's boxed \"R\" figure reads %d and stays there" % landed_r
+
+
 def homeguard():
     F = Homeguard
-    out = ["before %d knots" % F.GEAR_ADVICE, "up to %d with a slow hand" % F.GEAR_G[1], "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more" % feet(F.HIGH),
-           "reads %s" % feet(F.DOWN_TO), "levels off at %s" % ft(F.LEVEL),
+    check = [round(F.LEVEL[0] - (F.LEVEL[0] - FIELD_FT) / 3, -1)] + [
+        round(b - (b - FIELD_FT) / 3, -1) for b in F.BANDS]
+    check = [feet(int(c)) for c in check]
+    first = "`Enter` (an AIM-120), and `Enter` again" if F.SHOTS[1] == 2 else "`Enter` %s" % times(F.SHOTS[1])
+    starts = ["under %s ft" % feet(F.START_BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b)) for a, b in zip(
+        F.START_BANDS, F.START_BANDS[1:])] + ["%s ft or more" % feet(F.START_BANDS[-1])]
+    out = ["`\\` %s; at %d knots keypad 2 %s;" % (times(F.AB_PRESSES), F.ROTATE_KT, times(F.STICK_BACK)),
+           "as the HUD's height passes %s ft `-` %s and `a`" % (feet(F.LEVEL_CUE_FT), times(F.AB_OUT)),
+           "before %d knots" % F.GEAR_ADVICE, "and %d to %d as `g` goes in" % F.GEAR_G, "up to %d with a slow hand" % F.GEAR_G[1],
+           "up before %d, where it is damaged" % F.GEAR_LIMIT, "Levelled at %s ft or more (the HUD's height scale at its %d or past it, the ALT dial's figure %d or more)" % (
+               feet(F.HIGH), F.HIGH // 1000, F.HIGH),
+           "as the HUD's height reads %s, keypad 5 and `a`" % feet(F.DOWN_TO), "the HUD reads %s some 30" % feet(F.DOWN_TO),
+           "levels off at %s" % ft(F.LEVEL),
+           "fire as soon as the range reads %.1f or less" % F.FIRE_NM,
+           "the speed climbs past %d knots, `t`" % F.LEVELLED_KT,
+           "box more than %d nm up the page (an eighth of its height: the page spans %d nm)" % (F.BOX_UP_NM, F.PAGE_NM)
+           if F.PAGE_NM == 8 * F.BOX_UP_NM else "BOX_UP_NM %d of %d" % (F.BOX_UP_NM, F.PAGE_NM),
+           "(read right and brought to %d, it reads right)" % FIVE_OVER_IDLE_RPM,
+           "From under %s ft the two runs read too close" % feet(F.BANDS[0]),
+           "from %s ft, at %s, the ALT dial's figure turning to %d" % (
+               feet(2400), feet(int(round(2400 - (2400 - FIELD_FT) / 3, -1))), dial(2400 - (2400 - FIELD_FT) / 3)),
+           "(from %s ft, at %s)" % (feet(3400), feet(int(round(3400 - (3400 - FIELD_FT) / 3, -1)))),
            "some %g to %g nm off" % F.BOXED[1], "some %g to %g nm off" % F.BOXED[2],
-           "to %d seconds after the mile" % F.SLOWED[0], "to %d with the presses one by one" % F.SLOWED[1],
-           "stands within some %d" % F.STOP_S, "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT[0],
+           "When the range reads %.1f nm (up to a minute after the lock" % F.FIRE_NM
+           if F.LOCK_TO_12 == 60 else "LOCK_TO_12 %d" % F.LOCK_TO_12,
+           "the lock, the sooner): %s" % first,
+           "| %g nm, or a few seconds later" % F.FIRE_NM,
+           "Once the range reads %.1f nm (up to some 15 seconds after the lock; at once if it is nearer): `Enter` %s"
+           % (F.FIRE_NM, times(F.SHOTS[2])),
+           "the AIM-120s left at it inside %g nm" % F.FIRE_NM,
+           "the RPM gauge falls to %d) or `-` pressed %s one by one" % (IDLE_RPM, times(F.IDLE_PRESSES)),
+           "| Begin, `-` pressed %s |" % times(F.IDLE_PRESSES),
+           "step 10's table begins its way down at %d/QOR (%d with idle's presses one by one)" % (
+               F.START_NM[-1], F.START_NM[-1] + F.RUNS_SOONER),
+           "When the HUD's speed reads %d knots (%d to %d seconds after the mile began the way down, %d to %d with "
+           "the presses one by one" % ((F.GEAR_CUE_KT,) + F.SLOWED[False] + F.SLOWED[True]),
+           "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT,
+           "`=` %s (%s steps of throttle)" % (times(F.GLIDE_STEPS), WORDS[F.GLIDE_STEPS].split()[0]),
+           "read it: %d (%d to %d)" % (FIVE_OVER_IDLE_RPM, FIVE_OVER_IDLE_RPM - 1, FIVE_OVER_IDLE_RPM + 1),
+           "Each step of throttle moves it %d: %d," % (STEP_RPM, FIVE_OVER_IDLE_RPM + 2 * STEP_RPM),
+           "%d, halfway from 5 to 6 o'clock, two short" % (FIVE_OVER_IDLE_RPM - 2 * STEP_RPM),
+           "a press of `-` for each %d over %d or of `=` for each %d under it" % (STEP_RPM, FIVE_OVER_IDLE_RPM, STEP_RPM),
+           "The needle then comes back to %d or %d" % (FIVE_OVER_IDLE_RPM, FIVE_OVER_IDLE_RPM + 1),
+           "the field's %d ft (two thirds of the height held, plus %d ft" % (FIELD_FT, round(FIELD_FT / 3, -1)),
+           "%s; the ALT dial reads %d already in the air): `-` %s" % (down(), FIELD_FT, times(F.TO_IDLE)),
+           "stands within some %d" % F.STOP_S,
            "| Under this: two short, `=` %s |" % times(F.MEND_UP), "| This or more: two over, `-` %s |" % times(F.MEND_BACK),
+           "`=` %s for two short, `-` %s for two over" % (times(F.MEND_UP), times(F.MEND_BACK)),
            "press `c` (chaff) every %s" % seconds(F.CHAFF_EVERY)]
+    for label, mile in zip(starts, F.START_NM):
+        out.append("| %s | %d/QOR | %d/QOR |" % (label, mile, mile + F.RUNS_SOONER))
     rows = ["under %s ft" % feet(F.BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b))
                                                   for a, b in zip(F.BANDS, F.BANDS[1:])]
     rows.append("%s ft or more" % feet(F.BANDS[-1]))
-    for label, slow, fast in zip(rows, F.SLOW, F.FAST):
+    spans = ["%s to %s ft" % (check[0], check[1]), "%s to %s ft" % (check[1], check[2]),
+             "%s to %s ft" % (check[2], check[3]), "%s ft or higher" % check[3]]
+    for label, at, slow, fast in zip(rows, spans, F.SLOW, F.FAST):
         if slow is None:  # no slow line: two short is left alone
-            out.append(re.compile(r"\| %s \| [^|]+ \| none: no mend \| under %s \| %s \|" % (
-                re.escape(label), re.escape(mach(fast)), re.escape(mach(fast)))))
+            out.append(re.compile(r"\| %s \| %s \| none: no mend \| under %s \| %s \|" % (
+                re.escape(label), re.escape(at), re.escape(mach(fast)), re.escape(mach(fast)))))
             continue
-        out.append(re.compile(r"\| %s \| [^|]+ \| %s \| %s to %s \| %s \|" % (
-            re.escape(label), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
+        out.append(re.compile(r"\| %s \| %s[^|]* \| %s \| %s to %s \| %s \|" % (
+            re.escape(label), re.escape(at), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
             re.escape(mach(fast)))))
     for way, miscount in (("right, or mended at the gauge", 0), ("`=` two short, mended at the check", -2),
                           ("`=` two over, mended at the check", 2),
@@ -56,29 +118,71 @@ def homeguard():
 def hammer():
     F = Hammer
     return ["| under %s |" % mach(F.SLOW), "| %s to %s | right |" % (mach(F.SLOW), mach(F.FAST)),
-            "| over %s |" % mach(F.FAST), "under %s" % mach(F.GEAR_MACH), "passes %s ft" % feet(F.CHECK_AT),
-            "holds its height, %s" % ft(F.RUN_IN), "works %s off" % nm(F.ROUND_WORKS),
-            "%g nm off or more" % F.SA_6_CLEAR, "stops within some %d seconds" % F.STOP_S,
+            "| over %s |" % mach(F.FAST), "reads under %s (some 270 knots" % mach(F.GEAR_MACH),
+            "as its height passes %s ft (the \"%.1f\" on its height scale, the ALT dial's figure turning to %d)" % (
+                feet(F.CHECK_AT), F.CHECK_AT / 1000, dial(F.CHECK_AT - 1)),
+            "| The HUD's Mach number as its height passes %s ft |" % feet(F.CHECK_AT),
+            re.compile(r"\| under %s \| the `=` came short[^|]*\| `=` %s \|" % (re.escape(mach(F.SLOW)), times(F.MEND))),
+            re.compile(r"\| over %s \| the `=` ran over[^|]*\| `-` %s \|" % (re.escape(mach(F.FAST)), times(F.MEND))),
+            "At \"%d/QOR\": hold `-` (idle; or press it %s)" % (F.IDLE_NM, times(F.IDLE_PRESSES)),
+            "the RPM gauge falls to %d" % IDLE_RPM, "with the %d presses made one by one): `g`" % F.IDLE_PRESSES,
+            "`=` %s (%s steps of throttle: the RPM gauge reads %d, its needle just short of 6 o'clock; %s presses "
+            "leave it at %d, %s take it to %d)" % (
+                times(F.GLIDE_STEPS), WORDS[F.GLIDE_STEPS].split()[0], FIVE_OVER_IDLE_RPM,
+                WORDS[F.GLIDE_STEPS - 2].split()[0], FIVE_OVER_IDLE_RPM - 2 * STEP_RPM, WORDS[F.GLIDE_STEPS + 2].split()[0],
+                FIVE_OVER_IDLE_RPM + 2 * STEP_RPM),
+            "%s, and the autopilot's A lamp goes out; the ALT dial reads %d already in the air): `-` %s (idle; %s "
+            "after the check's `=` %s" % (down(), FIELD_FT, times(F.TO_IDLE), WORDS[F.TO_IDLE + 1].split()[0], times(F.MEND)),
+            "the RPM gauge %s steps up or down" % WORDS[F.MEND].split()[0],
+            "holds its height, %s" % ft(F.RUN_IN),
+            "works %s off" % nm(F.ROUND_WORKS), "%g nm off or more" % F.SA_6_CLEAR, "stops within some %d seconds" % F.STOP_S,
             "| `-` held, counted right or mended | %s" % nm(F.TOUCHDOWN[False]),
-            "| the 25 `-` pressed one by one, counted right or mended | %s" % nm(F.TOUCHDOWN[True])]
+            "| the %d `-` pressed one by one, counted right or mended | %s" % (F.IDLE_PRESSES, nm(F.TOUCHDOWN[True]))]
 
 
 def weasel():
     F = Weasel
-    return ["at %d/QOR the Mach number %s or more" % (F.CHECK_NM, mach(F.SHORT_M)),
-            "at %d/QOR the Mach number under %s, and from the level-off to 3/QOR the altimeter never %d ft under"
-            % (F.CHECK_NM, mach(F.SHORT_M), F.SUNK), "once under %s" % mach(F.GEAR_M),
-            "the altimeter %d ft or more under the level-off height before 3/QOR" % F.SUNK,
+    return ["`\\` and `-`, and `q` %s" % times(F.COMPRESSED),
+            "reads %d nm: `Q` %s (the time back to 1)" % (F.BACK_AT_NM, times(F.COMPRESSED)),
+            "straight ahead, %d nm off (at once, if you came back at %d)" % (F.SHOWS_NM, F.SHOWS_NM),
+            "`-` %s (the throttle at six tenths), `b` (the speed brake), `a` (the autopilot off) and keypad 8 %s" % (
+                times(F.SIX_TENTHS), times(F.NOSE_DOWN)),
+            "When the nose is %d degrees down (the pitch ladder's %d rung" % (F.NOSE_AT, F.NOSE_AT),
+            "At %s ft on the altimeter: `a`" % feet(F.LEVEL_CUE_FT),
+            "reads under %s (some 270 knots" % mach(F.GEAR_M),
+            "The check, from the level-off to %d/QOR (table below): at %d/QOR the HUD's Mach number" % (
+                F.GLIDE_NM, F.CHECK_NM),
+            "at %d/QOR the Mach number %s or more" % (F.CHECK_NM, mach(F.SHORT_M)),
+            "at %d/QOR the Mach number under %s, and from the level-off to %d/QOR the altimeter never %d ft under"
+            % (F.CHECK_NM, mach(F.SHORT_M), F.GLIDE_NM, F.SUNK),
+            "| `-` %s; it falls under %s" % (times(F.MEND), mach(F.GEAR_M)), "(`g` once under %s" % mach(F.GEAR_M),
+            "the altimeter %d ft or more under the level-off height before %d/QOR" % (F.SUNK, F.GLIDE_NM),
+            "| the ten `-` came two over | `=` %s:" % times(F.MEND),
+            "a right count is mostly under %s" % mach(F.GEAR_M),
+            "(the RPM gauge back at %d) the Mach number falls under %s" % (TEN_UNDER_MIL_RPM, mach(F.GEAR_M)),
+            "When the HUD's distance to the runway reads %d (it counts whole miles): `a` (off) and `-` %s" % (
+                F.GLIDE_NM, times(F.GLIDE_STEPS)),
+            "%s; the ALT dial reads %d already in the air): `-` %s (idle)" % (down(), FIELD_FT, times(F.TO_IDLE)),
             "The level-off: %s on the ALT dial" % ft(F.LEVEL), "to %d nm from the\nfield" % F.LEVEL_NM,
             "| right | %s |" % nm(F.TOUCHDOWN[0]), "| the ten `-` two short, mended | %s |" % nm(F.TOUCHDOWN[-2]),
             "| the ten `-` two over, mended | %s |" % nm(F.TOUCHDOWN[2]), "within %d nm of the field's middle" % F.STOOD_NM,
-            "| 500 to %s |" % feet(F.AT_1)]
+            "| 500 to %s |" % feet(F.AT_1), "the jet stops some 20 to %d s after the touchdown" % F.STOP_S,
+            "Some %d to %d seconds later (the later you came back, the sooner)" % F.TIMES[
+                "the first battery, s after Q"][2],
+            "the heading steady, some %d to %d s after `l`" % F.TIMES["flying straight home, s after l"][2],
+            "some %s to %s ft a minute at %s ft" % (feet(F.READINGS["the dive at {:,} ft, ft a minute".format(
+                F.LEVEL_CUE_FT)][2][0]), feet(F.READINGS["the dive at {:,} ft, ft a minute".format(
+                    F.LEVEL_CUE_FT)][2][1]), feet(F.LEVEL_CUE_FT)),
+            "falls under %s some %d to %d s after `a` (two over, some %d to %d s)" % (
+                (mach(F.GEAR_M),) + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][0]
+                + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][2])]
 
 
 def tide():
     F = Tide
     miles = sorted(F.GLIDE, reverse=True)
     right = (F.GLIDE[F.CHECK_NM] - F.OFF_FT, F.GLIDE[F.CHECK_NM] + F.OFF_FT)
+    three = F.GLIDE[F.CHECK_NM] + 3 * F.PER_FT
     return ["| HUD | %s |" % " | ".join("%d/QOR" % m for m in miles),
             "| the table's height | %s |" % " | ".join("%s ft" % feet(F.GLIDE[m]) for m in miles),
             "| a right count reads (the later the keys, the higher) | %s |" % ft(F.AT_CHECK[0]),
@@ -87,21 +191,65 @@ def tide():
                                                                    feet(F.AT_CHECK[-2][1])),
             "| less than %s ft (two steps low reads %s to %s)" % (feet(right[0]), feet(F.AT_CHECK[2][0]),
                                                                   feet(F.AT_CHECK[2][1])),
+            "`-` once for each full %d ft above %s, %s at most (three presses from %s to %s ft, four from %s up)" % (
+                F.PER_FT, feet(F.GLIDE[F.CHECK_NM]), WORDS[F.MOST_BACK].split()[0], feet(three),
+                feet(three + F.PER_FT - 1), feet(three + F.PER_FT)),
+            "at %d/QOR or nearer: `-` once, twice from %s ft, three times from %s ft" % (
+                F.LATE_NM, feet(F.LATE_FT[0]), feet(F.LATE_FT[1])),
+            "and `=` %s (the speed to hold it)" % times(F.LOW_UP),
+            "`a` again (the autopilot off) and `-` %s" % times(F.LOW_BACK),
+            "after `a` and `=` %s, the A lamp lit and %s higher" % (times(F.LOW_UP), pairs_word(STEP_RPM * F.LOW_UP)),
+            "At %d: `-` %s" % (F.GLIDE_NM, times(F.GLIDE_STEPS)),
+            "the RPM gauge reads %d (needle at 8 o'clock); %d when two went missing, %d with two too many" % (
+                TEN_UNDER_MIL_RPM, TEN_UNDER_MIL_RPM + 2 * STEP_RPM, TEN_UNDER_MIL_RPM - 2 * STEP_RPM),
+            "the check at %d/QOR mends it" % F.CHECK_NM,
+            "(the HUD reads %d/QOR down to %d/QOR" % tuple(reversed(F.READINGS["the touchdown, NN/QOR"][2])),
+            "reads under %s (some 290" % mach(F.GEAR_MACH), "or at %d/QOR should it still read more: `g`" % F.CHECK_NM,
+            "The check, once, at %d/QOR" % F.CHECK_NM,
+            "When the range reads %.1f (some 50 seconds after the lock): `Enter`, and `Enter` again about every five "
+            "seconds, %s in all" % (F.FIRE_NM, WORDS[F.AIM_120S].split()[0]),
+            "\"IN RNG\" shows on the video some %d nm out" % F.IN_RANGE_NM,
+            "`q` %s to hurry" % times(F.COMPRESSED), "at %d, `Q` %s" % (F.BACK_AT_NM, times(F.COMPRESSED)),
+            "it must be back before %d" % F.GLIDE_NM,
+            "%s): `-` %s more" % (down(), WORDS[F.TO_IDLE].replace(" times", " times")),
             "above %s, four at most" % feet(F.GLIDE[F.CHECK_NM]), "at %d/QOR or nearer" % F.LATE_NM,
-            "At %d: `-` ten times" % F.GLIDE_NM, "to %d seconds after the start" % F.MIG_SHOWS,
+            "to %d seconds after the start" % F.MIG_SHOWS, "sinks at some 1,000 to %s ft a minute" % feet(F.SINKS_FPM),
+            "the jet stops within some %d seconds of the first press" % F.STOP_S,
             "| right count | %s" % nm(F.TOUCHDOWN[None]), "| two steps high, mended | %s |" % nm(F.TOUCHDOWN["high"]),
             "| two steps low, mended | %s |" % nm(F.TOUCHDOWN["low"]), "mended | %s |" % nm(F.TOUCHDOWN["late"]),
-            "the jet stands %g to %g nm short of\nthe field" % F.STOP]
+            "the jet stands from %g nm short of the field to %g nm past its middle" % (F.STOP[1], -F.STOP[0])]
+
+
+def pairs_word(n):
+    return {4: "four", 6: "six", 8: "eight"}.get(n, str(n))
 
 
 def nightfall():
     F = Nightfall
-    return ["| the P at once | %s |" % nm(F.LAUNCH[False]), "| after presses of `1` | %s" % nm(F.LAUNCH[True]),
+    return ["`\\` and `-` once (military power: the RPM gauge reads %d)" % MIL_RPM,
+            "When the HUD's lower right reads %d/QOR (%d nm to Qor's runway): `l`" % (F.TURN_BACK_NM, F.TURN_BACK_NM),
+            "The %d/QOR reading lasts" % F.TURN_BACK_NM,
+            "At %d/QOR: `l`, `@` and `-` %s (the RPM gauge reads %d)" % (
+                F.TURN_BACK_NM, times(F.LAST_PASS_STEPS), TEN_UNDER_MIL_RPM),
+            "After the third pass's Mavericks: `l` and `-` %s" % times(F.HOME_STEPS),
+            "The RPM gauge reads %d (its needle a little past 6 o'clock); two presses short leave it at %d, two over "
+            "take it to %d" % (F.HOME_RPM, F.HOME_RPM + 2 * STEP_RPM, F.HOME_RPM - 2 * STEP_RPM),
+            "the HUD's height as its miles turn to %d and to %d (table)" % F.CHECK_MILES,
+            "| HUD | %d/QOR | %d/QOR | %d/QOR |" % (F.CHECK_MILES + (F.GEAR_NM,)),
+            "| From %d/QOR to %d/QOR the jet falls |" % F.CHECK_MILES,
+            "At %d/QOR: `g`" % F.GEAR_NM, "Lower it at %d/QOR" % F.GEAR_NM,
+            "| `-` %s |" % times(F.MEND_BACK),
+            "`=` %s; %s if the altimeter then reads under %s ft" % (
+                times(F.MEND_UP), WORDS[F.MEND_UP_LOW].split()[0], feet(F.LOW_AT_9)),
+            "%s; the ALT dial reads %d already in the air): `-` %s (idle)" % (down(), FIELD_FT, times(F.TO_IDLE)),
+            "for each `=` of the mend beyond %s" % pairs(F.MEND_BACK),
+            "| the P at once | %s |" % nm(F.LAUNCH[False]), "| after presses of `1` | %s" % nm(F.LAUNCH[True]),
             "| %s to %s ft (a right count falls %s to %s) | right |" % (
                 feet(F.FLAT_11_9), feet(F.STEEP_11_9), feet(F.FALL_11_9[0]), feet(F.FALL_11_9[1])),
             "| less than %s ft" % feet(F.FLAT_11_9), "| more than %s ft" % feet(F.STEEP_11_9),
-            "under %s ft" % feet(F.LOW_AT_9), "more than %s ft: they" % feet(F.OVER_GUNS_FT),
-            "at %s ft, heading west" % feet(F.START_FT), "counts the miles to it: %d to %d/QOR" % F.TURN_MILES,
+            "more than %s ft: they" % feet(F.OVER_GUNS_FT),
+            "at %s ft, heading west" % feet(F.START_FT), "the height, %s ft)" % feet(F.START_FT),
+            "counts the miles to it: %d to %d/QOR" % F.TURN_MILES,
             "stops within some %d\n    seconds" % F.STOP_S,
             "| right count | %s short of the runway |" % nm(F.TOUCHDOWN[None]),
             "| right count, the gear %d to %d s late | %s short of the runway |" % (F.GEAR_LATE + (nm(
@@ -120,8 +268,9 @@ def sections(text):
     return {parts[k].strip(): parts[k + 1].split("\n## ")[0] for k in range(1, len(parts), 2)}
 
 
-def main(path):
-    found = sections(open(path, encoding="utf-8").read())
+def lacks(text):
+    """What the manual's TEXT lacks of figures.py's figures, as lines."""
+    found = sections(text)
     missing = []
     for title, texts in SECTIONS.items():
         if title not in found:
@@ -134,9 +283,14 @@ def main(path):
             if isinstance(text, str):
                 ok = text in body or re.sub(r"\s*\n\s*", " ", text) in flat
             else:
-                ok = bool(text.search(body))
+                ok = bool(text.search(body) or text.search(flat))
             if not ok:
                 missing.append("%s: %r" % (title, text if isinstance(text, str) else text.pattern))
+    return missing
+
+
+def main(path):
+    missing = lacks(open(path, encoding="utf-8").read())
     for m in missing:
         print("manual_figures: MANUAL.md lacks %s" % m)
     total = sum(len(t()) for t in SECTIONS.values())

@@ -5,11 +5,12 @@ to 3 s or 0 to 6 s at each step, runs pressed by hand, each miscount the manual 
 fixed delays), and prints the flights that failed (a figure outside the manual, a step lost) and
 the table of what the figures read, each against the range figures.py holds it to.
 
-  measure.py [-n FLIGHTS] [-j JOBS] [--seed N] [MISSION...] GAME DATA BMP2PNG
+  measure.py [-n FLIGHTS] [-j JOBS] [--seed N] [--logs DIR] [MISSION...] GAME DATA BMP2PNG
 
 FLIGHTS a mission (default 100), JOBS at once (default 4), MISSION from homeguard, hammer, weasel,
 tide, nightfall (default all); --seed N draws the paces from N instead of afresh (to fly a run
-again). Status 1 when a flight failed. It takes long (some 20 s of a core a flight): not CI's.
+again); --logs DIR keeps each flight's log there (MISSION-PACE.log). Status 1 when a flight
+failed. It takes long (some 20 s of a core a flight): not CI's.
 SIGTERM or SIGINT (Ctrl-C) flies no further flight: the ones in the air end, and the table shows
 what was flown."""
 import os
@@ -44,16 +45,20 @@ def paces(mission, n, draw):
     return out
 
 
-def fly(mission, pace, tools):
+def fly(mission, pace, tools, logs=None):
     """One flight of MISSION's script at PACE: (its status, its failure as it said it, its figures as
-    (flight, name, value, span))."""
+    (flight, name, value, span)); LOGS: a folder that keeps the script's log, MISSION-PACE.log."""
     with tempfile.NamedTemporaryFile("r", suffix=".figures") as figures:
         started = time.monotonic()
         try:
             run = subprocess.run([sys.executable, "-B", os.path.join(HERE, mission + ".py"), *tools, pace],
-                                 env=dict(os.environ, E2E_QUIET="1", E2E_FIGURES=figures.name),
+                                 env=dict(os.environ, E2E_FIGURES=figures.name,
+                                          **({} if logs else {"E2E_QUIET": "1"})),
                                  capture_output=True, text=True, timeout=1800)
             code, said = run.returncode, run.stderr.strip().splitlines()
+            if logs:
+                with open(os.path.join(logs, "%s-%s.log" % (mission, pace)), "w") as out:
+                    out.write(run.stdout + run.stderr)
         except subprocess.TimeoutExpired:
             code, said = -1, ["no end within 30 minutes"]
         found = []
@@ -68,6 +73,12 @@ def fly(mission, pace, tools):
 def main(argv):
     n, jobs, seed = 100, 4, None
     args = list(argv)
+    logs = None
+    if "--logs" in args:  # each flight's log kept in this folder
+        k = args.index("--logs")
+        logs = args[k + 1]
+        del args[k:k + 2]
+        os.makedirs(logs, exist_ok=True)
     for flag in ("-n", "-j", "--seed"):
         if flag in args:
             k = args.index(flag)
@@ -95,7 +106,7 @@ def main(argv):
     def one(case):
         if stop.is_set():
             return None
-        result = fly(case[0], case[1], tools)
+        result = fly(case[0], case[1], tools, logs)
         done.append(case)
         if result[0]:
             print("measure: %s at pace %s FAILED: %s" % (case[0], case[1], result[1]), flush=True)

@@ -61,9 +61,9 @@ import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
-                       touchdown, verdict)
+                       touchdown, verdict, within_range)
 from e2e_files import launches, miles_from, HIT_CODES, NM_FT, QOR_FIELD, QOR_THRESHOLD_36
-from figures import Nightfall as F, dial, within
+from figures import IDLE_STOOD_RPM, MIL_RPM, STEP_RPM, TEN_UNDER_MIL_RPM, Nightfall as F, within
 
 GMTI, GMTT, AGM_65 = 9, 10, 204
 AGM_65_STORE, VIDEO_PAGE, MAV = 3, 6, 1
@@ -73,11 +73,11 @@ GUN_REACH_NM = 1.0  # the guns' reach along the ground (6,100 ft)
 VEHICLES = range(40, 46)  # the trucks and tanks: the column without its guns
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
-OVER_GUNS_FT, IDLE_RPM, START_FT = F.OVER_GUNS_FT, F.IDLE_RPM, F.START_FT
+OVER_GUNS_FT, IDLE_RPM, START_FT = F.OVER_GUNS_FT, IDLE_STOOD_RPM, F.START_FT
 PASSES = 3
-START_RPM = 100  # military power
+START_RPM = MIL_RPM
 FLAT_11_9, STEEP_11_9, LOW_AT_9 = F.FLAT_11_9, F.STEEP_11_9, F.LOW_AT_9
-LAST_PASS_STEPS, LAST_PASS_RPM, HOME_STEPS, HOME_RPM = F.LAST_PASS_STEPS, F.LAST_PASS_RPM, F.HOME_STEPS, F.HOME_RPM
+LAST_PASS_STEPS, LAST_PASS_RPM, HOME_STEPS, HOME_RPM = F.LAST_PASS_STEPS, TEN_UNDER_MIL_RPM, F.HOME_STEPS, F.HOME_RPM
 TURN_MILES, FALL_11_9, LAUNCH, TOUCHDOWN, GEAR_LATE = F.TURN_MILES, F.FALL_11_9, F.LAUNCH, F.TOUCHDOWN, F.GEAR_LATE
 
 
@@ -126,16 +126,6 @@ def miles(f, n, within, what=None):
     return s
 
 
-def within_range(what, figure, span, unit, f, digits):
-    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
-    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
-    f.figure(what, round(figure, 2), span)
-    figure = dial(figure) if digits is None else round(figure, digits)
-    if not within(figure, span):
-        raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
-            what, figure, unit, span[0], span[1], f.last_action()))
-
-
 def watch_guns(f):
     """Watches the jet's way past the guns in each stage (STAGE[0]: "pass N", its way in, by the
     column and away; "home" after the third): NEAR[stage] is its nearest approach along the ground
@@ -180,7 +170,7 @@ def fly(run):
     for n in range(1, PASSES + 1):
         if n > 1:
             # Some 45 s after the turn for Qor.
-            s = miles(f, 10, 9000, "pass %d: 10/QOR" % n)
+            s = miles(f, F.TURN_BACK_NM, 9000, "pass %d: %d/QOR" % (n, F.TURN_BACK_NM))
             stage[0] = "pass %d" % n  # its way in, by the column and away
             # The ILS off, the HUD's miles count to waypoint 1 again (not the 10 or 9 to Qor), or the
             # autopilot is seen turning round for it; before the last, the throttle back.
@@ -246,7 +236,7 @@ def fly(run):
         elif n < PASSES:
             f.act("away for Qor", f.last + 100, "l", shows=away, within=1000)
         else:
-            rpm = HOME_RPM - 2 * f.pace.miscount
+            rpm = HOME_RPM - STEP_RPM * f.pace.miscount
             stage[0] = "home"
             f.act("home, eight steps back", f.last + 100, "l", *f.pace.miscounted("-", HOME_STEPS), within=1000,
                   shows=("%s, the RPM gauge %d" % (away[0], rpm), lambda s: away[1](s) and reads(s, rpm)))
@@ -257,9 +247,9 @@ def fly(run):
                "to %d" % (f.seen.steer, turn[0], turn[1]))
     # The manual's check of the way down, read as a person reads it: the altimeter as the HUD's
     # miles turn to 11, and again at 9. Some 55 s after the turn, and 35 s on.
-    s = miles(f, 11, 9000)
+    s = miles(f, F.CHECK_MILES[0], 9000)
     eleven, rpm = s.height, s.panel.panel_rpm
-    s = f.keep("check 9", miles(f, 9, 6000))
+    s = f.keep("check 9", miles(f, F.CHECK_MILES[1], 6000))
     fell = eleven - s.height
     if not f.pace.miscount:  # the height is the one the passes left; the fall is the eight steps'
         within_range("from 11/QOR to 9/QOR", fell, FALL_11_9, "ft fallen", f, -2)
@@ -274,16 +264,16 @@ def fly(run):
                fell, FLAT_11_9, STEEP_11_9, side))
     way = None
     if fell < FLAT_11_9:
-        way, rpm = "-", rpm - 4
-        f.act("the jet holds its height: two steps less", s, "-", "-",
+        way, rpm = "-", rpm - STEP_RPM * F.MEND_BACK
+        f.act("the jet holds its height: two steps less", s, *["-"] * F.MEND_BACK,
               shows=("the RPM gauge %d" % rpm, lambda s, rpm=rpm: reads(s, rpm)))
     elif fell > STEEP_11_9:
-        more = 3 if s.height >= LOW_AT_9 else 4
-        way, rpm = "=", rpm + 2 * more
+        more = F.MEND_UP if s.height >= LOW_AT_9 else F.MEND_UP_LOW
+        way, rpm = "=", rpm + STEP_RPM * more
         f.act("the jet sinks too fast: three or four steps more", s, *["="] * more,
               shows=("the RPM gauge %d" % rpm, lambda s, rpm=rpm: reads(s, rpm)))
     # Some 15 s after 9/QOR.
-    s = f.keep("8/QOR", miles(f, 8, 4000))
+    s = f.keep("8/QOR", miles(f, F.GEAR_NM, 4000))
     gear = f.act("the gear", s.tick + gear_late, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     short, gear_way = touchdown_range((gear - s.tick) / 100, f.pace)
     # Some 1.8 to 2.4 minutes after the gear.
@@ -298,7 +288,8 @@ def fly(run):
     if not toward and off >= 0.5:
         raise Failed("the touchdown %.2f nm from the field, not rolling toward it" % off)
     # Idle: seven steps, and once down one more for each = of the mend beyond two.
-    b, s = brakes_and_end(f, s.tick + brakes_late, 7 + max(0, more - 2) if way == "=" else 7, F.STOP_S)
+    b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE + max(0, more - F.MEND_BACK) if way == "=" else F.TO_IDLE,
+                          F.STOP_S)
 
     problems = f.problems
     need = problems.need

@@ -73,7 +73,7 @@ from e2e_drive import (AT_JAMMER, GUIDED)
 from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict)
 from e2e_files import launches, HIT_CODES, NM_FT, QOR_FIELD
-from figures import Tide as F, dial, within
+from figures import STEP_RPM, TEN_UNDER_MIL_RPM, Tide as F, dial, within
 
 RWS, STT, GM, FTT = 1, 4, 7, 8
 FIRST, SECOND, MIG = 40, 41, 1
@@ -88,7 +88,7 @@ CHAFF_S = 6  # s a chaff bundle hides the MiG from the lock, at most (the manual
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 GLIDE, GLIDE_NM, LATE_NM, CHECK_NM, OFF_FT, SINKS_FPM = F.GLIDE, F.GLIDE_NM, F.LATE_NM, F.CHECK_NM, F.OFF_FT, F.SINKS_FPM
-AT_CHECK, GLIDE_RPM, GEAR_NM, TOUCHDOWN, STOP = F.AT_CHECK, F.GLIDE_RPM, F.GEAR_NM, F.TOUCHDOWN, F.STOP
+AT_CHECK, GLIDE_RPM, GEAR_NM, TOUCHDOWN, STOP = F.AT_CHECK, TEN_UNDER_MIL_RPM, F.GEAR_NM, F.TOUCHDOWN, F.STOP
 LATE_GEAR_READS, LATE_GEAR_NM = F.LATE_GEAR_READS, F.LATE_GEAR_NM
 CLOSING_AIR, CLOSING_SEA, IN_RANGE_NM, MIG_SHOWS, SECOND_LOCK_NM = (F.CLOSING_AIR, F.CLOSING_SEA, F.IN_RANGE_NM,
                                                                    F.MIG_SHOWS, F.SECOND_LOCK_NM)
@@ -152,20 +152,21 @@ def mend(f, s, begun):
     f.log("the check at %d/QOR: %d ft, %+d ft off the table's" % (CHECK_NM, s.height, off))
     if off > OFF_FT:
         # Four at most: from 7,100 ft (two short) three presses came down 1.75 to 3.9 nm short.
-        n = min(off // 500, 4)
+        n = min(off // F.PER_FT, F.MOST_BACK)
         if begun <= LATE_NM:
             # A way down begun late holds the ten's glide, only higher and faster: the ten's mend would
             # take it down miles short (from 7,700 ft at 12/QOR, begun at 22, three presses touched down
             # 5.5 nm short, four 6.6; from 8,750, begun at 19, four 5.0). Once, and once more from
             # each of 8,000 and 9,000 ft, came down 1.6 to 3.5 nm short from 6,900 to 9,550 ft.
-            n = 1 + (s.height >= 8000) + (s.height >= 9000)
-        f.act("the mend: the throttle back", s, *["-"] * n, shows=("the RPM gauge %d" % (rpm - 2 * n),
-                                                                 lambda s: reads(s, rpm - 2 * n)))
+            n = 1 + sum(s.height >= h for h in F.LATE_FT)
+        f.act("the mend: the throttle back", s, *["-"] * n, shows=("the RPM gauge %d" % (rpm - STEP_RPM * n),
+                                                                 lambda s: reads(s, rpm - STEP_RPM * n)))
         return "late" if begun <= LATE_NM else "high"
     elif off < -OFF_FT:
-        first = f.act("the mend: the height held", s, "a", *["="] * 4,
-                      shows=("the A lamp, the RPM gauge %d" % (rpm + 8),
-                             lambda s: s.panel.autopilot_on == 1 and reads(s, rpm + 8)))
+        up = rpm + STEP_RPM * F.LOW_UP
+        first = f.act("the mend: the height held", s, "a", *["="] * F.LOW_UP,
+                      shows=("the A lamp, the RPM gauge %d" % up,
+                             lambda s: s.panel.autopilot_on == 1 and reads(s, up)))
         # Held where the A lamp lit: the jet sinks at most some 3,000 ft a minute until then.
         least = s.height - SINKS_FPM / 60 * (f.pace.latest() + (f.last - first) / 100 + 2)
         f.must(f.seen.height >= least, "the height held at %d ft: from %d at the check, each key up to %g s late, "
@@ -175,9 +176,10 @@ def mend(f, s, begun):
         # From 2,600 ft the table comes down to it at 6/QOR, at the held speed some 100 s on.
         s = f.when("the table's height down to the held one",
                    lambda s: s.base == "QOR" and s.steer in GLIDE and GLIDE[s.steer] <= h, within=18000)
-        first = f.act("the mend: the glide again", s, "a", "-", "-",
-                      shows=("the A lamp out, the RPM gauge %d" % (rpm + 4),
-                             lambda s: s.panel.autopilot_on == 0 and reads(s, rpm + 4)))
+        back = up - STEP_RPM * F.LOW_BACK
+        first = f.act("the mend: the glide again", s, "a", *["-"] * F.LOW_BACK,
+                      shows=("the A lamp out, the RPM gauge %d" % back,
+                             lambda s: s.panel.autopilot_on == 0 and reads(s, back)))
         keyed_by(f, "the A lamp out", s, first, turned=True)
         return "low"
     return None
@@ -235,19 +237,20 @@ def tide(f, fly_tick):
     free = f.keeps("SAM, STT", "STT on the MiG", lambda s: s.table.entity_state[MIG] != 1
                    or s.radar.radar_mode == STT and tracked(s) == [MIG], grace=CHAFF_S)
     # Some 50 s after the lock.
-    m12 = f.when("the HUD's range reads 12.0", lambda s: s.range_nm is not None and s.range_nm < 12.05,
-                 within=9000)
-    for k in (1, 2, 3, 4):
+    m12 = f.when("the HUD's range reads %.1f" % F.FIRE_NM,
+                 lambda s: s.range_nm is not None and round(s.range_nm, 1) <= F.FIRE_NM, within=9000)
+    n = F.AIM_120S
+    for k in range(1, n + 1):
         # The first at the cue; the others by the person's own count, about every five seconds, the
         # lock held.
         before = f.seen if k > 1 else m12
         t = f.act("an AIM-120" if k == 1 else "AIM-120 %d" % k, m12 if k == 1 else f.last + 500, "Return",
-                  paced=k == 1, shows=("%d AIM-120s on board, the lock held" % (4 - k),
-                                       lambda s, k=k: s.on_board(AIM_120_STORE) == 4 - k and s.radar.radar_mode == STT))
+                  paced=k == 1, shows=("%d AIM-120s on board, the lock held" % (n - k),
+                                       lambda s, k=k: s.on_board(AIM_120_STORE) == n - k and s.radar.radar_mode == STT))
         # On the MiG, steering, or at it jamming (the manual's JAM).
         f.left_on("an AIM-120" if k == 1 else "AIM-120 %d" % k, before, MIG, states=(GUIDED, AT_JAMMER))
         if k == 1:
-            went(f, "an AIM-120", f.seen.range_nm, 12.0, CLOSING_AIR)
+            went(f, "an AIM-120", f.seen.range_nm, F.FIRE_NM, CLOSING_AIR)
             frame(f, "aim120")
     # Each AIM-120 flies some 25 s: a MiG still flying 30 s after the last has outlived them.
     f.deadline("the MiG-21 down", lambda s: s.table.entity_state[MIG] != 1, f.last + 3000)
@@ -316,11 +319,11 @@ def tide(f, fly_tick):
     free()
     f.act("home", f.last + 300, "y", "l", paced=False,
           shows=("the HUD's miles to QOR", lambda s: s.hud.steerpoint_data_on == 1 and s.base == "QOR"))
-    f.act("5x", f.last + 190, "q", "q", "q", "q", paced=False,
+    f.act("5x", f.last + 190, *["q"] * F.COMPRESSED, paced=False,
           shows=("5x", lambda s: s.hud.compression_cue_on == 1 and s.hud.compression_factor == 5))
     # At 5x the miles go by some 0.8 a second.
-    s = qor_miles(f, 35, within=9000)
-    t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    s = qor_miles(f, F.BACK_AT_NM, within=9000)
+    t = f.act("back to 1x", s, *["Q"] * F.COMPRESSED, step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
     # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
     keyed_by(f, "1x", s, t)
     frame(f, "home")
@@ -328,8 +331,8 @@ def tide(f, fly_tick):
     s = f.keep("glide", miles(f, begun, within=9000 + 800 * (GLIDE_NM - begun)))
     seen_at = {}
     f.watchers.append(lambda s: s.base == "QOR" and s.steer in GLIDE and seen_at.setdefault(s.steer, s.height))
-    rpm = GLIDE_RPM - 2 * f.pace.miscount
-    glide = f.act("the glide: ten steps back, the speed brake, the autopilot off", s, *f.pace.miscounted("-", 10),
+    rpm = GLIDE_RPM - STEP_RPM * f.pace.miscount
+    glide = f.act("the glide: ten steps back, the speed brake, the autopilot off", s, *f.pace.miscounted("-", F.GLIDE_STEPS),
                   "b", "a", shows=("the RPM gauge %d, the speed brake out, the A lamp out" % rpm,
                                    lambda s: reads(s, rpm) and s.head.speed_brake_out == 1
                                    and s.panel.autopilot_on == 0))
@@ -340,8 +343,8 @@ def tide(f, fly_tick):
     # may hold some 300 true: then 12/QOR is the cue (the KTS dial there under 280).
     # Read on the HUD's Mach number, the figure a person reads: .453 is 290 knots true at the cue's
     # height (some 8,200 to 8,850 ft).
-    s = f.keep("gear cue", f.when("Mach under .453, or 12/QOR", lambda s: s.mach < 453 or (
-        s.base == "QOR" and 0 < s.steer <= 12), within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]
+    s = f.keep("gear cue", f.when("Mach under .%03d, or %d/QOR" % (F.GEAR_MACH, CHECK_NM), lambda s: s.mach < F.GEAR_MACH or (
+        s.base == "QOR" and 0 < s.steer <= CHECK_NM), within={-2: 12500, 0: 8000, 2: 6500}[f.pace.miscount]
         + 1000 * (GLIDE_NM - begun)))
     # That cue shows how far out the glide began: 19 or 20 nm out (two steps high 15 or 16, two low 19
     # to 21), a mile nearer for each six seconds a person is late at the glide's 570 knots.
@@ -376,7 +379,7 @@ def tide(f, fly_tick):
                      "rolling north (%s), after '%s'" % (short, touch.table.entity_velocity[0][0], low, high,
                                                          "mended from %s" % way if way else "no mend",
                                                          f.last_action()))
-    b, s = brakes_and_end(f, s.tick + brakes_late, 15, F.STOP_S, shot="touchdown")
+    b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S, shot="touchdown")
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
     if not brakes_late and way is None:
         short = (QOR_FIELD[0] - s.pos.north) / NM_FT

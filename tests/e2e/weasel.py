@@ -59,17 +59,17 @@ import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
-                       stood_well, touchdown, verdict)
+                       stood_well, touchdown, verdict, within_range)
 from e2e_files import launches, miles_from, QOR_FIELD
-from figures import Weasel as F, dial, within
+from figures import FIFTEEN_UNDER_MIL_RPM, STEP_RPM, TEN_UNDER_MIL_RPM, Weasel as F, dial, within
 
 GM, FTT, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 8, 6, 30, 31, 205
 AGM_88_STORE = 4
 PULL_UP = (5, 200)  # ft/s2: the autopilot levels a sink as a pull-up between these
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
-SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, F.SIX_TENTHS_RPM, F.NOSE_STOPS, F.SLOWING
-GLIDE_RPM, GEAR_M, CHECK_NM, SUNK, AT_1, TOUCHDOWN, STOOD_NM = (F.GLIDE_RPM, F.GEAR_M, F.CHECK_NM, F.SUNK, F.AT_1,
+SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, TEN_UNDER_MIL_RPM, F.NOSE_STOPS, F.SLOWING
+GLIDE_RPM, GEAR_M, CHECK_NM, SUNK, AT_1, TOUCHDOWN, STOOD_NM = (FIFTEEN_UNDER_MIL_RPM, F.GEAR_M, F.CHECK_NM, F.SUNK, F.AT_1,
                                                                F.TOUCHDOWN, F.STOOD_NM)
 
 
@@ -109,16 +109,6 @@ def to_qor(s):  # the HUD's "NN/QOR": the ILS steering for the runway (its tag i
     return s.hud.steerpoint_data_on == 1 and s.base == "QOR"
 
 
-def within_range(what, figure, span, unit, f, digits):
-    """FIGURE, read as a person reads it (DIGITS as round's: nm to a tenth; None: feet on the ALT
-    dial, the hundred below), within the manual's SPAN, or the run fails by WHAT."""
-    f.figure(what, round(figure, 2), span)
-    figure = dial(figure) if digits is None else round(figure, digits)
-    if not within(figure, span):
-        raise Failed("%s: %s %s, not the manual's %s to %s, after '%s'" % (
-            what, figure, unit, span[0], span[1], f.last_action()))
-
-
 def miles(f, n, within):
     """N/QOR as a person reads it, a mile at a time."""
     s = qor_miles(f, n, within=within)
@@ -149,7 +139,7 @@ def levelled(seen):
 def weasel(f, fly_tick, brakes_late=0):
     first = pick_mission(f, "Weasel", fly_tick)
     f.act("the AGM-88, GM, the route, military power, 5x", first, "4", "4", "r", "t", "a", "\\", "-",
-          "q", "q", "q", "q", shows=("the AGM-88 named, GM, the steerpoint, the A lamp, military power, 5x",
+          *["q"] * F.COMPRESSED, shows=("the AGM-88 named, GM, the steerpoint, the A lamp, military power, 5x",
                                      lambda s: s.hud.weapon_label == AGM_88_STORE and s.radar.radar_mode == GM
                                      and s.hud.steerpoint_data_on == 1 and s.panel.autopilot_on == 1
                                      and s.panel.panel_rpm == 100 and s.panel.panel_ab_stage == 0
@@ -160,8 +150,8 @@ def weasel(f, fly_tick, brakes_late=0):
         raise Failed("the AGM-88, GM, the route, military power, 5x: the afterburner at stage %d three seconds on, "
                      "not military power" % s.panel.panel_ab_stage)
     # From 36 nm, half a mile a second.
-    s = f.when("the HUD reads 31 nm to waypoint 1", lambda s: 0 < s.steer <= 31, within=3000)
-    t = f.act("back to 1x", s, "Q", "Q", "Q", "Q", step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
+    s = f.when("the HUD reads %d nm to waypoint 1" % F.BACK_AT_NM, lambda s: 0 < s.steer <= F.BACK_AT_NM, within=3000)
+    t = f.act("back to 1x", s, *["Q"] * F.COMPRESSED, step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
     # At 5x a second late is some half a mile (and five seconds of the mission's time).
     keyed_by(f, "1x", s, t)
     f.shot(f.now + 25, "compressed")
@@ -196,20 +186,21 @@ def weasel(f, fly_tick, brakes_late=0):
                and 180 < s.hud.hud_heading_deg < 260, within=5000, after=200)
     pitch = s.pitch
     t = f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
-              *f.pace.miscounted("-", 10) + ["b", "a", "Keypad 8", "Keypad 8"], step=5,
+              *f.pace.miscounted("-", F.SIX_TENTHS) + ["b", "a"] + ["Keypad 8"] * F.NOSE_DOWN, step=5,
               shows=("the RPM gauge %d, the speed brake out, the A lamp out, the nose going down" % (
-                  SIX_TENTHS_RPM - 2 * f.pace.miscount), lambda s: reads(s, SIX_TENTHS_RPM - 2 * f.pace.miscount)
+                  SIX_TENTHS_RPM - STEP_RPM * f.pace.miscount),
+                  lambda s: reads(s, SIX_TENTHS_RPM - STEP_RPM * f.pace.miscount)
                   and s.head.speed_brake_out == 1 and s.panel.autopilot_on == 0 and s.pitch < pitch - 2))
     # The nose takes some 3 s to go 2 degrees down.
     keyed_by(f, "the nose going down", s, t, slack=4)
     # Some 20 s after keypad 8.
-    s = f.when("the pitch ladder's 15 below", lambda s: s.pitch <= -15, within=4000)
+    s = f.when("the pitch ladder's %d below" % F.NOSE_AT, lambda s: s.pitch <= -F.NOSE_AT, within=4000)
     seen = {}
     f.act("the stick centred", s, "Keypad 5", shows=("the nose stopped", stops(seen)), within=1500)
     within_range("the stick centred", -seen["pitch"], NOSE_STOPS, "degrees down where the nose stopped", f, 0)
     f.shot(f.now + 25, "descent")
     # Some 2.5 minutes from 27,000 ft.
-    s = f.when("3,000 ft on the altimeter", lambda s: s.height <= 3000, within=25000)
+    s = f.when("{:,} ft on the altimeter".format(F.LEVEL_CUE_FT), lambda s: s.height <= F.LEVEL_CUE_FT, within=25000)
     cue = s
     f.act("the autopilot levels off", s, "a", shows=("the A lamp, the altimeter steady", levelled({})), within=3000)
     s = f.keep("level", f.seen)
@@ -241,7 +232,7 @@ def weasel(f, fly_tick, brakes_late=0):
     f.must((s.mach >= F.SHORT_M) == (side == "two short"), "the check read Mach .%03d at %d/QOR: the manual's line "
            "is .%03d, and the ten steps back were pressed %s" % (s.mach, s.steer, F.SHORT_M, side))
     if s.mach >= F.SHORT_M:
-        t = f.act("the mend: two steps back", s, "-", "-",
+        t = f.act("the mend: two steps back", s, *["-"] * F.MEND,
                   shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
         keyed_by(f, "the RPM gauge %d" % SIX_TENTHS_RPM, s, t, turned=True)
     if s.mach >= GEAR_M:
@@ -255,21 +246,21 @@ def weasel(f, fly_tick, brakes_late=0):
     # to (some 176 knots): the jet sinks some 1,000 ft a minute from the level-off height, to the
     # ground miles short of the field; a right run stands there until 3/QOR.
     s = f.when("3/QOR, or the altimeter %d ft under the level-off" % SUNK, lambda s: (
-        s.base == "QOR" and 0 < s.steer <= 3) or s.height <= level - SUNK, within=21000)
+        s.base == "QOR" and 0 < s.steer <= F.GLIDE_NM) or s.height <= level - SUNK, within=21000)
     f.figure("the check: ft under the level-off by 3/QOR (%s)" % side, level - s.height,
              (SUNK, 99999) if side == "two over" else (-99999, SUNK - 1))
     f.must((s.height <= level - SUNK) == (side == "two over"), "the check: %d ft under the level-off at %d/QOR: the "
            "manual's line is %d, and the ten steps back were pressed %s" % (level - s.height, s.steer, SUNK, side))
     if s.height <= level - SUNK:
         f.keep("sunk", s)
-        f.act("the mend: two steps up", s, "=", "=",
+        f.act("the mend: two steps up", s, *["="] * F.MEND,
               shows=("the RPM gauge %d" % SIX_TENTHS_RPM, lambda s: reads(s, SIX_TENTHS_RPM)))
-        s = miles(f, 3, 21000)
+        s = miles(f, F.GLIDE_NM, 21000)
     elif s.steer < 2:
         raise Failed("3/QOR: the HUD read %d/QOR when it first showed under 4, after '%s'" % (s.steer, f.last_action()))
     f.shot(f.now + 25, "three_out")
     # Every miscount of the ten found at the check and mended: the throttle where the manual's way has it.
-    glide = f.act("the glide", s, "a", "-", "-", "-", "-", "-",
+    glide = f.act("the glide", s, "a", *["-"] * F.GLIDE_STEPS,
                   shows=("the A lamp out, the RPM gauge %d" % GLIDE_RPM, lambda s: s.panel.autopilot_on == 0
                          and reads(s, GLIDE_RPM)))
     # The glide: 3/QOR to 1/QOR some 40 s. A glide begun late still reads its level height at 2/QOR, so
@@ -285,7 +276,7 @@ def weasel(f, fly_tick, brakes_late=0):
     if not toward or touch.panel.gear_down != 1:
         raise Failed("the touchdown: gear %d, rolling %s the field" % (
             touch.panel.gear_down, "toward" if toward else "away from"))
-    b, s = brakes_and_end(f, s.tick + brakes_late, 10, F.STOP_S)
+    b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S)
     stop, wrong = stood_well(s)
     f.figure("stood, nm from the field%s" % (", the brakes 40 s late" if brakes_late else ""), round(stop, 2),
              (0, STOOD_NM))

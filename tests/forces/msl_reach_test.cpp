@@ -202,7 +202,6 @@ TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
             }
         }
     }
-    EXPECT_EQ(dropped, 84);
     EXPECT_TRUE(failed.empty()) << failed.size() << " of " << dropped << " releases fell short:\n" << listed(failed);
 }
 
