@@ -78,6 +78,7 @@ class Screen(Flight):
         self.pending, self.lines, self.written, self.now, self.last, self.time = [], 0, 0, 0, 0, 0.0
         self.actions, self.drop, self.late, self.listing = [], set(), set(filter(None, late.split(";"))), None
         self.swap = set()
+        self.watchers, self.marks, self.described, self.times, self.readings = [], {}, set(), {}, {}
         self.shown, self.code = shown, None
 
     def look(self, tick):
