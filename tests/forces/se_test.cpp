@@ -433,6 +433,46 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     EXPECT_EQ(se_detect_target(31, 0, delay, jam), 1);
 }
 
+// A bundle of the jet's chaff, released in the frame a battery looks, may lose
+// it: one in ten, two in ten (the default) or three in ten by the level of
+// byte 11, and only while the jet flies across the battery's line of sight;
+// a bundle of a second ago no more.
+TEST_F(se_fixture, a_chaff_bundle_loses_a_battery_by_the_levels_odds_only_across_its_sight) {
+    se_file f;
+    f.sites = {{.slot = 30, .type = 2, .site_weapon = se_weapon_sa6}};
+    load(f);
+    game_state.option_block[option_sites] = 1;
+    struct row {
+        const char* what;
+        uint8_t level;
+        float heading;  // the jet's, 5 nm north of the battery
+        float odds;
+        float age = 0.0f;  // s since the bundle left
+    };
+    const row rows[] = {{"across, level 0", 0, 1.5708f, 0.1f},
+                        {"across, level 1", 1, 1.5708f, 0.2f},
+                        {"across, level 2", 2, 1.5708f, 0.3f},
+                        {"head-on, level 2", 2, 3.14159f, 0.0f},
+                        {"across, level 2, a second old", 2, 1.5708f, 0.0f, 1.0f}};
+    entity_table.sim_dt = 0.02f;
+    entity_table.entity_position[0] = {30380.0, 1.0, -10000.0f};
+    for (const row& r : rows) {
+        game_state.option_block[option_own_countermeasures] = r.level;
+        entity_table.entity_attitude[0][0] = r.heading;
+        constexpr int bundles = 2000;
+        int lost = 0;
+        for (int i = 0; i < bundles; ++i) {
+            entity_table.mission_time += 10.0f;
+            os_public.head.chaff_time = entity_table.mission_time - r.age;
+            float delay = -1.0f;
+            int32_t jam = 0;
+            ASSERT_EQ(se_detect_target(30, 0, delay, jam), 1) << r.what;
+            if (delay > 0.0f) ++lost;
+        }
+        EXPECT_NEAR(static_cast<float>(lost) / bundles, r.odds, 0.03f) << r.what;
+    }
+}
+
 TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownship) {
     se_file f;
     f.sites = {
