@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "audio/cues.h"
 #include "forces/msl.h"
@@ -574,26 +575,46 @@ TEST_F(se_fixture, cycle_rules) {
     EXPECT_EQ(site(30).state, se_dormant);
 }
 
+// The jammer keeps a battery off twice; then it tracks through the jamming for
+// the hold of the level of byte 11 (six, four or two minutes), and after it
+// the jammer works again. Frames of one to three ticks, as the game runs them.
 TEST_F(se_fixture, a_jamming_target_is_accepted_twice_then_held_off) {
-    se_file f;
-    f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
-    load(f);
-    os_public.panel.ecm_on = 1;
-    game_state.option_block[option_own_countermeasures] = 0;  // hold 360 s
-    entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
-    entity_table.sim_dt = 1.0f;
-    site_rec& s = site(30);
-    for (int i = 0; i < 200 && s.jamming_count < 2; ++i) frame(se_update);
-    EXPECT_EQ(s.jamming_count, 2);
-    const float hold = s.jamming_hold;
-    EXPECT_GT(hold, entity_table.mission_time + 300.0f);
-    // While held, it acquires the usual way and goes on to track.
-    for (int i = 0; i < 200; ++i) frame(se_update);
-    EXPECT_EQ(s.jamming_count, 2);
-    EXPECT_GE(s.state, se_track);
-    for (int i = 0; i < 400 && s.jamming_count == 2; ++i) frame(se_update);
-    EXPECT_LT(s.jamming_count, 2);  // released after the hold
-    EXPECT_GT(entity_table.mission_time, hold);
+    struct row {
+        uint8_t level;
+        float hold;  // s
+    };
+    for (const row& r : {row{0, 360.0f}, row{1, 240.0f}, row{2, 120.0f}}) {
+        SCOPED_TRACE(+r.level);
+        se_file f;
+        f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
+        load(f);
+        entity_table.mission_time = 0.0f;
+        os_public.panel.ecm_on = 1;
+        game_state.option_block[option_own_countermeasures] = r.level;
+        entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
+        std::minstd_rand pace{109};
+        site_rec& s = site(30);
+        // Frames while the condition holds, up to a deadline in mission time.
+        auto frames_while = [&](auto holds, float within) {
+            const float end = entity_table.mission_time + within;
+            while (holds() && entity_table.mission_time < end) {
+                entity_table.sim_dt = static_cast<float>(std::uniform_int_distribution<int>(1, 3)(pace)) * 0.01f;
+                frame(se_update);
+            }
+        };
+        frames_while([&] { return s.jamming_count < 2; }, 200.0f);
+        ASSERT_EQ(s.jamming_count, 2);
+        const float held_at = entity_table.mission_time, hold = s.jamming_hold;
+        EXPECT_NEAR(hold - held_at, r.hold, 0.05f);
+        // While held, it acquires the usual way and goes on to track.
+        frames_while([&] { return s.state < se_track; }, 100.0f);
+        EXPECT_EQ(s.jamming_count, 2);
+        EXPECT_GE(s.state, se_track);
+        frames_while([&] { return s.jamming_count == 2; }, r.hold + 10.0f);
+        EXPECT_LT(s.jamming_count, 2);  // released after the hold
+        EXPECT_GT(entity_table.mission_time, hold);
+        EXPECT_LT(entity_table.mission_time, hold + 0.07f);
+    }
 }
 
 TEST_F(se_fixture, the_save_section_round_trips) {
