@@ -434,13 +434,15 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     EXPECT_EQ(se_detect_target(31, 0, delay, jam), 1);
 }
 
-// A bundle of the jet's chaff, released in the frame a battery looks, may lose
-// it: one in ten, two in ten (the default) or three in ten by the level of
-// byte 11, and only while the jet flies across the battery's line of sight;
-// a bundle of a second ago no more.
-TEST_F(se_fixture, a_chaff_bundle_loses_a_battery_by_the_levels_odds_only_across_its_sight) {
+// What the jet's countermeasures do to an SA-6 battery looking for it, by the
+// level of byte 11. A bundle of chaff released in the frame the battery looks
+// may lose it (one in ten, two in ten at the default level, three in ten),
+// only while the jet flies across its line of sight, and a bundle of a second
+// ago no more; lost, it searches again for 45, 30 or 20 s. The jammer puts
+// every look off by 60, 45 or 30 s.
+TEST_F(se_fixture, chaff_and_the_jammer_put_an_sa6_off_by_the_levels_odds_and_delays) {
     se_file f;
-    f.sites = {{.slot = 30, .type = 2, .site_weapon = se_weapon_sa6}};
+    f.sites = {{.slot = 30, .type = 1, .site_weapon = se_weapon_sa6}};
     load(f);
     game_state.option_block[option_sites] = 1;
     struct row {
@@ -448,29 +450,39 @@ TEST_F(se_fixture, a_chaff_bundle_loses_a_battery_by_the_levels_odds_only_across
         uint8_t level;
         float heading;  // the jet's, 5 nm north of the battery
         float odds;
+        float delay;       // s, of a look put off
         float age = 0.0f;  // s since the bundle left
+        uint8_t ecm = 0;
     };
-    const row rows[] = {{"across, level 0", 0, 1.5708f, 0.1f},
-                        {"across, level 1", 1, 1.5708f, 0.2f},
-                        {"across, level 2", 2, 1.5708f, 0.3f},
-                        {"head-on, level 2", 2, 3.14159f, 0.0f},
-                        {"across, level 2, a second old", 2, 1.5708f, 0.0f, 1.0f}};
+    constexpr float across = 1.5708f, head_on = 3.14159f;
+    const row rows[] = {{"chaff across, level 0", 0, across, 0.1f, 45.0f},
+                        {"chaff across, level 1", 1, across, 0.2f, 30.0f},
+                        {"chaff across, level 2", 2, across, 0.3f, 20.0f},
+                        {"chaff head-on, level 2", 2, head_on, 0.0f, 0.0f},
+                        {"chaff across, level 2, a second old", 2, across, 0.0f, 0.0f, 1.0f},
+                        {"jammer, level 0", 0, head_on, 1.0f, 60.0f, 0.0f, 1},
+                        {"jammer, level 1", 1, head_on, 1.0f, 45.0f, 0.0f, 1},
+                        {"jammer, level 2", 2, head_on, 1.0f, 30.0f, 0.0f, 1}};
     entity_table.sim_dt = 0.02f;
     entity_table.entity_position[0] = {30380.0, 1.0, -10000.0f};
     for (const row& r : rows) {
         game_state.option_block[option_own_countermeasures] = r.level;
         entity_table.entity_attitude[0][0] = r.heading;
-        constexpr int bundles = 2000;
+        os_public.panel.ecm_on = r.ecm;
+        constexpr int looks = 2000;
         int lost = 0;
-        for (int i = 0; i < bundles; ++i) {
+        for (int i = 0; i < looks; ++i) {
             entity_table.mission_time += 10.0f;
-            os_public.head.chaff_time = entity_table.mission_time - r.age;
+            os_public.head.chaff_time = r.ecm ? -1.0f : entity_table.mission_time - r.age;
             float delay = -1.0f;
             int32_t jam = 0;
             ASSERT_EQ(se_detect_target(30, 0, delay, jam), 1) << r.what;
-            if (delay > 0.0f) ++lost;
+            if (delay > 0.0f) {
+                ++lost;
+                ASSERT_EQ(delay, r.delay) << r.what;
+            }
         }
-        EXPECT_NEAR(static_cast<float>(lost) / bundles, r.odds, 0.03f) << r.what;
+        EXPECT_NEAR(static_cast<float>(lost) / looks, r.odds, 0.03f) << r.what;
     }
 }
 
