@@ -249,11 +249,18 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     pair(30000.0f, 0.0f, 500.0f);  // a target flying away ahead
     aircraft_rec& r = aircraft[0];
     r.stations[2].count = 0;  // no gun
+    r.sub_mode = 6;
+    r.acm_phase = 2;
+    // A radar contact not yet locked, well inside the gates: no launch.
+    sense();
+    ASSERT_EQ(r.tracks[0].state, 3);
+    ac_make_current(0);
+    ac_weapons();
+    dispatch_messages(entity_table.mission_time);
+    EXPECT_TRUE(g_sent.empty()) << "a launch without a lock";
     // Locked up.
     while (entity_table.mission_time < 16.0f) sense();
     ASSERT_EQ(r.tracks[0].state, 4);
-    r.sub_mode = 6;
-    r.acm_phase = 2;
     ac_make_current(0);
     // Outside 75 % of the maximum range: no launch.
     r.target_range = 0.8f * 182283.0f;
