@@ -37,14 +37,14 @@ TEST_F(kill_credit, a_kill_counts_once_and_only_the_jets_own) {
         std::vector<arrival> arrivals;
         int kills = 1;  // the jet's
     };
-    const arrival maverick{0, hit_weapon_missile, 150};
+    const arrival first{0, hit_weapon_missile, 150};  // a Maverick, or an AIM-120
     const row rows[] = {
-        {"two Mavericks in one frame", false, {maverick, {0, hit_weapon_missile, 151}}},
-        {"a Maverick, then another 1.5 s later", false, {maverick, {100, hit_weapon_missile, 151}}},
-        {"a Maverick, then a Mk 84's blast", false, {maverick, {20, hit_weapon_bomb, 152}}},
-        {"a Maverick, then gun rounds", false, {maverick, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
-        {"two AIM-120s in one frame", true, {maverick, {0, hit_weapon_missile, 151}}},
-        {"an AIM-120, then gun rounds", true, {maverick, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
+        {"two Mavericks in one frame", false, {first, {0, hit_weapon_missile, 151}}},
+        {"a Maverick, then another a hundred frames later", false, {first, {100, hit_weapon_missile, 151}}},
+        {"a Maverick, then a Mk 84's blast", false, {first, {20, hit_weapon_bomb, 152}}},
+        {"a Maverick, then gun rounds", false, {first, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
+        {"two AIM-120s in one frame", true, {first, {0, hit_weapon_missile, 151}}},
+        {"an AIM-120, then gun rounds", true, {first, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
         // Another's shot (the patrol boat's slot stands for any other shooter):
         // then the jet's own, on the wreck.
         {"the freighter sunk by another", false, {{0, hit_weapon_missile, 150, 42}, {20, hit_weapon_missile, 151}}, 0},
