@@ -59,11 +59,12 @@ struct ac_combat : ac_fixture {
         entity_table.entity_side[0] = 1;
     }
     // An observer (slot 1, side 2, radar on) at 20000 ft heading north, and a
-    // friendly candidate (slot 2, side 1) at range ahead flying the heading given.
-    void pair(float range, float candidate_heading, float candidate_speed = 600.0f) {
+    // friendly candidate (slot 2, side 1) at range ahead flying the heading given;
+    // with the sides swapped, a wingman (side 1) and a candidate hostile to the ownship.
+    void pair(float range, float candidate_heading, float candidate_speed = 600.0f, bool swapped = false) {
         file_aircraft obs;
         obs.slot = 1;
-        obs.side = 2;
+        obs.side = swapped ? 1 : 2;
         obs.altitude = 20000.0f;
         obs.north = 0.0;
         obs.east = 0.0;
@@ -71,7 +72,7 @@ struct ac_combat : ac_fixture {
         obs.stations = {{store_aim_9, 2}, {store_aim_120, 2}, {store_gun_1, 200}};
         file_aircraft cand;
         cand.slot = 2;
-        cand.side = 1;
+        cand.side = swapped ? 2 : 1;
         cand.altitude = 20000.0f;
         cand.north = range;
         cand.east = 0.0;
@@ -209,6 +210,36 @@ TEST_F(ac_combat, a_jammer_puts_the_lock_back_three_times_then_not_until_the_hol
     EXPECT_NEAR(aircraft[0].tracks[0].jam_reset_time, last_delay_at - 0.05f + 90.0f, 0.2f);
 }
 
+// Chaff dropped by a locked candidate puts the lock back by the chaff delay:
+// for one hostile to the ownship (what the wingmen meet) by the level of byte
+// 16 (5, 15 or 30 s), for any other by the middle row's 15 s.
+TEST_F(ac_combat, chaff_puts_a_lock_back_by_the_candidates_level) {
+    struct row {
+        const char* what;
+        bool hostile;
+        uint8_t enemy_countermeasures;
+        float delay;  // s
+    };
+    const row rows[] = {{"hostile, level 0", true, 0, 5.0f},
+                        {"hostile, level 1", true, 1, 15.0f},
+                        {"hostile, level 2", true, 2, 30.0f},
+                        {"friendly, level 2", false, 2, 15.0f}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        game_state.option_block[option_enemy_countermeasures] = r.enemy_countermeasures;
+        entity_table.mission_time = 0.0f;
+        pair(100000.0f, 180.0f, 600.0f, r.hostile);
+        while (aircraft[0].tracks[0].state != 4 && entity_table.mission_time < 20.0f) sense(0.02f);
+        ASSERT_EQ(aircraft[0].tracks[0].state, 4);
+        const float dropped = entity_table.mission_time;
+        aircraft_table.ac_chaff_time[1] = dropped;
+        sense(0.02f);
+        EXPECT_EQ(aircraft[0].tracks[0].state, 3);
+        while (aircraft[0].tracks[0].state != 4 && entity_table.mission_time < dropped + 40.0f) sense(0.02f);
+        EXPECT_NEAR(entity_table.mission_time - dropped, r.delay, 0.05f);
+    }
+}
+
 TEST_F(ac_combat, launch_envelopes_by_store_type) {
     pair(50000.0f, 0.0f, 0.0f);  // a target standing still straight ahead
     aircraft_rec& r = aircraft[0];
@@ -249,11 +280,18 @@ TEST_F(ac_combat, missiles_launch_only_inside_their_gates_and_carry_the_launch_m
     pair(30000.0f, 0.0f, 500.0f);  // a target flying away ahead
     aircraft_rec& r = aircraft[0];
     r.stations[2].count = 0;  // no gun
+    r.sub_mode = 6;
+    r.acm_phase = 2;
+    // A radar contact not yet locked, well inside the gates: no launch.
+    sense();
+    ASSERT_EQ(r.tracks[0].state, 3);
+    ac_make_current(0);
+    ac_weapons();
+    dispatch_messages(entity_table.mission_time);
+    EXPECT_TRUE(g_sent.empty()) << "a launch without a lock";
     // Locked up.
     while (entity_table.mission_time < 16.0f) sense();
     ASSERT_EQ(r.tracks[0].state, 4);
-    r.sub_mode = 6;
-    r.acm_phase = 2;
     ac_make_current(0);
     // Outside 75 % of the maximum range: no launch.
     r.target_range = 0.8f * 182283.0f;

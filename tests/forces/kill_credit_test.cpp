@@ -1,6 +1,7 @@
 // Each kill the player makes counts once in the debriefing's totals, however
-// many of his weapons reach the wreck: the Tide's freighter and its MiG-21 hit
-// in the demo mission's whole frames, the hits sent as the weapons send them.
+// many of his weapons reach the wreck, and another's kill not at all: the
+// Tide's freighter and its MiG-21 hit in the demo mission's whole frames, the
+// hits sent as the weapons send them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,23 +26,29 @@ struct arrival {
     int frame;
     hit_weapon weapon;
     int32_t weapon_slot;  // a missile's or bomb's entity slot, the gun record
+    int32_t shooter = 0;  // the jet's slot
 };
 
-TEST_F(kill_credit, a_kill_counts_once_whatever_reaches_the_wreck_after_it) {
+TEST_F(kill_credit, a_kill_counts_once_and_only_the_jets_own) {
     constexpr int32_t freighter = 40;
     struct row {
         const char* what;
         bool aircraft;  // the MiG-21, else the leading freighter
         std::vector<arrival> arrivals;
+        int kills = 1;  // the jet's
     };
-    const arrival maverick{0, hit_weapon_missile, 150};
+    const arrival first{0, hit_weapon_missile, 150};  // a Maverick, or an AIM-120
     const row rows[] = {
-        {"two Mavericks in one frame", false, {maverick, {0, hit_weapon_missile, 151}}},
-        {"a Maverick, then another 1.5 s later", false, {maverick, {100, hit_weapon_missile, 151}}},
-        {"a Maverick, then a Mk 84's blast", false, {maverick, {20, hit_weapon_bomb, 152}}},
-        {"a Maverick, then gun rounds", false, {maverick, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
-        {"two AIM-120s in one frame", true, {maverick, {0, hit_weapon_missile, 151}}},
-        {"an AIM-120, then gun rounds", true, {maverick, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
+        {"two Mavericks in one frame", false, {first, {0, hit_weapon_missile, 151}}},
+        {"a Maverick, then another a hundred frames later", false, {first, {100, hit_weapon_missile, 151}}},
+        {"a Maverick, then a Mk 84's blast", false, {first, {20, hit_weapon_bomb, 152}}},
+        {"a Maverick, then gun rounds", false, {first, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
+        {"two AIM-120s in one frame", true, {first, {0, hit_weapon_missile, 151}}},
+        {"an AIM-120, then gun rounds", true, {first, {20, hit_weapon_gun, 0}, {21, hit_weapon_gun, 0}}},
+        // Another's shot (the patrol boat's slot stands for any other shooter):
+        // then the jet's own, on the wreck.
+        {"the freighter sunk by another", false, {{0, hit_weapon_missile, 150, 42}, {20, hit_weapon_missile, 151}}, 0},
+        {"the MiG-21 downed by another", true, {{0, hit_weapon_missile, 150, 42}, {20, hit_weapon_missile, 151}}, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -58,7 +65,7 @@ TEST_F(kill_credit, a_kill_counts_once_whatever_reaches_the_wreck_after_it) {
                     // gun's whole damage.
                     hit_message h{};
                     h.hit_entity = h.aimed_target = target;
-                    h.shooter = 0;
+                    h.shooter = a.shooter;
                     h.weapon = a.weapon;
                     h.weapon_slot = a.weapon_slot;
                     h.kill_probability = 1.0f;
@@ -72,8 +79,8 @@ TEST_F(kill_credit, a_kill_counts_once_whatever_reaches_the_wreck_after_it) {
         ASSERT_EQ(status, -1) << error_message;
         EXPECT_NE(entity_table.entity_state[target], 1) << "not destroyed";
         const mission_result_rec& result = score_block.result;
-        EXPECT_EQ(result.enemy_aircraft, r.aircraft ? 1 : 0);
-        EXPECT_EQ(result.enemy_surface, r.aircraft ? 0 : 1);
+        EXPECT_EQ(result.enemy_aircraft, r.aircraft ? r.kills : 0);
+        EXPECT_EQ(result.enemy_surface, r.aircraft ? 0 : r.kills);
         EXPECT_EQ(result.friendly_units, 0);
     }
 }

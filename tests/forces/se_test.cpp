@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "audio/cues.h"
 #include "forces/msl.h"
@@ -433,6 +434,58 @@ TEST_F(se_fixture, detection_masking_sector_and_jamming) {
     EXPECT_EQ(se_detect_target(31, 0, delay, jam), 1);
 }
 
+// What the jet's countermeasures do to an SA-6 battery looking for it, by the
+// level of byte 11. A bundle of chaff released in the frame the battery looks
+// may lose it (one in ten, two in ten at the default level, three in ten),
+// only while the jet flies across its line of sight, and a bundle of a second
+// ago no more; lost, it searches again for 45, 30 or 20 s. The jammer puts
+// every look off by 60, 45 or 30 s.
+TEST_F(se_fixture, chaff_and_the_jammer_put_an_sa6_off_by_the_levels_odds_and_delays) {
+    se_file f;
+    f.sites = {{.slot = 30, .type = 1, .site_weapon = se_weapon_sa6}};
+    load(f);
+    game_state.option_block[option_sites] = 1;
+    struct row {
+        const char* what;
+        uint8_t level;
+        float heading;  // the jet's, 5 nm north of the battery
+        float odds;
+        float delay;       // s, of a look put off
+        float age = 0.0f;  // s since the bundle left
+        uint8_t ecm = 0;
+    };
+    constexpr float across = 1.5708f, head_on = 3.14159f;
+    const row rows[] = {{"chaff across, level 0", 0, across, 0.1f, 45.0f},
+                        {"chaff across, level 1", 1, across, 0.2f, 30.0f},
+                        {"chaff across, level 2", 2, across, 0.3f, 20.0f},
+                        {"chaff head-on, level 2", 2, head_on, 0.0f, 0.0f},
+                        {"chaff across, level 2, a second old", 2, across, 0.0f, 0.0f, 1.0f},
+                        {"jammer, level 0", 0, head_on, 1.0f, 60.0f, 0.0f, 1},
+                        {"jammer, level 1", 1, head_on, 1.0f, 45.0f, 0.0f, 1},
+                        {"jammer, level 2", 2, head_on, 1.0f, 30.0f, 0.0f, 1}};
+    entity_table.sim_dt = 0.02f;
+    entity_table.entity_position[0] = {30380.0, 1.0, -10000.0f};
+    for (const row& r : rows) {
+        game_state.option_block[option_own_countermeasures] = r.level;
+        entity_table.entity_attitude[0][0] = r.heading;
+        os_public.panel.ecm_on = r.ecm;
+        constexpr int looks = 2000;
+        int lost = 0;
+        for (int i = 0; i < looks; ++i) {
+            entity_table.mission_time += 10.0f;
+            os_public.head.chaff_time = r.ecm ? -1.0f : entity_table.mission_time - r.age;
+            float delay = -1.0f;
+            int32_t jam = 0;
+            ASSERT_EQ(se_detect_target(30, 0, delay, jam), 1) << r.what;
+            if (delay > 0.0f) {
+                ++lost;
+                ASSERT_EQ(delay, r.delay) << r.what;
+            }
+        }
+        EXPECT_NEAR(static_cast<float>(lost) / looks, r.odds, 0.03f) << r.what;
+    }
+}
+
 TEST_F(se_fixture, a_battery_searches_tracks_and_fires_timed_salvos_at_the_ownship) {
     se_file f;
     f.sites = {
@@ -534,26 +587,46 @@ TEST_F(se_fixture, cycle_rules) {
     EXPECT_EQ(site(30).state, se_dormant);
 }
 
+// The jammer keeps a battery off twice; then it tracks through the jamming for
+// the hold of the level of byte 11 (six, four or two minutes), and after it
+// the jammer works again. Frames of one to three ticks, as the game runs them.
 TEST_F(se_fixture, a_jamming_target_is_accepted_twice_then_held_off) {
-    se_file f;
-    f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
-    load(f);
-    os_public.panel.ecm_on = 1;
-    game_state.option_block[option_own_countermeasures] = 0;  // hold 360 s
-    entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
-    entity_table.sim_dt = 1.0f;
-    site_rec& s = site(30);
-    for (int i = 0; i < 200 && s.jamming_count < 2; ++i) frame(se_update);
-    EXPECT_EQ(s.jamming_count, 2);
-    const float hold = s.jamming_hold;
-    EXPECT_GT(hold, entity_table.mission_time + 300.0f);
-    // While held, it acquires the usual way and goes on to track.
-    for (int i = 0; i < 200; ++i) frame(se_update);
-    EXPECT_EQ(s.jamming_count, 2);
-    EXPECT_GE(s.state, se_track);
-    for (int i = 0; i < 400 && s.jamming_count == 2; ++i) frame(se_update);
-    EXPECT_LT(s.jamming_count, 2);  // released after the hold
-    EXPECT_GT(entity_table.mission_time, hold);
+    struct row {
+        uint8_t level;
+        float hold;  // s
+    };
+    for (const row& r : {row{0, 360.0f}, row{1, 240.0f}, row{2, 120.0f}}) {
+        SCOPED_TRACE(+r.level);
+        se_file f;
+        f.sites = {{.slot = 30, .type = 2, .rounds = 1000}};
+        load(f);
+        entity_table.mission_time = 0.0f;
+        os_public.panel.ecm_on = 1;
+        game_state.option_block[option_own_countermeasures] = r.level;
+        entity_table.entity_position[0] = {20000.0, 0.0, -8000.0f};
+        std::minstd_rand pace{109};
+        site_rec& s = site(30);
+        // Frames while the condition holds, up to a deadline in mission time.
+        auto frames_while = [&](auto holds, float within) {
+            const float end = entity_table.mission_time + within;
+            while (holds() && entity_table.mission_time < end) {
+                entity_table.sim_dt = static_cast<float>(std::uniform_int_distribution<int>(1, 3)(pace)) * 0.01f;
+                frame(se_update);
+            }
+        };
+        frames_while([&] { return s.jamming_count < 2; }, 200.0f);
+        ASSERT_EQ(s.jamming_count, 2);
+        const float held_at = entity_table.mission_time, hold = s.jamming_hold;
+        EXPECT_NEAR(hold - held_at, r.hold, 0.05f);
+        // While held, it acquires the usual way and goes on to track.
+        frames_while([&] { return s.state < se_track; }, 100.0f);
+        EXPECT_EQ(s.jamming_count, 2);
+        EXPECT_GE(s.state, se_track);
+        frames_while([&] { return s.jamming_count == 2; }, r.hold + 10.0f);
+        EXPECT_LT(s.jamming_count, 2);  // released after the hold
+        EXPECT_GT(entity_table.mission_time, hold);
+        EXPECT_LT(entity_table.mission_time, hold + 0.07f);
+    }
 }
 
 TEST_F(se_fixture, the_save_section_round_trips) {

@@ -437,8 +437,14 @@ TEST_F(OwnshipPanel, NewFailureIsSaidOncePerRise) {
 TEST_F(OwnshipPanel, FuelWarningsAtEachThresholdOnce) {
     os_work.fuel = 1200.0f;
     const auto posts = run_voice(1, 1200, [](int) { os_work.fuel -= 1.0f; });
-    EXPECT_EQ(numbers(posts), (std::vector<int32_t>{4, 4, 4, 4, 4, 4, 4, 4, 4}));
+    ASSERT_EQ(numbers(posts), (std::vector<int32_t>{4, 4, 4, 4, 4, 4, 4, 4, 4}));
     EXPECT_EQ(+os_work.fuel_warn_level, 3);
+    // Each begins as the fuel goes under its figure: 1,000, 500 and 100 lb (a pound a frame).
+    for (const auto& [first, below] : {std::pair{0, 1000.0f}, std::pair{3, 500.0f}, std::pair{6, 100.0f}}) {
+        const float fuel = 1200.0f - static_cast<float>(posts[first].frame + 1);
+        EXPECT_LT(fuel, below);
+        EXPECT_GE(fuel, below - 3.0f);
+    }
 
     // Below 500 lb already as the 1000 lb announcement ends: no second one.
     cockpit_reset();

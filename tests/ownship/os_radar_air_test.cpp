@@ -243,6 +243,43 @@ TEST_F(RadarAir, SingleTargetTrackHoldsAsLongAsItsTargetStaysInReach) {
     EXPECT_EQ(+(os_public.head.air_lock_held), 0);
 }
 
+// A lock held in STT goes when its target leaves the 60-degree cone about the
+// nose, or once the target's jammer has worked on the radar for 8.5 s.
+TEST_F(RadarAir, SingleTargetTrackHoldsInsideTheNoseConeAndUntilAJammerBites) {
+    struct row {
+        const char* what;
+        float off_nose_deg;
+        uint8_t jammer;
+        float seconds;  // flown so after the lock
+        bool held;
+    };
+    const row rows[] = {{"58 degrees off the nose", 58.0f, 0, 5.0f, true},
+                        {"62 degrees off the nose", 62.0f, 0, 5.0f, false},
+                        {"jamming for 8 s", 0.0f, 1, 8.0f, true},
+                        {"jamming for 9 s", 0.0f, 1, 9.0f, false}};
+    constexpr double range = 4.0 * nm;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fx_reset();
+        const int k = fx_aircraft(range, 0.0, 20000.0f, 0.0f, 0.0f);
+        const int slot = k + 1;
+        fx_radar_mode(RDR_RWS, 10);
+        fx_frames(100);
+        ASSERT_EQ(+(os_work.toi_entity), slot);
+        fx_radar_mode(RDR_SAM, 10);
+        fx_radar_mode(RDR_STT, 10);
+        ASSERT_NE(+(os_public.head.air_lock_held), 0);
+        const float a = r.off_nose_deg * 0.0174533f;
+        entity_table.entity_position[slot].north = range * std::cos(a);
+        entity_table.entity_position[slot].east = range * std::sin(a);
+        ac_ecm_on[k] = r.jammer;
+        const float start = entity_table.mission_time;
+        while (entity_table.mission_time < start + r.seconds) fx_frames(1);
+        const bool held = os_work.toi_entity == slot && os_public.head.air_lock_held != 0;
+        EXPECT_EQ(held, r.held);
+    }
+}
+
 // The AIM-9 leaves guided only on a lock byte of 2: a held lock with the
 // seeker's tone reads 2, without it 1, and a lost lock 0.
 TEST_F(RadarAir, TheLockByteCarriesTheSidewinderTone) {

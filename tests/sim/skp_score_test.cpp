@@ -293,6 +293,7 @@ struct career_case {
     std::vector<int> medals;  // slots set
     std::string text;         // the whole debriefing text
     uint8_t must_land = 0;    // the mission's goal to land
+    uint8_t base_side = 1;    // of the field near the jet
 };
 
 TEST_F(skp_score, careers) {
@@ -381,6 +382,9 @@ TEST_F(skp_score, careers) {
         {"landed outside", CAPTAIN, status_active, 0, {}, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 5000,
          false, false, CAPTAIN, status_active, 2, 1, {},
          success + "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. "},
+        {"landed by an enemy field", CAPTAIN, status_active, 0, {}, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0,
+         5000, false, true, CAPTAIN, status_active, 2, 1, {},
+         success + "YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. ", 0, 2},
         {"airborne at the end", CAPTAIN, status_active, 0, {}, kind_active_duty, 1, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0, 5000,
          false, false, CAPTAIN, status_active, 0, 1, {}, success},
         {"friendly destroyed", CAPTAIN, status_active, 0, {}, kind_active_duty, 0, 1, 0, 2, 1, 1, 0, 0, 0, 1, 0.5f,
@@ -415,6 +419,7 @@ TEST_F(skp_score, careers) {
         os.destruction_threshold = r.threshold;
         os.fuel = r.fuel;
         os.must_land = r.must_land;
+        airbase_table.bases[0].side = r.base_side;
         entity_table.entity_position[0] = {50000.0, 50000.0, -100.0f};
         if (r.near_base) {
             airbase_table.bases[0].north = 50000.0 + 30000.0;
