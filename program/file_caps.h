@@ -4,7 +4,7 @@
 #pragma once
 
 // The most bytes of the lists (call signs, roster, saved missions), the
-// settings and the shots' counter: thousands of times what they hold.
+// settings and the shots' counter: far more than any of them holds.
 constexpr long long player_list_size_max = 1LL << 20;
 
 // Sets the caps; before the first of the player's files is read.

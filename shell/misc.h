@@ -78,9 +78,9 @@ bool safe_file_placed(safe_file& sf);
 // The temporary file's DOS name for a file; false when it would be too long.
 bool safe_file_temp_name(const char* name, char (&out)[resolve_path_size]);
 // 0 copied; -1 the source cannot be opened (file_error: ENOENT not there,
-// EFBIG too big, file_error_unreadable there and not readable); -2 the copy could not be written
-// whole (the destination is then as it was). The copy goes through a temporary
-// file and a rename.
+// EFBIG too big, file_error_unreadable there and not readable); -2 the copy
+// could not be written whole (the destination is then as it was). The copy
+// goes through a temporary file and a rename.
 int copy_file(const char* source, const char* destination);
 // The file to its ".bak" and back, as copy_file results.
 int backup_file(const char* name);

@@ -134,4 +134,40 @@ for f in $big; do
     [ "$(size "$f")" = "$(size_at cap+1 "$f")" ] || fail "$f was written over: $(size "$f") bytes"
 done
 ls "$player"/pilots/*~ "$player"/pilots/*.tmp "$player"/*~ >/dev/null 2>&1 && fail "a temporary file was left"
+# ---- Files changed behind the game's back at FLY (the intro picture's open,
+# before the settings are written): the settings put back as a FIFO, the
+# career made a byte over its cap. Each refusal names its own cause, and
+# the file stays as it was made.
+cc -shared -fPIC -O1 -o "$work/change.so" "$(dirname "$0")/file_change.c" -ldl || fail "cannot build file_change.so"
+changed() {  # changed NAME FILE HOW: a flight to its end with FILE changed at FLY; its status
+    rm -rf "$player"
+    cp -r "$work/seeded" "$player"
+    {
+        click 650 586 439                # FLY
+        echo "1500 key Escape press"
+        echo "1600 key Down press"
+        echo "1610 key Down press"
+        echo "1620 key Up press"
+        echo "1630 key Return press"     # END MISSION
+        echo "2100 key Return press"
+    } >"$work/$1.script"
+    e2e_script_sound "$work/$1.script"
+    e2e_game "$c" "$1" 4000 GAME_PLAYER_DIR="$player" LD_PRELOAD="$work/change.so" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" FILE_CHANGE_WHEN=fmv/intro.bmp \
+        FILE_CHANGE_PATH="$player/$2" FILE_CHANGE="$3"
+}
+code=$(changed settings-fifo qd_exp.dat fifo)
+e2e_sane settings-fifo
+[ "$code" = 3 ] || { cat "$work/settings-fifo.err"; fail "settings made a FIFO: the flight ended with $code, not 3"; }
+grep -q "Settings not saved: the file there cannot be read (c:qd_exp.dat)" "$work/settings-fifo.err" ||
+    { cat "$work/settings-fifo.err"; fail "settings made a FIFO at FLY: not told by their cause"; }
+[ -p "$player/qd_exp.dat" ] || fail "settings made a FIFO at FLY: written over"
+over=$(size_at cap+1 pilots/qorp0001.plt)
+code=$(changed career-big pilots/qorp0001.plt "size:$over")
+e2e_sane career-big
+[ "$code" = 3 ] || { cat "$work/career-big.err"; fail "career made too big: the flight ended with $code, not 3"; }
+grep -q "Career not saved: the file is too big (c:pilots.qorp0001.plt)" "$work/career-big.err" ||
+    { cat "$work/career-big.err"; fail "career made too big at FLY: not told by its cause"; }
+[ "$(size pilots/qorp0001.plt)" = "$over" ] || fail "career made too big at FLY: written over"
+
 echo "big_files: over each cap told as too big, kept, never copied or written over; at the cap read"

@@ -4,7 +4,10 @@
  *   FILE_CHANGE_WHEN=<text>   the moment: the game's first open of a path that
  *                             holds this text (the picture shown after FLY)
  *   FILE_CHANGE_PATH=<file>   the file changed then
- *   FILE_CHANGE=remove|half   removed, or cut to half its length
+ *   FILE_CHANGE=remove|half|fifo|size:N
+ *                             removed, cut to half its length, put back as a
+ *                             FIFO (a file that cannot be read), or made N
+ *                             bytes long (sparse)
  * The game opens its files with open() and fopen(); both are watched. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -29,6 +32,11 @@ static void maybe_change(const char* path) {
     } else if (strcmp(how, "half") == 0) {
         struct stat st;
         if (stat(file, &st) == 0) (void)!truncate(file, st.st_size / 2);
+    } else if (strcmp(how, "fifo") == 0) {
+        unlink(file);
+        (void)!mkfifo(file, 0600);
+    } else if (strncmp(how, "size:", 5) == 0) {
+        (void)!truncate(file, strtoll(how + 5, NULL, 10));
     }
 }
 

@@ -66,6 +66,9 @@ TEST(player_file_caps, each_file_over_its_readers_cap_is_told_too_big_kept_and_n
         {"theater/qor/saved/00010001.sav", "c:theater\\qor\\saved\\00010001.sav", te_save_size_max,
          [](const char*) { return te_save_check("hd:theater\\qor\\saved\\00010001.sav", nullptr) == save_too_big; },
          nullptr},
+        // A save a list names outside the saves' folder: the restore's own cap.
+        {"elsewhere.sav", "c:elsewhere.sav", te_save_size_max,
+         [](const char*) { return te_save_check("hd:elsewhere.sav", nullptr) == save_too_big; }, nullptr},
     };
     const long long line = dos_read_size_limit;
     for (const auto& r : readers) {
