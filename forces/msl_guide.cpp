@@ -23,10 +23,8 @@ constexpr float g_ft = 32.174f;
 // AIM-9's, the computer aircraft's short-range one), 50 ft for the radar
 // missiles' larger heads and the AGM-88's over its emitter, 60 ft for the
 // SA-6's, 40 ft for the SA-8's and 20 ft for the SA-9's. The AGM-65 and the
-// GBU-10 fly into what their seekers hold: 20 ft. Each is above the widest a
-// guided missile passes its target in steps of msl_step_max (some 20 ft for
-// the AIM-9, 30 ft for the AIM-120 against a fighter crossing its nose), so
-// that a missile the zone calls in range still strikes.
+// GBU-10 fly into what their seekers hold: 20 ft. A missile led to its
+// intercept passes well inside them at any step length.
 const float msl_fuze_distance[msl_type_count] = {0, 30, 50, 30, 50, 20, 50, 20, 60, 40, 20};
 
 // By missile type (msl_type): each row is what a missile of that type flies by.
