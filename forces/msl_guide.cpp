@@ -409,12 +409,11 @@ struct trial_flight {
     float closest;
 };
 
-// The trial flies the missile's own steps, msl_guide's, longer while the
-// target is far (0.067 s in the boost, 0.333 s after it): the long steps cost
-// the zone a sixth of the missile's own, and fly the same path within its
-// reach's figures. The last seconds before the target, where the guidance
-// closes the miss, are flown in the missile's own steps, so that the pass ends
-// as the missile's does.
+// The trial flies msl_guide's steps, longer than the missile's own while the
+// target is far (0.067 s in the boost, 0.333 s after it), at a fifth of their
+// cost: the zone asks every second. The last two seconds before the target,
+// where the guidance closes the miss, are flown in the missile's own steps, so
+// that the pass is judged as the missile's is.
 void fly_trial(trial_flight& f, entity_position_rec& target, const float target_vel[3]) {
     const missile_type_rec& t = missile_types[f.m.type_ref];
     constexpr float end_game = 2.0f;  // s to go
