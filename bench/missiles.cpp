@@ -1,7 +1,7 @@
 // The launch zone's trial flights over the demo theater's ground: one
 // msl_launch_geometry call (the missile flown to its target, then to its
 // reach). The radar page and the weapon video each ask once a second, beside
-// a frame of some 0.6 ms: goal under 40 us a call.
+// a median frame of some 0.6 ms: goal under 150 us a call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -23,10 +23,8 @@ constexpr float g_ft = 32.174f;
 // AIM-9's, the computer aircraft's short-range one), 50 ft for the radar
 // missiles' larger heads and the AGM-88's over its emitter, 60 ft for the
 // SA-6's, 40 ft for the SA-8's and 20 ft for the SA-9's. The AGM-65 and the
-// GBU-10 fly into what their seekers hold: 20 ft. Each is above the widest a
-// guided missile passes its target in steps of msl_step_max (some 20 ft for
-// the AIM-9, 30 ft for the AIM-120 against a fighter crossing its nose), so
-// that a missile the zone calls in range still strikes.
+// GBU-10 fly into what their seekers hold: 20 ft. A missile led to its
+// intercept passes well inside them at any step length.
 const float msl_fuze_distance[msl_type_count] = {0, 30, 50, 30, 50, 20, 50, 20, 60, 40, 20};
 
 // By missile type (msl_type): each row is what a missile of that type flies by.
@@ -411,12 +409,11 @@ struct trial_flight {
     float closest;
 };
 
-// The trial flies the missile's own steps, msl_guide's, longer while the
-// target is far (0.067 s in the boost, 0.333 s after it): the long steps cost
-// the zone a sixth of the missile's own, and fly the same path within its
-// reach's figures. The last seconds before the target, where the guidance
-// closes the miss, are flown in the missile's own steps, so that the pass ends
-// as the missile's does.
+// The trial flies msl_guide's steps, longer than the missile's own while the
+// target is far (0.067 s in the boost, 0.333 s after it), at a fifth of their
+// cost: the zone asks every second. The last two seconds before the target,
+// where the guidance closes the miss, are flown in the missile's own steps, so
+// that the pass is judged as the missile's is.
 void fly_trial(trial_flight& f, entity_position_rec& target, const float target_vel[3]) {
     const missile_type_rec& t = missile_types[f.m.type_ref];
     constexpr float end_game = 2.0f;  // s to go

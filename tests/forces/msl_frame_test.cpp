@@ -185,8 +185,10 @@ TEST_F(msl_frame_fixture, every_shot_ends_the_same_at_every_frame_length_and_fuz
                 wrong.push_back(s.text() + ", " + frames_name(frames) + ": " + end.text() + " against " +
                                 std::to_string(fuze) + " ft");
         }
+        // The same end, and a hit's miss the same within a few feet.
         for (const shot_end& e : ends)
-            if (e.hit != ends[0].hit || e.reason != ends[0].reason)
+            if (e.hit != ends[0].hit || e.reason != ends[0].reason ||
+                std::fabs(e.reported_miss - ends[0].reported_miss) > 4.0f)
                 wrong.push_back(s.text() + ": " + ends[0].text() + " at 1/60-s frames, " + e.text() + " at others");
         hits += ends[0].hit;
         misses += !ends[0].hit;
@@ -304,6 +306,28 @@ TEST_F(msl_frame_fixture, a_missile_fallen_out_of_its_guided_flight_flies_the_wh
     const double d[3] = {ends[0].where.north - ends[1].where.north, ends[0].where.east - ends[1].where.east,
                          double(ends[0].where.down) - ends[1].where.down};
     EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0);
+}
+
+// A fighter diving at the ground fires at a target far off its side: the
+// missile leaves its seeker's cone at once and strikes the ground a step
+// later. In one compressed frame or in two short ones, the cone is the end
+// reported, once, and the missile is gone.
+TEST_F(msl_frame_fixture, two_ends_within_one_frame_report_the_first_once) {
+    for (const float dt : {0.05f, 0.5f}) {
+        msl_load();
+        game_frames game;
+        place(5, kind_aircraft, 1, 0.0, 0.0, 20.0f);
+        velocity(5, 900.0f, 0.0f, 600.0f);
+        place(target_slot, kind_aircraft, 2, 1000.0, 20000.0, 20.0f);
+        const int32_t slot = launch(msl_type_aircraft_ir, 5);
+        posted().clear();
+        for (int i = 0; i < 4; ++i) game.frame(dt);
+        const auto results = of(module_skp, msg_skp_shot_result);
+        ASSERT_EQ(results.size(), 1u) << dt;
+        EXPECT_EQ(results[0].as<weapon_result_message>().end_reason, msl_left_cone) << dt;
+        EXPECT_EQ(results[0].as<weapon_result_message>().weapon_slot, slot) << dt;
+        EXPECT_EQ(msl_table.count, 0) << dt;
+    }
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ struct bomb_fixture : reach_fixture {
 };
 
 TEST_F(bomb_fixture, every_release_while_the_bombs_cue_shows_reaches_the_hall) {
-    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}, {0.5f}};
+    const std::vector<std::vector<float>> frame_sets = {{1.0f / 60.0f}, {0.05f}, {0.1f}, {0.05f, 0.1f, 0.05f}, {0.5f}};
     int dropped = 0;
     std::vector<std::string> failed;
     for (const bomb_case& c : bomb_cases) {
@@ -254,7 +254,7 @@ TEST_F(bomb_fixture, where_the_bombs_cue_shows_the_bomb_flown_strikes_the_hall_a
 // with the hall 14 degrees off the nose, and the bomb released there glides.
 TEST_F(bomb_fixture, a_release_off_the_steering_line_while_the_cue_shows_reaches_the_hall) {
     const bomb_case c = bomb_cases[0];
-    for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
+    for (const auto& frames : std::vector<std::vector<float>>{{1.0f / 60.0f}, {0.05f}, {0.1f}, {0.5f}}) {
         place_bomb(c, 1.6 * nm, 14.0);
         ASSERT_GE(os_seeker_intercept_time(), 0.0f);
         const missile_rec m = drop(c, 1.6 * nm, frames, 14.0);
@@ -272,7 +272,7 @@ TEST_F(reach_fixture, the_homeguards_shot_from_beyond_the_zone_falls_short_too_s
         const double cue = cue_range(c);
         ASSERT_GT(cue, 16.5) << c.what;
         ASSERT_LT(cue, 19.5) << c.what;
-        for (const auto& frames : std::vector<std::vector<float>>{{0.05f}, {0.1f}, {0.5f}}) {
+        for (const auto& frames : std::vector<std::vector<float>>{{1.0f / 60.0f}, {0.05f}, {0.1f}, {0.5f}}) {
             const missile_rec m = fly(c, (cue + 0.5) * nm, frames);
             EXPECT_EQ(+m.state, +msl_too_slow) << c.what << " " << frames[0];
         }
@@ -302,7 +302,8 @@ TEST_F(reach_fixture, the_weasels_harm_strikes_with_the_default_levels_full_chan
 TEST_F(reach_fixture, every_launch_from_the_in_range_cue_inward_reaches_its_target) {
     // The frames of a loaded machine come unevenly: 0.05 and 0.1 s in turn;
     // five times compressed, 0.5 s.
-    const std::vector<std::vector<float>> frame_sets = {{0.05f}, {0.1f}, {1.0f / 30.0f}, {0.05f, 0.1f, 0.05f}, {0.5f}};
+    const std::vector<std::vector<float>> frame_sets = {{1.0f / 60.0f},       {0.05f}, {0.1f}, {1.0f / 30.0f},
+                                                        {0.05f, 0.1f, 0.05f}, {0.5f}};
     const double shares[] = {1.0, 0.97, 0.9, 0.8, 0.65, 0.5, 0.35};
     int flown = 0;
     std::vector<std::string> failed;
