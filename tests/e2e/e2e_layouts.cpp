@@ -341,6 +341,7 @@ int main() {
     FIELD(panel_display_rec, ded_line1);
     FIELD(panel_display_rec, ded_line2);
     FIELD(panel_display_rec, ded_line3);
+    FIELD(panel_display_rec, panel_fuel_flow);
     FIELD(panel_display_rec, panel_rpm);
     FIELD(panel_display_rec, panel_ab_stage);
     FIELD(panel_display_rec, panel_ias);
