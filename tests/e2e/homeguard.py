@@ -431,7 +431,8 @@ def fly(run):
     past = F.PAST[way]
     f.figure("the touchdown, nm from the field (%s; past it: less than 0)" % WAYS[way],
         round(off if toward else -off, 2), (-past, high))
-    need(within(off, (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
+    # Whole miles, as the HUD's miles to QOR read them.
+    need(within(round(off), (low, high)) and toward or not toward and off <= past, "levelled at %d ft, home from %d/QOR: "
          "touched down %.2f nm from the field, %s it (the manual: %g to %g nm short of it%s)" % (
              height, got["home_nm"], off, "rolling toward" if toward else "past", low, high,
              ", or up to %g past it" % past if past else ""))
