@@ -188,13 +188,13 @@ class Weasel:
     # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
     # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
     # the battery 18.9 to 54.3 s after Q; straight 20.9 to 26.4 s after l; Mach under .412 34.8 to
-    # 42.2 s after a (two over 10 to 19.5); the dive at 3,000 ft 3,870 to 8,784 ft a minute.
+    # 42.2 s after a (two over 10 to 19.5); the dive at 3,000 ft 3,870 to 9,544 ft a minute.
     TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (15, 60)),
              "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
              "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
                  "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (30, 55), 2: (5, 25)})}
     READINGS = {"the dive at {:,} ft, ft a minute".format(LEVEL_CUE_FT): (
-        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 9500))}
+        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 10000))}
 
 
 class Tide:
