@@ -56,13 +56,13 @@ held = [Pace("wide1+runs").held(300) for _ in range(2)]
 if Pace("3").held(300) != 300 or held[0] != held[1] or not 300 <= held[0] <= 400:
     problems.append("a key held 3 s: %s at pace 3, %s at wide1+runs (a person's 3 to 4 s)" % (
         Pace("3").held(300), held))
-for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12)):
+for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12), ("0+few1", 9), ("seed3+many1+check", 11)):
     if Pace(text).miscounted("-", 10) != ["-"] * presses:
         problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))
 for text, latest in (("0", 0), ("3", 3), ("seed1", 3), ("wide2+runs", 6)):
     if Pace(text).latest() != latest:
         problems.append("%s: the latest delay %s s, not %d" % (text, Pace(text).latest(), latest))
-for bad in ("fast", "seed", "3+walk", "0+few+many", "0+runs+runs"):
+for bad in ("fast", "seed", "3+walk", "0+few+many", "0+few1+many", "0+runs+runs", "0+check", "0+few3"):
     try:
         Pace(bad)
         problems.append("pace %r taken" % bad)

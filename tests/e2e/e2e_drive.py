@@ -61,26 +61,34 @@ def pace_draw(n, seed, most):
     return x % (most + 1)
 
 
+# A miscounted run of keys, by its word after the pace's +: presses short (-) or over (+).
+MISCOUNTS = {"few": -2, "many": 2, "few1": -1, "many1": 1}
+# The miscount as the logs and figures name it.
+SIDES = {0: "right", -2: "two short", 2: "two over", -1: "one short", 1: "one over"}
+
+
 class Pace:
     """A person's pace: "N" is N seconds late at every action, "seedN" late by his own 0 to 3 s at
     each action (the draws from N), "wideN" by his own 0 to 6 s. Words after it, each after a "+":
     "runs" (wide1+runs): each press of a run of keys comes its own 0.2 to 1 s after the one
     before, as a person's hand goes; without it a run keeps the script's own step. "few" or
     "many" (0+few): the run of keys that sets the way down (the script names it with miscounted)
-    comes two presses short or two over, as a person who miscounts it presses it; with "check"
-    as well (0+many+check) he does not read the throttle's gauge after the run, so only the way
-    down's check finds the miscount (where a script has such a gauge step)."""
+    comes two presses short or two over, as a person who miscounts it presses it; "few1" or
+    "many1" one press short or over (where a script reads one step off); with "check" as well
+    (0+many+check) he does not read the throttle after the run, so only the way down's check
+    finds the miscount (where a script has such a reading)."""
 
     def __init__(self, text):
         self.text = text
         self.count = 0
         base, *extras = text.split("+")
-        unknown = [e for e in extras if e not in ("runs", "few", "many", "check")]
-        if (unknown or len(set(extras)) < len(extras) or {"few", "many"} <= set(extras)
-                or "check" in extras and not {"few", "many"} & set(extras)):
-            raise ValueError("pace: '%s': after a + only runs, and few or many (with check)" % text)
+        counts = [e for e in extras if e in MISCOUNTS]
+        unknown = [e for e in extras if e not in ("runs", "check") and e not in MISCOUNTS]
+        if unknown or len(set(extras)) < len(extras) or len(counts) > 1 or "check" in extras and not counts:
+            raise ValueError("pace: '%s': after a + only runs, and one of %s (with check)" % (
+                text, ", ".join(MISCOUNTS)))
         self.runs = "runs" in extras
-        self.miscount = -2 if "few" in extras else 2 if "many" in extras else 0
+        self.miscount = MISCOUNTS[counts[0]] if counts else 0
         self.gauge_unread = "check" in extras
         self.fixed = self.seed = None
         if base.isdigit():
@@ -620,7 +628,7 @@ class Flight:
         that ends there is read and held to its span (a dict: by the way down's miscount; a
         miscount it lacks is not read), as the manual gives it for the pace flown."""
         self.marks.setdefault(what, tick)
-        side = {0: "right", -2: "two short", 2: "two over"}[self.pace.miscount]
+        side = SIDES[self.pace.miscount]
         found = []
         for name, (start, end, span) in self.times.items():
             began = next((t for w, t in self.marks.items() if w.startswith(start)), None)

@@ -77,8 +77,17 @@ class Homeguard:
     GEAR_ADVICE, GEAR_LIMIT = 300, 350
     GEAR_G = (200, 320)  # knots on the HUD as g goes in, any pace (flown: 228 to 306)
     HIGH, DOWN_TO = 5000, 4500  # DECISION: a level-off at HIGH ft or more is taken down, levelled from DOWN_TO
-    # DECISION: after the five steps of throttle the RPM gauge's needle, stopped, reads
-    # FIVE_OVER_IDLE_RPM (a press back for each step off).
+    # DECISION, the count of the gear's =: the FF figure (fuel flow, pounds an hour, shown in tens)
+    # once its hundreds stand, by the height held in START_BANDS' rows. FF_LINES[row]: the lowest
+    # reading of one short, right, one over, two over (under the first, two short or more). A step
+    # is some 390 near the ground, 340 at 4,500 ft, and the speed at the gear moves a reading by up
+    # to 4%: each line lies midway between the two counts it parts at its row's heights and the
+    # gear's speeds (flown: held 1,315 to 1,840 ft, two short 1,150 to 1,180, one short 1,530 to
+    # 1,570, right 1,920 to 1,970, one over 2,300 to 2,360, two over 2,690 to 2,760; held 2,406 to
+    # 2,472 ft, one short 1,480, right 1,850, one over 2,230, two over 2,600; held 3,528 to 4,353 ft,
+    # one short 1,370 to 1,430, right 1,720 to 1,780, one over 2,060 to 2,140).
+    FF_LINES = ((1350, 1750, 2130, 2520), (1300, 1670, 2050, 2420), (1250, 1600, 1960, 2330),
+                (1200, 1540, 1890, 2230))
     # ft: the level-off after the take-off, any key 0 to 6 s late, runs by hand (flown: 1,200 to
     # some 5,900; from 5,000 the manual takes it down).
     LEVEL = (1000, 7000)
@@ -125,9 +134,6 @@ class Homeguard:
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
-    # The fuel flow readout as the RPM gauge's needle stops after the gear's =, by the miscount.
-    READINGS = {"the fuel flow at the gauge's reading, lb an hour": (
-        "the RPM gauge's needle still", lambda s: s.panel.panel_fuel_flow, {0: None, -2: None, 2: None})}
 
 
 class Hammer:

@@ -27,9 +27,10 @@ MISSIONS page's active-duty list and flies it at the level a new pilot has
    by one) idle (- held some three seconds, or the 25 presses) and the speed
    brake out (b); at 250 knots on the HUD the gear down (g), the speed brake
    in (b) and five steps of throttle (=, two short or two over at a pace
-   "+few" or "+many"); F3, and once the RPM gauge's needle stops, a press of
-   - for each 2 it reads over 59 or = for each 2 under (not at a pace
-   "+check": the miscount is left to the check), F1; the check: the HUD's
+   "+few" or "+many", one at "+few1" or "+many1"); once the FF figure's
+   hundreds stand, its reading by the manual's table for the height held
+   (the way down's rows) and a press of - or = for each step off
+   (not at a pace "+check": the miscount is left to the check); the check: the HUD's
    Mach number as the height passes a third of the way down from the
    level-off to the field, read this person's own delay later: under the
    manual's line for the level-off (none under 1,500 ft, .217, .213, .207) =
@@ -57,7 +58,7 @@ in the box as far out as the manual says; the first 12.0 some 43 s or more
 after the lock; each AIM-120 leaving as far out as its cue and this person's
 pace allow; the check's speed on a way down set right; the touchdown short
 of the field, rolling toward it, where the manual puts it for the way flown
-(right or mended at the gauge, two short or two over mended at the check);
+(right or mended at the FF figure, two short or two over mended at the check);
 the jet standing within some 25 s of the wheel brakes, the brake lamp lit and
 the engine at idle, as far from the field as the manual says for the way
 flown (with the brakes 40 s late too). HOMEGUARD_SHOTS=<folder> keeps the
@@ -70,13 +71,12 @@ import sys
 
 sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (AT_JAMMER, GUIDED)
-from e2e_drive import (TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
+from e2e_drive import (SIDES, TICK_LIMIT, TICKS, Failed, wheels_down, brakes_and_end, main, mission_end, pick_mission, qor_miles, stood_well,
                        touchdown)
 from e2e_files import NM_FT, OS_PUBLIC, QOR_FIELD, launches, radar_tracks, section
 from figures import FIELD_FT, FIVE_OVER_IDLE_RPM, IDLE_RPM as IDLE, IDLE_STOOD_RPM, LANDED_R, STEP_RPM, Homeguard as F, mach, within
 
 RWS, STT, AIM_120 = 1, 4, 201
-COCKPIT_VIEW, INSTRUMENT_VIEW = 0, 2  # the view byte: F1, F3
 CHAFF_S = 6  # s a chaff bundle may hide a bomber from the lock, at most
 # ft/s2: the autopilot levels the climb after the take-off as a pull-up between these (flown: 39 to 75)
 PULL_UP = (30, 100)
@@ -84,7 +84,7 @@ FULL_AB = 3  # the afterburner's stage on the panel after three presses of \\
 ESCORT = 3  # the MiG-29's entity slot
 # The ways down, by the miscount the way down's check finds.
 ALONE = F.ALONE
-WAYS = {0: "right, or mended at the gauge", -2: "two short, mended at the check", 2: "two over, mended at the check",
+WAYS = {0: "right, or mended at the FF figure", -2: "two short, mended at the check", 2: "two over, mended at the check",
         ALONE: "two short, levelled under %d ft: no mend" % F.BANDS[0]}
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
@@ -94,10 +94,19 @@ GAP = {1: 500, 2: 300}  # ticks between a bomber's AIM-120s
 CLOSING = 0.3  # nm a second the range to a bomber falls, at most
 
 
+def height_row(height):
+    """The row of the manual's tables by the height held on the way home (START_BANDS)."""
+    return sum(height >= b for b in F.START_BANDS)
+
+
+HELD_ROWS = ["under %d ft" % F.START_BANDS[0]] + ["%d to %d ft" % p for p in zip(F.START_BANDS, F.START_BANDS[1:])] + [
+    "%d ft or more" % F.START_BANDS[-1]]
+
+
 def start_nm(height, runs):
     """The mile on the HUD's NN/QOR where the way down begins, for the height held on the way home:
     the higher, the sooner; a mile sooner with idle's presses made one by one."""
-    return F.START_NM[sum(height >= b for b in F.START_BANDS)] + (F.RUNS_SOONER if runs else 0)
+    return F.START_NM[height_row(height)] + (F.RUNS_SOONER if runs else 0)
 
 
 def band(height):
@@ -140,34 +149,40 @@ def rpm(s):
 
 
 def left_to_check(pace):
-    """The miscount the way down's check finds: the gauge's reading mends it first, when read."""
+    """The miscount the way down's check finds: the FF figure's reading mends it first, when read."""
     return pace.miscount if pace.gauge_unread else 0
 
 
-def read_gauge(f):
-    """The throttle read off the RPM gauge in the instrument view once its needle has stopped after
-    the run of =: brought back to the glide's reading, a press for each step off (a step is 2),
-    then the cockpit view again for the HUD's check."""
-    f.act("the instrument view", f.last, "F3", shows=("the instrument view", lambda s: s.view == INSTRUMENT_VIEW))
+def count_read(ff, held):
+    """The miscount of the gear's = the FF figure reads at the height HELD, by the manual's table:
+    -2 (two short or more) to 2 (two over or more)."""
+    return sum(ff >= line for line in F.FF_LINES[height_row(held)]) - 2
+
+
+def read_fuel_flow(f, held):
+    """The run of = read off the FF figure once its hundreds stand after the run (a second or two),
+    and mended by the table's presses: a press for each step off."""
     seen = []
 
-    def still(s):  # the needle where it was a second before
-        seen.append(rpm(s))
-        return len(seen) > 1 and seen[-1] == seen[-2]
-    s = f.keep("gauge", f.when("the RPM gauge's needle still", still, 1500, every=100, after=0))
-    f.shot(s.tick + 10, "gauge")
-    steps = round((rpm(s) - GLIDE_RPM) / STEP_RPM)
-    f.log("figure: the RPM gauge after the run of =: %d (%+d steps)" % (rpm(s), steps))
-    # DECISION: the glide's reading is right; each step over or under is one press back.
-    f.must(steps == f.pace.miscount, "the RPM gauge read %d after the run of =: %d is the five steps', and the = "
-           "were pressed %d times" % (rpm(s), GLIDE_RPM, F.GLIDE_STEPS + f.pace.miscount))
-    # The needle then eases back to the glide's reading (from above it stops a figure over it).
-    near = ("the RPM gauge at %d" % GLIDE_RPM, lambda s: abs(rpm(s) - GLIDE_RPM) <= 1)
-    if steps > 0:
-        f.act("the gauge: over, %d steps back" % steps, s, *["-"] * steps, shows=near)
-    elif steps < 0:
-        f.act("the gauge: short, %d steps of throttle" % -steps, s, *["="] * -steps, shows=near)
-    f.act("the cockpit view", f.last, "F1", shows=("the cockpit view", lambda s: s.view == COCKPIT_VIEW))
+    def standing(s):  # the hundreds where they were a second before
+        seen.append(s.panel.panel_fuel_flow // 100)
+        return len(seen) > 10 and seen[-1] == seen[-11]
+    s = f.keep("flow", f.when("the FF figure's hundreds standing", standing, 1500, every=10, after=0))
+    s = f.keep("flow", f.look(s.tick + f.pace.delay()))
+    f.shot(s.tick, "flow")
+    ff, lines = s.panel.panel_fuel_flow, F.FF_LINES[height_row(held)]
+    steps = count_read(ff, held)
+    # DECISION, both sides: each count reads in its own column of the table.
+    f.figure("the FF figure after the gear's =, held %s (%s)" % (HELD_ROWS[height_row(held)], SIDES[f.pace.miscount]), ff,
+             ((lines[f.pace.miscount + 1] if f.pace.miscount > -2 else 0),
+              (lines[f.pace.miscount + 2] - 10 if f.pace.miscount < 2 else 99990)))
+    f.must(steps == f.pace.miscount, "the FF figure read %d at %d ft after the run of =, the table's %s: the = were "
+           "pressed %d times" % (ff, held, SIDES[steps], F.GLIDE_STEPS + f.pace.miscount))
+    right = ("the FF figure in the table's right column", lambda s: count_read(s.panel.panel_fuel_flow, held) == 0)
+    if steps:
+        f.act("the FF figure: %s, %s" % ("over" if steps > 0 else "short", {1: "a step", 2: "two steps"}[abs(steps)]
+                                         + (" back" if steps > 0 else " of throttle")),
+              s, *["-" if steps > 0 else "="] * abs(steps), shows=right)
 
 
 def chaff_to_touchdown(f):
@@ -189,6 +204,9 @@ def homeguard(f, brakes_late=0):
     """One flight; returns what the checks need. Each WITHIN is the latest, by the manual, that a
     person at the slowest pace flown would see the cue (ticks; margins for the pace's 6 s)."""
     need = f.need
+    if f.pace.gauge_unread and abs(f.pace.miscount) == 1:
+        raise Failed("pace %s: one step off is read at the FF figure; the way down's check parts two steps off "
+                     "(the manual gives no way for one left to it)" % f.pace.text)
     first = pick_mission(f, "Homeguard")
     f.act("the engine", first, "9", shows=("the RPM gauge turning", lambda s: rpm(s) > 0))
     f.act("full afterburner", first.tick + 100, *["\\"] * F.AB_PRESSES, step=17,
@@ -364,7 +382,7 @@ def homeguard(f, brakes_late=0):
            "least, a few seconds after %d" % (f.seen.speed, F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
     if not f.pace.gauge_unread:
-        read_gauge(f)
+        read_fuel_flow(f, level.height)
     # The check: the HUD's speed as the height passes a third of the way down, read this person's
     # own delay later (in the settle the speed changes a knot or two in 3 s): a minute or two after
     # the gear.
@@ -381,14 +399,12 @@ def homeguard(f, brakes_late=0):
     if way == -2 and slow is None:
         way = ALONE
     slow = slow or 0
-    side = {0: "right", -2: "two short", 2: "two over", ALONE: "two short, no line"}[way]
+    side = "two short, no line" if way == ALONE else SIDES[way]
     levelled = (("under %d ft" % BANDS[0],) + tuple("%d ft or more" % b for b in BANDS))[band(level.height)]
-    no_mend = way in (0, ALONE)
-    f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side),
-             s.mach, (slow, fast - 1) if no_mend else (0, slow - 1) if way == -2 else (fast, 999))
-    f.must(slow <= s.mach < fast if no_mend else s.mach < slow if way == -2 else s.mach >= fast,
-           "the check read Mach %s on the HUD: the manual's line is %s (slow under it) and %s (fast at it or "
-           "over), and the = were pressed %s" % (mach(s.mach), mach(slow), mach(fast), side))
+    span = {0: (slow, fast - 1), ALONE: (slow, fast - 1), -2: (0, slow - 1), 2: (fast, 999)}[way]
+    f.figure("the check's Mach number, levelled %s (%s)" % (levelled, side), s.mach, span)
+    f.must(within(s.mach, span), "the check read Mach %s on the HUD: the manual's line is %s (slow under it) and %s "
+           "(fast at it or over), and the = were pressed %s" % (mach(s.mach), mach(slow), mach(fast), side))
     if s.mach >= fast:
         f.act("the check: fast, three steps back", s, *["-"] * F.MEND_BACK, paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=rpm(s): r - 2 * F.MEND_BACK <= rpm(s) <= r - 4))
@@ -491,7 +507,7 @@ def fly(run):
     print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
         " and ".join("%.1f" % t for t in got["fired_at"].values()),
         ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))
-    for shot in ("boxed1", "fired1", "home", "landed") + (() if run.pace.gauge_unread else ("gauge",)):
+    for shot in ("boxed1", "fired1", "home", "landed") + (() if run.pace.gauge_unread else ("flow",)):
         need(run.shot_taken(f, shot), "no %s.bmp" % shot)
     if problems:
         raise Failed("; ".join(problems))

@@ -58,7 +58,6 @@ def homeguard():
            "the speed climbs past %d knots, `t`" % F.LEVELLED_KT,
            "box more than %d nm up the page (an eighth of its height: the page spans %d nm)" % (F.BOX_UP_NM, F.PAGE_NM)
            if F.PAGE_NM == 8 * F.BOX_UP_NM else "BOX_UP_NM %d of %d" % (F.BOX_UP_NM, F.PAGE_NM),
-           "(read right and brought to %d, it reads right)" % FIVE_OVER_IDLE_RPM,
            "From under %s ft the two runs read too close" % feet(F.BANDS[0]),
            "from %s ft, at %s, the ALT dial's figure turning to %d" % (
                feet(2400), feet(int(round(2400 - (2400 - FIELD_FT) / 3, -1))), dial(2400 - (2400 - FIELD_FT) / 3)),
@@ -79,11 +78,8 @@ def homeguard():
            "the presses one by one" % ((F.GEAR_CUE_KT,) + F.SLOWED[False] + F.SLOWED[True]),
            "only slower, %d to 200 knots 6 seconds" % F.GEAR_DOWN_KT,
            "`=` %s (%s steps of throttle)" % (times(F.GLIDE_STEPS), WORDS[F.GLIDE_STEPS].split()[0]),
-           "read it: %d (%d to %d)" % (FIVE_OVER_IDLE_RPM, FIVE_OVER_IDLE_RPM - 1, FIVE_OVER_IDLE_RPM + 1),
-           "Each step of throttle moves it %d: %d," % (STEP_RPM, FIVE_OVER_IDLE_RPM + 2 * STEP_RPM),
-           "%d, halfway from 5 to 6 o'clock, two short" % (FIVE_OVER_IDLE_RPM - 2 * STEP_RPM),
-           "a press of `-` for each %d over %d or of `=` for each %d under it" % (STEP_RPM, FIVE_OVER_IDLE_RPM, STEP_RPM),
-           "The needle then comes back to %d or %d" % (FIVE_OVER_IDLE_RPM, FIVE_OVER_IDLE_RPM + 1),
+           "reads %d for five steps, but a step moves its\n    needle too little to tell %d from %d" % (
+               FIVE_OVER_IDLE_RPM, FIVE_OVER_IDLE_RPM + STEP_RPM, FIVE_OVER_IDLE_RPM + 2 * STEP_RPM),
            "the field's %d ft (two thirds of the height held, plus %d ft" % (FIELD_FT, round(FIELD_FT / 3, -1)),
            "%s; the ALT dial reads %d already in the air): `-` %s" % (down(), FIELD_FT, times(F.TO_IDLE)),
            "stands within some %d" % F.STOP_S,
@@ -92,6 +88,14 @@ def homeguard():
            "press `c` (chaff) every %s" % seconds(F.CHAFF_EVERY)]
     for label, mile in zip(starts, F.START_NM):
         out.append("| %s | %d/QOR | %d/QOR |" % (label, mile, mile + F.RUNS_SOONER))
+    # The FF figure's table: each column from its line to the next line's reading less 10 (it
+    # reads in tens), by the way down's rows.
+    out.append("| Height held | FF: two short or more, `=` %s | one short, `=` %s | right, no mend | one over, `-` %s | "
+               "two over or more, `-` %s |" % (times(2), times(1), times(1), times(2)))
+    for label, (one_short, right, one_over, two_over) in zip(starts, F.FF_LINES):
+        out.append("| %s | under %s | %s to %s | %s to %s | %s to %s | %s or more |" % (
+            label, feet(one_short), feet(one_short), feet(right - 10), feet(right), feet(one_over - 10),
+            feet(one_over), feet(two_over - 10), feet(two_over)))
     rows = ["under %s ft" % feet(F.BANDS[0])] + ["%s to %s ft" % (feet(a), feet(b))
                                                   for a, b in zip(F.BANDS, F.BANDS[1:])]
     rows.append("%s ft or more" % feet(F.BANDS[-1]))
@@ -105,7 +109,7 @@ def homeguard():
         out.append(re.compile(r"\| %s \| %s[^|]* \| %s \| %s to %s \| %s \|" % (
             re.escape(label), re.escape(at), re.escape(mach(slow)), re.escape(mach(slow)), re.escape(mach(fast - 1)),
             re.escape(mach(fast)))))
-    for way, miscount in (("right, or mended at the gauge", 0), ("`=` two short, mended at the check", -2),
+    for way, miscount in (("right, or mended at the FF figure", 0), ("`=` two short, mended at the check", -2),
                           ("`=` two over, mended at the check", 2),
                           ("`=` two short, levelled under %s ft" % feet(F.BANDS[0]), F.ALONE)):
         past = ", or up to %g nm past the field's middle" % F.PAST[miscount] if F.PAST[miscount] else ""

@@ -30,9 +30,10 @@ MISSIONS = ("homeguard", "hammer", "weasel", "tide", "nightfall")
 # run miscounted two short and two over (with and without runs by hand), a fixed delay.
 KINDS = ("seed%d", "wide%d", "wide%d+runs", "wide%d+few", "wide%d+runs+few", "wide%d+many", "wide%d+runs+many",
          "seed%d+runs", "fixed")
-# A mission's own kinds besides: the Homeguard's miscount left to the way down's check (its RPM gauge
-# not read after the run of =).
-OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check", "fixed+few+check", "fixed+many+check")}
+# A mission's own kinds besides: the Homeguard's miscount left to the way down's check (its FF figure
+# not read after the run of =), and one press short or over (read at the FF figure).
+OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check", "fixed+few+check", "fixed+many+check",
+                           "wide%d+runs+few1", "seed%d+many1", "wide%d+many1", "fixed+few1")}
 
 
 def paces(mission, n, draw):

@@ -33,7 +33,7 @@ CASES = {
     "homeguard_autopilot_late": ("homeguard", "the afterburner out, the autopilot", "late", "0"),
     "homeguard_brakes": ("homeguard", "idle, the wheel brakes/b", "drop", "0"),
     "homeguard_throttle_late": ("homeguard", "the gear down, the speed brake in, five steps of throttle", "late", "0"),
-    "homeguard_gauge_many": ("homeguard", "the gauge: over, 2 steps back", "drop", "wide2+runs+many"),
+    "homeguard_flow_many": ("homeguard", "the FF figure: over, two steps back", "drop", "wide2+runs+many"),
     "homeguard_mend_many": ("homeguard", "the check: fast, three steps back", "drop", "6+runs+many+check"),
     "homeguard_mend_few": ("homeguard", "the check: slow, four steps of throttle", "drop", "wide1+runs+few+check"),
     "hammer_afterburner": ("hammer", "the GBU-10, GM, the route, military power/-", "drop", "0"),
@@ -66,10 +66,9 @@ HARMLESS = {
                                                   "some 43 to 58 s after the lock",
     ("homeguard", "idle, the wheel brakes", "late"): "the manual: idle and the brakes 40 s late still stop the jet "
                                                     "well inside the 5 nm (the script's second flight)",
-    ("homeguard", "the instrument view", "late"): "the gauge read 20 s later still reads the run of = as it was, "
-                                                   "and its mend comes before the check, 25 to 80 s after the gear",
-    ("homeguard", "the cockpit view", "late"): "the HUD back 20 s later is still before the check, 25 to 80 s "
-                                               "after the gear",
+    ("homeguard", "the FF figure: over, two steps back", "late"): "the FF figure read 20 s later still reads the "
+                                                                  "run of = in its column, and its mend comes before "
+                                                                  "the check, 25 to 80 s after the gear",
     ("homeguard", "Esc", "late"): "the jet stands at idle on its brakes: later changes nothing",
     ("homeguard", "END MISSION", "late"): "the flight paused: later changes nothing",
     ("hammer", "FTT on the nearer, the weapon video", "late"): "the lock is needed at the IN RNG, 63 to 68 s after "

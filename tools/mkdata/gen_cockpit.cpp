@@ -194,7 +194,7 @@ void common_instruments(screen_pictures& s, int o) {
     s.paint(439, 248 - o, 124, 30, frame_dark, area_colour(15));
     s.bevel(509, 301 - o, 73, 25, bezel);
     s.paint(513, 305 - o, 65, 17, frame_dark, area_colour(17));
-    s.text("FF", 495, 310 - o, label);
+    s.text("FF", 585, 310 - o, label);  // right of the window: the attitude indicator covers its left
     // Airspeed and altimeter.
     airspeed_dial(s, 234, 402 - o);
     s.area(18, 234, 402 - o, 60, 60);
