@@ -2,6 +2,7 @@
 // loop through the flight model: orbit, route, formation, landing, terrain
 // avoidance, air combat stations, and instant action's spawn bands.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "sim/forces_messages.h"
 #include "sim/os_messages.h"
 #include "sim/os_state.h"
+#include "sim/pio.h"
 #include "sim/simutil.h"
 #include "sim/skp_messages.h"
 #include "sim/vo_messages.h"
@@ -599,6 +601,102 @@ TEST_F(ac_frame, a_destroyed_aircraft_spirals_down_and_leaves_play) {
     frames(10);
     const double after = aircraft[0].north;  // a copy: the record is packed
     EXPECT_EQ(after, north);
+}
+
+// A fighter fires its heat-seeking missile only with the target nearer than
+// the seeker's range, (aspect cosine + 2.333) x 7500 ft x the target's heat
+// signature (0.8 for the ownship) x its heat (from the throttle: 0.25 at idle,
+// half the throttle up to 2, then 2.0), inside 75 % of the missile's reach and
+// beyond its least range. Each row flies an aggressive fighter into air combat
+// with a lock on the ownship, puts the ownship on its nose at the row's aspect
+// and throttle (a frame far out reads the envelope there), then one frame with
+// the ownship at the row's range on either side of the edge the row names.
+TEST_F(ac_frame, a_heat_seeker_leaves_only_inside_the_seeker_range_and_the_envelope) {
+    enum edge_kind { seeker, reach, least };
+    const struct row {
+        uint8_t store;
+        float aspect_cos, throttle;
+        float seeker_ft;  // the seeker's range for this aspect and throttle
+        edge_kind edge;
+    } rows[] = {
+        {store_ir_missile_2, 1.0f, 0.0f, 4999.5f, seeker},   // tail on, idle
+        {store_ir_missile_2, 0.0f, 0.0f, 3499.5f, seeker},   // beam
+        {store_ir_missile_2, -1.0f, 1.0f, 3999.0f, seeker},  // head on
+        {store_ir_missile_2, -1.0f, 2.0f, 7998.0f, seeker},
+        {store_ir_missile_2, -1.0f, 3.0f, 15996.0f, seeker},  // afterburner
+        {store_aim_9, 1.0f, 0.0f, 4999.5f, seeker},
+        {store_ir_missile_2, 1.0f, 3.0f, 39996.0f, reach},
+        {store_aim_9, 0.0f, 3.0f, 27996.0f, reach},
+        {store_ir_missile_2, -1.0f, 3.0f, 15996.0f, least},
+        {store_aim_9, -1.0f, 3.0f, 15996.0f, least},
+    };
+    const char* const edge_names[] = {"seeker", "reach", "least"};
+    // The pilot's throttle is the ownship's heat: left at rest for the tests after.
+    struct controls_at_rest {
+        ~controls_at_rest() { pio_controls = pio_controls_rec{}; }
+    } at_rest;
+    for (const row& c : rows) {
+        for (const float side : {0.95f, 1.05f}) {
+            char what[96];
+            std::snprintf(what, sizeof what, "store %d, aspect cos %.0f, throttle %.0f: %.2f x the %s edge", c.store,
+                          double(c.aspect_cos), double(c.throttle), double(side), edge_names[c.edge]);
+            SetUp();
+            game_state.option_block[option_computer_pilots] = 1;
+            // 20000 ft behind the ownship, on a route north after it.
+            file_aircraft a;
+            a.aggressive = 1;
+            a.north = -20000.0;
+            a.east = 0.0;
+            file_waypoint north;
+            north.speed = 700.0f;
+            north.north = 1.0e6;
+            north.down = -10000.0f;
+            a.waypoints = {north};
+            a.targets = {0};
+            a.stations = {{c.store, 2}};
+            ASSERT_TRUE(load({a})) << error_message;
+            aircraft_rec& r = aircraft[0];
+            // Idle, the ownship is far outside the seeker's range.
+            pio_controls.throttle = 0.0f;
+            for (int i = 0; i < 20 * 30 && !(r.sub_mode == sub_air_combat && r.target_track >= 0 &&
+                                             r.tracks[r.target_track].state == track_locked);
+                 ++i)
+                frames(1);
+            ASSERT_EQ(r.sub_mode, sub_air_combat) << what;
+            ASSERT_EQ(r.tracks[r.target_track].state, track_locked) << what;
+            ASSERT_TRUE(posts_to(module_msl).empty()) << what;
+            // The ownship on the fighter's nose at a range, flying 600 ft/s at the row's aspect.
+            auto place_ownship = [&](float range) {
+                const float* x = r.body_axes;
+                const double h = std::hypot(double(x[0]), double(x[1]));
+                const double un = x[0] / h, ue = x[1] / h;
+                const double across = std::sqrt(std::fmax(0.0, 1.0 - double(c.aspect_cos) * c.aspect_cos));
+                entity_table.entity_position[0] = {r.north + range * x[0], r.east + range * x[1],
+                                                   static_cast<float>(r.down + range * x[2])};
+                entity_table.entity_velocity[0][0] = static_cast<float>(600.0 * (c.aspect_cos * un - across * ue));
+                entity_table.entity_velocity[0][1] = static_cast<float>(600.0 * (c.aspect_cos * ue + across * un));
+                entity_table.entity_velocity[0][2] = 0.0f;
+            };
+            pio_controls.throttle = c.throttle;
+            place_ownship(70000.0f);  // beyond every store's reach: nothing leaves
+            frames(1);
+            ASSERT_TRUE(posts_to(module_msl).empty()) << what;
+            ASSERT_EQ(r.tracks[r.target_track].state, track_locked) << what;
+            const float reach_ft = 0.75f * r.stations[0].max_range, least_ft = r.stations[0].min_range;
+            const float edge_ft = c.edge == seeker ? c.seeker_ft : c.edge == reach ? reach_ft : least_ft;
+            const float range = side * edge_ft;
+            // The other gates stand well open at this range.
+            const bool others_open = (c.edge == seeker || range < 0.9f * c.seeker_ft) &&
+                                     (c.edge == reach || range < 0.9f * reach_ft) &&
+                                     (c.edge == least || range > 1.1f * least_ft);
+            EXPECT_TRUE(others_open) << what << ": reach " << reach_ft << " ft, least " << least_ft << " ft";
+            place_ownship(range);
+            frames(1);
+            EXPECT_NEAR(r.stations[0].max_range, reach_ft / 0.75f, 0.005f * reach_ft) << what;
+            const bool inside = c.edge == least ? side > 1.0f : side < 1.0f;
+            EXPECT_EQ(posts_to(module_msl).size(), inside ? 1u : 0u) << what;
+        }
+    }
 }
 
 TEST_F(ac_frame, a_bomb_falls_once_per_run_when_its_impact_passes_the_target) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ownship/os_command.h"
@@ -192,6 +193,46 @@ TEST_F(OwnshipDamage, HitsFailSystemsByTheDirectionTheyCameFrom) {
             EXPECT_GE(+os_work.failures[i].failure_time, 100.0f) << c.what;
             EXPECT_LT(+os_work.failures[i].failure_time, 106.0f) << c.what;
         }
+    }
+}
+
+// A system in the hit's zone fails with the odds vulnerability x damage, and
+// the draw that failed it sets its delay (below 6 s x the odds). Counted over
+// 300 hits from behind and below (three systems in the zone: 900 draws a row)
+// from the fixture's fixed seed. The bounds are the odds +-0.05, three standard
+// deviations of a count of 900 draws (0.017 at most), so the right rule passes
+// at nearly any seed; a halved or doubled odds, the comparison turned round
+// (odds 1 - p) or the vulnerability left out moves the rate 0.1 or more.
+TEST_F(OwnshipDamage, AHitFailsASystemInItsZoneWithTheOddsOfVulnerabilityTimesDamage) {
+    const struct { float vulnerability, damage; } rows[] = {{1.0f, 0.2f}, {1.0f, 0.6f}, {0.5f, 0.8f}};
+    const int zone[] = {FR_SPB, FR_ENG, FR_EXP};
+    constexpr int hits = 300;
+    for (const auto& c : rows) {
+        SetUp();
+        game_state.option_block[option_ownship_damage] = 1;
+        source_at(-1000.0f, 10.0f, 1732.0f);
+        const float odds = c.vulnerability * c.damage;
+        int failed = 0;
+        float longest_delay = 0.0f;
+        for (int n = 0; n < hits; ++n) {
+            // Each hit finds every system sound.
+            for (failure_rec& f : os_work.failures) {
+                f.failure_time = -1.0f;
+                f.vulnerability = c.vulnerability;
+            }
+            hit h;
+            h.damage = c.damage;
+            hit_with(h);
+            for (int record : zone) {
+                const float t = os_work.failures[record].failure_time;
+                if (t < 0.0f) continue;
+                ++failed;
+                longest_delay = std::fmax(longest_delay, t - entity_table.mission_time);
+            }
+        }
+        const double rate = failed / (double(hits) * double(std::size(zone)));
+        EXPECT_NEAR(rate, odds, 0.05) << "vulnerability " << c.vulnerability << ", damage " << c.damage;
+        EXPECT_LT(longest_delay, 6.0f * odds + 1e-4f) << "vulnerability " << c.vulnerability << ", damage " << c.damage;
     }
 }
 
