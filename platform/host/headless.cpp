@@ -58,6 +58,8 @@ bool g_draw_all = true;  // every frame drawn (GAME_HEADLESS_DRAW is not "shots"
 constexpr uint64_t shot_lead_ticks = 30;
 std::vector<script_event> g_releases;  // key ups of presses, by tick
 uint64_t g_time = 0;
+// A shown frame's cost in virtual ms, drawn from LOW to HIGH (0: none).
+uint64_t g_frame_ms_low = 0, g_frame_ms_high = 0, g_frame_draw = 1;
 uint64_t g_max_ticks = default_max_ticks;
 void (*g_tick)() = nullptr;
 // A script read as a stream: open until its writer closes it.
@@ -438,6 +440,14 @@ void host_set_max_ticks(uint64_t ticks) { g_max_ticks = ticks; }
 
 void host_headless_draw_for_shots(bool only) { g_draw_all = !only; }
 
+bool host_headless_frame_cost(unsigned low_ms, unsigned high_ms) {
+    if (low_ms > high_ms || high_ms > 1000) return false;
+    g_frame_ms_low = low_ms;
+    g_frame_ms_high = high_ms;
+    g_frame_draw = 1;
+    return true;
+}
+
 namespace host_detail {
 
 void headless_start() {
@@ -449,6 +459,18 @@ void headless_start() {
                          static_cast<unsigned long long>(g_max_ticks));
     }
     if (const char* v = std::getenv("GAME_HEADLESS_DRAW")) host_headless_draw_for_shots(std::strcmp(v, "shots") == 0);
+    if (const char* v = std::getenv("GAME_HEADLESS_FRAME_MS"); v != nullptr && *v != '\0') {
+        // "LOW-HIGH", or one figure for both.
+        const std::string text(v);
+        const size_t dash = text.find('-');
+        const std::string low_text = text.substr(0, dash);
+        const std::string high_text = dash == std::string::npos ? low_text : text.substr(dash + 1);
+        uint64_t low = 0, high = 0;
+        const bool read = parse_uint(low_text, low) && parse_uint(high_text, high) && high <= 1000;
+        if (!read || !host_headless_frame_cost(static_cast<unsigned>(low), static_cast<unsigned>(high)))
+            std::fprintf(stderr, "headless: GAME_HEADLESS_FRAME_MS=%s is not LOW-HIGH in ms (0 to 1000); frames "
+                         "cost nothing\n", v);
+    }
     const char* name = std::getenv("GAME_INPUT_SCRIPT");
     if (name == nullptr || *name == '\0') return;
     struct stat st {};
@@ -479,6 +501,18 @@ bool headless_in_retrace() {
 }
 
 void headless_poll() { advance_to(g_time + 1); }
+
+void headless_present() {
+    // The flight's frames only (while its loop serves looks): the Control
+    // Center's screens are cheap to draw, and its fades and pictures keep the
+    // pace a script's clicks are timed to.
+    if (g_frame_ms_high == 0 || !g_looks_served) return;
+    // Its own small generator: the game's draws are not touched.
+    g_frame_draw = g_frame_draw * 6364136223846793005ull + 1442695040888963407ull;
+    const uint64_t span = g_frame_ms_high - g_frame_ms_low + 1;
+    const uint64_t ms = g_frame_ms_low + (g_frame_draw >> 33) % span;
+    advance_to(g_time + ms * host_units_per_second / 1000);
+}
 
 void headless_wait_tick() { advance_to((tick_now() + 1) * units_per_tick); }
 

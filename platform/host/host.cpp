@@ -206,8 +206,13 @@ uint64_t host_tick_count() {
 
 void host_present() {
 #ifdef GAME_HAVE_SDL
-    if (host_current_backend() == host_backend::sdl) host_detail::sdl_present();
+    if (host_current_backend() == host_backend::sdl) {
+        host_detail::sdl_present();
+        return;
+    }
 #endif
+    host_init();
+    host_detail::headless_present();
 }
 
 void host_screen_changed() {

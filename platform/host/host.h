@@ -121,3 +121,11 @@ int host_look_write(const char* file, const char* state, const char* body);
 void host_look_done();
 // The virtual tick limit (GAME_MAX_TICKS, default 360000).
 void host_set_max_ticks(uint64_t ticks);
+// The virtual time a flight frame costs (one shown while the flight loop
+// serves looks), drawn anew for each frame between LOW_MS and HIGH_MS
+// (GAME_HEADLESS_FRAME_MS="LOW-HIGH", or one figure): the frame lengths a
+// window gives, where drawing takes real time. 0 (the default) costs nothing,
+// so a frame lasts the one tick the game waits for.
+// The draws repeat from run to run. False, and nothing changed, for a range
+// whose low end is above its high end or above 1000.
+bool host_headless_frame_cost(unsigned low_ms, unsigned high_ms);

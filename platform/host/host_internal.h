@@ -31,6 +31,7 @@ bool write_frame_bmp(const char* host_path);
 void headless_start();
 bool headless_in_retrace();
 void headless_poll();
+void headless_present();
 void headless_wait_tick();
 uint64_t headless_tick_count();
 bool headless_frame_seen();

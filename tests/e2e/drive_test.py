@@ -59,6 +59,8 @@ if Pace("3").held(300) != 300 or held[0] != held[1] or not 300 <= held[0] <= 400
 for text, presses in (("0", 10), ("0+few", 8), ("wide1+runs+many", 12), ("0+few1", 9), ("seed3+many1+check", 11)):
     if Pace(text).miscounted("-", 10) != ["-"] * presses:
         problems.append("%s: a miscounted run of 10 is not %d presses" % (text, presses))
+if not Pace("wide1+runs+frames").frames or Pace("wide1+runs").frames:
+    problems.append("+frames: the flight's frames as a window's, only when named")
 for text, latest in (("0", 0), ("3", 3), ("seed1", 3), ("wide2+runs", 6)):
     if Pace(text).latest() != latest:
         problems.append("%s: the latest delay %s s, not %d" % (text, Pace(text).latest(), latest))

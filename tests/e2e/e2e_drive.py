@@ -61,6 +61,10 @@ def pace_draw(n, seed, most):
     return x % (most + 1)
 
 
+# A flight frame's length in a window, where drawing takes real time ("LOW-HIGH" ms, each frame its
+# own): from a fast machine's 60 a second to a slow one's 17. Headless, a frame is otherwise the
+# 10 ms tick it waits for.
+WINDOW_FRAME_MS = "15-60"
 # A miscounted run of keys, by its word after the pace's +: presses short (-) or over (+).
 MISCOUNTS = {"few": -2, "many": 2, "few1": -1, "many1": 1}
 # The miscount as the logs and figures name it.
@@ -76,18 +80,20 @@ class Pace:
     comes two presses short or two over, as a person who miscounts it presses it; "few1" or
     "many1" one press short or over (where a script reads one step off); with "check" as well
     (0+many+check) he does not read the throttle after the run, so only the way down's check
-    finds the miscount (where a script has such a reading)."""
+    finds the miscount (where a script has such a reading). "frames": the flight's frames as long
+    as a window's (WINDOW_FRAME_MS), each its own."""
 
     def __init__(self, text):
         self.text = text
         self.count = 0
         base, *extras = text.split("+")
         counts = [e for e in extras if e in MISCOUNTS]
-        unknown = [e for e in extras if e not in ("runs", "check") and e not in MISCOUNTS]
+        unknown = [e for e in extras if e not in ("runs", "check", "frames") and e not in MISCOUNTS]
         if unknown or len(set(extras)) < len(extras) or len(counts) > 1 or "check" in extras and not counts:
-            raise ValueError("pace: '%s': after a + only runs, and one of %s (with check)" % (
+            raise ValueError("pace: '%s': after a + only runs, frames, and one of %s (with check)" % (
                 text, ", ".join(MISCOUNTS)))
         self.runs = "runs" in extras
+        self.frames = "frames" in extras
         self.miscount = MISCOUNTS[counts[0]] if counts else 0
         self.gauge_unread = "check" in extras
         self.fixed = self.seed = None
@@ -168,14 +174,15 @@ def in_flight(look):
 
 
 # ---- The game on a FIFO.
-def start_headless(game, root, script, out, err, max_ticks, player=None, args=("skip_intro",)):
+def start_headless(game, root, script, out, err, max_ticks, player=None, args=("skip_intro",), frame_ms=None):
     """The game GAME headless in the data root ROOT, its input SCRIPT (a file or a FIFO), its
     output to the files OUT and ERR, ending at MAX_TICKS, on the player's folder PLAYER (default:
-    ROOT, the run's own scratch copy, never the user's folder). The one launch of the Python
+    ROOT, the run's own scratch copy, never the user's folder), each flight frame FRAME_MS long
+    ("LOW-HIGH", virtual ms; default: the one tick it waits for). The one launch of the Python
     drivers; returns the process."""
     env = dict(os.environ, GAME_BACKEND="headless", GAME_HEADLESS_DRAW=os.environ.get("E2E_DRAW", "shots"),
                GAME_DATA_ROOT=root, GAME_MAX_TICKS=str(max_ticks), GAME_INPUT_SCRIPT=script,
-               GAME_PLAYER_DIR=player or root)
+               GAME_PLAYER_DIR=player or root, GAME_HEADLESS_FRAME_MS=frame_ms or "0")
     with open(out, "w") as o, open(err, "w") as e:
         return subprocess.Popen([os.path.abspath(game), *args], cwd=root, env=env, stdout=o, stderr=e)
 
@@ -185,10 +192,10 @@ class Feed:
     writes as it goes: open() once the game has opened its end, write() lines, wait_for() a file
     the game writes (a look). Every wait ends: on the game's end, or when it stalls."""
 
-    def __init__(self, game, root, fifo, out, err, max_ticks, player=None):
+    def __init__(self, game, root, fifo, out, err, max_ticks, player=None, frame_ms=None):
         os.mkfifo(fifo)
         self.fifo, self.out_path, self.err_path = fifo, out, err
-        self.game = start_headless(game, root, fifo, out, err, max_ticks, player)
+        self.game = start_headless(game, root, fifo, out, err, max_ticks, player, frame_ms=frame_ms)
         self.fd = None
 
     def open(self):
@@ -273,7 +280,7 @@ class Flight:
         self.record = open(os.path.join(self.work, name + ".script"), "w")  # every line, as a file would give them
         self.out_path, self.err_path = (os.path.join(self.work, name + ext) for ext in (".out", ".err"))
         self.feed = Feed(run.game, root, os.path.join(self.work, name + ".fifo"), self.out_path, self.err_path,
-                         max_ticks)
+                         max_ticks, frame_ms=WINDOW_FRAME_MS if run.pace.frames else None)
         self.game = self.feed.game
         # The game is this driver's from its start: one that stalls before it reads its input, or
         # a driver stopped there, leaves no game running behind it.

@@ -27,9 +27,10 @@ from concurrent.futures import ThreadPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 MISSIONS = ("homeguard", "hammer", "weasel", "tide", "nightfall")
 # The kinds of pace, in turn: uneven (0 to 3 s, 0 to 6 s), runs pressed by hand, the way down's
-# run miscounted two short and two over (with and without runs by hand), a fixed delay.
+# run miscounted two short and two over (with and without runs by hand), a fixed delay, the
+# flight's frames as long as a window's.
 KINDS = ("seed%d", "wide%d", "wide%d+runs", "wide%d+few", "wide%d+runs+few", "wide%d+many", "wide%d+runs+many",
-         "seed%d+runs", "fixed")
+         "seed%d+runs", "fixed", "seed%d+frames", "wide%d+runs+frames")
 # A mission's own kinds besides: the Homeguard's miscount left to the way down's check (its FF figure
 # not read after the run of =), and one press short or over (read at the FF figure).
 OWN_KINDS = {"homeguard": ("wide%d+runs+few+check", "wide%d+runs+many+check", "fixed+few+check", "fixed+many+check",

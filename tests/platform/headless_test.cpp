@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
@@ -29,6 +31,7 @@ struct headless_test : ::testing::Test {
         host_set_max_ticks(360000);
         host_headless_load_script("", "none");
         host_headless_draw_for_shots(false);
+        host_headless_frame_cost(0, 0);
     }
     void run_to_tick(uint64_t tick) {
         while (host_tick_count() < tick) host_idle();
@@ -60,6 +63,66 @@ TEST_F(headless_test, frames_before_a_shot_are_seen) {
         run_to_tick(c.tick);
         EXPECT_EQ(host_frame_seen(), c.seen) << "at tick " << c.tick;
     }
+}
+
+// A shown frame costs the virtual time a window's drawing would: each frame
+// its own draw inside the range, the timer's ticks running through it, the
+// same draws again from the same range; none by default; bad ranges refused.
+int g_frame_ticks_seen = 0;
+void count_frame_tick() { ++g_frame_ticks_seen; }
+
+TEST_F(headless_test, a_shown_frame_costs_its_drawn_time) {
+    ASSERT_TRUE(host_headless_load_script("", "frames"));
+    const uint64_t units_per_ms = host_units_per_second / 1000;  // 7.2, floored: the bounds allow it
+    uint64_t before = host_virtual_time();
+    host_looks_served(true);  // a flight's frames
+    host_present();
+    EXPECT_EQ(host_virtual_time(), before) << "no cost unless asked";
+
+    g_frame_ticks_seen = 0;
+    host_timer_start(count_frame_tick, 100);
+    auto costs = [&] {
+        std::vector<uint64_t> out;
+        for (int i = 0; i < 200; ++i) {
+            const uint64_t t = host_virtual_time();
+            host_present();
+            out.push_back(host_virtual_time() - t);
+        }
+        return out;
+    };
+    ASSERT_TRUE(host_headless_frame_cost(15, 45));
+    const uint64_t start = host_virtual_time();
+    const std::vector<uint64_t> first = costs();
+    uint64_t low = ~0ull, high = 0, sum = 0;
+    for (uint64_t c : first) {
+        low = std::min(low, c);
+        high = std::max(high, c);
+        sum += c;
+    }
+    EXPECT_GE(low, 15 * units_per_ms);
+    EXPECT_LE(high, 45 * host_units_per_second / 1000);
+    EXPECT_LT(low, 20 * units_per_ms) << "the draws reach down to the range's low end";
+    EXPECT_GT(high, 40 * units_per_ms) << "and up to its high end";
+    // The timer ran through the frames: one tick each 10 ms of their time.
+    EXPECT_NEAR(g_frame_ticks_seen, double(host_virtual_time() - start) / (host_units_per_second / 100), 2.0);
+    EXPECT_NEAR(double(sum) / first.size() / units_per_ms, 30.0, 3.0) << "spread evenly";
+    ASSERT_TRUE(host_headless_frame_cost(15, 45));
+    EXPECT_EQ(costs(), first) << "the same draws from the same range";
+
+    ASSERT_TRUE(host_headless_frame_cost(20, 20));
+    before = host_virtual_time();
+    host_present();
+    EXPECT_EQ(host_virtual_time() - before, 20u * host_units_per_second / 1000);
+    for (const auto& bad : {std::pair<unsigned, unsigned>{30, 20}, {0, 1001}}) {
+        EXPECT_FALSE(host_headless_frame_cost(bad.first, bad.second)) << bad.first << "-" << bad.second;
+        before = host_virtual_time();
+        host_present();
+        EXPECT_EQ(host_virtual_time() - before, 20u * host_units_per_second / 1000) << "a refused range changes nothing";
+    }
+    host_looks_served(false);  // the Control Center's frames cost nothing
+    before = host_virtual_time();
+    host_present();
+    EXPECT_EQ(host_virtual_time(), before);
 }
 
 TEST_F(headless_test, unreadable_lines_are_named) {
