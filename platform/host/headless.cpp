@@ -468,8 +468,10 @@ void headless_start() {
         uint64_t low = 0, high = 0;
         const bool read = parse_uint(low_text, low) && parse_uint(high_text, high) && high <= 1000;
         if (!read || !host_headless_frame_cost(static_cast<unsigned>(low), static_cast<unsigned>(high)))
-            std::fprintf(stderr, "headless: GAME_HEADLESS_FRAME_MS=%s is not LOW-HIGH in ms (0 to 1000); frames "
-                         "cost nothing\n", v);
+            std::fprintf(stderr,
+                         "headless: GAME_HEADLESS_FRAME_MS=%s is not LOW-HIGH in ms (0 to 1000); frames "
+                         "cost nothing\n",
+                         v);
     }
     const char* name = std::getenv("GAME_INPUT_SCRIPT");
     if (name == nullptr || *name == '\0') return;

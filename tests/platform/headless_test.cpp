@@ -117,7 +117,8 @@ TEST_F(headless_test, a_shown_frame_costs_its_drawn_time) {
         EXPECT_FALSE(host_headless_frame_cost(bad.first, bad.second)) << bad.first << "-" << bad.second;
         before = host_virtual_time();
         host_present();
-        EXPECT_EQ(host_virtual_time() - before, 20u * host_units_per_second / 1000) << "a refused range changes nothing";
+        EXPECT_EQ(host_virtual_time() - before, 20u * host_units_per_second / 1000)
+            << "a refused range changes nothing";
     }
     host_looks_served(false);  // the Control Center's frames cost nothing
     before = host_virtual_time();
