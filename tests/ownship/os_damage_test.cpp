@@ -377,12 +377,12 @@ TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
 
 // A bump on the ground fails each of AP, GUN, FCS, IFF, OXG and RDR that is
 // still sound with the odds 0.15, and the draw that failed it sets its delay
-// (below 0.9 s); no other system fails, and none without system damage. One
-// bump a frame, each finding every system sound, 300 bumps a row from the
-// fixture's fixed seed (1800 draws). The bounds are the odds +-0.03, three
-// standard deviations of the count (0.025), so the right rule passes at nearly
-// any seed; halved or doubled odds move the rate 0.075 or more, the comparison
-// turned round 0.7 (and the delays to 6 s).
+// (below 0.9 s, reaching nearly that); no other system fails, and none without
+// system damage. One bump a frame, each finding every system sound, 300 bumps
+// a row from the fixture's fixed seed (1800 draws). The bounds are the odds
+// +-0.03, three standard deviations of the count (0.025), so the right rule
+// passes at nearly any seed; halved or doubled odds move the rate 0.075 or
+// more, the comparison turned round 0.7 (and the delays to 6 s).
 TEST_F(OwnshipDamage, ABumpOnTheGroundFailsSixSystemsWithOddsOfFifteenInAHundred) {
     const struct {
         const char* what;
@@ -425,7 +425,9 @@ TEST_F(OwnshipDamage, ABumpOnTheGroundFailsSixSystemsWithOddsOfFifteenInAHundred
         EXPECT_EQ(others, 0) << c.what;
         const double rate = failed / (double(bumps) * double(std::size(bumped)));
         EXPECT_NEAR(rate, c.odds, 0.03) << c.what;
+        // The delays fill their band, up to 6 s x the odds.
         EXPECT_LT(longest_delay, 6.0f * float(c.odds) + 1e-4f) << c.what;
+        EXPECT_GT(longest_delay, 6.0f * float(c.odds) - 0.1f) << c.what;
     }
 }
 
