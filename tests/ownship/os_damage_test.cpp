@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -276,6 +277,73 @@ TEST_F(OwnshipDamage, DestructionSchedulesItsFailuresOnce) {
     EXPECT_EQ(scheduled(), first);
 }
 
+// A destruction, by a hit or by a crash, schedules AP, ENG, FUL, FCS and WPN
+// every time and each of the other ten only when its draw is above 0.5: half
+// the time, and then 3 to 6 s on (the draw x 6 s). 100 destructions a row, each
+// of a sound ownship carrying the pod, from the fixture's fixed seed (1000
+// draws of the ten). The bounds are the rate +-0.05, three standard deviations
+// (0.047); odds of 0.25 or 0.75 move the rate 0.25, and the comparison turned
+// round or the branches swapped keep it but bring delays under 3 s.
+TEST_F(OwnshipDamage, ADestructionFailsTheOtherSystemsOnAnEvenDrawAndLate) {
+    const struct {
+        const char* what;
+        bool crash;
+    } rows[] = {{"destroying hit", false}, {"crash", true}};
+    const struct {
+        std::vector<int> records;
+        double rate;
+        float earliest, latest;
+    } groups[] = {
+        {{FR_AP, FR_ENG, FR_FUL, FR_FCS, FR_WPN}, 1.0, 0.0f, 6.0f},
+        {{FR_SPB, FR_ECM, FR_EXP, FR_LGR, FR_GUN, FR_IFF, FR_ILS, FR_OXG, FR_RDR, FR_RWR}, 0.5, 3.0f, 6.0f},
+    };
+    constexpr int destructions = 100;
+    for (const auto& c : rows) {
+        SetUp();
+        game_state.option_block[option_ownship_destructible] = 1;
+        game_state.option_block[option_ownship_damage] = 1;
+        os_work.ecm_pod_fitted = 1;
+        os_work.airborne = 1;
+        int failed[std::size(groups)] = {};
+        float shortest[std::size(groups)] = {}, longest[std::size(groups)] = {};
+        for (size_t g = 0; g < std::size(groups); ++g) shortest[g] = 1e9f;
+        for (int n = 0; n < destructions; ++n) {
+            // Each destruction comes to a sound, living ownship.
+            for (failure_rec& f : os_work.failures) f.failure_time = -1.0f;
+            os_work.destruction_scheduled = 0;
+            entity_table.entity_state[0] = 1;
+            os_public.head.ownship_health = 1.0f;
+            if (c.crash) {
+                os_handle_message(msg_os_collision, nullptr);
+                dispatch_messages(entity_table.mission_time);
+            } else {
+                hit h;
+                h.damage = 0.9f;
+                hit_with(h);
+            }
+            ASSERT_EQ(world_slot0_state(), 2) << c.what;
+            for (size_t g = 0; g < std::size(groups); ++g)
+                for (int record : groups[g].records) {
+                    const float t = os_work.failures[record].failure_time;
+                    if (t < 0.0f) continue;
+                    ++failed[g];
+                    shortest[g] = std::fmin(shortest[g], t - entity_table.mission_time);
+                    longest[g] = std::fmax(longest[g], t - entity_table.mission_time);
+                }
+            world_set_mission_time(entity_table.mission_time + entity_table.sim_dt);
+        }
+        for (size_t g = 0; g < std::size(groups); ++g) {
+            const auto& group = groups[g];
+            const double rate = failed[g] / (double(destructions) * double(group.records.size()));
+            EXPECT_NEAR(rate, group.rate, 0.05) << c.what << ", group " << g;
+            // The delays fill their band: from its lower edge up to 6 s.
+            EXPECT_GE(shortest[g], group.earliest - 1e-4f) << c.what << ", group " << g;
+            EXPECT_LT(shortest[g], group.earliest + 0.3f) << c.what << ", group " << g;
+            EXPECT_LT(longest[g], group.latest + 1e-4f) << c.what << ", group " << g;
+        }
+    }
+}
+
 TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
     os_work.airborne = 0;
     os_work.heading_cos = 0.0f;
@@ -305,6 +373,62 @@ TEST_F(OwnshipDamage, CollisionsBumpOnTheGroundOrCrash) {
     bool crash_sound = false;
     for (const sent& s : g_sent) crash_sound |= s.module == module_ao && s.code == msg_ao_crash;
     EXPECT_TRUE(crash_sound);
+}
+
+// A bump on the ground fails each of AP, GUN, FCS, IFF, OXG and RDR that is
+// still sound with the odds 0.15, and the draw that failed it sets its delay
+// (below 0.9 s, reaching nearly that); no other system fails, and none without
+// system damage. One bump a frame, each finding every system sound, 300 bumps
+// a row from the fixture's fixed seed (1800 draws). The bounds are the odds
+// +-0.03, three standard deviations of the count (0.025), so the right rule
+// passes at nearly any seed; halved or doubled odds move the rate 0.075 or
+// more, the comparison turned round 0.7 (and the delays to 6 s).
+TEST_F(OwnshipDamage, ABumpOnTheGroundFailsSixSystemsWithOddsOfFifteenInAHundred) {
+    const struct {
+        const char* what;
+        float speed;
+        uint8_t damage;
+        double odds;
+    } rows[] = {
+        {"standing still, touched", 0.0f, 1, 0.15},
+        {"taxiing at 10 ft/s", 10.0f, 1, 0.15},
+        {"at 30 ft/s, still a bump", 30.0f, 1, 0.15},
+        {"no system damage", 10.0f, 0, 0.0},
+    };
+    const int bumped[] = {FR_AP, FR_GUN, FR_FCS, FR_IFF, FR_OXG, FR_RDR};
+    constexpr int bumps = 300;
+    for (const auto& c : rows) {
+        SetUp();
+        game_state.option_block[option_ownship_damage] = c.damage;
+        os_work.airborne = 0;
+        int failed = 0, others = 0;
+        float longest_delay = 0.0f;
+        for (int n = 0; n < bumps; ++n) {
+            for (failure_rec& f : os_work.failures) f.failure_time = -1.0f;
+            os_work.vel_north = c.speed;
+            os_work.true_airspeed = c.speed;
+            os_handle_message(msg_os_collision, nullptr);
+            dispatch_messages(entity_table.mission_time);
+            for (int record = 0; record < os_system_count; ++record) {
+                const float t = os_work.failures[record].failure_time;
+                if (t < 0.0f) continue;
+                if (std::find(std::begin(bumped), std::end(bumped), record) == std::end(bumped)) {
+                    ++others;
+                    continue;
+                }
+                ++failed;
+                longest_delay = std::fmax(longest_delay, t - entity_table.mission_time);
+            }
+            world_set_mission_time(entity_table.mission_time + entity_table.sim_dt);
+        }
+        EXPECT_EQ(world_slot0_state(), 1) << c.what;
+        EXPECT_EQ(others, 0) << c.what;
+        const double rate = failed / (double(bumps) * double(std::size(bumped)));
+        EXPECT_NEAR(rate, c.odds, 0.03) << c.what;
+        // The delays fill their band, up to 6 s x the odds.
+        EXPECT_LT(longest_delay, 6.0f * float(c.odds) + 1e-4f) << c.what;
+        EXPECT_GT(longest_delay, 6.0f * float(c.odds) - 0.1f) << c.what;
+    }
 }
 
 TEST_F(OwnshipDamage, AnAircraftEnteringPlayMustBeInterrogatedAgain) {
