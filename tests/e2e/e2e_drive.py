@@ -95,7 +95,7 @@ class Pace:
         self.runs = "runs" in extras
         self.frames = "frames" in extras
         self.miscount = MISCOUNTS[counts[0]] if counts else 0
-        self.gauge_unread = "check" in extras
+        self.throttle_unread = "check" in extras
         self.fixed = self.seed = None
         if base.isdigit():
             self.fixed = int(base) * TICKS

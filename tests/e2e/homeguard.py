@@ -150,7 +150,7 @@ def rpm(s):
 
 def left_to_check(pace):
     """The miscount the way down's check finds: the FF figure's reading mends it first, when read."""
-    return pace.miscount if pace.gauge_unread else 0
+    return pace.miscount if pace.throttle_unread else 0
 
 
 def count_read(ff, held):
@@ -204,7 +204,7 @@ def homeguard(f, brakes_late=0):
     """One flight; returns what the checks need. Each WITHIN is the latest, by the manual, that a
     person at the slowest pace flown would see the cue (ticks; margins for the pace's 6 s)."""
     need = f.need
-    if f.pace.gauge_unread and abs(f.pace.miscount) == 1:
+    if f.pace.throttle_unread and abs(f.pace.miscount) == 1:
         raise Failed("pace %s: one step off is read at the FF figure; the way down's check parts two steps off "
                      "(the manual gives no way for one left to it)" % f.pace.text)
     first = pick_mission(f, "Homeguard")
@@ -381,7 +381,7 @@ def homeguard(f, brakes_late=0):
     f.must(f.seen.speed >= F.GEAR_DOWN_KT, "the gear came down at %d knots on the HUD: the manual gives %d at the "
            "least, a few seconds after %d" % (f.seen.speed, F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
-    if not f.pace.gauge_unread:
+    if not f.pace.throttle_unread:
         read_fuel_flow(f, level.height)
     # The check: the HUD's speed as the height passes a third of the way down, read this person's
     # own delay later (in the settle the speed changes a knot or two in 3 s): a minute or two after
@@ -507,7 +507,7 @@ def fly(run):
     print("homeguard: 12.0 nm %s s after the lock; AIM-120s from %s nm" % (
         " and ".join("%.1f" % t for t in got["fired_at"].values()),
         ", ".join("%.1f" % (e.range / NM_FT) for e in fired)))
-    for shot in ("boxed1", "fired1", "home", "landed") + (() if run.pace.gauge_unread else ("flow",)):
+    for shot in ("boxed1", "fired1", "home", "landed") + (() if run.pace.throttle_unread else ("flow",)):
         need(run.shot_taken(f, shot), "no %s.bmp" % shot)
     if problems:
         raise Failed("; ".join(problems))
