@@ -134,6 +134,12 @@ class Homeguard:
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
+    MILE_KT = (620, 640)  # the HUD's speed at the way down's mile (flown: 626 to 631)
+    # The HUD's speed at the touchdown, a right count (flown: 129 to 139).
+    TOUCH_KT = {0: (125, 140)}
+    # ft a second, the steepest sink from the gear to the touchdown: a right count, two short left
+    # alone from under the first band (flown: 39 to 55, 56).
+    SINK_FPS = {0: (35, 60), ALONE: (55, 75)}
 
 
 class Hammer:

@@ -356,6 +356,10 @@ def homeguard(f, brakes_late=0):
         level = s
     miles = {}  # the HUD's height and speed at each whole mile to QOR on the way down
     f.watchers.append(lambda s: s.base == "QOR" and miles.setdefault(s.steer, (s.height, s.speed)))
+    f.figure("the HUD's speed at the way down's mile, knots", start.speed, F.MILE_KT)
+    f.need(within(start.speed, F.MILE_KT), "the HUD's speed read %d at the way down's mile: the manual gives %d to %d"
+           % ((start.speed,) + F.MILE_KT))
+    sink = {"most": 0}  # ft a second, the steepest sink from the gear on (before the wheels touch)
     if f.pace.runs:  # a person's hand: the 25 presses one by one, as the manual offers beside the hold
         f.act("idle", s, *["-"] * F.IDLE_PRESSES, shows=("the RPM gauge down to 50", lambda s: rpm(s) <= IDLE))
         up = f.last
@@ -380,6 +384,8 @@ def homeguard(f, brakes_late=0):
     f.figure("the HUD's speed as the gear comes down, knots", f.seen.speed, (F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
     f.must(f.seen.speed >= F.GEAR_DOWN_KT, "the gear came down at %d knots on the HUD: the manual gives %d at the "
            "least, a few seconds after %d" % (f.seen.speed, F.GEAR_DOWN_KT, F.GEAR_CUE_KT))
+    f.watchers.append(lambda s: not s.on_ground and sink.update(
+        most=max(sink["most"], s.table.entity_velocity[0][2])))
     f.keep("rpm", f.look(max(f.last, gear) + 200))
     if not f.pace.throttle_unread:
         read_fuel_flow(f, level.height)
@@ -414,6 +420,12 @@ def homeguard(f, brakes_late=0):
               shows=("the RPM gauge four steps up", lambda s, r=rpm(s): r + 6 <= rpm(s) <= r + 2 * F.MEND_UP))
     # The touchdown at most some 2.5 minutes on.
     s, touch = wheels_down(f, 15000)
+    # As the manual gives them for the way flown (the others' unsaid).
+    for name, value, spans in (("the HUD's speed at the touchdown, knots", touch.speed, F.TOUCH_KT),
+                               ("the steepest sink from the gear, ft a second", round(sink["most"]), F.SINK_FPS)):
+        f.figure("%s (%s)" % (name, side), value, spans.get(way))
+        f.need(way not in spans or within(value, spans[way]), "%s: %d, the manual's %d to %d for the way flown (%s)"
+               % ((name, value) + spans.get(way, (0, 0)) + (side,)))
     f.keep("touchdown", touch)
     b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S, step=5)
     return dict(level=level, home_nm=home_nm, fired_at=fired_at, gear=gear, brakes=b, miles=miles, way=way)

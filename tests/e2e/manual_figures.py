@@ -83,6 +83,10 @@ def homeguard():
            "the field's %d ft (two thirds of the height held, plus %d ft" % (FIELD_FT, round(FIELD_FT / 3, -1)),
            "%s; the ALT dial reads %d already in the air): `-` %s" % (down(), FIELD_FT, times(F.TO_IDLE)),
            "stands within some %d" % F.STOP_S,
+           "The jet slows from some %d to %d knots." % F.MILE_KT,
+           "the sink building to some %d to %d ft a\n    second" % F.SINK_FPS[0],
+           "the speed easing toward 135 knots (%d to %d at the" % F.TOUCH_KT[0],
+           "sinking at most some %d to %d ft a second (a\nright run %d to %d)" % (F.SINK_FPS[F.ALONE] + F.SINK_FPS[0]),
            "| Under this: two short, `=` %s |" % times(F.MEND_UP), "| This or more: two over, `-` %s |" % times(F.MEND_BACK),
            "`=` %s for two short, `-` %s for two over" % (times(F.MEND_UP), times(F.MEND_BACK)),
            "press `c` (chaff) every %s" % seconds(F.CHAFF_EVERY)]
