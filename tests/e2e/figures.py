@@ -134,6 +134,10 @@ class Homeguard:
     # (flown: 0.43).
     PAST = {0: 0, -2: 0, 2: 1, ALONE: 0}
     STOP_S = 25  # s from the wheel brakes to standing, at most (with idle: some 15 to 20)
+    LIFTOFF_KT = (200, 290)  # the HUD's speed as the wheels leave the ground, any pace (flown: 209 to 281)
+    DOWN_AFTER_START = (390, 510)  # s from the start to the touchdown, every way (flown: 415 to 502)
+    # nm the MiG-29 escort is off as the wheels touch, every way, whole miles (flown: 2.7 to 10.7).
+    ESCORT_NM = (2, 11)
     MILE_KT = (620, 640)  # the HUD's speed at the way down's mile (flown: 626 to 631)
     # The HUD's speed at the touchdown, a right count (flown: 129 to 139).
     TOUCH_KT = {0: (125, 140)}

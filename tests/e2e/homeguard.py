@@ -219,6 +219,9 @@ def homeguard(f, brakes_late=0):
     f.act("the stick back", s, *["Keypad 2"] * F.STICK_BACK, shows=("the nose up", lambda s: s.pitch >= 3))
     # Some 4 s after the stick's keys.
     s = f.keep("lift-off", f.when("the HUD's height leaves the runway's", lambda s: s.height > 410, 1000))
+    f.figure("the HUD's speed as the wheels leave the ground, knots", s.speed, F.LIFTOFF_KT)
+    need(within(s.speed, F.LIFTOFF_KT), "the HUD read %d knots as the wheels left the ground: the manual gives %d to %d"
+         % ((s.speed,) + F.LIFTOFF_KT))
     f.act("the stick centred, the gear up", s, "Keypad 5", "g",
           shows=("the GEAR lamp out", lambda s: s.panel.gear_down == 0), within=300)
     s = f.keep("gear up", f.look(f.last))
@@ -476,10 +479,15 @@ def fly(run):
                      F.AFTER_GEAR[way])
     need(within(after, F.AFTER_GEAR[way]), "the touchdown %d s after the gear: the manual gives %d to %d for the "
          "way flown (%s)" % ((after,) + F.AFTER_GEAR[way] + (WAYS[way],)))
-    f.figure("the touchdown, s after the start (%s)" % WAYS[way], round(t.time))
+    f.figure("the touchdown, s after the start (%s)" % WAYS[way], round(t.time), F.DOWN_AFTER_START)
+    need(within(t.time, F.DOWN_AFTER_START), "touched down %.0f s after the start: the manual gives %d to %d" % (
+        (t.time,) + F.DOWN_AFTER_START))
     if t.table.entity_state[ESCORT] == 1:
         escort = t.table.entity_position[ESCORT]
-        f.figure("the escort at the touchdown, nm (%s)" % WAYS[way], round(t.miles((escort.north, escort.east)), 1))
+        behind = f.figure("the escort at the touchdown, nm (%s)" % WAYS[way], round(t.miles((escort.north, escort.east)),
+                                                                                    1), F.ESCORT_NM)
+        need(within(round(behind), F.ESCORT_NM), "the MiG-29 escort %.1f nm off at the touchdown: the manual gives %d "
+             "to %d" % ((behind,) + F.ESCORT_NM))
     c, r = f.kept["check"], f.kept["read"]
     print("homeguard: the RPM gauge at idle %d, after the gear's = %d; the check's cue at %d ft, read at %d ft, "
           "%d knots on the HUD%s; the HUD at each mile: %s" % (

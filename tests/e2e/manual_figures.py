@@ -84,6 +84,9 @@ def homeguard():
            "%s; the ALT dial reads %d already in the air): `-` %s" % (down(), FIELD_FT, times(F.TO_IDLE)),
            "stands within some %d" % F.STOP_S,
            "The jet slows from some %d to %d knots." % F.MILE_KT,
+           "the HUD reads %d to %d knots as the wheels leave the ground" % F.LIFTOFF_KT,
+           "some %d to %d nm behind you as you touch down, some %g to %g minutes after" % (
+               F.ESCORT_NM + (F.DOWN_AFTER_START[0] / 60, F.DOWN_AFTER_START[1] / 60)),
            "the sink building to some %d to %d ft a\n    second" % F.SINK_FPS[0],
            "the speed easing toward 135 knots (%d to %d at the" % F.TOUCH_KT[0],
            "sinking at most some %d to %d ft a second (a\nright run %d to %d)" % (F.SINK_FPS[F.ALONE] + F.SINK_FPS[0]),
