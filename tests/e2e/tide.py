@@ -226,9 +226,9 @@ def tide(f, fly_tick):
                every=25, after=20)
     # Closing at military power from the start; the first keys late, slower, and later still by the
     # radar's first sweep (20 s late: 23.7 s).
-    f.figure("the MiG in the radar's box, s after the start", round(s.time, 1), (0, MIG_SHOWS))
-    f.must(round(s.time) <= MIG_SHOWS, "the MiG in the radar's box %.1f s after the start, not the manual's some 18 "
-           "to %d" % (s.time, MIG_SHOWS))
+    f.figure("the MiG in the radar's box, s after the start", round(s.time, 1), MIG_SHOWS)
+    f.must(within(round(s.time), MIG_SHOWS), "the MiG in the radar's box %.1f s after the start, not the manual's "
+           "some %d to %d" % ((s.time,) + MIG_SHOWS))
     f.act("SAM, STT", s, "2", "2", step=20,
           shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
                  and tracked(s) == [MIG] and s.range_nm is not None))
@@ -265,6 +265,12 @@ def tide(f, fly_tick):
     tracks = [(sym, e) for sym, y, e in s.tracks]
     need({e for _, e in tracks} == {40, 41, 42, 43} and (2, FIRST) in tracks,
          "the ground map shows %s, not the four ships, the leading freighter the target" % tracks)
+    ship = s.table.entity_position[FIRST]
+    off = f.figure("the ships on the ground map, nm off", round(math.hypot(ship.north - s.pos.north,
+                                                                            ship.east - s.pos.east) / NM_FT, 1),
+                   F.SHIPS_NM)
+    f.must(within(round(off), F.SHIPS_NM), "the leading freighter %.1f nm off as the ships showed: the manual gives "
+           "%d to %d" % ((off,) + F.SHIPS_NM))
     t = f.act("FTT on the leading freighter", s, "2",
               shows=("FTT on it, LOCK on the video", lambda s: s.radar.radar_mode == FTT and tracked(s) == [FIRST]
                      and s.video_on and s.video.seeker_locked == 1))
@@ -298,13 +304,12 @@ def tide(f, fly_tick):
     f.act("the other freighter the target, FTT on it", s, "1", "2", step=100,
           shows=("FTT on the other freighter, its range on the HUD", lambda s: s.radar.radar_mode == FTT
                  and tracked(s) == [SECOND] and s.range_nm is not None))
-    # The HUD's range at this lock is held to the near end of the manual's "some 6.5 to 8.5 nm" only:
-    # keys at their cues lock at 8.7 nm (six seconds late at 6.9).
+    # Keys at their cues lock farthest, six seconds late nearest.
     s = f.keep("freighter", f.seen)
-    f.figure("the other freighter locked, nm", round(s.range_nm, 1), (SECOND_LOCK_NM, 99))
-    if s.range_nm < SECOND_LOCK_NM:
-        raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, nearer than the manual's %.1f" % (
-            s.range_nm, SECOND_LOCK_NM))
+    f.figure("the other freighter locked, nm", round(s.range_nm, 1), SECOND_LOCK_NM)
+    if not within(round(s.range_nm, 1), SECOND_LOCK_NM):
+        raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, not the manual's %g to %g" % (
+            (s.range_nm,) + SECOND_LOCK_NM))
     frame(f, "freighter")
     free = f.keeps("the other freighter the target, FTT on it", "FTT on it",
                    lambda s: s.table.entity_state[SECOND] != 1 or s.radar.radar_mode == FTT and tracked(s) == [SECOND])
@@ -326,6 +331,8 @@ def tide(f, fly_tick):
     t = f.act("back to 1x", s, *["Q"] * F.COMPRESSED, step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
     # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
     keyed_by(f, "1x", s, t)
+    f.figure("the HUD's miles as 1x shows, NN/QOR", f.seen.steer, F.ONE_X_NM)
+    f.must(within(f.seen.steer, F.ONE_X_NM), "1x at %d/QOR: the manual gives %d to %d" % ((f.seen.steer,) + F.ONE_X_NM))
     frame(f, "home")
     begun = int(os.environ.get("TIDE_GLIDE_AT", GLIDE_NM))
     s = f.keep("glide", miles(f, begun, within=9000 + 800 * (GLIDE_NM - begun)))
@@ -354,10 +361,20 @@ def tide(f, fly_tick):
     if s.steer < least:
         raise Failed("the glide: the HUD's speed read under 290 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
             s.steer, least))
+    if begun == GLIDE_NM and not f.pace.miscount:
+        for name, value, span in (("the gear's cue, s after the glide's keys", (s.tick - glide) / 100, F.GEAR_CUE_S),
+                                  ("the gear's cue, the HUD's height, ft", s.height, F.GEAR_CUE_FT),
+                                  ("the gear's cue, NN/QOR", s.steer, F.GEAR_CUE_NM)):
+            f.figure(name, round(value, 1), span)
+            f.must(within(round(value), span), "%s %d: the manual gives %d to %d" % ((name, value) + span))
     t = f.act("the gear", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     frame(f, "gear")
     # From 15 to 21 nm out at some 230 knots.
     s = f.keep("check", miles(f, CHECK_NM, within=20000))
+    if begun == GLIDE_NM and not f.pace.miscount:
+        f.figure("the HUD's speed at %d/QOR, the gear down, knots" % CHECK_NM, s.speed, F.GEAR_DOWN_KT)
+        f.must(within(s.speed, F.GEAR_DOWN_KT), "the HUD read %d knots at %d/QOR with the gear down: the manual "
+               "gives %d to %d" % ((s.speed, CHECK_NM) + F.GEAR_DOWN_KT))
     low, high = AT_CHECK[f.pace.miscount] if begun == GLIDE_NM else (GLIDE[CHECK_NM] + OFF_FT, 10000)
     f.figure("the height at %d/QOR, ft (%s)" % (CHECK_NM, {0: "right", -2: "two short", 2: "two over"}[
         f.pace.miscount] if begun == GLIDE_NM else "begun late"), s.height, (low, high))
@@ -371,6 +388,13 @@ def tide(f, fly_tick):
     s, touch = wheels_down(f, within=30000)
     f.keep("touchdown", touch)
     short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
+    f.figure("the HUD's speed at the touchdown, knots", touch.speed, F.TOUCH_KT)
+    f.must(within(touch.speed, F.TOUCH_KT), "the HUD read %d knots at the touchdown: the manual gives %d to %d" % (
+        (touch.speed,) + F.TOUCH_KT))
+    if begun == GLIDE_NM:
+        after = f.figure("the touchdown, s after the glide's keys", round((touch.tick - glide) / 100), F.DOWN_AFTER_GLIDE)
+        f.must(within(after, F.DOWN_AFTER_GLIDE), "touched down %d s after the glide's keys: the manual gives %g to %g "
+               "minutes" % ((after,) + tuple(x / 60 for x in F.DOWN_AFTER_GLIDE)))
     low, high = rows(TOUCHDOWN[way], way, late_gear, f.kept["check"])
     f.figure("the touchdown, nm short of the field (%s)" % ("mended from %s" % way if way else "no mend"),
              round(short, 2), (low, high))
@@ -381,6 +405,10 @@ def tide(f, fly_tick):
                                                          f.last_action()))
     b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S, shot="touchdown")
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
+    if not brakes_late:
+        minutes = f.figure("the whole flight, minutes to standing", round(s.time / 60, 2), F.FLIGHT_MIN)
+        need(within(minutes, F.FLIGHT_MIN), "the jet stood %.1f minutes after the start: the manual gives some %g "
+             "to %g" % ((minutes,) + F.FLIGHT_MIN))
     if not brakes_late and way is None:
         short = (QOR_FIELD[0] - s.pos.north) / NM_FT
         stop = rows(STOP, way, late_gear, f.kept["check"])
@@ -424,6 +452,10 @@ def check(run, f, got):
     need((MIG, 16) in mine(AIM_120), "no AIM-120 shot the MiG-21 down: %s" % mine(AIM_120))
     need(len(mine(AIM_120)) == 4, "%d AIM-120s fired, not 4: %s" % (len(mine(AIM_120)), mine(AIM_120)))
     need(len(mine(AGM_65)) == 4, "%d AGM-65s fired, not 4: %s" % (len(mine(AGM_65)), mine(AGM_65)))
+    for e in launches(events, (AGM_65,)):
+        flew = f.figure("a Maverick's flight, s", round(e.time_of_flight, 1), F.MAV_FLIES)
+        need(within(round(flew), F.MAV_FLIES), "a Maverick flew %.1f s: the manual gives some %d to %d" % (
+            (flew,) + F.MAV_FLIES))
     for e in launches(events, (AIM_120, AGM_65)):
         print("tide: model %d at slot %d from %.1f nm at %.0f s, flew %.0f s, result %d" % (
             e.weapon_model, e.target_slot, e.range / NM_FT, e.launch_time, e.time_of_flight, e.result_code))
