@@ -262,9 +262,10 @@ class Tide:
     # glide's keys go (flown: 569).
     READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3)),
                 "the HUD's speed at 26/QOR, knots": ("26/QOR", lambda s: s.speed, (560, 580))}
-    # s from the MiG's lock to the HUD's 12.0, from the 4s to the ships on the ground map, from @ to
-    # them again (flown: 46 to 54.5, 5 to 5.6, 5.2 to 5.7).
-    TIMES = {"the 12.0, s after the lock": ("SAM, STT", "the HUD's range reads 12.0", (45, 60)),
+    # s from the MiG's lock to the HUD's 12.0 (at the latest: the later the lock, the sooner), from
+    # the 4s to the ships on the ground map, from @ to them again (flown: 46 to 54.5, the lock 20 s
+    # late 32.5; 5 to 5.6; 5.2 to 5.7).
+    TIMES = {"the 12.0, s after the lock": ("SAM, STT", "the HUD's range reads 12.0", (0, 60)),
              "the ships, s after the ground map's keys": ("the ground map, the AGM-65, the weapon video",
                                                           "the ships on the ground map", (5, 10)),
              "the ships again, s after @": ("back to the ground map", "the ships on the ground map again", (5, 10))}
@@ -298,19 +299,21 @@ class Nightfall:
     # s from the gear at 8/QOR to the touchdown: as flown, mended (flown: 112.8 to 127.4, 99.2 to 152.8).
     DOWN_AFTER_GEAR = {None: (105, 135), "mended": (90, 165)}
     FLIGHT_MIN = (7, 10.5)  # minutes from the start to the jet standing (flown: 7.49 to 9.99)
-    # s each Maverick flies, the log's: the first two passes, the third (flown: 14.3 to 27.7, 13 to 20.7).
-    MAV_FLIES = {False: (12, 29), True: (12, 22)}
+    # s each Maverick flies, the log's: the first two passes, the third (flown: 14.3 to 27.7, 13 to 20.7;
+    # the turns for Qor 20 s late, 21.8).
+    MAV_FLIES = {False: (12, 29), True: (12, 23)}
     # Descriptions held where they show: the first pass's filled symbol, s after the start; the
     # altimeter at the second and third passes' IN RNG; a right count's height as the miles turn to
     # 11, 9, 8, its speed and sink at 11, and the HUD's speed as the wheels are down (flown: 25.2 to
-    # 30.5 s; 9,178 to 9,485 and 8,929 to 9,266 ft; 6,096 to 7,095, 5,205 to 6,148, 4,775 to 5,696
-    # ft; 214 to 217 knots, 1,607 to 1,723 ft a minute; 139 to 167 knots).
+    # 30.7 s; 9,109 to 9,494 and 8,877 to 9,266 ft; 6,096 to 7,095, 5,205 to 6,148, 4,775 to 5,696
+    # ft, and the turns for Qor 20 s late 7,256, 6,315, 5,866; 214 to 217 knots, 1,607 to 1,723 ft a
+    # minute; 139 to 167 knots).
     READINGS = {"the first filled symbol, s after the start": ("pass 1: the filled symbol", lambda s: s.time, (20, 35)),
-                "the second pass's height, ft": ("pass 2: LOCK, IN RNG", lambda s: s.height, (9100, 9600)),
-                "the third pass's height, ft": ("pass 3: LOCK, IN RNG", lambda s: s.height, (8800, 9400)),
-                "the height at 11/QOR, ft": ("11/QOR", lambda s: s.height, {0: (6000, 7200)}),
-                "the height at 9/QOR, ft": ("9/QOR", lambda s: s.height, {0: (5100, 6300)}),
-                "the height at 8/QOR, ft": ("8/QOR", lambda s: s.height, {0: (4600, 5800)}),
+                "the second pass's height, ft": ("pass 2: LOCK, IN RNG", lambda s: s.height, (9000, 9600)),
+                "the third pass's height, ft": ("pass 3: LOCK, IN RNG", lambda s: s.height, (8700, 9400)),
+                "the height at 11/QOR, ft": ("11/QOR", lambda s: s.height, {0: (6000, 7400)}),
+                "the height at 9/QOR, ft": ("9/QOR", lambda s: s.height, {0: (5100, 6500)}),
+                "the height at 8/QOR, ft": ("8/QOR", lambda s: s.height, {0: (4600, 6000)}),
                 "the HUD's speed at 11/QOR, knots": ("11/QOR", lambda s: s.speed, {0: (210, 220)}),
                 "the sink at 11/QOR, ft a minute": ("11/QOR", lambda s: -s.hud.vertical_speed_fpm, {0: (1500, 1800)}),
                 "the HUD's speed as the wheels are down, knots": ("the wheels on the ground", lambda s: s.speed,

@@ -217,9 +217,9 @@ def tide():
             "(the HUD reads %d/QOR down to %d/QOR" % tuple(reversed(F.READINGS["the touchdown, NN/QOR"][2])),
             "reads under %s (some 290" % mach(F.GEAR_MACH), "or at %d/QOR should it still read more: `g`" % F.CHECK_NM,
             "The check, once, at %d/QOR" % F.CHECK_NM,
-            "When the range reads %.1f (some %d to %d seconds after the lock): `Enter`, and `Enter` again about every "
-            "five seconds, %s in all" % ((F.FIRE_NM,) + F.TIMES["the 12.0, s after the lock"][2]
-                                         + (WORDS[F.AIM_120S].split()[0],)),
+            "When the range reads %.1f (up to some %d seconds after the lock: the later the lock, the sooner): "
+            "`Enter`, and `Enter` again about every five seconds, %s in all" % (
+                F.FIRE_NM, F.TIMES["the 12.0, s after the lock"][2][1], WORDS[F.AIM_120S].split()[0]),
             "Some %d to %d seconds later the ground map shows the ships" % F.TIMES[
                 "the ships, s after the ground map's keys"][2],
             "once the ships show there again (some %d to %d seconds)" % F.TIMES["the ships again, s after @"][2],
