@@ -39,11 +39,15 @@ out), GMTT and LOCK held to the second Maverick, each Maverick leaving guided on
 the vehicle locked, MAV INF and the Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
 it begins, for the pace, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
-name. The figures, the manual's ranges read to its precision: the HUD's range
-as the Mavericks go (the P at once, or after presses of 1); the fall from
+name. The figures, the manual's ranges read to its precision: the first
+filled symbol 20 to 35 s after the start; the presses of 1 until the P; the
+altimeter on the second and third passes; the HUD's range as the Mavericks go
+(the P at once, or after presses of 1), and each Maverick's flight; a right
+count's height at 11, 9 and 8/QOR, its speed and sink at 11; the fall from
 11/QOR to 9/QOR with the eight steps as written; the touchdown short of the
 runway as flown (for how late the gear went after 8/QOR) or from the field as
-mended.
+mended, its time after the gear at 8/QOR and the HUD's speed there; the whole
+flight's minutes to standing.
 The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at

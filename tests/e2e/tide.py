@@ -48,9 +48,15 @@ TIDE_GLIDE_AT=N begins the way down at N/QOR, a person late to its 26 (the
 manual's mend for a way down begun at 24/QOR or nearer: - once at 12/QOR,
 twice from 8,000 ft, three times from 9,000).
 The figures, the manual's ranges read to its precision: the MiG in the radar's
-box by 20 s after the start; the HUD's miles where 1x and the glide's keys
-take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
-HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
+box 15 to 25 s after the start; the 12.0 within a minute of the lock; the
+ships on the ground map 5 to 10 s after their keys (and again after @) and
+10 to 13 nm off; the other freighter's lock 6.5 to 9 nm out; the HUD's miles
+where 1x and the glide's keys take effect, no nearer than their cues (35,
+26/QOR) and the pace allow, 1x at 35 to 28; the HUD's speed at 26/QOR; the
+gear's cue (its time after the glide's keys, height and miles) and the speed
+at 12/QOR with the gear down, for a right count begun at 26; the HUD's
+height at 12/QOR for the ten steps as pressed (two short, two over); the
+HUD's speed at the touchdown and its time after the glide's keys; the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0 to 3 nm short of the field with the brakes at the touchdown
@@ -59,7 +65,8 @@ late, where that row says too); standing within some 35 s of the wheel brakes wi
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
-nothing shot at him nor hitting him.
+nothing shot at him nor hitting him, each Maverick's flight 25 to 85 s; the
+whole flight 13 to 15 minutes to standing.
 TIDE_SHOTS=<folder> keeps the frames as PNG.
 The figures are figures.py's: a check's line held exact on both sides (a
 run miscounted two short or two over must read on its own side of it), a
@@ -236,7 +243,7 @@ def tide(f, fly_tick):
     # The lock held to four seconds after the fourth AIM-120 (or the MiG down first).
     free = f.keeps("SAM, STT", "STT on the MiG", lambda s: s.table.entity_state[MIG] != 1
                    or s.radar.radar_mode == STT and tracked(s) == [MIG], grace=CHAFF_S)
-    # Some 50 s after the lock.
+    # Within a minute of the lock (the later the lock, the sooner).
     m12 = f.when("the HUD's range reads %.1f" % F.FIRE_NM,
                  lambda s: s.range_nm is not None and round(s.range_nm, 1) <= F.FIRE_NM, within=9000)
     n = F.AIM_120S
