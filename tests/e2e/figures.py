@@ -299,9 +299,9 @@ class Nightfall:
     # s from the gear at 8/QOR to the touchdown: as flown, mended (flown: 112.8 to 127.4, 99.2 to 152.8).
     DOWN_AFTER_GEAR = {None: (105, 135), "mended": (90, 165)}
     FLIGHT_MIN = (7, 10.5)  # minutes from the start to the jet standing (flown: 7.49 to 9.99)
-    # s each Maverick flies, the log's: the first two passes, the third (flown: 14.3 to 27.7, 13 to 20.7;
-    # the turns for Qor 20 s late, 21.8).
-    MAV_FLIES = {False: (12, 29), True: (12, 23)}
+    # s each Maverick flies, the log's: the first two passes, the third (flown: 14.3 to 28.2, 12.3 to
+    # 21.6; the turns for Qor 20 s late, 21.8).
+    MAV_FLIES = {False: (12, 29), True: (11, 23)}
     # Descriptions held where they show: the first pass's filled symbol, s after the start; the
     # altimeter at the second and third passes' IN RNG; a right count's height as the miles turn to
     # 11, 9, 8, its speed and sink at 11, and the HUD's speed as the wheels are down (flown: 25.2 to
