@@ -244,11 +244,31 @@ class Tide:
     STOP = (-1, 3)
     CLOSING_AIR, CLOSING_SEA = 0.3, 0.17  # how fast the HUD's range falls, nm a second: the MiG, the ships
     IN_RANGE_NM = 10.0  # IN RNG on the leading freighter: some 10 nm out (at once where locked nearer)
-    MIG_SHOWS = 20  # s from the start, at the latest, the MiG shows in the radar's box (flown: 18 to 19)
-    SECOND_LOCK_NM = 6  # the other freighter's lock, whole miles on the HUD at the nearest (flown: 6.9 to 8.7)
+    MIG_SHOWS = (15, 25)  # s from the start the MiG shows in the radar's box (flown: 17.4 to 20)
+    SECOND_LOCK_NM = (6.5, 9)  # the other freighter's lock, nm on the HUD (flown: 6.9 to 8.7)
+    ONE_X_NM = (28, 35)  # the HUD's NN/QOR as 1x shows, the hand some seconds late (flown: 29 to 35)
+    # The way down begun at 26/QOR, a right count: s from the glide's keys to the gear's cue, the
+    # HUD's height (ft) and NN/QOR there (flown: 63.2 to 68.7 s, 8,781 to 8,837 ft, 18 to 20).
+    GEAR_CUE_S, GEAR_CUE_FT, GEAR_CUE_NM = (60, 70), (8700, 8900), (17, 21)
+    # s from the glide's keys to the touchdown, begun at 26/QOR, every way (flown: 298 to 374).
+    DOWN_AFTER_GLIDE = (270, 390)
+    TOUCH_KT = (200, 235)  # the HUD's speed at the touchdown, every way (flown: 211 to 228)
+    FLIGHT_MIN = (13, 15)  # minutes from the start to the jet standing (flown: 13.48 to 14.56)
+    SHIPS_NM = (10, 13)  # nm to the leading freighter as the ships show on the ground map (flown: 11 to 11.9)
+    MAV_FLIES = (25, 85)  # s each Maverick flies, the log's (flown: 27.6 to 77.9)
+    GEAR_DOWN_KT = (225, 240)  # the HUD's speed at 12/QOR, the gear down, a right count begun at 26 (flown: 232, 233)
     STOP_S = 35  # s from the wheel brakes to standing, at most (flown: 23.5 to 31.4: the engine winds down from 80)
-    # The HUD's NN/QOR as the wheels are down (flown: 0 to 3).
-    READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3))}
+    # The HUD's NN/QOR as the wheels are down (flown: 0 to 3); the HUD's speed at 26/QOR, as the
+    # glide's keys go (flown: 569).
+    READINGS = {"the touchdown, NN/QOR": ("the wheels on the ground", lambda s: s.steer, (0, 3)),
+                "the HUD's speed at 26/QOR, knots": ("26/QOR", lambda s: s.speed, (560, 580))}
+    # s from the MiG's lock to the HUD's 12.0 (at the latest: the later the lock, the sooner), from
+    # the 4s to the ships on the ground map, from @ to them again (flown: 46 to 54.5, the lock 20 s
+    # late 32.5; 5 to 5.6; 5.2 to 5.7).
+    TIMES = {"the 12.0, s after the lock": ("SAM, STT", "the HUD's range reads 12.0", (0, 60)),
+             "the ships, s after the ground map's keys": ("the ground map, the AGM-65, the weapon video",
+                                                          "the ships on the ground map", (5, 10)),
+             "the ships again, s after @": ("back to the ground map", "the ships on the ground map again", (5, 10))}
 
 
 class Nightfall:
@@ -275,6 +295,29 @@ class Nightfall:
     TOUCHDOWN = {None: (3, 5), "late gear": (2, 4), "-": (2, 4), "=": (1, 5)}
     GEAR_LATE = (20, 30)  # s after 8/QOR (and the pace): the manual's gear "20 to 30 s late"; later, no figure
     STOP_S = 25  # s from the wheel brakes to standing, at most (flown: 14.2 to 19.9)
+    PRESSES = (1, 15)  # presses of 1 until the P shows, where it shows without it (flown: 2 to 12)
+    # s from the gear at 8/QOR to the touchdown: as flown, mended (flown: 112.8 to 127.4, 99.2 to 152.8).
+    DOWN_AFTER_GEAR = {None: (105, 135), "mended": (90, 165)}
+    FLIGHT_MIN = (7, 10.5)  # minutes from the start to the jet standing (flown: 7.49 to 9.99)
+    # s each Maverick flies, the log's: the first two passes, the third (flown: 14.3 to 28.2, 12.3 to
+    # 21.6; the turns for Qor 20 s late, 21.8).
+    MAV_FLIES = {False: (12, 29), True: (11, 23)}
+    # Descriptions held where they show: the first pass's filled symbol, s after the start; the
+    # altimeter at the second and third passes' IN RNG; a right count's height as the miles turn to
+    # 11, 9, 8, its speed and sink at 11, and the HUD's speed as the wheels are down (flown: 25.2 to
+    # 30.7 s; 9,109 to 9,494 and 8,877 to 9,266 ft; 6,096 to 7,095, 5,205 to 6,148, 4,775 to 5,696
+    # ft, and the turns for Qor 20 s late 7,256, 6,315, 5,866; 214 to 217 knots, 1,607 to 1,723 ft a
+    # minute; 139 to 167 knots).
+    READINGS = {"the first filled symbol, s after the start": ("pass 1: the filled symbol", lambda s: s.time, (20, 35)),
+                "the second pass's height, ft": ("pass 2: LOCK, IN RNG", lambda s: s.height, (9000, 9600)),
+                "the third pass's height, ft": ("pass 3: LOCK, IN RNG", lambda s: s.height, (8700, 9400)),
+                "the height at 11/QOR, ft": ("11/QOR", lambda s: s.height, {0: (6000, 7400)}),
+                "the height at 9/QOR, ft": ("9/QOR", lambda s: s.height, {0: (5100, 6500)}),
+                "the height at 8/QOR, ft": ("8/QOR", lambda s: s.height, {0: (4600, 6000)}),
+                "the HUD's speed at 11/QOR, knots": ("11/QOR", lambda s: s.speed, {0: (210, 220)}),
+                "the sink at 11/QOR, ft a minute": ("11/QOR", lambda s: -s.hud.vertical_speed_fpm, {0: (1500, 1800)}),
+                "the HUD's speed as the wheels are down, knots": ("the wheels on the ground", lambda s: s.speed,
+                                                                  (130, 175))}
 
 
 MISSIONS = {"homeguard": Homeguard, "hammer": Hammer, "weasel": Weasel, "tide": Tide, "nightfall": Nightfall}

@@ -217,18 +217,38 @@ def tide():
             "(the HUD reads %d/QOR down to %d/QOR" % tuple(reversed(F.READINGS["the touchdown, NN/QOR"][2])),
             "reads under %s (some 290" % mach(F.GEAR_MACH), "or at %d/QOR should it still read more: `g`" % F.CHECK_NM,
             "The check, once, at %d/QOR" % F.CHECK_NM,
-            "When the range reads %.1f (some 50 seconds after the lock): `Enter`, and `Enter` again about every five "
-            "seconds, %s in all" % (F.FIRE_NM, WORDS[F.AIM_120S].split()[0]),
+            "When the range reads %.1f (up to some %d seconds after the lock: the later the lock, the sooner): "
+            "`Enter`, and `Enter` again about every five seconds, %s in all" % (
+                F.FIRE_NM, F.TIMES["the 12.0, s after the lock"][2][1], WORDS[F.AIM_120S].split()[0]),
+            "Some %d to %d seconds later the ground map shows the ships" % F.TIMES[
+                "the ships, s after the ground map's keys"][2],
+            "once the ships show there again (some %d to %d seconds)" % F.TIMES["the ships again, s after @"][2],
+            "its range, some %g to %g nm, in the HUD's lower right" % F.SECOND_LOCK_NM,
+            "the time comes back as the HUD reads %d to %d" % tuple(reversed(F.ONE_X_NM)),
+            "The jet slows from some %d to %d knots" % F.READINGS["the HUD's speed at 26/QOR, knots"][2],
+            "some %d to %d s after the keys, at some %s to %s ft and %d to %d nm out" % (
+                F.GEAR_CUE_S + (feet(F.GEAR_CUE_FT[0]), feet(F.GEAR_CUE_FT[1])) + F.GEAR_CUE_NM),
+            "The whole flight takes some %d to %d minutes." % F.FLIGHT_MIN,
+            "The touchdown comes some %g to %g minutes after the throttle came back, at some %d to %d knots" % (
+                tuple(x / 60 for x in F.DOWN_AFTER_GLIDE) + F.TOUCH_KT),
+            "some %d to %d seconds after the\n   start" % F.MIG_SHOWS,
+            "the ships straight ahead, %d to\n   %d nm off" % F.SHIPS_NM,
+            "The Mavericks fly some %d to %d seconds by themselves" % F.MAV_FLIES,
+            "the jet slows to some %d to %d knots on the HUD" % F.GEAR_DOWN_KT,
             "\"IN RNG\" shows on the video some %d nm out" % F.IN_RANGE_NM,
             "`q` %s to hurry" % times(F.COMPRESSED), "at %d, `Q` %s" % (F.BACK_AT_NM, times(F.COMPRESSED)),
             "it must be back before %d" % F.GLIDE_NM,
             "%s): `-` %s more" % (down(), WORDS[F.TO_IDLE].replace(" times", " times")),
             "above %s, four at most" % feet(F.GLIDE[F.CHECK_NM]), "at %d/QOR or nearer" % F.LATE_NM,
-            "to %d seconds after the start" % F.MIG_SHOWS, "sinks at some 1,000 to %s ft a minute" % feet(F.SINKS_FPM),
+            "sinks at some 1,000 to %s ft a minute" % feet(F.SINKS_FPM),
             "the jet stops within some %d seconds of the first press" % F.STOP_S,
             "| right count | %s" % nm(F.TOUCHDOWN[None]), "| two steps high, mended | %s |" % nm(F.TOUCHDOWN["high"]),
             "| two steps low, mended | %s |" % nm(F.TOUCHDOWN["low"]), "mended | %s |" % nm(F.TOUCHDOWN["late"]),
             "the jet stands from %g nm short of the field to %g nm past its middle" % (F.STOP[1], -F.STOP[0])]
+
+
+NUMBERS = {1: "one", 2: "two", 3: "three", 4: "four", 5: "five", 6: "six", 7: "seven", 8: "eight", 9: "nine",
+           10: "ten", 11: "eleven", 12: "twelve", 13: "thirteen", 14: "fourteen", 15: "fifteen"}
 
 
 def pairs_word(n):
@@ -261,6 +281,23 @@ def nightfall():
             "more than %s ft: they" % feet(F.OVER_GUNS_FT),
             "at %s ft, heading west" % feet(F.START_FT), "the height, %s ft)" % feet(F.START_FT),
             "counts the miles to it: %d to %d/QOR" % F.TURN_MILES,
+            "shows some %d to %d seconds after the start" % F.READINGS["the first filled symbol, s after the start"][2],
+            "it takes %s to %s presses" % (NUMBERS[F.PRESSES[0]], NUMBERS[F.PRESSES[1]]),
+            "the second at some %s to %s, the third at %s to %s" % tuple(feet(h) for h in F.READINGS[
+                "the second pass's height, ft"][2] + F.READINGS["the third pass's height, ft"][2]),
+            "the jet slows to some %d to %d knots and then sinks at some %s to %s ft a minute" % (
+                F.READINGS["the HUD's speed at 11/QOR, knots"][2][0] + tuple(
+                    feet(x) for x in F.READINGS["the sink at 11/QOR, ft a minute"][2][0])),
+            "the jet slows to some %d to %d knots by the touchdown" % F.READINGS[
+                "the HUD's speed as the wheels are down, knots"][2],
+            "some %g to %g minutes later (%g to %g after a mend)" % tuple(
+                x / 60 for x in F.DOWN_AFTER_GEAR[None] + F.DOWN_AFTER_GEAR["mended"]),
+            "The whole flight takes some %g to %g minutes." % F.FLIGHT_MIN,
+            "They fly some %d to %d\n   seconds on the first two passes (the nearer, the shorter), %d to %d on the" % (
+                F.MAV_FLIES[False] + F.MAV_FLIES[True]),
+            "| height, ft (the higher the passes, the higher here) | %s |" % " | ".join(
+                "%s to %s" % tuple(feet(x) for x in F.READINGS["the height at %d/QOR, ft" % m][2][0])
+                for m in F.CHECK_MILES + (F.GEAR_NM,)),
             "stops within some %d\n    seconds" % F.STOP_S,
             "| right count | %s short of the runway |" % nm(F.TOUCHDOWN[None]),
             "| right count, the gear %d to %d s late | %s short of the runway |" % (F.GEAR_LATE + (nm(

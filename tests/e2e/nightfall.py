@@ -39,11 +39,15 @@ out), GMTT and LOCK held to the second Maverick, each Maverick leaving guided on
 the vehicle locked, MAV INF and the Mavericks left, the ILS off and on with the HUD's miles to QOR as each turn for
 it begins, for the pace, the RPM gauge, the gear), and each cue is waited for no longer
 than the manual allows: a step left out or late fails the run at once, by its
-name. The figures, the manual's ranges read to its precision: the HUD's range
-as the Mavericks go (the P at once, or after presses of 1); the fall from
+name. The figures, the manual's ranges read to its precision: the first
+filled symbol 20 to 35 s after the start; the presses of 1 until the P; the
+altimeter on the second and third passes; the HUD's range as the Mavericks go
+(the P at once, or after presses of 1), and each Maverick's flight; a right
+count's height at 11, 9 and 8/QOR, its speed and sink at 11; the fall from
 11/QOR to 9/QOR with the eight steps as written; the touchdown short of the
 runway as flown (for how late the gear went after 8/QOR) or from the field as
-mended.
+mended, its time after the gear at 8/QOR and the HUD's speed there; the whole
+flight's minutes to standing.
 The end: the column in GMTI and the first pass's GMTT lock; the debriefing's
 success, the pilot alive, the aircraft kept, undamaged and landed; the six
 Mavericks fired, each guided to a truck or a tank (none GIMBL or NOTGT), at
@@ -205,6 +209,9 @@ def fly(run):
             else:
                 raise Failed("pass %d: the next vehicle: no P after 24 presses of 1" % n)
             presses.append(k)
+            f.figure("presses of 1 until the P", k, F.PRESSES)
+            f.must(within(k, F.PRESSES), "pass %d: the P after %d presses of 1, the manual's %d to %d" % (
+                (n, k) + F.PRESSES))
             f.act("pass %d: GMTT" % n, s, "2", shows=locked)
         # The lock held to the second Maverick (or its vehicle destroyed first).
         aim = f.seen.tracks[0][2]
@@ -280,6 +287,12 @@ def fly(run):
     s, touch = wheels_down(f, 20000)
     f.keep("touchdown", touch)
     off, toward = touchdown(touch)
+    if gear_way == "the gear at 8/QOR":
+        after = (touch.tick - gear) / 100
+        span = F.DOWN_AFTER_GEAR["mended" if way else None]
+        f.figure("the touchdown, s after the gear (%s)" % ("mended" if way else "as flown"), round(after, 1), span)
+        f.must(within(round(after), span), "touched down %.0f s after the gear: the manual gives %g to %g minutes" % (
+            (after,) + tuple(x / 60 for x in span)))
     if way:
         within_range("the touchdown (mended with %s)" % way, off, TOUCHDOWN[way], "nm from the field", f, 1)
     else:
@@ -313,6 +326,17 @@ def fly(run):
     stop, wrong = stood_well(s, IDLE_RPM)
     need(not wrong, "at the end: %s" % wrong)
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
+    if not brakes_late:
+        minutes = f.figure("the whole flight, minutes to standing", round(s.time / 60, 2), F.FLIGHT_MIN)
+        need(within(minutes, F.FLIGHT_MIN), "the jet stood %.1f minutes after the start: the manual gives some %g "
+             "to %g" % ((minutes,) + F.FLIGHT_MIN))
+    for k, e in enumerate(sorted(fired, key=lambda e: e.launch_time)):
+        last = k // 2 == PASSES - 1
+        span = F.MAV_FLIES[last]
+        flew = f.figure("a Maverick's flight, s (%s)" % ("the third pass" if last else "the first two"),
+                        round(e.time_of_flight, 1), span)
+        need(within(round(flew), span), "a Maverick of pass %d flew %.1f s: the manual gives some %d to %d" % (
+            (k // 2 + 1, flew) + span))
     shots = ["%.0f s %.2f nm %d (flew %.1f s)" % (e.launch_time, e.range / NM_FT, e.result_code, e.time_of_flight)
              for e in fired]
     h = f.kept["8/QOR"]

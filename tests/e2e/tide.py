@@ -48,9 +48,15 @@ TIDE_GLIDE_AT=N begins the way down at N/QOR, a person late to its 26 (the
 manual's mend for a way down begun at 24/QOR or nearer: - once at 12/QOR,
 twice from 8,000 ft, three times from 9,000).
 The figures, the manual's ranges read to its precision: the MiG in the radar's
-box by 20 s after the start; the HUD's miles where 1x and the glide's keys
-take effect, no nearer than their cues (35, 26/QOR) and the pace allow; the
-HUD's height at 12/QOR for the ten steps as pressed (two short, two over); the
+box 15 to 25 s after the start; the 12.0 within a minute of the lock; the
+ships on the ground map 5 to 10 s after their keys (and again after @) and
+10 to 13 nm off; the other freighter's lock 6.5 to 9 nm out; the HUD's miles
+where 1x and the glide's keys take effect, no nearer than their cues (35,
+26/QOR) and the pace allow, 1x at 35 to 28; the HUD's speed at 26/QOR; the
+gear's cue (its time after the glide's keys, height and miles) and the speed
+at 12/QOR with the gear down, for a right count begun at 26; the HUD's
+height at 12/QOR for the ten steps as pressed (two short, two over); the
+HUD's speed at the touchdown and its time after the glide's keys; the
 touchdown short
 of the field, rolling north, as flown or as mended from high or low; the jet
 standing 0 to 3 nm short of the field with the brakes at the touchdown
@@ -59,7 +65,8 @@ late, where that row says too); standing within some 35 s of the wheel brakes wi
 lit, by the field; the debriefing: the goals met, the pilot alive with his
 aircraft kept, undamaged and landed, both freighters sunk by his Mavericks, the
 MiG-21 shot down by his AIM-120s, four of each fired, no friendly hit and
-nothing shot at him nor hitting him.
+nothing shot at him nor hitting him, each Maverick's flight 25 to 85 s; the
+whole flight 13 to 15 minutes to standing.
 TIDE_SHOTS=<folder> keeps the frames as PNG.
 The figures are figures.py's: a check's line held exact on both sides (a
 run miscounted two short or two over must read on its own side of it), a
@@ -226,9 +233,9 @@ def tide(f, fly_tick):
                every=25, after=20)
     # Closing at military power from the start; the first keys late, slower, and later still by the
     # radar's first sweep (20 s late: 23.7 s).
-    f.figure("the MiG in the radar's box, s after the start", round(s.time, 1), (0, MIG_SHOWS))
-    f.must(round(s.time) <= MIG_SHOWS, "the MiG in the radar's box %.1f s after the start, not the manual's some 18 "
-           "to %d" % (s.time, MIG_SHOWS))
+    f.figure("the MiG in the radar's box, s after the start", round(s.time, 1), MIG_SHOWS)
+    f.must(within(round(s.time), MIG_SHOWS), "the MiG in the radar's box %.1f s after the start, not the manual's "
+           "some %d to %d" % ((s.time,) + MIG_SHOWS))
     f.act("SAM, STT", s, "2", "2", step=20,
           shows=("STT on the MiG, its range on the HUD", lambda s: s.radar.radar_mode == STT
                  and tracked(s) == [MIG] and s.range_nm is not None))
@@ -236,7 +243,7 @@ def tide(f, fly_tick):
     # The lock held to four seconds after the fourth AIM-120 (or the MiG down first).
     free = f.keeps("SAM, STT", "STT on the MiG", lambda s: s.table.entity_state[MIG] != 1
                    or s.radar.radar_mode == STT and tracked(s) == [MIG], grace=CHAFF_S)
-    # Some 50 s after the lock.
+    # Within a minute of the lock (the later the lock, the sooner).
     m12 = f.when("the HUD's range reads %.1f" % F.FIRE_NM,
                  lambda s: s.range_nm is not None and round(s.range_nm, 1) <= F.FIRE_NM, within=9000)
     n = F.AIM_120S
@@ -265,6 +272,12 @@ def tide(f, fly_tick):
     tracks = [(sym, e) for sym, y, e in s.tracks]
     need({e for _, e in tracks} == {40, 41, 42, 43} and (2, FIRST) in tracks,
          "the ground map shows %s, not the four ships, the leading freighter the target" % tracks)
+    ship = s.table.entity_position[FIRST]
+    off = f.figure("the ships on the ground map, nm off", round(math.hypot(ship.north - s.pos.north,
+                                                                            ship.east - s.pos.east) / NM_FT, 1),
+                   F.SHIPS_NM)
+    f.must(within(round(off), F.SHIPS_NM), "the leading freighter %.1f nm off as the ships showed: the manual gives "
+           "%d to %d" % ((off,) + F.SHIPS_NM))
     t = f.act("FTT on the leading freighter", s, "2",
               shows=("FTT on it, LOCK on the video", lambda s: s.radar.radar_mode == FTT and tracked(s) == [FIRST]
                      and s.video_on and s.video.seeker_locked == 1))
@@ -298,13 +311,12 @@ def tide(f, fly_tick):
     f.act("the other freighter the target, FTT on it", s, "1", "2", step=100,
           shows=("FTT on the other freighter, its range on the HUD", lambda s: s.radar.radar_mode == FTT
                  and tracked(s) == [SECOND] and s.range_nm is not None))
-    # The HUD's range at this lock is held to the near end of the manual's "some 6.5 to 8.5 nm" only:
-    # keys at their cues lock at 8.7 nm (six seconds late at 6.9).
+    # Keys at their cues lock farthest, six seconds late nearest.
     s = f.keep("freighter", f.seen)
-    f.figure("the other freighter locked, nm", round(s.range_nm, 1), (SECOND_LOCK_NM, 99))
-    if s.range_nm < SECOND_LOCK_NM:
-        raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, nearer than the manual's %.1f" % (
-            s.range_nm, SECOND_LOCK_NM))
+    f.figure("the other freighter locked, nm", round(s.range_nm, 1), SECOND_LOCK_NM)
+    if not within(round(s.range_nm, 1), SECOND_LOCK_NM):
+        raise Failed("the other freighter the target, FTT on it: locked %.1f nm out, not the manual's %g to %g" % (
+            (s.range_nm,) + SECOND_LOCK_NM))
     frame(f, "freighter")
     free = f.keeps("the other freighter the target, FTT on it", "FTT on it",
                    lambda s: s.table.entity_state[SECOND] != 1 or s.radar.radar_mode == FTT and tracked(s) == [SECOND])
@@ -326,6 +338,8 @@ def tide(f, fly_tick):
     t = f.act("back to 1x", s, *["Q"] * F.COMPRESSED, step=2, shows=("1x", lambda s: s.hud.compression_cue_on == 0))
     # At 5x a second late is some 0.8 nm (and five seconds of the mission's time).
     keyed_by(f, "1x", s, t)
+    f.figure("the HUD's miles as 1x shows, NN/QOR", f.seen.steer, F.ONE_X_NM)
+    f.must(within(f.seen.steer, F.ONE_X_NM), "1x at %d/QOR: the manual gives %d to %d" % ((f.seen.steer,) + F.ONE_X_NM))
     frame(f, "home")
     begun = int(os.environ.get("TIDE_GLIDE_AT", GLIDE_NM))
     s = f.keep("glide", miles(f, begun, within=9000 + 800 * (GLIDE_NM - begun)))
@@ -354,10 +368,20 @@ def tide(f, fly_tick):
     if s.steer < least:
         raise Failed("the glide: the HUD's speed read under 290 at %d/QOR, nearer than the manual's %d/QOR for this pace" % (
             s.steer, least))
+    if begun == GLIDE_NM and not f.pace.miscount:
+        for name, value, span in (("the gear's cue, s after the glide's keys", (s.tick - glide) / 100, F.GEAR_CUE_S),
+                                  ("the gear's cue, the HUD's height, ft", s.height, F.GEAR_CUE_FT),
+                                  ("the gear's cue, NN/QOR", s.steer, F.GEAR_CUE_NM)):
+            f.figure(name, round(value, 1), span)
+            f.must(within(round(value), span), "%s %d: the manual gives %d to %d" % ((name, value) + span))
     t = f.act("the gear", s, "g", shows=("the gear down", lambda s: s.panel.gear_down == 1))
     frame(f, "gear")
     # From 15 to 21 nm out at some 230 knots.
     s = f.keep("check", miles(f, CHECK_NM, within=20000))
+    if begun == GLIDE_NM and not f.pace.miscount:
+        f.figure("the HUD's speed at %d/QOR, the gear down, knots" % CHECK_NM, s.speed, F.GEAR_DOWN_KT)
+        f.must(within(s.speed, F.GEAR_DOWN_KT), "the HUD read %d knots at %d/QOR with the gear down: the manual "
+               "gives %d to %d" % ((s.speed, CHECK_NM) + F.GEAR_DOWN_KT))
     low, high = AT_CHECK[f.pace.miscount] if begun == GLIDE_NM else (GLIDE[CHECK_NM] + OFF_FT, 10000)
     f.figure("the height at %d/QOR, ft (%s)" % (CHECK_NM, {0: "right", -2: "two short", 2: "two over"}[
         f.pace.miscount] if begun == GLIDE_NM else "begun late"), s.height, (low, high))
@@ -371,6 +395,13 @@ def tide(f, fly_tick):
     s, touch = wheels_down(f, within=30000)
     f.keep("touchdown", touch)
     short = (QOR_FIELD[0] - touch.pos.north) / NM_FT
+    f.figure("the HUD's speed at the touchdown, knots", touch.speed, F.TOUCH_KT)
+    f.must(within(touch.speed, F.TOUCH_KT), "the HUD read %d knots at the touchdown: the manual gives %d to %d" % (
+        (touch.speed,) + F.TOUCH_KT))
+    if begun == GLIDE_NM:
+        after = f.figure("the touchdown, s after the glide's keys", round((touch.tick - glide) / 100), F.DOWN_AFTER_GLIDE)
+        f.must(within(after, F.DOWN_AFTER_GLIDE), "touched down %d s after the glide's keys: the manual gives %g to %g "
+               "minutes" % ((after,) + tuple(x / 60 for x in F.DOWN_AFTER_GLIDE)))
     low, high = rows(TOUCHDOWN[way], way, late_gear, f.kept["check"])
     f.figure("the touchdown, nm short of the field (%s)" % ("mended from %s" % way if way else "no mend"),
              round(short, 2), (low, high))
@@ -381,6 +412,10 @@ def tide(f, fly_tick):
                                                          f.last_action()))
     b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S, shot="touchdown")
     f.figure("stood, s after the wheel brakes", (s.tick - b) / 100, (0, F.STOP_S))
+    if not brakes_late:
+        minutes = f.figure("the whole flight, minutes to standing", round(s.time / 60, 2), F.FLIGHT_MIN)
+        need(within(minutes, F.FLIGHT_MIN), "the jet stood %.1f minutes after the start: the manual gives some %g "
+             "to %g" % ((minutes,) + F.FLIGHT_MIN))
     if not brakes_late and way is None:
         short = (QOR_FIELD[0] - s.pos.north) / NM_FT
         stop = rows(STOP, way, late_gear, f.kept["check"])
@@ -424,6 +459,10 @@ def check(run, f, got):
     need((MIG, 16) in mine(AIM_120), "no AIM-120 shot the MiG-21 down: %s" % mine(AIM_120))
     need(len(mine(AIM_120)) == 4, "%d AIM-120s fired, not 4: %s" % (len(mine(AIM_120)), mine(AIM_120)))
     need(len(mine(AGM_65)) == 4, "%d AGM-65s fired, not 4: %s" % (len(mine(AGM_65)), mine(AGM_65)))
+    for e in launches(events, (AGM_65,)):
+        flew = f.figure("a Maverick's flight, s", round(e.time_of_flight, 1), F.MAV_FLIES)
+        need(within(round(flew), F.MAV_FLIES), "a Maverick flew %.1f s: the manual gives some %d to %d" % (
+            (flew,) + F.MAV_FLIES))
     for e in launches(events, (AIM_120, AGM_65)):
         print("tide: model %d at slot %d from %.1f nm at %.0f s, flew %.0f s, result %d" % (
             e.weapon_model, e.target_slot, e.range / NM_FT, e.launch_time, e.time_of_flight, e.result_code))
