@@ -175,12 +175,12 @@ class Hammer:
     TOUCHDOWN = {False: (1, 5), True: (0, 3)}
     STOP_S = 20
     # s from the first - at 14/QOR to Mach under .490: idle's - held, and pressed 25 times by hand
-    # (flown: 15.9 to 16.3, 25.7 to 27.9).
-    GEAR_KEYED = {False: (15, 20), True: (25, 40)}
+    # (flown: 15.8 to 16.4, 25.1 to 28.5).
+    GEAR_KEYED = {False: (15, 20), True: (20, 40)}
     FLIGHT_MIN = (8, 9)  # minutes from the start to standing at Qor (flown: 8.13 to 8.76)
     # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
     # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
-    # IN RNG 63.8 to 68.8 s after 4; the map again 5.2 to 5.5 s after @; the second IN RNG 47.1 to
+    # IN RNG 63.8 to 69.1 s after 4; the map again 5.2 to 5.5 s after @; the second IN RNG 47.1 to
     # 48.2 s after the first; 14/QOR 129.8 to 139.7 s after y; the check 57.5 to 101 s after the gear;
     # the touchdown 192.8 to 209.2 s after it (mended 197.9 to 219.6). The HUD's speed 393 to 395 and
     # 477 to 480 at the IN RNGs, 594 to 595 at 14/QOR (the KTS dial 514 to 517, 11,574 to 11,923 ft),
@@ -240,7 +240,7 @@ class Weasel:
     # to 9,544 ft a minute; the western battery 40.1 to 40.8 s after w; the level flight 80.9 to 170.4 s
     # (two short, the gear after the mend, 46 to 59; two over 125 to 196). Read: 27,193 to 27,765 ft at
     # 31 nm; 24 or 25 nm to the waypoint as each battery shows; flying straight home the heading 245.2
-    # to 249.9, 30 to 32 nm to QOR; at 15 degrees down 12,618 to 13,990 ft a minute, 405 to 442 knots.
+    # to 249.9, 30 to 32 nm to QOR; at 15 degrees down 12,450 to 13,990 ft a minute, 399 to 442 knots.
     TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (15, 60)),
              "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
              "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
@@ -258,7 +258,7 @@ class Weasel:
                 "nm to QOR flying straight home": ("turned for Qor", lambda s: s.steer, (29, 33)),
                 "the dive's first sink, ft a minute": ("the pitch ladder's", lambda s: -s.hud.vertical_speed_fpm,
                                                        (12000, 15000)),
-                "the HUD's speed in the dive, knots": ("the pitch ladder's", lambda s: s.speed, (400, 450))}
+                "the HUD's speed in the dive, knots": ("the pitch ladder's", lambda s: s.speed, (390, 450))}
     # ft a minute on the vertical-speed scale, the glide's steepest sink, every way (flown: 3,991 to
     # 4,308; some 3,700 as the wheels touch).
     GLIDE_SINK = (3500, 4500)

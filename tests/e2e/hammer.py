@@ -147,7 +147,7 @@ def fly(run):
     f.shot(f.last + 100, "locked")
     free = f.keeps("FTT on the nearer, the weapon video", "FTT on the nearer hall",
                        lambda s: s.radar.radar_mode == FTT and entities(s) == [NEARER])
-    # 63 to 68 s after the 4.
+    # 60 to 70 s after the 4.
     s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
     run_in()
     f.shot(s.tick + 10, "in_range")
@@ -222,7 +222,7 @@ def fly(run):
     # 14/QOR plus this person's delay.
     idle = s
     latest = GEAR_AFTER[f.pace.runs] + f.pace.latest() + 3
-    # The HUD's Mach number, the figure a person reads: under .490 is 268 to 271 knots on the KTS dial
+    # The HUD's Mach number, the figure a person reads: under .490 is some 260 to 270 knots on the KTS dial
     # (a dial figured every 100 knots or more), some 310 knots true on the HUD.
     s = f.when("Mach under .%03d by %d s after the 14/QOR" % (GEAR_MACH, latest), lambda s: s.mach < GEAR_MACH,
                max(0, idle.tick + int(latest * 100) - f.now))
@@ -269,7 +269,7 @@ def fly(run):
     elif s.mach > FAST:
         f.act("the check: fast, three steps back", s, *["-"] * F.MEND, paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
-    # The touchdown 3.2 to 3.5 minutes after the gear.
+    # The touchdown 3.1 to 3.6 minutes after the gear.
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
     # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
