@@ -223,7 +223,7 @@ def fly(run):
     idle = s
     latest = GEAR_AFTER[f.pace.runs] + f.pace.latest() + 3
     # The HUD's Mach number, the figure a person reads: under .490 is some 260 to 270 knots on the KTS dial
-    # (a dial figured every 100 knots or more), some 310 knots true on the HUD.
+    # (a dial figured every 100 knots or more), some 300 to 315 knots true on the HUD.
     s = f.when("Mach under .%03d by %d s after the 14/QOR" % (GEAR_MACH, latest), lambda s: s.mach < GEAR_MACH,
                max(0, idle.tick + int(latest * 100) - f.now))
     f.figure("Mach under %s after the 14/QOR, s%s" % (mach(GEAR_MACH), ", runs" if f.pace.runs else ""),
