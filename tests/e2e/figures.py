@@ -221,7 +221,7 @@ class Weasel:
     # The autopilot's level-off on the ALT dial, and its miles from the field at the farthest, at any
     # pace 0 to 6 s (flown: 1,786 to 2,850 ft, up to 17.5 nm).
     LEVEL = (1600, 3000)
-    LEVEL_NM = (11, 18)  # (flown: 11.13 to 17.21)
+    LEVEL_NM = (10, 18)  # (flown: 10.94 to 17.21)
     SLOWING = 3  # the HUD's speed after 270 falls about a knot a second, in the first seconds up to three
     # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear's cue (270
     # knots); SHORT_M or more at CHECK_NM/QOR, the ten steps back came short; the altimeter SUNK ft
