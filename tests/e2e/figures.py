@@ -158,12 +158,14 @@ class Hammer:
     # ran over. Flown at every pace a right count read .228 to .231, two short .216 to .219, two over
     # .243 to .245.
     SLOW, FAST = 224, 237
-    GEAR_MACH = 490  # DECISION: the gear's cue, the HUD's Mach number under .490 (some 270 knots on the KTS dial)
+    GEAR_MACH = 490  # DECISION: the gear's cue, the HUD's Mach number under .490 (some 265 knots on the KTS dial)
     HALLS_SHOW = (11, 12)  # nm to the nearer hall as the halls show on the ground map (flown: 11.2 to 11.7)
     RUN_IN = (11400, 12100)  # ft on the ALT dial held at military power at the first IN RNG (flown: 11,550 to 12,000)
     # nm from the hall at its IN RNG, at most: it lights as the bomb can glide there, no sooner
     # (DECISION for the release: a release before it falls short).
     IN_RNG_NM = {"nearer": 5.6, "farther": 6.6}
+    IN_RNG_AT = {"nearer": 5, "farther": 6}  # whole nm from each hall at its IN RNG (flown: 4.9 to 5.04, 6.05 to 6.17)
+    PAST_NEARER = 2  # whole nm past the nearer hall at the farther's IN RNG (flown: 1.85 to 1.95)
     ROUND_WORKS = (2, 5)  # nm: the turn for home passes the works so far off at its nearest (flown: 2.1 to 4.6)
     SA_6_CLEAR = 14.0  # DECISION: nm the SA-6 battery stays off, at least (its reach)
     HOLDS, HELD_TO = 12, 200  # s after the gear's keys the height still held, to so many feet
@@ -172,6 +174,37 @@ class Hammer:
     # counted right or mended (flown: 1.95 to 4.05, and 0.7 to 2.5).
     TOUCHDOWN = {False: (1, 5), True: (0, 3)}
     STOP_S = 20
+    # s from the first - at 14/QOR to Mach under .490: idle's - held, and pressed 25 times by hand
+    # (flown: 15.8 to 16.4, 25.1 to 28.5).
+    GEAR_KEYED = {False: (15, 20), True: (20, 40)}
+    FLIGHT_MIN = (8, 9)  # minutes from the start to standing at Qor (flown: 8.13 to 8.76)
+    # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
+    # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
+    # IN RNG 63.8 to 69.1 s after 4; the map again 5.2 to 5.5 s after @; the second IN RNG 47.1 to
+    # 48.2 s after the first; 14/QOR 129.8 to 139.7 s after y; the check 57.5 to 101 s after the gear;
+    # the touchdown 192.8 to 209.2 s after it (mended 197.9 to 219.6). The HUD's speed 393 to 395 and
+    # 477 to 480 at the IN RNGs, 594 to 595 at 14/QOR (the KTS dial 514 to 517, 11,574 to 11,923 ft),
+    # 304 to 309 at the gear's cue (the KTS dial 263 to 268), 125 to 138 at the touchdown.
+    TIMES = {"IN RNG on the nearer hall, s after 4": ("the GBU-10, GM, the route, military power",
+                                                      "IN RNG on the nearer hall", (60, 70)),
+             "the halls on the map again, s after @": ("the radar back to GM", "both halls on the ground map again",
+                                                       (5, 10)),
+             "IN RNG on the farther hall, s after the first": ("IN RNG on the nearer hall", "IN RNG on the farther hall",
+                                                               (45, 50)),
+             "14/QOR, s after y and l": ("home", "14/QOR", (120, 150)),
+             "the check's 9,000 ft, s after the gear": ("the gear down, the speed brake in", "the HUD's height reads",
+                                                        (50, 105)),
+             "the touchdown, s after the gear": ("the gear down, the speed brake in", "the A lamp out",
+                                                 {0: (186, 216), -2: (174, 240), 2: (174, 240)})}
+    READINGS = {"the HUD's speed at the first IN RNG, knots": ("IN RNG on the nearer hall", lambda s: s.speed, (390, 400)),
+                "the HUD's speed at the second IN RNG, knots": ("IN RNG on the farther hall", lambda s: s.speed,
+                                                                (475, 485)),
+                "the HUD's speed at 14/QOR, knots": ("14/QOR", lambda s: s.speed, (590, 600)),
+                "the KTS dial at 14/QOR, knots": ("14/QOR", lambda s: s.panel.panel_ias, (510, 520)),
+                "the height at 14/QOR, ft": ("14/QOR", lambda s: s.height, (11500, 12000)),
+                "the HUD's speed at Mach under .490, knots": ("Mach under .490", lambda s: s.speed, (300, 315)),
+                "the KTS dial at Mach under .490, knots": ("Mach under .490", lambda s: s.panel.panel_ias, (260, 270)),
+                "the HUD's speed at the touchdown, knots": ("the A lamp out", lambda s: s.speed, (120, 140))}
 
 
 class Weasel:
@@ -188,14 +221,13 @@ class Weasel:
     # The autopilot's level-off on the ALT dial, and its miles from the field at the farthest, at any
     # pace 0 to 6 s (flown: 1,786 to 2,850 ft, up to 17.5 nm).
     LEVEL = (1600, 3000)
-    LEVEL_NM = 18
+    LEVEL_NM = (10, 18)  # (flown: 10.94 to 17.21)
     SLOWING = 3  # the HUD's speed after 270 falls about a knot a second, in the first seconds up to three
     # DECISION, the level flight's check on the HUD's Mach number: under GEAR_M the gear's cue (270
     # knots); SHORT_M or more at CHECK_NM/QOR, the ten steps back came short; the altimeter SUNK ft
     # under the level-off's, two over (a right run holds it to 3/QOR). At 8/QOR over 350 fresh flights
     # two short read .433 to .451, a right count .307 to .414, two over .276 to .330.
     GEAR_M, SHORT_M, CHECK_NM, SUNK = 412, 425, 8, 200
-    AT_1 = 1400  # ft on the ALT dial at 1/QOR on the glide, at most (flown: up to 1,300, runs by hand)
     # The touchdown, whole miles from the field's middle: as written, the ten two short and mended,
     # two over and mended (flown: 1.2 to 1.8, 1.05 to 1.45, 1.75 to 3.2).
     TOUCHDOWN = {0: (1, 2), -2: (0, 2), 2: (1, 4)}
@@ -203,14 +235,42 @@ class Weasel:
     STOP_S = 30
     # Descriptions held where they show: a time (s) from an action's keys or a cue (a name's start)
     # to another's, and a reading at a cue, each within its span (a dict: by the miscount). Flown:
-    # the battery 18.9 to 54.3 s after Q; straight 20.9 to 26.4 s after l; Mach under .412 34.8 to
-    # 42.2 s after a (two over 10 to 19.5); the dive at 3,000 ft 3,870 to 9,544 ft a minute.
+    # the battery 18.9 to 56.8 s after Q; straight 20.5 to 26.7 s after l; Mach under .412 34.8 to
+    # 45.5 s after a (two over 10 to 19.5), 15.3 to 19.6 after the mend's -; the dive at 3,000 ft 3,870
+    # to 9,544 ft a minute; the western battery 40.1 to 40.8 s after w; the level flight 80.9 to 170.4 s
+    # (two short, the gear after the mend, 46 to 59; two over 125 to 196). Read: 27,193 to 27,765 ft at
+    # 31 nm; 24 or 25 nm to the waypoint as each battery shows; flying straight home the heading 245.2
+    # to 249.9, 30 to 32 nm to QOR; at 15 degrees down 12,450 to 13,990 ft a minute, 399 to 442 knots.
     TIMES = {"the first battery, s after Q": ("back to 1x", "the southern battery on the ground map", (15, 60)),
              "flying straight home, s after l": ("home", "turned for Qor, flying straight", (20, 30)),
              "Mach under %s, s after the level-off's a" % mach(GEAR_M): (
-                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (30, 55), 2: (5, 25)})}
+                 "the autopilot levels off", "Mach under %s" % mach(GEAR_M), {0: (30, 55), 2: (5, 25)}),
+             "the western battery, s after w": ("GM, waypoint 2", "the western battery on the ground map", (40, 45)),
+             "the level flight, s from the gear to 3/QOR": ("the gear down", "the glide", {0: (60, 180)}),
+             "Mach under %s, s after the mend's -" % mach(GEAR_M): ("the mend: two steps back", "Mach under %s"
+                                                                    % mach(GEAR_M), {-2: (10, 25)})}
     READINGS = {"the dive at {:,} ft, ft a minute".format(LEVEL_CUE_FT): (
-        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 10000))}
+        "{:,} ft on the altimeter".format(LEVEL_CUE_FT), lambda s: -s.hud.vertical_speed_fpm, (3500, 10000)),
+                "the height held at 5x, ft": ("the HUD reads", lambda s: s.height, (27100, 27900)),
+                "nm to waypoint 1 as the southern battery shows": ("the southern battery", lambda s: s.steer, (23, 26)),
+                "nm to waypoint 2 as the western battery shows": ("the western battery", lambda s: s.steer, (23, 26)),
+                "the heading flying straight home": ("turned for Qor", lambda s: s.hud.hud_heading_deg, (240, 255)),
+                "nm to QOR flying straight home": ("turned for Qor", lambda s: s.steer, (29, 33)),
+                "the dive's first sink, ft a minute": ("the pitch ladder's", lambda s: -s.hud.vertical_speed_fpm,
+                                                       (12000, 15000)),
+                "the HUD's speed in the dive, knots": ("the pitch ladder's", lambda s: s.speed, (390, 450))}
+    # ft a minute on the vertical-speed scale, the glide's steepest sink, every way (flown: 3,991 to
+    # 4,308; some 3,700 as the wheels touch).
+    GLIDE_SINK = (3500, 4500)
+    FLIGHT_MIN = (8.5, 10.5)  # minutes from the start to standing at Qor (flown: 9.0 to 10.2)
+    TURN_FT = 1000  # ft the turn for home costs, at most (flown: 274 to 594)
+    NOSE_AT_S = (15, 25)  # s from keypad 8 to the pitch ladder's 15 below (flown: 19.2 to 21.5)
+    # The HUD's Mach number as it first reads CHECK_NM/QOR, by the miscount (a right count at most;
+    # flown: .433 to .451, up to .414, .276 to .330).
+    MACH_AT_CHECK = {-2: (430, 455), 0: (0, 415), 2: (270, 335)}
+    # ft on the ALT dial at 3, 2 and 1/QOR on the glide, a right count (flown: 1,918 to 2,846, 1,616
+    # to 2,538, 414 to 1,126).
+    GLIDE_FT = {3: (1500, 2900), 2: (1100, 2600), 1: (400, 1400)}
 
 
 class Tide:

@@ -108,6 +108,9 @@ def in_rng(f, s, hall, name):
     f.figure("IN RNG on the %s hall, nm" % name, round(nm_to(s, hall), 2), (0, most))
     f.must(nm_to(s, hall) <= most, "IN RNG on the %s hall %.1f nm out: the manual's is %g at most" % (
         name, nm_to(s, hall), most))
+    # As a person reads the range: whole miles.
+    f.must(round(nm_to(s, hall)) == F.IN_RNG_AT[name], "IN RNG on the %s hall %.1f nm out: the manual gives some %d"
+           % (name, nm_to(s, hall), F.IN_RNG_AT[name]))
 
 
 def gbu10_left(s):
@@ -144,7 +147,7 @@ def fly(run):
     f.shot(f.last + 100, "locked")
     free = f.keeps("FTT on the nearer, the weapon video", "FTT on the nearer hall",
                        lambda s: s.radar.radar_mode == FTT and entities(s) == [NEARER])
-    # 63 to 68 s after the 4.
+    # 60 to 70 s after the 4.
     s = first_in = f.when("IN RNG on the nearer hall", in_range(NEARER), max(0, first.tick + 7500 - f.now), after=100)
     run_in()
     f.shot(s.tick + 10, "in_range")
@@ -176,6 +179,10 @@ def fly(run):
     # 47 to 49 s after the first IN RNG.
     s = f.when("IN RNG on the farther hall", in_range(FARTHER), max(0, first_in.tick + 5500 - f.now), after=100)
     in_rng(f, s, FARTHER, "farther")
+    past = f.figure("IN RNG on the farther hall, nm past the nearer", round(nm_to(s, NEARER), 2),
+                    (F.PAST_NEARER - 0.5, F.PAST_NEARER + 0.5))
+    f.must(round(past) == F.PAST_NEARER, "the farther hall's IN RNG %.1f nm past the nearer: the manual gives about %d"
+           % (past, F.PAST_NEARER))
     f.shot(s.tick + 10, "in_range2")
     f.act("a GBU-10 on the farther", s, "Return", shows=("one GBU-10 left", lambda s: gbu10_left(s) == 1))
     released(f, FARTHER, s, 0)
@@ -208,19 +215,23 @@ def fly(run):
     # 2 to 2.5 minutes to the descent.
     s = qor_miles(f, F.IDLE_NM, within=18000)
     f.shot(s.tick + 10, "qor")
-    f.act("idle, the speed brake out", s, *["-"] * F.IDLE_PRESSES + ["b"], step=5,
+    first_idle = f.act("idle, the speed brake out", s, *["-"] * F.IDLE_PRESSES + ["b"], step=5,
           shows=("the RPM gauge down to %d, the speed brake out" % IDLE_RPM, lambda s: s.panel.panel_rpm <= IDLE_RPM
                  and s.head.speed_brake_out == 1), within=1000)
     # Some 16 to 22 s after the first -, 27 to 30 with the presses one by one: the first - at the
     # 14/QOR plus this person's delay.
     idle = s
     latest = GEAR_AFTER[f.pace.runs] + f.pace.latest() + 3
-    # The HUD's Mach number, the figure a person reads: under .490 is 268 to 271 knots on the KTS dial
-    # (a dial figured every 100 knots or more), some 310 knots true on the HUD.
+    # The HUD's Mach number, the figure a person reads: under .490 is some 260 to 270 knots on the KTS dial
+    # (a dial figured every 100 knots or more), some 300 to 315 knots true on the HUD.
     s = f.when("Mach under .%03d by %d s after the 14/QOR" % (GEAR_MACH, latest), lambda s: s.mach < GEAR_MACH,
                max(0, idle.tick + int(latest * 100) - f.now))
     f.figure("Mach under %s after the 14/QOR, s%s" % (mach(GEAR_MACH), ", runs" if f.pace.runs else ""),
              (s.tick - idle.tick) / 100, (0, latest))
+    keyed = f.figure("Mach under %s, s after the first -%s" % (mach(GEAR_MACH), " (runs)" if f.pace.runs else ""),
+                     round((s.tick - first_idle) / 100, 1), F.GEAR_KEYED[f.pace.runs])
+    f.must(within(round(keyed), F.GEAR_KEYED[f.pace.runs]), "Mach under %s %.1f s after the first -: the manual "
+           "gives %d to %d" % ((mach(GEAR_MACH), keyed) + F.GEAR_KEYED[f.pace.runs]))
     f.must(s.panel.panel_ias < 300, "the gear's cue at %d knots on the KTS dial, over the gear's 300" % s.panel.panel_ias)
     glide = GLIDE_RPM + STEP_RPM * f.pace.miscount
     gear = f.act("the gear down, the speed brake in, five steps of throttle", s, "g", "b",
@@ -258,11 +269,15 @@ def fly(run):
     elif s.mach > FAST:
         f.act("the check: fast, three steps back", s, *["-"] * F.MEND, paced=False,
               shows=("the RPM gauge three steps down", lambda s, r=s.panel.panel_rpm: r - 6 <= s.panel.panel_rpm <= r - 4))
-    # The touchdown 3.2 to 3.5 minutes after the gear.
+    # The touchdown 3.1 to 3.6 minutes after the gear.
     s = f.keep("touchdown", f.when("the A lamp out", lambda s: s.panel.autopilot_on == 0,
                                    max(0, gear + 24000 - f.now), every=50))
     # Idle: five presses, six after the check's three steps up (at idle a press more does nothing).
     b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE + (1 if slow else 0), F.STOP_S)
+    if not brakes_late:
+        whole = f.figure("the whole flight, minutes", round(s.time / 60, 2), F.FLIGHT_MIN)
+        f.must(within(whole, F.FLIGHT_MIN), "the flight stood at Qor %.1f minutes after the start: the manual gives "
+               "%g to %g" % ((whole,) + F.FLIGHT_MIN))
 
     problems = f.problems
     need = problems.need

@@ -128,8 +128,10 @@ def homeguard():
 
 def hammer():
     F = Hammer
+    R, T = F.READINGS, F.TIMES
     return ["| under %s |" % mach(F.SLOW), "| %s to %s | right |" % (mach(F.SLOW), mach(F.FAST)),
-            "| over %s |" % mach(F.FAST), "reads under %s (some 270 knots" % mach(F.GEAR_MACH),
+            "| over %s |" % mach(F.FAST),
+            "reads under %s (some %d to %d knots" % ((mach(F.GEAR_MACH),) + R["the KTS dial at Mach under .490, knots"][2]),
             "as its height passes %s ft (the \"%.1f\" on its height scale, the ALT dial's figure turning to %d)" % (
                 feet(F.CHECK_AT), F.CHECK_AT / 1000, dial(F.CHECK_AT - 1)),
             "| The HUD's Mach number as its height passes %s ft |" % feet(F.CHECK_AT),
@@ -148,11 +150,33 @@ def hammer():
             "holds its height, %s" % ft(F.RUN_IN),
             "works %s off" % nm(F.ROUND_WORKS), "%g nm off or more" % F.SA_6_CLEAR, "stops within some %d seconds" % F.STOP_S,
             "| `-` held, counted right or mended | %s" % nm(F.TOUCHDOWN[False]),
-            "| the %d `-` pressed one by one, counted right or mended | %s" % (F.IDLE_PRESSES, nm(F.TOUCHDOWN[True]))]
+            "| the %d `-` pressed one by one, counted right or mended | %s" % (F.IDLE_PRESSES, nm(F.TOUCHDOWN[True])),
+            "to some %d to %d at the first \"IN RNG\" and %d to %d at the second" % (
+                R["the HUD's speed at the first IN RNG, knots"][2] + R["the HUD's speed at the second IN RNG, knots"][2]),
+            "the nearer some %d to %d nm off, filled" % F.HALLS_SHOW,
+            "(%d to %d seconds after `4`), some %d nm out" % (T["IN RNG on the nearer hall, s after 4"][2]
+                                                            + (F.IN_RNG_AT["nearer"],)),
+            "some %d to %d seconds later the map is drawn again" % T["the halls on the map again, s after @"][2],
+            "%d to %d seconds after the first \"IN RNG\", about %d nm past the nearer hall and some %d nm from the farther"
+            % (T["IN RNG on the farther hall, s after the first"][2] + (F.PAST_NEARER, F.IN_RNG_AT["farther"])),
+            "Some %g to %g minutes to the descent" % tuple(s / 60 for s in T["14/QOR, s after y and l"][2]),
+            "then some %d to %d, the KTS dial %d to %d, the height %s" % (
+                R["the HUD's speed at 14/QOR, knots"][2] + R["the KTS dial at 14/QOR, knots"][2]
+                + (ft(R["the height at 14/QOR, ft"][2]),)),
+            "(some %d to %d knots on the KTS dial, %d to %d on the HUD; some %d to %d seconds after the first `-` with the "
+            "key held; %d to %d seconds with the %d presses made one by one)" % (
+                R["the KTS dial at Mach under .490, knots"][2] + R["the HUD's speed at Mach under .490, knots"][2]
+                + F.GEAR_KEYED[False] + F.GEAR_KEYED[True] + (F.IDLE_PRESSES,)),
+            "some %d to %d seconds after the gear" % T["the check's 9,000 ft, s after the gear"][2],
+            "%g to %g minutes after the gear went down (%g to %g after a mend), at some %d to %d knots on the HUD" % (
+                tuple(s / 60 for s in T["the touchdown, s after the gear"][2][0] + T["the touchdown, s after the gear"][2][2])
+                + R["the HUD's speed at the touchdown, knots"][2]),
+            "The whole flight takes some %g to %g minutes." % F.FLIGHT_MIN]
 
 
 def weasel():
     F = Weasel
+    R, T = F.READINGS, F.TIMES
     return ["`\\` and `-`, and `q` %s" % times(F.COMPRESSED),
             "reads %d nm: `Q` %s (the time back to 1)" % (F.BACK_AT_NM, times(F.COMPRESSED)),
             "straight ahead, %d nm off (at once, if you came back at %d)" % (F.SHOWS_NM, F.SHOWS_NM),
@@ -174,10 +198,11 @@ def weasel():
             "When the HUD's distance to the runway reads %d (it counts whole miles): `a` (off) and `-` %s" % (
                 F.GLIDE_NM, times(F.GLIDE_STEPS)),
             "%s; the ALT dial reads %d already in the air): `-` %s (idle)" % (down(), FIELD_FT, times(F.TO_IDLE)),
-            "The level-off: %s on the ALT dial" % ft(F.LEVEL), "to %d nm from the\nfield" % F.LEVEL_NM,
+            "The level-off: %s on the ALT dial" % ft(F.LEVEL), "The level-off: %s on the ALT dial, %d to %d nm from the field" % ((ft(F.LEVEL),) + F.LEVEL_NM),
             "| right | %s |" % nm(F.TOUCHDOWN[0]), "| the ten `-` two short, mended | %s |" % nm(F.TOUCHDOWN[-2]),
             "| the ten `-` two over, mended | %s |" % nm(F.TOUCHDOWN[2]), "within %d nm of the field's middle" % F.STOOD_NM,
-            "| 500 to %s |" % feet(F.AT_1), "the jet stops some 20 to %d s after the touchdown" % F.STOP_S,
+            "| height, ft | %s |" % " | ".join("%s to %s" % (feet(F.GLIDE_FT[n][0]), feet(F.GLIDE_FT[n][1])) for n in (3, 2, 1)),
+            "the jet stops some 20 to %d s after the touchdown" % F.STOP_S,
             "Some %d to %d seconds later (the later you came back, the sooner)" % F.TIMES[
                 "the first battery, s after Q"][2],
             "the heading steady, some %d to %d s after `l`" % F.TIMES["flying straight home, s after l"][2],
@@ -186,7 +211,32 @@ def weasel():
                     F.LEVEL_CUE_FT)][2][1]), feet(F.LEVEL_CUE_FT)),
             "falls under %s some %d to %d s after `a` (two over, some %d to %d s)" % (
                 (mach(F.GEAR_M),) + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][0]
-                + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][2])]
+                + F.TIMES["Mach under %s, s after the level-off's a" % mach(F.GEAR_M)][2][2]),
+            "near %s to %s ft" % (feet(R["the height held at 5x, ft"][2][0]), feet(R["the height held at 5x, ft"][2][1])),
+            "some %d to %d nm to the waypoint, the battery shows" % R["nm to waypoint 1 as the southern battery shows"][2],
+            "Some %d to %d s after `w` that battery shows the same way, straight ahead, %d nm off (about %d to %d nm to the "
+            "waypoint)" % (T["the western battery, s after w"][2] + (F.SHOWS_NM,)
+                           + R["nm to waypoint 2 as the western battery shows"][2]),
+            "heading some %d to %d, the runway some %d to %d nm off; the turn costs it up to some %s ft" % (
+                R["the heading flying straight home"][2] + R["nm to QOR flying straight home"][2] + (feet(F.TURN_FT),)),
+            "some %d to %d s after keypad 8): keypad 5" % F.NOSE_AT_S,
+            "The jet comes down at first at some %s to %s ft a minute (the HUD's speed some %d to %d knots)" % (
+                (feet(R["the dive's first sink, ft a minute"][2][0]), feet(R["the dive's first sink, ft a minute"][2][1]))
+                + R["the HUD's speed in the dive, knots"][2]),
+            "level for some %g to %g minutes" % tuple(s / 60 for s in T["the level flight, s from the gear to 3/QOR"][2][0]),
+            "the level flight from the gear to 3/QOR takes some %g to %g minutes" % tuple(
+                s / 60 for s in T["the level flight, s from the gear to 3/QOR"][2][0]),
+            "at some 285 knots (%s to %s)" % tuple(mach(m) for m in F.MACH_AT_CHECK[-2]),
+            "Two short stands at some %s to %s at 8/QOR" % tuple(mach(m) for m in F.MACH_AT_CHECK[-2]),
+            "a slow hand's up to some %s; two over reads lower still, some %s to %s" % (
+                (mach(F.MACH_AT_CHECK[0][1]),) + tuple(mach(m) for m in F.MACH_AT_CHECK[2])),
+            "it falls under %s some %d to %d s later: `g`" % (
+                (mach(F.GEAR_M),) + T["Mach under %s, s after the mend's -" % mach(F.GEAR_M)][2][-2]),
+            "the Mach number falls under %s within some %d s after `-`" % (
+                mach(F.GEAR_M), T["Mach under %s, s after the mend's -" % mach(F.GEAR_M)][2][-2][1]),
+            "comes down at some %s to %s ft a minute onto the level ground" % tuple(
+                feet(v) for v in F.GLIDE_SINK),
+            "The whole flight takes some %g to %g minutes." % F.FLIGHT_MIN]
 
 
 def tide():

@@ -61,7 +61,7 @@ sys.dont_write_bytecode = True  # no compiled copies in the source tree
 from e2e_drive import (Failed, wheels_down, brakes_and_end, fly_drawn, main, mission_end, pick_mission, qor_miles,
                        stood_well, touchdown, verdict, within_range)
 from e2e_files import launches, miles_from, QOR_FIELD
-from figures import FIFTEEN_UNDER_MIL_RPM, STEP_RPM, TEN_UNDER_MIL_RPM, Weasel as F, dial, within
+from figures import FIFTEEN_UNDER_MIL_RPM, STEP_RPM, TEN_UNDER_MIL_RPM, Weasel as F, dial, mach, within
 
 GM, FTT, EMITTER_TOI, SOUTH, WEST, AGM_88 = 7, 8, 6, 30, 31, 205
 AGM_88_STORE = 4
@@ -69,8 +69,8 @@ PULL_UP = (5, 200)  # ft/s2: the autopilot levels a sink as a pull-up between th
 # The figures (figures.py): the decisions held to their lines, the descriptions to the manual's
 # rounded ranges.
 SHOWS_NM, CLOSING, SIX_TENTHS_RPM, NOSE_STOPS, SLOWING = F.SHOWS_NM, F.CLOSING, TEN_UNDER_MIL_RPM, F.NOSE_STOPS, F.SLOWING
-GLIDE_RPM, GEAR_M, CHECK_NM, SUNK, AT_1, TOUCHDOWN, STOOD_NM = (FIFTEEN_UNDER_MIL_RPM, F.GEAR_M, F.CHECK_NM, F.SUNK, F.AT_1,
-                                                               F.TOUCHDOWN, F.STOOD_NM)
+GLIDE_RPM, GEAR_M, CHECK_NM, SUNK, TOUCHDOWN, STOOD_NM = (FIFTEEN_UNDER_MIL_RPM, F.GEAR_M, F.CHECK_NM, F.SUNK,
+                                                         F.TOUCHDOWN, F.STOOD_NM)
 
 
 def keyed_by(f, what, cue, first, slack=2, turned=False):
@@ -181,9 +181,15 @@ def weasel(f, fly_tick, brakes_late=0):
                and s.table.entity_state[WEST] != 1, f.last + 9000)
     # At once after the second Enter: the hand's two seconds the manual's figures were flown with.
     f.act("home", f.last + 200, "y", "l", shows=("the HUD's miles to QOR", to_qor))
+    turn = {"from": f.seen.height, "low": f.seen.height}  # the height the turn for home costs
+    f.watchers.append(lambda s: turn.update(low=min(turn["low"], s.height)) if "done" not in turn else None)
     # Some 20 to 25 s after l.
     s = f.when("turned for Qor, flying straight", lambda s: abs(s.hud.ladder_roll_deg) < 0.2
                and 180 < s.hud.hud_heading_deg < 260, within=5000, after=200)
+    turn["done"] = True
+    f.figure("the turn for home, ft lost", turn["from"] - turn["low"], (0, F.TURN_FT))
+    f.must(turn["from"] - turn["low"] <= F.TURN_FT, "the turn for home cost %d ft: the manual gives up to some %d"
+           % (turn["from"] - turn["low"], F.TURN_FT))
     pitch = s.pitch
     t = f.act("six tenths, the speed brake, the autopilot off, the nose down", s,
               *f.pace.miscounted("-", F.SIX_TENTHS) + ["b", "a"] + ["Keypad 8"] * F.NOSE_DOWN, step=5,
@@ -195,6 +201,10 @@ def weasel(f, fly_tick, brakes_late=0):
     keyed_by(f, "the nose going down", s, t, slack=4)
     # Some 20 s after keypad 8.
     s = f.when("the pitch ladder's %d below" % F.NOSE_AT, lambda s: s.pitch <= -F.NOSE_AT, within=4000)
+    down = f.figure("the pitch ladder's %d below, s after keypad 8" % F.NOSE_AT, round((s.tick - f.last) / 100, 1),
+                    F.NOSE_AT_S)
+    f.must(within(round(down), F.NOSE_AT_S), "the nose %d degrees down %.1f s after keypad 8: the manual gives %d "
+           "to %d" % ((F.NOSE_AT, down) + F.NOSE_AT_S))
     seen = {}
     f.act("the stick centred", s, "Keypad 5", shows=("the nose stopped", stops(seen)), within=1500)
     within_range("the stick centred", -seen["pitch"], NOSE_STOPS, "degrees down where the nose stopped", f, 0)
@@ -207,11 +217,11 @@ def weasel(f, fly_tick, brakes_late=0):
     f.height_held("the autopilot levels off", s, 60, PULL_UP, since=cue)
     level = s.height
     f.figure("the level-off, ft", s.height, F.LEVEL)
-    f.figure("the level-off, nm from the field", round(miles_from(QOR_FIELD, s.pos), 2), (0, F.LEVEL_NM))
-    if not within(dial(s.height), F.LEVEL) or miles_from(QOR_FIELD, s.pos) > F.LEVEL_NM:
+    f.figure("the level-off, nm from the field", round(miles_from(QOR_FIELD, s.pos), 2), F.LEVEL_NM)
+    if not within(dial(s.height), F.LEVEL) or not within(round(miles_from(QOR_FIELD, s.pos)), F.LEVEL_NM):
         raise Failed("the autopilot levels off: at %d ft %.2f nm from the field, not the manual's %d to %d ft "
-                     "within %g nm, after '%s'" % ((s.height, miles_from(QOR_FIELD, s.pos)) + F.LEVEL
-                                                   + (F.LEVEL_NM, f.last_action())))
+                     "%g to %g nm out, after '%s'" % ((s.height, miles_from(QOR_FIELD, s.pos)) + F.LEVEL
+                                                      + F.LEVEL_NM + (f.last_action(),)))
     # The check, first half: ten steps back that came two short hold the speed near 285, so the gear's
     # cue never shows; at CHECK_NM/QOR the HUD's speed tells it (a right run's gear is down by then,
     # some 34 to 51 s after a, and it reads 200 to 255 there). From a level-off 17.5 nm out, some 3 min.
@@ -220,7 +230,10 @@ def weasel(f, fly_tick, brakes_late=0):
 
     def reading(s):  # the Mach number as the HUD first reads CHECK_NM/QOR: the check's margin, measured
         if not at_mile and s.base == "QOR" and 0 < s.steer <= CHECK_NM and s.mach is not None:
-            at_mile["mach"] = f.figure("Mach at %d/QOR (%s)" % (CHECK_NM, side), s.mach)
+            at_mile["mach"] = f.figure("Mach at %d/QOR (%s)" % (CHECK_NM, side), s.mach, F.MACH_AT_CHECK[f.pace.miscount])
+            f.must(within(s.mach, F.MACH_AT_CHECK[f.pace.miscount]), "Mach %s at %d/QOR: the manual gives %s to %s "
+                   "for the ten pressed %s" % ((mach(s.mach), CHECK_NM) + tuple(
+                       mach(m) for m in F.MACH_AT_CHECK[f.pace.miscount]) + (side,)))
     f.watchers.append(reading)
     s = f.keep("check", f.when("Mach under .%03d, or %d/QOR" % (GEAR_M, CHECK_NM), lambda s: s.mach < GEAR_M or (
         s.base == "QOR" and 0 < s.steer <= CHECK_NM), within=21000))
@@ -259,17 +272,32 @@ def weasel(f, fly_tick, brakes_late=0):
     elif s.steer < 2:
         raise Failed("3/QOR: the HUD read %d/QOR when it first showed under 4, after '%s'" % (s.steer, f.last_action()))
     f.shot(f.now + 25, "three_out")
+    glide_ft = {}  # the HUD's height as it first reads each mile of the glide
+
+    def glide_mile(s):
+        if s.base == "QOR" and s.steer in F.GLIDE_FT:
+            glide_ft.setdefault(s.steer, s.height)
+    glide_mile(s)
+    f.watchers.append(glide_mile)
     # Every miscount of the ten found at the check and mended: the throttle where the manual's way has it.
     glide = f.act("the glide", s, "a", *["-"] * F.GLIDE_STEPS,
                   shows=("the A lamp out, the RPM gauge %d" % GLIDE_RPM, lambda s: s.panel.autopilot_on == 0
                          and reads(s, GLIDE_RPM)))
+    sink = {"most": 0}  # ft a minute on the vertical-speed scale, the steepest from the glide's keys on, in the air
+    f.watchers.append(lambda s: not s.on_ground and "down" not in sink and sink.update(
+        most=max(sink["most"], -s.hud.vertical_speed_fpm)))
     # The glide: 3/QOR to 1/QOR some 40 s. A glide begun late still reads its level height at 2/QOR, so
     # the check is at 1/QOR.
     s = f.keep("1/QOR", miles(f, 1, 7000))
     if not f.pace.miscount:
-        within_range("the glide: at 1/QOR", s.height, (0, AT_1), "ft", f, None)
+        for n, span in sorted(F.GLIDE_FT.items(), reverse=True):
+            within_range("the glide: at %d/QOR" % n, glide_ft.get(n, 0), span, "ft", f, None)
     s, touch = wheels_down(f, 6000)
+    sink["down"] = True
     f.keep("touchdown", touch)
+    steepest = f.figure("the glide's sink, ft a minute at the steepest", sink["most"], F.GLIDE_SINK)
+    f.must(within(steepest, F.GLIDE_SINK), "the glide sank %d ft a minute at the steepest (%s): the manual gives %d "
+           "to %d" % ((steepest, side) + F.GLIDE_SINK))
     off, toward = touchdown(touch)
     within_range("the touchdown (%s)" % {0: "right", -2: "two short, mended", 2: "two over, mended"}[
         f.pace.miscount], off, TOUCHDOWN[f.pace.miscount], "nm from the field", f, 1)
@@ -277,6 +305,10 @@ def weasel(f, fly_tick, brakes_late=0):
         raise Failed("the touchdown: gear %d, rolling %s the field" % (
             touch.panel.gear_down, "toward" if toward else "away from"))
     b, s = brakes_and_end(f, s.tick + brakes_late, F.TO_IDLE, F.STOP_S)
+    if not brakes_late:
+        whole = f.figure("the whole flight, minutes", round(s.time / 60, 2), F.FLIGHT_MIN)
+        f.must(within(whole, F.FLIGHT_MIN), "the flight stood at Qor %.1f minutes after the start: the manual gives "
+               "%g to %g" % ((whole,) + F.FLIGHT_MIN))
     stop, wrong = stood_well(s)
     f.figure("stood, nm from the field%s" % (", the brakes 40 s late" if brakes_late else ""), round(stop, 2),
              (0, STOOD_NM))
