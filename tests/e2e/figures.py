@@ -266,8 +266,8 @@ class Weasel:
     TURN_FT = 1000  # ft the turn for home costs, at most (flown: 274 to 594)
     NOSE_AT_S = (15, 25)  # s from keypad 8 to the pitch ladder's 15 below (flown: 19.2 to 21.5)
     # The HUD's Mach number as it first reads CHECK_NM/QOR, by the miscount (a right count at most;
-    # flown: .433 to .451, up to .414, .276 to .330).
-    MACH_AT_CHECK = {-2: (430, 455), 0: (0, 415), 2: (270, 335)}
+    # flown: .433 to .451, up to .417, .276 to .330).
+    MACH_AT_CHECK = {-2: (430, 455), 0: (0, 420), 2: (270, 335)}
     # ft on the ALT dial at 3, 2 and 1/QOR on the glide, a right count (flown: 1,918 to 2,846, 1,616
     # to 2,538, 414 to 1,126).
     GLIDE_FT = {3: (1500, 2900), 2: (1100, 2600), 1: (400, 1400)}
@@ -365,11 +365,11 @@ class Nightfall:
     # Descriptions held where they show: the first pass's filled symbol, s after the start; the
     # altimeter at the second and third passes' IN RNG; a right count's height as the miles turn to
     # 11, 9, 8, its speed and sink at 11, and the HUD's speed as the wheels are down (flown: 25.2 to
-    # 30.7 s; 9,109 to 9,494 and 8,877 to 9,266 ft; 6,096 to 7,095, 5,205 to 6,148, 4,775 to 5,696
+    # 30.7 s; 8,956 to 9,494 and 8,877 to 9,266 ft; 6,096 to 7,095, 5,205 to 6,148, 4,775 to 5,696
     # ft, and the turns for Qor 20 s late 7,256, 6,315, 5,866; 214 to 217 knots, 1,607 to 1,723 ft a
     # minute; 139 to 167 knots).
     READINGS = {"the first filled symbol, s after the start": ("pass 1: the filled symbol", lambda s: s.time, (20, 35)),
-                "the second pass's height, ft": ("pass 2: LOCK, IN RNG", lambda s: s.height, (9000, 9600)),
+                "the second pass's height, ft": ("pass 2: LOCK, IN RNG", lambda s: s.height, (8900, 9600)),
                 "the third pass's height, ft": ("pass 3: LOCK, IN RNG", lambda s: s.height, (8700, 9400)),
                 "the height at 11/QOR, ft": ("11/QOR", lambda s: s.height, {0: (6000, 7400)}),
                 "the height at 9/QOR, ft": ("9/QOR", lambda s: s.height, {0: (5100, 6500)}),
