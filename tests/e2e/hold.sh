@@ -187,7 +187,9 @@ FEED
             left=$(find "$r" -name '*.seed~*')
             [ -z "$left" ] || fail "round $round: copies left: $left"
             where=$(cd "$r" && find . -name pilots -type d)
-            want=$(cd "$r" && realpath --relative-to=. "${names[winner]}")
+            # -m: a name through a folder the winner did not make (P/a/../../P
+            # when P/a is missing) resolves as the game resolves it, to P.
+            want=$(cd "$r" && realpath -m --relative-to=. "${names[winner]}")
             [ "$where" = "./$want/pilots" ] || fail "round $round: the player's files are in '$where', the game was on ${names[winner]}"
             rm -f "$work"/race?.script
         done
